@@ -1,0 +1,1 @@
+// Loopback HTTPS server for tests.
