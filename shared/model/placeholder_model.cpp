@@ -1,0 +1,1 @@
+// Replaced by the usage model.
