@@ -1,15 +1,16 @@
 #include <QApplication>
-#include <QIcon>
 #include <QSystemTrayIcon>
 
+#include "app/AppIcon.h"
 #include "app/MainWindow.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setWindowIcon(corvane::appIcon());
     corvane::MainWindow window;
     window.show();
-    QSystemTrayIcon tray(QIcon::fromTheme(QStringLiteral("utilities-system-monitor")));
+    QSystemTrayIcon tray(corvane::appIcon());
     tray.setToolTip(QStringLiteral("Corvane"));
     tray.show();
     return app.exec();
