@@ -1,0 +1,170 @@
+#include "platform/qt/keychain/secret_service_keychain.h"
+
+#include <libsecret/secret.h>
+
+namespace corvane::platform {
+namespace {
+
+thread_local std::string tlsLastError;
+
+// Items stored by other tools (secret-tool, older builds) carry other schema
+// names; matching on attributes only keeps them visible.
+const SecretSchema* schema() {
+    static const SecretSchema s = {
+        "dev.fennory.corvane.GenericPassword",
+        SECRET_SCHEMA_DONT_MATCH_NAME,
+        {
+            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+        },
+        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    return &s;
+}
+
+struct HashTable {
+    GHashTable* t;
+    HashTable() : t(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free)) {}
+    ~HashTable() { g_hash_table_unref(t); }
+    void set(const char* k, const std::string& v) { g_hash_table_insert(t, g_strdup(k), g_strdup(v.c_str())); }
+};
+
+std::int32_t statusFrom(GError* error) {
+    tlsLastError = error->message ? error->message : "";
+    std::int32_t status = keychain_status::internalComponent;
+    if (error->domain == SECRET_ERROR) {
+        switch (error->code) {
+        case SECRET_ERROR_IS_LOCKED: status = keychain_status::interactionNotAllowed; break;
+        case SECRET_ERROR_NO_SUCH_OBJECT: status = keychain_status::itemNotFound; break;
+        default: break;
+        }
+    } else if (error->domain == G_IO_ERROR) {
+        status = error->code == G_IO_ERROR_CANCELLED ? keychain_status::userCanceled
+                                                      : keychain_status::notAvailable;
+    } else if (error->domain == G_DBUS_ERROR) {
+        status = keychain_status::notAvailable;
+    }
+    g_error_free(error);
+    return status;
+}
+
+std::int32_t findItems(GHashTable* attributes, bool loadData, std::vector<KeychainFoundItem>& out) {
+    GError* error = nullptr;
+    GList* found = secret_password_searchv_sync(schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    if (error) return statusFrom(error);
+    std::int32_t status = keychain_status::success;
+    for (GList* l = found; l; l = l->next) {
+        auto* item = SECRET_RETRIEVABLE(l->data);
+        KeychainFoundItem entry;
+        GHashTable* attrs = secret_retrievable_get_attributes(item);
+        if (attrs) {
+            if (auto* s = static_cast<const char*>(g_hash_table_lookup(attrs, "service"))) entry.service = s;
+            if (auto* a = static_cast<const char*>(g_hash_table_lookup(attrs, "account"))) entry.account = a;
+            g_hash_table_unref(attrs);
+        }
+        if (gchar* label = secret_retrievable_get_label(item)) {
+            entry.label = label;
+            g_free(label);
+        }
+        if (loadData) {
+            GError* readError = nullptr;
+            SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, &readError);
+            if (readError) {
+                status = statusFrom(readError);
+                break;
+            }
+            if (value) {
+                gsize len = 0;
+                const gchar* bytes = secret_value_get(value, &len);
+                entry.data = std::vector<std::uint8_t>(bytes, bytes + len);
+                secret_value_unref(value);
+            }
+        }
+        out.push_back(std::move(entry));
+    }
+    g_list_free_full(found, g_object_unref);
+    if (status != keychain_status::success) {
+        out.clear();
+        return status;
+    }
+    return out.empty() ? keychain_status::itemNotFound : keychain_status::success;
+}
+
+std::int32_t store(const std::string& service, const std::string& account, const std::string& label,
+                   const std::vector<std::uint8_t>& data) {
+    HashTable attrs;
+    attrs.set("service", service);
+    attrs.set("account", account);
+    SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(data.data()),
+                                          static_cast<gssize>(data.size()), "text/plain");
+    GError* error = nullptr;
+    gboolean ok = secret_password_storev_binary_sync(schema(), attrs.t, SECRET_COLLECTION_DEFAULT,
+                                                     label.c_str(), value, nullptr, &error);
+    secret_value_unref(value);
+    if (error) return statusFrom(error);
+    return ok ? keychain_status::success : keychain_status::internalComponent;
+}
+
+std::int32_t exists(const std::string& service, const std::string& account) {
+    HashTable attrs;
+    attrs.set("service", service);
+    attrs.set("account", account);
+    std::vector<KeychainFoundItem> items;
+    return findItems(attrs.t, false, items);
+}
+
+}  // namespace
+
+std::int32_t SecretServiceKeychain::add(const std::string& service, const std::string& account,
+                                        const std::string& label, const std::vector<std::uint8_t>& data) {
+    std::int32_t status = exists(service, account);
+    if (status == keychain_status::success) return keychain_status::duplicateItem;
+    if (status != keychain_status::itemNotFound) return status;
+    return store(service, account, label, data);
+}
+
+std::int32_t SecretServiceKeychain::update(const std::string& service, const std::string& account,
+                                           const std::string& label, const std::vector<std::uint8_t>& data) {
+    std::int32_t status = exists(service, account);
+    if (status != keychain_status::success) return status;
+    // The default collection replaces the item with the same attributes.
+    return store(service, account, label, data);
+}
+
+std::int32_t SecretServiceKeychain::copyData(const std::string& service, const std::string& account,
+                                             std::vector<std::uint8_t>& out) {
+    HashTable attrs;
+    attrs.set("service", service);
+    attrs.set("account", account);
+    GError* error = nullptr;
+    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attrs.t, nullptr, &error);
+    if (error) return statusFrom(error);
+    if (!value) return keychain_status::itemNotFound;
+    gsize len = 0;
+    const gchar* bytes = secret_value_get(value, &len);
+    out.assign(bytes, bytes + len);
+    secret_value_unref(value);
+    return keychain_status::success;
+}
+
+std::int32_t SecretServiceKeychain::remove(const std::string& service, const std::string& account) {
+    HashTable attrs;
+    attrs.set("service", service);
+    attrs.set("account", account);
+    GError* error = nullptr;
+    gboolean removed = secret_password_clearv_sync(schema(), attrs.t, nullptr, &error);
+    if (error) return statusFrom(error);
+    return removed ? keychain_status::success : keychain_status::itemNotFound;
+}
+
+std::int32_t SecretServiceKeychain::search(const std::optional<std::string>& service, bool loadData,
+                                           std::vector<KeychainFoundItem>& out) {
+    out.clear();
+    HashTable attrs;
+    if (service) attrs.set("service", *service);
+    return findItems(attrs.t, loadData, out);
+}
+
+std::string SecretServiceKeychain::lastErrorDetail() { return tlsLastError; }
+
+}  // namespace corvane::platform

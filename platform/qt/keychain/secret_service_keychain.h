@@ -1,0 +1,54 @@
+#pragma once
+// Generic-password items in the desktop's Secret Service (libsecret).
+//
+// Every call answers a status in the keychain vocabulary the vault uses
+// (0 success, -25300 not found, -25299 duplicate, ...) so that the vault's
+// status handling reads the same on every platform. Items carry the
+// attributes "service" and "account"; values are raw bytes. Nothing here
+// ever falls back to a file: when no Secret Service answers, the call fails.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane::platform {
+
+namespace keychain_status {
+inline constexpr std::int32_t success = 0;
+inline constexpr std::int32_t userCanceled = -128;
+inline constexpr std::int32_t param = -50;
+inline constexpr std::int32_t notAvailable = -25291;           // no Secret Service on the bus
+inline constexpr std::int32_t duplicateItem = -25299;
+inline constexpr std::int32_t itemNotFound = -25300;
+inline constexpr std::int32_t interactionNotAllowed = -25308;  // collection locked, no prompt possible
+inline constexpr std::int32_t internalComponent = -2070;
+}  // namespace keychain_status
+
+struct KeychainFoundItem {
+    std::string service;
+    std::optional<std::string> account;            // absent when the item has no account attribute
+    std::optional<std::vector<std::uint8_t>> data;  // only filled when asked for
+    std::string label;
+};
+
+class SecretServiceKeychain {
+public:
+    // Adds a new item; -25299 when one with this service and account exists.
+    static std::int32_t add(const std::string& service, const std::string& account,
+                            const std::string& label, const std::vector<std::uint8_t>& data);
+    // Replaces value and label of an existing item; -25300 when there is none.
+    static std::int32_t update(const std::string& service, const std::string& account,
+                               const std::string& label, const std::vector<std::uint8_t>& data);
+    // Reads one item's value.
+    static std::int32_t copyData(const std::string& service, const std::string& account,
+                                 std::vector<std::uint8_t>& out);
+    // Removes every item with this service and account; -25300 when none existed.
+    static std::int32_t remove(const std::string& service, const std::string& account);
+    // Every item, or those of one service; -25300 when nothing matched.
+    static std::int32_t search(const std::optional<std::string>& service, bool loadData,
+                               std::vector<KeychainFoundItem>& out);
+    // Text of the last failure on this thread (for logs; never holds a secret).
+    static std::string lastErrorDetail();
+};
+
+}  // namespace corvane::platform

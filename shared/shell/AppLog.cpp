@@ -1,0 +1,163 @@
+#include "shared/shell/AppLog.h"
+
+#include "platform/base/system_log.h"
+#include "shared/shell/AppLogRedaction.h"
+#include "shared/shell/CaptureThrottle.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <mutex>
+#include <syslog.h>
+
+namespace corvane {
+namespace {
+
+struct Hooks {
+    std::mutex mutex;
+    AppLog::DiagnosticsSink diagnostics;
+    std::shared_ptr<CrashReportSink> crash;
+};
+
+Hooks& hooks() {
+    static Hooks h;
+    return h;
+}
+
+struct Capture {
+    std::mutex mutex;
+    CaptureThrottle::State state;
+};
+
+Capture& capture() {
+    static Capture c;
+    return c;
+}
+
+platform::LogLevel toPlatform(AppLogLevel level) {
+    switch (level) {
+    case AppLogLevel::debug: return platform::LogLevel::Debug;
+    case AppLogLevel::info: return platform::LogLevel::Info;
+    case AppLogLevel::notice: return platform::LogLevel::Notice;
+    case AppLogLevel::error: return platform::LogLevel::Error;
+    case AppLogLevel::fault: return platform::LogLevel::Fault;
+    }
+    return platform::LogLevel::Info;
+}
+
+}  // namespace
+
+std::string_view toRawValue(AppLogLevel level) {
+    switch (level) {
+    case AppLogLevel::debug: return "debug";
+    case AppLogLevel::info: return "info";
+    case AppLogLevel::notice: return "notice";
+    case AppLogLevel::error: return "error";
+    case AppLogLevel::fault: return "fault";
+    }
+    return "info";
+}
+
+std::optional<AppLogLevel> appLogLevelFromRawValue(std::string_view raw) {
+    for (AppLogLevel l : kAllAppLogLevels) {
+        if (toRawValue(l) == raw) return l;
+    }
+    return std::nullopt;
+}
+
+std::string_view toRawValue(CrashLevel level) {
+    switch (level) {
+    case CrashLevel::debug: return "debug";
+    case CrashLevel::info: return "info";
+    case CrashLevel::warning: return "warning";
+    case CrashLevel::error: return "error";
+    case CrashLevel::fatal: return "fatal";
+    }
+    return "info";
+}
+
+CrashLevel crashLevelFor(AppLogLevel level) {
+    switch (level) {
+    case AppLogLevel::debug: return CrashLevel::debug;
+    case AppLogLevel::info:
+    case AppLogLevel::notice: return CrashLevel::info;
+    case AppLogLevel::error: return CrashLevel::error;
+    case AppLogLevel::fault: return CrashLevel::fatal;
+    }
+    return CrashLevel::info;
+}
+
+int journalPriorityFor(AppLogLevel level) { return platform::syslogPriority(toPlatform(level)); }
+
+bool isCapturedAsEvent(AppLogLevel level) { return level == AppLogLevel::error || level == AppLogLevel::fault; }
+
+std::string AppLog::redact(std::string_view text) { return log_redaction::redact(text); }
+
+void AppLog::log(AppLogLevel level, std::string_view rawMessage, std::string_view rawCategory) {
+    try {
+        const std::string category = redact(rawCategory);
+        const std::string message = redact(rawMessage);
+
+        platform::SystemLog::write(toPlatform(level), kSubsystem, category, message);
+
+        DiagnosticsSink diagnostics;
+        std::shared_ptr<CrashReportSink> crash;
+        {
+            std::lock_guard lock(hooks().mutex);
+            diagnostics = hooks().diagnostics;
+            crash = hooks().crash;
+        }
+        if (diagnostics) {
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                QMetaObject::invokeMethod(
+                    app, [diagnostics, level, category, message] { diagnostics(level, category, message); },
+                    Qt::QueuedConnection);
+            } else {
+                diagnostics(level, category, message);
+            }
+        }
+        if (crash) crash->addBreadcrumb(crashLevelFor(level), category, message);
+
+        if (isCapturedAsEvent(level)) {
+            bool admitted = false;
+            {
+                std::lock_guard lock(capture().mutex);
+                admitted = CaptureThrottle::shouldCapture(category, message, CaptureThrottle::Clock::now(),
+                                                          capture().state);
+            }
+            if (admitted && crash) crash->captureMessage("[" + category + "] " + message, crashLevelFor(level));
+        }
+    } catch (...) {
+        // Logging must never take the caller down (allocation failure, bad hook).
+    }
+}
+
+void AppLog::logLaunch() {
+    std::string version = "?";
+    if (QCoreApplication::instance()) {
+        const QString v = QCoreApplication::applicationVersion();
+        if (!v.isEmpty()) version = v.toStdString();
+    }
+    std::string build = "?";
+#ifdef CORVANE_BUILD_NUMBER
+    build = CORVANE_BUILD_NUMBER;
+#endif
+    info("app launched (v" + version + " build " + build + ")", "app");
+}
+
+void AppLog::setDiagnosticsSink(DiagnosticsSink sink) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().diagnostics = std::move(sink);
+}
+
+void AppLog::setCrashReportSink(std::shared_ptr<CrashReportSink> sink) {
+    std::lock_guard lock(hooks().mutex);
+    hooks().crash = std::move(sink);
+}
+
+void AppLog::resetCaptureThrottle() {
+    std::lock_guard lock(capture().mutex);
+    capture().state.lastCapture.clear();
+}
+
+}  // namespace corvane
