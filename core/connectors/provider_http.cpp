@@ -1,0 +1,294 @@
+#include "core/connectors/provider_http.h"
+
+#include <cstdlib>
+#include <mutex>
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#ifndef CORVANE_PROJECT_PAGE_URL
+#define CORVANE_PROJECT_PAGE_URL "https://fennory.dev/corvane"
+#endif
+#ifndef CORVANE_DEFAULT_CLAUDE_AI_BASE_URL
+#define CORVANE_DEFAULT_CLAUDE_AI_BASE_URL "https://claude.ai"
+#endif
+#ifndef CORVANE_DEFAULT_CHATGPT_BASE_URL
+#define CORVANE_DEFAULT_CHATGPT_BASE_URL "https://chatgpt.com/backend-api/wham"
+#endif
+#ifndef CORVANE_DEFAULT_OPENAI_BASE_URL
+#define CORVANE_DEFAULT_OPENAI_BASE_URL "https://api.openai.com"
+#endif
+#ifndef CORVANE_DEFAULT_ANTHROPIC_BASE_URL
+#define CORVANE_DEFAULT_ANTHROPIC_BASE_URL "https://api.anthropic.com"
+#endif
+#ifndef CORVANE_DEFAULT_OPENROUTER_BASE_URL
+#define CORVANE_DEFAULT_OPENROUTER_BASE_URL "https://openrouter.ai"
+#endif
+
+namespace corvane_connectors {
+
+namespace {
+
+#ifdef CORVANE_CORE_TEST_OVERRIDES
+std::string env_or_empty(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+#endif
+
+void init_curl_once() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct CurlEasy {
+    CURL* h = curl_easy_init();
+    curl_slist* headers = nullptr;
+    ~CurlEasy() {
+        curl_slist_free_all(headers);
+        if (h) curl_easy_cleanup(h);
+    }
+};
+
+struct Transfer {
+    CURL* handle = nullptr;
+    bool headDone = false;
+    long status = 0;
+    std::string body;
+};
+
+size_t on_header(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t len = size * n;
+    std::string_view line(data, len);
+    if (line == "\r\n" || line == "\n") {
+        long code = 0;
+        curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &code);
+        if (code >= 200) {
+            t->headDone = true;
+            t->status = code;
+            // A failure status is classified without reading its body.
+            if (code < 200 || code > 299) return 0;
+        }
+    }
+    return len;
+}
+
+size_t on_body(char* data, size_t size, size_t n, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    t->body.append(data, size * n);
+    return size * n;
+}
+
+CURLcode add_extra_ca(CURL*, void* sslCtx, void* user) {
+    const auto* path = static_cast<const std::string*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
+    if (!store || X509_STORE_load_file(store, path->c_str()) != 1) return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+bool has_control_character(std::string_view v) {
+    for (unsigned char c : v) {
+        if ((c < 0x20 && c != '\t') || c == 0x7f) return true;
+    }
+    return false;
+}
+
+bool is_valid_header_name(std::string_view name) {
+    if (name.empty()) return false;
+    for (unsigned char c : name) {
+        if (c <= 0x20 || c >= 0x7f || c == ':') return false;
+    }
+    return true;
+}
+
+std::string describe(CURLcode code, const char* errbuf) {
+    if (errbuf && errbuf[0]) return errbuf;
+    return curl_easy_strerror(code);
+}
+
+}  // namespace
+
+ProviderHttpClient ProviderHttpClient::withTotalTimeout(std::chrono::milliseconds timeout) const {
+    ProviderHttpClient c = *this;
+    c.totalTimeout_ = timeout;
+    return c;
+}
+
+ProviderHttpClient ProviderHttpClient::withExtraCaFile(std::string path) const {
+    ProviderHttpClient c = *this;
+    c.extraCaFile_ = std::move(path);
+    return c;
+}
+
+ProviderHttpClient build_provider_client() {
+    init_curl_once();
+    ProviderHttpClient c;
+#ifdef CORVANE_CORE_TEST_OVERRIDES
+    c.extraCaFile_ = env_or_empty("CORVANE_TEST_CA_FILE");
+#endif
+    return c;
+}
+
+ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& client, const ProviderRequest& request) {
+    // Checked here because libcurl passes header values through unchecked: a
+    // line break would let a token inject further headers.
+    for (const auto& h : request.headers) {
+        if (!is_valid_header_name(h.name)) return ConnectorError::network("invalid header name");
+        if (has_control_character(h.value))
+            return ConnectorError::network("header `" + h.name + "` contains a control character");
+    }
+
+    init_curl_once();
+    CurlEasy easy;
+    if (!easy.h) return ConnectorError::network("cannot create HTTP handle");
+    char errbuf[CURL_ERROR_SIZE] = {0};
+    Transfer t;
+    t.handle = easy.h;
+
+    std::string extraCa = client.extraCaFile();
+    for (const auto& h : request.headers) {
+        std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
+        curl_slist* next = curl_slist_append(easy.headers, line.c_str());
+        if (!next) return ConnectorError::network("cannot build request headers");
+        easy.headers = next;
+    }
+    // Suppress the default "Expect:"-style extras only by what we set; libcurl
+    // adds Host and, unless given, Accept: */*.
+    CURL* h = easy.h;
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(client.totalTimeout().count()));
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, easy.headers);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, on_header);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    if (!extraCa.empty()) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa);
+    }
+
+    CURLcode rc = curl_easy_perform(h);
+    if (!t.headDone) {
+        if (rc == CURLE_OK) return ConnectorError::network("no response received");
+        return ConnectorError::network(describe(rc, errbuf));
+    }
+    if (t.status < 200 || t.status > 299) return map_http_status(static_cast<int>(t.status));
+    if (rc != CURLE_OK) return ConnectorError::network("read body: " + describe(rc, errbuf));
+    return utf8_lossy(t.body);
+}
+
+std::string percent_encode_path_segment(std::string_view value) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(value.size());
+    for (unsigned char c : value) {
+        bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                          c == '.' || c == '_' || c == '~';
+        if (unreserved) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back('%');
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 0xf]);
+        }
+    }
+    return out;
+}
+
+std::string utf8_lossy(std::string_view bytes) {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        size_t need = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            out += replacement;
+            ++i;
+            continue;
+        }
+        // Consume the longest valid prefix; a broken sequence is one U+FFFD.
+        size_t j = i + 1;
+        size_t got = 0;
+        while (got < need && j < n) {
+            unsigned char b = s[j];
+            unsigned char l = got == 0 ? lo : 0x80, u = got == 0 ? hi : 0xBF;
+            if (b < l || b > u) break;
+            ++j;
+            ++got;
+        }
+        if (got == need) {
+            out.append(bytes.data() + i, j - i);
+        } else {
+            out += replacement;
+        }
+        i = j;
+    }
+    return out;
+}
+
+std::string default_base_url(ProviderEndpoint endpoint) {
+    const char* builtIn = "";
+    [[maybe_unused]] const char* overrideVar = "";
+    switch (endpoint) {
+    case ProviderEndpoint::ClaudeAi:
+        builtIn = CORVANE_DEFAULT_CLAUDE_AI_BASE_URL;
+        overrideVar = "CORVANE_TEST_CLAUDE_AI_BASE_URL";
+        break;
+    case ProviderEndpoint::ChatGpt:
+        builtIn = CORVANE_DEFAULT_CHATGPT_BASE_URL;
+        overrideVar = "CORVANE_TEST_CHATGPT_BASE_URL";
+        break;
+    case ProviderEndpoint::OpenAi:
+        builtIn = CORVANE_DEFAULT_OPENAI_BASE_URL;
+        overrideVar = "CORVANE_TEST_OPENAI_BASE_URL";
+        break;
+    case ProviderEndpoint::Anthropic:
+        builtIn = CORVANE_DEFAULT_ANTHROPIC_BASE_URL;
+        overrideVar = "CORVANE_TEST_ANTHROPIC_BASE_URL";
+        break;
+    case ProviderEndpoint::OpenRouter:
+        builtIn = CORVANE_DEFAULT_OPENROUTER_BASE_URL;
+        overrideVar = "CORVANE_TEST_OPENROUTER_BASE_URL";
+        break;
+    }
+#ifdef CORVANE_CORE_TEST_OVERRIDES
+    std::string fromEnv = env_or_empty(overrideVar);
+    if (!fromEnv.empty()) return fromEnv;
+#endif
+    return builtIn;
+}
+
+std::string product_user_agent() {
+    return std::string("Corvane/0.1 (+") + CORVANE_PROJECT_PAGE_URL + ")";
+}
+
+}  // namespace corvane_connectors

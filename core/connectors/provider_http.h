@@ -1,0 +1,69 @@
+// One GET to a provider's web endpoint, from sending to body text, with the
+// outcome classified into a ConnectorError.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/connectors/connector_error.h"
+
+namespace corvane_connectors {
+
+struct ProviderHeader {
+    std::string name;
+    std::string value;
+    bool sensitive = false;  // kept out of any diagnostic output
+};
+
+struct ProviderRequest {
+    std::string url;  // absolute https URL
+    std::vector<ProviderHeader> headers;  // sent in this order
+};
+
+// Settings of one connector's HTTP client. TLS verification is always on, only
+// https is spoken and redirects are never followed (they would carry keys and
+// cookies to another host).
+class ProviderHttpClient {
+public:
+    static constexpr std::chrono::milliseconds defaultTotalTimeout{20000};
+
+    std::chrono::milliseconds totalTimeout() const { return totalTimeout_; }
+    // Extra trusted CA bundle on top of the system store; empty for none.
+    const std::string& extraCaFile() const { return extraCaFile_; }
+
+    ProviderHttpClient withTotalTimeout(std::chrono::milliseconds timeout) const;
+    ProviderHttpClient withExtraCaFile(std::string path) const;
+
+private:
+    friend ProviderHttpClient build_provider_client();
+    std::chrono::milliseconds totalTimeout_ = defaultTotalTimeout;
+    std::string extraCaFile_;
+};
+
+ProviderHttpClient build_provider_client();
+
+// Network: the request cannot be sent (bad URL, a header value with control
+// characters, connect, TLS, time-out before the head). Non-2xx: map_http_status,
+// body unread. Body read failure: Network "read body: ...". Invalid UTF-8 is
+// replaced by U+FFFD.
+ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& client, const ProviderRequest& request);
+
+// Percent-encodes everything but unreserved characters, so the value stays one
+// path segment.
+std::string percent_encode_path_segment(std::string_view value);
+
+// Lossy UTF-8 decode: each maximal invalid subsequence becomes U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+enum class ProviderEndpoint { ClaudeAi, ChatGpt, OpenAi, Anthropic, OpenRouter };
+
+// The connector's default base address (a build setting; test builds may
+// override it through the environment).
+std::string default_base_url(ProviderEndpoint endpoint);
+
+// "Corvane/0.1 (+<project page>)", sent by the subscription connectors.
+std::string product_user_agent();
+
+}  // namespace corvane_connectors
