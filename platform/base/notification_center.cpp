@@ -129,7 +129,10 @@ ObserverToken NotificationCenter::observe(std::string name, DeliveryThread threa
     registration->name = std::move(name);
     registration->thread = thread;
     registration->callback = std::move(callback);
-    if (!registration->callback) registration->active = false;
+    if (!registration->callback) {
+        registration->active = false;  // nothing to call; keep it out of the lists
+        return ObserverToken(std::move(registration), hub_);
+    }
     {
         std::lock_guard lock(hub_->mutex);
         hub_->observers[registration->name].push_back(registration);
