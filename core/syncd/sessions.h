@@ -1,0 +1,59 @@
+#pragma once
+
+// Bearer tokens, the session store and its file "sessions.json", and the
+// bearer gate of the snapshot routes.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/syncd/syncd_crypto.h"
+#include "core/syncd/syncd_error.h"
+#include "core/syncd/syncd_records.h"
+
+namespace corvane_syncd {
+
+// base64("<client hash>:<issuedAt>:<hex HMAC-SHA-256 of the first two fields>").
+std::string mint_session_token(const Bytes& secret, std::string_view clientPubkeyHash, std::uint64_t issuedAt);
+
+// Lower-case hex SHA-256 of the token text as issued or presented.
+std::string session_key(std::string_view bearerToken);
+
+// Accepts a well-signed token whose record was used within SESSION_TTL_SECONDS;
+// on acceptance the record's lastSeen becomes now.
+bool authenticate_session_at(const Bytes& secret, std::string_view bearerToken, SessionStore& store,
+                             std::uint64_t now);
+
+// "sessions.json" beside the shared secret file.
+std::filesystem::path session_store_path(const SyncdConfig& config);
+
+// The file's exact written form.
+std::string session_store_text(const SessionStore& store);
+
+// Strict reader of the written form; the error text says what is wrong.
+SyncdResult<SessionStore> parse_session_store(std::string_view text);
+
+// Never fails: a missing file is an empty store; an unreadable or invalid one
+// is logged and gives an empty store.
+SessionStore load_session_store(const std::filesystem::path& path);
+
+// Atomic, owner-only replacement of the file.
+SyncdResult<void> persist_session_store(const std::filesystem::path& path, const SessionStore& store);
+
+enum class SessionGate { Accepted, Unauthorized };
+
+// The bearer gate. `authorization` is the request's first Authorization
+// header, if any. Time comes from state.clock.
+SessionGate require_session(const AppState& state, std::optional<std::string_view> authorization);
+
+// Stores a record for a freshly minted token and writes the store; a failed
+// write is logged and the session stays in memory.
+void record_new_session(const AppState& state, std::string_view bearerToken, std::uint64_t issuedAt);
+
+// Start-up steps for the store: load, stamp legacy records with now (0 before
+// 1970), write back when anything was stamped (a failure is logged).
+SessionStore load_and_stamp_session_store(const std::filesystem::path& path, const SyncdClock& clock);
+
+}  // namespace corvane_syncd

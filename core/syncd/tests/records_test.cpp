@@ -1,0 +1,126 @@
+#include "core/syncd/syncd_records.h"
+
+#include <gtest/gtest.h>
+
+#include <shared_mutex>
+
+#include "core/syncd/syncd_error.h"
+#include "core/syncd/tests/syncd_test_support.h"
+
+namespace corvane_syncd {
+namespace {
+
+TEST(SyncdErrorTest, EveryVariantDisplaysItsFixedText) {
+    const std::vector<std::pair<SyncdError, std::string>> cases{
+        {SyncdError::io("No such file or directory"), "I/O error: No such file or directory"},
+        {SyncdError::certificate("bad name"), "certificate generation failed: bad name"},
+        {SyncdError::mdns("daemon gone"), "mDNS error: daemon gone"},
+        {SyncdError::pemWithoutCertificate(), "certificate PEM does not contain a certificate"},
+        {SyncdError::notListening(), "server did not start listening"},
+        {SyncdError::noFreeHostname(), "could not find a free mDNS hostname after 100 attempts"},
+    };
+    for (const auto& [error, text] : cases) EXPECT_EQ(error.text(), text);
+
+    ::testing::internal::CaptureStderr();
+    log_continuing("failed to persist new session", SyncdError::io("disk full"));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "corvane-syncd: failed to persist new session; continuing: I/O error: disk full\n");
+}
+
+TEST(UnixTsTest, ClockBefore1970IsAnErrorAndWholeSecondsOtherwise) {
+    testing::ManualClock clock(-1);
+    EXPECT_FALSE(unix_ts(clock).has_value());
+    EXPECT_EQ(unix_ts_or_zero(clock), 0u);
+    EXPECT_LT(clock.now().time_since_epoch().count(), 0) << "the clock itself still reports the time";
+    clock.set(1'700'000'000);
+    EXPECT_EQ(unix_ts(clock), 1'700'000'000u);
+    EXPECT_TRUE(unix_ts().has_value());
+}
+
+TEST(AppStateTest, CopiesShareLockedMembersAndKeepTheirConfig) {
+    SyncdConfig config = SyncdConfig::forCertDir("/tmp/state.json", "studio", "/tmp/certs", 7642, "acct");
+    EXPECT_EQ(config.pinPath, std::filesystem::path("/tmp/certs/pair_pin.txt"));
+    EXPECT_FALSE(config.mdnsEnabled);
+    AppState a = AppState::create(config, Bytes{1, 2, 3}, PinState{"111111", 5, 300}, SessionStore{},
+                                  "/tmp/certs/sessions.json");
+    EXPECT_EQ(a.legacyWire->value, LegacyWireCompatibility::Disabled);
+    EXPECT_EQ(a.publisherAccountId->value, std::optional<std::string>("acct"));
+    AppState b = a;
+    {
+        std::unique_lock lock(b.pin->mutex);
+        b.pin->value = PinState{"222222", 9, 300};
+    }
+    {
+        std::unique_lock lock(b.lastFetch->mutex);
+        b.lastFetch->value.enterPaired("10.0.0.2");
+    }
+    b.config.hostname = "changed";
+    EXPECT_EQ(a.pin->value.pin, "222222");
+    EXPECT_EQ(a.lastFetch->value.size(), 1u);
+    EXPECT_EQ(a.config.hostname, "studio");
+}
+
+TEST(PairedDeviceTableTest, SummaryCountsAddressesAndLatestFetch) {
+    PairedDeviceTable table;
+    EXPECT_EQ(table.summary().count, 0u);
+    table.enterPaired("::ffff:10.0.0.2");
+    EXPECT_EQ(table.summary().count, 1u);
+    EXPECT_EQ(table.summary().lastFetchAt, 0u);
+    table.recordFetch("::ffff:10.0.0.2", 100);
+    table.recordFetch("fe80::1", 250);
+    table.enterPaired("fe80::1");  // pairing again keeps the fetch time
+    EXPECT_EQ(table.find("fe80::1"), 250u);
+    EXPECT_EQ(table.summary().count, 2u);
+    EXPECT_EQ(table.summary().lastFetchAt, 250u);
+}
+
+TEST(PairedDeviceTableTest, FullTableMakesWayForTheNewestAddress) {
+    PairedDeviceTable table(3);
+    table.recordFetch("a", 30);
+    table.recordFetch("b", 10);
+    table.recordFetch("c", 20);
+    table.recordFetch("a", 40);  // existing: nothing evicted
+    EXPECT_EQ(table.size(), 3u);
+    table.enterPaired("d");
+    EXPECT_EQ(table.size(), 3u);
+    EXPECT_FALSE(table.find("b"));
+    EXPECT_EQ(table.find("d"), 0u);
+}
+
+TEST(PinAttemptLogTest, ThreeAttemptsPerWindowPerAddress) {
+    PinAttemptLog log;
+    using V = PinAttemptLog::Verdict;
+    EXPECT_EQ(log.admit("a", 1000), V::Counted);
+    EXPECT_EQ(log.admit("a", 1100), V::Counted);
+    EXPECT_EQ(log.admit("a", 1299), V::Counted);
+    EXPECT_EQ(log.admit("a", 1299), V::Limited);
+    EXPECT_EQ(log.admit("b", 1299), V::Counted) << "limits are per address";
+    // At 1300 the first attempt is exactly 300 s old and no longer counts.
+    EXPECT_EQ(log.admit("a", 1300), V::Counted);
+    EXPECT_EQ(log.attemptsOf("a"), (std::vector<std::uint64_t>{1100, 1299, 1300}));
+    // A refused attempt does not extend the wait.
+    EXPECT_EQ(log.admit("a", 1301), V::Limited);
+    EXPECT_EQ(log.admit("a", 1400), V::Counted);
+    // Times after now count as age 0.
+    PinAttemptLog future;
+    for (int i = 0; i < 3; ++i) future.admit("x", 5000);
+    EXPECT_EQ(future.admit("x", 10), V::Limited);
+}
+
+TEST(PinAttemptLogTest, StaleListsArePrunedAndTheLogIsCapped) {
+    PinAttemptLog log(2);
+    using V = PinAttemptLog::Verdict;
+    EXPECT_EQ(log.admit("a", 1000), V::Counted);
+    EXPECT_EQ(log.admit("b", 1100), V::Counted);
+    EXPECT_EQ(log.admit("c", 1200), V::Limited) << "full of live lists: a newcomer waits";
+    EXPECT_EQ(log.addressCount(), 2u);
+    // Once a's only attempt has left the window, its list goes.
+    EXPECT_EQ(log.admit("c", 1300), V::Counted);
+    EXPECT_EQ(log.addressCount(), 2u);
+    EXPECT_TRUE(log.attemptsOf("a").empty());
+    EXPECT_EQ(log.admit("c", 1500), V::Counted);
+    EXPECT_EQ(log.addressCount(), 1u) << "b's list had gone stale";
+}
+
+}  // namespace
+}  // namespace corvane_syncd
