@@ -21,23 +21,18 @@
 
 #include "core/syncd/syncd_clock.h"
 #include "core/syncd/syncd_records.h"
+#include "platform/testing/test_root.h"
 
 namespace corvane_syncd::testing {
 
-// A private folder under a fresh CORVANE_TEST_ROOT, removed afterwards.
-class SyncdTest : public ::testing::Test {
+// A private folder inside this process's isolated test root.
+class SyncdTest : public corvane::testing::IsolatedStorageTest {
 protected:
     void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "corvane-syncd-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        ::setenv("CORVANE_TEST_ROOT", root_.c_str(), 1);
+        corvane::testing::IsolatedStorageTest::SetUp();
+        root_ = makeTempDir("syncd");
         certDir_ = root_ / "app-support" / "syncd";
         config_ = SyncdConfig::forCertDir(root_ / "state.json", "studio", certDir_, 7642);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        std::filesystem::remove_all(root_, ec);
     }
 
     std::filesystem::path root_;
