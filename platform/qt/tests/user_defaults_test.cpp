@@ -1,0 +1,289 @@
+#include "platform/qt/user_defaults.h"
+#include "platform/testing/test_root.h"
+
+#include <QDir>
+#include <QFile>
+#include <QUrl>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace corvane::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using ::testing::UnorderedElementsAre;
+
+constexpr const char* kHelperDirKey = "CORVANE_DEFAULTS_HELPER_DIR";
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+QString q(const fs::path& path) { return QString::fromStdString(path.string()); }
+
+// Runs this test binary again with only `filter`, with `extraEnv` added.
+int runSelf(const std::string& filter, const std::string& extraEnv) {
+    std::vector<std::string> envStrings;
+    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
+    envStrings.push_back(extraEnv);
+    std::vector<char*> envp;
+    for (auto& s : envStrings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    std::string filterArg = "--gtest_filter=" + filter;
+    std::string alsoRunDisabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filterArg.data(), alsoRunDisabled.data(), nullptr};
+    pid_t pid = 0;
+    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class UserDefaultsTest : public corvane::testing::IsolatedStorageTest {
+protected:
+    UserDefaults openSuite(const QString& name = QStringLiteral("suite.one")) {
+        auto suite = UserDefaults::open(name, q(testDirectory()));
+        EXPECT_TRUE(suite.has_value());
+        return *suite;
+    }
+};
+
+// ---- the file codec ----
+
+TEST(UserDefaultsCodec, EveryTypeSurvivesEncodeAndDecode) {
+    QVariantMap inner{{QStringLiteral("$data"), QStringLiteral("a key that looks like a tag")},
+                      {QStringLiteral("n"), QVariant(qlonglong(7))}};
+    const QVariantMap values{
+        {QStringLiteral("flag"), true},
+        {QStringLiteral("int"), QVariant(qlonglong(-9007199254740993LL))},
+        {QStringLiteral("wholeDouble"), 1.0},
+        {QStringLiteral("double"), 0.1},
+        {QStringLiteral("nan"), std::numeric_limits<double>::quiet_NaN()},
+        {QStringLiteral("inf"), -std::numeric_limits<double>::infinity()},
+        {QStringLiteral("text"), QStringLiteral("zażółć \"gęślą\" {\"$data\":\"x\"}")},
+        {QStringLiteral("numericText"), QStringLiteral("42")},
+        {QStringLiteral("data"), QByteArray("\x00\x01\xff binary", 10)},
+        {QStringLiteral("list"), QVariantList{QVariant(qlonglong(1)), QStringLiteral("two"), false,
+                                              QByteArray("x")}},
+        {QStringLiteral("dict"), inner},
+        {QStringLiteral("emptyList"), QVariantList{}},
+    };
+    auto bytes = UserDefaults::encodeDocument(values);
+    ASSERT_TRUE(bytes);
+    auto decoded = UserDefaults::decodeDocument(*bytes);
+    ASSERT_TRUE(decoded) << bytes->toStdString();
+
+    ASSERT_EQ(decoded->size(), values.size());
+    EXPECT_EQ(decoded->value("flag").metaType().id(), QMetaType::Bool);
+    EXPECT_EQ(decoded->value("int").metaType().id(), QMetaType::LongLong);
+    EXPECT_EQ(decoded->value("int").toLongLong(), -9007199254740993LL);
+    EXPECT_EQ(decoded->value("wholeDouble").metaType().id(), QMetaType::Double);
+    EXPECT_EQ(decoded->value("double").toDouble(), 0.1);
+    EXPECT_TRUE(std::isnan(decoded->value("nan").toDouble()));
+    EXPECT_EQ(decoded->value("inf").toDouble(), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(decoded->value("text"), values.value("text"));
+    EXPECT_EQ(decoded->value("numericText").metaType().id(), QMetaType::QString);
+    EXPECT_EQ(decoded->value("data").metaType().id(), QMetaType::QByteArray);
+    EXPECT_EQ(decoded->value("data").toByteArray(), QByteArray("\x00\x01\xff binary", 10));
+    EXPECT_EQ(decoded->value("list"), values.value("list"));
+    EXPECT_EQ(decoded->value("dict").metaType().id(), QMetaType::QVariantMap);
+    EXPECT_EQ(decoded->value("dict").toMap(), inner);
+    EXPECT_EQ(decoded->value("emptyList").metaType().id(), QMetaType::QVariantList);
+}
+
+TEST(UserDefaultsCodec, DamagedDocumentsAreRejected) {
+    const char* cases[] = {
+        "{",                                   // truncated
+        "[1, 2]",                              // not an object
+        "\"text\"",                            // not an object
+        "{\"k\": {\"plain\": 1}}",             // untagged object
+        "{\"k\": {\"$data\": \"@@not base64\"}}",
+        "{\"k\": {\"$data\": 5}}",
+        "{\"k\": {\"$double\": \"huge\"}}",
+        "{\"k\": {\"$dict\": [1]}}",
+        "{\"k\": {\"$data\": \"AA==\", \"extra\": 1}}",
+        "{\"k\": \"\xff\xfe\"}",               // invalid UTF-8
+    };
+    for (const char* text : cases) EXPECT_FALSE(UserDefaults::decodeDocument(QByteArray(text))) << text;
+    auto empty = UserDefaults::decodeDocument(QByteArray("  \n"));
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isEmpty());
+}
+
+TEST(UserDefaultsCodec, UnsupportedValuesAreNotStorable) {
+    EXPECT_FALSE(UserDefaults::isStorable(QVariant(QUrl("https://example.invalid"))));
+    EXPECT_FALSE(UserDefaults::isStorable(QVariant(QVariantList{1, QVariant(QUrl("x"))})));
+    EXPECT_TRUE(UserDefaults::isStorable(QVariant(QStringList{"a", "b"})));
+}
+
+// ---- suites on disk ----
+
+TEST_F(UserDefaultsTest, SuiteNamesThatCannotBeFileNamesAreRefused) {
+    for (const char* name : {"", ".", "..", "a/b", "/abs"})
+        EXPECT_FALSE(UserDefaults::open(QString::fromUtf8(name), q(testDirectory()))) << name;
+    EXPECT_FALSE(UserDefaults::open(QString("nul") + QChar(u'\0') + "x", q(testDirectory())));
+    auto suite = UserDefaults::open(QStringLiteral("K7QX2ZR4PN.dev.fennory.corvane"), q(testDirectory()));
+    ASSERT_TRUE(suite);
+    EXPECT_EQ(suite->filePath(), q(testDirectory() / "K7QX2ZR4PN.dev.fennory.corvane.json"));
+}
+
+TEST_F(UserDefaultsTest, TypedGettersRefuseOtherTypes) {
+    UserDefaults suite = openSuite();
+    ASSERT_EQ(suite.setString("n", "5"), DefaultsStatus::ok);
+    ASSERT_EQ(suite.setInt64("i", 5), DefaultsStatus::ok);
+    ASSERT_EQ(suite.setList("mixed", QVariantList{QStringLiteral("a"), 1}), DefaultsStatus::ok);
+    EXPECT_FALSE(suite.int64Value("n"));
+    EXPECT_FALSE(suite.boolValue("i"));
+    EXPECT_EQ(suite.doubleValue("i"), 5.0);  // integers read as doubles
+    EXPECT_FALSE(suite.stringListValue("mixed"));
+    EXPECT_FALSE(suite.stringValue("missing"));
+    EXPECT_EQ(suite.stringValue("missing", "fallback"), "fallback");
+    EXPECT_THAT(suite.keys(), UnorderedElementsAre("n", "i", "mixed"));
+}
+
+TEST_F(UserDefaultsTest, EverySetterWritesThroughAndRemoveDeletes) {
+    UserDefaults suite = openSuite();
+    ASSERT_EQ(suite.setBool("a", true), DefaultsStatus::ok);
+    ASSERT_EQ(suite.setDictionary("d", {{"k", QStringLiteral("v")}}), DefaultsStatus::ok);
+    auto onDisk = UserDefaults::decodeDocument(QByteArray::fromStdString(readText(testDirectory() / "suite.one.json")));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->value("a"), QVariant(true));
+    EXPECT_EQ(onDisk->value("d").toMap().value("k"), QVariant(QStringLiteral("v")));
+
+    ASSERT_EQ(suite.remove("a"), DefaultsStatus::ok);
+    EXPECT_FALSE(suite.contains("a"));
+    onDisk = UserDefaults::decodeDocument(QByteArray::fromStdString(readText(testDirectory() / "suite.one.json")));
+    EXPECT_FALSE(onDisk->contains("a"));
+
+    EXPECT_EQ(suite.setValue("u", QVariant(QUrl("x"))), DefaultsStatus::unsupportedValue);
+    EXPECT_FALSE(suite.contains("u"));
+}
+
+TEST_F(UserDefaultsTest, DamagedFileIsKeptAsideBeforeItIsReplaced) {
+    const fs::path file = testDirectory() / "suite.one.json";
+    writeText(file, "{\"half\": tru");
+    UserDefaults suite = openSuite();
+    EXPECT_EQ(suite.status(), DefaultsStatus::formatError);
+    EXPECT_TRUE(suite.keys().isEmpty());
+
+    suite.setBool("fresh", true);
+    std::vector<fs::path> copies;
+    for (const auto& entry : fs::directory_iterator(testDirectory()))
+        if (entry.path().filename().string().starts_with("suite.one.json.corrupt-")) copies.push_back(entry.path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(readText(copies[0]), "{\"half\": tru");
+    // The suite is usable again and the new file is sound.
+    EXPECT_EQ(suite.sync(), DefaultsStatus::ok);
+    EXPECT_EQ(suite.boolValue("fresh"), true);
+    EXPECT_TRUE(UserDefaults::decodeDocument(QByteArray::fromStdString(readText(file))));
+}
+
+TEST_F(UserDefaultsTest, RemovePersistentDomainDeletesTheSuite) {
+    UserDefaults suite = openSuite();
+    ASSERT_EQ(suite.setInt64("k", 1), DefaultsStatus::ok);
+    ASSERT_TRUE(fs::exists(testDirectory() / "suite.one.json"));
+    EXPECT_EQ(suite.removePersistentDomain(), DefaultsStatus::ok);
+    EXPECT_FALSE(fs::exists(testDirectory() / "suite.one.json"));
+    EXPECT_FALSE(suite.contains("k"));
+    EXPECT_EQ(suite.sync(), DefaultsStatus::ok);
+    EXPECT_TRUE(suite.keys().isEmpty());
+}
+
+TEST_F(UserDefaultsTest, ConcurrentWritersFromThreadsLoseNothing) {
+    UserDefaults suite = openSuite();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([suite, t]() mutable {
+            for (int i = 0; i < 10; ++i) suite.setInt64(QStringLiteral("t%1.%2").arg(t).arg(i), i);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(suite.keys().size(), 40);
+    auto reopened = UserDefaults::decodeDocument(
+        QByteArray::fromStdString(readText(testDirectory() / "suite.one.json")));
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->size(), 40);
+}
+
+// ---- across processes ----
+
+// Runs only inside the child process that CrossProcess starts.
+TEST(UserDefaultsCrossProcessHelper, DISABLED_WriteFromSecondProcess) {
+    const char* dir = std::getenv(kHelperDirKey);
+    ASSERT_NE(dir, nullptr);
+    auto suite = UserDefaults::open(QStringLiteral("shared.suite"), QString::fromUtf8(dir));
+    ASSERT_TRUE(suite);
+    // What the first process wrote arrives with its types.
+    ASSERT_EQ(suite->int64Value("fromParent"), 41);
+    ASSERT_EQ(suite->doubleValue("parentDouble"), 2.0);
+    ASSERT_EQ(suite->value("parentDouble").metaType().id(), QMetaType::Double);
+
+    ASSERT_EQ(suite->setBool("bool", false), DefaultsStatus::ok);
+    ASSERT_EQ(suite->setInt64("int", std::numeric_limits<std::int64_t>::max()), DefaultsStatus::ok);
+    ASSERT_EQ(suite->setDouble("double", 3.0), DefaultsStatus::ok);
+    ASSERT_EQ(suite->setString("string", QStringLiteral("true")), DefaultsStatus::ok);
+    ASSERT_EQ(suite->setData("data", QByteArray("\x00zz", 3)), DefaultsStatus::ok);
+    ASSERT_EQ(suite->setStringList("strings", {"a", "b"}), DefaultsStatus::ok);
+    ASSERT_EQ(suite->setList("list", QVariantList{QVariant(qlonglong(1)), 1.5, QStringLiteral("x")}),
+              DefaultsStatus::ok);
+    ASSERT_EQ(suite->setDictionary("dict", {{"inner", QVariant(qlonglong(2))}}), DefaultsStatus::ok);
+    ASSERT_EQ(suite->remove("removedByChild"), DefaultsStatus::ok);
+}
+
+TEST_F(UserDefaultsTest, SecondProcessSeesTypesAndFirstSeesItsWritesAfterSync) {
+    UserDefaults suite = openSuite(QStringLiteral("shared.suite"));
+    ASSERT_EQ(suite.setInt64("fromParent", 41), DefaultsStatus::ok);
+    ASSERT_EQ(suite.setDouble("parentDouble", 2.0), DefaultsStatus::ok);
+    ASSERT_EQ(suite.setString("removedByChild", QStringLiteral("x")), DefaultsStatus::ok);
+
+    const int rc = runSelf("UserDefaultsCrossProcessHelper.DISABLED_WriteFromSecondProcess",
+                           std::string(kHelperDirKey) + "=" + testDirectory().string());
+    ASSERT_EQ(rc, 0) << "the second process failed";
+
+    ASSERT_EQ(suite.sync(), DefaultsStatus::ok);
+    EXPECT_EQ(suite.boolValue("bool"), false);
+    EXPECT_EQ(suite.int64Value("int"), std::numeric_limits<std::int64_t>::max());
+    EXPECT_EQ(suite.value("double").metaType().id(), QMetaType::Double);
+    EXPECT_EQ(suite.doubleValue("double"), 3.0);
+    EXPECT_EQ(suite.stringValue("string"), QStringLiteral("true"));
+    EXPECT_EQ(suite.dataValue("data"), QByteArray("\x00zz", 3));
+    EXPECT_EQ(suite.stringListValue("strings"), (QStringList{"a", "b"}));
+    auto list = suite.listValue("list");
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->size(), 3);
+    EXPECT_EQ(list->at(0).metaType().id(), QMetaType::LongLong);
+    EXPECT_EQ(list->at(1).metaType().id(), QMetaType::Double);
+    EXPECT_EQ(list->at(2).metaType().id(), QMetaType::QString);
+    EXPECT_EQ(suite.dictionaryValue("dict")->value("inner"), QVariant(qlonglong(2)));
+    EXPECT_FALSE(suite.contains("removedByChild"));
+    EXPECT_EQ(suite.int64Value("fromParent"), 41);
+}
+
+}  // namespace
+}  // namespace corvane::platform
