@@ -93,13 +93,16 @@ TEST(SerialQueueTest, DestructorRunsEverythingQueued) {
 TEST(SerialQueueTest, QueueMayBeDestroyedByItsOwnTask) {
     auto queue = std::make_unique<SerialQueue>("corvane.test-self");
     auto* raw = queue.release();
-    std::promise<void> done;
+    std::promise<void> gate, done;
     std::atomic<bool> lastRan{false};
+    // Hold the worker so every post lands before the queue goes away.
+    raw->post([f = gate.get_future().share()] { f.wait(); });
     raw->post([raw] { delete raw; });
     raw->post([&] {
         lastRan = true;
         done.set_value();
     });
+    gate.set_value();
     done.get_future().wait();
     EXPECT_TRUE(lastRan);
 }
