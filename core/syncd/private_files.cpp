@@ -33,7 +33,10 @@ SyncdResult<void> prepare_parent_dir(const std::filesystem::path& file) {
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) return SyncdError::io(errno_text(errno, "stat folder", dir));
     if (!S_ISDIR(st.st_mode)) return SyncdError::io(errno_text(ENOTDIR, "use folder", dir));
-    if ((st.st_mode & 07777) != kPrivateDirMode) ::chmod(dir.c_str(), kPrivateDirMode);
+    // A bare file name means the working folder, which is not ours to narrow.
+    if (!file.parent_path().empty() && (st.st_mode & 07777) != kPrivateDirMode) {
+        ::chmod(dir.c_str(), kPrivateDirMode);
+    }
     return {};
 }
 
