@@ -1,0 +1,176 @@
+#include "core/models/json/canonical_json.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <openssl/evp.h>
+
+#include "core/models/json/json_text.h"
+
+namespace corvane_json {
+namespace {
+
+// Decodes one code point of valid UTF-8 at s[i] and advances i.
+char32_t next_code_point(std::string_view s, std::size_t& i) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+        ++i;
+        return b0;
+    }
+    int len = b0 >= 0xF0 ? 4 : b0 >= 0xE0 ? 3 : 2;
+    char32_t cp = b0 & (0x3F >> (len - 1));
+    for (int k = 1; k < len && i + k < s.size(); ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    i += static_cast<std::size_t>(len);
+    return cp;
+}
+
+// UTF-16 code units of one code point, as a comparable pair (second is 0 for one unit).
+std::pair<char16_t, char16_t> utf16_units(char32_t cp) {
+    if (cp < 0x10000) return {static_cast<char16_t>(cp), 0};
+    cp -= 0x10000;
+    return {static_cast<char16_t>(0xD800 + (cp >> 10)), static_cast<char16_t>(0xDC00 + (cp & 0x3FF))};
+}
+
+class CanonicalError : public std::exception {
+public:
+    explicit CanonicalError(JsonErrorKind kind) : kind_(kind) {}
+    JsonErrorKind kind() const { return kind_; }
+
+private:
+    JsonErrorKind kind_;
+};
+
+void append_checked_string(std::string& out, const std::string& text) {
+    if (!is_valid_utf8(text)) throw CanonicalError(JsonErrorKind::InvalidText);
+    append_json_string(out, text);
+}
+
+template <class BasicJson>
+void write_canonical(std::string& out, const BasicJson& value) {
+    using nlohmann::detail::value_t;
+    switch (value.type()) {
+        case value_t::null:
+        case value_t::discarded: out.append("null"); return;
+        case value_t::boolean: out.append(value.template get<bool>() ? "true" : "false"); return;
+        case value_t::number_integer:
+        case value_t::number_unsigned:
+        case value_t::number_float: {
+            // Every number is an IEEE-754 double in this form.
+            const double d = value.template get<double>();
+            auto text = ecmascript_number_text(d);
+            if (!text) throw CanonicalError(JsonErrorKind::InvalidFloat);
+            out.append(*text);
+            return;
+        }
+        case value_t::string: append_checked_string(out, value.template get_ref<const std::string&>()); return;
+        case value_t::binary: throw CanonicalError(JsonErrorKind::InvalidText);
+        case value_t::array: {
+            out.push_back('[');
+            bool first = true;
+            for (const auto& element : value) {
+                if (!first) out.push_back(',');
+                first = false;
+                write_canonical(out, element);
+            }
+            out.push_back(']');
+            return;
+        }
+        case value_t::object: {
+            using Iter = decltype(value.begin());
+            std::vector<Iter> members;
+            members.reserve(value.size());
+            for (auto it = value.begin(); it != value.end(); ++it) {
+                if (!is_valid_utf8(it.key())) throw CanonicalError(JsonErrorKind::InvalidText);
+                members.push_back(it);
+            }
+            // Names are unique in the tree, so a stable sort is not needed.
+            std::sort(members.begin(), members.end(),
+                      [](const Iter& a, const Iter& b) { return utf16_less(a.key(), b.key()); });
+            out.push_back('{');
+            bool first = true;
+            for (const auto& it : members) {
+                if (!first) out.push_back(',');
+                first = false;
+                append_json_string(out, it.key());
+                out.push_back(':');
+                write_canonical(out, it.value());
+            }
+            out.push_back('}');
+            return;
+        }
+    }
+}
+
+template <class BasicJson>
+Result<std::string> canonical(const BasicJson& value) {
+    std::string out;
+    out.reserve(128);
+    try {
+        write_canonical(out, value);
+    } catch (const CanonicalError& e) {
+        return JsonError{e.kind(), e.kind() == JsonErrorKind::InvalidFloat ? kInvalidFloatMessage : kInvalidTextMessage,
+                         0, 0, {}};
+    }
+    return out;
+}
+
+}  // namespace
+
+bool utf16_less(std::string_view a, std::string_view b) {
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const auto ca = static_cast<unsigned char>(a[i]);
+        const auto cb = static_cast<unsigned char>(b[j]);
+        if (ca < 0x80 && cb < 0x80) {
+            if (ca != cb) return ca < cb;
+            ++i;
+            ++j;
+            continue;
+        }
+        const char32_t pa = next_code_point(a, i);
+        const char32_t pb = next_code_point(b, j);
+        if (pa != pb) return utf16_units(pa) < utf16_units(pb);
+    }
+    return i == a.size() && j < b.size();
+}
+
+Result<std::string> canonical_json_bytes(const nlohmann::json& value) { return canonical(value); }
+Result<std::string> canonical_json_bytes(const nlohmann::ordered_json& value) { return canonical(value); }
+
+std::string sha256_hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 || length != 32) {
+        // Only an unusable crypto library gets here; an identifier must never be made up.
+        throw std::runtime_error("SHA-256 is unavailable");
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex(64, '0');
+    for (unsigned int k = 0; k < 32; ++k) {
+        hex[2 * k] = kHex[digest[k] >> 4];
+        hex[2 * k + 1] = kHex[digest[k] & 0xF];
+    }
+    return hex;
+}
+
+Result<std::string> canonical_digest(const nlohmann::json& value) {
+    auto bytes = canonical(value);
+    if (!bytes) return bytes.error();
+    return sha256_hex(*bytes);
+}
+
+Result<std::string> canonical_digest(const nlohmann::ordered_json& value) {
+    auto bytes = canonical(value);
+    if (!bytes) return bytes.error();
+    return sha256_hex(*bytes);
+}
+
+bool is_content_identifier(std::string_view text) {
+    return text.size() == 64 &&
+           std::all_of(text.begin(), text.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+}  // namespace corvane_json
