@@ -106,7 +106,9 @@ ConnectorError map_http_status(int status) {
     if (status == 403) return ConnectorError::authInsufficient("the key works but lacks the required scope");
     if (status == 429) return ConnectorError::rateLimited("provider is rate-limiting us \u2014 try again in a few minutes");
     if (status >= 500 && status <= 599) return ConnectorError::providerUnavailable("provider returned 5xx \u2014 try again later");
-    std::string text = "HTTP " + std::to_string(status) + " ";
+    std::string text = "HTTP ";
+    text += std::to_string(status);
+    text += ' ';
     text += http_reason_phrase(status);
     return ConnectorError::providerError(std::move(text));
 }
