@@ -8,7 +8,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -202,6 +204,30 @@ TEST_F(UserDefaultsTest, DamagedFileIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(suite.sync(), DefaultsStatus::ok);
     EXPECT_EQ(suite.boolValue("fresh"), true);
     EXPECT_TRUE(UserDefaults::decodeDocument(QByteArray::fromStdString(readText(file))));
+}
+
+TEST_F(UserDefaultsTest, FailedWriteReportsAccessErrorAndKeepsTheOldFile) {
+    const fs::path file = testDirectory() / "suite.one.json";
+    {
+        UserDefaults suite = openSuite();
+        ASSERT_EQ(suite.setString("kept", QStringLiteral("old value")), DefaultsStatus::ok);
+    }
+    const std::string before = readText(file);
+    // In a child: a file-size limit makes the replacement file fail mid-write.
+    auto writeTooMuch = [&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        UserDefaults suite = *UserDefaults::open(QStringLiteral("suite.one"), q(testDirectory()));
+        const DefaultsStatus status = suite.setString("big", QString(100000, QLatin1Char('x')));
+        std::fprintf(stderr, "status=%s\n", toString(status));
+        std::exit(0);
+    };
+    EXPECT_EXIT(writeTooMuch(), ::testing::ExitedWithCode(0), "status=accessError");
+    EXPECT_EQ(readText(file), before);
+    auto decoded = UserDefaults::decodeDocument(QByteArray::fromStdString(readText(file)));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->value("kept"), QVariant(QStringLiteral("old value")));
 }
 
 TEST_F(UserDefaultsTest, RemovePersistentDomainDeletesTheSuite) {

@@ -353,6 +353,20 @@ TEST(StorageCurrent, TestMainGivesThisProcessAnIsolatedSession) {
     EXPECT_EQ(&Context::current(), &context);
 }
 
+TEST_F(StorageContextTest, EachTestGetsAFreshFolderInsideTheSession) {
+    const Context& context = Context::current();
+    EXPECT_TRUE(context.containsInTestRoot(testDirectory()));
+    EXPECT_TRUE(fs::is_empty(testDirectory()));
+    const fs::path a = makeTempDir("work");
+    const fs::path b = makeTempDir("work");
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(fs::is_directory(a) && fs::is_directory(b));
+    EXPECT_TRUE(context.containsInTestRoot(corvane::testing::makeTempDir()));
+    // Test roots live in a folder of the build tree (or the given base), never in /tmp itself.
+    const fs::path testRoot = corvane::testing::testRoot();
+    EXPECT_GT(std::distance(testRoot.begin(), testRoot.end()), 3) << testRoot;
+}
+
 TEST_F(StorageContextTest, FoldersLiveInTheSessionAndAreCreatedOnlyWhereSaid) {
     const Context context = prepared("Ops");
     const fs::path s = *context.testSessionRootURL();
