@@ -139,7 +139,9 @@ TEST(Base64Test, StrictDecoderRefusesEveryNonCanonicalForm) {
     for (const auto& [input, expected] : cases) {
         auto decoded = base64_decode_strict(input);
         ASSERT_EQ(decoded.has_value(), expected.has_value()) << input;
-        if (expected) EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *expected) << input;
+        if (expected) {
+            EXPECT_EQ(std::string(decoded->begin(), decoded->end()), *expected) << input;
+        }
     }
     for (std::size_t n = 0; n < 40; ++n) {
         std::string raw(n, '\0');
