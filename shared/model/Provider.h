@@ -1,0 +1,155 @@
+#pragma once
+// One configured provider: a subscription service or an API account, with
+// everything last learned about it. A plain value.
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QUuid>
+#include <nlohmann/json.hpp>
+
+#include "shared/model/ExtraUsage.h"
+#include "shared/model/JsonCoding.h"
+#include "shared/model/PlanCatalog.h"
+#include "shared/model/ProviderTypes.h"
+#include "shared/model/UsageTypes.h"
+
+namespace corvane {
+
+// Arguments of the provider initialiser, in its parameter order.
+struct ProviderInit {
+    QUuid id = QUuid::createUuid();
+    ProviderKind kind = ProviderKind::subscription;
+    std::string displayName;
+    std::string slug;
+    std::optional<double> monthlyPriceUSD;
+    std::string priceCurrency = "USD";
+    std::optional<MonthlyPriceSource> monthlyPriceSource;  // inferred when absent
+    std::optional<std::string> vaultKey;
+    bool enabled = true;
+    std::optional<std::string> brandHex;
+    std::optional<std::string> marketingUrl;
+    std::optional<double> costPerMillionInputUSD;
+    std::optional<double> costPerMillionOutputUSD;
+    std::optional<std::string> note;
+    std::optional<UsageLimit> usageLimit;
+    std::optional<UsageState> usageState;
+    std::optional<SubscriptionPlanTier> planTier;
+    std::optional<SubscriptionPlanTier> manualPlanTierOverride;
+    std::map<std::string, UsageState> windowStates;
+    std::optional<ExtraUsageState> extraUsage;
+    std::optional<QuotaWalletState> quotaWallet;
+    std::optional<double> apiSpendMTD;
+    std::optional<Date> apiSpendFetchedAt;
+    std::optional<std::string> apiSpendError;
+    std::optional<std::string> claudeAiUsageError;
+    std::optional<std::string> chatgptUsageError;
+    bool isBeta = false;
+    std::optional<ProviderBetaReason> betaReason;
+};
+
+class Provider {
+public:
+    explicit Provider(ProviderInit init);
+
+    const QUuid& id() const { return id_; }
+
+    ProviderKind kind = ProviderKind::subscription;
+    std::string displayName;
+    std::string slug;
+    std::optional<double> monthlyPriceUSD;  // in priceCurrency
+    std::string priceCurrency = "USD";
+    MonthlyPriceSource monthlyPriceSource = MonthlyPriceSource::unknown;
+    std::optional<std::string> vaultKey;
+    bool enabled = true;
+    std::optional<std::string> note;
+    std::optional<std::string> brandHex;
+    std::optional<std::string> marketingUrl;
+    std::optional<double> costPerMillionInputUSD;
+    std::optional<double> costPerMillionOutputUSD;
+    std::optional<UsageLimit> usageLimit;
+    std::optional<UsageState> usageState;
+    std::optional<SubscriptionPlanTier> planTier;
+    std::optional<SubscriptionPlanTier> manualPlanTierOverride;
+    std::map<std::string, UsageState> windowStates;
+    std::optional<ExtraUsageState> extraUsage;
+    std::optional<QuotaWalletState> quotaWallet;
+    std::optional<double> apiSpendMTD;
+    std::optional<Date> apiSpendFetchedAt;
+    std::optional<std::string> apiSpendError;
+    std::optional<std::string> claudeAiUsageError;
+    std::optional<std::string> chatgptUsageError;
+    bool isBeta = false;
+    std::optional<ProviderBetaReason> betaReason;
+
+    bool operator==(const Provider&) const = default;
+    std::size_t hash() const;
+
+    // Throws DecodingError naming the failing key.
+    static Provider fromJson(const nlohmann::json& value);
+    nlohmann::json toJson() const;
+
+    // Price.
+    bool monthlyPriceNeedsAttention() const { return monthlyPriceSource == MonthlyPriceSource::unknown; }
+    bool monthlyPriceIsEstimate() const { return monthlyPriceSource == MonthlyPriceSource::catalogEstimate; }
+    double monthlySubscriptionPriceForTotalsUSD() const;
+    double monthlyPriceInDisplayCurrency(const std::string& currency) const;
+    bool monthlyPriceUsesApproximateFX(const std::string& currency) const;
+    void setUserConfirmedMonthlyPriceUSD(double price, const std::optional<std::string>& currency = std::nullopt);
+    void normalizeSubscriptionPrice();
+
+    // Plan tier.
+    void applyDetectedPlanTier(SubscriptionPlanTier tier);
+    void applyManualPlanTierOverride(std::optional<SubscriptionPlanTier> tier);
+
+    // Windows.
+    static constexpr double windowExpiryGrace = 60;  // seconds
+    ProviderWindowPresentation windowPresentation(const std::string& label, const std::optional<UsageState>& usage,
+                                                  std::int64_t limit, Confidence fallbackConfidence, Date now) const;
+    double windowPercentForSnapshot(const std::string& label, const UsageState& usage) const;
+    static bool windowIsExpired(const std::optional<UsageState>& usage, Date now, double grace = windowExpiryGrace);
+    static bool resetIsExpired(const std::optional<Date>& resetAt, Date now, double grace = windowExpiryGrace);
+    // Cached per provider id for as long as the record is unchanged.
+    std::vector<PlanUsageCap> multiWindowLimits() const;
+    // The uncached computation behind multiWindowLimits().
+    std::vector<PlanUsageCap> computeMultiWindowLimits() const;
+
+    std::string accentTint() const { return kind == ProviderKind::subscription ? "blue" : "green"; }
+    bool hasUsageConnector() const;
+
+private:
+    Provider() = default;
+    QUuid id_;
+};
+
+// Window length in hours guessed from a window key ("weekly" → 168).
+std::int64_t windowHoursForKey(const std::string& key);
+
+class ProviderMultiWindowLimitsCache {
+public:
+    static ProviderMultiWindowLimitsCache& shared();
+    std::vector<PlanUsageCap> limits(const Provider& provider);
+    // How many lists were computed so far; for tests.
+    std::size_t computations() const;
+
+private:
+    struct Entry {
+        Provider provider;
+        std::vector<PlanUsageCap> value;
+    };
+    mutable std::mutex lock_;
+    std::map<QUuid, Entry> entries_;
+    std::size_t computations_ = 0;
+};
+
+}  // namespace corvane
+
+template <>
+struct std::hash<corvane::Provider> {
+    std::size_t operator()(const corvane::Provider& p) const { return p.hash(); }
+};
