@@ -1,5 +1,7 @@
 #include "core/connectors/record_reading.h"
 
+#include "core/models/json/json_parse.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -8,84 +10,20 @@ namespace corvane_connectors {
 
 namespace {
 
-struct DepthExceeded {};
-
-// Line and column (both from 1) of the byte at `offset`.
-std::pair<size_t, size_t> position_of(std::string_view text, size_t offset) {
-    size_t line = 1, column = 1;
-    for (size_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == '\n') {
-            ++line;
-            column = 1;
-        } else {
-            ++column;
-        }
-    }
-    return {line, column};
-}
-
-// Offset of the first opening bracket that nests deeper than the limit.
-size_t offset_of_excess_depth(std::string_view text) {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (inString) {
-            if (escaped) escaped = false;
-            else if (c == '\\') escaped = true;
-            else if (c == '"') inString = false;
-            continue;
-        }
-        if (c == '"') inString = true;
-        else if (c == '[' || c == '{') {
-            if (++depth > maxJsonDepth) return i;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return text.size();
-}
-
-std::string with_position(std::string message, std::string_view text, size_t offset) {
-    auto [line, column] = position_of(text, offset);
-    message += " at line " + std::to_string(line) + " column " + std::to_string(column);
-    return message;
-}
-
 constexpr double twoTo63 = 9223372036854775808.0;
 
 }  // namespace
 
 ConnectorResult<Json> parse_provider_json(std::string_view body) {
-    // The tree builder is iterative, but deep documents are refused anyway so
-    // that every later walk over the tree stays bounded.
-    auto limit = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
-            depth >= maxJsonDepth)
-            throw DepthExceeded{};
-        return true;
-    };
-    try {
-        return Json::parse(body.begin(), body.end(), limit, true, false);
-    } catch (const DepthExceeded&) {
-        return ConnectorError::responseParse(
-            with_position("recursion limit exceeded", body, offset_of_excess_depth(body)));
-    } catch (const Json::parse_error& e) {
-        std::string what = e.what();
-        std::string message = what;
-        auto col = what.find("column ");
-        if (col != std::string::npos) {
-            auto colon = what.find(": ", col);
-            if (colon != std::string::npos) message = what.substr(colon + 2);
-        }
-        size_t offset = e.byte == 0 ? 0 : e.byte - 1;
-        return ConnectorError::responseParse(with_position(std::move(message), body, offset));
-    } catch (const Json::exception& e) {
-        // Number overflow and similar: the reader's text without its tag.
-        std::string what = e.what();
-        auto close = what.find("] ");
-        return ConnectorError::responseParse(close == std::string::npos ? what : what.substr(close + 2));
-    }
+    corvane_json::ParseOptions options;
+    options.maxDepth = static_cast<std::size_t>(maxJsonDepth);
+    options.duplicateKeys = corvane_json::DuplicateKeys::LastWins;
+    auto tree = corvane_json::parse_json_tree(body, options);
+    if (tree.ok()) return std::move(tree).value();
+    const auto& e = tree.error();
+    std::string message = e.message;
+    if (e.line != 0) message += " at line " + std::to_string(e.line) + " column " + std::to_string(e.column);
+    return ConnectorError::responseParse(std::move(message));
 }
 
 std::optional<double> parse_float_text(std::string_view s) {

@@ -19,8 +19,8 @@ using Json = nlohmann::json;
 
 inline constexpr int maxJsonDepth = 128;
 
-// Parses a whole provider body into a tree (objects ordered by name, a
-// repeated member keeps its last value). Not JSON, trailing text or nesting
+// Parses a whole provider body into a tree through the core JSON intake
+// (objects ordered by name, a repeated member keeps its last value). Not JSON, trailing text or nesting
 // deeper than maxJsonDepth: ResponseParse with a message ending
 // " at line L column C".
 ConnectorResult<Json> parse_provider_json(std::string_view body);

@@ -166,7 +166,7 @@ TEST(ParseProviderJson, DepthLimitAndMessages) {
     auto deep = parse_provider_json(nested(129));
     ASSERT_FALSE(deep.ok());
     EXPECT_EQ(deep.error().kind(), ConnectorErrorKind::ResponseParse);
-    EXPECT_EQ(deep.error().text(), "recursion limit exceeded at line 1 column 129");
+    EXPECT_EQ(deep.error().text(), "nesting deeper than 128 levels at line 1 column 129");
 
     // Far deeper documents fail the same way, without exhausting the stack.
     EXPECT_FALSE(parse_provider_json(nested(200000)).ok());
