@@ -51,7 +51,8 @@ TEST(ExtraUsageStateTest, NonFiniteAmountsAreRefused) {
     ExtraUsageState s(true, INFINITY, NAN, distantPast());
     EXPECT_FALSE(s.monthCapUSD);
     EXPECT_EQ(s.spentMonthToDateUSD, 0);
-    auto read = ExtraUsageState::fromJson(json::parse(R"({"monthCapUSD":1e400,"spentMonthToDateUSD":-1e400})"));
+    // Parsed text cannot hold them, but a value tree built in memory can.
+    auto read = ExtraUsageState::fromJson(json{{"monthCapUSD", INFINITY}, {"spentMonthToDateUSD", -INFINITY}});
     EXPECT_FALSE(read.monthCapUSD);
     EXPECT_EQ(read.spentMonthToDateUSD, 0);
     s.spentMonthToDateUSD = NAN;  // a direct write still encodes to valid JSON

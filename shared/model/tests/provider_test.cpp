@@ -122,11 +122,11 @@ TEST(ProviderDecodingTest, FailuresNameTheKey) {
 
 TEST(ProviderDecodingTest, NonFiniteAmountsAreRefusedOnRead) {
     json body = minimal("api");
-    body["apiSpendMTD"] = 12.5;
+    body["apiSpendMTD"] = INFINITY;  // only a value tree built in memory can hold one
     body["costPerMillionInputUSD"] = 3;
-    auto text = body.dump();
-    text.replace(text.find("12.5"), 4, "1e999");
-    auto p = Provider::fromJson(json::parse(text));
+    body["monthlyPriceUSD"] = NAN;
+    auto p = Provider::fromJson(body);
+    EXPECT_FALSE(p.monthlyPriceUSD);
     EXPECT_FALSE(p.apiSpendMTD);
     EXPECT_EQ(p.costPerMillionInputUSD, 3.0);
 }
