@@ -22,13 +22,14 @@ function(corvane_add_test)
     set(launcher dbus-run-session --)
   endif()
   set(env "QT_QPA_PLATFORM=offscreen")
+  # gtest_discover_tests reads the emulator when it is called, so set it first.
+  if(launcher)
+    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}"
     TEST_PREFIX "${T_NAME}."
     )
-  if(launcher)
-    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
-  endif()
 endfunction()

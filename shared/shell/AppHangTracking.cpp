@@ -153,6 +153,7 @@ void AppHangWatchdog::run() {
         const auto now = Clock::now();
         if (paused_) {
             hangStartBeat.reset();
+            hanging_ = false;
             continue;
         }
         if (hangStartBeat) {
@@ -161,6 +162,7 @@ void AppHangWatchdog::run() {
                     std::chrono::duration<double>(beatAt - Clock::time_point{Clock::duration(*hangStartBeat)}).count();
                 if (reporter_) reporter_(seenSeconds, std::max(high, seenSeconds));
                 hangStartBeat.reset();
+                hanging_ = false;
             } else {
                 seenSeconds = std::chrono::duration<double>(now - beatAt).count();
             }
@@ -168,6 +170,7 @@ void AppHangWatchdog::run() {
         }
         if (now - beatAt > threshold_) {
             hangStartBeat = beatRep;
+            hanging_ = true;
             seenSeconds = std::chrono::duration<double>(now - beatAt).count();
         }
     }

@@ -58,6 +58,8 @@ public:
     void pause();
     void resume();
     bool paused() const { return paused_.load(); }
+    // True from the moment a stall is noticed until it is reported.
+    bool hangInProgress() const { return hanging_.load(); }
 
     // "App hanging between 2.0 and 3.0 seconds."
     static CrashEvent makeHangEvent(double low, double high);
@@ -70,6 +72,7 @@ private:
     std::atomic<Clock::rep> lastBeat_;
     std::atomic<bool> paused_{false};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> hanging_{false};
     std::thread thread_;
 };
 

@@ -157,11 +157,57 @@ std::int32_t SecretServiceKeychain::remove(const std::string& service, const std
     return removed ? keychain_status::success : keychain_status::itemNotFound;
 }
 
+// Every item of every collection; attribute searches need at least one attribute.
+static std::int32_t allItems(bool loadData, std::vector<KeychainFoundItem>& out) {
+    GError* error = nullptr;
+    SecretService* secretService = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+    if (error) return statusFrom(error);
+    GList* collections = secret_service_get_collections(secretService);
+    std::int32_t status = keychain_status::success;
+    for (GList* c = collections; c && status == keychain_status::success; c = c->next) {
+        auto* collection = SECRET_COLLECTION(c->data);
+        if (!secret_collection_load_items_sync(collection, nullptr, &error)) {
+            status = statusFrom(error);
+            break;
+        }
+        GList* items = secret_collection_get_items(collection);
+        for (GList* i = items; i; i = i->next) {
+            auto* item = SECRET_ITEM(i->data);
+            KeychainFoundItem entry;
+            if (GHashTable* attrs = secret_item_get_attributes(item)) {
+                if (auto* sv = static_cast<const char*>(g_hash_table_lookup(attrs, "service"))) entry.service = sv;
+                if (auto* a = static_cast<const char*>(g_hash_table_lookup(attrs, "account"))) entry.account = a;
+                g_hash_table_unref(attrs);
+            }
+            if (gchar* label = secret_item_get_label(item)) {
+                entry.label = label;
+                g_free(label);
+            }
+            if (loadData && entry.account) {
+                std::vector<std::uint8_t> data;
+                if (SecretServiceKeychain::copyData(entry.service, *entry.account, data) == keychain_status::success) {
+                    entry.data = std::move(data);
+                }
+            }
+            out.push_back(std::move(entry));
+        }
+        g_list_free_full(items, g_object_unref);
+    }
+    g_list_free_full(collections, g_object_unref);
+    g_object_unref(secretService);
+    if (status != keychain_status::success) {
+        out.clear();
+        return status;
+    }
+    return out.empty() ? keychain_status::itemNotFound : keychain_status::success;
+}
+
 std::int32_t SecretServiceKeychain::search(const std::optional<std::string>& service, bool loadData,
                                            std::vector<KeychainFoundItem>& out) {
     out.clear();
+    if (!service) return allItems(loadData, out);
     HashTable attrs;
-    if (service) attrs.set("service", *service);
+    attrs.set("service", *service);
     return findItems(attrs.t, loadData, out);
 }
 
