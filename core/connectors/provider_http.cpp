@@ -1,4 +1,5 @@
 #include "core/connectors/provider_http.h"
+#include "core/overrides/test_overrides.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -30,12 +31,6 @@ namespace corvane_connectors {
 
 namespace {
 
-#ifdef CORVANE_CORE_TEST_OVERRIDES
-std::string env_or_empty(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::string(v) : std::string();
-}
-#endif
 
 void init_curl_once() {
     static std::once_flag once;
@@ -125,9 +120,7 @@ ProviderHttpClient ProviderHttpClient::withExtraCaFile(std::string path) const {
 ProviderHttpClient build_provider_client() {
     init_curl_once();
     ProviderHttpClient c;
-#ifdef CORVANE_CORE_TEST_OVERRIDES
-    c.extraCaFile_ = env_or_empty("CORVANE_TEST_CA_FILE");
-#endif
+    c.extraCaFile_ = corvane_core::test_override("CORVANE_TEST_CA_FILE").value_or("");
     return c;
 }
 
@@ -280,10 +273,7 @@ std::string default_base_url(ProviderEndpoint endpoint) {
         overrideVar = "CORVANE_TEST_OPENROUTER_BASE_URL";
         break;
     }
-#ifdef CORVANE_CORE_TEST_OVERRIDES
-    std::string fromEnv = env_or_empty(overrideVar);
-    if (!fromEnv.empty()) return fromEnv;
-#endif
+    if (auto fromTest = corvane_core::test_override(overrideVar)) return *fromTest;
     return builtIn;
 }
 
