@@ -254,6 +254,13 @@ struct ServerState {
     std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
     std::vector<std::thread> threads;
 
+    ~ServerState() {
+        if (!dir.empty()) {
+            std::error_code ignored;
+            fs::remove_all(dir, ignored);
+        }
+    }
+
     void setRoute(Route route) {
         std::lock_guard lock(mu);
         auto same = [&](const Route& r) {
@@ -344,7 +351,8 @@ void applyHeaders(Message& res, const ScriptedResponse& r, unsigned version, boo
 
 // Sends one scripted response; returns whether the connection may carry another request.
 template <class Stream>
-asio::awaitable<bool> respond(Stream& stream, const ScriptedResponse& r, unsigned version, bool keepAlive) {
+asio::awaitable<bool> respond(Stream& stream, const ScriptedResponse& r, unsigned version, bool keepAlive,
+                              bool headRequest) {
     co_await sleepFor(r.delay);
     if (r.closeEarly == CloseEarly::BeforeResponse) co_return false;
 
@@ -373,8 +381,15 @@ asio::awaitable<bool> respond(Stream& stream, const ScriptedResponse& r, unsigne
     http::response<http::string_body> res;
     applyHeaders(res, r, version, keepAlive);
     res.body() = r.body;
-    if (!hasHeader(r.headers, "Content-Length") && !hasHeader(r.headers, "Transfer-Encoding"))
+    // 1xx, 204 and 304 carry no body and so no length.
+    const bool bodyless = (r.status >= 100 && r.status < 200) || r.status == 204 || r.status == 304;
+    if (!bodyless && !hasHeader(r.headers, "Content-Length") && !hasHeader(r.headers, "Transfer-Encoding"))
         res.content_length(r.body.size());
+    if (headRequest && r.closeEarly == CloseEarly::None) {
+        http::response_serializer<http::string_body> sr{res};
+        auto [ec, n] = co_await http::async_write_header(stream, sr, kAwait);
+        co_return !ec && res.keep_alive();
+    }
     if (r.closeEarly == CloseEarly::None) {
         auto [ec, n] = co_await http::async_write(stream, res, kAwait);
         co_return !ec && res.keep_alive();
@@ -426,10 +441,11 @@ asio::awaitable<void> serveRequests(Impl* impl, Stream& stream) {
         rec.body = req.body();
         const unsigned version = req.version();
         const bool keepAlive = req.keep_alive();
+        const bool headRequest = req.method() == http::verb::head;
         impl->record(rec);
 
         const ScriptedResponse response = impl->responseFor(rec);
-        const bool again = co_await respond(stream, response, version, keepAlive);
+        const bool again = co_await respond(stream, response, version, keepAlive, headRequest);
         if (!again) co_return;
     }
 }
@@ -519,13 +535,7 @@ HttpsTestServer::HttpsTestServer(Options options) : impl_(std::make_unique<Impl>
         });
 }
 
-HttpsTestServer::~HttpsTestServer() {
-    stop();
-    if (!impl_->dir.empty()) {
-        std::error_code ignored;
-        fs::remove_all(impl_->dir, ignored);
-    }
-}
+HttpsTestServer::~HttpsTestServer() { stop(); }
 
 void HttpsTestServer::stop() {
     std::lock_guard lock(impl_->stopMu);
@@ -544,6 +554,8 @@ std::uint16_t HttpsTestServer::port() const { return impl_->port; }
 std::string HttpsTestServer::baseUrl() const {
     return std::string(impl_->options.tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(impl_->port);
 }
+
+std::string HttpsTestServer::url(std::string_view target) const { return baseUrl() + std::string(target); }
 
 bool HttpsTestServer::tls() const { return impl_->options.tls; }
 std::string HttpsTestServer::caFilePath() const { return impl_->caFile; }

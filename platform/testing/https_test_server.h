@@ -80,6 +80,7 @@ public:
 
     std::uint16_t port() const;
     std::string baseUrl() const;  // "https://127.0.0.1:<port>" ("http://" without TLS)
+    std::string url(std::string_view target) const;  // baseUrl() + target
     bool tls() const;
     std::string caFilePath() const;  // PEM of the throwaway CA; empty without TLS
     std::string caCertificatePem() const;

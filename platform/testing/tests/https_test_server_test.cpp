@@ -33,6 +33,7 @@ struct Fetch {
     std::string caFile{};
     std::vector<std::string> resolve{};  // "host:port:address"
     long timeoutSeconds = 30;
+    bool noBody = false;  // HEAD
 };
 
 struct Piece {
@@ -86,7 +87,10 @@ Result fetch(const Fetch& f) {
     for (const auto& h : f.headers) headers = curl_slist_append(headers, h.c_str());
     for (const auto& h : f.resolve) resolve = curl_slist_append(resolve, h.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, f.url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, f.method.c_str());
+    if (f.noBody)
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    else
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, f.method.c_str());
     if (f.body) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, f.body->data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(f.body->size()));
@@ -137,6 +141,17 @@ TEST(HttpsTestServerTest, ServesScriptedStatusHeadersAndBodyOverVerifiedTls) {
     for (const auto& line : r.headerLines)
         if (line.rfind("X-", 0) == 0) names.push_back(line.substr(0, line.find(':')));
     EXPECT_THAT(names, ElementsAre("X-Request-Id", "X-Second"));
+
+    // HEAD gets the headers, length included, and no body.
+    const Result head = fetch({.url = server.url("/v1/usage"), .caFile = server.caFilePath(), .noBody = true});
+    ASSERT_EQ(head.code, CURLE_OK) << curl_easy_strerror(head.code);
+    EXPECT_EQ(head.status, 404);  // the route is for GET only
+    server.on("", "/v1/usage", scripted);
+    const Result head2 = fetch({.url = server.url("/v1/usage"), .caFile = server.caFilePath(), .noBody = true});
+    ASSERT_EQ(head2.code, CURLE_OK) << curl_easy_strerror(head2.code);
+    EXPECT_EQ(head2.status, 201);
+    EXPECT_EQ(head2.header("Content-Length"), "11");
+    EXPECT_TRUE(head2.body.empty());
 
     std::ifstream ca(server.caFilePath());
     std::stringstream pem;
