@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -153,6 +154,10 @@ TEST(HttpsTestServerTest, ServesScriptedStatusHeadersAndBodyOverVerifiedTls) {
     EXPECT_EQ(head2.header("Content-Length"), "11");
     EXPECT_TRUE(head2.body.empty());
 
+    // The CA file stays inside the isolated test storage.
+    if (const char* root = std::getenv("CORVANE_TEST_ROOT"); root && *root) {
+        EXPECT_EQ(server.caFilePath().rfind(root, 0), 0u) << server.caFilePath();
+    }
     std::ifstream ca(server.caFilePath());
     std::stringstream pem;
     pem << ca.rdbuf();
