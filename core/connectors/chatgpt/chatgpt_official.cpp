@@ -1,0 +1,110 @@
+#include "core/connectors/chatgpt/chatgpt_official.h"
+
+#include <chrono>
+
+#include <date/date.h>
+
+#include "core/connectors/vault_items.h"
+
+namespace corvane_connectors::chatgpt_official {
+
+namespace {
+
+using refresh_retry::SubscriptionRefreshRetryPolicy;
+
+date::year_month_day today_utc() {
+    return date::year_month_day{std::chrono::floor<date::days>(std::chrono::system_clock::now())};
+}
+
+// "chatgpt.com" for "https://chatgpt.com/backend-api/wham".
+std::string url_host(std::string_view url) {
+    auto scheme = url.find("://");
+    std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        auto close = rest.find(']');
+        return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    }
+    return std::string(rest.substr(0, rest.find(':')));
+}
+
+}  // namespace
+
+ChatGptOfficialConnector::ChatGptOfficialConnector()
+    : ChatGptOfficialConnector(default_base_url(ProviderEndpoint::ChatGpt)) {}
+
+ChatGptOfficialConnector::ChatGptOfficialConnector(std::string baseUrl)
+    : baseUrl_(std::move(baseUrl)), client_(build_provider_client()) {}
+
+ChatGptOfficialConnector ChatGptOfficialConnector::with_base_url(std::string baseUrl) {
+    return ChatGptOfficialConnector(std::move(baseUrl));
+}
+
+ChatGptOfficialConnector ChatGptOfficialConnector::withRetrySleeper(refresh_retry::RetrySleeper sleeper) const {
+    ChatGptOfficialConnector c = *this;
+    c.sleeper_ = std::move(sleeper);
+    return c;
+}
+
+ProviderRequest ChatGptOfficialConnector::usage_request(std::string_view accessToken,
+                                                        const std::optional<std::string>& accountId) const {
+    ProviderRequest request{baseUrl_ + "/usage",
+                            {{"Authorization", "Bearer " + std::string(accessToken), true},
+                             {"Accept", "application/json"},
+                             {"User-Agent", product_user_agent()}}};
+    if (accountId && !accountId->empty()) request.headers.push_back({"ChatGPT-Account-Id", *accountId, true});
+    return request;
+}
+
+ConnectorResult<ChatGptSecrets> ChatGptOfficialConnector::read_secrets(const VaultRef& vault) const {
+    auto token = read_vault_item(vault, vault_items::chatgptAccessToken);
+    if (!token) return token.error();
+    return ChatGptSecrets{std::move(token).value(), read_optional_vault_item(vault, vault_items::chatgptAccountId)};
+}
+
+ConnectorResult<ChatGptUsageResponse> ChatGptOfficialConnector::fetch_official_usage_with_secrets(
+    std::string_view accessToken, const std::optional<std::string>& accountId) const {
+    return SubscriptionRefreshRetryPolicy::run(
+        [&]() -> ConnectorResult<ChatGptUsageResponse> {
+            auto body = send_provider_request(client_, usage_request(accessToken, accountId));
+            if (!body) return body.error();
+            return parse_usage_response(body.value());
+        },
+        sleeper_);
+}
+
+ConnectorResult<std::vector<UsageRecord>> ChatGptOfficialConnector::fetch_usage(const DateRange&) const {
+    return std::vector<UsageRecord>{};
+}
+
+ConnectorResult<std::vector<CostRecord>> ChatGptOfficialConnector::fetch_costs(const DateRange&,
+                                                                               const VaultRef& vault) const {
+    auto secrets = read_secrets(vault);
+    if (!secrets) return secrets.error();
+    auto usage = fetch_official_usage_with_secrets(secrets->accessToken, secrets->accountId);
+    if (!usage) return usage.error();
+    std::vector<CostRecord> out;
+    if (!usage->credits || !usage->credits->balance) return out;
+    // Non-finite texts ("nan", "inf") are refused: they are no amount.
+    auto amount = parse_float_text(*usage->credits->balance);
+    if (!amount) return out;
+    CostRecord record;
+    record.providerId = "chatgpt";
+    record.amountUsd = *amount;
+    record.day = today_utc();
+    record.confidence = Confidence::Official;
+    out.push_back(record);
+    return out;
+}
+
+ConnectorResult<TestReport> ChatGptOfficialConnector::test_connection(const VaultRef& vault) const {
+    auto secrets = read_secrets(vault);
+    if (!secrets) return secrets.error();
+    auto usage = fetch_official_usage_with_secrets(secrets->accessToken, secrets->accountId);
+    if (!usage) return failed_test_report(usage.error());
+    return TestReport{true, url_host(default_base_url(ProviderEndpoint::ChatGpt)) +
+                                " wham/usage reachable"};
+}
+
+}  // namespace corvane_connectors::chatgpt_official

@@ -1,0 +1,163 @@
+#include "core/connectors/claude/claude_ai_official.h"
+
+#include <chrono>
+
+#include <date/date.h>
+
+#include "core/connectors/vault_items.h"
+#include "core/models/json/unicode_text.h"
+
+namespace corvane_connectors::claude_ai_official {
+
+namespace {
+
+using refresh_retry::SubscriptionRefreshRetryPolicy;
+
+date::year_month_day today_utc() {
+    return date::year_month_day{std::chrono::floor<date::days>(std::chrono::system_clock::now())};
+}
+
+}  // namespace
+
+std::string url_host(std::string_view url) {
+    auto scheme = url.find("://");
+    std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        auto close = rest.find(']');
+        return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    }
+    return std::string(rest.substr(0, rest.find(':')));
+}
+
+ClaudeAiOfficialConnector::ClaudeAiOfficialConnector()
+    : ClaudeAiOfficialConnector(default_base_url(ProviderEndpoint::ClaudeAi)) {}
+
+ClaudeAiOfficialConnector::ClaudeAiOfficialConnector(std::string baseUrl)
+    : baseUrl_(std::move(baseUrl)), client_(build_provider_client()) {}
+
+ClaudeAiOfficialConnector ClaudeAiOfficialConnector::with_base_url(std::string baseUrl) {
+    return ClaudeAiOfficialConnector(std::move(baseUrl));
+}
+
+ClaudeAiOfficialConnector ClaudeAiOfficialConnector::withRetrySleeper(refresh_retry::RetrySleeper sleeper) const {
+    ClaudeAiOfficialConnector c = *this;
+    c.sleeper_ = std::move(sleeper);
+    return c;
+}
+
+std::string ClaudeAiOfficialConnector::usage_url(std::string_view orgId) const {
+    // One encoded segment: the id can neither add segments nor start a query.
+    return baseUrl_ + "/api/organizations/" + percent_encode_path_segment(orgId) + "/usage";
+}
+
+std::string ClaudeAiOfficialConnector::organizations_url() const { return baseUrl_ + "/api/organizations"; }
+
+ProviderRequest ClaudeAiOfficialConnector::authed_json_get(std::string url, std::string_view sessionCookie,
+                                                           std::string_view orgId) const {
+    std::string cookie = "sessionKey=";
+    cookie += sessionCookie;
+    cookie += "; lastActiveOrg=";
+    cookie += orgId;
+    return ProviderRequest{std::move(url),
+                           {{"Cookie", std::move(cookie), true},
+                            {"Accept", "application/json"},
+                            {"User-Agent", product_user_agent()}}};
+}
+
+ConnectorResult<ClaudeAiSecrets> ClaudeAiOfficialConnector::read_secrets(const VaultRef& vault) const {
+    auto cookie = read_vault_item(vault, vault_items::claudeAiSessionCookie);
+    if (!cookie) return cookie.error();
+    auto org = read_vault_item(vault, vault_items::claudeAiOrgId);
+    if (!org) return org.error();
+    return ClaudeAiSecrets{std::move(cookie).value(), std::move(org).value()};
+}
+
+ConnectorResult<std::string> ClaudeAiOfficialConnector::send_once(std::string url, std::string_view sessionCookie,
+                                                                  std::string_view orgId) const {
+    return send_provider_request(client_, authed_json_get(std::move(url), sessionCookie, orgId));
+}
+
+ConnectorResult<std::string> ClaudeAiOfficialConnector::fetch_usage_body(std::string_view sessionCookie,
+                                                                         std::string_view orgId) const {
+    const std::string url = usage_url(orgId);
+    return SubscriptionRefreshRetryPolicy::run([&] { return send_once(url, sessionCookie, orgId); }, sleeper_);
+}
+
+ConnectorResult<ClaudeAiUsageResponse> ClaudeAiOfficialConnector::fetch_usage_document(std::string_view sessionCookie,
+                                                                                      std::string_view orgId) const {
+    auto body = fetch_usage_body(sessionCookie, orgId);
+    if (!body) return body.error();
+    return parse_usage_response(body.value());
+}
+
+ConnectorResult<ClaudeAiUsageRefresh> ClaudeAiOfficialConnector::refresh_usage(std::string_view sessionCookie,
+                                                                               std::string_view orgId) const {
+    auto body = fetch_usage_body(sessionCookie, orgId);
+    if (!body) return body.error();
+    auto parsed = parse_usage_response(body.value());
+    if (!parsed) return parsed.error();
+
+    std::optional<std::string> tier;
+    if (auto orgs = send_once(organizations_url(), sessionCookie, orgId)) {
+        auto found = extract_rate_limit_tier_from_organizations_body(orgs.value(), orgId);
+        if (found) tier = std::move(found).value();
+    }
+    std::optional<std::string> hint;
+    if (tier) hint = plan_hint_from_rate_limit_tier(*tier);
+    if (!hint) hint = infer_plan_hint_from_json(body.value());
+    return ClaudeAiUsageRefresh{std::move(body).value(), std::move(parsed).value(), std::move(hint)};
+}
+
+ConnectorResult<std::optional<std::string>> extract_rate_limit_tier_from_organizations_body(std::string_view body,
+                                                                                          std::string_view orgId) {
+    auto tree = parse_provider_json(body);
+    if (!tree) return tree.error();
+    const Json& list = tree.value();
+    if (!list.is_array()) return std::optional<std::string>{};
+    for (const auto& org : list) {
+        if (!org.is_object()) continue;
+        auto uuid = org.find("uuid");
+        if (uuid == org.end() || !uuid->is_string() || uuid->get_ref<const std::string&>() != orgId) continue;
+        auto tier = org.find("rate_limit_tier");
+        if (tier == org.end() || !tier->is_string()) continue;
+        return std::optional<std::string>(tier->get<std::string>());
+    }
+    return std::optional<std::string>{};
+}
+
+ConnectorResult<std::vector<UsageRecord>> ClaudeAiOfficialConnector::fetch_usage(const DateRange&) const {
+    return std::vector<UsageRecord>{};
+}
+
+ConnectorResult<std::vector<CostRecord>> ClaudeAiOfficialConnector::fetch_costs(const DateRange&,
+                                                                                const VaultRef& vault) const {
+    auto secrets = read_secrets(vault);
+    if (!secrets) return secrets.error();
+    auto usage = fetch_usage_document(secrets->sessionCookie, secrets->orgId);
+    if (!usage) return usage.error();
+    const auto& extra = usage->extraUsage;
+    if (!extra) return std::vector<CostRecord>{};
+    const std::string currency = corvane_json::to_upper_unicode(extra->currency);
+    if (currency != "USD")
+        return ConnectorError::responseParse("Claude extra usage is " + currency +
+                                             "; CostRecord can only represent USD");
+    if (!extra->usedCredits) return ConnectorError::responseParse("Claude extra usage spend is unavailable");
+    CostRecord record;
+    record.providerId = "claude_ai";
+    record.amountUsd = *extra->usedCredits / 100.0;  // the document counts cents
+    record.day = today_utc();
+    record.confidence = Confidence::Official;
+    return std::vector<CostRecord>{record};
+}
+
+ConnectorResult<TestReport> ClaudeAiOfficialConnector::test_connection(const VaultRef& vault) const {
+    auto secrets = read_secrets(vault);
+    if (!secrets) return secrets.error();
+    auto usage = fetch_usage_document(secrets->sessionCookie, secrets->orgId);
+    if (!usage) return failed_test_report(usage.error());
+    return TestReport{true, url_host(default_base_url(ProviderEndpoint::ClaudeAi)) + " usage endpoint reachable"};
+}
+
+}  // namespace corvane_connectors::claude_ai_official

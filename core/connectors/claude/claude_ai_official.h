@@ -1,0 +1,81 @@
+// Claude subscription usage, read from the Claude web service with the user's
+// session cookie and organisation id. Never logs, stores or renews the cookie.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/connectors/claude/claude_ai_usage.h"
+#include "core/connectors/provider_connector.h"
+#include "core/connectors/provider_http.h"
+#include "core/connectors/refresh_retry.h"
+
+namespace corvane_connectors::claude_ai_official {
+
+struct ClaudeAiSecrets {
+    std::string sessionCookie;
+    std::string orgId;
+};
+
+// One usage refresh: the raw body, its parse and the plan hint.
+struct ClaudeAiUsageRefresh {
+    std::string rawBody;
+    ClaudeAiUsageResponse response;
+    std::optional<std::string> planHint;
+};
+
+class ClaudeAiOfficialConnector final : public ProviderConnector {
+public:
+    // The default base address of the Claude web service.
+    ClaudeAiOfficialConnector();
+    // Stored verbatim: no trailing slash removed, no validation.
+    static ClaudeAiOfficialConnector with_base_url(std::string baseUrl);
+    // Tests record the waits between attempts instead of sleeping.
+    ClaudeAiOfficialConnector withRetrySleeper(refresh_retry::RetrySleeper sleeper) const;
+
+    const std::string& baseUrl() const { return baseUrl_; }
+    const ProviderHttpClient& client() const { return client_; }
+
+    std::string usage_url(std::string_view orgId) const;
+    std::string organizations_url() const;
+
+    // The GET for `url`, unsent. Bad URLs or header values fail when sent.
+    ProviderRequest authed_json_get(std::string url, std::string_view sessionCookie, std::string_view orgId) const;
+
+    ConnectorResult<ClaudeAiSecrets> read_secrets(const VaultRef& vault) const;
+
+    // The usage body with up to three attempts; not parsed.
+    ConnectorResult<std::string> fetch_usage_body(std::string_view sessionCookie, std::string_view orgId) const;
+    // The bounded fetch, then one parse.
+    ConnectorResult<ClaudeAiUsageResponse> fetch_usage_document(std::string_view sessionCookie,
+                                                                std::string_view orgId) const;
+    // Usage document, then one try at the organisation list for the plan tier;
+    // any failure of the list only leaves the tier to inference.
+    ConnectorResult<ClaudeAiUsageRefresh> refresh_usage(std::string_view sessionCookie, std::string_view orgId) const;
+
+    ConnectorResult<std::vector<UsageRecord>> fetch_usage(const DateRange& range) const override;
+    ConnectorResult<std::vector<CostRecord>> fetch_costs(const DateRange& range, const VaultRef& vault) const override;
+    ConnectorResult<TestReport> test_connection(const VaultRef& vault) const override;
+
+private:
+    explicit ClaudeAiOfficialConnector(std::string baseUrl);
+    ConnectorResult<std::string> send_once(std::string url, std::string_view sessionCookie,
+                                           std::string_view orgId) const;
+
+    std::string baseUrl_;
+    ProviderHttpClient client_;
+    refresh_retry::RetrySleeper sleeper_ = refresh_retry::sleep_on_thread;
+};
+
+// The tier of the organisation whose "uuid" equals orgId exactly; a body that
+// is not an array gives none, one that is not JSON ResponseParse.
+ConnectorResult<std::optional<std::string>> extract_rate_limit_tier_from_organizations_body(std::string_view body,
+                                                                                          std::string_view orgId);
+
+// Host name of an absolute URL ("claude.ai" for "https://claude.ai/x").
+std::string url_host(std::string_view url);
+
+}  // namespace corvane_connectors::claude_ai_official

@@ -1,0 +1,308 @@
+// Claude usage connector against the loopback HTTPS server.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include <date/date.h>
+
+#include "core/connectors/claude/claude_ai_official.h"
+#include "platform/testing/https_test_server.h"
+
+using namespace corvane_connectors;
+using namespace corvane_connectors::claude_ai_official;
+using corvane::testing::HttpsTestServer;
+using corvane::testing::RecordedRequest;
+using corvane::testing::ScriptedResponse;
+using corvane_secrets::InMemoryVault;
+using corvane_secrets::Secret;
+using std::chrono::milliseconds;
+
+namespace {
+
+constexpr const char* usagePath = "/api/organizations/org-1/usage";
+constexpr const char* orgsPath = "/api/organizations";
+constexpr const char* proUsage = R"({"five_hour":{"utilization":10},"seven_day":{"utilization":20}})";
+
+date::year_month_day today() {
+    return date::year_month_day{std::chrono::floor<date::days>(std::chrono::system_clock::now())};
+}
+
+class FailingVault final : public corvane_secrets::VaultRef {
+public:
+    corvane_secrets::VaultResult<std::optional<Secret>> get(std::string_view) const override {
+        return corvane_secrets::VaultError::io("keyring locked");
+    }
+    corvane_secrets::VaultResult<corvane_secrets::VaultOk> set(std::string_view, const Secret&) const override {
+        return corvane_secrets::VaultOk{};
+    }
+    corvane_secrets::VaultResult<corvane_secrets::VaultOk> remove(std::string_view) const override {
+        return corvane_secrets::VaultOk{};
+    }
+    corvane_secrets::VaultResult<std::vector<std::string>> list() const override { return std::vector<std::string>{}; }
+};
+
+class ClaudeConnector : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+        setenv("CORVANE_TEST_CLAUDE_AI_BASE_URL", server.baseUrl().c_str(), 1);
+        vault.set("claude_ai_session_cookie", Secret("sk-ant-sid01-abc"));
+        vault.set("claude_ai_org_id", Secret("org-1"));
+    }
+
+    ClaudeAiOfficialConnector connector(std::string base = {}) {
+        auto c = base.empty() ? ClaudeAiOfficialConnector() : ClaudeAiOfficialConnector::with_base_url(base);
+        return c.withRetrySleeper([this](milliseconds d) { waits.push_back(d); });
+    }
+
+    static std::vector<std::string> headerOrder(const RecordedRequest& r) {
+        std::vector<std::string> out;
+        for (const auto& h : r.headers) {
+            if (h.name == "Cookie" || h.name == "Accept" || h.name == "User-Agent") out.push_back(h.name);
+        }
+        return out;
+    }
+
+    HttpsTestServer server;
+    InMemoryVault vault;
+    std::vector<milliseconds> waits;
+};
+
+TEST_F(ClaudeConnector, RequestLinesAndHeadersOfARefresh) {
+    server.on("GET", usagePath, ScriptedResponse::json(200, proUsage));
+    server.on("GET", orgsPath, ScriptedResponse::json(200, "[]"));
+    auto r = connector().refresh_usage("sk-ant-sid01-abc", "org-1");
+    ASSERT_TRUE(r.ok()) << r.error().display();
+
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 2u);
+    for (const auto& [req, target] : {std::pair{reqs[0], usagePath}, std::pair{reqs[1], orgsPath}}) {
+        EXPECT_EQ(req.method, "GET");
+        EXPECT_EQ(req.target, target);
+        EXPECT_TRUE(req.body.empty());
+        EXPECT_EQ(headerOrder(req), (std::vector<std::string>{"Cookie", "Accept", "User-Agent"}));
+        EXPECT_EQ(req.header("Cookie"), "sessionKey=sk-ant-sid01-abc; lastActiveOrg=org-1");
+        EXPECT_EQ(req.header("Accept"), "application/json");
+        EXPECT_EQ(req.header("User-Agent"), "Corvane/0.1 (+https://fennory.dev/corvane)");
+    }
+    EXPECT_EQ(r->rawBody, proUsage);
+    EXPECT_EQ(r->planHint, "pro");
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST_F(ClaudeConnector, OrganisationIdStaysOnePathSegment) {
+    server.onExactTarget("GET", "/api/organizations/a%2Fb%3Fc%3D1%23d%20e/usage", ScriptedResponse::json(200, "{}"));
+    const std::string org = "a/b?c=1#d e";
+    auto r = connector().fetch_usage_document("ck", org);
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    auto reqs = server.requests();
+    ASSERT_EQ(reqs.size(), 1u);
+    EXPECT_EQ(reqs[0].target, "/api/organizations/a%2Fb%3Fc%3D1%23d%20e/usage");
+    // The cookie carries the id exactly as stored.
+    EXPECT_EQ(reqs[0].header("Cookie"), "sessionKey=ck; lastActiveOrg=" + org);
+}
+
+TEST_F(ClaudeConnector, TrailingSlashInBaseUrlIsKept) {
+    auto c = connector(server.baseUrl() + "/");
+    EXPECT_EQ(c.baseUrl(), server.baseUrl() + "/");
+    EXPECT_EQ(c.usage_url("org-1"), server.baseUrl() + "//api/organizations/org-1/usage");
+    EXPECT_EQ(c.organizations_url(), server.baseUrl() + "//api/organizations");
+    auto req = c.authed_json_get(c.usage_url("org-1"), "ck", "org-1");
+    EXPECT_EQ(req.url, c.usage_url("org-1"));
+    ASSERT_EQ(req.headers.size(), 3u);
+    EXPECT_TRUE(req.headers[0].sensitive);  // the cookie never reaches diagnostics
+}
+
+TEST_F(ClaudeConnector, BoundedRetryByOutcome) {
+    struct Row {
+        std::vector<int> statuses;  // the last one repeats
+        std::string body;
+        std::optional<ConnectorErrorKind> error;
+        std::size_t requests;
+        std::vector<milliseconds> waits;
+    };
+    const Row rows[] = {
+        {{503}, "{}", ConnectorErrorKind::ProviderUnavailable, 3, {milliseconds(250), milliseconds(500)}},
+        {{401}, "{}", ConnectorErrorKind::AuthExpired, 1, {}},
+        {{403}, "{}", ConnectorErrorKind::AuthInsufficient, 1, {}},
+        {{404}, "{}", ConnectorErrorKind::ProviderError, 3, {milliseconds(250), milliseconds(500)}},
+        {{200}, "<html>", ConnectorErrorKind::ResponseParse, 1, {}},
+        {{429, 200}, proUsage, std::nullopt, 2, {milliseconds(250)}},
+        {{500, 502, 200}, proUsage, std::nullopt, 3, {milliseconds(250), milliseconds(500)}},
+    };
+    for (const auto& row : rows) {
+        server.clearRequests();
+        waits.clear();
+        std::vector<ScriptedResponse> seq;
+        for (int s : row.statuses) seq.push_back(ScriptedResponse::json(s, s == 200 ? row.body : "{}"));
+        server.onSequence("GET", usagePath, seq);
+        server.on("GET", orgsPath, ScriptedResponse::json(200, "[]"));
+        auto r = connector().refresh_usage("ck", "org-1");
+        SCOPED_TRACE(row.statuses.front());
+        if (row.error) {
+            ASSERT_FALSE(r.ok());
+            EXPECT_EQ(r.error().kind(), *row.error);
+            // A failed usage read never asks for the organisation list.
+            EXPECT_TRUE(server.requestsFor(orgsPath).empty());
+        } else {
+            ASSERT_TRUE(r.ok()) << r.error().display();
+        }
+        EXPECT_EQ(server.requestsFor(usagePath).size(), row.requests);
+        EXPECT_EQ(waits, row.waits);
+    }
+}
+
+TEST_F(ClaudeConnector, PlanHintFromTheOrganisationListOrInferred) {
+    struct Row {
+        std::string orgId;
+        int status;
+        std::string orgsBody;
+        std::optional<std::string> hint;
+    };
+    const std::string usage = R"({"seven_day":{"utilization":5}})";
+    const Row rows[] = {
+        {"A", 200, R"([{"uuid":"A","rate_limit_tier":"team_max_20x_a"}])", "max20x"},
+        {"a", 200, R"([{"uuid":"A","rate_limit_tier":"team_max_20x_a"}])", "pro"},
+        {"A", 500, R"([{"uuid":"A","rate_limit_tier":"team_max_20x_a"}])", "pro"},
+        {"A", 401, "{}", "pro"},
+        {"A", 200, R"({"uuid":"A","rate_limit_tier":"max_5x"})", "pro"},
+        {"A", 200, "not json", "pro"},
+        {"A", 200, R"([{"uuid":"A","rate_limit_tier":"enterprise"}])", "pro"},
+        {"A", 200, R"([{"uuid":"A"},{"uuid":"A","rate_limit_tier":"claude_max_5x"}])", "max5x"},
+    };
+    for (const auto& row : rows) {
+        server.clearRequests();
+        server.on("GET", "/api/organizations/" + row.orgId + "/usage", ScriptedResponse::json(200, usage));
+        server.on("GET", orgsPath, ScriptedResponse::json(row.status, row.orgsBody));
+        auto r = connector().refresh_usage("ck", row.orgId);
+        ASSERT_TRUE(r.ok()) << row.orgsBody << ": " << r.error().display();
+        EXPECT_EQ(r->planHint, row.hint) << row.orgId << " " << row.status << " " << row.orgsBody;
+        EXPECT_TRUE(r->response.sevenDay);
+        // The list is asked once, never retried.
+        EXPECT_EQ(server.requestsFor(orgsPath).size(), 1u);
+    }
+    EXPECT_TRUE(waits.empty());
+}
+
+TEST(ClaudeOrganisations, TierExtraction) {
+    struct Row {
+        const char* body;
+        const char* org;
+        std::optional<std::string> tier;
+    };
+    const Row rows[] = {
+        {R"([{"uuid":"A","rate_limit_tier":"team_max_20x_a"}])", "A", "team_max_20x_a"},
+        {R"([{"uuid":"A","rate_limit_tier":"team_max_20x_a"}])", "a", std::nullopt},
+        {R"([1,"A",null,{"uuid":"A","rate_limit_tier":5},{"uuid":"A","rate_limit_tier":"second"}])", "A", "second"},
+        {R"([{"uuid":"B","rate_limit_tier":"x"},{"uuid":"A","rate_limit_tier":"y"},{"uuid":"A","rate_limit_tier":"z"}])",
+         "A", "y"},
+        {R"({"uuid":"A","rate_limit_tier":"x"})", "A", std::nullopt},
+        {R"([])", "A", std::nullopt},
+    };
+    for (const auto& row : rows) {
+        auto r = extract_rate_limit_tier_from_organizations_body(row.body, row.org);
+        ASSERT_TRUE(r.ok()) << row.body;
+        EXPECT_EQ(r.value(), row.tier) << row.body;
+    }
+    auto bad = extract_rate_limit_tier_from_organizations_body("[{", "A");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().kind(), ConnectorErrorKind::ResponseParse);
+}
+
+TEST_F(ClaudeConnector, ExtraUsageSpendAsCostRecord) {
+    struct Row {
+        std::string body;
+        std::optional<double> amount;  // one record when set
+        std::string error;             // ResponseParse text when set
+    };
+    const Row rows[] = {
+        {R"({"extra_usage":{"used_credits":1234}})", 12.34, ""},
+        {R"({"extra_usage":{"used_credits":0,"is_enabled":false,"currency":"usd"}})", 0.0, ""},
+        {R"({"extra_usage":{"used_credits":1234,"currency":"eur"}})", std::nullopt,
+         "Claude extra usage is EUR; CostRecord can only represent USD"},
+        {R"({"extra_usage":{"used_credits":-5}})", std::nullopt, "Claude extra usage spend is unavailable"},
+        {R"({"extra_usage":{"monthly_limit":100}})", std::nullopt, "Claude extra usage spend is unavailable"},
+        {R"({"five_hour":{"utilization":1}})", std::nullopt, ""},
+        {R"({"extra_usage":null})", std::nullopt, ""},
+    };
+    for (const auto& row : rows) {
+        server.on("GET", usagePath, ScriptedResponse::json(200, row.body));
+        auto r = connector().fetch_costs(DateRange{date::year{2020} / 1 / 1, date::year{2020} / 1 / 31}, vault);
+        if (!row.error.empty()) {
+            ASSERT_FALSE(r.ok()) << row.body;
+            EXPECT_EQ(r.error(), ConnectorError::responseParse(row.error)) << row.body;
+            continue;
+        }
+        ASSERT_TRUE(r.ok()) << row.body << ": " << r.error().display();
+        if (!row.amount) {
+            EXPECT_TRUE(r.value().empty()) << row.body;
+            continue;
+        }
+        ASSERT_EQ(r.value().size(), 1u) << row.body;
+        const auto& rec = r.value()[0];
+        EXPECT_EQ(rec.providerId, "claude_ai");
+        EXPECT_DOUBLE_EQ(rec.amountUsd, *row.amount);
+        EXPECT_EQ(rec.day, today());  // today's spend, whatever the range
+        EXPECT_EQ(rec.confidence, Confidence::Official);
+    }
+}
+
+TEST_F(ClaudeConnector, SecretsAndTestConnection) {
+    server.on("GET", usagePath, ScriptedResponse::json(200, proUsage));
+    auto ok = connector().test_connection(vault);
+    ASSERT_TRUE(ok.ok());
+    EXPECT_EQ(ok.value(), (TestReport{true, "127.0.0.1 usage endpoint reachable"}));
+
+    server.on("GET", usagePath, ScriptedResponse::json(429, "{}"));
+    auto limited = connector().test_connection(vault);
+    ASSERT_TRUE(limited.ok());
+    EXPECT_FALSE(limited->ok);
+    EXPECT_EQ(limited->message.rfind("rate limited: ", 0), 0u) << limited->message;
+
+    InMemoryVault noOrg;
+    noOrg.set("claude_ai_session_cookie", Secret("ck"));
+    InMemoryVault empty;
+    FailingVault failing;
+    const std::pair<const corvane_secrets::VaultRef*, ConnectorError> failures[] = {
+        {&empty, ConnectorError::missingCredential("claude_ai_session_cookie")},
+        {&noOrg, ConnectorError::missingCredential("claude_ai_org_id")},
+        {&failing, ConnectorError::providerError("vault: io: keyring locked")},
+    };
+    server.clearRequests();
+    for (const auto& [v, error] : failures) {
+        auto t = connector().test_connection(*v);
+        ASSERT_FALSE(t.ok());
+        EXPECT_EQ(t.error(), error);
+        auto c = connector().fetch_costs(DateRange{}, *v);
+        ASSERT_FALSE(c.ok());
+        EXPECT_EQ(c.error(), error);
+    }
+    EXPECT_EQ(server.requestCount(), 0u);
+
+    // Empty stored values are used as they are.
+    InMemoryVault blanks;
+    blanks.set("claude_ai_session_cookie", Secret(""));
+    blanks.set("claude_ai_org_id", Secret(""));
+    auto s = connector().read_secrets(blanks);
+    ASSERT_TRUE(s.ok());
+    EXPECT_EQ(s->sessionCookie, "");
+    EXPECT_EQ(s->orgId, "");
+}
+
+TEST_F(ClaudeConnector, FetchUsageMakesNoRequest) {
+    auto r = connector().fetch_usage(DateRange{});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r.value().empty());
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(ClaudeConnector, CookieWithLineBreakIsRefusedBeforeSending) {
+    auto r = connector().fetch_usage_document("ck\r\nX-Injected: 1", "org-1");
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind(), ConnectorErrorKind::Network);
+    EXPECT_EQ(r.error().text().find("ck"), std::string::npos);  // the secret stays out of the text
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+}  // namespace
