@@ -112,7 +112,8 @@ TEST_F(ChatGptConnector, AccountHeaderOnlyForANonEmptyId) {
     server.clearRequests();
     ASSERT_TRUE(connector().test_connection(v).ok());
     ASSERT_EQ(server.requestCount(), 1u);
-    EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer");  // "Bearer " as sent, trailing space trimmed by the reader
+    // "Bearer " goes out as it is; the server's reader drops the trailing space.
+    EXPECT_EQ(server.requests()[0].header("Authorization"), "Bearer");
     EXPECT_FALSE(server.requests()[0].header("ChatGPT-Account-Id"));
 }
 

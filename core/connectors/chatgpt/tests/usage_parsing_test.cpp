@@ -251,6 +251,18 @@ TEST(ChatGptUsageDrift, NotesTable) {
     }
 }
 
+TEST(ChatGptUsageDrift, MissingReadingOmitsTheWindowAndSaysSo) {
+    auto r = parse_ok(R"({"rate_limit":{"primary_window":{"used_percent":null,"reset_at":5},
+        "secondary_window":{"used_percent":9,"limit_window_seconds":null}},"mystery":{}})");
+    ASSERT_TRUE(r.rateLimit);
+    EXPECT_FALSE(r.rateLimit->primaryWindow);
+    ASSERT_TRUE(r.rateLimit->secondaryWindow);
+    EXPECT_EQ(r.rateLimit->secondaryWindow->limitWindowSeconds, 0);
+    EXPECT_EQ(r.schemaDriftNotes, (DriftNotes{"unknown top-level field: mystery",
+                                              "rate_limit.primary_window.used_percent: missing reading; window omitted",
+                                              "rate_limit.secondary_window.limit_window_seconds: null coerced to 0"}));
+}
+
 TEST(ChatGptUsageDrift, CodeReviewLimitIsCheckedButNotRead) {
     auto r = parse_ok(R"({"code_review_rate_limit":{"primary_window":{"used_percent":"x"}}})");
     EXPECT_FALSE(r.rateLimit);

@@ -300,6 +300,20 @@ TEST(ClaudeUsageDrift, NotesTable) {
     }
 }
 
+TEST(ClaudeUsageDrift, MissingReadingOmitsTheWindowAndSaysSo) {
+    auto r = parse_ok(R"({"five_hour":{"resets_at":"2026-01-01T00:00:00Z"},"daily_foo":{"utilization":null},
+        "seven_day":{"utilization":3},"mystery":[1],"extra_usage":{"used_credits":1,"monthly_limit":2,"currency":null}})");
+    EXPECT_FALSE(r.fiveHour);
+    EXPECT_TRUE(r.extraWindows.empty());
+    ASSERT_TRUE(r.sevenDay);
+    ASSERT_TRUE(r.extraUsage);
+    EXPECT_EQ(r.extraUsage->currency, "USD");
+    EXPECT_EQ(r.schemaDriftNotes, (DriftNotes{"unknown top-level field: mystery",
+                                              "daily_foo.utilization: missing reading; window omitted",
+                                              "five_hour.utilization: missing reading; window omitted",
+                                              "extra_usage.currency: null coerced to USD"}));
+}
+
 TEST(ClaudeUsageDrift, ArrayTopLevelGivesNoNotes) {
     EXPECT_TRUE(usage_drift_notes(Json::parse(R"([{"foo":[1]}])")).empty());
 }
