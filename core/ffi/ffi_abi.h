@@ -1,0 +1,65 @@
+// The C boundary of the core library: the structures every entry point
+// takes and returns, and the exports that do not belong to one operation.
+// Plain C so that any foreign caller can include it.
+#ifndef CORVANE_CORE_FFI_ABI_H
+#define CORVANE_CORE_FFI_ABI_H
+
+#include <stdint.h>
+
+#if defined(__GNUC__)
+#define CORVANE_FFI_EXPORT __attribute__((visibility("default")))
+#else
+#define CORVANE_FFI_EXPORT
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Owned bytes. `data` may be null only when both counts are 0.
+typedef struct ByteBuffer {
+    uint64_t capacity;
+    uint64_t len;
+    uint8_t* data;
+} ByteBuffer;
+
+// Bytes the caller lends to ffi_corvane_ffi_buffer_from_bytes; never kept.
+typedef struct ForeignBytes {
+    int32_t len;
+    const uint8_t* data;
+} ForeignBytes;
+
+// Initialised by the caller to code 0 and an all-zero error_buf.
+// 1: declared error (encoded value in error_buf); 2: unexpected failure
+// (UTF-8 message in error_buf, no length prefix).
+typedef struct CallStatus {
+    int8_t code;
+    ByteBuffer error_buf;
+} CallStatus;
+
+enum {
+    CORVANE_FFI_CALL_SUCCESS = 0,
+    CORVANE_FFI_CALL_ERROR = 1,
+    CORVANE_FFI_CALL_UNEXPECTED_ERROR = 2,
+    CORVANE_FFI_CALL_CANCELLED = 3
+};
+
+CORVANE_FFI_EXPORT uint32_t ffi_corvane_ffi_contract_version(void);
+
+CORVANE_FFI_EXPORT ByteBuffer ffi_corvane_ffi_buffer_alloc(uint64_t size, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer ffi_corvane_ffi_buffer_from_bytes(ForeignBytes bytes, CallStatus* status);
+CORVANE_FFI_EXPORT void ffi_corvane_ffi_buffer_free(ByteBuffer buffer, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer ffi_corvane_ffi_buffer_reserve(ByteBuffer buffer, uint64_t additional,
+                                                             CallStatus* status);
+
+// Operations whose bodies live in this module so far.
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_library_version(CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_minimum_v3_desktop_version(CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_evaluate_desktop_version(ByteBuffer reported,
+                                                                           CallStatus* status);
+
+#ifdef __cplusplus
+}  // extern "C"
+#endif
+
+#endif  // CORVANE_CORE_FFI_ABI_H

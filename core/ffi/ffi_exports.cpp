@@ -1,0 +1,33 @@
+// Entry points whose operations are complete in this module.
+#include <optional>
+#include <string>
+
+#include "core/ffi/ffi_abi.h"
+#include "core/ffi/ffi_connector_records.h"
+#include "core/ffi/ffi_frame.h"
+
+using namespace corvane_ffi;
+
+namespace {
+constexpr const char* kLibraryVersion = "0.1.0";
+}
+
+extern "C" {
+
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_library_version(CallStatus* status) {
+    return guarded(status, [] { return lower_text(kLibraryVersion); });
+}
+
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_minimum_v3_desktop_version(CallStatus* status) {
+    return guarded(status, [] { return lower_text(kMinimumV3DesktopVersion); });
+}
+
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_evaluate_desktop_version(ByteBuffer reported, CallStatus* status) {
+    ArgBuffer reportedArg(reported);
+    return guarded(status, [&] {
+        auto version = lift<std::optional<std::string>>("reported", reportedArg);
+        return lower(evaluate_desktop_version(version));
+    });
+}
+
+}  // extern "C"
