@@ -207,6 +207,10 @@ void collect_jsonl_files(const fs::path& directory, std::vector<fs::path>& files
 std::optional<UsageLine> read_usage_line(std::string_view rawLine) {
     const std::string_view text = trim_white_space(rawLine);
     if (text.empty()) return std::nullopt;
+    // A line without the text "usage" cannot hold that member unless the name
+    // is spelt with \u escapes; skipping it avoids parsing large tool output.
+    if (text.find("usage") == std::string_view::npos && text.find("\\u") == std::string_view::npos)
+        return std::nullopt;
     corvane_json::ParseOptions options;
     options.maxDepth = kMaxDepth;
     auto parsed = corvane_json::parse_json_tree(text, options);

@@ -183,6 +183,7 @@ TEST(ClaudeCodeLine, ShapeRules) {
         {"{\"message\":{" + u + "},\"timestamp\":\"2025-03-01\"}", std::nullopt},
         {"{\"message\":[]," + ts + "}", std::nullopt},
         {"{\"message\":{\"usage\":null}," + ts + "}", std::nullopt},
+        {"{\"message\":{\"\\u0075sage\":{\"output_tokens\":1}}," + ts + "}", "unknown"},  // escaped name
         {"   ", std::nullopt},
         {"", std::nullopt},
         {"not json", std::nullopt},
