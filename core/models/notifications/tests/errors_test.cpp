@@ -1,4 +1,5 @@
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace corvane_notifications {
 namespace {
 
 TEST(RulesErrors, EachVariantHasItsFixedTextAndNothingElse) {
-    const std::pair<NotificationsV2Error, std::string> table[] = {
+    const std::pair<NotificationsV2Error, std::string_view> table[] = {
         {NotificationsV2Error::InvalidAccountScope, "invalid notification account scope"},
         {NotificationsV2Error::InvalidEventKey, "invalid notification event key"},
         {NotificationsV2Error::InvalidLedger, "invalid notification decision ledger"},
