@@ -110,7 +110,8 @@ struct NotificationEventKeyScopeV2 {
     // The catalogue scope this occasion satisfies.
     NotificationScopeV2 kind() const;
 
-    bool operator==(const NotificationEventKeyScopeV2&) const = default;
+    // Kind first, then the fields in declaration order (texts as unsigned bytes).
+    auto operator<=>(const NotificationEventKeyScopeV2&) const = default;
 };
 
 // A key as received from outside; it becomes a key only through validation.
@@ -169,7 +170,9 @@ public:
     std::string episodeGroupDigest() const;
     std::array<std::uint8_t, 32> digestBytes() const;
 
-    bool operator==(const NotificationEventKeyV2&) const = default;
+    // The members are declared in plan order: rule version, event ordinal,
+    // account text, scope, then level with an absent level first.
+    auto operator<=>(const NotificationEventKeyV2&) const = default;
 
 private:
     NotificationEventKeyV2(std::uint16_t ruleVersion, NotificationEventV2 event, NotificationAccountScopeV2 account,

@@ -323,3 +323,54 @@ TEST(RulesEventKeys, EngineDigestText) {
 
 }  // namespace
 }  // namespace corvane_notifications
+
+namespace corvane_notifications {
+namespace {
+
+TEST(RulesEventKeys, KeysOrderInPlanOrder) {
+    const auto acct = *NotificationAccountScopeV2::fromDigest(std::string(64, 'a'));
+    const auto other = *NotificationAccountScopeV2::fromDigest(std::string(64, 'b'));
+    const auto none = NotificationInstanceV2::none();
+    const std::string w = "claude-max:five_hour:18000";
+    // Each key sorts before the next.
+    const std::vector<NotificationEventKeyV2> ordered = {
+        *NotificationEventKeyV2::window(acct, NotificationEventV2::UsageThreshold, "claude-max", w, none, 8000),
+        *NotificationEventKeyV2::window(acct, NotificationEventV2::UsageThreshold, "claude-max", w,
+                                        NotificationInstanceV2::atSecondsSinceEpoch(-1), 8000),
+        *NotificationEventKeyV2::window(acct, NotificationEventV2::UsageThreshold, "claude-max", w,
+                                        NotificationInstanceV2::atSecondsSinceEpoch(10), 8000),
+        *NotificationEventKeyV2::window(acct, NotificationEventV2::UsageThreshold, "claude-max", w,
+                                        NotificationInstanceV2::atSecondsSinceEpoch(10), 9500),
+        *NotificationEventKeyV2::window(other, NotificationEventV2::UsageThreshold, "claude-max", w, none, 8000),
+        *NotificationEventKeyV2::window(acct, NotificationEventV2::UsageForecastRisk, "claude-max", w, none, 5000),
+        *NotificationEventKeyV2::provider(acct, NotificationEventV2::WalletResetGranted, "a", none, std::uint16_t{1}),
+        *NotificationEventKeyV2::provider(acct, NotificationEventV2::WalletCreditLow, "a", none, std::nullopt),
+        *NotificationEventKeyV2::provider(acct, NotificationEventV2::WalletCreditLow, "\xc3\xa9", none, std::nullopt),
+        *NotificationEventKeyV2::budget(acct, {-1, 12}, 5000),
+        *NotificationEventKeyV2::budget(acct, {2026, 1}, 5000),
+        *NotificationEventKeyV2::account(acct, NotificationEventV2::DigestDaily, none),
+        *NotificationEventKeyV2::account(acct, NotificationEventV2::DigestDaily, NotificationInstanceV2::ordinal(0)),
+        *NotificationEventKeyV2::account(acct, NotificationEventV2::DigestWeekly, none),
+    };
+    for (std::size_t i = 0; i + 1 < ordered.size(); ++i) {
+        EXPECT_LT(ordered[i], ordered[i + 1]) << i;
+        EXPECT_FALSE(ordered[i + 1] < ordered[i]) << i;
+    }
+    // Scope kinds: window < provider < budget < account, whatever the event says.
+    using Scope = NotificationEventKeyScopeV2;
+    const Scope window{Scope::Window{"z", "z", none}};
+    const Scope provider{Scope::Provider{"a", none}};
+    const Scope lateProvider{Scope::Provider{"z", none}};
+    const Scope budget{Scope::Budget{{-5, 1}}};
+    const Scope lateBudget{Scope::Budget{{9999, 12}}};
+    const Scope accountScope{Scope::Account{none}};
+    const Scope highByte{Scope::Provider{"\xff", none}};
+    EXPECT_LT(window, provider);
+    EXPECT_LT(lateProvider, budget);
+    EXPECT_LT(lateBudget, accountScope);
+    // Bytes compare unsigned: a byte above 0x7f sorts after ASCII.
+    EXPECT_LT(lateProvider, highByte);
+}
+
+}  // namespace
+}  // namespace corvane_notifications
