@@ -96,6 +96,15 @@ json walletJson(const QuotaWalletState& wallet, SnapshotDateForm form) {
     return o;
 }
 
+// The provider store's renewal reader, with the file's strict dates.
+CorvaneLimitRenewalEvent renewalFromJson(const json& v) {
+    if (v.is_object()) {
+        if (auto* observed = optionalMember(v, "observedAt")) strictDate(*observed, "observedAt");
+        if (auto* reset = optionalMember(v, "resetAt")) strictDate(*reset, "resetAt");
+    }
+    return CorvaneLimitRenewalEvent::fromJson(v);
+}
+
 json renewalJson(const CorvaneLimitRenewalEvent& event, SnapshotDateForm form) {
     json o = json::object();
     o["slug"] = event.slug;
@@ -129,21 +138,6 @@ std::optional<std::string> normalizedIdentifier(const std::optional<std::string>
 }
 
 }  // namespace
-
-// ---- CorvaneLimitRenewalEvent ----
-
-CorvaneLimitRenewalEvent CorvaneLimitRenewalEvent::fromJson(const json& v) {
-    requireObject(v, "CorvaneLimitRenewalEvent");
-    CorvaneLimitRenewalEvent e;
-    e.slug = requireString(v, "slug");
-    e.providerName = requireString(v, "providerName");
-    e.window = requireString(v, "window");
-    e.previousPercent = asDouble(require(v, "previousPercent"), "previousPercent");
-    e.currentPercent = asDouble(require(v, "currentPercent"), "currentPercent");
-    e.observedAt = strictDate(require(v, "observedAt"), "observedAt");
-    e.resetAt = optStrictDate(v, "resetAt");
-    return e;
-}
 
 // ---- SnapshotWindow ----
 
@@ -364,7 +358,7 @@ SpendSnapshot SpendSnapshot::fromJson(const json& v) {
                 nested("usageChangedAt", [&] { return strictDate(it.value(), it.key().c_str()); });
     }
     s.recentLimitRenewals_ = decodeList<CorvaneLimitRenewalEvent>(
-        v, "recentLimitRenewals", [](const json& e) { return CorvaneLimitRenewalEvent::fromJson(e); });
+        v, "recentLimitRenewals", [](const json& e) { return renewalFromJson(e); });
     s.sourceDeviceName_ = optString(v, "sourceDeviceName");
     s.sourceFingerprintHex_ = optString(v, "sourceFingerprintHex");
     s.usageTruthContentID_ = optString(v, "usageTruthContentID");

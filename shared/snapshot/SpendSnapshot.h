@@ -19,7 +19,7 @@
 
 #include "shared/model/JsonCoding.h"
 #include "shared/model/ProviderTypes.h"
-#include "shared/snapshot/LimitRenewalEvent.h"
+#include "shared/store/LimitRenewalLedger.h"
 
 namespace corvane {
 

@@ -56,8 +56,8 @@ TEST(SnapshotPublicationPolicy, DecidesPublishHeartbeatOrStale) {
         {"earlier, changed content, same unnamed source", {}, {.writtenAt = earlier, .percent = 0.9}, Decision::stale},
         {"earlier, fingerprint differs only in case and spaces", {.fingerprint = "abc1"},
          {.writtenAt = earlier, .fingerprint = "  ABC1\n"}, Decision::stale},
-        {"earlier, other fingerprint, same content", {.fingerprint = "abc1"},
-         {.writtenAt = earlier, .fingerprint = "abc2"}, Decision::heartbeat},
+        {"earlier, other fingerprint, same figures", {.fingerprint = "abc1"},
+         {.writtenAt = earlier, .fingerprint = "abc2"}, Decision::publish},  // the origin is content too
         {"earlier, other fingerprint, new content", {.fingerprint = "abc1"},
          {.writtenAt = earlier, .percent = 0.7, .fingerprint = "abc2"}, Decision::publish},
         {"earlier, fingerprints equal, devices differ", {.fingerprint = "abc1", .device = "Mac A"},

@@ -256,6 +256,7 @@ TEST(SpendSnapshotRecord, RejectsBadDocumentsWhole) {
         R"({"menuBarPreviousPercents":{"a|b":"x"}})",
         R"({"usageChangedAt":{"a":12}})",
         R"({"recentLimitRenewals":[{"slug":"s"}]})",
+        R"({"recentLimitRenewals":[{"slug":"s","providerName":"S","window":"W","previousPercent":0.9,"currentPercent":0,"observedAt":"2025-01-30T00:00:00.5Z"}]})",
         R"({"writtenAt":"yesterday"})",
         R"({"writtenAt":"2025-01-31T09:05:00.250Z"})",
         R"({"usageChangedAt":{"a":"2025-01-31T09:05:00.5Z"}})",
