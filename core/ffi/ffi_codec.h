@@ -131,12 +131,15 @@ struct FfiEnumInfo;
     auto ffiFields() const { return std::tie(__VA_ARGS__); }         \
     bool operator==(const Type&) const = default
 
-// Enumerations with payloads: the variants in wire order.
+// Enumerations with payloads: the variants in wire order. Members of the
+// variant structs carry no default initialisers (g++ 12 then refuses to
+// default-construct the variant inside its enclosing class); value-initialise
+// them with {} instead.
 #define CORVANE_FFI_ENUM(Type, ...)                                                             \
     using Variant = std::variant<__VA_ARGS__>;                                                  \
     Variant value;                                                                              \
     static constexpr const char* kFfiName = #Type;                                              \
-    Type() = default;                                                                           \
+    Type() : value() {}                                                                         \
     template <class A>                                                                          \
         requires(!std::is_same_v<std::decay_t<A>, Type> && std::is_constructible_v<Variant, A&&>) \
     Type(A&& a) : value(std::forward<A>(a)) {}                                                  \

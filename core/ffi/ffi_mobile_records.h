@@ -92,25 +92,25 @@ struct MobileSnapshotV3AppleResetObservation {
 struct MobileSnapshotV3AppleResetState {
     struct Known {
         MobileSnapshotV3AppleResetValue value;
-        UsageTruthV2AppleTruthSource source = UsageTruthV2AppleTruthSource::Unknown;
-        UsageTruthV2AppleConfidence confidence = UsageTruthV2AppleConfidence::Unknown;
+        UsageTruthV2AppleTruthSource source;
+        UsageTruthV2AppleConfidence confidence;
         std::string providerReadAtIso;
         CORVANE_FFI_RECORD(Known, value, source, confidence, providerReadAtIso);
     };
     struct Unknown {
-        UsageTruthV2AppleUnknownReason reason = UsageTruthV2AppleUnknownReason::Unknown;
+        UsageTruthV2AppleUnknownReason reason;
         CORVANE_FFI_RECORD(Unknown, reason);
     };
     struct Stale {
         MobileSnapshotV3AppleResetValue value;
-        UsageTruthV2AppleTruthSource source = UsageTruthV2AppleTruthSource::Unknown;
-        UsageTruthV2AppleConfidence confidence = UsageTruthV2AppleConfidence::Unknown;
+        UsageTruthV2AppleTruthSource source;
+        UsageTruthV2AppleConfidence confidence;
         std::string providerReadAtIso;
         CORVANE_FFI_RECORD(Stale, value, source, confidence, providerReadAtIso);
     };
     struct Error {
         std::optional<MobileSnapshotV3AppleResetObservation> lastKnown;
-        UsageTruthV2AppleErrorClass errorClass = UsageTruthV2AppleErrorClass::Unknown;
+        UsageTruthV2AppleErrorClass errorClass;
         CORVANE_FFI_RECORD(Error, lastKnown, errorClass);
     };
     CORVANE_FFI_ENUM(MobileSnapshotV3AppleResetState, Known, Unknown, Stale, Error);
@@ -134,7 +134,7 @@ struct MobileSnapshotV3AppleBankedReset {
 
 struct MobileSnapshotV3AppleResetDetails {
     struct Unavailable {
-        UsageTruthV2AppleUnknownReason reason = UsageTruthV2AppleUnknownReason::Unknown;
+        UsageTruthV2AppleUnknownReason reason;
         CORVANE_FFI_RECORD(Unavailable, reason);
     };
     struct Known {
@@ -143,7 +143,7 @@ struct MobileSnapshotV3AppleResetDetails {
     };
     struct Capped {
         std::vector<MobileSnapshotV3AppleBankedReset> resets;
-        std::uint32_t totalCount = 0;
+        std::uint32_t totalCount;
         CORVANE_FFI_RECORD(Capped, resets, totalCount);
     };
     CORVANE_FFI_ENUM(MobileSnapshotV3AppleResetDetails, Unavailable, Known, Capped);
@@ -225,7 +225,7 @@ struct MobileSnapshotV3AppleProjection {
         CORVANE_FFI_RECORD(Valid, snapshot);
     };
     struct Invalid {
-        MobileSnapshotV3OperationErrorCode code = MobileSnapshotV3OperationErrorCode::InvalidContract;
+        MobileSnapshotV3OperationErrorCode code;
         CORVANE_FFI_RECORD(Invalid, code);
     };
     CORVANE_FFI_ENUM(MobileSnapshotV3AppleProjection, Absent, Valid, Invalid);
@@ -236,11 +236,11 @@ struct MobileSnapshotV3BuildResult {
         std::string rawJson;
         std::string contentId;
         std::string ledgerContentId;
-        std::uint32_t providerCount = 0;
+        std::uint32_t providerCount;
         CORVANE_FFI_RECORD(Built, rawJson, contentId, ledgerContentId, providerCount);
     };
     struct Rejected {
-        MobileSnapshotV3OperationErrorCode code = MobileSnapshotV3OperationErrorCode::InvalidContract;
+        MobileSnapshotV3OperationErrorCode code;
         CORVANE_FFI_RECORD(Rejected, code);
     };
     CORVANE_FFI_ENUM(MobileSnapshotV3BuildResult, Built, Rejected);
@@ -268,7 +268,7 @@ struct MobileCarrierBackfillResult {
         CORVANE_FFI_RECORD(AlreadyPresent);
     };
     struct Unavailable {
-        MobileCarrierBackfillRefusal refusal = MobileCarrierBackfillRefusal::MalformedCarrier;
+        MobileCarrierBackfillRefusal refusal;
         std::vector<MobileCarrierNarrowingCode> narrowing;
         CORVANE_FFI_RECORD(Unavailable, refusal, narrowing);
     };

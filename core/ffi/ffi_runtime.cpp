@@ -55,10 +55,11 @@ void start_worker(Runtime& rt, int index) {
                                     "thread start refused");
     }
     rt.workers.emplace_back([&rt] {
-        pthread_setname_np(pthread_self(), kWorkerName);
         ++tAsyncDepth;
         rt.io.run();
     });
+    // Named from here, so the name is in place before the build returns.
+    pthread_setname_np(rt.workers.back().native_handle(), kWorkerName);
 }
 
 Runtime& runtime() {

@@ -82,26 +82,26 @@ struct UsageTruthV2AppleUsedPercentObservation {
 
 struct UsageTruthV2AppleUsedPercentState {
     struct Known {
-        std::uint32_t basisPoints = 0;
-        UsageTruthV2AppleTruthSource source = UsageTruthV2AppleTruthSource::Unknown;
-        UsageTruthV2AppleConfidence confidence = UsageTruthV2AppleConfidence::Unknown;
+        std::uint32_t basisPoints;
+        UsageTruthV2AppleTruthSource source;
+        UsageTruthV2AppleConfidence confidence;
         std::string providerReadAtIso;
         CORVANE_FFI_RECORD(Known, basisPoints, source, confidence, providerReadAtIso);
     };
     struct Unknown {
-        UsageTruthV2AppleUnknownReason reason = UsageTruthV2AppleUnknownReason::Unknown;
+        UsageTruthV2AppleUnknownReason reason;
         CORVANE_FFI_RECORD(Unknown, reason);
     };
     struct Stale {
-        std::uint32_t basisPoints = 0;
-        UsageTruthV2AppleTruthSource source = UsageTruthV2AppleTruthSource::Unknown;
-        UsageTruthV2AppleConfidence confidence = UsageTruthV2AppleConfidence::Unknown;
+        std::uint32_t basisPoints;
+        UsageTruthV2AppleTruthSource source;
+        UsageTruthV2AppleConfidence confidence;
         std::string providerReadAtIso;
         CORVANE_FFI_RECORD(Stale, basisPoints, source, confidence, providerReadAtIso);
     };
     struct Error {
         std::optional<UsageTruthV2AppleUsedPercentObservation> lastKnown;
-        UsageTruthV2AppleErrorClass errorClass = UsageTruthV2AppleErrorClass::Unknown;
+        UsageTruthV2AppleErrorClass errorClass;
         CORVANE_FFI_RECORD(Error, lastKnown, errorClass);
     };
     CORVANE_FFI_ENUM(UsageTruthV2AppleUsedPercentState, Known, Unknown, Stale, Error);
@@ -124,25 +124,25 @@ struct UsageTruthV2AppleResetObservation {
 struct UsageTruthV2AppleResetState {
     struct Known {
         UsageTruthV2AppleResetValue value;
-        UsageTruthV2AppleTruthSource source = UsageTruthV2AppleTruthSource::Unknown;
-        UsageTruthV2AppleConfidence confidence = UsageTruthV2AppleConfidence::Unknown;
+        UsageTruthV2AppleTruthSource source;
+        UsageTruthV2AppleConfidence confidence;
         std::string providerReadAtIso;
         CORVANE_FFI_RECORD(Known, value, source, confidence, providerReadAtIso);
     };
     struct Unknown {
-        UsageTruthV2AppleUnknownReason reason = UsageTruthV2AppleUnknownReason::Unknown;
+        UsageTruthV2AppleUnknownReason reason;
         CORVANE_FFI_RECORD(Unknown, reason);
     };
     struct Stale {
         UsageTruthV2AppleResetValue value;
-        UsageTruthV2AppleTruthSource source = UsageTruthV2AppleTruthSource::Unknown;
-        UsageTruthV2AppleConfidence confidence = UsageTruthV2AppleConfidence::Unknown;
+        UsageTruthV2AppleTruthSource source;
+        UsageTruthV2AppleConfidence confidence;
         std::string providerReadAtIso;
         CORVANE_FFI_RECORD(Stale, value, source, confidence, providerReadAtIso);
     };
     struct Error {
         std::optional<UsageTruthV2AppleResetObservation> lastKnown;
-        UsageTruthV2AppleErrorClass errorClass = UsageTruthV2AppleErrorClass::Unknown;
+        UsageTruthV2AppleErrorClass errorClass;
         CORVANE_FFI_RECORD(Error, lastKnown, errorClass);
     };
     CORVANE_FFI_ENUM(UsageTruthV2AppleResetState, Known, Unknown, Stale, Error);
@@ -169,11 +169,11 @@ struct UsageTruthV2AppleBankedReset {
 
 struct UsageTruthV2AppleBankedResetCount {
     struct Unknown {
-        UsageTruthV2AppleUnknownReason reason = UsageTruthV2AppleUnknownReason::Unknown;
+        UsageTruthV2AppleUnknownReason reason;
         CORVANE_FFI_RECORD(Unknown, reason);
     };
     struct Observed {
-        std::uint32_t count = 0;
+        std::uint32_t count;
         CORVANE_FFI_RECORD(Observed, count);
     };
     CORVANE_FFI_ENUM(UsageTruthV2AppleBankedResetCount, Unknown, Observed);
@@ -181,7 +181,7 @@ struct UsageTruthV2AppleBankedResetCount {
 
 struct UsageTruthV2AppleResetDetails {
     struct Unavailable {
-        UsageTruthV2AppleUnknownReason reason = UsageTruthV2AppleUnknownReason::Unknown;
+        UsageTruthV2AppleUnknownReason reason;
         CORVANE_FFI_RECORD(Unavailable, reason);
     };
     struct Known {
@@ -190,7 +190,7 @@ struct UsageTruthV2AppleResetDetails {
     };
     struct Capped {
         std::vector<UsageTruthV2AppleBankedReset> resets;
-        std::uint32_t totalCount = 0;
+        std::uint32_t totalCount;
         CORVANE_FFI_RECORD(Capped, resets, totalCount);
     };
     CORVANE_FFI_ENUM(UsageTruthV2AppleResetDetails, Unavailable, Known, Capped);
@@ -239,7 +239,7 @@ struct UsageTruthV2AppleProviderStatus {
         CORVANE_FFI_RECORD(Partial, errors);
     };
     struct Error {
-        UsageTruthV2AppleErrorClass errorClass = UsageTruthV2AppleErrorClass::Unknown;
+        UsageTruthV2AppleErrorClass errorClass;
         CORVANE_FFI_RECORD(Error, errorClass);
     };
     CORVANE_FFI_ENUM(UsageTruthV2AppleProviderStatus, Complete, Partial, Error);
@@ -278,7 +278,7 @@ struct UsageTruthV2AppleProjection {
         CORVANE_FFI_RECORD(Valid, snapshot);
     };
     struct Invalid {
-        UsageTruthV2ValidationErrorCode code = UsageTruthV2ValidationErrorCode::InvalidContract;
+        UsageTruthV2ValidationErrorCode code;
         CORVANE_FFI_RECORD(Invalid, code);
     };
     CORVANE_FFI_ENUM(UsageTruthV2AppleProjection, Absent, Valid, Invalid);
@@ -294,7 +294,7 @@ struct UsageTruthV2Validation {
         CORVANE_FFI_RECORD(Valid, rawJson, contentId);
     };
     struct Invalid {
-        UsageTruthV2ValidationErrorCode code = UsageTruthV2ValidationErrorCode::InvalidContract;
+        UsageTruthV2ValidationErrorCode code;
         CORVANE_FFI_RECORD(Invalid, code);
     };
     CORVANE_FFI_ENUM(UsageTruthV2Validation, Absent, Valid, Invalid);
@@ -308,7 +308,7 @@ struct UsageTruthV2TransportResult {
         CORVANE_FFI_RECORD(Advanced, rawJson, contentId, snapshotTransportAtIso);
     };
     struct Rejected {
-        UsageTruthV2OperationErrorCode code = UsageTruthV2OperationErrorCode::InvalidContract;
+        UsageTruthV2OperationErrorCode code;
         CORVANE_FFI_RECORD(Rejected, code);
     };
     CORVANE_FFI_ENUM(UsageTruthV2TransportResult, Advanced, Rejected);
@@ -326,7 +326,7 @@ struct UsageTruthV2BuildResult {
         CORVANE_FFI_RECORD(NoProjectableContent, diagnostics);
     };
     struct Invalid {
-        UsageTruthV2OperationErrorCode code = UsageTruthV2OperationErrorCode::InvalidContract;
+        UsageTruthV2OperationErrorCode code;
         CORVANE_FFI_RECORD(Invalid, code);
     };
     CORVANE_FFI_ENUM(UsageTruthV2BuildResult, Built, NoProjectableContent, Invalid);
