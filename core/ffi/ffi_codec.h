@@ -5,6 +5,7 @@
 // ReadFailure with the reason text the caller reports.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <concepts>
 #include <cstddef>
