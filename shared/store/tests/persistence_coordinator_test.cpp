@@ -175,7 +175,7 @@ TEST_F(CoordinatorTest, RealWriterNonFiniteBudgetIsLoggedAndNotCommitted) {
 
 TEST_F(CoordinatorTest, SavedFileIsPrivateAndReadsBack) {
     const fs::path url = ProviderStorePersistence::storeURL();
-    auto state = emptyState();
+    auto state = emptyState().replacingUsageTruthV2(std::nullopt);
     state.monthlyBudgetUSD = 12.5;
     ASSERT_TRUE(ProviderStorePersistence::save(state));
     struct stat fileStat {}, dirStat {};
@@ -186,7 +186,7 @@ TEST_F(CoordinatorTest, SavedFileIsPrivateAndReadsBack) {
     auto loaded = ProviderStorePersistence::load();
     ASSERT_TRUE(loaded);
     EXPECT_EQ(loaded->monthlyBudgetUSD, 12.5);
-    EXPECT_EQ(loaded->privacy, PrivacyMode{});  // saved documents always hold privacy
+    EXPECT_EQ(loaded->privacy, PrivacyMode{});
 }
 
 TEST_F(CoordinatorTest, LocationsOutsideTheTestRootAreRefused) {
