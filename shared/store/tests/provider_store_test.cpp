@@ -12,6 +12,7 @@
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/notification_center.h"
+#include "platform/base/system_log.h"
 #include "platform/testing/test_root.h"
 #include "shared/model/ProviderCatalog.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -77,6 +78,7 @@ TEST_F(ProviderStoreTest, FirstStartSeedsTheCatalogueAndSavesOnce) {
 TEST_F(ProviderStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsFromTheCatalogue) {
     const std::string broken = R"({"providers":[{"id":"not-a-uuid"}],"monthlyBudgetUSD":99})";
     writeState(broken);
+    platform::ScopedLogCapture capture;
     auto store = makeStore();
     store->persistenceCoordinator().drain();
     EXPECT_EQ(slugs(store->providers()), slugs(ProviderCatalog::seedV2()));
@@ -86,6 +88,12 @@ TEST_F(ProviderStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsFromTheCatal
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(platform::readFile(aside[0]).value(), broken);
     EXPECT_EQ(fileJson()["monthlyBudgetUSD"], 0);
+    bool logged = false;
+    for (const auto& e : capture.entries())
+        if (e.level == platform::LogLevel::Error && e.category == "provider-store" &&
+            e.message.find("state.json.unreadable-") != std::string::npos)
+            logged = true;
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(ProviderStoreTest, UnreadableCopyName) {
