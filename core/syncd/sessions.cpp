@@ -7,6 +7,7 @@
 #include <set>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/syncd/private_files.h"
@@ -210,6 +211,11 @@ SessionGate require_session(const AppState& state, std::optional<std::string_vie
     if (!authenticate_session_at(state.sharedSecret, token, state.sessions->value, *now)) {
         return SessionGate::Unauthorized;
     }
+    if (state.sessionWriter) {
+        lock.unlock();
+        state.sessionWriter->schedule(SessionStoreWriter::Reason::Refresh);
+        return SessionGate::Accepted;
+    }
     if (auto written = persist_session_store(state.sessionsPath, state.sessions->value); !written) {
         log_continuing("failed to persist session refresh", written.error());
     }
@@ -219,9 +225,73 @@ SessionGate require_session(const AppState& state, std::optional<std::string_vie
 void record_new_session(const AppState& state, std::string_view bearerToken, std::uint64_t issuedAt) {
     std::unique_lock lock(state.sessions->mutex);
     state.sessions->value.sessions[session_key(bearerToken)] = SessionRecord{issuedAt};
+    if (state.sessionWriter) {
+        lock.unlock();
+        // The token is handed out only once its record is on disk (or the
+        // write has failed and been logged).
+        state.sessionWriter->waitFor(state.sessionWriter->schedule(SessionStoreWriter::Reason::NewSession));
+        return;
+    }
     if (auto written = persist_session_store(state.sessionsPath, state.sessions->value); !written) {
         log_continuing("failed to persist new session", written.error());
     }
+}
+
+SessionStoreWriter::SessionStoreWriter(std::filesystem::path path, std::shared_ptr<SharedLocked<SessionStore>> store)
+    : path_(std::move(path)), store_(std::move(store)) {}
+
+SessionStoreWriter::~SessionStoreWriter() = default;
+
+std::uint64_t SessionStoreWriter::schedule(Reason reason) {
+    std::lock_guard lock(mutex_);
+    const std::uint64_t ticket = ++requested_;
+    reasons_ |= static_cast<unsigned>(reason);
+    if (!queued_) {
+        queued_ = true;
+        queue_.post([this] { writeOnce(); });
+    }
+    return ticket;
+}
+
+void SessionStoreWriter::writeOnce() {
+    std::uint64_t covers = 0;
+    unsigned reasons = 0;
+    {
+        std::lock_guard lock(mutex_);
+        queued_ = false;
+        covers = requested_;
+        reasons = std::exchange(reasons_, 0u);
+    }
+    std::string text;
+    {
+        std::shared_lock lock(store_->mutex);
+        text = session_store_text(store_->value);
+    }
+    const SyncdResult<void> written = write_daemon_file(path_, text, kOwnerOnlyFileMode);
+    if (!written) {
+        const bool fresh = reasons & static_cast<unsigned>(Reason::NewSession);
+        log_continuing(fresh ? "failed to persist new session" : "failed to persist session refresh",
+                       written.error());
+    }
+    {
+        std::lock_guard lock(mutex_);
+        completed_ = std::max(completed_, covers);
+        ++writes_;
+    }
+    done_.notify_all();
+}
+
+void SessionStoreWriter::waitFor(std::uint64_t ticket) {
+    if (queue_.isCurrent()) return;
+    std::unique_lock lock(mutex_);
+    done_.wait(lock, [&] { return completed_ >= ticket; });
+}
+
+void SessionStoreWriter::flush() { waitFor(schedule(Reason::Refresh)); }
+
+std::uint64_t SessionStoreWriter::writesDone() const {
+    std::lock_guard lock(mutex_);
+    return writes_;
 }
 
 SessionStore load_and_stamp_session_store(const std::filesystem::path& path, const SyncdClock& clock) {

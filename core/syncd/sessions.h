@@ -3,8 +3,11 @@
 // Bearer tokens, the session store and its file "sessions.json", and the
 // bearer gate of the snapshot routes.
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +15,7 @@
 #include "core/syncd/syncd_crypto.h"
 #include "core/syncd/syncd_error.h"
 #include "core/syncd/syncd_records.h"
+#include "platform/base/serial_queue.h"
 
 namespace corvane_syncd {
 
@@ -42,14 +46,52 @@ SessionStore load_session_store(const std::filesystem::path& path);
 // Atomic, owner-only replacement of the file.
 SyncdResult<void> persist_session_store(const std::filesystem::path& path, const SessionStore& store);
 
+// Writes sessions.json on its own thread so no request waits on the disk.
+// Requests that arrive while a write is queued share it; writes happen one
+// at a time, each of the store as it is when the write starts, so the file
+// never goes back in time.
+class SessionStoreWriter {
+public:
+    enum class Reason : unsigned { Refresh = 1, NewSession = 2 };
+
+    SessionStoreWriter(std::filesystem::path path, std::shared_ptr<SharedLocked<SessionStore>> store);
+    ~SessionStoreWriter();  // finishes the queued write
+    SessionStoreWriter(const SessionStoreWriter&) = delete;
+    SessionStoreWriter& operator=(const SessionStoreWriter&) = delete;
+
+    // Asks for a write of the store's current content; returns a ticket.
+    std::uint64_t schedule(Reason reason);
+    // Returns once a write that began after `ticket` was asked for has ended.
+    void waitFor(std::uint64_t ticket);
+    // schedule + waitFor.
+    void flush();
+    // Number of writes made so far (for tests of the coalescing).
+    std::uint64_t writesDone() const;
+
+private:
+    void writeOnce();
+
+    std::filesystem::path path_;
+    std::shared_ptr<SharedLocked<SessionStore>> store_;
+    mutable std::mutex mutex_;
+    std::condition_variable done_;
+    std::uint64_t requested_ = 0;
+    std::uint64_t completed_ = 0;
+    std::uint64_t writes_ = 0;
+    unsigned reasons_ = 0;
+    bool queued_ = false;
+    corvane::platform::SerialQueue queue_{"corvane-sessions"};  // last: joined first
+};
+
 enum class SessionGate { Accepted, Unauthorized };
 
 // The bearer gate. `authorization` is the request's first Authorization
 // header, if any. Time comes from state.clock.
 SessionGate require_session(const AppState& state, std::optional<std::string_view> authorization);
 
-// Stores a record for a freshly minted token and writes the store; a failed
-// write is logged and the session stays in memory.
+// Stores a record for a freshly minted token and writes the store (through
+// state.sessionWriter when set, waiting for that write); a failed write is
+// logged and the session stays in memory.
 void record_new_session(const AppState& state, std::string_view bearerToken, std::uint64_t issuedAt);
 
 // Start-up steps for the store: load, stamp legacy records with now (0 before

@@ -170,6 +170,18 @@ std::vector<std::uint64_t> PinAttemptLog::attemptsOf(const std::string& address)
     return it == attempts_.end() ? std::vector<std::uint64_t>{} : it->second;
 }
 
+// ---- PinFailureBudget ----
+
+bool PinFailureBudget::countFailure(const PinState& current) {
+    if (current.pin != pin || current.issuedAt != issuedAt) {
+        pin = current.pin;
+        issuedAt = current.issuedAt;
+        failures = 0;
+    }
+    ++failures;
+    return failures >= PIN_FAILURES_PER_PIN;
+}
+
 // ---- AppState ----
 
 AppState AppState::create(SyncdConfig config, Bytes sharedSecret, PinState pin, SessionStore sessions,
@@ -185,6 +197,7 @@ AppState AppState::create(SyncdConfig config, Bytes sharedSecret, PinState pin, 
     s.sessions = std::make_shared<SharedLocked<SessionStore>>(std::move(sessions));
     s.sessionsPath = std::move(sessionsPath);
     s.pinAttempts = std::make_shared<SharedMutex<PinAttemptLog>>(PinAttemptLog{});
+    s.pinFailures = std::make_shared<SharedMutex<PinFailureBudget>>(PinFailureBudget{});
     s.clock = clock ? std::move(clock) : system_clock();
     return s;
 }

@@ -28,6 +28,9 @@ inline constexpr std::size_t PIN_ATTEMPTS_PER_WINDOW = 3;
 // Bounds on the in-memory tables, so a flood of addresses cannot grow them without end.
 inline constexpr std::size_t MAX_PIN_ATTEMPT_ADDRESSES = 1024;
 inline constexpr std::size_t MAX_PAIRED_DEVICE_ADDRESSES = 1024;
+// Wrong PINs, from all addresses together, after which the PIN is replaced:
+// the per-address limit alone lets many addresses share the guessing.
+inline constexpr std::size_t PIN_FAILURES_PER_PIN = 10;
 
 struct SyncdConfig {
     std::filesystem::path statePath;
@@ -149,6 +152,18 @@ struct SharedMutex {
 
 using SharedPin = std::shared_ptr<SharedLocked<PinState>>;
 
+// Wrong PINs counted against one PIN (text and issue time), daemon-wide.
+struct PinFailureBudget {
+    std::string pin;
+    std::uint64_t issuedAt = 0;
+    std::size_t failures = 0;
+
+    // Counts a wrong guess of `current`; true when the budget is spent.
+    bool countFailure(const PinState& current);
+};
+
+class SessionStoreWriter;  // sessions.h
+
 // The state every route handler receives. Copying copies config,
 // sharedSecret and sessionsPath and shares everything else.
 struct AppState {
@@ -161,7 +176,11 @@ struct AppState {
     std::shared_ptr<SharedLocked<SessionStore>> sessions;
     std::filesystem::path sessionsPath;
     std::shared_ptr<SharedMutex<PinAttemptLog>> pinAttempts;
+    std::shared_ptr<SharedMutex<PinFailureBudget>> pinFailures;
     std::shared_ptr<const SyncdClock> clock;
+    // When set, store writes go to this background writer; otherwise they
+    // happen in place under the store's lock.
+    std::shared_ptr<SessionStoreWriter> sessionWriter;
 
     // Fresh shared members: empty tables, legacy wire Disabled, the account
     // id copied from the configuration, the system clock unless one is given.

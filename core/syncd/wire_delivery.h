@@ -1,0 +1,76 @@
+#pragma once
+
+// Which wire version a phone gets, and how the committed carrier read from the
+// provider state file is checked and prepared for one delivery.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/syncd/syncd_http.h"
+#include "core/syncd/syncd_records.h"
+
+namespace corvane_syncd {
+
+inline constexpr std::string_view kWireVersionHeader = "x-corvane-wire-version";
+inline constexpr std::string_view kSupportedWireVersionsHeader = "x-corvane-supported-wire-versions";
+inline constexpr std::string_view kBackfillProducerVersion = "0.1.0";
+inline constexpr std::string_view kRejectedSidecarMessage =
+    "corvane-syncd: rejected snapshot sidecar for this delivery; serving the carrier without it";
+
+using DeliveryInstant = std::chrono::system_clock::time_point;
+
+// What the daemon borrows from host sync and the mobile snapshot model. Host
+// sync and the v3 transport re-stamp live outside this module; until they are
+// wired in, default_carrier_services() supplies the stand-ins described below.
+struct CarrierServices {
+    // Host sync's back-fill of the committed v3 sidecar; returns the carrier,
+    // unchanged when it refuses. Stand-in: returns the carrier unchanged.
+    std::function<nlohmann::json(nlohmann::json carrier, std::string_view producerVersion)> backfillMobileSnapshotV3;
+    // The v3 sidecar's transport re-stamp: new raw JSON, or nullopt when it
+    // refuses. Stand-in: the shared clock rules on snapshotContentAt and
+    // snapshotTransportAt of an object, without the full v3 contract check.
+    std::function<std::optional<std::string>(std::string_view rawJson, DeliveryInstant transportAt,
+                                              DeliveryInstant now)>
+        advanceMobileSnapshotV3;
+    // Whole-file read of the provider state file; nullopt when unreadable.
+    std::function<std::optional<std::string>(const std::filesystem::path&)> readStateFile;
+};
+
+CarrierServices default_carrier_services();
+
+std::optional<std::string> requested_wire_version(const HeaderList& headers);
+std::optional<SnapshotWireVersion> negotiate_snapshot_wire_version(const std::optional<std::string>& requested,
+                                                                   LegacyWireCompatibility state);
+HeaderList wire_response_headers(std::optional<SnapshotWireVersion> version, LegacyWireCompatibility state);
+HttpResponse upgrade_required_response(LegacyWireCompatibility state);
+
+std::optional<std::string> carrier_desktop_version(const nlohmann::json& carrier);
+bool carrier_permits(const nlohmann::json& carrier, SnapshotWireVersion version);
+bool carries_mobile_snapshot_v3(const nlohmann::json& carrier);
+nlohmann::json backfill_mobile_snapshot_v3(nlohmann::json carrier, const CarrierServices& services);
+nlohmann::json prepare_snapshot_for_delivery(nlohmann::json carrier, DeliveryInstant now,
+                                             const std::optional<std::string>& accountId,
+                                             SnapshotWireVersion version, const CarrierServices& services);
+
+enum class DeliveryOutcome { Unreadable, Refused, Delivered };
+
+struct Delivery {
+    DeliveryOutcome outcome = DeliveryOutcome::Unreadable;
+    std::string body;  // the prepared carrier as compact, key-sorted JSON when delivered
+};
+
+// Steps 5-12 of the delivery sequence: fresh account id, clock and file read.
+// Blocking (reads the file); the server runs it off its network threads.
+Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services);
+
+// Copies legacy_wire under its read lock.
+LegacyWireCompatibility copy_legacy_wire(const AppState& state);
+
+}  // namespace corvane_syncd
