@@ -1,13 +1,106 @@
 #pragma once
+// The main window: a sidebar of five sections, the selected section's
+// screen, a toolbar with the last-refresh text and the Refresh button, and
+// the application and View menu commands.
+
+#include "platform/base/notification_center.h"
 
 #include <QMainWindow>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QStackedWidget;
+class QToolButton;
+class QVariantAnimation;
 
 namespace corvane {
+
+class UpdaterController;
+
+enum class Section { overview, providers, history, data, settings };
+
+struct SectionInfo {
+    Section section;
+    const char* rawValue;
+    const char* title;
+    const char* symbol;
+};
+// Sidebar order.
+const std::array<SectionInfo, 5>& allSections();
+const SectionInfo& infoFor(Section section);
+std::optional<Section> sectionFromRawValue(const QString& raw);
+
+inline constexpr const char* kMainWindowIdentifier = "dev.fennory.corvane.main-window";
+inline constexpr int kMainWindowDefaultWidth = 1180;
+inline constexpr int kMainWindowDefaultHeight = 820;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    explicit MainWindow(UpdaterController* updater = nullptr, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Reading gives the stored section, or overview for an unknown value.
+    Section selection() const;
+    // Stores the section's raw value and shows it.
+    void setSelection(Section section);
+    // Shows what "halvorin.mainSelection" holds now.
+    void reloadSelection();
+
+    QListWidget* sidebar() const { return sidebar_; }
+    QWidget* currentScreen() const;
+    QString lastRefreshText() const;
+    bool isRefreshing() const { return refreshing_; }
+    QAction* refreshNowAction() const { return refreshNowAction_; }
+    QAction* checkForUpdatesAction() const { return checkForUpdatesAction_; }
+    QAction* showOnboardingAction() const { return showOnboardingAction_; }
+    QAction* sectionAction(Section section) const;
+
+    // The toolbar button's action.
+    void refreshFromToolbar();
+    // Shows the onboarding sheet (hooked); dismissal starts the services.
+    void showOnboarding();
+    void updateLastRefreshText();
+
+signals:
+    void sectionShown(const QString& rawValue);
+    void contentShown();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildMenus();
+    void buildToolbar();
+    void showSection(Section section);
+    void setRefreshing(bool on);
+
+    UpdaterController* updater_ = nullptr;
+    QListWidget* sidebar_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QLabel* lastRefreshLabel_ = nullptr;
+    QToolButton* refreshButton_ = nullptr;
+    QVariantAnimation* spin_ = nullptr;
+    QAction* refreshNowAction_ = nullptr;
+    QAction* checkForUpdatesAction_ = nullptr;
+    QAction* showOnboardingAction_ = nullptr;
+    std::array<QAction*, 5> sectionActions_{};
+    bool refreshing_ = false;
+    bool onboardingShowing_ = false;
+    bool syncingSidebar_ = false;
+    platform::ObserverToken onboardingObserver_;
+    platform::ObserverToken intervalObserver_;
+    platform::ObserverToken cyclingObserver_;
 };
+
+// Notification names the window observes.
+inline constexpr const char* kShowOnboardingRequested = "corvaneShowOnboardingRequested";
+inline constexpr const char* kRefreshIntervalChanged = "corvaneRefreshIntervalChanged";
+inline constexpr const char* kMenuBarCyclingChanged = "corvaneMenuBarCyclingChanged";
 
 }  // namespace corvane

@@ -1,0 +1,159 @@
+#include "app/AppLifecycle.h"
+
+#include "app/AutoRefreshController.h"
+#include "app/Autostart.h"
+#include "app/DeepLinks.h"
+#include "app/LaunchHooks.h"
+#include "app/WindowRouter.h"
+#include "shared/model/PriceCatalogService.h"
+#include "shared/shell/AppLog.h"
+#include "shared/shell/CrashLogWriter.h"
+#include "shared/shell/CrashReporting.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <array>
+#include <optional>
+
+namespace corvane {
+
+namespace {
+void onMainThread(std::function<void()> work) {
+    if (auto* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    } else {
+        work();
+    }
+}
+}  // namespace
+
+LocalNetworkServicesStarter& LocalNetworkServicesStarter::shared() {
+    static auto* starter = new LocalNetworkServicesStarter;  // lives for the process
+    return *starter;
+}
+
+bool LocalNetworkServicesStarter::didStart() const {
+    std::lock_guard guard(lock_);
+    return didStart_;
+}
+
+void LocalNetworkServicesStarter::startIfNeeded() {
+    {
+        std::lock_guard guard(lock_);
+        if (didStart_) return;
+        didStart_ = true;
+    }
+    auto work = [] {
+        // Fills the host-name cache; the answer is read later by sync control.
+        callHook(launchHooks().cacheHostName);
+        onMainThread([] {
+            auto& hooks = launchHooks();
+            std::optional<std::string> accountId;
+            if (hooks.loadOrCreateRelayAccountId) {
+                const auto folder =
+                    CorvaneStorageContext::current().applicationSupportURL({"dev.fennory.corvane.mac", "syncd"});
+                try {
+                    accountId = hooks.loadOrCreateRelayAccountId(folder);
+                } catch (const std::exception&) {
+                    accountId.reset();  // the daemon and the publisher still start
+                }
+            }
+            callHook(hooks.bindPublisherAccount, accountId);
+            callHook(hooks.startSyncDaemon);
+            callHook(hooks.startRelayPublisher);
+        });
+    };
+    std::lock_guard guard(lock_);
+    worker_ = std::thread(std::move(work));
+}
+
+void LocalNetworkServicesStarter::waitForStartThread() {
+    std::thread worker;
+    {
+        std::lock_guard guard(lock_);
+        worker = std::move(worker_);
+    }
+    if (worker.joinable()) worker.join();
+}
+
+namespace app_lifecycle {
+
+void initialize() {
+    CrashLogWriter::installIfOptedIn();
+    CrashReportingSetup::start();
+    AppLog::logLaunch();
+    if (isRunningUnderTestHost()) return;
+    onMainThread([] {
+        auto& controller = AutoRefreshController::shared();
+        if (!controller.hasStarted) {
+            controller.hasStarted = true;
+            controller.start();
+        }
+        callHook(launchHooks().startDailySummary);
+    });
+}
+
+void performLaunchSideEffects() {
+    callHook(launchHooks().installNotificationCenterDelegate);
+    if (isRunningUnderTestHost()) {
+        AppLog::debug("skipping app launch side effects under XCTest", "app");
+        return;
+    }
+    callHook(launchHooks().migrateLegacyWidgetSnapshot);
+    PriceCatalogService::shared().refreshInBackground();
+    if (isOnboardingCompleted()) LocalNetworkServicesStarter::shared().startIfNeeded();
+    AutostartPromptState::recordLaunch();
+}
+
+void performTerminationSideEffects() {
+    AppLog::info("app terminating", "app");
+    callHook(launchHooks().stopRelayPublisher);
+    callHook(launchHooks().stopSyncDaemon);
+    callHook(launchHooks().flushDiagnosticsLog);
+}
+
+bool isFirstGenerationCategory(const std::string& category) {
+    static const std::array<const char*, 14> categories{
+        "budget_threshold", "window_threshold", "connection_expired", "daily_summary", "window_reset_reminder",
+        "predictive_budget", "limit_forecast", "limit_renewed", "unexpected_reset", "banked_reset_granted",
+        "stale_warning", "refresh_error", "pair_disconnected", "pair_needs_repair"};
+    for (const char* known : categories) {
+        if (category == known) return true;
+    }
+    return false;
+}
+
+void handleNotificationResponse(const NotificationResponse& response) {
+    auto& router = CorvaneWindowRouter::shared();
+    if (!isFirstGenerationCategory(response.categoryIdentifier)) {
+        router.showMainWindow(std::nullopt);
+        return;
+    }
+    const std::string& action = response.actionIdentifier;
+    if (action == "open_provider") {
+        const auto slug = response.userInfo.find("corvane_provider_slug");
+        if (slug != response.userInfo.end()) {
+            router.showMainWindow(CorvaneDeepLinkRoute::provider(QString::fromStdString(slug->second), true));
+        } else {
+            router.showMainWindow(std::nullopt);
+        }
+    } else if (action == "snooze_30m") {
+        std::map<std::string, std::string> info = response.userInfo;
+        info["category"] = response.categoryIdentifier;
+        callHook(launchHooks().rescheduleResetReminderOnce, info);
+    } else if (action == "snooze_1h") {
+        callHook(launchHooks().snoozeCategory, response.categoryIdentifier, 1);
+    } else if (action == "snooze_1d") {
+        callHook(launchHooks().snoozeCategory, response.categoryIdentifier, 24);
+    } else if (action == "open_settings") {
+        router.showMainWindow(CorvaneDeepLinkRoute::of(CorvaneDeepLinkRoute::Kind::settings));
+    } else {
+        router.showMainWindow(std::nullopt);
+    }
+}
+
+}  // namespace app_lifecycle
+
+}  // namespace corvane

@@ -1,0 +1,69 @@
+#include "app/Autostart.h"
+
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+
+#include <filesystem>
+#include <limits>
+#include <system_error>
+
+namespace corvane {
+
+namespace {
+std::optional<std::filesystem::path> configFolder() {
+    return CorvaneStorageContext::FileManager::defaultManager().configDirectory();
+}
+platform::UserDefaults defaults() {
+    auto suite = CorvaneStorageContext::current().standardDefaults();
+    suite.sync();
+    return suite;
+}
+}  // namespace
+
+std::string currentExecutablePath() {
+    std::error_code ec;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) return self.string();
+    return QCoreApplication::applicationFilePath().toStdString();
+}
+
+LoginItemStatus AutostartService::status() { return platform::xdg_autostart::status(configFolder()); }
+bool AutostartService::isEnabled() { return status() == LoginItemStatus::enabled; }
+LoginItemResult AutostartService::setEnabled(bool enabled) {
+    return platform::xdg_autostart::setEnabled(enabled, configFolder(), currentExecutablePath());
+}
+
+LoginItemStatus BackgroundPublisherAgent::status() {
+    return platform::background_agent::status(configFolder(), QDBusConnection::sessionBus());
+}
+LoginItemResult BackgroundPublisherAgent::setEnabled(bool enabled) {
+    return platform::background_agent::setEnabled(enabled, configFolder(), currentExecutablePath(),
+                                                  QDBusConnection::sessionBus());
+}
+
+std::int64_t AutostartPromptState::launchCount() {
+    return defaults().int64Value(QString::fromLatin1(launchCountKey), 0);
+}
+
+std::int64_t AutostartPromptState::recordLaunch() {
+    auto suite = defaults();
+    std::int64_t count = suite.int64Value(QString::fromLatin1(launchCountKey), 0);
+    if (count < std::numeric_limits<std::int64_t>::max()) ++count;
+    suite.setInt64(QString::fromLatin1(launchCountKey), count);
+    return count;
+}
+
+bool AutostartPromptState::hasResponded() { return defaults().boolValue(QString::fromLatin1(respondedKey), false); }
+void AutostartPromptState::markResponded() { defaults().setBool(QString::fromLatin1(respondedKey), true); }
+void AutostartPromptState::reset() {
+    auto suite = defaults();
+    suite.remove(QString::fromLatin1(launchCountKey));
+    suite.remove(QString::fromLatin1(respondedKey));
+}
+bool AutostartPromptState::shouldShow(std::int64_t launchCount, bool hasResponded, bool isEnabled) {
+    return launchCount >= 2 && !hasResponded && !isEnabled;
+}
+
+}  // namespace corvane

@@ -1,0 +1,108 @@
+#include "app/BackgroundSync.h"
+
+#include "app/AppLifecycle.h"
+#include "app/Autostart.h"
+#include "app/AutoRefreshController.h"
+#include "app/LaunchHooks.h"
+#include "app/LaunchLease.h"
+#include "platform/qt/session/session_handover.h"
+#include "shared/shell/AppLog.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QProcess>
+
+namespace corvane {
+
+BackgroundPublisherDelegate::BackgroundPublisherDelegate(std::filesystem::path intentURL, QObject* parent)
+    : QObject(parent), intentURL_(std::move(intentURL)) {
+    handoff_.setInterval(watchIntervalMs);
+    connect(&handoff_, &QTimer::timeout, this, &BackgroundPublisherDelegate::probeOnce);
+    launcher_ = [](const QStringList& urls) {
+        // No extra arguments: the new instance starts in the interactive mode.
+        return QProcess::startDetached(QString::fromStdString(currentExecutablePath()), urls);
+    };
+}
+
+void BackgroundPublisherDelegate::terminate() {
+    if (terminating_) return;
+    terminating_ = true;
+    handoff_.stop();
+    if (terminate_) {
+        terminate_();
+    } else {
+        QCoreApplication::quit();
+    }
+}
+
+void BackgroundPublisherDelegate::performLaunch() {
+    if (!isOnboardingCompleted()) {
+        terminate();
+        return;
+    }
+    AppLog::logLaunch();
+    LocalNetworkServicesStarter::shared().startIfNeeded();
+    auto& controller = AutoRefreshController::shared();
+    if (!controller.hasStarted) {
+        controller.hasStarted = true;
+        controller.restartMainTimer();
+    }
+    runStandardRefresh();
+    handoff_.start();
+}
+
+void BackgroundPublisherDelegate::probeOnce() {
+    if (terminating_) return;
+    try {
+        auto lease = BackgroundProducerLease::acquire(intentURL_);
+        if (!lease) terminate();  // a window instance holds it
+        // A lease taken here is released at once when it goes out of scope.
+    } catch (const std::exception&) {
+        terminate();
+    }
+}
+
+void BackgroundPublisherDelegate::performTermination() {
+    handoff_.stop();
+    callHook(launchHooks().stopRelayPublisher);
+    callHook(launchHooks().stopSyncDaemon);
+}
+
+void BackgroundPublisherDelegate::handleReopen() {
+    AppLog::info("background publisher received an interface reopen request", "app");
+    requestInterface({});
+}
+
+void BackgroundPublisherDelegate::handleOpenURLs(const QStringList& urls) { requestInterface(urls); }
+
+void BackgroundPublisherDelegate::requestInterface(const QStringList& urls) {
+    if (openingUI_) return;
+    openingUI_ = true;
+    const bool started = launcher_ && launcher_(urls);
+    if (!started) {
+        // Back on the main thread already; the next request tries again.
+        openingUI_ = false;
+        AppLog::info("background publisher could not open the interface", "app");
+    }
+}
+
+int runBackgroundSync(const std::filesystem::path& foregroundLease) {
+    static BackgroundPublisherDelegate* delegate = nullptr;  // one per process
+    delegate = new BackgroundPublisherDelegate(foregroundLease, QCoreApplication::instance());
+
+    // Reopen requests and links reach this instance over the session bus
+    // until a window instance takes the name over.
+    auto* handover = new platform::SessionHandoverService(QCoreApplication::instance());
+    if (handover->registerOnBus(/*allowReplacement=*/true, /*replaceExisting=*/false)) {
+        QObject::connect(handover, &platform::SessionHandoverService::reopenRequested, delegate,
+                         &BackgroundPublisherDelegate::handleReopen);
+        QObject::connect(handover, &platform::SessionHandoverService::openRequested, delegate,
+                         [](const QString& url) { delegate->handleOpenURLs({url}); });
+    }
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, delegate,
+                     &BackgroundPublisherDelegate::performTermination);
+    QMetaObject::invokeMethod(delegate, &BackgroundPublisherDelegate::performLaunch, Qt::QueuedConnection);
+    return QCoreApplication::exec();
+}
+
+}  // namespace corvane

@@ -1,0 +1,187 @@
+#include "app/DeepLinks.h"
+
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <QMap>
+#include <QUrlQuery>
+
+#ifndef CORVANE_DOWNLOAD_LANDING_URL
+#define CORVANE_DOWNLOAD_LANDING_URL "https://corvane.app/download"
+#endif
+
+namespace corvane {
+
+namespace {
+
+// Query items as the URL carries them: items without "=" have no value and
+// are skipped; names compare in lower case; a later item replaces an earlier.
+QMap<QString, QString> queryMap(const QUrl& url) {
+    QMap<QString, QString> map;
+    if (!url.hasQuery()) return map;
+    const QString query = url.query(QUrl::FullyEncoded);
+    for (const QString& item : query.split(QLatin1Char('&'))) {
+        const int eq = item.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const QString name = QUrl::fromPercentEncoding(item.left(eq).toUtf8()).toLower();
+        map.insert(name, QUrl::fromPercentEncoding(item.mid(eq + 1).toUtf8()));
+    }
+    return map;
+}
+
+}  // namespace
+
+std::optional<CorvaneDeepLinkRoute> CorvaneDeepLinkRoute::parse(const QUrl& url) {
+    using Kind = CorvaneDeepLinkRoute::Kind;
+    if (!url.isValid() || url.scheme().toLower() != QLatin1String("corvane")) return std::nullopt;
+    const QString host = url.host().toLower();
+    if (host.isEmpty()) return std::nullopt;
+    const QString path = url.path().toLower();
+
+    if (host != QLatin1String("open") || !path.isEmpty()) {
+        if (host == QLatin1String("overview") && path.isEmpty()) return of(Kind::overview);
+        if (host == QLatin1String("settings") && path.isEmpty()) return of(Kind::settings);
+        if (host == QLatin1String("widget") && path == QLatin1String("/custom-windows"))
+            return of(Kind::widgetCustomWindows);
+        return std::nullopt;
+    }
+
+    const auto items = queryMap(url);
+    const auto screen = items.constFind(QStringLiteral("screen"));
+    if (screen == items.constEnd()) return std::nullopt;
+    const QString value = screen->toLower();
+    if (value == QLatin1String("overview")) return of(Kind::overview);
+    if (value == QLatin1String("providers")) return of(Kind::providers);
+    if (value == QLatin1String("provider")) {
+        const auto slug = items.constFind(QStringLiteral("slug"));
+        if (slug == items.constEnd()) return std::nullopt;
+        const QString trimmed = slug->trimmed();
+        if (trimmed.isEmpty()) return std::nullopt;
+        const auto detail = items.constFind(QStringLiteral("detail"));
+        const bool showsDetail = !(detail != items.constEnd() && *detail == QLatin1String("0"));
+        return provider(trimmed, showsDetail);
+    }
+    if (value == QLatin1String("customize")) {
+        const auto scope = items.constFind(QStringLiteral("scope"));
+        if (scope != items.constEnd() && scope->toLower() == QLatin1String("overview"))
+            return of(Kind::overviewCustomizeWindows);
+        return of(Kind::widgetCustomWindows);
+    }
+    return std::nullopt;
+}
+
+std::optional<CorvaneDeepLinkRoute> CorvaneDeepLinkRoute::parse(const QString& text) {
+    const QUrl url(text, QUrl::StrictMode);
+    if (!url.isValid()) return std::nullopt;
+    return parse(url);
+}
+
+QUrl CorvaneDeepLinkRoute::providerURL(const QString& slug) {
+    QUrl url;
+    url.setScheme(QStringLiteral("corvane"));
+    url.setHost(QStringLiteral("open"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("screen"), QStringLiteral("provider"));
+    // Encode '&', '=', '+' and '#' too, so the slug comes back as one value.
+    query.addQueryItem(QStringLiteral("slug"), QString::fromLatin1(QUrl::toPercentEncoding(slug)));
+    query.addQueryItem(QStringLiteral("detail"), QStringLiteral("1"));
+    url.setQuery(query);
+    if (!url.isValid()) return providersURL();
+    return url;
+}
+
+#define CORVANE_FIXED_URL(name, text)            \
+    const QUrl& CorvaneDeepLinkRoute::name() {   \
+        static const QUrl url(QStringLiteral(text)); \
+        return url;                              \
+    }
+CORVANE_FIXED_URL(overviewURL, "corvane://open?screen=overview")
+CORVANE_FIXED_URL(providersURL, "corvane://open?screen=providers")
+CORVANE_FIXED_URL(settingsURL, "corvane://settings")
+CORVANE_FIXED_URL(widgetCustomizeURL, "corvane://open?screen=customize")
+CORVANE_FIXED_URL(overviewCustomizeURL, "corvane://open?screen=customize&scope=overview")
+#undef CORVANE_FIXED_URL
+
+QString CorvaneDeepLinkRoute::sectionRawValue() const {
+    switch (kind) {
+        case Kind::overview:
+        case Kind::overviewCustomizeWindows: return QStringLiteral("overview");
+        case Kind::providers:
+        case Kind::provider: return QStringLiteral("providers");
+        case Kind::settings:
+        case Kind::widgetCustomWindows: return QStringLiteral("settings");
+    }
+    return QStringLiteral("overview");
+}
+
+// ---- router ----
+
+CorvaneDeepLinkRouter& CorvaneDeepLinkRouter::shared() {
+    static auto* router = new CorvaneDeepLinkRouter;  // lives for the process
+    return *router;
+}
+
+void CorvaneDeepLinkRouter::requestProviderDetail(const QString& slug) {
+    providerDetailRequest_ = ProviderDetailRequest{QUuid::createUuid(), slug};
+    emit providerDetailRequestChanged();
+}
+
+void CorvaneDeepLinkRouter::requestOverviewCustomize() {
+    overviewCustomizeRequestID_ = QUuid::createUuid();
+    emit overviewCustomizeRequestChanged();
+}
+
+void CorvaneDeepLinkRouter::requestCustomWindowsPicker() {
+    customWindowsPickerRequestID_ = QUuid::createUuid();
+    emit customWindowsPickerRequestChanged();
+}
+
+void CorvaneDeepLinkRouter::consumeProviderDetailRequest(const QUuid& id) {
+    if (providerDetailRequest_ && providerDetailRequest_->id == id) {
+        providerDetailRequest_.reset();
+        emit providerDetailRequestChanged();
+    }
+}
+
+void CorvaneDeepLinkRouter::consumeOverviewCustomizeRequest(const QUuid& id) {
+    if (overviewCustomizeRequestID_ && *overviewCustomizeRequestID_ == id) {
+        overviewCustomizeRequestID_.reset();
+        emit overviewCustomizeRequestChanged();
+    }
+}
+
+void CorvaneDeepLinkRouter::apply(const CorvaneDeepLinkRoute& route) {
+    using Kind = CorvaneDeepLinkRoute::Kind;
+    const QString raw = route.sectionRawValue();
+    auto defaults = CorvaneStorageContext::current().standardDefaults();
+    defaults.setString(QString::fromLatin1(kMainSelectionKey), raw);
+    emit mainSelectionWritten(raw);
+    switch (route.kind) {
+        case Kind::provider:
+            if (route.showsDetail) requestProviderDetail(route.slug);
+            break;
+        case Kind::overviewCustomizeWindows: requestOverviewCustomize(); break;
+        case Kind::widgetCustomWindows: requestCustomWindowsPicker(); break;
+        default: break;
+    }
+}
+
+// ---- outbound links ----
+
+const QUrl& CorvaneLinks::downloadLanding() {
+    static const QUrl url(QStringLiteral(CORVANE_DOWNLOAD_LANDING_URL));
+    return url;
+}
+
+std::optional<QUrl> CorvaneLinks::emailURL(const QString& subject) {
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("subject"), QString::fromLatin1(QUrl::toPercentEncoding(subject)));
+    const QString body = QStringLiteral("Download Corvane here: ") + downloadLanding().toString(QUrl::FullyEncoded);
+    query.addQueryItem(QStringLiteral("body"), QString::fromLatin1(QUrl::toPercentEncoding(body)));
+    url.setQuery(query);
+    if (!url.isValid()) return std::nullopt;
+    return url;
+}
+
+}  // namespace corvane

@@ -1,0 +1,220 @@
+#include "app/LaunchEntry.h"
+
+#include "app/AppIcon.h"
+#include "app/AppLifecycle.h"
+#include "app/BackgroundSync.h"
+#include "app/DeepLinks.h"
+#include "app/MainWindow.h"
+#include "app/MenuBarExtra.h"
+#include "app/UpdaterController.h"
+#include "app/WindowRouter.h"
+#include "platform/base/notification_center.h"
+#include "platform/qt/session/session_handover.h"
+#include "shared/model/Localization.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+// SIGTERM (systemd stopping the unit, logout) and SIGINT end the event loop
+// normally, so the shut-down steps run.
+int signalPipe[2] = {-1, -1};
+
+void onQuitSignal(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(signalPipe[1], &byte, 1);
+}
+
+void installQuitSignals(QCoreApplication& app) {
+    if (::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        char buffer[16];
+        while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
+        }
+        QCoreApplication::quit();
+    });
+    struct sigaction action {};
+    action.sa_handler = onQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void routeToMainThread() {
+    // Notification observers that ask for the main thread run on Qt's loop.
+    platform::NotificationCenter::defaultCenter().setMainThreadExecutor([](std::function<void()> work) {
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
+    });
+}
+
+int runWindowInstance(QApplication& app, const std::optional<QString>& link, const EntryOptions& options) {
+    routeToMainThread();
+    installQuitSignals(app);
+    app_lifecycle::initialize();
+
+    UpdaterController updater;
+    MainWindow window(&updater);
+    if (options.mainWindowCreated) options.mainWindowCreated(window);
+    auto& router = CorvaneWindowRouter::shared();
+    router.openMainScene = [&window] { window.show(); };
+
+    platform::SessionHandoverService handover;
+    // Take the name over from a background instance that may still hold it.
+    handover.registerOnBus(/*allowReplacement=*/false, /*replaceExisting=*/true);
+    QObject::connect(&handover, &platform::SessionHandoverService::openRequested, &window,
+                     [](const QString& url) { CorvaneWindowRouter::shared().openURL(QUrl(url, QUrl::StrictMode)); });
+    QObject::connect(&handover, &platform::SessionHandoverService::reopenRequested, &window,
+                     [] { CorvaneWindowRouter::shared().showMainWindow(std::nullopt); });
+
+    MenuBarExtra menuBar;
+    // Without a tray host, closing the window is the only way to quit.
+    app.setQuitOnLastWindowClosed(!menuBar.install());
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
+                     [] { app_lifecycle::performTerminationSideEffects(); });
+    QTimer::singleShot(0, &app, [] { app_lifecycle::performLaunchSideEffects(); });
+    window.show();
+    if (link) {
+        const QString url = *link;
+        QTimer::singleShot(0, &window, [url] { CorvaneWindowRouter::shared().openURL(QUrl(url, QUrl::StrictMode)); });
+    }
+    return app.exec();
+}
+
+}  // namespace
+
+LaunchMode launchModeFor(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == kBackgroundSyncArgument) return LaunchMode::backgroundSync;
+    }
+    return LaunchMode::interactive;
+}
+
+std::optional<QString> deepLinkArgument(const std::vector<std::string>& arguments) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const QString text = QString::fromStdString(arguments[i]);
+        if (text.size() <= platform::kMaximumHandoverUrlLength &&
+            text.startsWith(QLatin1String("corvane:"), Qt::CaseInsensitive)) {
+            return text;
+        }
+    }
+    return std::nullopt;
+}
+
+InteractiveLeaseOutcome takeInteractiveLeases(const LeasePaths& paths, LeaseSlots& leaseSlots, const Sleeper& sleep,
+                                              const LeaseSchedule& schedule) {
+    try {
+        for (int attempt = 1;; ++attempt) {
+            if (auto lease = BackgroundProducerLease::acquire(paths.foreground)) {
+                leaseSlots.window = std::move(lease);
+                break;
+            }
+            sleep(schedule.wait);
+            if (attempt >= schedule.foregroundAttempts) return InteractiveLeaseOutcome::anotherWindowRuns;
+        }
+        for (int attempt = 1;; ++attempt) {
+            if (auto lease = BackgroundProducerLease::acquire(paths.producer)) {
+                leaseSlots.producer = std::move(lease);
+                return InteractiveLeaseOutcome::start;
+            }
+            sleep(schedule.wait);
+            if (attempt >= schedule.producerAttempts) return InteractiveLeaseOutcome::takeOverFailed;  // EBUSY
+        }
+    } catch (const std::exception&) {
+        return InteractiveLeaseOutcome::takeOverFailed;
+    }
+}
+
+BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots& leaseSlots) {
+    try {
+        {
+            // Only checks that no window instance runs; released at once.
+            auto probe = BackgroundProducerLease::acquire(paths.foreground);
+            if (!probe) return BackgroundLeaseOutcome::end;
+        }
+        auto producer = BackgroundProducerLease::acquire(paths.producer);
+        if (!producer) return BackgroundLeaseOutcome::end;
+        leaseSlots.producer = std::move(producer);
+        return BackgroundLeaseOutcome::start;
+    } catch (const std::exception&) {
+        return BackgroundLeaseOutcome::end;
+    }
+}
+
+QString takeOverAlertTitle() {
+    return QString::fromStdString(
+        localized("Corvane could not take over background sync", "Corvane nie mógł przejąć synchronizacji w tle"));
+}
+
+QString takeOverAlertMessage() {
+    return QString::fromStdString(
+        localized("Wait a moment and open Corvane again. Your saved data has not been changed.",
+                  "Poczekaj chwilę i otwórz Corvane ponownie. Zapisane dane nie zostały zmienione."));
+}
+
+int corvaneMain(int argc, char** argv, const EntryOptions& options) {
+    // The storage context comes first: an unusable one stops the process here.
+    CorvaneStorageContext::bootstrap();
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const LaunchMode mode = launchModeFor(arguments);
+    const std::optional<QString> link = deepLinkArgument(arguments);
+
+    if (isRunningUnderTestHost() && !options.takeLeasesUnderTestHost) {
+        QApplication app(argc, argv);
+        QApplication::setApplicationName(QStringLiteral("Corvane"));
+        QApplication::setWindowIcon(appIcon());
+        return runWindowInstance(app, link, options);
+    }
+
+    const LeasePaths paths = LeasePaths::standard();
+    LeaseSlots& leaseSlots = processLeaseSlots();
+
+    if (mode == LaunchMode::backgroundSync) {
+        if (takeBackgroundLeases(paths, leaseSlots) != BackgroundLeaseOutcome::start) return 0;
+        // No display is needed: a core application only.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
+        installQuitSignals(app);
+        routeToMainThread();
+        runBackgroundSync(paths.foreground);
+        return 0;
+    }
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Corvane"));
+    QApplication::setWindowIcon(appIcon());
+    const auto outcome = takeInteractiveLeases(paths, leaseSlots, [](std::chrono::milliseconds wait) {
+        std::this_thread::sleep_for(wait);
+    });
+    switch (outcome) {
+        case InteractiveLeaseOutcome::start:
+            runWindowInstance(app, link, options);
+            return 0;
+        case InteractiveLeaseOutcome::anotherWindowRuns:
+            // The running window instance gets the link, or a plain reopen.
+            platform::sendHandover(link);
+            return 0;
+        case InteractiveLeaseOutcome::takeOverFailed: {
+            QMessageBox alert(QMessageBox::Warning, takeOverAlertTitle(), takeOverAlertTitle(), QMessageBox::Ok);
+            alert.setInformativeText(takeOverAlertMessage());
+            alert.exec();
+            return 0;
+        }
+    }
+    return 0;
+}
+
+}  // namespace corvane

@@ -1,0 +1,60 @@
+#pragma once
+// The program's entry: chooses the launch mode, takes the lease files and
+// starts the window instance or the background-sync instance.
+
+#include "app/LaunchLease.h"
+
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace corvane {
+
+class MainWindow;
+
+inline constexpr const char* kBackgroundSyncArgument = "--corvane-background-sync";
+
+enum class LaunchMode { interactive, backgroundSync };
+
+// Exact match of any argument after the program name.
+LaunchMode launchModeFor(const std::vector<std::string>& arguments);
+// The first argument that is a link of the program's scheme, if any.
+std::optional<QString> deepLinkArgument(const std::vector<std::string>& arguments);
+
+struct LeaseSchedule {
+    int foregroundAttempts = 10;
+    int producerAttempts = 50;
+    std::chrono::milliseconds wait{200};
+};
+using Sleeper = std::function<void(std::chrono::milliseconds)>;
+
+enum class InteractiveLeaseOutcome {
+    start,              // both leases taken
+    anotherWindowRuns,  // "foreground.lock" stayed held
+    takeOverFailed,     // an error, or "producer.lock" stayed held
+};
+InteractiveLeaseOutcome takeInteractiveLeases(const LeasePaths& paths, LeaseSlots& leaseSlots, const Sleeper& sleep,
+                                              const LeaseSchedule& schedule = {});
+
+enum class BackgroundLeaseOutcome { start, end };
+BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots& leaseSlots);
+
+// The take-over alert's texts, in the current language.
+QString takeOverAlertTitle();
+QString takeOverAlertMessage();
+
+struct EntryOptions {
+    // Test builds of the program may take the leases under the test host.
+    bool takeLeasesUnderTestHost = false;
+    // Called once the main window exists (test builds report through it).
+    std::function<void(MainWindow&)> mainWindowCreated;
+};
+
+// The whole program: returns the exit status.
+int corvaneMain(int argc, char** argv, const EntryOptions& options = {});
+
+}  // namespace corvane

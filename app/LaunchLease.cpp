@@ -1,0 +1,49 @@
+#include "app/LaunchLease.h"
+
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+[[noreturn]] void throwErrno(int code, const std::string& what) {
+    throw std::system_error(code != 0 ? code : EIO, std::generic_category(), what);
+}
+}  // namespace
+
+std::shared_ptr<BackgroundProducerLease> BackgroundProducerLease::acquire(const std::filesystem::path& path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    if (ec) throw std::system_error(ec, "create " + path.parent_path().string());
+
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throwErrno(errno, "open " + path.string());
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_shared<BackgroundProducerLease>(fd);
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return nullptr;
+    throwErrno(err, "flock " + path.string());
+}
+
+BackgroundProducerLease::~BackgroundProducerLease() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+LeasePaths LeasePaths::in(const std::filesystem::path& folder) {
+    return LeasePaths{folder, folder / "foreground.lock", folder / "producer.lock"};
+}
+
+LeasePaths LeasePaths::standard() {
+    return in(CorvaneStorageContext::current().applicationSupportURL({"dev.fennory.corvane.mac", "producer"}));
+}
+
+LeaseSlots& processLeaseSlots() {
+    static LeaseSlots leaseSlots;
+    return leaseSlots;
+}
+
+}  // namespace corvane

@@ -1,0 +1,104 @@
+#include "app/MenuBarExtra.h"
+
+#include "app/AppIcon.h"
+#include "app/LaunchHooks.h"
+#include "app/WindowRouter.h"
+#include "shared/model/Localization.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+QString tr2(const char* english, const char* polish) { return QString::fromStdString(localized(english, polish)); }
+}  // namespace
+
+MenuBarPopup::MenuBarPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
+    setObjectName(QStringLiteral("menuBarPopup"));
+    setMinimumSize(320, 200);
+    auto* layout = new QVBoxLayout(this);
+    QWidget* content = launchHooks().makeMenuBarPopoverContent ? launchHooks().makeMenuBarPopoverContent(this) : nullptr;
+    if (!content) {
+        auto* title = new QLabel(QStringLiteral("Corvane"), this);
+        QFont font = title->font();
+        font.setBold(true);
+        title->setFont(font);
+        layout->addWidget(title);
+        layout->addStretch(1);
+    } else {
+        layout->addWidget(content, 1);
+    }
+    auto* open = new QPushButton(tr2("Open Corvane", "Otwórz Corvane"), this);
+    open->setObjectName(QStringLiteral("openMainWindow"));
+    connect(open, &QPushButton::clicked, this, [this] {
+        hide();
+        CorvaneWindowRouter::shared().showMainWindow(std::nullopt);
+    });
+    layout->addWidget(open);
+}
+
+void MenuBarPopup::showNear(const QRect& anchor) {
+    adjustSize();
+    QScreen* screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+    QPoint origin = anchor.isValid() ? QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4)
+                                     : QPoint(area.right() - width() - 8, area.top() + 8);
+    if (origin.y() + height() > area.bottom()) origin.setY(anchor.top() - height() - 4);
+    origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
+    origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+    move(origin);
+    show();
+    raise();
+    activateWindow();
+}
+
+MenuBarExtra::MenuBarExtra(QObject* parent) : QObject(parent) {}
+
+MenuBarExtra::~MenuBarExtra() {
+    delete popup_;
+    delete menu_;
+}
+
+bool MenuBarExtra::install() {
+    if (tray_) return true;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    tray_ = new QSystemTrayIcon(appIcon(), this);
+    tray_->setToolTip(QStringLiteral("Corvane"));
+    menu_ = new QMenu;
+    connect(menu_->addAction(tr2("Open Corvane", "Otwórz Corvane")), &QAction::triggered, this,
+            [] { CorvaneWindowRouter::shared().showMainWindow(std::nullopt); });
+    connect(menu_->addAction(tr2("Refresh Now", "Odśwież teraz")), &QAction::triggered, this,
+            [] { runStandardRefresh(); });
+    menu_->addSeparator();
+    connect(menu_->addAction(tr2("Quit Corvane", "Zakończ Corvane")), &QAction::triggered, qApp,
+            &QCoreApplication::quit);
+    tray_->setContextMenu(menu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger) togglePopup();
+    });
+    tray_->show();
+    return true;
+}
+
+MenuBarPopup* MenuBarExtra::popup() {
+    if (!popup_) popup_ = new MenuBarPopup;
+    return popup_;
+}
+
+void MenuBarExtra::togglePopup() {
+    MenuBarPopup* panel = popup();
+    if (panel->isVisible()) {
+        panel->hide();
+        return;
+    }
+    panel->showNear(tray_ ? tray_->geometry() : QRect());
+}
+
+}  // namespace corvane

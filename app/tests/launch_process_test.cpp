@@ -1,0 +1,114 @@
+// Two real program processes on one test root, over one session bus.
+#include "app/LaunchLease.h"
+#include "app/tests/app_test_support.h"
+#include "platform/testing/test_root.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+
+class LaunchProcessTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        test::application();
+        ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) << "needs a session bus";
+    }
+    void TearDown() override {
+        for (auto& process : processes) {
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(10000)) process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+    QProcess& launch(const QStringList& arguments) {
+        processes.push_back(std::make_unique<QProcess>());
+        QProcess& process = *processes.back();
+        process.setProgram(QStringLiteral(CORVANE_TESTHOST_PATH));
+        process.setArguments(arguments);
+        process.setProcessChannelMode(QProcess::SeparateChannels);
+        process.start();
+        EXPECT_TRUE(process.waitForStarted(10000));
+        return process;
+    }
+    // Reads stdout lines until one equals `line` (the event loop of this
+    // process is not needed: QProcess waits on the pipe).
+    static bool waitForLine(QProcess& process, const QByteArray& line, int timeoutMs = 30000) {
+        QElapsedTimer clock;
+        clock.start();
+        QByteArray seen;
+        while (clock.elapsed() < timeoutMs) {
+            while (process.canReadLine()) {
+                const QByteArray got = process.readLine().trimmed();
+                if (got == line) return true;
+            }
+            if (process.state() == QProcess::NotRunning) return false;
+            process.waitForReadyRead(200);
+        }
+        return false;
+    }
+    std::vector<std::unique_ptr<QProcess>> processes;
+};
+
+TEST_F(LaunchProcessTest, SecondLaunchHandsItsLinkToTheRunningWindow) {
+    QProcess& first = launch({});
+    ASSERT_TRUE(waitForLine(first, "ready")) << first.readAllStandardError().toStdString();
+
+    const auto folder = LeasePaths::standard().folder;
+    for (const char* name : {"foreground.lock", "producer.lock"}) {
+        struct stat st {};
+        ASSERT_EQ(::lstat((folder / name).c_str(), &st), 0) << name;
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess& second = launch({QStringLiteral("corvane://open?screen=history")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    // Ten attempts 200 ms apart before handing over.
+    EXPECT_GE(clock.elapsed(), 1900);
+    EXPECT_FALSE(second.readAllStandardOutput().contains("ready")) << "no second window";
+
+    EXPECT_TRUE(waitForLine(first, "section history")) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    // A background launch ends at once while the window runs.
+    QProcess& background = launch({QStringLiteral("--corvane-background-sync")});
+    ASSERT_TRUE(background.waitForFinished(10000));
+    EXPECT_EQ(background.exitCode(), 0);
+    EXPECT_FALSE(background.readAllStandardOutput().contains("ready"));
+}
+
+TEST_F(LaunchProcessTest, WindowLaunchTakesOverFromTheBackgroundInstance) {
+    // With onboarding incomplete the background instance quits at launch.
+    QProcess& background = launch({QStringLiteral("--corvane-background-sync")});
+    ASSERT_TRUE(background.waitForFinished(20000));
+    EXPECT_EQ(background.exitCode(), 0);
+
+    auto defaults = CorvaneStorageContext::current().standardDefaults();
+    defaults.setBool(QStringLiteral("corvane.onboarding.completed.v1"), true);
+    QProcess& producing = launch({QStringLiteral("--corvane-background-sync")});
+    ASSERT_FALSE(producing.waitForFinished(1500)) << "runs while no window instance exists";
+
+    QProcess& window = launch({});
+    ASSERT_TRUE(waitForLine(window, "ready")) << window.readAllStandardError().toStdString();
+    ASSERT_TRUE(producing.waitForFinished(20000)) << "the background instance yields to the window";
+    EXPECT_EQ(producing.exitCode(), 0);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,171 @@
+#include "app/LaunchEntry.h"
+#include "app/LaunchLease.h"
+#include "platform/testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+mode_t modeOf(const fs::path& path) {
+    struct stat st {};
+    EXPECT_EQ(::lstat(path.c_str(), &st), 0);
+    return st.st_mode & 0777;
+}
+
+// Another holder of a lock: flock locks belong to the open file description,
+// so a second open in this process conflicts like another process would.
+struct ForeignHolder {
+    explicit ForeignHolder(const fs::path& path) {
+        fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+    ~ForeignHolder() { ::close(fd); }
+    int fd = -1;
+};
+
+class LeaseTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        paths = LeasePaths::in(testDirectory() / "dev.fennory.corvane.mac" / "producer");
+    }
+    Sleeper countingSleeper() {
+        return [this](std::chrono::milliseconds wait) {
+            EXPECT_EQ(wait, 200ms);
+            ++sleeps;
+        };
+    }
+    LeasePaths paths;
+    int sleeps = 0;
+};
+
+TEST_F(LeaseTest, FirstLeaseCreatesFolderAndPrivateFile) {
+    auto lease = BackgroundProducerLease::acquire(paths.foreground);
+    ASSERT_TRUE(lease);
+    EXPECT_TRUE(fs::is_directory(paths.folder));
+    EXPECT_EQ(modeOf(paths.foreground), 0600u);
+    EXPECT_EQ(fcntl(lease->descriptor(), F_GETFD) & FD_CLOEXEC, FD_CLOEXEC);
+    EXPECT_FALSE(BackgroundProducerLease::acquire(paths.foreground)) << "held by this lease";
+    lease.reset();
+    EXPECT_TRUE(BackgroundProducerLease::acquire(paths.foreground)) << "released with the last reference";
+}
+
+TEST_F(LeaseTest, SymbolicLinkIsNotFollowed) {
+    fs::create_directories(paths.folder);
+    const fs::path target = testDirectory() / "elsewhere";
+    fs::create_symlink(target, paths.foreground);
+    try {
+        BackgroundProducerLease::acquire(paths.foreground);
+        FAIL() << "a link at the lease path must be refused";
+    } catch (const std::system_error& error) {
+        EXPECT_EQ(error.code().value(), ELOOP);
+    }
+    EXPECT_FALSE(fs::exists(target)) << "nothing created through the link";
+}
+
+TEST_F(LeaseTest, FolderThatCannotBeCreatedThrows) {
+    fs::create_directories(testDirectory());
+    { std::ofstream(testDirectory() / "file") << "x"; }
+    EXPECT_THROW(BackgroundProducerLease::acquire(testDirectory() / "file" / "producer" / "foreground.lock"),
+                 std::system_error);
+}
+
+TEST_F(LeaseTest, InteractiveLaunchTakesBothLeases) {
+    LeaseSlots leaseSlots;
+    EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::start);
+    EXPECT_TRUE(leaseSlots.window && leaseSlots.producer);
+    EXPECT_EQ(sleeps, 0);
+    EXPECT_EQ(modeOf(paths.producer), 0600u);
+}
+
+TEST_F(LeaseTest, InteractiveLaunchGivesUpOnForegroundAfterTenAttempts) {
+    fs::create_directories(paths.folder);
+    ForeignHolder window(paths.foreground);
+    LeaseSlots leaseSlots;
+    EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::anotherWindowRuns);
+    EXPECT_EQ(sleeps, 10);
+    EXPECT_FALSE(leaseSlots.window);
+}
+
+TEST_F(LeaseTest, InteractiveLaunchFailsAfterFiftyProducerAttempts) {
+    fs::create_directories(paths.folder);
+    ForeignHolder background(paths.producer);
+    LeaseSlots leaseSlots;
+    EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::takeOverFailed);
+    EXPECT_EQ(sleeps, 50);
+    EXPECT_TRUE(leaseSlots.window) << "the window lease stays taken";
+}
+
+TEST_F(LeaseTest, InteractiveLaunchTakesOverWhenTheBackgroundInstanceQuits) {
+    fs::create_directories(paths.folder);
+    auto background = std::make_unique<ForeignHolder>(paths.producer);
+    LeaseSlots leaseSlots;
+    Sleeper sleeper = [&](std::chrono::milliseconds) {
+        if (++sleeps == 3) background.reset();
+    };
+    EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, sleeper), InteractiveLeaseOutcome::start);
+    EXPECT_EQ(sleeps, 3);
+}
+
+TEST_F(LeaseTest, InteractiveLaunchWithALinkAtTheLeaseFails) {
+    fs::create_directories(paths.folder);
+    fs::create_symlink(testDirectory() / "x", paths.producer);
+    LeaseSlots leaseSlots;
+    EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::takeOverFailed);
+    EXPECT_EQ(sleeps, 0);
+}
+
+TEST_F(LeaseTest, BackgroundLaunchOutcomes) {
+    fs::create_directories(paths.folder);
+    {
+        ForeignHolder window(paths.foreground);
+        LeaseSlots leaseSlots;
+        EXPECT_EQ(takeBackgroundLeases(paths, leaseSlots), BackgroundLeaseOutcome::end);
+    }
+    {
+        ForeignHolder other(paths.producer);
+        LeaseSlots leaseSlots;
+        EXPECT_EQ(takeBackgroundLeases(paths, leaseSlots), BackgroundLeaseOutcome::end);
+    }
+    LeaseSlots leaseSlots;
+    EXPECT_EQ(takeBackgroundLeases(paths, leaseSlots), BackgroundLeaseOutcome::start);
+    EXPECT_TRUE(leaseSlots.producer);
+    EXPECT_FALSE(leaseSlots.window);
+    EXPECT_TRUE(BackgroundProducerLease::acquire(paths.foreground)) << "the probe let the window lease go";
+
+    fs::remove(paths.foreground);
+    fs::create_symlink(testDirectory() / "y", paths.foreground);
+    LeaseSlots again;
+    EXPECT_EQ(takeBackgroundLeases(paths, again), BackgroundLeaseOutcome::end);
+}
+
+TEST(LaunchMode, OnlyTheExactArgumentSelectsBackgroundSync) {
+    EXPECT_EQ(launchModeFor({"corvane"}), LaunchMode::interactive);
+    EXPECT_EQ(launchModeFor({"corvane", "--corvane-background-sync"}), LaunchMode::backgroundSync);
+    EXPECT_EQ(launchModeFor({"corvane", "x", "--corvane-background-sync"}), LaunchMode::backgroundSync);
+    EXPECT_EQ(launchModeFor({"corvane", "--corvane-background-sync=1"}), LaunchMode::interactive);
+    EXPECT_EQ(launchModeFor({"--corvane-background-sync"}), LaunchMode::interactive) << "argv[0] is the program";
+}
+
+TEST(LaunchMode, LinkArgumentIsTheFirstOfTheScheme) {
+    EXPECT_EQ(deepLinkArgument({"corvane", "corvane://open?screen=history"}),
+              std::optional<QString>(QStringLiteral("corvane://open?screen=history")));
+    EXPECT_EQ(deepLinkArgument({"corvane", "--x", "CORVANE://settings"}),
+              std::optional<QString>(QStringLiteral("CORVANE://settings")));
+    EXPECT_FALSE(deepLinkArgument({"corvane", "https://example.com"}));
+    EXPECT_FALSE(deepLinkArgument({"corvane", "corvane://" + std::string(5000, 'a')}));
+}
+
+}  // namespace
+}  // namespace corvane

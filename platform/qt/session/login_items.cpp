@@ -1,0 +1,249 @@
+#include "platform/qt/session/login_items.h"
+
+#include "platform/base/atomic_file.h"
+
+#include <QDBusMessage>
+#include <QStringList>
+
+#include <system_error>
+
+namespace corvane::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSystemdService = "org.freedesktop.systemd1";
+constexpr const char* kSystemdPath = "/org/freedesktop/systemd1";
+constexpr const char* kSystemdManager = "org.freedesktop.systemd1.Manager";
+
+bool hasControlCharacter(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7f) return true;
+    }
+    return false;
+}
+
+bool isUsableExecutable(const std::string& executable) {
+    return !executable.empty() && fs::path(executable).is_absolute() && !hasControlCharacter(executable);
+}
+
+LoginItemResult writeEntry(const fs::path& path, const std::string& text) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return LoginItemError{LoginItemError::Kind::fileSystem, "create " + path.parent_path().string() + ": " + ec.message()};
+    // Readable by the desktop's session tools, like any other entry there.
+    const WriteResult written = writeFileAtomically(path, text, 0644);
+    if (!written) return LoginItemError{LoginItemError::Kind::fileSystem, written.error().message};
+    return std::nullopt;
+}
+
+LoginItemResult removeEntry(const fs::path& path) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    if (ec) return LoginItemError{LoginItemError::Kind::fileSystem, "remove " + path.string() + ": " + ec.message()};
+    return std::nullopt;
+}
+
+bool isRegularFile(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::symlink_status(path, ec));
+}
+
+QDBusMessage callManager(QDBusConnection& bus, const char* method, const QVariantList& args, int timeoutMs) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kSystemdService),
+                                                       QString::fromLatin1(kSystemdPath),
+                                                       QString::fromLatin1(kSystemdManager),
+                                                       QString::fromLatin1(method));
+    call.setArguments(args);
+    return bus.call(call, QDBus::Block, timeoutMs);
+}
+
+std::optional<LoginItemError> managerError(const QDBusMessage& reply, const char* step) {
+    if (reply.type() != QDBusMessage::ErrorMessage) return std::nullopt;
+    const QString name = reply.errorName();
+    const bool unreachable = name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+                             name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
+                             name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
+                             name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+    return LoginItemError{unreachable ? LoginItemError::Kind::serviceManagerUnavailable
+                                      : LoginItemError::Kind::serviceManagerRefused,
+                          std::string(step) + ": " + (name + QStringLiteral(" ") + reply.errorMessage()).toStdString()};
+}
+
+}  // namespace
+
+const char* toString(LoginItemStatus status) {
+    switch (status) {
+        case LoginItemStatus::notRegistered: return "notRegistered";
+        case LoginItemStatus::enabled: return "enabled";
+        case LoginItemStatus::requiresApproval: return "requiresApproval";
+        case LoginItemStatus::notFound: return "notFound";
+    }
+    return "notFound";
+}
+
+std::optional<std::string> quotedDesktopExecArgument(const std::string& argument) {
+    if (hasControlCharacter(argument)) return std::nullopt;
+    std::string out = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
+        if (c == '%') out += '%';  // field codes start with %
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+std::optional<std::string> quotedSystemdArgument(const std::string& argument) {
+    if (hasControlCharacter(argument)) return std::nullopt;
+    std::string out = "\"";
+    for (char c : argument) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '%') out += '%';  // specifiers
+        if (c == '$') out += '$';  // variable expansion
+        out += c;
+    }
+    out += '"';
+    return out;
+}
+
+// ---- XDG autostart ----
+
+namespace xdg_autostart {
+
+fs::path entryPath(const fs::path& configFolder) { return configFolder / "autostart" / entryFileName; }
+
+std::optional<std::string> entryText(const std::string& executable) {
+    if (!isUsableExecutable(executable)) return std::nullopt;
+    const auto exec = quotedDesktopExecArgument(executable);
+    if (!exec) return std::nullopt;
+    return "[Desktop Entry]\n"
+           "Type=Application\n"
+           "Name=Corvane\n"
+           "Comment=AI usage and cost monitor\n"
+           "Exec=" + *exec + "\n"
+           "Icon=dev.fennory.corvane\n"
+           "Terminal=false\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+LoginItemStatus status(const std::optional<fs::path>& configFolder) {
+    if (!configFolder) return LoginItemStatus::notFound;
+    const fs::path path = entryPath(*configFolder);
+    if (!isRegularFile(path)) return LoginItemStatus::notRegistered;
+    const ReadResult text = readFile(path, 64 * 1024);
+    if (!text) return LoginItemStatus::notFound;
+    // A desktop that switched the entry off marks it hidden or disabled.
+    const std::string& body = text.value();
+    if (body.find("\nHidden=true") != std::string::npos ||
+        body.find("\nX-GNOME-Autostart-enabled=false") != std::string::npos) {
+        return LoginItemStatus::notRegistered;
+    }
+    return LoginItemStatus::enabled;
+}
+
+LoginItemResult setEnabled(bool enabled, const std::optional<fs::path>& configFolder, const std::string& executable) {
+    if (!configFolder) return LoginItemError{LoginItemError::Kind::noConfigFolder, "no configuration folder"};
+    const fs::path path = entryPath(*configFolder);
+    if (!enabled) return removeEntry(path);
+    const auto text = entryText(executable);
+    if (!text) return LoginItemError{LoginItemError::Kind::unsafeExecutablePath, "unusable executable path"};
+    return writeEntry(path, *text);
+}
+
+}  // namespace xdg_autostart
+
+// ---- systemd user unit ----
+
+namespace background_agent {
+
+fs::path unitPath(const fs::path& configFolder) { return configFolder / "systemd" / "user" / unitName; }
+
+std::optional<std::string> unitText(const std::string& executable) {
+    if (!isUsableExecutable(executable)) return std::nullopt;
+    const auto exec = quotedSystemdArgument(executable);
+    if (!exec) return std::nullopt;
+    return "[Unit]\n"
+           "Description=Corvane background sync\n"
+           "After=graphical-session.target\n"
+           // Restarts are spaced a minute apart, so no start-rate limit applies.
+           "StartLimitIntervalSec=0\n"
+           "\n"
+           "[Service]\n"
+           "Type=simple\n"
+           "ExecStart=" + *exec + " " + backgroundArgument + "\n"
+           "Restart=always\n"
+           "RestartSec=" + std::to_string(restartDelaySeconds) + "\n"
+           "\n"
+           "[Install]\n"
+           "WantedBy=default.target\n";
+}
+
+LoginItemStatus status(const std::optional<fs::path>& configFolder, QDBusConnection bus) {
+    if (!configFolder) return LoginItemStatus::notFound;
+    if (!isRegularFile(unitPath(*configFolder))) return LoginItemStatus::notRegistered;
+    if (!bus.isConnected()) return LoginItemStatus::notFound;
+    const QDBusMessage reply =
+        callManager(bus, "GetUnitFileState", {QString::fromLatin1(unitName)}, 5000);
+    if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) return LoginItemStatus::notFound;
+    const QString state = reply.arguments().first().toString();
+    if (state == QLatin1String("enabled") || state == QLatin1String("enabled-runtime") ||
+        state == QLatin1String("linked") || state == QLatin1String("linked-runtime")) {
+        return LoginItemStatus::enabled;
+    }
+    // A masked unit cannot start until the user unmasks it.
+    if (state.startsWith(QLatin1String("masked"))) return LoginItemStatus::requiresApproval;
+    return LoginItemStatus::notRegistered;
+}
+
+LoginItemResult setEnabled(bool enabled, const std::optional<fs::path>& configFolder, const std::string& executable,
+                           QDBusConnection bus, int timeoutMs) {
+    if (!configFolder) return LoginItemError{LoginItemError::Kind::noConfigFolder, "no configuration folder"};
+    const fs::path path = unitPath(*configFolder);
+    const QStringList units{QString::fromLatin1(unitName)};
+    if (!bus.isConnected() && enabled) {
+        return LoginItemError{LoginItemError::Kind::serviceManagerUnavailable, "no session bus"};
+    }
+
+    if (!enabled) {
+        if (bus.isConnected() && isRegularFile(path)) {
+            // Stop first so the running instance is not restarted; an unknown
+            // unit or missing manager leaves only the file to remove.
+            (void)callManager(bus, "StopUnit", {QString::fromLatin1(unitName), QStringLiteral("replace")}, timeoutMs);
+            const QDBusMessage disabled = callManager(bus, "DisableUnitFiles", {units, false}, timeoutMs);
+            if (auto error = managerError(disabled, "disable");
+                error && error->kind == LoginItemError::Kind::serviceManagerRefused) {
+                return error;
+            }
+        }
+        if (auto error = removeEntry(path)) return error;
+        if (bus.isConnected()) (void)callManager(bus, "Reload", {}, timeoutMs);
+        return std::nullopt;
+    }
+
+    const auto text = unitText(executable);
+    if (!text) return LoginItemError{LoginItemError::Kind::unsafeExecutablePath, "unusable executable path"};
+    const bool hadFile = isRegularFile(path);
+    if (auto error = writeEntry(path, *text)) return error;
+    auto rollBack = [&](LoginItemError error) -> LoginItemResult {
+        if (!hadFile) (void)removeEntry(path);
+        return error;
+    };
+    if (auto error = managerError(callManager(bus, "Reload", {}, timeoutMs), "reload")) return rollBack(*error);
+    if (auto error = managerError(callManager(bus, "EnableUnitFiles", {units, false, true}, timeoutMs), "enable")) {
+        return rollBack(*error);
+    }
+    // Started now, it ends at once while a window instance runs and comes
+    // back a minute after each exit, so it takes over soon after quitting.
+    if (auto error = managerError(
+            callManager(bus, "StartUnit", {QString::fromLatin1(unitName), QStringLiteral("replace")}, timeoutMs),
+            "start")) {
+        (void)error;  // enabled all the same; it starts at the next login
+    }
+    return std::nullopt;
+}
+
+}  // namespace background_agent
+
+}  // namespace corvane::platform
