@@ -51,6 +51,7 @@ std::optional<CorvaneDeepLinkRoute> CorvaneDeepLinkRoute::parse(const QUrl& url)
     const QString value = screen->toLower();
     if (value == QLatin1String("overview")) return of(Kind::overview);
     if (value == QLatin1String("providers")) return of(Kind::providers);
+    if (value == QLatin1String("history")) return of(Kind::history);
     if (value == QLatin1String("provider")) {
         const auto slug = items.constFind(QStringLiteral("slug"));
         if (slug == items.constEnd()) return std::nullopt;
@@ -109,6 +110,7 @@ QString CorvaneDeepLinkRoute::sectionRawValue() const {
         case Kind::provider: return QStringLiteral("providers");
         case Kind::settings:
         case Kind::widgetCustomWindows: return QStringLiteral("settings");
+        case Kind::history: return QStringLiteral("history");
     }
     return QStringLiteral("overview");
 }

@@ -12,7 +12,8 @@
 namespace corvane {
 
 struct CorvaneDeepLinkRoute {
-    enum class Kind { provider, overview, providers, overviewCustomizeWindows, settings, widgetCustomWindows };
+    // `history` is ours: the window has a History section that links can name.
+    enum class Kind { provider, overview, providers, overviewCustomizeWindows, settings, widgetCustomWindows, history };
     Kind kind = Kind::overview;
     QString slug;             // provider only
     bool showsDetail = false;  // provider only

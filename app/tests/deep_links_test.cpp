@@ -32,7 +32,8 @@ TEST(DeepLinkParse, Table) {
         {"corvane://open/x?screen=overview", std::nullopt},
         {"corvane://open?SCREEN=Providers", Route::of(Kind::providers)},
         {"corvane://open?screen=overview", Route::of(Kind::overview)},
-        {"corvane://open?screen=history", std::nullopt},
+        {"corvane://open?screen=history", Route::of(Kind::history)},
+        {"corvane://history", std::nullopt},
         {"corvane://open?screen=provider&slug=%20claude-subscription%20",
          Route::provider("claude-subscription", true)},
         {"corvane://open?screen=provider&slug=%20claude-subscription%20&detail=0",
@@ -123,6 +124,7 @@ TEST_F(DeepLinkRouterTest, ApplyingRoutesWritesTheSectionAndIssuesRequests) {
         {Route::of(Kind::providers), "providers"},
         {Route::provider("p", false), "providers"},
         {Route::of(Kind::settings), "settings"},
+        {Route::of(Kind::history), "history"},
     };
     for (const auto& c : cases) {
         router.apply(c.route);

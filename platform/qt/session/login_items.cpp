@@ -62,10 +62,9 @@ QDBusMessage callManager(QDBusConnection& bus, const char* method, const QVarian
 std::optional<LoginItemError> managerError(const QDBusMessage& reply, const char* step) {
     if (reply.type() != QDBusMessage::ErrorMessage) return std::nullopt;
     const QString name = reply.errorName();
-    const bool unreachable = name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
-                             name == QLatin1String("org.freedesktop.DBus.Error.NoReply") ||
-                             name == QLatin1String("org.freedesktop.DBus.Error.Disconnected") ||
-                             name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner");
+    // Errors of the bus itself (no owner, failed activation, time-out) mean
+    // there is no manager to ask; the manager's own errors are refusals.
+    const bool unreachable = name.startsWith(QLatin1String("org.freedesktop.DBus.Error."));
     return LoginItemError{unreachable ? LoginItemError::Kind::serviceManagerUnavailable
                                       : LoginItemError::Kind::serviceManagerRefused,
                           std::string(step) + ": " + (name + QStringLiteral(" ") + reply.errorMessage()).toStdString()};

@@ -18,7 +18,10 @@ const char* toString(HandoverResult result) {
 }
 
 SessionHandoverService::SessionHandoverService(QObject* parent)
-    : QObject(parent), connection_(QDBusConnection::sessionBus()) {}
+    : SessionHandoverService(QDBusConnection::sessionBus(), parent) {}
+
+SessionHandoverService::SessionHandoverService(QDBusConnection connection, QObject* parent)
+    : QObject(parent), connection_(std::move(connection)) {}
 
 SessionHandoverService::~SessionHandoverService() {
     if (registered_) {

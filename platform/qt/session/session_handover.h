@@ -34,6 +34,7 @@ class SessionHandoverService : public QObject, protected QDBusContext {
     Q_CLASSINFO("D-Bus Interface", "dev.fennory.corvane.Shell")
 public:
     explicit SessionHandoverService(QObject* parent = nullptr);
+    SessionHandoverService(QDBusConnection connection, QObject* parent = nullptr);
     ~SessionHandoverService() override;
 
     // Takes the bus name. `allowReplacement`: a later registration with

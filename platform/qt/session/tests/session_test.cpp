@@ -74,7 +74,10 @@ class FakeManagerThread : public QThread {
 public:
     void run() override {
         auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-systemd"));
-        bus.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1"), &manager);
+        // Created here so the manager lives in this thread and is served by it.
+        FakeSystemdManager served;
+        manager = &served;
+        bus.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1"), &served);
         bus.registerService(QStringLiteral("org.freedesktop.systemd1"));
         ready.release();
         exec();
@@ -82,7 +85,7 @@ public:
         bus.unregisterObject(QStringLiteral("/org/freedesktop/systemd1"));
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-systemd"));
     }
-    FakeSystemdManager manager;
+    FakeSystemdManager* manager = nullptr;
     QSemaphore ready;
 };
 
@@ -154,29 +157,29 @@ TEST_F(LoginItemsTest, BackgroundUnitIsWrittenEnabledAndRemoved) {
     EXPECT_NE(text.find("WantedBy=default.target\n"), std::string::npos);
     EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::enabled);
     {
-        std::lock_guard guard(fake->manager.mutex);
-        EXPECT_EQ(fake->manager.calls.mid(0, 3), (QStringList{"Reload", "EnableUnitFiles", "StartUnit"}));
-        fake->manager.masked = true;
+        std::lock_guard guard(fake->manager->mutex);
+        EXPECT_EQ(fake->manager->calls.mid(0, 3), (QStringList{"Reload", "EnableUnitFiles", "StartUnit"}));
+        fake->manager->masked = true;
     }
     EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::requiresApproval);
     {
-        std::lock_guard guard(fake->manager.mutex);
-        fake->manager.masked = false;
+        std::lock_guard guard(fake->manager->mutex);
+        fake->manager->masked = false;
     }
 
     ASSERT_FALSE(background_agent::setEnabled(false, config, exe, bus));
     EXPECT_FALSE(fs::exists(unit));
     EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::notRegistered);
-    std::lock_guard guard(fake->manager.mutex);
-    EXPECT_TRUE(fake->manager.calls.contains("StopUnit"));
-    EXPECT_TRUE(fake->manager.calls.contains("DisableUnitFiles"));
+    std::lock_guard guard(fake->manager->mutex);
+    EXPECT_TRUE(fake->manager->calls.contains("StopUnit"));
+    EXPECT_TRUE(fake->manager->calls.contains("DisableUnitFiles"));
 }
 
 TEST_F(LoginItemsTest, RefusedEnableLeavesNoUnitBehind) {
     startFake();
     {
-        std::lock_guard guard(fake->manager.mutex);
-        fake->manager.refuse = QStringLiteral("EnableUnitFiles");
+        std::lock_guard guard(fake->manager->mutex);
+        fake->manager->refuse = QStringLiteral("EnableUnitFiles");
     }
     const auto error = background_agent::setEnabled(true, config, exe, QDBusConnection::sessionBus());
     ASSERT_TRUE(error);
@@ -234,11 +237,17 @@ TEST(SessionHandover, LinksAndReopensReachTheOwner) {
 
 TEST(SessionHandover, BackgroundOwnerYieldsTheNameToAWindowInstance) {
     application();
-    SessionHandoverService background;
+    // One connection per instance, as separate processes would have.
+    auto connection = [](const char* name) {
+        return QDBusConnection::connectToBus(QDBusConnection::SessionBus, QString::fromLatin1(name));
+    };
+    SessionHandoverService background(connection("background"));
     ASSERT_TRUE(background.registerOnBus(true, false));
-    SessionHandoverService window;
+    SessionHandoverService window(connection("window"));
     EXPECT_TRUE(window.registerOnBus(false, true));
-    SessionHandoverService third;
+    const auto owner = QDBusConnection::sessionBus().interface()->serviceOwner(QString::fromLatin1(kHandoverServiceName));
+    EXPECT_EQ(owner.value(), connection("window").baseService());
+    SessionHandoverService third(connection("third"));
     EXPECT_FALSE(third.registerOnBus(false, true)) << "a window instance does not give the name away";
 }
 
