@@ -58,6 +58,33 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_minimum_v3_desktop_version(Cal
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_evaluate_desktop_version(ByteBuffer reported,
                                                                            CallStatus* status);
 
+// Connector calls: every provider failure is a value inside the result.
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_ai_usage_result(ByteBuffer session_cookie, ByteBuffer org_id,
+                                                                              CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_ai_usage(ByteBuffer session_cookie, ByteBuffer org_id,
+                                                                       CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_chatgpt_usage_result(ByteBuffer access_token, ByteBuffer account_id,
+                                                                            CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_chatgpt_usage(ByteBuffer access_token, ByteBuffer account_id,
+                                                                     CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_openai_monthly_cost_result(ByteBuffer api_key, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_openai_monthly_cost(ByteBuffer api_key, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_anthropic_monthly_cost_result(ByteBuffer admin_key,
+                                                                                     CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_anthropic_monthly_cost(ByteBuffer admin_key, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_openrouter_monthly_cost_result(ByteBuffer api_key,
+                                                                                      CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_openrouter_monthly_cost(ByteBuffer api_key, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_test_api_key_connection(ByteBuffer provider_slug, ByteBuffer api_key,
+                                                                         CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_code_local_usage(uint32_t days, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_infer_claude_ai_plan_hint(ByteBuffer body, CallStatus* status);
+
+// Built-in price table.
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_estimate_cost(ByteBuffer model, uint32_t input_tokens,
+                                                                 uint32_t output_tokens, CallStatus* status);
+CORVANE_FFI_EXPORT int8_t corvane_ffi_fn_func_is_known_model(ByteBuffer model, CallStatus* status);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
