@@ -171,11 +171,13 @@ bool carrier_permits(const json& carrier, SnapshotWireVersion version) {
         const auto contract = carrier.find("wireContract");
         if (contract != carrier.end() && contract->is_object()) {
             const auto minimum = contract->find("minimumWireVersion");
-            // Only a non-negative integer up to 255 counts; i64 zero covers "-0".
+            // Only a non-negative integer up to 255 counts ("-0" reads as signed zero).
             if (minimum != contract->end()) {
                 std::optional<std::uint64_t> value;
                 if (minimum->is_number_unsigned()) value = minimum->get<std::uint64_t>();
-                else if (minimum->is_number_integer() && minimum->get<std::int64_t>() == 0) value = 0;
+                else if (minimum->is_number_integer() && minimum->get<std::int64_t>() >= 0) {
+                    value = static_cast<std::uint64_t>(minimum->get<std::int64_t>());
+                }
                 if (value && *value <= 255 && *value > number) return false;
             }
         }

@@ -133,6 +133,12 @@ std::string reason_phrase(int status) {
 
 }  // namespace
 
+// What the server keeps of each connection, to drop it on stop.
+struct Closable {
+    virtual ~Closable() = default;
+    virtual void forceClose() = 0;
+};
+
 struct SyncdServer::Impl {
     Impl(AppState state, ServerOptions opts)
         : options(std::move(opts)),
@@ -153,6 +159,14 @@ struct SyncdServer::Impl {
     std::uint16_t port = 0;
     std::mutex stopMutex;
     bool stopped = false;
+    std::mutex connMutex;
+    std::vector<std::weak_ptr<Closable>> connections;
+
+    void track(const std::shared_ptr<Closable>& c) {
+        std::lock_guard lock(connMutex);
+        std::erase_if(connections, [](const auto& w) { return w.expired(); });
+        connections.push_back(c);
+    }
 
     void acceptNext();
     void stop();
@@ -231,8 +245,10 @@ private:
     bool stopped_ = false;
 };
 
-class Connection : public std::enable_shared_from_this<Connection> {
+class Connection : public Closable, public std::enable_shared_from_this<Connection> {
 public:
+    void forceClose() override { close(); }
+
     Connection(SyncdServer::Impl& server, tcp::socket socket)
         : server_(server), strand_(socket.get_executor()), stream_(std::move(socket), server.tls),
           handshakeTimer_(strand_) {
@@ -273,6 +289,9 @@ private:
             if (st.runner) st.runner->stop();
         }
         if (h1Runner_) h1Runner_->stop();
+        // The runners' sinks hold this connection; letting them go ends it.
+        h1Runner_.reset();
+        for (auto& [id, st] : h2Streams_) st.runner.reset();
         error_code ignored;
         stream_.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
         stream_.next_layer().close(ignored);
@@ -327,6 +346,8 @@ private:
     void readH1Header() {
         parser_.emplace();
         parser_->header_limit(16 * 1024);
+        // The length is judged after the route is known; the body limit is set then.
+        parser_->body_limit(boost::none);
         auto self = shared_from_this();
         http::async_read_header(stream_, buffer_, *parser_, [self](error_code ec, std::size_t) {
             if (ec) return self->close();
@@ -353,6 +374,11 @@ private:
         }
         HttpRequest request = toRequest(std::move(head));
         if (!bodyPending) return dispatchH1(std::move(request));
+        if (const auto length = parser_->content_length(); length && *length > kMaxJsonBodyBytes) {
+            request.bodyTooLarge = true;
+            h1KeepAlive_ = false;
+            return dispatchH1(std::move(request));
+        }
 
         const auto expect = header_value(request.headers, "expect");
         if (expect && beast::iequals(*expect, "100-continue")) enqueue("HTTP/1.1 100 Continue\r\n\r\n");
@@ -412,7 +438,27 @@ private:
         auto self = shared_from_this();
         enqueue(std::move(out), [self, keepAlive] {
             if (keepAlive) self->readH1Header();
-            else self->close();
+            else self->lingerClose();
+        });
+    }
+
+    // Reads and drops what the client still sends for a while before closing,
+    // so an unread body does not reset the connection before the answer is read.
+    void lingerClose() {
+        if (closed_) return;
+        auto self = shared_from_this();
+        handshakeTimer_.expires_after(std::chrono::seconds(2));
+        handshakeTimer_.async_wait([self](error_code) { self->close(); });
+        drain(0);
+    }
+
+    void drain(std::size_t total) {
+        if (closed_ || total > 8 * kMaxJsonBodyBytes) return close();
+        auto self = shared_from_this();
+        stream_.async_read_some(scratch_.prepare(16384), [self, total](error_code ec, std::size_t n) {
+            if (ec) return self->close();
+            self->scratch_.consume(n);
+            self->drain(total + n);
         });
     }
 
@@ -668,7 +714,9 @@ void SyncdServer::Impl::acceptNext() {
             });
             return;
         }
-        std::make_shared<Connection>(*this, std::move(socket))->start();
+        auto connection = std::make_shared<Connection>(*this, std::move(socket));
+        track(connection);
+        connection->start();
         acceptNext();
     });
 }
@@ -684,6 +732,14 @@ void SyncdServer::Impl::stop() {
     io->stop();
     for (std::thread& t : threads) {
         if (t.joinable()) t.join();
+    }
+    {
+        // No thread runs now: close every connection still open.
+        std::lock_guard connLock(connMutex);
+        for (auto& weak : connections) {
+            if (auto c = weak.lock()) c->forceClose();
+        }
+        connections.clear();
     }
     pool->stop();
     pool->join();

@@ -1,0 +1,126 @@
+// Negotiation, delivery preparation, body reading and the store writer, without a network.
+
+#include <gtest/gtest.h>
+
+#include "core/syncd/sessions.h"
+#include "platform/base/system_log.h"
+#include "core/syncd/syncd_router.h"
+#include "core/syncd/wire_delivery.h"
+#include "core/syncd/tests/syncd_test_support.h"
+
+namespace corvane_syncd::testing {
+namespace {
+
+using nlohmann::json;
+using V = SnapshotWireVersion;
+constexpr auto kOff = LegacyWireCompatibility::Disabled;
+constexpr auto kOn = LegacyWireCompatibility::Enabled;
+
+TEST(WireNegotiation, TableOfHeaderValues) {
+    struct Case {
+        std::optional<std::string> header;
+        LegacyWireCompatibility state;
+        std::optional<V> expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, kOff, std::nullopt}, {"1", kOff, std::nullopt}, {"3", kOff, V::V3},
+        {"1,3", kOff, V::V3},             {"3,1", kOff, V::V3},       {" 3 ", kOff, V::V3},
+        {"+3", kOff, V::V3},              {"03", kOff, V::V3},        {"2", kOff, std::nullopt},
+        {"4", kOff, std::nullopt},        {std::nullopt, kOn, V::V1}, {"1", kOn, V::V1},
+        {"3,1", kOn, V::V3},              {"5", kOn, std::nullopt},   {"", kOn, std::nullopt},
+        {"3,abc", kOff, std::nullopt},    {"3,-1", kOn, std::nullopt}, {"3,256", kOff, std::nullopt},
+        {"3,3.0", kOff, std::nullopt},    {"3,+", kOff, std::nullopt}, {"3,,", kOff, V::V3},
+        {",3", kOff, V::V3},              {"\t3\t", kOff, V::V3},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(negotiate_snapshot_wire_version(c.header, c.state), c.expected) << c.header.value_or("<none>");
+    }
+    EXPECT_EQ(requested_wire_version({{"X-Corvane-Wire-Version", "1"}, {"x-corvane-wire-version", "3"}}), "1");
+    EXPECT_EQ(requested_wire_version({{"x-corvane-wire-version", "3\x80"}}), std::nullopt);
+}
+
+TEST(WireDelivery, CarrierPermitsAndPreparation) {
+    const auto contract = [](json c) { return json{{"wireContract", std::move(c)}}; };
+    EXPECT_FALSE(carrier_permits(contract({{"minimumWireVersion", 3}}), V::V1));
+    EXPECT_TRUE(carrier_permits(contract({{"minimumWireVersion", 3}}), V::V3));
+    EXPECT_FALSE(carrier_permits(contract({{"minimumWireVersion", 4}}), V::V3));
+    for (json ignored : {json(300), json(-1), json(3.5), json("3")}) {
+        EXPECT_TRUE(carrier_permits(contract({{"minimumWireVersion", ignored}}), V::V1)) << ignored;
+    }
+    EXPECT_FALSE(carrier_permits(contract({{"desktopVersion", ""}}), V::V3));
+    EXPECT_FALSE(carrier_permits(contract({{"desktopVersion", "0.7.8"}}), V::V1));
+    EXPECT_TRUE(carrier_permits(contract({{"desktopVersion", 7}}), V::V3));
+    EXPECT_TRUE(carrier_permits(json::array(), V::V3));
+
+    const CarrierServices services = default_carrier_services();
+    const auto now = std::chrono::system_clock::now();
+    json withString = {{"sync", "x"}, {"mobileSnapshotV3", {{"a", 1}}}};
+    json prepared = prepare_snapshot_for_delivery(withString, now, std::string(" acct "), V::V1, services);
+    EXPECT_EQ(prepared, (json{{"sync", {{"publisherRelayAccountId", " acct "}}}}));
+    EXPECT_EQ(prepare_snapshot_for_delivery(withString, now, std::string("  "), V::V1, services).at("sync"), "x");
+
+    corvane::platform::ScopedLogCapture capture;
+    json badTruth = {{"usageTruthV2", "not an envelope"}, {"keep", 1}};
+    EXPECT_EQ(prepare_snapshot_for_delivery(badTruth, now, std::nullopt, V::V1, services), (json{{"keep", 1}}));
+    ASSERT_EQ(capture.entries().size(), 1u);
+    EXPECT_NE(capture.entries()[0].message.find("sidecar=usageTruthV2"), std::string::npos);
+    // A v3 sidecar whose clock cannot move is dropped, which refuses the v3 delivery.
+    json stale = {{"mobileSnapshotV3", {{"snapshotContentAt", "2999-01-01T00:00:00Z"}, {"snapshotTransportAt", "2999-01-01T00:00:00Z"}}}};
+    EXPECT_FALSE(carries_mobile_snapshot_v3(prepare_snapshot_for_delivery(stale, now, std::nullopt, V::V3, services)));
+
+    const HttpResponse upgrade = upgrade_required_response(kOn);
+    EXPECT_EQ(upgrade.status, 426);
+    EXPECT_EQ(upgrade.body, R"({"error":"upgradeRequired","minimumWireVersion":3,"supportedWireVersions":"1,3"})");
+}
+
+TEST(PairBodies, ReadingRules) {
+    struct Case {
+        std::string body;
+        int status;
+    };
+    const Case cases[] = {
+        {R"({"pin":"012345","client_pubkey_hash":"h","extra":1})", 0},
+        {R"(["h","012345"])", 0},
+        {R"(["h"])", 422},
+        {R"(["h","1","2"])", 400},
+        {R"({"client_pubkey_hash":"h","pin":12345})", 422},
+        {R"({"client_pubkey_hash":"h","pin":"1","pin":"2"})", 422},
+        {R"({"client_pubkey_hash":"h"})", 422},
+        {"{}", 422},
+        {"42", 422},
+        {"", 400},
+        {R"({"client_pubkey_hash":"h","pin":"1"} x)", 400},
+        {"{\"client_pubkey_hash\":\"h\",\"pin\":\"1\"} \t\r\n", 0},
+        {std::string(100, '[') + std::string(100, ']'), 422},
+    };
+    for (const Case& c : cases) EXPECT_EQ(read_pair_body(c.body, "pin").status, c.status) << c.body;
+    EXPECT_EQ(read_pair_body(R"(["h","012345"])", "pin").body.secondMember, "012345");
+    EXPECT_TRUE(is_json_content_type("application/json; charset=utf-8"));
+    EXPECT_TRUE(is_json_content_type("Application/problem+json"));
+    EXPECT_FALSE(is_json_content_type("text/plain"));
+    EXPECT_FALSE(is_json_content_type(std::nullopt));
+}
+
+class StoreWriterTest : public SyncdTest {};
+
+TEST_F(StoreWriterTest, CoalescesRequestsAndWritesTheLatestStore) {
+    auto store = std::make_shared<SharedLocked<SessionStore>>(SessionStore{});
+    const auto path = certDir_ / "sessions.json";
+    SessionStoreWriter writer(path, store);
+    for (int i = 0; i < 50; ++i) {
+        {
+            std::unique_lock lock(store->mutex);
+            store->value.sessions[std::string(64, 'a' + (i % 6))] = SessionRecord{static_cast<std::uint64_t>(i)};
+        }
+        writer.schedule(SessionStoreWriter::Reason::Refresh);
+    }
+    writer.flush();
+    EXPECT_LT(writer.writesDone(), 51u);
+    auto parsed = parse_session_store(read_file(path));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed.value().sessions, store->value.sessions);
+    EXPECT_EQ(file_mode(path), 0600u);
+}
+
+}  // namespace
+}  // namespace corvane_syncd::testing
