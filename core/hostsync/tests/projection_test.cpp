@@ -1,0 +1,213 @@
+// Usage-truth projection of the desktop state: identities, percents, resets,
+// wallets and the diagnostics that say what was left out.
+#include <gtest/gtest.h>
+
+#include "core/hostsync/dates.h"
+#include "core/hostsync/truth_v2_adapter.h"
+#include "core/models/json/json_parse.h"
+
+namespace m = corvane_hostsync::model;
+namespace ta = corvane_hostsync::truth_v2_adapter;
+namespace tv = corvane_models::truth_v2;
+using Code = ta::UsageTruthV2DiagnosticCode;
+using nlohmann::json;
+
+namespace {
+
+m::Instant at(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
+const ta::TruthClocks kClocks{at("2026-04-01T12:00:00Z"), at("2026-04-01T12:00:05Z")};
+
+m::UsageState window(std::string key, std::optional<std::int64_t> seconds = std::nullopt,
+                     std::optional<double> percent = 0.5) {
+    m::UsageState s;
+    s.lastReadAt = at("2026-04-01T11:00:00Z");
+    s.confidence = m::Confidence::Official;
+    s.windowKey = std::move(key);
+    s.limitWindowSeconds = seconds;
+    s.directPercent = percent;
+    return s;
+}
+
+m::Provider provider(std::string id, std::vector<m::UsageState> windows = {}) {
+    m::Provider p;
+    p.id = std::move(id);
+    p.kind = m::ProviderKind::Subscription;
+    p.displayName = "P";
+    p.slug = "claude";
+    for (std::size_t i = 0; i < windows.size(); ++i) p.windowStates["w" + std::to_string(i)] = windows[i];
+    p.windowStatesPresent = !windows.empty();
+    return p;
+}
+
+ta::UsageTruthV2Projection project(std::vector<m::Provider> providers) {
+    m::PersistedState state;
+    state.providers = std::move(providers);
+    auto result = ta::build_usage_truth_v2(state, kClocks);
+    EXPECT_TRUE(result.ok());
+    return result.ok() ? std::move(result).value() : ta::UsageTruthV2Projection{};
+}
+
+const tv::QuotaWindow& only_window(const ta::UsageTruthV2Projection& p) {
+    EXPECT_EQ(p.kind, ta::UsageTruthV2Projection::Kind::Built);
+    return p.envelope->providers().at(0).quotaWindows().at(0);
+}
+
+}  // namespace
+
+TEST(HostsyncProjection, WindowIdentifierIsPercentEncoded) {
+    const auto p = project({provider("team/a b", {window("five_hour", 18000)})});
+    EXPECT_EQ(only_window(p).stableWindowID, "legacy/v1/provider/team%2Fa%20b/window/five%5Fhour/duration/18000");
+    EXPECT_EQ(only_window(p).durationSeconds, 18000u);
+    const auto none = project({provider("team/a b", {window(" weekly ", 0)})});
+    EXPECT_EQ(only_window(none).stableWindowID, "legacy/v1/provider/team%2Fa%20b/window/weekly/duration/none");
+    EXPECT_EQ(only_window(none).providerWindowKey, "weekly");
+    EXPECT_EQ(none.envelope->providers()[0].stableProviderId(), "team/a b");
+    EXPECT_TRUE(std::holds_alternative<tv::ProviderTruthStatus::Complete>(none.envelope->providers()[0].status().state));
+}
+
+TEST(HostsyncProjection, UsedPercentTable) {
+    struct Case { std::optional<double> percent; std::optional<std::uint16_t> basisPoints; std::optional<Code> code; };
+    for (const Case& c : {Case{0.5, 5000, {}}, Case{1.0, 10000, {}}, Case{0.4235, 4235, {}}, Case{-0.0, 0, {}},
+                          Case{0.12345, {}, Code::UnsupportedUsedPercentPrecision},
+                          Case{1.2, {}, Code::InvalidUsedPercent}, Case{-0.1, {}, Code::InvalidUsedPercent},
+                          Case{std::nan(""), {}, Code::InvalidUsedPercent}}) {
+        const auto p = project({provider("p", {window("session", 18000, c.percent)})});
+        const auto& state = only_window(p).usedPercent.state;
+        if (c.basisPoints) {
+            ASSERT_TRUE(std::holds_alternative<tv::MetricState<tv::UsedPercent>::Known>(state)) << *c.percent;
+            EXPECT_EQ(std::get<0>(state).value.basisPoints(), *c.basisPoints);
+            EXPECT_TRUE(p.diagnostics.empty());
+        } else {
+            EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::UsedPercent>::Error>(state));
+            EXPECT_EQ(p.diagnostics, std::vector<Code>{*c.code});
+            EXPECT_TRUE(std::holds_alternative<tv::ProviderTruthStatus::Partial>(p.envelope->providers()[0].status().state));
+        }
+    }
+}
+
+TEST(HostsyncProjection, IdentitiesAndEmptyStates) {
+    EXPECT_EQ(project({}).envelope->providers().size(), 0u);
+    auto disabled = provider("p", {window("session")});
+    disabled.enabled = false;
+    EXPECT_EQ(project({disabled}).kind, ta::UsageTruthV2Projection::Kind::Built);
+
+    const auto empty = project({provider("p")});
+    EXPECT_EQ(empty.kind, ta::UsageTruthV2Projection::Kind::NoProjectableContent);
+    EXPECT_TRUE(empty.diagnostics.empty());
+
+    auto third = provider("dup", {window("session")});
+    third.enabled = false;
+    const auto dup = project({provider("dup", {window("session")}), provider("dup", {window("session")}), third,
+                              provider("ok", {window("session")}), provider("  ", {window("session")})});
+    ASSERT_EQ(dup.envelope->providers().size(), 1u);
+    EXPECT_EQ(dup.diagnostics, (std::vector<Code>{Code::MissingProviderIdentity, Code::DuplicateProviderIdentity}));
+
+    const auto ambiguous = project({provider("p", {window("weekly"), window("weekly", -5), window("weekly", 604800),
+                                                   window(""), window("session")})});
+    ASSERT_EQ(ambiguous.envelope->providers()[0].quotaWindows().size(), 2u);
+    EXPECT_EQ(ambiguous.diagnostics, (std::vector<Code>{Code::MissingWindowIdentity, Code::AmbiguousWindowIdentity}));
+}
+
+TEST(HostsyncProjection, ResetsReadTimesAndRefreshFailures) {
+    auto expired = window("session", 18000);
+    expired.resetAt = kClocks.content_at;
+    const auto p = project({provider("p", {expired})});
+    EXPECT_EQ(p.diagnostics, std::vector<Code>{Code::ExpiredReset});
+    EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::ResetValue>::Stale>(only_window(p).reset.state));
+    EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::UsedPercent>::Stale>(only_window(p).usedPercent.state));
+
+    auto future = window("session");
+    future.lastReadAt = kClocks.content_at + std::chrono::seconds(1);
+    const auto f = project({provider("p", {future})});
+    EXPECT_EQ(f.kind, ta::UsageTruthV2Projection::Kind::NoProjectableContent);
+    EXPECT_EQ(f.diagnostics, std::vector<Code>{Code::FutureProviderReadAt});
+
+    auto spaces = provider("p", {window("session")});
+    spaces.claudeAiUsageError = "   ";
+    EXPECT_TRUE(project({spaces}).diagnostics.empty());
+    spaces.chatgptUsageError = "401";
+    const auto failed = project({spaces});
+    EXPECT_EQ(failed.diagnostics, std::vector<Code>{Code::LegacyRefreshFailure});
+    EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::UsedPercent>::Stale>(only_window(failed).usedPercent.state));
+
+    m::PersistedState state;
+    EXPECT_EQ(ta::build_usage_truth_v2(state, {kClocks.transport_at, kClocks.content_at}).error(),
+              ta::UsageTruthV2ProjectionError::TransportBeforeContent);
+}
+
+TEST(HostsyncProjection, ScopedWeeklyWindows) {
+    auto scoped = window("weekly_scoped");
+    for (auto [name, scope] : std::vector<std::pair<std::string, std::string>>{
+             {"Opus 4", "model:Opus 4"}, {" Opus", "providerReported"}, {"", "providerReported"},
+             {std::string(65, 'a'), "providerReported"}}) {
+        scoped.scopeModelDisplayName = name;
+        EXPECT_EQ(only_window(project({provider("p", {scoped})})).scope, scope) << name;
+    }
+    auto other = window("weekly");
+    other.scopeModelDisplayName = "Opus 4";
+    EXPECT_EQ(only_window(project({provider("p", {other})})).scope, "providerReported");
+}
+
+TEST(HostsyncProjection, CreditBalanceText) {
+    struct Case { const char* text; std::optional<std::int64_t> cents; Code failure; };
+    for (const Case& c : {Case{"12.5", 1250, {}}, Case{"12.", 1200, {}}, Case{"0012.05", 1205, {}}, Case{" 7 ", 700, {}},
+                          Case{"90071992547409.91", 9007199254740991, {}},
+                          Case{"90071992547409.92", {}, Code::InvalidCreditBalance},
+                          Case{"12.345", {}, Code::UnsupportedMoneyPrecision}, Case{"-1", {}, Code::InvalidCreditBalance},
+                          Case{"+1", {}, Code::InvalidCreditBalance}, Case{"1.2.3", {}, Code::InvalidCreditBalance},
+                          Case{"1,5", {}, Code::InvalidCreditBalance}, Case{".5", {}, Code::InvalidCreditBalance},
+                          Case{"", {}, Code::InvalidCreditBalance},
+                          Case{"99999999999999999999", {}, Code::InvalidCreditBalance}}) {
+        const auto r = ta::credit_balance_cents(c.text);
+        EXPECT_EQ(r.cents, c.cents) << c.text;
+        if (!c.cents) EXPECT_EQ(r.failure, c.failure) << c.text;
+    }
+}
+
+TEST(HostsyncProjection, LegacyWallets) {
+    auto with_wallet = [](std::string_view text) {
+        auto p = provider("p");
+        p.quotaWallet = *corvane_json::parse_json_tree(text);
+        return project({p});
+    };
+    const auto w = with_wallet(R"({"bankedResetCount":2,"creditBalanceUSD":"12.5","refreshedAt":"2026-04-01T10:00:00Z","source":"x"})");
+    ASSERT_EQ(w.kind, ta::UsageTruthV2Projection::Kind::Built);
+    const auto& truth = w.envelope->providers()[0];
+    ASSERT_TRUE(truth.wallet());
+    EXPECT_EQ(std::get<tv::BankedResetCount::Observed>(truth.wallet()->bankedResetCount().state).count, 2u);
+    ASSERT_EQ(truth.wallet()->creditPools().size(), 1u);
+    EXPECT_EQ(truth.wallet()->creditPools()[0].balance().amountMinor(), 1250);
+    EXPECT_EQ(truth.creditBalanceRecords().at(0).stableRecordId(), "aggregate-usd-balance");
+    EXPECT_EQ(truth.providerReadAt(), at("2026-04-01T10:00:00Z"));
+
+    const auto negative = with_wallet(R"({"bankedResetCount":-1,"resets":[1],"refreshedAt":"2026-04-01T10:00:00Z"})");
+    EXPECT_EQ(negative.diagnostics, (std::vector<Code>{Code::UnrepresentableResetDetails, Code::InvalidWallet}));
+    EXPECT_TRUE(negative.envelope->providers()[0].wallet());
+
+    const auto unlimited = with_wallet(R"({"creditsUnlimited":true,"creditBalanceUSD":"x","refreshedAt":"2026-04-01T10:00:00Z"})");
+    EXPECT_TRUE(unlimited.diagnostics.empty());
+    EXPECT_TRUE(unlimited.envelope->providers()[0].creditBalanceRecords().empty());
+
+    for (const char* bad : {R"("wallet")", "[1,2,3,4,5]", R"({"bankedResetCount":2.0,"refreshedAt":"2026-04-01T10:00:00Z"})",
+                            R"({"creditBalanceUSD":12.5,"refreshedAt":"2026-04-01T10:00:00Z"})", "{}"}) {
+        const auto r = with_wallet(bad);
+        EXPECT_EQ(r.kind, ta::UsageTruthV2Projection::Kind::NoProjectableContent) << bad;
+        EXPECT_EQ(r.diagnostics, std::vector<Code>{Code::InvalidWallet}) << bad;
+    }
+    EXPECT_EQ(ta::LegacyQuotaWallet::from_json_value(json::array({nullptr, false, json::array(), nullptr, nullptr,
+                                                                   "2026-04-01T10:00:00Z"}))
+                  .ok(),
+              true);
+    EXPECT_EQ(ta::LegacyQuotaWallet::from_json_value(json::parse(R"({"refreshedAt":0})")).error().message,
+              "invalid type: integer `0`, expected an RFC 3339 formatted date and time string");
+}
+
+TEST(HostsyncProjection, SameStateSameEnvelope) {
+    auto a = provider("p", {window("session", 18000), window("weekly", 604800, 0.25)});
+    auto b = a;
+    std::swap(b.windowStates["w0"], b.windowStates["w1"]);
+    const auto pa = project({a, provider("b", {window("session")})});
+    const auto pb = project({provider("b", {window("session")}), b});
+    EXPECT_EQ(pa.envelope->contentID(), pb.envelope->contentID());
+    EXPECT_EQ(pa.envelope->providers()[0].stableProviderId(), "b");
+}
