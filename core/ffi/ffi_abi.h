@@ -85,6 +85,17 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_estimate_cost(ByteBuffer model
                                                                  uint32_t output_tokens, CallStatus* status);
 CORVANE_FFI_EXPORT int8_t corvane_ffi_fn_func_is_known_model(ByteBuffer model, CallStatus* status);
 
+// Usage truth v2 operations.
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_validate_usage_truth_v2_json(ByteBuffer raw_json, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_project_usage_truth_v2_for_apple(ByteBuffer raw_json,
+                                                                                  CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_advance_usage_truth_v2_transport(ByteBuffer raw_json,
+                                                                                  ByteBuffer snapshot_transport_at_iso,
+                                                                                  CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_build_usage_truth_v2_from_legacy_state_json(
+    ByteBuffer legacy_state_json, ByteBuffer snapshot_content_at_iso, ByteBuffer snapshot_transport_at_iso,
+    CallStatus* status);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
