@@ -6,15 +6,13 @@
 #include "core/models/json/json_parse.h"
 #include "core/models/json/json_read.h"
 #include "core/models/json/json_writers.h"
+#include "core/models/mobile/mobile_read.h"
 #include "core/models/truth/truth_json.h"
 
 namespace corvane_models::mobile_snapshot_v3 {
 
 using corvane_json::JsonErrorKind;
 using corvane_json::ReadError;
-using corvane_json::RecordReader;
-using corvane_json::UnknownKeys;
-using corvane_json::ArrayForm;
 
 namespace {
 
@@ -31,51 +29,41 @@ T take(Expected<T> converted) {
     return std::move(converted).value();
 }
 
-// A closed mobile record: objects only, undeclared keys refused.
-RecordReader closed(std::string name) { return RecordReader(std::move(name), UnknownKeys::Reject, ArrayForm::Refuse); }
+using reading::Record;
+// A closed mobile record: undeclared keys refused.
+Record closed(std::string name) { return Record::closed(std::move(name)); }
 // The body of a tagged variant: undeclared keys (and the tag) skipped.
-RecordReader body(std::string name) { return RecordReader::variant_body(std::move(name), ArrayForm::Refuse); }
+Record body(std::string name) { return Record::variant_body(std::move(name)); }
 
-void require_object(const json& value, std::string_view record) {
-    if (!value.is_object()) corvane_json::throw_wrong_kind(value, "struct " + std::string(record));
-}
-
-void require_tagged(const json& value, std::string_view name) {
-    if (!value.is_object()) corvane_json::throw_wrong_kind(value, "internally tagged enum " + std::string(name));
-}
-
-Instant read_instant(const json& v) { return corvane_json::read_date(v); }
-std::string read_text(const json& v) { return corvane_json::read_string(v); }
+Instant read_instant(const json& v) { return reading::read_timestamp(v); }
+std::string read_text(const json& v) { return reading::read_string(v); }
 
 MobileProviderKey read_provider_key(const json& v) { return take(MobileProviderKey::try_from(read_text(v))); }
 MobileWindowKey read_window_key(const json& v) { return take(MobileWindowKey::try_from(read_text(v))); }
 
 MobileResetValueV3 read_reset_value(const json& value) {
-    require_object(value, "MobileResetValueV3");
     MobileResetValueV3 out;
     auto r = closed("MobileResetValueV3");
     r.optional("resetsAt", [&](const json& v) { out.resetsAt = read_instant(v); });
-    r.read(value);
+    r.read(value, "struct MobileResetValueV3");
     return out;
 }
 
 template <class T, class ReadValue>
 MobileMetricObservationV3<T> read_observation(const json& value, ReadValue&& readValue) {
-    require_object(value, "MobileMetricObservationV3");
     MobileMetricObservationV3<T> out;
     auto r = closed("MobileMetricObservationV3");
     r.required("value", [&](const json& v) { out.value = readValue(v); });
     r.required("source", [&](const json& v) { out.source = truth_v2::read_truth_source(v, true); });
     r.required("confidence", [&](const json& v) { out.confidence = truth_v2::read_truth_confidence(v, true); });
     r.required("providerReadAt", [&](const json& v) { out.providerReadAt = read_instant(v); });
-    r.read(value);
+    r.read(value, "struct MobileMetricObservationV3");
     return out;
 }
 
 template <class T, class ReadValue>
 MobileMetricStateV3<T> read_metric_state(const json& value, ReadValue&& readValue) {
-    require_tagged(value, "MobileMetricStateV3");
-    const std::size_t tag = corvane_json::read_tag(value, "MobileMetricStateV3", names(truth_v2::kMetricStateTags));
+    const std::size_t tag = reading::read_tag(value, "MobileMetricStateV3", names(truth_v2::kMetricStateTags));
     using S = MobileMetricStateV3<T>;
     S out;
     switch (tag) {
@@ -86,7 +74,7 @@ MobileMetricStateV3<T> read_metric_state(const json& value, ReadValue&& readValu
             r.required("source", [&](const json& v) { k.source = truth_v2::read_truth_source(v, true); });
             r.required("confidence", [&](const json& v) { k.confidence = truth_v2::read_truth_confidence(v, true); });
             r.required("providerReadAt", [&](const json& v) { k.providerReadAt = read_instant(v); });
-            r.read(value);
+            r.read(value, "variant MobileMetricStateV3::Known");
             out.state = std::move(k);
             break;
         }
@@ -94,7 +82,7 @@ MobileMetricStateV3<T> read_metric_state(const json& value, ReadValue&& readValu
             typename S::Unknown u;
             auto r = body("MobileMetricStateV3::Unknown");
             r.required("reason", [&](const json& v) { u.reason = truth_v2::read_unknown_reason(v, true); });
-            r.read(value);
+            r.read(value, "variant MobileMetricStateV3::Unknown");
             out.state = u;
             break;
         }
@@ -105,7 +93,7 @@ MobileMetricStateV3<T> read_metric_state(const json& value, ReadValue&& readValu
             r.required("source", [&](const json& v) { s.source = truth_v2::read_truth_source(v, true); });
             r.required("confidence", [&](const json& v) { s.confidence = truth_v2::read_truth_confidence(v, true); });
             r.required("providerReadAt", [&](const json& v) { s.providerReadAt = read_instant(v); });
-            r.read(value);
+            r.read(value, "variant MobileMetricStateV3::Stale");
             out.state = std::move(s);
             break;
         }
@@ -114,7 +102,7 @@ MobileMetricStateV3<T> read_metric_state(const json& value, ReadValue&& readValu
             auto r = body("MobileMetricStateV3::Error");
             r.optional("lastKnown", [&](const json& v) { e.lastKnown = read_observation<T>(v, readValue); });
             r.required("errorClass", [&](const json& v) { e.errorClass = truth_v2::read_truth_error_class(v, true); });
-            r.read(value);
+            r.read(value, "variant MobileMetricStateV3::Error");
             out.state = std::move(e);
             break;
         }
@@ -123,11 +111,10 @@ MobileMetricStateV3<T> read_metric_state(const json& value, ReadValue&& readValu
 }
 
 MobileBankedResetV3 read_banked_reset(const json& value) {
-    require_object(value, "MobileBankedResetV3");
     MobileBankedResetV3 out;
     auto r = closed("MobileBankedResetV3");
     r.optional("expiresAt", [&](const json& v) { out.expiresAt = read_instant(v); });
-    r.read(value);
+    r.read(value, "struct MobileBankedResetV3");
     return out;
 }
 
@@ -360,12 +347,12 @@ J snapshot_json(const MobileSnapshotV3Wire& s) {
 
 MobileProviderAvailabilityV3 read_availability(const json& value) {
     return static_cast<MobileProviderAvailabilityV3>(
-        corvane_json::read_enum(value, "MobileProviderAvailabilityV3", names(kAvailabilityTexts)));
+        reading::read_enum(value, "MobileProviderAvailabilityV3", names(kAvailabilityTexts)));
 }
 
 ChangeLedgerEventKindV1 read_event_kind(const json& value) {
     return static_cast<ChangeLedgerEventKindV1>(
-        corvane_json::read_enum(value, "ChangeLedgerEventKindV1", names(kEventKindTexts)));
+        reading::read_enum(value, "ChangeLedgerEventKindV1", names(kEventKindTexts)));
 }
 
 MobileMetricStateV3<UsedPercent> read_mobile_used_percent_state(const json& value) {
@@ -377,7 +364,6 @@ MobileMetricStateV3<MobileResetValueV3> read_mobile_reset_state(const json& valu
 }
 
 MobileQuotaWindowV3 read_mobile_quota_window(const json& value) {
-    require_object(value, "MobileQuotaWindowV3");
     std::string id;
     std::optional<MobileWindowKey> key;
     std::optional<std::string> scope;
@@ -388,44 +374,42 @@ MobileQuotaWindowV3 read_mobile_quota_window(const json& value) {
     r.required("stableWindowID", [&](const json& v) { id = read_text(v); });
     r.required("windowKey", [&](const json& v) { key = read_window_key(v); });
     r.optional("scopeModelDisplayName", [&](const json& v) { scope = read_text(v); });
-    r.optional("durationSeconds", [&](const json& v) { duration = corvane_json::read_integer<std::uint64_t>(v); });
+    r.optional("durationSeconds", [&](const json& v) { duration = reading::read_u64(v); });
     r.required("usedPercent", [&](const json& v) { used = read_mobile_used_percent_state(v); });
     r.required("reset", [&](const json& v) { reset = read_mobile_reset_state(v); });
-    r.read(value);
+    r.read(value, "struct MobileQuotaWindowV3");
     return MobileQuotaWindowV3{std::move(id), std::move(*key), std::move(scope), duration, std::move(used),
                                std::move(reset)};
 }
 
 MobileResetDetailsV3 read_mobile_reset_details(const json& value) {
-    require_tagged(value, "MobileResetDetailsV3");
     const std::size_t tag =
-        corvane_json::read_tag(value, "MobileResetDetailsV3", names(truth_v2::kResetDetailsTags));
+        reading::read_tag(value, "MobileResetDetailsV3", names(truth_v2::kResetDetailsTags));
     MobileResetDetailsV3 out;
     if (tag == 0) {
         MobileResetDetailsV3::Unavailable u;
         auto r = body("MobileResetDetailsV3::Unavailable");
         r.required("reason", [&](const json& v) { u.reason = truth_v2::read_unknown_reason(v, true); });
-        r.read(value);
+        r.read(value, "variant MobileResetDetailsV3::Unavailable");
         out.state = u;
     } else if (tag == 1) {
         MobileResetDetailsV3::Known k;
         auto r = body("MobileResetDetailsV3::Known");
-        r.required("resets", [&](const json& v) { k.resets = corvane_json::read_list(v, read_banked_reset); });
-        r.read(value);
+        r.required("resets", [&](const json& v) { k.resets = reading::read_list(v, read_banked_reset); });
+        r.read(value, "variant MobileResetDetailsV3::Known");
         out.state = std::move(k);
     } else {
         MobileResetDetailsV3::Capped c;
         auto r = body("MobileResetDetailsV3::Capped");
-        r.required("resets", [&](const json& v) { c.resets = corvane_json::read_list(v, read_banked_reset); });
-        r.required("totalCount", [&](const json& v) { c.totalCount = corvane_json::read_integer<std::uint32_t>(v); });
-        r.read(value);
+        r.required("resets", [&](const json& v) { c.resets = reading::read_list(v, read_banked_reset); });
+        r.required("totalCount", [&](const json& v) { c.totalCount = reading::read_u32(v); });
+        r.read(value, "variant MobileResetDetailsV3::Capped");
         out.state = std::move(c);
     }
     return out;
 }
 
 MobileCreditPoolV3 read_mobile_credit_pool(const json& value) {
-    require_object(value, "MobileCreditPoolV3");
     CreditOrigin origin = CreditOrigin::Unknown;
     std::optional<Instant> expiresAt;
     std::optional<MoneyValue> balance;
@@ -433,24 +417,22 @@ MobileCreditPoolV3 read_mobile_credit_pool(const json& value) {
     r.required("origin", [&](const json& v) { origin = truth_v2::read_credit_origin(v); });
     r.optional("expiresAt", [&](const json& v) { expiresAt = read_instant(v); });
     r.required("balance", [&](const json& v) { balance = truth_v2::read_money_value(v); });
-    r.read(value);
+    r.read(value, "struct MobileCreditPoolV3");
     return MobileCreditPoolV3{origin, expiresAt, std::move(*balance)};
 }
 
 MobileWalletV3 read_mobile_wallet(const json& value) {
-    require_object(value, "MobileWalletV3");
     MobileWalletV3 out;
     auto r = closed("MobileWalletV3");
     r.required("bankedResetCount", [&](const json& v) { out.bankedResetCount = truth_v2::read_banked_reset_count(v); });
     r.required("resetDetails", [&](const json& v) { out.resetDetails = read_mobile_reset_details(v); });
-    r.required("creditPools", [&](const json& v) { out.creditPools = corvane_json::read_list(v, read_mobile_credit_pool); });
+    r.required("creditPools", [&](const json& v) { out.creditPools = reading::read_list(v, read_mobile_credit_pool); });
     r.required("refreshedAt", [&](const json& v) { out.refreshedAt = read_instant(v); });
-    r.read(value);
+    r.read(value, "struct MobileWalletV3");
     return out;
 }
 
 MobileCostsV3 read_mobile_costs(const json& value) {
-    require_object(value, "MobileCostsV3");
     MobileCostsV3 out;
     auto r = closed("MobileCostsV3");
     r.optional("spendMtd", [&](const json& v) { out.spendMtd = truth_v2::read_money_value(v); });
@@ -458,12 +440,11 @@ MobileCostsV3 read_mobile_costs(const json& value) {
     r.optional("extraUsageCap", [&](const json& v) { out.extraUsageCap = truth_v2::read_money_value(v); });
     r.optional("subscriptionPrice", [&](const json& v) { out.subscriptionPrice = truth_v2::read_money_value(v); });
     r.required("observedAt", [&](const json& v) { out.observedAt = read_instant(v); });
-    r.read(value);
+    r.read(value, "struct MobileCostsV3");
     return out;
 }
 
 MobileProviderV3 read_mobile_provider(const json& value) {
-    require_object(value, "MobileProviderV3");
     std::optional<MobileProviderKey> key;
     MobileProviderAvailabilityV3 availability = MobileProviderAvailabilityV3::NeverFetched;
     Instant readAt{};
@@ -474,16 +455,15 @@ MobileProviderV3 read_mobile_provider(const json& value) {
     r.required("providerKey", [&](const json& v) { key = read_provider_key(v); });
     r.required("availability", [&](const json& v) { availability = read_availability(v); });
     r.required("readAt", [&](const json& v) { readAt = read_instant(v); });
-    r.required("windows", [&](const json& v) { windows = corvane_json::read_list(v, read_mobile_quota_window); });
+    r.required("windows", [&](const json& v) { windows = reading::read_list(v, read_mobile_quota_window); });
     r.optional("wallet", [&](const json& v) { wallet = read_mobile_wallet(v); });
     r.optional("costs", [&](const json& v) { costs = read_mobile_costs(v); });
-    r.read(value);
+    r.read(value, "struct MobileProviderV3");
     return MobileProviderV3{std::move(*key), availability, readAt, std::move(windows), std::move(wallet),
                             std::move(costs)};
 }
 
 ChangeLedgerEntryV1 read_change_ledger_entry(const json& value) {
-    require_object(value, "ChangeLedgerEntryV1");
     std::optional<MobileProviderKey> key;
     std::string windowId;
     ChangeLedgerEventKindV1 kind = ChangeLedgerEventKindV1::UsageChanged;
@@ -494,38 +474,36 @@ ChangeLedgerEntryV1 read_change_ledger_entry(const json& value) {
     r.required("providerKey", [&](const json& v) { key = read_provider_key(v); });
     r.required("stableWindowID", [&](const json& v) { windowId = read_text(v); });
     r.required("eventKind", [&](const json& v) { kind = read_event_kind(v); });
-    r.optional("previousBasisPoints", [&](const json& v) { previous = corvane_json::read_integer<std::uint16_t>(v); });
-    r.optional("currentBasisPoints", [&](const json& v) { current = corvane_json::read_integer<std::uint16_t>(v); });
+    r.optional("previousBasisPoints", [&](const json& v) { previous = reading::read_u16(v); });
+    r.optional("currentBasisPoints", [&](const json& v) { current = reading::read_u16(v); });
     r.required("observedAt", [&](const json& v) { observedAt = read_instant(v); });
     r.optional("resetAt", [&](const json& v) { resetAt = read_instant(v); });
-    r.read(value);
+    r.read(value, "struct ChangeLedgerEntryV1");
     return ChangeLedgerEntryV1{std::move(*key), std::move(windowId), kind, previous, current, observedAt, resetAt};
 }
 
 ChangeLedgerV1 read_change_ledger(const json& value) {
-    require_object(value, "ChangeLedgerV1");
     ChangeLedgerV1 out;
     auto r = closed("ChangeLedgerV1");
     r.required("usageTruthContentID", [&](const json& v) { out.usageTruthContentID = read_text(v); });
     r.required("ledgerContentID", [&](const json& v) { out.ledgerContentID = read_text(v); });
-    r.required("entries", [&](const json& v) { out.entries = corvane_json::read_list(v, read_change_ledger_entry); });
-    r.read(value);
+    r.required("entries", [&](const json& v) { out.entries = reading::read_list(v, read_change_ledger_entry); });
+    r.read(value, "struct ChangeLedgerV1");
     return out;
 }
 
 MobileSnapshotV3Wire read_mobile_snapshot_v3_wire(const json& value) {
-    require_object(value, "MobileSnapshotV3Wire");
     MobileSnapshotV3Wire wire;
     auto r = closed("MobileSnapshotV3Wire");
     r.required("schemaVersion",
-               [&](const json& v) { wire.schemaVersion = corvane_json::read_integer<std::uint16_t>(v); });
+               [&](const json& v) { wire.schemaVersion = reading::read_u16(v); });
     r.required("contentID", [&](const json& v) { wire.contentID = read_text(v); });
     r.required("snapshotContentAt", [&](const json& v) { wire.snapshotContentAt = read_instant(v); });
     r.required("snapshotTransportAt", [&](const json& v) { wire.snapshotTransportAt = read_instant(v); });
-    r.required("providers", [&](const json& v) { wire.providers = corvane_json::read_list(v, read_mobile_provider); });
+    r.required("providers", [&](const json& v) { wire.providers = reading::read_list(v, read_mobile_provider); });
     r.required("changeLedger", [&](const json& v) { wire.changeLedger = read_change_ledger(v); });
     r.optional("budget", [&](const json& v) { wire.budget = truth_v2::read_money_value(v); });
-    r.read(value);
+    r.read(value, "struct MobileSnapshotV3Wire");
     return wire;
 }
 

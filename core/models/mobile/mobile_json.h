@@ -4,10 +4,12 @@
 // Readers (read_*) take one value of a tree from corvane_json::parse_json_tree
 // and throw corvane_json::ReadError on the first fault; wrap them in
 // corvane_json::read_document for a Result. The mobile records are closed (an
-// undeclared key is an UnknownKey failure); the bodies of tagged variants and
-// the shared usage-truth shapes (money, used percent, banked-reset count) skip
-// keys they do not know. Catalogue keys are read with the strict conversion.
-// Records are objects only (the positional array form is refused).
+// undeclared key fails with "unknown field `k`, expected one of ..."); the
+// bodies of tagged variants and the shared usage-truth shapes (money, used
+// percent, banked-reset count) skip keys they do not know. Catalogue keys are
+// read with the strict conversion. A record may also be given positionally, as
+// an array of exactly its values in declaration order (nothing writes that form).
+// Messages: see mobile_read.h.
 //
 // Writers follow one form everywhere: optional members omitted, except
 // resetsAt and expiresAt, which are written as null when absent.

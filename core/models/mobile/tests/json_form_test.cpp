@@ -9,24 +9,7 @@ namespace {
 using namespace testing;
 using corvane_json::JsonErrorKind;
 
-MobileSnapshotV3 sample() {
-    const std::string wallet =
-        R"(,"wallet":{"bankedResetCount":{"state":"observed","count":1},)"
-        R"("resetDetails":{"state":"known","resets":[{"stableResetId":"a"}]},)"
-        R"("creditPools":[{"stablePoolId":"p","origin":"purchased","balance":{"amountMinor":700,"currency":"USD","period":"oneTime","semantic":"balance"}}],)"
-        R"("refreshedAt":"2026-03-01T10:00:00.5Z"})";
-    const char* error = R"({"state":"error","errorClass":"network","lastKnown":{"value":{"basisPoints":10000},)"
-                        R"("source":"providerWeb","confidence":"estimated","providerReadAt":"2026-03-01T09:00:00Z"}})";
-    auto env = envelope({truth_provider("c", truth_window("w", "five_hour", "18000") + "," +
-                                                 truth_window("x", "weekly", "604800", error), wallet),
-                         truth_provider("o")});
-    auto ledger = ledger_for(env.contentID(), {entry("claude-subscription", "claude-subscription:five_hour:18000",
-                                                     ChangeLedgerEventKindV1::Reset, "2026-03-01T09:59:00Z")});
-    auto s = MobileSnapshotV3::project(env, {{"c", "claude-subscription", {}}, {"o", "openai-api", {}}}, ledger,
-                                       share_all(money(9000, MoneySemantic::Budget)));
-    if (!s) ADD_FAILURE() << s.error().message();
-    return std::move(s).value();
-}
+MobileSnapshotV3 sample() { return json_sample(); }
 
 TEST(MobileJson, WrittenDocumentReadsBackEqual) {
     const auto s = sample();
