@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/models/notifications/window_key_grammar.h"
+#include "core/models/mobile/mobile_keys.h"
 
 namespace corvane_notifications {
 namespace {
@@ -54,8 +54,8 @@ bool is_valid_stable_window_id(std::string_view providerKey, std::string_view id
     if (colon == std::string_view::npos) return false;
     const std::string_view windowKey = rest.substr(0, colon);
     // The parser would rewrite aliases and hyphens; only its own normalised text is accepted.
-    const auto parsed = detail::parse_mobile_window_key(windowKey);
-    if (!parsed || *parsed != windowKey) return false;
+    const auto parsed = corvane_models::mobile_snapshot_v3::MobileWindowKey::parse(windowKey);
+    if (!parsed.ok() || parsed->text() != windowKey) return false;
     return is_window_length_part(rest.substr(colon + 1));
 }
 

@@ -198,7 +198,7 @@ std::string notification_window_sample_digest(const NotificationAccountScopeV2& 
                                               std::string_view providerKey, std::string_view windowIdentifier);
 
 // The window-identifier rule of Window keys: "<providerKey>:<windowKey>:<n>"
-// with no "|", a window key the mobile window-key parser keeps unchanged and
+// with no "|", a window key that MobileWindowKey::parse keeps unchanged and
 // n "unspecified" or a decimal above zero that fits 64 bits (one "+" allowed).
 bool is_valid_stable_window_id(std::string_view providerKey, std::string_view stableWindowID);
 

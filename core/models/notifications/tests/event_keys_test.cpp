@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "core/models/notifications/event_keys.h"
-#include "core/models/notifications/window_key_grammar.h"
 
 namespace corvane_notifications {
 namespace {
@@ -205,19 +204,6 @@ TEST(RulesEventKeys, StableWindowIdentifierRules) {
     ASSERT_TRUE(plus.ok() && bare.ok());
     EXPECT_NE(plus->canonicalForm().find("window=claude-max:five_hour:+18000|"), std::string::npos);
     EXPECT_NE(plus->digest(), bare->digest());
-}
-
-TEST(RulesEventKeys, WindowKeyGrammar) {
-    using detail::is_mobile_window_key;
-    using detail::parse_mobile_window_key;
-    EXPECT_EQ(parse_mobile_window_key("weekly-scoped"), "weekly_scoped");
-    EXPECT_FALSE(is_mobile_window_key("weekly-scoped"));
-    EXPECT_EQ(parse_mobile_window_key("gpt-reserve"), "seven_day_gpt_reserve");
-    EXPECT_EQ(parse_mobile_window_key("GPT-5.3-Codex-Spark"), "codex_other");
-    for (const char* bad : {"weekly_", "_weekly", "weekly__x", "hourly", "primary_x", "five_hourx", "Weekly", ""})
-        EXPECT_FALSE(parse_mobile_window_key(bad).has_value()) << bad;
-    EXPECT_FALSE(is_mobile_window_key("weekly_" + std::string(34, 'a')));  // 41 bytes
-    EXPECT_TRUE(is_mobile_window_key("weekly_" + std::string(33, 'a')));   // 40 bytes
 }
 
 TEST(RulesEventKeys, ScopeLevelAndMonthRefusals) {
