@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <openssl/evp.h>
+
 #include "core/models/json/json_read.h"
 #include "core/models/mobile/change_ledger.h"
 #include "core/models/mobile/mobile_json.h"
@@ -97,6 +99,11 @@ TEST(ChangeLedger, WindowIdentifierRules) {
         {"claude-subscription:weekly:0", &kInvalid},
         {"claude-subscription:weekly:+5", &kInvalid},
         {"claude-subscription:weekly:05", &kInvalid},
+        {"claude-subscription:weekly:01", &kInvalid},
+        {"claude-subscription:weekly:+1", &kInvalid},
+        {"claude-subscription:weekly:-1", &kInvalid},
+        {"claude-subscription:weekly:1", nullptr},
+        {"claude-subscription:weekly:1x", &kInvalid},
         {"claude-subscription:weekly:", &kInvalid},
         {"claude-subscription:weekly:5:6", &kInvalid},
         {"claude-subscription:weekly", &kInvalid},
@@ -149,6 +156,59 @@ TEST(ChangeLedger, FromEntriesRefusesBadTruthIdentifierAndTooManyEntries) {
     EXPECT_EQ(tooMany.error().message(), kInvalid);
     many.pop_back();
     EXPECT_TRUE(ChangeLedgerV1::from_entries(kTruthId, many).ok());
+}
+
+// SHA-256 straight from OpenSSL, apart from the core's digest helpers.
+std::string openssl_sha256_hex(std::string_view bytes) {
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EXPECT_EQ(EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr), 1);
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned int i = 0; i < length; ++i) {
+        out += hex[digest[i] >> 4];
+        out += hex[digest[i] & 0xf];
+    }
+    return out;
+}
+
+TEST(ChangeLedger, EmptyLedgerHashesItsHundredAndThreeByteText) {
+    const std::string text = R"({"entries":[],"usageTruthContentId":")" + kTruthId + R"("})";
+    ASSERT_EQ(text.size(), 103u);
+    auto ledger = ChangeLedgerV1::from_entries(kTruthId, {});
+    ASSERT_TRUE(ledger.ok());
+    EXPECT_EQ(ledger->ledgerContentID, openssl_sha256_hex(text));
+    EXPECT_EQ(ledger->recomputed_content_id().value(), ledger->ledgerContentID);
+}
+
+TEST(ChangeLedger, FromEntriesTestsTheIdentifierFormFirst) {
+    const std::string too_short = kTruthId.substr(0, 63), too_long = kTruthId + "0";
+    std::string upper = kTruthId;
+    upper[10] = 'A';
+    // Even with 129 entries the identifier decides (and nothing is sorted).
+    std::vector<ChangeLedgerEntryV1> many(129, entry("openai-api", "openai-api:monthly:unspecified", K::UsageChanged,
+                                                     "2026-03-01T09:00:00Z"));
+    for (const auto& id : {too_short, too_long, upper, std::string("g") + kTruthId.substr(1)}) {
+        SCOPED_TRACE(id);
+        auto l = ChangeLedgerV1::from_entries(id, {});
+        ASSERT_FALSE(l.ok());
+        EXPECT_EQ(l.error().message(), kInvalid);
+        EXPECT_FALSE(is_sha256_hex(id));
+        EXPECT_EQ(ChangeLedgerV1::from_entries(id, many).error().message(), kInvalid);
+    }
+    EXPECT_TRUE(is_sha256_hex(kTruthId));
+}
+
+TEST(ChangeLedger, FromEntriesSortsEntriesGivenOutOfOrder) {
+    const auto late = entry("openai-api", "openai-api:monthly:unspecified", K::UsageChanged, "2026-03-01T12:00:00.000000002Z");
+    const auto early = entry("openai-api", "openai-api:monthly:unspecified", K::UsageChanged, "2026-03-01T12:00:00.000000001Z");
+    const auto reset = entry("openai-api", "openai-api:monthly:unspecified", K::Reset, "2026-03-01T12:00:00.000000001Z");
+    const auto claude = entry("claude-subscription", "claude-subscription:weekly:604800", K::Reset, "2026-03-01T13:00:00Z");
+    auto l = ChangeLedgerV1::from_entries(kTruthId, {late, reset, early, claude});
+    ASSERT_TRUE(l.ok()) << l.error().message();
+    EXPECT_EQ(l->entries, (std::vector<ChangeLedgerEntryV1>{claude, early, reset, late}));
+    // A ledger read with the same entries unsorted fails validation; it is never re-sorted.
+    EXPECT_FALSE(validate_ledger_entries({late, reset, early, claude}).ok());
 }
 
 TEST(ChangeLedger, IdentifierBindsTheUsageTruthIdentifier) {
