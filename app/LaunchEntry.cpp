@@ -27,6 +27,12 @@ namespace corvane {
 
 namespace {
 
+void nameApplication() {
+    QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setWindowIcon(appIcon());
+}
+
 // SIGTERM (systemd stopping the unit, logout) and SIGINT end the event loop
 // normally, so the shut-down steps run.
 int signalPipe[2] = {-1, -1};
@@ -174,8 +180,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
 
     if (isRunningUnderTestHost() && !options.takeLeasesUnderTestHost) {
         QApplication app(argc, argv);
-        QApplication::setApplicationName(QStringLiteral("Corvane"));
-        QApplication::setWindowIcon(appIcon());
+        nameApplication();
         return runWindowInstance(app, link, options);
     }
 
@@ -186,7 +191,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         if (takeBackgroundLeases(paths, leaseSlots) != BackgroundLeaseOutcome::start) return 0;
         // No display is needed: a core application only.
         QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
+        nameApplication();
         installQuitSignals(app);
         routeToMainThread();
         runBackgroundSync(paths.foreground);
@@ -194,8 +199,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     }
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Corvane"));
-    QApplication::setWindowIcon(appIcon());
+    nameApplication();
     const auto outcome = takeInteractiveLeases(paths, leaseSlots, [](std::chrono::milliseconds wait) {
         std::this_thread::sleep_for(wait);
     });

@@ -1,4 +1,5 @@
 #include "app/AppLifecycle.h"
+#include "app/AutoRefreshController.h"
 #include "app/DeepLinks.h"
 #include "app/LaunchHooks.h"
 #include "app/MainWindow.h"
@@ -122,6 +123,45 @@ TEST_F(MainWindowTest, UnderTheTestHostShowingTheWindowStartsNothing) {
     QCoreApplication::processEvents();
     EXPECT_EQ(refreshes, 0);
     EXPECT_FALSE(onboardingShown);
+}
+
+TEST_F(MainWindowTest, IntervalChangeRebuildsTheMainTimerWhileTheWindowExists) {
+    auto defaults = CorvaneStorageContext::current().standardDefaults();
+    const QString key = QString::fromLatin1(AutoRefreshController::intervalKey);
+    auto& controller = AutoRefreshController::shared();
+    {
+        MainWindow window;
+        defaults.setDouble(key, 2.5);
+        platform::NotificationCenter::defaultCenter().post(kRefreshIntervalChanged);
+        QCoreApplication::processEvents();
+        ASSERT_NE(controller.mainTimer(), nullptr);
+        EXPECT_EQ(controller.mainTimer()->interval(), 150'000);
+    }
+    defaults.setDouble(key, 10);
+    platform::NotificationCenter::defaultCenter().post(kRefreshIntervalChanged);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(controller.mainTimer()->interval(), 150'000) << "no window, no rebuild";
+}
+
+TEST_F(MainWindowTest, OnboardingRequestShowsTheSheetAndDismissalIsReported) {
+    int shown = 0;
+    std::function<void()> dismiss;
+    launchHooks().showOnboardingSheet = [&](QWidget*, std::function<void()> dismissed) {
+        ++shown;
+        dismiss = std::move(dismissed);
+    };
+    MainWindow window;
+    window.showOnboardingAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1);
+    window.showOnboardingAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 1) << "one sheet at a time";
+    dismiss();
+    EXPECT_FALSE(LocalNetworkServicesStarter::shared().didStart()) << "not under the test host";
+    window.showOnboardingAction()->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown, 2);
 }
 
 TEST_F(MainWindowTest, UpdateCommandFollowsTheController) {
