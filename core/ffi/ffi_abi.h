@@ -96,6 +96,21 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_build_usage_truth_v2_from_lega
     ByteBuffer legacy_state_json, ByteBuffer snapshot_content_at_iso, ByteBuffer snapshot_transport_at_iso,
     CallStatus* status);
 
+// Mobile snapshot v3 operations.
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2(
+    ByteBuffer raw_usage_truth_v2, ByteBuffer provider_bindings, int8_t share_costs, int8_t hide_costs,
+    int8_t hide_budget, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_change_ledger(
+    ByteBuffer raw_usage_truth_v2, ByteBuffer provider_bindings, ByteBuffer ledger_entries, int8_t share_costs,
+    int8_t hide_costs, int8_t hide_budget, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_policy(
+    ByteBuffer raw_usage_truth_v2, ByteBuffer provider_bindings, ByteBuffer ledger_entries, ByteBuffer privacy,
+    CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple(ByteBuffer raw_json,
+                                                                                      CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_backfill_carrier_mobile_snapshot_v3(ByteBuffer raw_json,
+                                                                                      CallStatus* status);
+
 #ifdef __cplusplus
 }  // extern "C"
 #endif
