@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
+#include "core/models/json/canonical_json.h"
 #include "mobile_test_support.h"
 
 namespace corvane_models::mobile_snapshot_v3 {
@@ -41,6 +43,37 @@ TEST(MobileSnapshot, SampleIsValidAndIdentified) {
     auto again = MobileSnapshotV3::try_from(s.wire());
     ASSERT_TRUE(again.ok()) << again.error().message();
     EXPECT_EQ(*again, s);
+}
+
+// The sample grown to sixteen full providers: every list at its limit, and the
+// canonical content far beyond 131,072 bytes.
+void fill_to_every_limit(MobileSnapshotV3Wire& w) {
+    std::vector<std::string> keys = {"anthropic-api", "chatgpt-subscription", "claude-subscription", "cohere-api",
+                                     "cursor-subscription", "deepseek-api", "fireworks-api", "gemini-api",
+                                     "groq-api", "huggingface-api", "mistral-api", "openai-api",
+                                     "openrouter-api", "perplexity-api", "replicate-api", "together-api"};
+    const MobileProviderV3 model = w.providers[0];
+    w.providers.clear();
+    for (const auto& key : keys) {
+        MobileProviderV3 p = model;
+        p.providerKey = pkey(key);
+        p.windows.clear();
+        for (std::uint64_t d = 1; d <= kMaxWindowsPerProvider; ++d) {
+            MobileQuotaWindowV3 win = model.windows[0];
+            win.windowKey = MobileWindowKey::try_from("daily").value();
+            win.durationSeconds = d;
+            win.stableWindowID = mobile_stable_window_id(p.providerKey, win.windowKey, d);
+            p.windows.push_back(win);
+        }
+        std::sort(p.windows.begin(), p.windows.end(), mobile_window_less);
+        p.wallet->creditPools.assign(kMaxCreditPools, {CreditOrigin::Purchased, at("2026-04-01T00:00:00Z"),
+                                                       money(5, MoneySemantic::Balance)});
+        p.wallet->resetDetails.state =
+            MobileResetDetailsV3::Known{std::vector<MobileBankedResetV3>(kMaxBankedResets, {at("2026-04-01T00:00:00Z")})};
+        p.wallet->bankedResetCount.state = BankedResetCount::Observed{static_cast<std::uint32_t>(kMaxBankedResets)};
+        w.providers.push_back(std::move(p));
+    }
+    w.changeLedger = ledger_for(w.changeLedger.usageTruthContentID);
 }
 
 TEST(MobileSnapshot, ContractCheckRules) {
@@ -111,6 +144,52 @@ TEST(MobileSnapshot, ContractCheckRules) {
              w.changeLedger.ledgerContentID = w.changeLedger.recomputed_content_id().value();
          },
          kInvalid},
+        {"ledger truth identifier in upper case",
+         [](auto& w) {
+             for (auto& c : w.changeLedger.usageTruthContentID) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         },
+         kInvalid},
+        {"129 ledger entries",
+         [](auto& w) { w.changeLedger.entries.assign(129, w.changeLedger.entries[0]); }, kInvalid},
+        {"ledger names a provider the snapshot lacks",
+         [](auto& w) {
+             w.changeLedger = ledger_for(w.changeLedger.usageTruthContentID,
+                                         {entry("groq-api", "groq-api:daily:unspecified",
+                                                ChangeLedgerEventKindV1::Reset, "2026-03-01T09:00:00Z")});
+         },
+         kInvalid},
+        {"17 windows", [](auto& w) { w.providers[0].windows.assign(17, w.providers[0].windows[0]); }, kInvalid},
+        {"windows out of order",
+         [](auto& w) {
+             auto win = w.providers[0].windows[0];
+             win.durationSeconds = 3600;
+             win.stableWindowID = "claude-subscription:five_hour:3600";
+             w.providers[0].windows.insert(w.providers[0].windows.begin(), win);
+         },
+         kInvalid},
+        {"33 credit pools",
+         [](auto& w) {
+             w.providers[0].wallet->creditPools.assign(33, {CreditOrigin::Referral, std::nullopt,
+                                                            money(5, MoneySemantic::Balance)});
+         },
+         kInvalid},
+        {"65 known resets",
+         [](auto& w) {
+             w.providers[0].wallet->resetDetails.state = MobileResetDetailsV3::Known{std::vector<MobileBankedResetV3>(65)};
+             w.providers[0].wallet->bankedResetCount.state = BankedResetCount::Observed{65};
+         },
+         kInvalid},
+        {"budget with spend semantic", [](auto& w) { w.budget = money(1, MoneySemantic::Spend); }, kInvalid},
+        {"every list at its limit, content too large", fill_to_every_limit, kInvalid},
+        {"every list at its limit, few windows",
+         [](auto& w) {
+             fill_to_every_limit(w);
+             for (auto& p : w.providers) {
+                 p.windows.erase(p.windows.begin() + 1, p.windows.end());
+                 p.wallet->creditPools.erase(p.wallet->creditPools.begin() + 1, p.wallet->creditPools.end());
+             }
+         },
+         ""},
         {"ledger window part outside catalogue",
          [](auto& w) { w.changeLedger.entries[0].stableWindowID = "claude-subscription:Five:18000"; }, kUnsupported},
     };
@@ -118,6 +197,10 @@ TEST(MobileSnapshot, ContractCheckRules) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(check_after(c.change), c.error);
     }
+    // The full-limit row fails on its size alone.
+    MobileSnapshotV3Wire full = sample().wire();
+    fill_to_every_limit(full);
+    EXPECT_GT(corvane_json::canonical_json_bytes(content_view(full)).value().size(), kMaxCanonicalContentBytes);
 }
 
 TEST(MobileSnapshot, SeventeenProvidersFail) {
