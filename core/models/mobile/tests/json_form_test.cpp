@@ -116,6 +116,33 @@ TEST(MobileJson, OptionalMembersReadTheSameAbsentOrNull) {
     EXPECT_EQ(text.find("lastKnown"), std::string::npos);
 }
 
+TEST(MobileJson, WriterForms) {
+    const char* error = R"({"state":"error","errorClass":"network"})";
+    auto env = envelope({truth_provider("c", truth_window("x", "weekly", "604800", error))});
+    MobileProviderCostsInputV3 none;
+    auto s = MobileSnapshotV3::project(env, {{"c", "claude-subscription", none}}, ledger_for(env.contentID()),
+                                       share_all())
+                 .value();
+    const std::string text = write_mobile_snapshot_v3(s);
+    // Declaration order, "state" first, an error without a reading keeps two keys.
+    EXPECT_NE(text.find(R"({"stableWindowID":"claude-subscription:weekly:604800","windowKey":"weekly",)"
+                        R"("durationSeconds":604800,"usedPercent":{"state":"error","errorClass":"network"},)"
+                        R"("reset":{"state":"known","value":{"resetsAt":"2026-03-01T15:00:00Z"},)"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(R"("changeLedger":{"usageTruthContentID":")"), std::string::npos);
+
+    // Costs holding only their time are one key; a reset value without a time is null.
+    MobileCostsV3 costs;
+    costs.observedAt = at("2026-03-01T10:00:00Z");
+    EXPECT_EQ(corvane_json::write_json_tree(to_json(costs)), R"({"observedAt":"2026-03-01T10:00:00Z"})");
+    auto reset = corvane_json::read_document(
+        [] { return read_mobile_reset_state(tree(R"({"state":"stale","lastKnown":{},"source":"providerApi",)"
+                                                 R"("confidence":"official","providerReadAt":"2026-03-01T10:00:00Z"})")); });
+    ASSERT_TRUE(reset.ok()) << reset.error().message;
+    EXPECT_FALSE(std::get<MobileMetricStateV3<MobileResetValueV3>::Stale>(reset->state).lastKnown.resetsAt);
+}
+
 TEST(MobileJson, OffsetsAreReadAsUtc) {
     const auto value = tree(R"({"resetsAt":"2025-03-01T12:00:00+02:00"})");
     auto state = corvane_json::read_document([&] {

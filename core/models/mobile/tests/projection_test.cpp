@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/models/mobile/projection_ledger.h"
 #include "mobile_test_support.h"
 
 namespace corvane_models::mobile_snapshot_v3 {
@@ -134,6 +135,27 @@ TEST(MobileProjection, WindowKeyCollisionsAndLeftOutWindows) {
     auto kept = ledger_for(env.contentID(), {entry("claude-subscription", "claude-subscription:daily:18000",
                                                    ChangeLedgerEventKindV1::Reset, "2026-03-01T09:00:00Z")});
     EXPECT_TRUE(project(env, {{"a", "claude-subscription", {}}}, share_all(), kept).ok());
+}
+
+TEST(MobileProjection, LedgerForProjectionKeepsOnlySurvivingWindows) {
+    auto env = envelope({truth_provider("a", truth_window("1", "Hourly") + "," + truth_window("2", "daily"))});
+    const std::vector<MobileProviderBindingV3> bindings = {{"a", "claude-max", {}}};
+    const auto kept = entry("claude-subscription", "claude-subscription:daily:18000", ChangeLedgerEventKindV1::Reset,
+                            "2026-03-01T09:00:00Z");
+    auto ledger = ledger_for_projection(
+        env, bindings,
+        {entry("claude-subscription", "claude-subscription:weekly:18000", ChangeLedgerEventKindV1::Reset,
+               "2026-03-01T09:00:00Z"),
+         kept,
+         entry("openai-api", "claude-subscription:daily:18000", ChangeLedgerEventKindV1::Reset, "2026-03-01T09:00:00Z")});
+    ASSERT_TRUE(ledger.ok()) << ledger.error().message();
+    EXPECT_EQ(ledger->entries, std::vector<ChangeLedgerEntryV1>{kept});
+    EXPECT_TRUE(project(env, bindings, share_all(), *ledger).ok());
+
+    // Inputs that cannot be projected give the projection's own error.
+    auto refused = ledger_for_projection(env, {{"a", "claude-ultra", {}}}, {kept});
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().message(), kUnsupported);
 }
 
 TEST(MobileProjection, LedgerMustBelongToTheEnvelope) {
