@@ -16,4 +16,31 @@ std::string minimumV3DesktopVersion();
 // The core's verdict on a reported desktop version.
 DesktopVersionGate evaluateDesktopVersion(const std::optional<std::string>& reported);
 
+// Connector calls: block the caller for the whole exchange with the provider
+// (retries included). Never call them from the GUI thread.
+ChatGptUsageFetchResult fetchChatgptUsageResult(const std::string& accessToken, const std::string& accountId);
+ClaudeAiUsageFetchResult fetchClaudeAiUsageResult(const std::string& sessionCookie, const std::string& orgId);
+CostFetchAttempt fetchOpenaiMonthlyCostResult(const std::string& apiKey);
+CostFetchAttempt fetchAnthropicMonthlyCostResult(const std::string& adminKey);
+CostFetchAttempt fetchOpenrouterMonthlyCostResult(const std::string& apiKey);
+std::optional<ChatGptUsageReport> fetchChatgptUsage(const std::string& accessToken, const std::string& accountId);
+std::optional<ClaudeAiUsageReport> fetchClaudeAiUsage(const std::string& sessionCookie, const std::string& orgId);
+std::optional<CostFetchResult> fetchOpenaiMonthlyCost(const std::string& apiKey);
+std::optional<CostFetchResult> fetchAnthropicMonthlyCost(const std::string& adminKey);
+std::optional<CostFetchResult> fetchOpenrouterMonthlyCost(const std::string& apiKey);
+ConnectionTestResult testApiKeyConnection(const std::string& providerSlug, const std::string& apiKey);
+ClaudeCodeLocalUsage fetchClaudeCodeLocalUsage(std::uint32_t days);
+
+// Compute-only calls.
+std::optional<std::string> inferClaudeAiPlanHint(const std::string& body);
+std::optional<double> estimateCost(const std::string& model, std::uint32_t inputTokens, std::uint32_t outputTokens);
+bool isKnownModel(const std::string& model);
+UsageTruthV2BuildResult buildUsageTruthV2FromLegacyStateJson(const std::string& legacyStateJson,
+                                                              const std::string& snapshotContentAtIso,
+                                                              const std::string& snapshotTransportAtIso);
+UsageTruthV2Validation validateUsageTruthV2Json(const std::optional<std::string>& rawJson);
+UsageTruthV2TransportResult advanceUsageTruthV2Transport(const std::string& rawJson,
+                                                         const std::string& snapshotTransportAtIso);
+UsageTruthV2AppleProjection projectUsageTruthV2ForApple(const std::optional<std::string>& rawJson);
+
 }  // namespace corvane

@@ -6,6 +6,7 @@
 
 #include "shared/bindings/BridgeRuntime.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "platform/testing/test_root.h"
 
 namespace corvane {
 namespace {
@@ -14,9 +15,23 @@ TEST(BindingsCoreCalls, TheLinkedCoreIsTheOneTheseBindingsWereBuiltFor) {
     EXPECT_EQ(bridgeInitState(), BridgeInitState::ready);
 }
 
+// Providers point at a closed loopback port; HOME is an empty folder.
+class BindingsCoreCallsTest : public corvane::testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        for (const char* name : {"CORVANE_TEST_ANTHROPIC_BASE_URL", "CORVANE_TEST_CHATGPT_BASE_URL",
+                                 "CORVANE_TEST_CLAUDE_AI_BASE_URL", "CORVANE_TEST_OPENAI_BASE_URL",
+                                 "CORVANE_TEST_OPENROUTER_BASE_URL"})
+            setenv(name, "https://127.0.0.1:1", 1);
+        setenv("HOME", testDirectory().c_str(), 1);
+    }
+};
+
 // Each wrapper with an answer that only its own entry point gives.
-TEST(BindingsCoreCalls, EveryWrapperCallsItsOwnEntryPoint) {
+TEST_F(BindingsCoreCallsTest, EveryWrapperCallsItsOwnEntryPoint) {
     using Gate = DesktopVersionGate;
+    using V = UsageTruthV2Validation;
     struct Case {
         const char* wrapper;
         std::function<void()> check;
@@ -25,6 +40,58 @@ TEST(BindingsCoreCalls, EveryWrapperCallsItsOwnEntryPoint) {
         {"libraryVersion", [] { EXPECT_EQ(libraryVersion(), "0.1.0"); }},
         {"minimumV3DesktopVersion", [] { EXPECT_EQ(minimumV3DesktopVersion(), "0.7.9"); }},
         {"evaluateDesktopVersion", [] { EXPECT_EQ(evaluateDesktopVersion("1.0.0"), Gate(Gate::Supported{"1.0.0"})); }},
+        {"fetchChatgptUsageResult", [] {
+             auto r = fetchChatgptUsageResult("token", "");
+             EXPECT_FALSE(r.report);
+             EXPECT_TRUE(r.errorKind);
+         }},
+        {"fetchClaudeAiUsageResult", [] {
+             auto r = fetchClaudeAiUsageResult("cookie", "org");
+             EXPECT_FALSE(r.report);
+             EXPECT_FALSE(r.planHint);
+             EXPECT_TRUE(r.errorKind);
+         }},
+        {"fetchOpenaiMonthlyCostResult", [] { EXPECT_TRUE(fetchOpenaiMonthlyCostResult("sk-admin").errorKind); }},
+        {"fetchAnthropicMonthlyCostResult", [] { EXPECT_TRUE(fetchAnthropicMonthlyCostResult("sk-ant-admin").errorKind); }},
+        {"fetchOpenrouterMonthlyCostResult", [] { EXPECT_TRUE(fetchOpenrouterMonthlyCostResult("sk-or").errorKind); }},
+        {"fetchChatgptUsage", [] { EXPECT_FALSE(fetchChatgptUsage("token", "")); }},
+        {"fetchClaudeAiUsage", [] { EXPECT_FALSE(fetchClaudeAiUsage("cookie", "org")); }},
+        {"fetchOpenaiMonthlyCost", [] { EXPECT_FALSE(fetchOpenaiMonthlyCost("sk-admin")); }},
+        {"fetchAnthropicMonthlyCost", [] { EXPECT_FALSE(fetchAnthropicMonthlyCost("sk-ant-admin")); }},
+        {"fetchOpenrouterMonthlyCost", [] { EXPECT_FALSE(fetchOpenrouterMonthlyCost("sk-or")); }},
+        {"testApiKeyConnection", [] {
+             auto r = testApiKeyConnection("no-such-provider", "key");
+             EXPECT_FALSE(r.ok);
+             EXPECT_EQ(r.errorKind, std::optional<std::string>("provider"));
+             EXPECT_NE(r.message.find("no connector ships for this provider"), std::string::npos) << r.message;
+         }},
+        {"fetchClaudeCodeLocalUsage", [] {
+             auto r = fetchClaudeCodeLocalUsage(7);
+             EXPECT_FALSE(r.available);
+             EXPECT_TRUE(r.perModel.empty());
+         }},
+        {"inferClaudeAiPlanHint", [] { EXPECT_FALSE(inferClaudeAiPlanHint("not json")); }},
+        {"estimateCost", [] { EXPECT_FALSE(estimateCost("no-such-model", 1000, 1000)); }},
+        {"isKnownModel", [] { EXPECT_FALSE(isKnownModel("no-such-model")); }},
+        {"validateUsageTruthV2Json", [] {
+             EXPECT_EQ(validateUsageTruthV2Json(std::nullopt), V(V::Absent{}));
+             EXPECT_EQ(validateUsageTruthV2Json(""), V(V::Invalid{UsageTruthV2ValidationErrorCode::malformedJson}));
+         }},
+        {"projectUsageTruthV2ForApple", [] {
+             using P = UsageTruthV2AppleProjection;
+             EXPECT_EQ(projectUsageTruthV2ForApple(std::nullopt), P(P::Absent{}));
+         }},
+        {"advanceUsageTruthV2Transport", [] {
+             using T = UsageTruthV2TransportResult;
+             EXPECT_EQ(advanceUsageTruthV2Transport("not json", "2026-04-01T09:30:00+00:00"),
+                       T(T::Rejected{UsageTruthV2OperationErrorCode::malformedJson}));
+         }},
+        {"buildUsageTruthV2FromLegacyStateJson", [] {
+             using B = UsageTruthV2BuildResult;
+             EXPECT_EQ(buildUsageTruthV2FromLegacyStateJson("not json", "2026-04-01T09:30:00+00:00",
+                                                            "2026-04-01T09:30:00+00:00"),
+                       B(B::Invalid{UsageTruthV2OperationErrorCode::malformedJson}));
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.wrapper);
@@ -32,7 +99,7 @@ TEST(BindingsCoreCalls, EveryWrapperCallsItsOwnEntryPoint) {
     }
 }
 
-TEST(BindingsCoreCalls, DesktopVersionGateVerdicts) {
+TEST_F(BindingsCoreCallsTest, DesktopVersionGateVerdicts) {
     using Gate = DesktopVersionGate;
     const Gate upgrade = Gate::UpgradeRequired{"0.7.9"};
     const std::vector<std::pair<std::optional<std::string>, Gate>> cases = {
