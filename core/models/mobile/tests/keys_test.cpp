@@ -66,6 +66,10 @@ TEST(MobileKeys, WindowKeysFollowTheGrammar) {
         {"five_hourx", nullptr, false},
         {"", nullptr, false},
         {"weekly.scoped", nullptr, false},
+        // A model-scoped form is not a window key; the model name rides in
+        // scopeModelDisplayName instead.
+        {"model:opus", nullptr, false},
+        {"model_opus", nullptr, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
