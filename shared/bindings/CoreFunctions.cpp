@@ -26,6 +26,9 @@ std::string textQuery(const char* name, ByteBuffer (*entry)(CallStatus*)) {
 // Lowers one argument; the core owns the buffer from the call on.
 ByteBuffer arg(const std::string& text) { return FfiConverterString::lower(text); }
 ByteBuffer arg(const std::optional<std::string>& text) { return FfiConverter<std::optional<std::string>>::lower(text); }
+template <class T>
+ByteBuffer arg(const std::vector<T>& items) { return FfiConverter<std::vector<T>>::lower(items); }
+ByteBuffer arg(const MobileSnapshotV3PrivacyInput& privacy) { return FfiConverter<MobileSnapshotV3PrivacyInput>::lower(privacy); }
 
 // A buffer result: arguments are lowered inside the call, left to right.
 template <class R, class Entry, class... Args>
@@ -161,6 +164,54 @@ UsageTruthV2TransportResult advanceUsageTruthV2Transport(const std::string& rawJ
 UsageTruthV2AppleProjection projectUsageTruthV2ForApple(const std::optional<std::string>& rawJson) {
     return bufferCall<UsageTruthV2AppleProjection>("projectUsageTruthV2ForApple",
                                                    &corvane_ffi_fn_func_project_usage_truth_v2_for_apple, rawJson);
+}
+
+MobileSnapshotV3BuildResult buildMobileSnapshotV3FromUsageTruthV2(
+    const std::string& rawUsageTruthV2, const std::vector<MobileProviderBindingV3Input>& providerBindings,
+    bool shareCosts, bool hideCosts, bool hideBudget) {
+    return wrapped("buildMobileSnapshotV3FromUsageTruthV2", [&] {
+        return FfiConverter<MobileSnapshotV3BuildResult>::lift(coreCall([&](CallStatus* s) {
+            const ByteBuffer raw = arg(rawUsageTruthV2);
+            const ByteBuffer bindings = arg(providerBindings);
+            return corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2(
+                raw, bindings, FfiConverterBool::lower(shareCosts), FfiConverterBool::lower(hideCosts),
+                FfiConverterBool::lower(hideBudget), s);
+        }));
+    });
+}
+
+MobileSnapshotV3BuildResult buildMobileSnapshotV3FromUsageTruthV2WithChangeLedger(
+    const std::string& rawUsageTruthV2, const std::vector<MobileProviderBindingV3Input>& providerBindings,
+    const std::vector<MobileChangeLedgerEntryV1Input>& ledgerEntries, bool shareCosts, bool hideCosts,
+    bool hideBudget) {
+    return wrapped("buildMobileSnapshotV3FromUsageTruthV2WithChangeLedger", [&] {
+        return FfiConverter<MobileSnapshotV3BuildResult>::lift(coreCall([&](CallStatus* s) {
+            const ByteBuffer raw = arg(rawUsageTruthV2);
+            const ByteBuffer bindings = arg(providerBindings);
+            const ByteBuffer ledger = arg(ledgerEntries);
+            return corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_change_ledger(
+                raw, bindings, ledger, FfiConverterBool::lower(shareCosts), FfiConverterBool::lower(hideCosts),
+                FfiConverterBool::lower(hideBudget), s);
+        }));
+    });
+}
+
+MobileSnapshotV3BuildResult buildMobileSnapshotV3FromUsageTruthV2WithPolicy(
+    const std::string& rawUsageTruthV2, const std::vector<MobileProviderBindingV3Input>& providerBindings,
+    const std::vector<MobileChangeLedgerEntryV1Input>& ledgerEntries, const MobileSnapshotV3PrivacyInput& privacy) {
+    return bufferCall<MobileSnapshotV3BuildResult>("buildMobileSnapshotV3FromUsageTruthV2WithPolicy",
+                                                   &corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_policy,
+                                                   rawUsageTruthV2, providerBindings, ledgerEntries, privacy);
+}
+
+MobileSnapshotV3AppleProjection projectMobileSnapshotV3ForApple(const std::optional<std::string>& rawJson) {
+    return bufferCall<MobileSnapshotV3AppleProjection>("projectMobileSnapshotV3ForApple",
+                                                       &corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple, rawJson);
+}
+
+MobileCarrierBackfillResult backfillCarrierMobileSnapshotV3(const std::string& rawJson) {
+    return bufferCall<MobileCarrierBackfillResult>("backfillCarrierMobileSnapshotV3",
+                                                   &corvane_ffi_fn_func_backfill_carrier_mobile_snapshot_v3, rawJson);
 }
 
 std::string libraryVersion() { return textQuery("libraryVersion", &corvane_ffi_fn_func_library_version); }

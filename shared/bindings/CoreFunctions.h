@@ -42,5 +42,17 @@ UsageTruthV2Validation validateUsageTruthV2Json(const std::optional<std::string>
 UsageTruthV2TransportResult advanceUsageTruthV2Transport(const std::string& rawJson,
                                                          const std::string& snapshotTransportAtIso);
 UsageTruthV2AppleProjection projectUsageTruthV2ForApple(const std::optional<std::string>& rawJson);
+MobileSnapshotV3BuildResult buildMobileSnapshotV3FromUsageTruthV2(
+    const std::string& rawUsageTruthV2, const std::vector<MobileProviderBindingV3Input>& providerBindings,
+    bool shareCosts, bool hideCosts, bool hideBudget);
+MobileSnapshotV3BuildResult buildMobileSnapshotV3FromUsageTruthV2WithChangeLedger(
+    const std::string& rawUsageTruthV2, const std::vector<MobileProviderBindingV3Input>& providerBindings,
+    const std::vector<MobileChangeLedgerEntryV1Input>& ledgerEntries, bool shareCosts, bool hideCosts,
+    bool hideBudget);
+MobileSnapshotV3BuildResult buildMobileSnapshotV3FromUsageTruthV2WithPolicy(
+    const std::string& rawUsageTruthV2, const std::vector<MobileProviderBindingV3Input>& providerBindings,
+    const std::vector<MobileChangeLedgerEntryV1Input>& ledgerEntries, const MobileSnapshotV3PrivacyInput& privacy);
+MobileSnapshotV3AppleProjection projectMobileSnapshotV3ForApple(const std::optional<std::string>& rawJson);
+MobileCarrierBackfillResult backfillCarrierMobileSnapshotV3(const std::string& rawJson);
 
 }  // namespace corvane

@@ -86,6 +86,31 @@ TEST_F(BindingsCoreCallsTest, EveryWrapperCallsItsOwnEntryPoint) {
              EXPECT_EQ(advanceUsageTruthV2Transport("not json", "2026-04-01T09:30:00+00:00"),
                        T(T::Rejected{UsageTruthV2OperationErrorCode::malformedJson}));
          }},
+        {"projectMobileSnapshotV3ForApple", [] {
+             using P = MobileSnapshotV3AppleProjection;
+             EXPECT_EQ(projectMobileSnapshotV3ForApple(std::nullopt), P(P::Absent{}));
+             EXPECT_EQ(projectMobileSnapshotV3ForApple("not json"),
+                       P(P::Invalid{MobileSnapshotV3OperationErrorCode::malformedJson}));
+         }},
+        {"buildMobileSnapshotV3FromUsageTruthV2", [] {
+             using B = MobileSnapshotV3BuildResult;
+             EXPECT_EQ(buildMobileSnapshotV3FromUsageTruthV2("not json", {}, true, false, false),
+                       B(B::Rejected{MobileSnapshotV3OperationErrorCode::malformedJson}));
+         }},
+        {"buildMobileSnapshotV3FromUsageTruthV2WithChangeLedger", [] {
+             using B = MobileSnapshotV3BuildResult;
+             EXPECT_EQ(buildMobileSnapshotV3FromUsageTruthV2WithChangeLedger("not json", {}, {}, true, false, false),
+                       B(B::Rejected{MobileSnapshotV3OperationErrorCode::malformedJson}));
+         }},
+        {"buildMobileSnapshotV3FromUsageTruthV2WithPolicy", [] {
+             using B = MobileSnapshotV3BuildResult;
+             EXPECT_EQ(buildMobileSnapshotV3FromUsageTruthV2WithPolicy("not json", {}, {},
+                                                                       MobileSnapshotV3PrivacyInput{true, false, false, std::nullopt}),
+                       B(B::Rejected{MobileSnapshotV3OperationErrorCode::malformedJson}));
+         }},
+        {"backfillCarrierMobileSnapshotV3", [] {
+             EXPECT_TRUE(backfillCarrierMobileSnapshotV3("not json").is<MobileCarrierBackfillResult::Unavailable>());
+         }},
         {"buildUsageTruthV2FromLegacyStateJson", [] {
              using B = UsageTruthV2BuildResult;
              EXPECT_EQ(buildUsageTruthV2FromLegacyStateJson("not json", "2026-04-01T09:30:00+00:00",
