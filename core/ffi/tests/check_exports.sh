@@ -8,7 +8,23 @@ for name in ffi_corvane_ffi_contract_version \
     ffi_corvane_ffi_buffer_alloc ffi_corvane_ffi_buffer_from_bytes \
     ffi_corvane_ffi_buffer_free ffi_corvane_ffi_buffer_reserve \
     corvane_ffi_fn_func_library_version corvane_ffi_fn_func_minimum_v3_desktop_version \
-    corvane_ffi_fn_func_evaluate_desktop_version; do
+    corvane_ffi_fn_func_evaluate_desktop_version \
+    corvane_ffi_fn_func_estimate_cost corvane_ffi_fn_func_is_known_model \
+    corvane_ffi_fn_func_fetch_claude_ai_usage_result corvane_ffi_fn_func_fetch_claude_ai_usage \
+    corvane_ffi_fn_func_fetch_chatgpt_usage_result corvane_ffi_fn_func_fetch_chatgpt_usage \
+    corvane_ffi_fn_func_fetch_openai_monthly_cost_result corvane_ffi_fn_func_fetch_openai_monthly_cost \
+    corvane_ffi_fn_func_fetch_anthropic_monthly_cost_result corvane_ffi_fn_func_fetch_anthropic_monthly_cost \
+    corvane_ffi_fn_func_fetch_openrouter_monthly_cost_result corvane_ffi_fn_func_fetch_openrouter_monthly_cost \
+    corvane_ffi_fn_func_test_api_key_connection corvane_ffi_fn_func_fetch_claude_code_local_usage \
+    corvane_ffi_fn_func_infer_claude_ai_plan_hint \
+    corvane_ffi_fn_func_validate_usage_truth_v2_json corvane_ffi_fn_func_project_usage_truth_v2_for_apple \
+    corvane_ffi_fn_func_advance_usage_truth_v2_transport \
+    corvane_ffi_fn_func_build_usage_truth_v2_from_legacy_state_json \
+    corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2 \
+    corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_change_ledger \
+    corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_policy \
+    corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple \
+    corvane_ffi_fn_func_backfill_carrier_mobile_snapshot_v3; do
   echo "$symbols" | grep -qx "$name" || { echo "missing export: $name"; missing=1; }
 done
 checksums=$(echo "$symbols" | grep -c '^corvane_ffi_checksum_' || true)
