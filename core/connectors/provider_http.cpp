@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <utility>
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
@@ -197,6 +198,18 @@ std::string percent_encode_path_segment(std::string_view value) {
     return out;
 }
 
+std::string url_host(std::string_view url) {
+    auto scheme = url.find("://");
+    std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        auto close = rest.find(']');
+        return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+    }
+    return std::string(rest.substr(0, rest.find(':')));
+}
+
 std::string utf8_lossy(std::string_view bytes) {
     static constexpr std::string_view replacement = "\xEF\xBF\xBD";
     std::string out;
@@ -279,6 +292,11 @@ std::string default_base_url(ProviderEndpoint endpoint) {
 
 std::string product_user_agent() {
     return std::string("Corvane/0.1 (+") + CORVANE_PROJECT_PAGE_URL + ")";
+}
+
+ProviderRequest subscription_json_get(std::string url, ProviderHeader credential) {
+    return ProviderRequest{std::move(url),
+                           {std::move(credential), {"Accept", "application/json"}, {"User-Agent", product_user_agent()}}};
 }
 
 }  // namespace corvane_connectors

@@ -54,6 +54,10 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
 // path segment.
 std::string percent_encode_path_segment(std::string_view value);
 
+// Host name of an absolute URL ("claude.ai" for "https://claude.ai/x"); user
+// info, port and IPv6 brackets are dropped.
+std::string url_host(std::string_view url);
+
 // Lossy UTF-8 decode: each maximal invalid subsequence becomes U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
@@ -65,5 +69,9 @@ std::string default_base_url(ProviderEndpoint endpoint);
 
 // "Corvane/0.1 (+<project page>)", sent by the subscription connectors.
 std::string product_user_agent();
+
+// The subscription connectors' JSON GET: the credential header first, then
+// Accept and the product User-Agent.
+ProviderRequest subscription_json_get(std::string url, ProviderHeader credential);
 
 }  // namespace corvane_connectors

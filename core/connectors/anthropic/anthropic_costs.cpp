@@ -3,9 +3,9 @@
 #include <array>
 #include <cstdio>
 
-#include "core/connectors/openai/utc_days.h"
 #include "core/connectors/record_reading.h"
 #include "core/connectors/schema_drift.h"
+#include "core/connectors/utc_days.h"
 #include "core/connectors/vault_items.h"
 #include "core/models/json/json_dates.h"
 #include "core/models/json/unicode_text.h"

@@ -1,9 +1,6 @@
 #include "core/connectors/chatgpt/chatgpt_official.h"
 
-#include <chrono>
-
-#include <date/date.h>
-
+#include "core/connectors/utc_days.h"
 #include "core/connectors/vault_items.h"
 
 namespace corvane_connectors::chatgpt_official {
@@ -11,23 +8,6 @@ namespace corvane_connectors::chatgpt_official {
 namespace {
 
 using refresh_retry::SubscriptionRefreshRetryPolicy;
-
-date::year_month_day today_utc() {
-    return date::year_month_day{std::chrono::floor<date::days>(std::chrono::system_clock::now())};
-}
-
-// "chatgpt.com" for "https://chatgpt.com/backend-api/wham".
-std::string url_host(std::string_view url) {
-    auto scheme = url.find("://");
-    std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-    if (!rest.empty() && rest.front() == '[') {
-        auto close = rest.find(']');
-        return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-    }
-    return std::string(rest.substr(0, rest.find(':')));
-}
 
 }  // namespace
 
@@ -49,10 +29,8 @@ ChatGptOfficialConnector ChatGptOfficialConnector::withRetrySleeper(refresh_retr
 
 ProviderRequest ChatGptOfficialConnector::usage_request(std::string_view accessToken,
                                                         const std::optional<std::string>& accountId) const {
-    ProviderRequest request{baseUrl_ + "/usage",
-                            {{"Authorization", "Bearer " + std::string(accessToken), true},
-                             {"Accept", "application/json"},
-                             {"User-Agent", product_user_agent()}}};
+    ProviderRequest request =
+        subscription_json_get(baseUrl_ + "/usage", {"Authorization", "Bearer " + std::string(accessToken), true});
     if (accountId && !accountId->empty()) request.headers.push_back({"ChatGPT-Account-Id", *accountId, true});
     return request;
 }
@@ -92,7 +70,7 @@ ConnectorResult<std::vector<CostRecord>> ChatGptOfficialConnector::fetch_costs(c
     CostRecord record;
     record.providerId = "chatgpt";
     record.amountUsd = *amount;
-    record.day = today_utc();
+    record.day = utc_today();
     record.confidence = Confidence::Official;
     out.push_back(record);
     return out;

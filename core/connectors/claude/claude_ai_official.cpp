@@ -1,9 +1,6 @@
 #include "core/connectors/claude/claude_ai_official.h"
 
-#include <chrono>
-
-#include <date/date.h>
-
+#include "core/connectors/utc_days.h"
 #include "core/connectors/vault_items.h"
 #include "core/models/json/unicode_text.h"
 
@@ -13,23 +10,7 @@ namespace {
 
 using refresh_retry::SubscriptionRefreshRetryPolicy;
 
-date::year_month_day today_utc() {
-    return date::year_month_day{std::chrono::floor<date::days>(std::chrono::system_clock::now())};
-}
-
 }  // namespace
-
-std::string url_host(std::string_view url) {
-    auto scheme = url.find("://");
-    std::string_view rest = scheme == std::string_view::npos ? url : url.substr(scheme + 3);
-    rest = rest.substr(0, rest.find_first_of("/?#"));
-    if (auto at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
-    if (!rest.empty() && rest.front() == '[') {
-        auto close = rest.find(']');
-        return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-    }
-    return std::string(rest.substr(0, rest.find(':')));
-}
 
 ClaudeAiOfficialConnector::ClaudeAiOfficialConnector()
     : ClaudeAiOfficialConnector(default_base_url(ProviderEndpoint::ClaudeAi)) {}
@@ -60,10 +41,7 @@ ProviderRequest ClaudeAiOfficialConnector::authed_json_get(std::string url, std:
     cookie += sessionCookie;
     cookie += "; lastActiveOrg=";
     cookie += orgId;
-    return ProviderRequest{std::move(url),
-                           {{"Cookie", std::move(cookie), true},
-                            {"Accept", "application/json"},
-                            {"User-Agent", product_user_agent()}}};
+    return subscription_json_get(std::move(url), {"Cookie", std::move(cookie), true});
 }
 
 ConnectorResult<ClaudeAiSecrets> ClaudeAiOfficialConnector::read_secrets(const VaultRef& vault) const {
@@ -147,7 +125,7 @@ ConnectorResult<std::vector<CostRecord>> ClaudeAiOfficialConnector::fetch_costs(
     CostRecord record;
     record.providerId = "claude_ai";
     record.amountUsd = *extra->usedCredits / 100.0;  // the document counts cents
-    record.day = today_utc();
+    record.day = utc_today();
     record.confidence = Confidence::Official;
     return std::vector<CostRecord>{record};
 }

@@ -75,7 +75,4 @@ private:
 ConnectorResult<std::optional<std::string>> extract_rate_limit_tier_from_organizations_body(std::string_view body,
                                                                                           std::string_view orgId);
 
-// Host name of an absolute URL ("claude.ai" for "https://claude.ai/x").
-std::string url_host(std::string_view url);
-
 }  // namespace corvane_connectors::claude_ai_official

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "core/connectors/openai/utc_days.h"
 #include "core/connectors/record_reading.h"
 #include "core/connectors/schema_drift.h"
+#include "core/connectors/utc_days.h"
 #include "core/connectors/vault_items.h"
 
 namespace corvane_connectors::openai {

@@ -212,4 +212,16 @@ TEST(ProviderUrls, PathSegmentEncodingAndBaseOverrides) {
     }
 }
 
+TEST(ProviderUrls, HostOfAnAbsoluteUrl) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://chatgpt.com/backend-api/wham", "chatgpt.com"},
+        {"https://claude.ai", "claude.ai"},
+        {"https://user:pw@127.0.0.1:8443/x?y#z", "127.0.0.1"},
+        {"https://[::1]:8443/usage", "::1"},
+        {"claude.ai/api", "claude.ai"},
+        {"https://", ""},
+    };
+    for (auto [url, host] : cases) EXPECT_EQ(url_host(url), host) << url;
+}
+
 }  // namespace

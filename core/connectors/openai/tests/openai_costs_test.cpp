@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/connectors/openai/openai_costs.h"
-#include "core/connectors/openai/utc_days.h"
+#include "core/connectors/utc_days.h"
 #include "platform/testing/https_test_server.h"
 
 using namespace corvane_connectors;

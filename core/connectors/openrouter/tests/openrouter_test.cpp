@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "core/connectors/openai/utc_days.h"
+#include "core/connectors/utc_days.h"
 #include "core/connectors/openrouter/openrouter.h"
 #include "platform/testing/https_test_server.h"
 

@@ -1,4 +1,4 @@
-// UTC calendar days for the cost connectors.
+// UTC calendar days for the connectors.
 #pragma once
 
 #include <chrono>
