@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "core/connectors/cost_buckets.h"
 #include "core/connectors/record_reading.h"
 #include "core/connectors/schema_drift.h"
 #include "core/connectors/utc_days.h"
@@ -18,17 +19,6 @@ constexpr std::string_view kNotImplemented = "anthropic admin usage_report \xE2\
 constexpr std::string_view kAdminKeyPrefix = "sk-ant-admin";
 constexpr std::string_view kApiKeyPrefix = "sk-ant-api";
 constexpr std::string_view kConsoleHost = "console.anthropic.com";
-
-bool is_usd(std::string_view currency) {
-    if (currency.size() != 3) return false;
-    static constexpr char usd[] = "usd";
-    for (size_t i = 0; i < 3; ++i) {
-        char c = currency[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != usd[i]) return false;
-    }
-    return true;
-}
 
 // String or null/absent; any other kind makes the enclosing record unreadable.
 ConnectorResult<std::optional<std::string>> read_strict_optional_text(const Json* v, std::string_view key) {
@@ -89,33 +79,18 @@ void check_cost_drift(const Json& tree, DriftNotes& notes) {
     if (!tree.is_object()) return;
     check_member_kind(tree, "data", "data", JsonKind::Array, "[]", notes);
     check_member_kind(tree, "has_more", "has_more", JsonKind::Boolean, std::nullopt, notes);
-    auto data = tree.find("data");
-    if (data == tree.end() || !data->is_array()) return;
-    for (size_t i = 0; i < data->size(); ++i) {
-        const Json& bucket = (*data)[i];
-        if (!bucket.is_object()) continue;
-        const std::string bucketLabel = index_label("data", i);
-        check_member_kind(bucket, "starting_at", member_label(bucketLabel, "starting_at"), JsonKind::String,
-                          std::nullopt, notes);
-        check_member_kind(bucket, "ending_at", member_label(bucketLabel, "ending_at"), JsonKind::String,
-                          std::nullopt, notes);
-        const std::string resultsLabel = member_label(bucketLabel, "results");
-        check_member_kind(bucket, "results", resultsLabel, JsonKind::Array, "[]", notes);
-        auto results = bucket.find("results");
-        if (results == bucket.end() || !results->is_array()) continue;
-        for (size_t j = 0; j < results->size(); ++j) {
-            const Json& line = (*results)[j];
-            if (!line.is_object()) continue;
-            const std::string r = index_label(resultsLabel, j);
-            check_member_kind(line, "amount", r + ".amount", JsonKind::Object, std::nullopt, notes);
-            check_member_kind(line, "description", r + ".description", JsonKind::String, std::nullopt, notes);
-            check_member_kind(line, "workspace_id", r + ".workspace_id", JsonKind::String, std::nullopt, notes);
+    check_cost_buckets_drift(
+        tree, "starting_at", "ending_at", JsonKind::String,
+        [](const Json& line, const std::string& r, DriftNotes& out) {
+            check_member_kind(line, "amount", r + ".amount", JsonKind::Object, std::nullopt, out);
+            check_member_kind(line, "description", r + ".description", JsonKind::String, std::nullopt, out);
+            check_member_kind(line, "workspace_id", r + ".workspace_id", JsonKind::String, std::nullopt, out);
             auto amount = line.find("amount");
-            if (amount == line.end() || !amount->is_object()) continue;
-            check_member_kind(*amount, "value", r + ".amount.value", JsonKind::String, std::nullopt, notes);
-            check_member_kind(*amount, "currency", r + ".amount.currency", JsonKind::String, std::nullopt, notes);
-        }
-    }
+            if (amount == line.end() || !amount->is_object()) return;
+            check_member_kind(*amount, "value", r + ".amount.value", JsonKind::String, std::nullopt, out);
+            check_member_kind(*amount, "currency", r + ".amount.currency", JsonKind::String, std::nullopt, out);
+        },
+        notes);
 }
 
 std::optional<date::year_month_day> bucket_day(const std::optional<std::string>& startingAt) {

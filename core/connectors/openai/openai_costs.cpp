@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/connectors/cost_buckets.h"
 #include "core/connectors/record_reading.h"
 #include "core/connectors/schema_drift.h"
 #include "core/connectors/utc_days.h"
@@ -12,17 +13,6 @@ namespace corvane_connectors::openai {
 namespace {
 
 constexpr std::string_view kNotImplemented = "openai.fetch_usage";
-
-bool is_usd(std::string_view currency) {
-    if (currency.size() != 3) return false;
-    static constexpr char usd[] = "usd";
-    for (size_t i = 0; i < 3; ++i) {
-        char c = currency[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != usd[i]) return false;
-    }
-    return true;
-}
 
 ConnectorResult<CostsAmount> read_amount(const Json& v) {
     static constexpr std::array<FieldSpec, 2> fields{{{"value"}, {"currency"}}};
@@ -57,31 +47,17 @@ void check_costs_drift(const Json& tree, DriftNotes& notes) {
     check_member_kind(tree, "object", "object", JsonKind::String, std::nullopt, notes);
     check_member_kind(tree, "data", "data", JsonKind::Array, "[]", notes);
     check_member_kind(tree, "has_more", "has_more", JsonKind::Boolean, std::nullopt, notes);
-    auto data = tree.find("data");
-    if (data == tree.end() || !data->is_array()) return;
-    for (size_t i = 0; i < data->size(); ++i) {
-        const Json& page = (*data)[i];
-        if (!page.is_object()) continue;
-        const std::string pageLabel = index_label("data", i);
-        check_member_kind(page, "start_time", member_label(pageLabel, "start_time"), JsonKind::Number, std::nullopt,
-                          notes);
-        check_member_kind(page, "end_time", member_label(pageLabel, "end_time"), JsonKind::Number, std::nullopt,
-                          notes);
-        const std::string resultsLabel = member_label(pageLabel, "results");
-        check_member_kind(page, "results", resultsLabel, JsonKind::Array, "[]", notes);
-        auto results = page.find("results");
-        if (results == page.end() || !results->is_array()) continue;
-        for (size_t j = 0; j < results->size(); ++j) {
-            const Json& line = (*results)[j];
-            if (!line.is_object()) continue;
-            const std::string amountLabel = member_label(index_label(resultsLabel, j), "amount");
-            check_member_kind(line, "amount", amountLabel, JsonKind::Object, std::nullopt, notes);
+    check_cost_buckets_drift(
+        tree, "start_time", "end_time", JsonKind::Number,
+        [](const Json& line, const std::string& lineLabel, DriftNotes& out) {
+            const std::string amountLabel = member_label(lineLabel, "amount");
+            check_member_kind(line, "amount", amountLabel, JsonKind::Object, std::nullopt, out);
             auto amount = line.find("amount");
-            if (amount == line.end() || !amount->is_object()) continue;
-            check_member_kind(*amount, "value", amountLabel + ".value", JsonKind::Number, std::nullopt, notes);
-            check_member_kind(*amount, "currency", amountLabel + ".currency", JsonKind::String, std::nullopt, notes);
-        }
-    }
+            if (amount == line.end() || !amount->is_object()) return;
+            check_member_kind(*amount, "value", amountLabel + ".value", JsonKind::Number, std::nullopt, out);
+            check_member_kind(*amount, "currency", amountLabel + ".currency", JsonKind::String, std::nullopt, out);
+        },
+        notes);
 }
 
 }  // namespace

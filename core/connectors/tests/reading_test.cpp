@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "core/connectors/cost_buckets.h"
 #include "core/connectors/record_reading.h"
 #include "core/connectors/schema_drift.h"
 
@@ -259,6 +260,39 @@ TEST(DriftNotes, LabelsAndTemplates) {
     EXPECT_EQ(missing_used_percent_note("rate_limit.primary_window"),
               "rate_limit.primary_window.used_percent: missing reading; window omitted");
     EXPECT_EQ(json_kind_name(JsonKind::Boolean), "boolean");
+}
+
+TEST(CostBuckets, UsdInAnyCaseOnly) {
+    for (const char* yes : {"USD", "usd", "uSd"}) EXPECT_TRUE(is_usd(yes)) << yes;
+    for (const char* no : {"", "US", "USDX", " usd", "EUR", "\xC3\xBCsd"}) EXPECT_FALSE(is_usd(no)) << no;
+}
+
+TEST(CostBuckets, DriftWalkVisitsEveryResultObject) {
+    const Json tree = Json::parse(R"({"data":[
+        {"start":1,"end":"x","results":[{"a":1},7,{"b":2}]},
+        "not a bucket",
+        {"start":2,"results":null},
+        {"start":3,"results":{"a":1}}]})");
+    DriftNotes notes;
+    std::vector<std::string> visited;
+    check_cost_buckets_drift(
+        tree, "start", "end", JsonKind::Number,
+        [&](const Json& line, const std::string& label, DriftNotes& out) {
+            visited.push_back(label + "=" + line.dump());
+            out.push_back("line " + label);
+        },
+        notes);
+    EXPECT_EQ(visited, (std::vector<std::string>{R"(data[0].results[0]={"a":1})", R"(data[0].results[2]={"b":2})"}));
+    EXPECT_EQ(notes, (DriftNotes{"data[0].end: expected number, got string", "line data[0].results[0]",
+                                 "line data[0].results[2]", "data[2].results: null coerced to []",
+                                 "data[3].results: expected array, got object"}));
+
+    DriftNotes none;
+    check_cost_buckets_drift(Json::parse(R"({"data":{}})"), "start", "end", JsonKind::Number,
+                             [&](const Json&, const std::string&, DriftNotes&) { FAIL(); }, none);
+    check_cost_buckets_drift(Json::parse("[]"), "start", "end", JsonKind::Number,
+                             [&](const Json&, const std::string&, DriftNotes&) { FAIL(); }, none);
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
