@@ -24,7 +24,13 @@ for name in ffi_corvane_ffi_contract_version \
     corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_change_ledger \
     corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_policy \
     corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple \
-    corvane_ffi_fn_func_backfill_carrier_mobile_snapshot_v3; do
+    corvane_ffi_fn_func_backfill_carrier_mobile_snapshot_v3 \
+    corvane_ffi_fn_func_evaluate_notifications_v2 corvane_ffi_fn_func_notifications_v2_account_scope \
+    corvane_ffi_fn_func_notifications_v2_catalog corvane_ffi_fn_func_notifications_v2_catalog_digest \
+    corvane_ffi_fn_func_notifications_v2_catalog_json corvane_ffi_fn_func_notifications_v2_default_settings \
+    corvane_ffi_fn_func_notifications_v2_device_digest corvane_ffi_fn_func_notifications_v2_empty_ledger_json \
+    corvane_ffi_fn_func_notifications_v2_event_key_digest corvane_ffi_fn_func_notifications_v2_rule_version \
+    corvane_ffi_fn_func_notifications_v2_usage_threshold_ladder; do
   echo "$symbols" | grep -qx "$name" || { echo "missing export: $name"; missing=1; }
 done
 checksums=$(echo "$symbols" | grep -c '^corvane_ffi_checksum_' || true)
