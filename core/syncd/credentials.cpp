@@ -44,10 +44,12 @@ std::string openssl_error(std::string_view what) {
     return out;
 }
 
+// Only 7-bit ASCII is refused: a configured name such as "Office Mac" is a
+// valid label for the certificate. Control characters never are.
 bool is_ascii_dns_name(std::string_view name) {
     if (name.empty()) return false;
     for (unsigned char c : name) {
-        if (c < 0x21 || c > 0x7E) return false;
+        if (c < 0x20 || c > 0x7E) return false;
     }
     return true;
 }
@@ -68,7 +70,7 @@ SyncdResult<GeneratedCert> generate_self_signed(const std::vector<std::string>& 
     for (const std::string& name : names) {
         if (!is_ascii_dns_name(name)) {
             return SyncdError::certificate("invalid DNS name '" + name +
-                                           "': a DNS name must be 7-bit ASCII without spaces");
+                                           "': a DNS name must be 7-bit ASCII");
         }
     }
 

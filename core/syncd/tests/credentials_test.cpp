@@ -159,6 +159,14 @@ TEST_F(CredentialsTest, NonAsciiHostnameIsACertificateErrorAndWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(config_.keyPath));
 }
 
+TEST_F(CredentialsTest, HostnameWithASpaceStillGetsACertificate) {
+    config_.hostname = "Office Mac";
+    ASSERT_TRUE(ensure_cert(config_));
+    const std::string sans =
+        run_command("openssl x509 -noout -ext subjectAltName -in '" + config_.certPath.string() + "'");
+    EXPECT_NE(sans.find("DNS:Office Mac.local"), std::string::npos) << sans;
+}
+
 TEST_F(CredentialsTest, UnusableFolderIsAnIoError) {
     write_file(root_ / "blocker", "a file where the folder should be");
     const SyncdConfig blocked = SyncdConfig::forCertDir(root_ / "state.json", "studio", root_ / "blocker" / "d", 1);
