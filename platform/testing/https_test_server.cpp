@@ -21,7 +21,6 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -37,6 +36,8 @@
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+
+#include "platform/base/atomic_file.h"
 
 namespace corvane::testing {
 
@@ -150,33 +151,12 @@ std::string toPem(X509* cert) {
     return std::string(data, static_cast<std::size_t>(len));
 }
 
-// Temp file in the same folder, fsync, rename: a reader never sees half a PEM.
-void writeFileAtomically(const fs::path& target, const std::string& content) {
-    const std::string tmp = target.string() + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) throw std::system_error(errno, std::generic_category(), "test server: open " + tmp);
-    std::size_t done = 0;
-    while (done < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            throw std::system_error(err, std::generic_category(), "test server: write " + tmp);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw std::system_error(err, std::generic_category(), "test server: fsync " + tmp);
-    }
-    if (::rename(tmp.c_str(), target.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.c_str());
-        throw std::system_error(err, std::generic_category(), "test server: rename " + tmp);
-    }
+// Atomic replace, so a reader never sees half a PEM; failures end the test set-up.
+void writePemFile(const fs::path& target, const std::string& content) {
+    auto written = corvane::platform::writeFileAtomically(target, content, 0600);
+    if (!written)
+        throw std::system_error(written.error().sysErrno, std::generic_category(),
+                                "test server: " + written.error().message);
 }
 
 fs::path makePrivateDir() {
@@ -498,7 +478,7 @@ HttpsTestServer::HttpsTestServer(Options options) : impl_(std::make_unique<Impl>
         impl_->caPem = toPem(ca.get());
         impl_->dir = makePrivateDir();
         const fs::path caPath = impl_->dir / "ca.pem";
-        writeFileAtomically(caPath, impl_->caPem);
+        writePemFile(caPath, impl_->caPem);
         impl_->caFile = caPath.string();
 
         impl_->sslContext = std::make_unique<ssl::context>(ssl::context::tls_server);
