@@ -1,0 +1,182 @@
+#pragma once
+// The small coroutine kit the refresh runs on. Every coroutine body runs on
+// the Qt main thread; `hop` moves one blocking call to the low-priority
+// refresh worker pool and resumes the caller on the main thread with its
+// value. A QCoreApplication must exist.
+
+#include <chrono>
+#include <coroutine>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+class QThreadPool;
+
+namespace corvane::refresh {
+
+// The pool of the refresh's blocking calls: low thread priority. A refresh
+// awaits each call before making the next, so it holds one worker at a time.
+QThreadPool& workerPool();
+// Queues `resume` on the main thread's event loop.
+void postToMain(std::function<void()> resume);
+
+// How a pause is waited for: a single-shot timer on the main thread by
+// default; tests replace it (e.g. to record the length and fire at once).
+using PauseScheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
+void setPauseScheduler(PauseScheduler scheduler);  // empty: the default timer
+const PauseScheduler& pauseScheduler();
+
+namespace detail {
+struct PromiseBase {
+    std::coroutine_handle<> continuation;
+    std::exception_ptr error;
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    struct Final {
+        bool await_ready() noexcept { return false; }
+        template <class P>
+        std::coroutine_handle<> await_suspend(std::coroutine_handle<P> h) noexcept {
+            auto next = h.promise().continuation;
+            return next ? next : std::noop_coroutine();
+        }
+        void await_resume() noexcept {}
+    };
+    Final final_suspend() noexcept { return {}; }
+    void unhandled_exception() { error = std::current_exception(); }
+};
+}  // namespace detail
+
+// A lazily started coroutine producing one T; started by co_await.
+template <class T>
+class [[nodiscard]] Task {
+public:
+    struct promise_type : detail::PromiseBase {
+        std::optional<T> value;
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        void return_value(T v) { value.emplace(std::move(v)); }
+    };
+    Task(Task&& other) noexcept : h_(std::exchange(other.h_, {})) {}
+    Task(const Task&) = delete;
+    ~Task() {
+        if (h_) h_.destroy();
+    }
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
+        h_.promise().continuation = caller;
+        return h_;
+    }
+    T await_resume() {
+        if (h_.promise().error) std::rethrow_exception(h_.promise().error);
+        return std::move(*h_.promise().value);
+    }
+
+private:
+    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+    std::coroutine_handle<promise_type> h_;
+};
+
+template <>
+class [[nodiscard]] Task<void> {
+public:
+    struct promise_type : detail::PromiseBase {
+        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        void return_void() {}
+    };
+    Task(Task&& other) noexcept : h_(std::exchange(other.h_, {})) {}
+    Task(const Task&) = delete;
+    ~Task() {
+        if (h_) h_.destroy();
+    }
+    bool await_ready() const noexcept { return false; }
+    std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
+        h_.promise().continuation = caller;
+        return h_;
+    }
+    void await_resume() {
+        if (h_.promise().error) std::rethrow_exception(h_.promise().error);
+    }
+
+private:
+    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
+    std::coroutine_handle<promise_type> h_;
+};
+
+namespace detail {
+struct Detached {
+    struct promise_type {
+        Detached get_return_object() { return {}; }
+        std::suspend_never initial_suspend() noexcept { return {}; }
+        std::suspend_never final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }  // refresh operations report failures as values
+    };
+};
+}  // namespace detail
+
+// Runs a task to its end without an awaiting caller; `done` gets its value.
+template <class T>
+detail::Detached startDetached(Task<T> task, std::function<void(T)> done) {
+    T value = co_await task;
+    if (done) done(std::move(value));
+}
+inline detail::Detached startDetached(Task<void> task, std::function<void()> done) {
+    co_await task;
+    if (done) done();
+}
+
+template <class T>
+struct HopAwaiter {
+    std::function<T()> call;
+    std::optional<T> result;
+    std::exception_ptr error;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller);
+    T await_resume() {
+        if (error) std::rethrow_exception(error);
+        return std::move(*result);
+    }
+};
+
+void startOnWorker(std::function<void()> job);
+
+template <class T>
+void HopAwaiter<T>::await_suspend(std::coroutine_handle<> caller) {
+    startOnWorker([this, caller] {
+        try {
+            result.emplace(call());
+        } catch (...) {
+            error = std::current_exception();
+        }
+        postToMain([caller] { caller.resume(); });
+    });
+}
+
+// One blocking call on the worker pool; the caller resumes on the main thread.
+template <class F>
+HopAwaiter<std::invoke_result_t<F>> hop(F call) {
+    return HopAwaiter<std::invoke_result_t<F>>{std::function<std::invoke_result_t<F>()>(std::move(call)), {}, {}};
+}
+
+// Suspends without holding a thread; resumes on the main thread.
+struct PauseAwaiter {
+    std::chrono::milliseconds length;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        pauseScheduler()(length, [caller] { caller.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+inline PauseAwaiter pause(std::chrono::milliseconds length) { return PauseAwaiter{length}; }
+
+// Lets pending main-thread work (drawing, clicks) run before going on.
+struct YieldAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        postToMain([caller] { caller.resume(); });
+    }
+    void await_resume() const noexcept {}
+};
+inline YieldAwaiter yieldMain() { return {}; }
+
+}  // namespace corvane::refresh

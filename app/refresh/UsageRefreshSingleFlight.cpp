@@ -1,0 +1,40 @@
+#include "app/refresh/UsageRefreshSingleFlight.h"
+
+namespace corvane {
+
+UsageRefreshSingleFlight& UsageRefreshSingleFlight::shared() {
+    static UsageRefreshSingleFlight instance;
+    return instance;
+}
+
+refresh::Task<Date> UsageRefreshSingleFlight::run(Operation operation) {
+    if (task_) {
+        FlightAwaiter join{task_, std::nullopt};
+        co_return co_await join;
+    }
+
+    auto flight = std::make_shared<Flight>();
+    const QUuid token = QUuid::createUuid();
+    task_ = flight;
+    taskToken_ = token;
+    auto started = operation();
+    refresh::startDetached<Date>(std::move(started), [this, flight, token](Date value) {
+        flight->value = value;
+        // Clear before waking anyone, so a waiter that triggers again starts
+        // the next refresh instead of joining the finished one.
+        if (taskToken_ == token) {
+            task_.reset();
+            taskToken_.reset();
+        }
+        auto waiters = std::move(flight->waiters);
+        for (auto& wake : waiters) wake(value);
+    });
+    FlightAwaiter wait{flight, std::nullopt};
+    co_return co_await wait;
+}
+
+void UsageRefreshSingleFlight::run(Operation operation, std::function<void(Date)> done) {
+    refresh::startDetached<Date>(run(std::move(operation)), std::move(done));
+}
+
+}  // namespace corvane

@@ -1,0 +1,106 @@
+// Failure texts per error kind and the schema-drift report.
+#include <gtest/gtest.h>
+
+#include "app/refresh/UsageRefresher.h"
+#include "platform/base/system_log.h"
+#include "platform/testing/test_root.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+namespace corvane {
+namespace {
+
+namespace UR = UsageRefresher;
+
+TEST(FailureTextsTest, ApiCostTexts) {
+    struct Case {
+        std::string kind;
+        std::optional<std::string> detail;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"auth", std::nullopt, "auth insufficient or expired — reconnect OpenAI API with a billing/admin key"},
+        {"network", std::nullopt, "network error — check your connection and retry"},
+        {"parse", std::nullopt, "response parse error — OpenAI API returned an unsupported data shape"},
+        {"missing_credential", std::nullopt, "missing credential — reconnect OpenAI API"},
+        {"weird", std::string("quota exceeded"), "quota exceeded"},
+        {"provider", std::nullopt, "provider error — retry or reconnect"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(UR::errorMessage(c.kind, "OpenAI API", c.detail), c.expected) << c.kind;
+}
+
+TEST(FailureTextsTest, SubscriptionTexts) {
+    struct Case {
+        std::string name, kind, expected;
+    };
+    const std::vector<Case> cases = {
+        {"Claude", "auth", "caller text"},
+        {"Claude", "parse", "Claude returned unexpected data — usage may be stale. An app update may be needed."},
+        {"OpenAI", "network", "Network issue — will retry automatically."},
+        {"OpenAI", "missing_credential", "Missing OpenAI credentials — reconnect OpenAI."},
+        {"Claude", "teapot", "Claude service issue — usage may be stale. Will retry automatically."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UR::subscriptionFailureMessage(c.name, c.kind, "caller text"), c.expected) << c.kind;
+}
+
+class SchemaDriftTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        UR::resetSchemaDriftSession();
+        auto d = CorvaneStorageContext::current().standardDefaults();
+        d.remove(UR::schemaDriftDefaultsKey);
+    }
+    std::vector<std::string> driftLines(const platform::ScopedLogCapture& capture) {
+        std::vector<std::string> lines;
+        for (const auto& e : capture.entries())
+            if (e.message.rfind("schema_drift", 0) == 0) lines.push_back(e.message);
+        return lines;
+    }
+};
+
+TEST_F(SchemaDriftTest, OncePerSlugPerRunAndOncePerFingerprint) {
+    platform::ScopedLogCapture capture;
+    UR::reportSchemaDrift("openai-api", "openai", {"b", "a"});
+    UR::reportSchemaDrift("openai-api", "openai", {"c"});  // same run, same slug: ignored
+    auto lines = driftLines(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "schema_drift provider=openai notes_count=2 sample=b; a");
+
+    UR::resetSchemaDriftSession();  // a restart of the same version
+    UR::reportSchemaDrift("openai-api", "openai", {"a", "b"});
+    EXPECT_EQ(driftLines(capture).size(), 1u);
+}
+
+TEST_F(SchemaDriftTest, TwelveNotesShowEight) {
+    platform::ScopedLogCapture capture;
+    std::vector<std::string> notes;
+    for (int i = 0; i < 12; ++i) notes.push_back("n" + std::to_string(i));
+    UR::reportSchemaDrift("claude-subscription", "Claude", notes);
+    auto lines = driftLines(capture);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "schema_drift provider=Claude notes_count=12 sample=n0; n1; n2; n3; n4; n5; n6; n7");
+}
+
+TEST_F(SchemaDriftTest, FingerprintDependsOnVersionAndNotOnOrder) {
+    EXPECT_EQ(UR::schemaDriftFingerprint("s", {"a", "b"}, "1.0+1"), UR::schemaDriftFingerprint("s", {"b", "a"}, "1.0+1"));
+    EXPECT_NE(UR::schemaDriftFingerprint("s", {"a"}, "1.0+1"), UR::schemaDriftFingerprint("s", {"a"}, "1.1+2"));
+    EXPECT_EQ(UR::appVersionString(std::string("1.0"), std::nullopt), "1.0+?");
+    // FNV-1a 64 of "s\x1f" "v": lower-case hex without leading zeros.
+    const auto fp = UR::schemaDriftFingerprint("s", {}, "v");
+    EXPECT_EQ(fp.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_NE(fp.front(), '0');
+}
+
+TEST_F(SchemaDriftTest, StoredFingerprintsKeepTheNewest64) {
+    auto defaults = CorvaneStorageContext::current().standardDefaults();
+    for (int i = 0; i < 65; ++i) EXPECT_TRUE(UR::recordSchemaDriftFingerprint("f" + std::to_string(i), defaults));
+    EXPECT_FALSE(UR::recordSchemaDriftFingerprint("f64", defaults));
+    const auto stored = *defaults.stringListValue(UR::schemaDriftDefaultsKey);
+    ASSERT_EQ(stored.size(), 64);
+    EXPECT_EQ(stored.front(), "f1");
+    EXPECT_EQ(stored.back(), "f64");
+}
+
+}  // namespace
+}  // namespace corvane

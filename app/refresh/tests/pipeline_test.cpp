@@ -1,0 +1,203 @@
+// One refresh end to end: fake providers on loopback, the real core, the
+// store's state file, the spend snapshot and the committed notification.
+#include "app/refresh/tests/refresh_test_support.h"
+
+#include <fstream>
+
+#include "platform/base/system_log.h"
+#include "shared/snapshot/SpendSnapshot.h"
+
+namespace corvane {
+namespace {
+
+using testing::RefreshTest;
+using testing::ScriptedResponse;
+using namespace std::chrono_literals;
+
+constexpr const char* kClaudeUsage = "/api/organizations/org-1/usage";
+constexpr const char* kChatUsage = "/backend-api/wham/usage";
+constexpr const char* kClaudeBody =
+    R"({"five_hour":{"utilization":10.5,"resets_at":"2099-01-01T00:00:00Z"},"seven_day":{"utilization":20}})";
+constexpr const char* kChatBody =
+    R"({"plan_type":"plus","rate_limit":{"primary_window":{"used_percent":12,"limit_window_seconds":18000}}})";
+
+class PipelineTest : public RefreshTest {
+protected:
+    void routeEverything() {
+        server.on("GET", kClaudeUsage, ScriptedResponse::json(200, kClaudeBody));
+        server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+        server.on("GET", kChatUsage, ScriptedResponse::json(200, kChatBody));
+        server.on("GET", "/v1/organization/costs",
+                  ScriptedResponse::json(200, R"({"object":"page","data":[{"start_time":1735689600,)"
+                                              R"("end_time":1735776000,"results":[{"amount":{"value":1.25,)"
+                                              R"("currency":"usd"}}]}],"has_more":false})"));
+        server.on("GET", "/v1/organizations/cost_report",
+                  ScriptedResponse::json(200, R"({"data":[{"starting_at":"2025-01-01T00:00:00Z","results":[)"
+                                              R"({"amount":{"value":"350","currency":"USD"}}]}],"has_more":false})"));
+        server.on("GET", "/api/v1/credits",
+                  ScriptedResponse::json(200, R"({"data":{"total_credits":25,"total_usage":7.5}})"));
+    }
+    void storeCredentials() {
+        KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+        KeychainVault::write("claude_ai_org_id", "org-1");
+        KeychainVault::write("chatgpt_access_token", "at-1");
+        KeychainVault::write("chatgpt_refresh_token", "rt-1");
+        KeychainVault::write("chatgpt_account_id", "acct-1");
+        KeychainVault::write("openai_admin_key", "sk-admin-openai");
+        KeychainVault::write("anthropic_admin_key", "sk-ant-admin01-key");
+        KeychainVault::write("openrouter_key", "sk-or-1");
+    }
+    void addAll() {
+        addProvider(ProviderKind::subscription, "claude-subscription");
+        addProvider(ProviderKind::subscription, "chatgpt-subscription");
+        addProvider(ProviderKind::api, "openai-api", "openai_admin_key");
+        addProvider(ProviderKind::api, "anthropic-api", "anthropic_admin_key");
+        addProvider(ProviderKind::api, "openrouter-api", "openrouter_key");
+        addProvider(ProviderKind::api, "deepseek-api", "deepseek_key");
+        addProvider(ProviderKind::subscription, "gemini-subscription", std::nullopt, false);
+        useProviders();
+    }
+    const Provider& find(const std::string& slug) {
+        for (const auto& p : store->providers())
+            if (p.slug == slug) return p;
+        throw std::runtime_error("no provider " + slug);
+    }
+};
+
+TEST_F(PipelineTest, OneRefreshFillsEveryProviderAndWritesEachFileOnce) {
+    routeEverything();
+    storeCredentials();
+    addAll();
+    const auto disabledBefore = find("gemini-subscription");
+
+    const Date now = refreshOnce();
+
+    const auto& claude = find("claude-subscription");
+    EXPECT_FALSE(claude.claudeAiUsageError) << *claude.claudeAiUsageError;
+    ASSERT_TRUE(claude.windowStates.count("Current session (5h)"));
+    EXPECT_EQ(claude.windowStates.at("Current session (5h)").current, 10);
+    EXPECT_EQ(claude.windowStates.at("Current session (5h)").lastReadAt, now);
+    EXPECT_EQ(claude.windowStates.at("Weekly · All models").windowKey, "seven_day");
+
+    const auto& chat = find("chatgpt-subscription");
+    EXPECT_FALSE(chat.chatgptUsageError) << *chat.chatgptUsageError;
+    ASSERT_TRUE(chat.windowStates.count("Current session (5h)"));
+    EXPECT_EQ(chat.windowStates.at("Current session (5h)").current, 12);
+    ASSERT_TRUE(chat.quotaWallet);
+    EXPECT_EQ(chat.quotaWallet->source, "chatgpt.com");
+
+    const auto& openai = find("openai-api");
+    EXPECT_FALSE(openai.apiSpendError) << *openai.apiSpendError;
+    EXPECT_TRUE(openai.apiSpendMTD);
+    EXPECT_EQ(openai.apiSpendFetchedAt, now);
+    const auto& anthropic = find("anthropic-api");
+    EXPECT_FALSE(anthropic.apiSpendError) << *anthropic.apiSpendError;
+    EXPECT_TRUE(anthropic.apiSpendMTD);
+    const auto& openrouter = find("openrouter-api");
+    EXPECT_FALSE(openrouter.apiSpendMTD);
+    EXPECT_EQ(openrouter.apiSpendError,
+              "OpenRouter account-lifetime usage: $7.5. Monthly spend is not exposed by this endpoint.");
+    EXPECT_EQ(find("gemini-subscription"), disabledBefore);
+
+    // Credentials reached the servers; nothing was asked of the unknown connector.
+    ASSERT_EQ(server.requestsFor(kChatUsage).size(), 1u);
+    EXPECT_EQ(server.requestsFor(kChatUsage)[0].header("Authorization"), "Bearer at-1");
+    EXPECT_EQ(server.requestsFor(kClaudeUsage).size(), 1u);
+
+    EXPECT_EQ(store->lastRefreshedAt(), now);
+    EXPECT_EQ(stateWrites.load(), 1);
+    EXPECT_EQ(committedPosts.load(), 1);
+    EXPECT_EQ(snapshotWrites.load(), 1);
+    EXPECT_EQ(widgetReloads, 1);
+
+    auto saved = ProviderStorePersistence::load(stateFile);
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->usageTruthV2.has_value());
+    EXPECT_EQ(saved->menuBarPreviousPercents.count("claude-subscription|Current session (5h)"), 1u);
+
+    auto url = SpendSnapshot::snapshotURL();
+    ASSERT_TRUE(url);
+    const auto snapshot = SpendSnapshot::load(*url);
+    ASSERT_TRUE(snapshot.hasData());
+    EXPECT_EQ(snapshot.providers().size(), providers.size());
+}
+
+TEST_F(PipelineTest, TwoTriggersShareOneRefresh) {
+    routeEverything();
+    auto slow = ScriptedResponse::json(200, kClaudeBody);
+    slow.delay = 400ms;
+    server.on("GET", kClaudeUsage, slow);
+    storeCredentials();
+    addAll();
+
+    std::optional<Date> first, second;
+    refresh::startDetached<Date>(UsageRefresher::refreshAllSingleFlight(), [&](Date d) { first = d; });
+    refresh::startDetached<Date>(UsageRefresher::refreshAllSingleFlight(), [&](Date d) { second = d; });
+    EXPECT_TRUE(UsageRefreshSingleFlight::shared().isBusy());
+    spinUntil([&] { return first && second; });
+    store->persistenceCoordinator().drain();
+
+    EXPECT_EQ(first, second);
+    EXPECT_FALSE(UsageRefreshSingleFlight::shared().isBusy());
+    for (const char* path : {kClaudeUsage, kChatUsage, "/v1/organization/costs", "/v1/organizations/cost_report",
+                             "/api/v1/credits"})
+        EXPECT_EQ(server.requestsFor(path).size(), 1u) << path;
+    EXPECT_EQ(stateWrites.load(), 1);
+    EXPECT_EQ(snapshotWrites.load(), 1);
+}
+
+TEST_F(PipelineTest, NoProviderEnabledStillRunsTheWholeFinish) {
+    addProvider(ProviderKind::subscription, "claude-subscription", std::nullopt, false);
+    useProviders();
+    const Date now = refreshOnce();
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(snapshotWrites.load(), 1);
+    EXPECT_EQ(stateWrites.load(), 1);
+    EXPECT_EQ(store->lastRefreshedAt(), now);
+}
+
+TEST_F(PipelineTest, FailedSnapshotWriteSkipsOnlyTheWidgetReload) {
+    auto url = SpendSnapshot::snapshotURL();
+    ASSERT_TRUE(url);
+    // A non-empty folder where the file belongs: the atomic rename cannot replace it.
+    std::filesystem::create_directories(*url / "blocker");
+    addProvider(ProviderKind::subscription, "other-subscription");
+    useProviders();
+    platform::ScopedLogCapture capture;
+    const Date now = refreshOnce();
+    bool skipLogged = false;
+    for (const auto& e : capture.entries())
+        if (e.subsystem == "corvane.widget" && e.category == "mac-refresh" &&
+            e.message == "skipped widget timeline reload after provider refresh because snapshot write failed")
+            skipLogged = true;
+    EXPECT_TRUE(skipLogged);
+    EXPECT_EQ(widgetReloads, 0);
+    EXPECT_EQ(store->lastRefreshedAt(), now);
+    EXPECT_EQ(stateWrites.load(), 1);
+}
+
+TEST_F(PipelineTest, EditsMadeDuringTheRefreshSurviveTheMerge) {
+    routeEverything();
+    auto slow = ScriptedResponse::json(200, kClaudeBody);
+    slow.delay = 300ms;
+    server.on("GET", kClaudeUsage, slow);
+    storeCredentials();
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    useProviders();
+
+    std::optional<Date> done;
+    refresh::startDetached<Date>(UsageRefresher::refreshAllSingleFlight(), [&](Date d) { done = d; });
+    spinUntil([&] { return server.requestCount() >= 1; });
+    store->modifyProviders([](std::vector<Provider>& list) {
+        list[0].displayName = "My Claude";
+        list[0].enabled = false;
+    });
+    spinUntil([&] { return done.has_value(); });
+    const auto& claude = store->providers().at(0);
+    EXPECT_EQ(claude.displayName, "My Claude");
+    EXPECT_FALSE(claude.enabled);
+    EXPECT_TRUE(claude.windowStates.count("Current session (5h)"));
+}
+
+}  // namespace
+}  // namespace corvane
