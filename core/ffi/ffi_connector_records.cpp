@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <variant>
 
 #include "core/connectors/connector_error.h"
 #include "core/models/json/json_dates.h"
+#include "core/models/mobile/desktop_version.h"
 
 namespace corvane_ffi {
 
@@ -83,46 +85,14 @@ std::string format_bridge_instant(BridgeInstant instant) {
     return text;
 }
 
-namespace {
-
-struct Version {
-    std::uint32_t major = 0, minor = 0, patch = 0;
-    auto operator<=>(const Version&) const = default;
-};
-
-// Three dot-separated decimal parts, each at most 65535.
-std::optional<Version> parse_version(std::string_view text) {
-    std::uint32_t parts[3] = {0, 0, 0};
-    int index = 0;
-    std::size_t digits = 0;
-    for (char c : text) {
-        if (c == '.') {
-            if (digits == 0 || index == 2) return std::nullopt;
-            ++index;
-            digits = 0;
-            continue;
-        }
-        if (c < '0' || c > '9') return std::nullopt;
-        parts[index] = parts[index] * 10 + static_cast<std::uint32_t>(c - '0');
-        if (parts[index] > 65535) return std::nullopt;
-        ++digits;
-    }
-    if (index != 2 || digits == 0) return std::nullopt;
-    return Version{parts[0], parts[1], parts[2]};
-}
-
-std::string render(const Version& v) {
-    return std::to_string(v.major) + "." + std::to_string(v.minor) + "." + std::to_string(v.patch);
-}
-
-}  // namespace
-
 DesktopVersionGate evaluate_desktop_version(const std::optional<std::string>& reported) {
-    const Version minimum = *parse_version(kMinimumV3DesktopVersion);
-    if (reported) {
-        if (auto v = parse_version(*reported); v && *v >= minimum) return DesktopVersionGate::Supported{render(*v)};
-    }
-    return DesktopVersionGate::UpgradeRequired{std::string(kMinimumV3DesktopVersion)};
+    namespace dv = corvane_models::desktop_version;
+    std::optional<std::string_view> text;
+    if (reported) text = *reported;
+    const dv::DesktopVersionGate gate = dv::evaluate_desktop_version(text);
+    if (const auto* ok = std::get_if<dv::DesktopVersionGate::Supported>(&gate.verdict))
+        return DesktopVersionGate::Supported{ok->version.display()};
+    return DesktopVersionGate::UpgradeRequired{dv::minimum_v3_desktop_version()};
 }
 
 }  // namespace corvane_ffi

@@ -254,8 +254,7 @@ using BridgeInstant = std::chrono::sys_time<std::chrono::nanoseconds>;
 // RFC 3339 in UTC with "+00:00", a fraction of 3, 6 or 9 digits only when needed.
 std::string format_bridge_instant(BridgeInstant instant);
 
-// The minimum desktop version of the mobile snapshot v3 contract.
-inline constexpr std::string_view kMinimumV3DesktopVersion = "0.7.9";
+// The mobile snapshot v3 version gate in the bridge's record form.
 DesktopVersionGate evaluate_desktop_version(const std::optional<std::string>& reported);
 
 }  // namespace corvane_ffi

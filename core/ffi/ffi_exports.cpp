@@ -5,6 +5,7 @@
 #include "core/ffi/ffi_abi.h"
 #include "core/ffi/ffi_connector_records.h"
 #include "core/ffi/ffi_frame.h"
+#include "core/models/mobile/desktop_version.h"
 
 using namespace corvane_ffi;
 
@@ -19,7 +20,7 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_library_version(CallStatus* st
 }
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_minimum_v3_desktop_version(CallStatus* status) {
-    return guarded(status, [] { return lower_text(kMinimumV3DesktopVersion); });
+    return guarded(status, [] { return lower_text(corvane_models::desktop_version::minimum_v3_desktop_version()); });
 }
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_evaluate_desktop_version(ByteBuffer reported, CallStatus* status) {

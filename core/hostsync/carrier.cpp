@@ -1,11 +1,12 @@
 #include "core/hostsync/carrier.h"
 
-#include <charconv>
 #include <cmath>
 #include <set>
 #include <unordered_map>
+#include <variant>
 
 #include "core/models/json/json_dates.h"
+#include "core/models/mobile/desktop_version.h"
 #include "core/models/mobile/mobile_json.h"
 #include "core/models/mobile/mobile_snapshot.h"
 #include "core/models/truth/truth_json.h"
@@ -16,29 +17,6 @@ namespace tv = corvane_models::truth_v2;
 namespace mv = corvane_models::mobile_snapshot_v3;
 
 namespace {
-
-constexpr std::string_view kMinimumV3Version = "0.7.9";
-
-struct Version {
-    std::uint64_t major = 0, minor = 0, patch = 0;
-    auto operator<=>(const Version&) const = default;
-};
-
-// "major.minor.patch" in decimal digits, nothing else.
-std::optional<Version> parse_version(std::string_view text) {
-    std::uint64_t parts[3];
-    for (int i = 0; i < 3; ++i) {
-        const auto end = i < 2 ? text.find('.') : text.size();
-        if (end == std::string_view::npos || end == 0) return std::nullopt;
-        const std::string_view piece = text.substr(0, end);
-        for (char c : piece)
-            if (c < '0' || c > '9') return std::nullopt;
-        auto [p, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), parts[i]);
-        if (ec != std::errc() || p != piece.data() + piece.size()) return std::nullopt;
-        text.remove_prefix(i < 2 ? end + 1 : end);
-    }
-    return Version{parts[0], parts[1], parts[2]};
-}
 
 CarrierError error_of(CarrierError::Kind kind) { return CarrierError{kind, std::nullopt}; }
 
@@ -182,17 +160,16 @@ tv::Expected<CommittedCarrier, CarrierError> build_committed_carrier(const model
     }
     if (v3Only) {
         if (!out.state.mobileSnapshotV3) return error_of(CarrierError::Kind::V3SidecarUnavailable);
-        const auto version = parse_version(producerDesktopVersion);
-        if (!version || *version < *parse_version(kMinimumV3Version))
-            return error_of(CarrierError::Kind::ProducerBelowV3Minimum);
+        namespace dv = corvane_models::desktop_version;
+        const dv::DesktopVersionGate gate = dv::evaluate_desktop_version(producerDesktopVersion);
+        const auto* supported = std::get_if<dv::DesktopVersionGate::Supported>(&gate.verdict);
+        if (!supported) return error_of(CarrierError::Kind::ProducerBelowV3Minimum);
         out.state.providers.clear();
         out.state.menuBarPreviousPercents.clear();
         out.state.usageChangedAt.clear();
         out.state.recentLimitRenewals.clear();
         out.state.usageTruthV2.reset();
-        out.state.wireContract = model::WireContract{
-            3, std::to_string(version->major) + "." + std::to_string(version->minor) + "." +
-                   std::to_string(version->patch)};
+        out.state.wireContract = model::WireContract{3, supported->version.display()};
     }
     out.narrowing.assign(codes.begin(), codes.end());
     return out;
