@@ -5,11 +5,12 @@
 
 #include "core/connectors/anthropic/anthropic_costs.h"
 #include "core/connectors/utc_days.h"
+#include "core/connectors/tests/fake_provider_fixture.h"
 #include "platform/testing/https_test_server.h"
 
 using namespace corvane_connectors;
 using namespace corvane_connectors::anthropic;
-using corvane::testing::HttpsTestServer;
+using namespace corvane_connectors::test_support;
 using corvane::testing::ScriptedResponse;
 using corvane_secrets::InMemoryVault;
 using corvane_secrets::Secret;
@@ -19,10 +20,8 @@ namespace {
 
 constexpr const char* kPath = "/v1/organizations/cost_report";
 
-class AnthropicCosts : public ::testing::Test {
+class AnthropicCosts : public FakeProviderTest {
 protected:
-    HttpsTestServer server;
-    void SetUp() override { ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1); }
     AnthropicAdminConnector connector() const { return AnthropicAdminConnector::with_base_url(server.baseUrl()); }
 };
 

@@ -7,11 +7,12 @@
 #include <date/date.h>
 
 #include "core/connectors/chatgpt/chatgpt_official.h"
+#include "core/connectors/tests/fake_provider_fixture.h"
 #include "platform/testing/https_test_server.h"
 
 using namespace corvane_connectors;
 using namespace corvane_connectors::chatgpt_official;
-using corvane::testing::HttpsTestServer;
+using namespace corvane_connectors::test_support;
 using corvane::testing::RecordedRequest;
 using corvane::testing::ScriptedResponse;
 using corvane_secrets::InMemoryVault;
@@ -24,28 +25,10 @@ constexpr const char* usagePath = "/backend-api/wham/usage";
 constexpr const char* usageBody =
     R"({"plan_type":"pro","rate_limit":{"primary_window":{"used_percent":12,"limit_window_seconds":18000}}})";
 
-date::year_month_day today() {
-    return date::year_month_day{std::chrono::floor<date::days>(std::chrono::system_clock::now())};
-}
-
-class FailingVault final : public corvane_secrets::VaultRef {
-public:
-    corvane_secrets::VaultResult<std::optional<Secret>> get(std::string_view) const override {
-        return corvane_secrets::VaultError::io("keyring locked");
-    }
-    corvane_secrets::VaultResult<corvane_secrets::VaultOk> set(std::string_view, const Secret&) const override {
-        return corvane_secrets::VaultOk{};
-    }
-    corvane_secrets::VaultResult<corvane_secrets::VaultOk> remove(std::string_view) const override {
-        return corvane_secrets::VaultOk{};
-    }
-    corvane_secrets::VaultResult<std::vector<std::string>> list() const override { return std::vector<std::string>{}; }
-};
-
-class ChatGptConnector : public ::testing::Test {
+class ChatGptConnector : public FakeProviderTest {
 protected:
     void SetUp() override {
-        setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+        FakeProviderTest::SetUp();
         setenv("CORVANE_TEST_CHATGPT_BASE_URL", (server.baseUrl() + "/backend-api/wham").c_str(), 1);
         vault.set("chatgpt_access_token", Secret("eyJ.token"));
         vault.set("chatgpt_account_id", Secret("acct-7"));
@@ -53,22 +36,12 @@ protected:
 
     ChatGptOfficialConnector connector(std::string base = {}) {
         auto c = base.empty() ? ChatGptOfficialConnector() : ChatGptOfficialConnector::with_base_url(base);
-        return c.withRetrySleeper([this](milliseconds d) { waits.push_back(d); });
+        return c.withRetrySleeper(recordingSleeper());
     }
 
     static std::vector<std::string> headerOrder(const RecordedRequest& r) {
-        std::vector<std::string> out;
-        for (const auto& h : r.headers) {
-            if (h.name == "Authorization" || h.name == "Accept" || h.name == "User-Agent" ||
-                h.name == "ChatGPT-Account-Id")
-                out.push_back(h.name);
-        }
-        return out;
+        return header_order(r, {"Authorization", "Accept", "User-Agent", "ChatGPT-Account-Id"});
     }
-
-    HttpsTestServer server;
-    InMemoryVault vault;
-    std::vector<milliseconds> waits;
 };
 
 TEST_F(ChatGptConnector, RequestLineAndHeadersInOrder) {

@@ -7,11 +7,12 @@
 #include <date/date.h>
 
 #include "core/connectors/claude/claude_ai_official.h"
+#include "core/connectors/tests/fake_provider_fixture.h"
 #include "platform/testing/https_test_server.h"
 
 using namespace corvane_connectors;
 using namespace corvane_connectors::claude_ai_official;
-using corvane::testing::HttpsTestServer;
+using namespace corvane_connectors::test_support;
 using corvane::testing::RecordedRequest;
 using corvane::testing::ScriptedResponse;
 using corvane_secrets::InMemoryVault;
@@ -24,28 +25,10 @@ constexpr const char* usagePath = "/api/organizations/org-1/usage";
 constexpr const char* orgsPath = "/api/organizations";
 constexpr const char* proUsage = R"({"five_hour":{"utilization":10},"seven_day":{"utilization":20}})";
 
-date::year_month_day today() {
-    return date::year_month_day{std::chrono::floor<date::days>(std::chrono::system_clock::now())};
-}
-
-class FailingVault final : public corvane_secrets::VaultRef {
-public:
-    corvane_secrets::VaultResult<std::optional<Secret>> get(std::string_view) const override {
-        return corvane_secrets::VaultError::io("keyring locked");
-    }
-    corvane_secrets::VaultResult<corvane_secrets::VaultOk> set(std::string_view, const Secret&) const override {
-        return corvane_secrets::VaultOk{};
-    }
-    corvane_secrets::VaultResult<corvane_secrets::VaultOk> remove(std::string_view) const override {
-        return corvane_secrets::VaultOk{};
-    }
-    corvane_secrets::VaultResult<std::vector<std::string>> list() const override { return std::vector<std::string>{}; }
-};
-
-class ClaudeConnector : public ::testing::Test {
+class ClaudeConnector : public FakeProviderTest {
 protected:
     void SetUp() override {
-        setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+        FakeProviderTest::SetUp();
         setenv("CORVANE_TEST_CLAUDE_AI_BASE_URL", server.baseUrl().c_str(), 1);
         vault.set("claude_ai_session_cookie", Secret("sk-ant-sid01-abc"));
         vault.set("claude_ai_org_id", Secret("org-1"));
@@ -53,20 +36,12 @@ protected:
 
     ClaudeAiOfficialConnector connector(std::string base = {}) {
         auto c = base.empty() ? ClaudeAiOfficialConnector() : ClaudeAiOfficialConnector::with_base_url(base);
-        return c.withRetrySleeper([this](milliseconds d) { waits.push_back(d); });
+        return c.withRetrySleeper(recordingSleeper());
     }
 
     static std::vector<std::string> headerOrder(const RecordedRequest& r) {
-        std::vector<std::string> out;
-        for (const auto& h : r.headers) {
-            if (h.name == "Cookie" || h.name == "Accept" || h.name == "User-Agent") out.push_back(h.name);
-        }
-        return out;
+        return header_order(r, {"Cookie", "Accept", "User-Agent"});
     }
-
-    HttpsTestServer server;
-    InMemoryVault vault;
-    std::vector<milliseconds> waits;
 };
 
 TEST_F(ClaudeConnector, RequestLinesAndHeadersOfARefresh) {

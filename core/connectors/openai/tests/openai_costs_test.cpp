@@ -4,12 +4,13 @@
 #include <cstdlib>
 
 #include "core/connectors/openai/openai_costs.h"
+#include "core/connectors/tests/fake_provider_fixture.h"
 #include "core/connectors/utc_days.h"
 #include "platform/testing/https_test_server.h"
 
 using namespace corvane_connectors;
 using namespace corvane_connectors::openai;
-using corvane::testing::HttpsTestServer;
+using namespace corvane_connectors::test_support;
 using corvane::testing::ScriptedResponse;
 using corvane_secrets::InMemoryVault;
 using corvane_secrets::Secret;
@@ -17,26 +18,8 @@ using namespace date::literals;
 
 namespace {
 
-class FailingVault final : public corvane_secrets::VaultRef {
-public:
-    corvane_secrets::VaultResult<std::optional<Secret>> get(std::string_view) const override {
-        return corvane_secrets::VaultError::io("disk gone");
-    }
-    corvane_secrets::VaultResult<corvane_secrets::VaultOk> set(std::string_view, const Secret&) const override {
-        return corvane_secrets::VaultOk{};
-    }
-    corvane_secrets::VaultResult<corvane_secrets::VaultOk> remove(std::string_view) const override {
-        return corvane_secrets::VaultOk{};
-    }
-    corvane_secrets::VaultResult<std::vector<std::string>> list() const override {
-        return std::vector<std::string>{};
-    }
-};
-
-class OpenAICosts : public ::testing::Test {
+class OpenAICosts : public FakeProviderTest {
 protected:
-    HttpsTestServer server;
-    void SetUp() override { ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1); }
     OpenAIConnector connector() const { return OpenAIConnector::with_base_url(server.baseUrl()); }
     static void put(InMemoryVault& v, std::string_view k, std::string s) { v.set(k, Secret(std::move(s))); }
 };
@@ -85,7 +68,7 @@ TEST_F(OpenAICosts, CredentialLookup) {
         EXPECT_EQ(report.value(), (TestReport{false, "missing credential: openai_admin_api_key"}));
     }
     {
-        FailingVault failing;
+        FailingVault failing{"disk gone"};
         auto r = connector().fetch_costs(DateRange{2025_y / 1 / 1, 2025_y / 1 / 2}, failing);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error(), ConnectorError::providerError("vault: io: disk gone"));

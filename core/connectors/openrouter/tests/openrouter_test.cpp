@@ -3,23 +3,22 @@
 
 #include <cstdlib>
 
-#include "core/connectors/utc_days.h"
 #include "core/connectors/openrouter/openrouter.h"
+#include "core/connectors/tests/fake_provider_fixture.h"
+#include "core/connectors/utc_days.h"
 #include "platform/testing/https_test_server.h"
 
 using namespace corvane_connectors;
 using namespace corvane_connectors::openrouter;
-using corvane::testing::HttpsTestServer;
+using namespace corvane_connectors::test_support;
 using corvane::testing::ScriptedResponse;
 using corvane_secrets::InMemoryVault;
 using corvane_secrets::Secret;
 
 namespace {
 
-class OpenRouter : public ::testing::Test {
+class OpenRouter : public FakeProviderTest {
 protected:
-    HttpsTestServer server;
-    void SetUp() override { ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1); }
     OpenRouterConnector connector(std::string suffix = "") const {
         return OpenRouterConnector::with_base_url(server.baseUrl() + suffix);
     }
