@@ -55,7 +55,8 @@ void RefreshTest::SetUp() {
     static char name[] = "refresh_test";
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance()) app_ = std::make_unique<QCoreApplication>(argc, argv);
-    for (const char* key : {"CORVANE_TEST_ANTHROPIC_BASE_URL", "CORVANE_TEST_CHATGPT_BASE_URL",
+    ::setenv("CORVANE_TEST_CHATGPT_BASE_URL", server.url("/backend-api/wham").c_str(), 1);
+    for (const char* key : {"CORVANE_TEST_ANTHROPIC_BASE_URL",
                             "CORVANE_TEST_CLAUDE_AI_BASE_URL", "CORVANE_TEST_OPENAI_BASE_URL",
                             "CORVANE_TEST_OPENROUTER_BASE_URL"})
         ::setenv(key, server.baseUrl().c_str(), 1);
@@ -73,6 +74,11 @@ void RefreshTest::SetUp() {
     store = std::make_unique<ProviderStore>(std::move(options));
     menuBar = std::make_unique<MenuBarPreferences>(
         *platform::UserDefaults::open("standard", QString::fromStdString(makeTempDir("menubar").string())));
+
+    auto* prefs = menuBar.get();
+    store->setMenuBarChangeTracking({[prefs] { return prefs->previousPercents(); },
+                                     [prefs] { return prefs->usageChangedAt(); },
+                                     [prefs](std::map<std::string, double> p) { prefs->loadPreviousPercents(p); }});
 
     resetRefreshEnvironment();
     auto& env = refreshEnvironment();
