@@ -8,11 +8,13 @@
 
 #include "core/hostsync/read_support.h"
 #include "core/models/json/unicode_text.h"
+#include "core/models/mobile/mobile_keys.h"
 #include "core/models/truth/truth_ordering.h"
 
 namespace corvane_hostsync::truth_v2_adapter {
 
 using Code = UsageTruthV2DiagnosticCode;
+namespace mobile_v3 = corvane_models::mobile_snapshot_v3;
 using namespace corvane_hostsync::detail;
 
 namespace {
@@ -36,19 +38,6 @@ LegacyQuotaWallet read_wallet(const json& value) {
 
 bool is_ascii_alnum(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// 1 to 64 bytes, already trimmed, at least one letter, only letters, digits, space, '-', '.', '_'.
-bool valid_scope_name(std::string_view text) {
-    if (text.empty() || text.size() > 64) return false;
-    if (corvane_json::trim_unicode_whitespace(text) != text) return false;
-    bool letter = false;
-    for (unsigned char c : text) {
-        const bool isLetter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        letter = letter || isLetter;
-        if (!isLetter && !(c >= '0' && c <= '9') && c != ' ' && c != '-' && c != '.' && c != '_') return false;
-    }
-    return letter;
 }
 
 bool has_text(const std::optional<std::string>& text) { return text && !corvane_json::is_blank(*text); }
@@ -309,9 +298,9 @@ std::optional<tv::ProviderTruth> project_provider(const model::Provider& provide
         q.stableWindowID = legacy_window_id(provider.id, w.key, w.duration);
         q.providerWindowKey = w.key;
         q.kind = "rateLimit";
-        q.scope = (w.key == "weekly_scoped" && s.scopeModelDisplayName && valid_scope_name(*s.scopeModelDisplayName))
-                      ? "model:" + *s.scopeModelDisplayName
-                      : std::string("providerReported");
+        const bool modelScoped = w.key == "weekly_scoped" && s.scopeModelDisplayName &&
+                                 mobile_v3::valid_model_scope_name(*s.scopeModelDisplayName);
+        q.scope = modelScoped ? "model:" + *s.scopeModelDisplayName : std::string("providerReported");
         q.period = tv::QuotaPeriod::Unknown;
         q.durationSeconds = w.duration;
 
