@@ -181,12 +181,12 @@ std::vector<MobileChangeLedgerEntryV1Input> ledger(std::size_t n) {
 }
 
 MobileSnapshotV3BuildResult build_v3(const std::string& raw, const std::vector<MobileChangeLedgerEntryV1Input>& entries,
-                                     const MobileSnapshotV3PrivacyInput& privacy = {}) {
+                                     const MobileSnapshotV3PrivacyInput& privacy = {},
+                                     const std::vector<MobileProviderBindingV3Input>& bindings = {}) {
     CallStatus s = fresh_status();
     return decoded<MobileSnapshotV3BuildResult>(
         corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2_with_policy(
-            text_arg(raw), value_arg(std::vector<MobileProviderBindingV3Input>{}), value_arg(entries),
-            value_arg(privacy), &s),
+            text_arg(raw), value_arg(bindings), value_arg(entries), value_arg(privacy), &s),
         s);
 }
 
@@ -214,6 +214,42 @@ TEST(OpsMobileSnapshot, ALedgerPastTheLimitIsRefusedAndABuildReadsBack) {
     EXPECT_EQ(p->snapshot.contentId, b->contentId);
     EXPECT_EQ(p->snapshot.ledgerContentId, b->ledgerContentId);
     EXPECT_TRUE(p->snapshot.ledgerEntries.empty());
+}
+
+// One subscription provider "p1" with the five-hour window the ledger() entries name.
+std::string one_window_envelope() {
+    const auto now = std::chrono::system_clock::now();
+    const std::string at = iso_at(now - std::chrono::minutes(1));
+    const std::string state =
+        R"({"providers":[{"id":"p1","kind":"subscription","displayName":"Claude","slug":"claude",)"
+        R"("windowStates":{"five_hour":{"current":40,"lastReadAt":")" +
+        iso_at(now - std::chrono::minutes(2)) +
+        R"(","confidence":"Official","directPercent":40,"windowKey":"five_hour","limitWindowSeconds":18000}}}]})";
+    auto r = build(state, at, at);
+    auto* built = std::get_if<UsageTruthV2BuildResult::Built>(&r.value);
+    EXPECT_NE(built, nullptr) << "variant " << r.value.index();
+    return built ? built->rawJson : std::string();
+}
+
+TEST(OpsMobileSnapshot, ALedgerOfExactly128EntriesBuildsAnd129AreRefused) {
+    const std::string raw = one_window_envelope();
+    ASSERT_FALSE(raw.empty());
+    const std::vector<MobileProviderBindingV3Input> bindings = {{"p1", "claude-subscription", std::nullopt}};
+
+    auto built = build_v3(raw, ledger(128), {}, bindings);
+    auto* b = std::get_if<MobileSnapshotV3BuildResult::Built>(&built.value);
+    ASSERT_NE(b, nullptr) << static_cast<int>(refused(built).value_or(MobileSnapshotV3OperationErrorCode{}));
+    EXPECT_EQ(b->providerCount, 1u);
+    CallStatus s = fresh_status();
+    auto projected = decoded<MobileSnapshotV3AppleProjection>(
+        corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple(value_arg(std::optional<std::string>(b->rawJson)), &s),
+        s);
+    auto* p = std::get_if<MobileSnapshotV3AppleProjection::Valid>(&projected.value);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->snapshot.ledgerEntries.size(), 128u);
+
+    // Same provider, same window: only the count differs.
+    EXPECT_EQ(refused(build_v3(raw, ledger(129), {}, bindings)), MobileSnapshotV3OperationErrorCode::InvalidContract);
 }
 
 TEST(OpsMobileSnapshot, RefusalsInTheirOrder) {
