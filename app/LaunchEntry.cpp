@@ -1,4 +1,5 @@
 #include "app/LaunchEntry.h"
+#include "app/refresh/RefreshHooks.h"
 
 #include "app/AppIcon.h"
 #include "app/AppLifecycle.h"
@@ -181,6 +182,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     if (isRunningUnderTestHost() && !options.takeLeasesUnderTestHost) {
         QApplication app(argc, argv);
         nameApplication();
+        installRefreshHooks();
         return runWindowInstance(app, link, options);
     }
 
@@ -194,6 +196,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         nameApplication();
         installQuitSignals(app);
         routeToMainThread();
+        installRefreshHooks();
         runBackgroundSync(paths.foreground);
         return 0;
     }
@@ -205,6 +208,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     });
     switch (outcome) {
         case InteractiveLeaseOutcome::start:
+            installRefreshHooks();
             runWindowInstance(app, link, options);
             return 0;
         case InteractiveLeaseOutcome::anotherWindowRuns:
