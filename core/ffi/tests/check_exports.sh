@@ -30,7 +30,11 @@ for name in ffi_corvane_ffi_contract_version \
     corvane_ffi_fn_func_notifications_v2_catalog_json corvane_ffi_fn_func_notifications_v2_default_settings \
     corvane_ffi_fn_func_notifications_v2_device_digest corvane_ffi_fn_func_notifications_v2_empty_ledger_json \
     corvane_ffi_fn_func_notifications_v2_event_key_digest corvane_ffi_fn_func_notifications_v2_rule_version \
-    corvane_ffi_fn_func_notifications_v2_usage_threshold_ladder; do
+    corvane_ffi_fn_func_notifications_v2_usage_threshold_ladder \
+    corvane_ffi_fn_constructor_syncdaemon_new corvane_ffi_fn_clone_syncdaemon corvane_ffi_fn_free_syncdaemon \
+    corvane_ffi_fn_method_syncdaemon_start corvane_ffi_fn_method_syncdaemon_shutdown \
+    corvane_ffi_fn_method_syncdaemon_status corvane_ffi_fn_method_syncdaemon_refresh_pin \
+    corvane_ffi_fn_method_syncdaemon_regenerate corvane_ffi_fn_method_syncdaemon_set_publisher_account_id; do
   echo "$symbols" | grep -qx "$name" || { echo "missing export: $name"; missing=1; }
 done
 checksums=$(echo "$symbols" | grep -c '^corvane_ffi_checksum_' || true)
