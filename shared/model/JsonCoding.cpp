@@ -187,6 +187,11 @@ std::optional<Date> optDate(const json& o, const char* key) {
     return asDate(o.at(key), key);
 }
 
+void invalidRawValue(const char* typeName, const std::string& text) {
+    throw DecodingError(DecodingError::Kind::dataCorrupted, "",
+                        std::string("Cannot initialize ") + typeName + " from invalid String value " + text);
+}
+
 void putOptDate(json& o, const char* key, const std::optional<Date>& value) {
     if (value) o[key] = isoDateString(*value);
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 #include <nlohmann/json.hpp>
 
@@ -73,6 +74,26 @@ void putOpt(json& o, const char* key, const std::optional<T>& value) {
     if (value) o[key] = *value;
 }
 void putOptDate(json& o, const char* key, const std::optional<Date>& value);
+
+// The case of `cases` whose raw value is `text`.
+template <typename Cases, typename RawValue>
+auto caseForRawValue(const Cases& cases, RawValue&& rawValue, const std::string& text)
+    -> std::optional<std::decay_t<decltype(*std::begin(cases))>> {
+    for (auto c : cases)
+        if (rawValue(c) == text) return c;
+    return std::nullopt;
+}
+
+[[noreturn]] void invalidRawValue(const char* typeName, const std::string& text);
+
+// A string-coded enum; an unknown raw value is corrupted data.
+template <typename FromRawValue>
+auto decodeRawValue(const json& value, const char* typeName, FromRawValue&& fromRawValue)
+    -> typename decltype(fromRawValue(std::string()))::value_type {
+    auto text = asString(value, nullptr);
+    if (auto c = fromRawValue(text)) return *c;
+    invalidRawValue(typeName, text);
+}
 
 // Runs `body`, prefixing the path of any DecodingError it throws with `key`.
 template <typename F>

@@ -174,16 +174,10 @@ std::string plan_vendor::rawValue(PlanVendor vendor) {
 }
 
 std::optional<PlanVendor> plan_vendor::fromRawValue(const std::string& text) {
-    for (auto v : allCases())
-        if (rawValue(v) == text) return v;
-    return std::nullopt;
+    return caseForRawValue(allCases(), rawValue, text);
 }
 
-PlanVendor plan_vendor::fromJson(const json& value) {
-    auto text = asString(value, nullptr);
-    if (auto v = fromRawValue(text)) return *v;
-    throw DecodingError(DecodingError::Kind::dataCorrupted, "", "Cannot initialize PlanVendor from invalid String value " + text);
-}
+PlanVendor plan_vendor::fromJson(const json& value) { return decodeRawValue(value, "PlanVendor", fromRawValue); }
 
 // --- SubscriptionPlanTier
 
@@ -205,10 +199,7 @@ std::optional<SubscriptionPlanTier> plan_tier::fromRawValue(const std::string& t
 }
 
 SubscriptionPlanTier plan_tier::fromJson(const json& value) {
-    auto text = asString(value, nullptr);
-    if (auto t = fromRawValue(text)) return *t;
-    throw DecodingError(DecodingError::Kind::dataCorrupted, "",
-                        "Cannot initialize SubscriptionPlanTier from invalid String value " + text);
+    return decodeRawValue(value, "SubscriptionPlanTier", fromRawValue);
 }
 
 std::string plan_tier::displayName(SubscriptionPlanTier tier) { return row(tier).displayName; }

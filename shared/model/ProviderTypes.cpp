@@ -5,13 +5,6 @@ namespace corvane {
 using nlohmann::json;
 using namespace json_coding;
 
-namespace {
-[[noreturn]] void invalidRaw(const char* type, const std::string& text) {
-    throw DecodingError(DecodingError::Kind::dataCorrupted, "",
-                        std::string("Cannot initialize ") + type + " from invalid String value " + text);
-}
-}  // namespace
-
 // --- ProviderKind
 
 std::vector<ProviderKind> provider_kind::allCases() { return {ProviderKind::subscription, ProviderKind::api}; }
@@ -21,11 +14,7 @@ std::optional<ProviderKind> provider_kind::fromRawValue(const std::string& t) {
     if (t == "api") return ProviderKind::api;
     return std::nullopt;
 }
-ProviderKind provider_kind::fromJson(const json& v) {
-    auto t = asString(v, nullptr);
-    if (auto k = fromRawValue(t)) return *k;
-    invalidRaw("ProviderKind", t);
-}
+ProviderKind provider_kind::fromJson(const json& v) { return decodeRawValue(v, "ProviderKind", fromRawValue); }
 std::string provider_kind::label(ProviderKind k) { return k == ProviderKind::api ? "API" : "Subscription"; }
 std::string provider_kind::lowercasedLabel(ProviderKind k) { return k == ProviderKind::api ? "API" : "subscription"; }
 std::string provider_kind::icon(ProviderKind k) { return k == ProviderKind::api ? "network" : "creditcard"; }
@@ -46,14 +35,10 @@ std::string monthly_price_source::rawValue(MonthlyPriceSource s) {
     return "unknown";
 }
 std::optional<MonthlyPriceSource> monthly_price_source::fromRawValue(const std::string& t) {
-    for (auto s : allCases())
-        if (rawValue(s) == t) return s;
-    return std::nullopt;
+    return caseForRawValue(allCases(), rawValue, t);
 }
 MonthlyPriceSource monthly_price_source::fromJson(const json& v) {
-    auto t = asString(v, nullptr);
-    if (auto s = fromRawValue(t)) return *s;
-    invalidRaw("MonthlyPriceSource", t);
+    return decodeRawValue(v, "MonthlyPriceSource", fromRawValue);
 }
 
 // --- PrivacyMode
@@ -102,14 +87,10 @@ std::string provider_beta_reason::rawValue(ProviderBetaReason r) {
     return "no_connector_yet";
 }
 std::optional<ProviderBetaReason> provider_beta_reason::fromRawValue(const std::string& t) {
-    for (auto r : allCases())
-        if (rawValue(r) == t) return r;
-    return std::nullopt;
+    return caseForRawValue(allCases(), rawValue, t);
 }
 ProviderBetaReason provider_beta_reason::fromJson(const json& v) {
-    auto t = asString(v, nullptr);
-    if (auto r = fromRawValue(t)) return *r;
-    invalidRaw("ProviderBetaReason", t);
+    return decodeRawValue(v, "ProviderBetaReason", fromRawValue);
 }
 std::string provider_beta_reason::label(ProviderBetaReason r) {
     switch (r) {

@@ -44,9 +44,7 @@ std::string confidence::rawValue(Confidence value) {
 }
 
 std::optional<Confidence> confidence::fromRawValue(const std::string& text) {
-    for (auto c : allCases())
-        if (rawValue(c) == text) return c;
-    return std::nullopt;
+    return caseForRawValue(allCases(), rawValue, text);
 }
 
 Confidence confidence::fromJson(const json& value) {
