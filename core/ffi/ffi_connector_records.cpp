@@ -85,6 +85,11 @@ std::string format_bridge_instant(BridgeInstant instant) {
     return text;
 }
 
+std::optional<std::string> optional_bridge_instant(const std::optional<BridgeInstant>& instant) {
+    if (!instant) return std::nullopt;
+    return format_bridge_instant(*instant);
+}
+
 DesktopVersionGate evaluate_desktop_version(const std::optional<std::string>& reported) {
     namespace dv = corvane_models::desktop_version;
     std::optional<std::string_view> text;

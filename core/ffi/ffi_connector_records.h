@@ -253,6 +253,7 @@ std::int64_t round_minor_units(double amount);
 using BridgeInstant = std::chrono::sys_time<std::chrono::nanoseconds>;
 // RFC 3339 in UTC with "+00:00", a fraction of 3, 6 or 9 digits only when needed.
 std::string format_bridge_instant(BridgeInstant instant);
+std::optional<std::string> optional_bridge_instant(const std::optional<BridgeInstant>& instant);
 
 // The mobile snapshot v3 version gate in the bridge's record form.
 DesktopVersionGate evaluate_desktop_version(const std::optional<std::string>& reported);

@@ -79,16 +79,6 @@ auto run_blocking(F&& work) -> decltype(work()) {
     }
 }
 
-std::optional<std::string> iso(const std::optional<BridgeInstant>& t) {
-    if (!t) return std::nullopt;
-    return format_bridge_instant(*t);
-}
-
-std::optional<std::string> iso_of(const std::optional<corvane_json::Instant>& t) {
-    if (!t) return std::nullopt;
-    return format_bridge_instant(*t);
-}
-
 std::string day_text(date::year_month_day day) { return date::format("%F", day); }
 
 ChatGptWindow chatgpt_window(const chatgpt::RateLimitWindowSnapshot& w) {
@@ -96,7 +86,8 @@ ChatGptWindow chatgpt_window(const chatgpt::RateLimitWindowSnapshot& w) {
     out.usedPercent = w.usedPercent;
     out.windowLabel = window_label(w.limitWindowSeconds);
     out.limitWindowSeconds = w.limitWindowSeconds;
-    if (auto reset = w.reset_at_utc()) out.resetAtIso = iso(instant_from_unix_seconds(reset->time_since_epoch().count()));
+    if (auto reset = w.reset_at_utc())
+        out.resetAtIso = optional_bridge_instant(instant_from_unix_seconds(reset->time_since_epoch().count()));
     return out;
 }
 
@@ -186,13 +177,13 @@ ClaudeAiUsageReport claude_report(const claude::ClaudeAiUsageResponse& r, std::s
     ClaudeAiUsageReport out;
     if (!r.limitWindows.empty()) {
         for (const auto& w : r.limitWindows)
-            out.extraWindows.push_back(
-                {w.kind, w.scopeModelDisplayName, claude::limit_window_label(w), w.percent, iso_of(w.resetsAt)});
+            out.extraWindows.push_back({w.kind, w.scopeModelDisplayName, claude::limit_window_label(w), w.percent,
+                                        optional_bridge_instant(w.resetsAt)});
     } else {
         auto pair = [](const auto& bucket, std::optional<double>& util, std::optional<std::string>& reset) {
             if (!bucket) return;
             util = bucket->utilization;
-            reset = iso_of(bucket->resetsAt);
+            reset = optional_bridge_instant(bucket->resetsAt);
         };
         pair(r.fiveHour, out.fiveHourUtilization, out.fiveHourResetsAtIso);
         pair(r.sevenDay, out.sevenDayUtilization, out.sevenDayResetsAtIso);
@@ -202,8 +193,8 @@ ClaudeAiUsageReport claude_report(const claude::ClaudeAiUsageResponse& r, std::s
         pair(r.sevenDayCowork, out.sevenDayCoworkUtilization, out.sevenDayCoworkResetsAtIso);
         pair(r.sevenDayOauthApps, out.sevenDayOauthAppsUtilization, out.sevenDayOauthAppsResetsAtIso);
         for (const auto& [key, bucket] : r.extraWindows)
-            out.extraWindows.push_back(
-                {key, std::nullopt, claude::humanize_window_key(key), bucket.utilization, iso_of(bucket.resetsAt)});
+            out.extraWindows.push_back({key, std::nullopt, claude::humanize_window_key(key), bucket.utilization,
+                                        optional_bridge_instant(bucket.resetsAt)});
     }
     if (r.extraUsage) {
         const auto& e = *r.extraUsage;
@@ -247,8 +238,8 @@ ChatGptUsageReport chatgpt_report(const chatgpt::ChatGptUsageResponse& r, Bridge
                 credit.resetType = c.resetType;
                 credit.status = c.status;
                 credit.originHint = origin_hint(c.title, c.description);
-                credit.grantedAtIso = iso(instant_from_unix_seconds(c.grantedAt));
-                if (c.expiresAt) credit.expiresAtIso = iso(instant_from_unix_seconds(*c.expiresAt));
+                credit.grantedAtIso = optional_bridge_instant(instant_from_unix_seconds(c.grantedAt));
+                if (c.expiresAt) credit.expiresAtIso = optional_bridge_instant(instant_from_unix_seconds(*c.expiresAt));
                 credit.title = c.title;
                 credit.description = c.description;
                 out.resetCredits.push_back(std::move(credit));
