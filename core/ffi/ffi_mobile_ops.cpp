@@ -1,8 +1,8 @@
 #include "core/ffi/ffi_mobile_ops.h"
 
 #include "core/ffi/ffi_abi.h"
-#include "core/ffi/ffi_connector_records.h"
 #include "core/ffi/ffi_frame.h"
+#include "core/ffi/ffi_model_steps.h"
 #include "core/ffi/ffi_truth_ops.h"
 #include "core/hostsync/carrier.h"
 #include "core/models/json/json_dates.h"
@@ -19,16 +19,6 @@ namespace carrier = corvane_hostsync::carrier;
 using Code = MobileSnapshotV3OperationErrorCode;
 
 namespace {
-
-template <class To, class From>
-To index_of(From v) {
-    return static_cast<To>(static_cast<std::int32_t>(v) + 1);
-}
-
-std::optional<std::string> iso(const std::optional<tv::Instant>& t) {
-    if (!t) return std::nullopt;
-    return format_bridge_instant(*t);
-}
 
 Code code_of(UsageTruthV2ValidationErrorCode c) {
     switch (c) {
@@ -47,106 +37,28 @@ Code code_of(const tv::TruthModelError& e) {
 
 tv::Expected<tv::MoneyValue> money(std::int64_t amount, const std::string& currency, UsageTruthV2AppleMoneyPeriod period,
                                    tv::MoneySemantic semantic) {
-    return tv::MoneyValue::create(amount, currency, static_cast<tv::MoneyPeriod>(static_cast<std::int32_t>(period) - 1),
-                                  semantic);
-}
-
-std::optional<tv::Instant> parse_instant(const std::string& text) {
-    auto t = corvane_json::parse_wire_date(text);
-    if (!t) return std::nullopt;
-    return *t;
+    return tv::MoneyValue::create(amount, currency, model_enum<tv::MoneyPeriod>(period), semantic);
 }
 
 // ----- projection of a checked v3 document -----
 
-UsageTruthV2AppleMoneyValue money_out(const tv::MoneyValue& v) {
-    return {v.amountMinor(), v.currency(), index_of<UsageTruthV2AppleMoneyPeriod>(v.period()),
-            index_of<UsageTruthV2AppleMoneySemantic>(v.semantic())};
-}
-
-std::optional<UsageTruthV2AppleMoneyValue> money_out(const std::optional<tv::MoneyValue>& v) {
-    if (!v) return std::nullopt;
-    return money_out(*v);
-}
-
-UsageTruthV2AppleUsedPercentState used_percent(const mv::MobileMetricStateV3<tv::UsedPercent>& s) {
-    using S = UsageTruthV2AppleUsedPercentState;
-    using M = mv::MobileMetricStateV3<tv::UsedPercent>;
-    struct V {
-        S operator()(const M::Known& k) const {
-            return S::Known{k.value.basisPoints(), index_of<UsageTruthV2AppleTruthSource>(k.source),
-                            index_of<UsageTruthV2AppleConfidence>(k.confidence), format_bridge_instant(k.providerReadAt)};
-        }
-        S operator()(const M::Unknown& u) const { return S::Unknown{index_of<UsageTruthV2AppleUnknownReason>(u.reason)}; }
-        S operator()(const M::Stale& st) const {
-            return S::Stale{st.lastKnown.basisPoints(), index_of<UsageTruthV2AppleTruthSource>(st.source),
-                            index_of<UsageTruthV2AppleConfidence>(st.confidence),
-                            format_bridge_instant(st.providerReadAt)};
-        }
-        S operator()(const M::Error& e) const {
-            std::optional<UsageTruthV2AppleUsedPercentObservation> last;
-            if (e.lastKnown)
-                last = UsageTruthV2AppleUsedPercentObservation{
-                    e.lastKnown->value.basisPoints(), index_of<UsageTruthV2AppleTruthSource>(e.lastKnown->source),
-                    index_of<UsageTruthV2AppleConfidence>(e.lastKnown->confidence),
-                    format_bridge_instant(e.lastKnown->providerReadAt)};
-            return S::Error{last, index_of<UsageTruthV2AppleErrorClass>(e.errorClass)};
-        }
-    };
-    return std::visit(V{}, s.state);
-}
-
-MobileSnapshotV3AppleResetState reset_state(const mv::MobileMetricStateV3<mv::MobileResetValueV3>& s) {
-    using S = MobileSnapshotV3AppleResetState;
-    using M = mv::MobileMetricStateV3<mv::MobileResetValueV3>;
-    struct V {
-        S operator()(const M::Known& k) const {
-            return S::Known{{iso(k.value.resetsAt)}, index_of<UsageTruthV2AppleTruthSource>(k.source),
-                            index_of<UsageTruthV2AppleConfidence>(k.confidence), format_bridge_instant(k.providerReadAt)};
-        }
-        S operator()(const M::Unknown& u) const { return S::Unknown{index_of<UsageTruthV2AppleUnknownReason>(u.reason)}; }
-        S operator()(const M::Stale& st) const {
-            return S::Stale{{iso(st.lastKnown.resetsAt)}, index_of<UsageTruthV2AppleTruthSource>(st.source),
-                            index_of<UsageTruthV2AppleConfidence>(st.confidence),
-                            format_bridge_instant(st.providerReadAt)};
-        }
-        S operator()(const M::Error& e) const {
-            std::optional<MobileSnapshotV3AppleResetObservation> last;
-            if (e.lastKnown)
-                last = MobileSnapshotV3AppleResetObservation{
-                    {iso(e.lastKnown->value.resetsAt)}, index_of<UsageTruthV2AppleTruthSource>(e.lastKnown->source),
-                    index_of<UsageTruthV2AppleConfidence>(e.lastKnown->confidence),
-                    format_bridge_instant(e.lastKnown->providerReadAt)};
-            return S::Error{last, index_of<UsageTruthV2AppleErrorClass>(e.errorClass)};
-        }
-    };
-    return std::visit(V{}, s.state);
+MobileSnapshotV3AppleResetValue reset_value(const mv::MobileResetValueV3& v) {
+    return {optional_bridge_instant(v.resetsAt)};
 }
 
 std::vector<MobileSnapshotV3AppleBankedReset> resets(const std::vector<mv::MobileBankedResetV3>& in) {
     std::vector<MobileSnapshotV3AppleBankedReset> out;
-    for (const auto& r : in) out.push_back({iso(r.expiresAt)});
+    for (const auto& r : in) out.push_back({optional_bridge_instant(r.expiresAt)});
     return out;
 }
 
 MobileSnapshotV3AppleWallet wallet(const mv::MobileWalletV3& w) {
     MobileSnapshotV3AppleWallet out;
-    if (const auto* u = std::get_if<tv::BankedResetCount::Unknown>(&w.bankedResetCount.state))
-        out.bankedResetCount = UsageTruthV2AppleBankedResetCount::Unknown{index_of<UsageTruthV2AppleUnknownReason>(u->reason)};
-    else
-        out.bankedResetCount = UsageTruthV2AppleBankedResetCount::Observed{
-            std::get<tv::BankedResetCount::Observed>(w.bankedResetCount.state).count};
-    const auto& d = w.resetDetails.state;
-    if (const auto* u = std::get_if<mv::MobileResetDetailsV3::Unavailable>(&d))
-        out.resetDetails = MobileSnapshotV3AppleResetDetails::Unavailable{index_of<UsageTruthV2AppleUnknownReason>(u->reason)};
-    else if (const auto* k = std::get_if<mv::MobileResetDetailsV3::Known>(&d))
-        out.resetDetails = MobileSnapshotV3AppleResetDetails::Known{resets(k->resets)};
-    else {
-        const auto& c = std::get<mv::MobileResetDetailsV3::Capped>(d);
-        out.resetDetails = MobileSnapshotV3AppleResetDetails::Capped{resets(c.resets), c.totalCount};
-    }
+    out.bankedResetCount = bridge_banked_reset_count(w.bankedResetCount);
+    out.resetDetails = bridge_reset_details<MobileSnapshotV3AppleResetDetails>(w.resetDetails, resets);
     for (const auto& p : w.creditPools)
-        out.creditPools.push_back({index_of<UsageTruthV2AppleCreditOrigin>(p.origin), iso(p.expiresAt), money_out(p.balance)});
+        out.creditPools.push_back({bridge_enum<UsageTruthV2AppleCreditOrigin>(p.origin),
+                                   optional_bridge_instant(p.expiresAt), bridge_money(p.balance)});
     out.refreshedAtIso = format_bridge_instant(w.refreshedAt);
     return out;
 }
@@ -154,22 +66,24 @@ MobileSnapshotV3AppleWallet wallet(const mv::MobileWalletV3& w) {
 MobileSnapshotV3AppleProvider provider(const mv::MobileProviderV3& p) {
     MobileSnapshotV3AppleProvider out;
     out.providerKey = p.providerKey.text();
-    out.availability = index_of<MobileSnapshotV3AppleAvailability>(p.availability);
+    out.availability = bridge_enum<MobileSnapshotV3AppleAvailability>(p.availability);
     out.readAtIso = format_bridge_instant(p.readAt);
     for (const auto& w : p.windows)
         out.windows.push_back({w.scopeModelDisplayName, w.stableWindowID, w.windowKey.text(), w.durationSeconds,
-                               used_percent(w.usedPercent), reset_state(w.reset)});
+                               bridge_used_percent(w.usedPercent),
+                               bridge_metric_state<MobileSnapshotV3AppleResetState>(w.reset, reset_value)});
     if (p.wallet) out.wallet = wallet(*p.wallet);
     if (p.costs)
-        out.costs = MobileSnapshotV3AppleCosts{money_out(p.costs->spendMtd), money_out(p.costs->extraUsageSpendMtd),
-                                               money_out(p.costs->extraUsageCap), money_out(p.costs->subscriptionPrice),
-                                               format_bridge_instant(p.costs->observedAt)};
+        out.costs = MobileSnapshotV3AppleCosts{
+            bridge_money(p.costs->spendMtd), bridge_money(p.costs->extraUsageSpendMtd),
+            bridge_money(p.costs->extraUsageCap), bridge_money(p.costs->subscriptionPrice),
+            format_bridge_instant(p.costs->observedAt)};
     return out;
 }
 
 std::vector<MobileCarrierNarrowingCode> narrowing_of(const std::vector<carrier::CarrierNarrowing>& in) {
     std::vector<MobileCarrierNarrowingCode> out;
-    for (auto c : in) out.push_back(index_of<MobileCarrierNarrowingCode>(c));
+    for (auto c : in) out.push_back(bridge_enum<MobileCarrierNarrowingCode>(c));
     return out;
 }
 
@@ -185,9 +99,10 @@ MobileSnapshotV3AppleSnapshot project_mobile_snapshot_v3(const mv::MobileSnapsho
     for (const auto& p : s.providers()) out.providers.push_back(provider(p));
     for (const auto& e : s.changeLedger().entries)
         out.ledgerEntries.push_back({e.providerKey.text(), e.stableWindowID,
-                                     index_of<MobileSnapshotV3AppleLedgerEventKind>(e.eventKind), e.previousBasisPoints,
-                                     e.currentBasisPoints, format_bridge_instant(e.observedAt), iso(e.resetAt)});
-    out.budget = money_out(s.budget());
+                                     bridge_enum<MobileSnapshotV3AppleLedgerEventKind>(e.eventKind),
+                                     e.previousBasisPoints, e.currentBasisPoints, format_bridge_instant(e.observedAt),
+                                     optional_bridge_instant(e.resetAt)});
+    out.budget = bridge_money(s.budget());
     return out;
 }
 
@@ -228,18 +143,18 @@ MobileSnapshotV3BuildResult build_mobile_snapshot_v3_from_usage_truth_v2_with_po
     std::vector<mv::ChangeLedgerEntryV1> entries;
     entries.reserve(std::min<std::size_t>(ledgerEntries.size(), mv::kMaxLedgerEntries + 1));
     for (const auto& in : ledgerEntries) {
-        auto observed = parse_instant(in.observedAtIso);
+        auto observed = parse_bridge_instant(in.observedAtIso);
         if (!observed) return R::Rejected{Code::InvalidContract};
         std::optional<tv::Instant> resetAt;
         if (in.resetAtIso) {
-            resetAt = parse_instant(*in.resetAtIso);
+            resetAt = parse_bridge_instant(*in.resetAtIso);
             if (!resetAt) return R::Rejected{Code::InvalidContract};
         }
         auto key = mv::MobileProviderKey::parse(in.providerKey);
         if (!key) return R::Rejected{Code::UnsupportedCatalogKey};
         mv::ChangeLedgerEntryV1 e{std::move(key).value(),
                                   in.stableWindowId,
-                                  static_cast<mv::ChangeLedgerEventKindV1>(static_cast<std::int32_t>(in.eventKind) - 1),
+                                  model_enum<mv::ChangeLedgerEventKindV1>(in.eventKind),
                                   in.previousBasisPoints,
                                   in.currentBasisPoints,
                                   *observed,
@@ -315,7 +230,8 @@ MobileCarrierBackfillResult backfill_carrier_mobile_snapshot_v3(std::string_view
     auto outcome = carrier::backfill_committed_mobile_snapshot_v3(std::move(tree).value(), kBackfillProducerVersion);
     auto narrowing = narrowing_of(outcome.narrowing);
     if (outcome.refusal)
-        return R::Unavailable{index_of<MobileCarrierBackfillRefusal>(static_cast<std::int32_t>(*outcome.refusal) + 1),
+        // The bridge's list starts with MalformedCarrier, which the carrier never reports.
+        return R::Unavailable{bridge_enum<MobileCarrierBackfillRefusal>(static_cast<std::int32_t>(*outcome.refusal) + 1),
                               std::move(narrowing)};
     std::string text;
     try {
