@@ -2,8 +2,8 @@
 
 #include "core/ffi/ffi_abi.h"
 #include "core/ffi/ffi_frame.h"
-#include "core/ffi/ffi_model_steps.h"
 #include "core/ffi/ffi_truth_ops.h"
+#include "core/ffi/ffi_truth_projection.h"
 #include "core/hostsync/carrier.h"
 #include "core/models/json/json_dates.h"
 #include "core/models/json/json_parse.h"

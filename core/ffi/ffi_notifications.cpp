@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/ffi/ffi_frame.h"
+#include "core/ffi/ffi_model_steps.h"
 #include "core/ffi/ffi_notifications_abi.h"
 #include "core/models/json/json_dates.h"
 #include "core/models/json/json_parse.h"
@@ -19,18 +20,6 @@ namespace mobile = corvane_models::mobile_snapshot_v3;
 using Code = NotificationsV2ErrorCode;
 
 namespace {
-
-// Engine enumerations count from 0 in the same order as the bridge's from 1.
-template <class Bridge, class Engine>
-Bridge shift_up(Engine v) {
-    return static_cast<Bridge>(static_cast<std::int32_t>(v) + 1);
-}
-
-std::optional<cn::Instant> read_instant(std::string_view text) {
-    auto parsed = corvane_json::parse_wire_date(text);
-    if (!parsed.ok()) return std::nullopt;
-    return parsed.value();
-}
 
 // YYYY-MM-DD, a real calendar date.
 std::optional<std::chrono::year_month_day> read_date(std::string_view text) {
@@ -63,7 +52,7 @@ std::string catalog_provider_key(const std::string& text) {
 
 cn::NotificationInstanceV2 instant_instance(const std::optional<std::string>& text) {
     if (!text) return cn::NotificationInstanceV2::none();
-    auto t = read_instant(*text);
+    auto t = parse_bridge_instant(*text);
     if (!t) throw ScopeRefused{Code::InvalidTimestamp};
     return cn::NotificationInstanceV2::at(*t);
 }
@@ -97,10 +86,8 @@ NotificationsV2EvaluationResult rejected(Code code) { return NotificationsV2Eval
 
 }  // namespace
 
-cn::NotificationEventV2 to_engine(NotificationsV2Event event) {
-    return static_cast<cn::NotificationEventV2>(static_cast<std::int32_t>(event) - 1);
-}
-NotificationsV2Event to_bridge(cn::NotificationEventV2 event) { return shift_up<NotificationsV2Event>(event); }
+cn::NotificationEventV2 to_engine(NotificationsV2Event event) { return model_enum<cn::NotificationEventV2>(event); }
+NotificationsV2Event to_bridge(cn::NotificationEventV2 event) { return bridge_enum<NotificationsV2Event>(event); }
 
 cn::NotificationSettingsV2 to_engine(const NotificationsV2Settings& s) {
     cn::NotificationSettingsV2 out;
@@ -164,9 +151,9 @@ NotificationsV2Decision to_bridge(const cn::NotificationDecisionV2& d) {
     const auto event = d.event();
     out.event = to_bridge(event);
     out.eventId = std::string(cn::event_id(event));
-    out.category = shift_up<NotificationsV2Category>(cn::category(event));
-    out.severity = shift_up<NotificationsV2Severity>(cn::severity(event));
-    out.route = shift_up<NotificationsV2Route>(cn::route(event));
+    out.category = bridge_enum<NotificationsV2Category>(cn::category(event));
+    out.severity = bridge_enum<NotificationsV2Severity>(cn::severity(event));
+    out.route = bridge_enum<NotificationsV2Route>(cn::route(event));
     out.titleKey = cn::title_key(event);
     out.bodyKey = cn::body_key(event);
     out.keyDigest = d.keyDigest;
@@ -189,20 +176,20 @@ NotificationsV2CatalogEntry to_bridge(const cn::NotificationCatalogEntryV2& e) {
     NotificationsV2CatalogEntry out;
     out.id = e.id;
     out.event = to_bridge(e.event);
-    out.category = shift_up<NotificationsV2Category>(e.category);
-    out.scope = shift_up<NotificationsV2Scope>(e.scope);
-    out.severity = shift_up<NotificationsV2Severity>(e.severity);
+    out.category = bridge_enum<NotificationsV2Category>(e.category);
+    out.scope = bridge_enum<NotificationsV2Scope>(e.scope);
+    out.severity = bridge_enum<NotificationsV2Severity>(e.severity);
     out.defaultEnabled = e.defaultEnabled;
     out.mayFireOnStaleOrUnknown = e.mayFireOnStaleOrUnknown;
     out.exemptFromDailyCap = e.exemptFromDailyCap;
-    out.cooldown = shift_up<NotificationsV2Cooldown>(e.cooldown);
-    out.escalation = shift_up<NotificationsV2Escalation>(e.escalation);
-    out.route = shift_up<NotificationsV2Route>(e.route);
+    out.cooldown = bridge_enum<NotificationsV2Cooldown>(e.cooldown);
+    out.escalation = bridge_enum<NotificationsV2Escalation>(e.escalation);
+    out.route = bridge_enum<NotificationsV2Route>(e.route);
     out.levelParameterized = e.levelParameterized;
     out.titleKey = e.titleKey;
     out.bodyKey = e.bodyKey;
-    for (auto p : e.titlePlaceholders) out.titlePlaceholders.push_back(shift_up<NotificationsV2Placeholder>(p));
-    for (auto p : e.bodyPlaceholders) out.bodyPlaceholders.push_back(shift_up<NotificationsV2Placeholder>(p));
+    for (auto p : e.titlePlaceholders) out.titlePlaceholders.push_back(bridge_enum<NotificationsV2Placeholder>(p));
+    for (auto p : e.bodyPlaceholders) out.bodyPlaceholders.push_back(bridge_enum<NotificationsV2Placeholder>(p));
     return out;
 }
 
@@ -263,7 +250,7 @@ NotificationsV2EvaluationResult evaluate_notifications_v2(const NotificationsV2E
     const auto settings = to_engine(input.settings);
     if (!settings.validate().ok()) return rejected(Code::InvalidSettings);
 
-    const auto now = read_instant(input.nowIso);
+    const auto now = parse_bridge_instant(input.nowIso);
     if (!now) return rejected(Code::InvalidTimestamp);
 
     const auto catalog = cn::NotificationCatalogV2::current();

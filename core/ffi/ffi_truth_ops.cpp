@@ -5,6 +5,7 @@
 #include "core/ffi/ffi_abi.h"
 #include "core/ffi/ffi_connector_records.h"
 #include "core/ffi/ffi_frame.h"
+#include "core/ffi/ffi_model_steps.h"
 #include "core/ffi/ffi_truth_projection.h"
 #include "core/hostsync/model.h"
 #include "core/hostsync/truth_v2_adapter.h"
@@ -54,7 +55,7 @@ OperationCode operation_code(tv::RawTransportAdvanceError e) {
 std::vector<UsageTruthV2DiagnosticCode> diagnostics_of(const std::vector<adapter::UsageTruthV2DiagnosticCode>& in) {
     std::vector<UsageTruthV2DiagnosticCode> out;
     out.reserve(in.size());
-    for (auto code : in) out.push_back(static_cast<UsageTruthV2DiagnosticCode>(static_cast<std::int32_t>(code) + 1));
+    for (auto code : in) out.push_back(bridge_enum<UsageTruthV2DiagnosticCode>(code));
     return out;
 }
 

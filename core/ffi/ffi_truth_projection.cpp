@@ -1,7 +1,5 @@
 #include "core/ffi/ffi_truth_projection.h"
 
-#include "core/ffi/ffi_model_steps.h"
-
 namespace corvane_ffi {
 
 namespace m = corvane_models::truth_v2;
