@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -104,6 +105,18 @@ auto nested(const std::string& key, F&& body) -> decltype(body()) {
         std::string path = e.path().empty() ? key : key + "." + e.path();
         throw DecodingError(e.kind(), path, e.detail());
     }
+}
+
+// The elements of the array `list` (stored under `key`), each decoded with
+// its index in the path of any error.
+template <typename F>
+auto decodeArray(const json& list, const std::string& key, F&& decode) -> std::vector<decltype(decode(list))> {
+    if (!list.is_array()) throw DecodingError(DecodingError::Kind::typeMismatch, key, "Expected an array");
+    std::vector<decltype(decode(list))> out;
+    out.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        out.push_back(nested(key + "." + std::to_string(i), [&] { return decode(list[i]); }));
+    return out;
 }
 
 }  // namespace json_coding

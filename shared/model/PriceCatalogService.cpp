@@ -40,9 +40,7 @@ json PriceCatalogService::CachedCatalog::toJson() const {
     json o = json::object();
     o["version"] = version;
     o["fetchedAt"] = isoDateString(fetchedAt);
-    json p = json::object();
-    for (const auto& [key, price] : prices) p[key] = price;
-    o["prices"] = std::move(p);
+    o["prices"] = prices;
     return o;
 }
 

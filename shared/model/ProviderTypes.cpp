@@ -187,10 +187,7 @@ QuotaWalletState QuotaWalletState::fromJson(const json& v) {
     QuotaWalletState w;
     w.bankedResetCount = optInt64(v, "bankedResetCount");
     w.resetDetailsKnown = requireBool(v, "resetDetailsKnown");
-    const json& list = require(v, "resets");
-    if (!list.is_array()) throw DecodingError(DecodingError::Kind::typeMismatch, "resets", "Expected an array");
-    for (size_t i = 0; i < list.size(); ++i)
-        w.resets.push_back(nested("resets." + std::to_string(i), [&] { return QuotaWalletReset::fromJson(list[i]); }));
+    w.resets = decodeArray(require(v, "resets"), "resets", [](const json& r) { return QuotaWalletReset::fromJson(r); });
     w.creditBalanceUSD = optString(v, "creditBalanceUSD");
     w.creditsUnlimited = optBool(v, "creditsUnlimited");
     w.refreshedAt = requireDate(v, "refreshedAt");
