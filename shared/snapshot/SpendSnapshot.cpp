@@ -43,27 +43,27 @@ void putDate(json& o, const char* key, const std::optional<Date>& date, Snapshot
     if (date) o[key] = dateValue(*date, form);
 }
 
-const json& requireArray(const json& o, const char* key) {
-    const json& value = o.at(key);
-    if (!value.is_array()) throw DecodingError(DecodingError::Kind::typeMismatch, key, "Expected an array");
-    return value;
-}
-
 const json* optionalMember(const json& o, const char* key) {
     auto it = o.find(key);
     if (it == o.end() || it->is_null()) return nullptr;
     return &*it;
 }
 
+// An absent or null list reads as empty.
+template <typename F>
+auto decodeList(const json& o, const char* key, F decode) -> decltype(decodeArray(o, key, decode)) {
+    if (!has(o, key)) return {};
+    return decodeArray(o.at(key), key, decode);
+}
+
+// An absent or null map reads as empty; each member's error carries its key.
 template <typename T, typename F>
-std::vector<T> decodeList(const json& o, const char* key, F decode) {
-    std::vector<T> out;
-    if (!has(o, key)) return out;
-    const json& list = requireArray(o, key);
-    out.reserve(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        out.push_back(nested(std::string(key) + "." + std::to_string(i), [&] { return decode(list[i]); }));
-    return out;
+void decodeMap(const json& o, const char* key, std::map<std::string, T>& out, F decode) {
+    const json* members = optionalMember(o, key);
+    if (!members) return;
+    requireObject(*members, key);
+    for (auto it = members->begin(); it != members->end(); ++it)
+        out[it.key()] = nested(key, [&] { return decode(it.value(), it.key().c_str()); });
 }
 
 // Dates of the embedded wallet are checked with the file's strict rule
@@ -106,12 +106,8 @@ CorvaneLimitRenewalEvent renewalFromJson(const json& v) {
 }
 
 json renewalJson(const CorvaneLimitRenewalEvent& event, SnapshotDateForm form) {
-    json o = json::object();
-    o["slug"] = event.slug;
-    o["providerName"] = event.providerName;
-    o["window"] = event.window;
-    o["previousPercent"] = event.previousPercent;
-    o["currentPercent"] = event.currentPercent;
+    json o = event.toJson();
+    if (form == SnapshotDateForm::iso8601) return o;
     o["observedAt"] = dateValue(event.observedAt, form);
     putDate(o, "resetAt", event.resetAt, form);
     return o;
@@ -247,7 +243,7 @@ SpendSnapshot::SnapshotProvider SpendSnapshot::SnapshotProvider::fromJson(const 
     }
     p.isActive_ = optBool(v, "isActive").value_or(true);
     p.isStaleRaw_ = optBool(v, "isStale");
-    p.windows_ = decodeList<SnapshotWindow>(v, "windows", [](const json& w) { return SnapshotWindow::fromJson(w); });
+    p.windows_ = decodeList(v, "windows", [](const json& w) { return SnapshotWindow::fromJson(w); });
     return p;
 }
 
@@ -315,9 +311,7 @@ json SpendSnapshot::toJson(SnapshotDateForm form) const {
     for (const auto& p : providers_) providers.push_back(p.toJson(form));
     o["providers"] = std::move(providers);
     if (mostRecentChange_) o["mostRecentChange"] = mostRecentChange_->toJson();
-    json previous = json::object();
-    for (const auto& [key, value] : menuBarPreviousPercents_) previous[key] = value;
-    o["menuBarPreviousPercents"] = std::move(previous);
+    o["menuBarPreviousPercents"] = menuBarPreviousPercents_;
     json changed = json::object();
     for (const auto& [key, value] : usageChangedAt_) changed[key] = dateValue(value, form);
     o["usageChangedAt"] = std::move(changed);
@@ -341,24 +335,12 @@ SpendSnapshot SpendSnapshot::fromJson(const json& v) {
     s.displayCurrency_ = optString(v, "displayCurrency").value_or("USD");
     s.fxApplied_ = optBool(v, "fxApplied").value_or(false);
     s.budgetMonitoringEnabled_ = optBool(v, "budgetMonitoringEnabled").value_or(s.monthlyBudgetUSD_ > 0);
-    s.providers_ =
-        decodeList<SnapshotProvider>(v, "providers", [](const json& p) { return SnapshotProvider::fromJson(p); });
+    s.providers_ = decodeList(v, "providers", [](const json& p) { return SnapshotProvider::fromJson(p); });
     if (const json* change = optionalMember(v, "mostRecentChange"))
         s.mostRecentChange_ = nested("mostRecentChange", [&] { return SnapshotChange::fromJson(*change); });
-    if (const json* previous = optionalMember(v, "menuBarPreviousPercents")) {
-        requireObject(*previous, "menuBarPreviousPercents");
-        for (auto it = previous->begin(); it != previous->end(); ++it)
-            s.menuBarPreviousPercents_[it.key()] =
-                nested("menuBarPreviousPercents", [&] { return asDouble(it.value(), it.key().c_str()); });
-    }
-    if (const json* changed = optionalMember(v, "usageChangedAt")) {
-        requireObject(*changed, "usageChangedAt");
-        for (auto it = changed->begin(); it != changed->end(); ++it)
-            s.usageChangedAt_[it.key()] =
-                nested("usageChangedAt", [&] { return strictDate(it.value(), it.key().c_str()); });
-    }
-    s.recentLimitRenewals_ = decodeList<CorvaneLimitRenewalEvent>(
-        v, "recentLimitRenewals", [](const json& e) { return renewalFromJson(e); });
+    decodeMap(v, "menuBarPreviousPercents", s.menuBarPreviousPercents_, asDouble);
+    decodeMap(v, "usageChangedAt", s.usageChangedAt_, strictDate);
+    s.recentLimitRenewals_ = decodeList(v, "recentLimitRenewals", renewalFromJson);
     s.sourceDeviceName_ = optString(v, "sourceDeviceName");
     s.sourceFingerprintHex_ = optString(v, "sourceFingerprintHex");
     s.usageTruthContentID_ = optString(v, "usageTruthContentID");
