@@ -24,10 +24,8 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_minimum_v3_desktop_version(Cal
 }
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_evaluate_desktop_version(ByteBuffer reported, CallStatus* status) {
-    ArgBuffer reportedArg(reported);
-    return guarded(status, [&] {
-        auto version = lift<std::optional<std::string>>("reported", reportedArg);
-        return lower(evaluate_desktop_version(version));
+    return lifted_call<std::optional<std::string>>(status, "reported", reported, [](const auto& version) {
+        return evaluate_desktop_version(version);
     });
 }
 

@@ -147,4 +147,24 @@ auto guarded(CallStatus* status, F&& body) noexcept -> decltype(body()) {
     }
 }
 
+// ----- entry points of one buffer argument -----
+
+// Lifts the one encoded argument, runs the body on it and lowers its result.
+template <class Arg, class F>
+ByteBuffer lifted_call(CallStatus* status, const char* argName, ByteBuffer raw, F&& body) noexcept {
+    ArgBuffer arg(raw);
+    return guarded(status, [&] { return lower(body(lift<Arg>(argName, arg))); });
+}
+
+// Runs the body on the one text argument, adopted without a copy; the body
+// lowers its own result, as a record or as bare text.
+template <class F>
+auto text_call(CallStatus* status, ByteBuffer raw, F&& body) noexcept -> decltype(body(std::string_view())) {
+    ArgBuffer arg(raw);
+    return guarded(status, [&] {
+        ArgText text(arg);
+        return body(text.view());
+    });
+}
+
 }  // namespace corvane_ffi

@@ -302,19 +302,15 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_build_mobile_snapshot_v3_from_
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple(ByteBuffer raw_json,
                                                                                       CallStatus* status) {
-    ArgBuffer raw(raw_json);
-    return guarded(status, [&] {
-        auto text = lift<std::optional<std::string>>("raw_json", raw);
-        return lower(corvane_ffi::project_mobile_snapshot_v3_for_apple(text));
+    return lifted_call<std::optional<std::string>>(status, "raw_json", raw_json, [](const auto& text) {
+        return corvane_ffi::project_mobile_snapshot_v3_for_apple(text);
     });
 }
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_backfill_carrier_mobile_snapshot_v3(ByteBuffer raw_json,
                                                                                       CallStatus* status) {
-    ArgBuffer raw(raw_json);
-    return guarded(status, [&] {
-        ArgText text(raw);
-        return lower(corvane_ffi::backfill_carrier_mobile_snapshot_v3(text.view()));
+    return text_call(status, raw_json, [](std::string_view text) {
+        return lower(corvane_ffi::backfill_carrier_mobile_snapshot_v3(text));
     });
 }
 

@@ -346,19 +346,15 @@ using namespace corvane_ffi;
 extern "C" {
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_evaluate_notifications_v2(ByteBuffer input, CallStatus* status) {
-    ArgBuffer arg(input);
-    return guarded(status, [&] {
-        auto value = lift<NotificationsV2EvaluationInput>("input", arg);
-        return lower(corvane_ffi::evaluate_notifications_v2(value));
+    return lifted_call<NotificationsV2EvaluationInput>(status, "input", input, [](const auto& value) {
+        return corvane_ffi::evaluate_notifications_v2(value);
     });
 }
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_notifications_v2_account_scope(ByteBuffer raw_account_identifier,
                                                                                  CallStatus* status) {
-    ArgBuffer arg(raw_account_identifier);
-    return guarded(status, [&] {
-        ArgText text(arg);
-        return lower_text(corvane_ffi::notifications_v2_account_scope(text.view()));
+    return text_call(status, raw_account_identifier, [](std::string_view text) {
+        return lower_text(corvane_ffi::notifications_v2_account_scope(text));
     });
 }
 
@@ -380,28 +376,22 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_notifications_v2_default_setti
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_notifications_v2_device_digest(ByteBuffer raw_device_identifier,
                                                                                 CallStatus* status) {
-    ArgBuffer arg(raw_device_identifier);
-    return guarded(status, [&] {
-        ArgText text(arg);
-        return lower_text(corvane_ffi::notifications_v2_device_digest(text.view()));
+    return text_call(status, raw_device_identifier, [](std::string_view text) {
+        return lower_text(corvane_ffi::notifications_v2_device_digest(text));
     });
 }
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_notifications_v2_empty_ledger_json(ByteBuffer device_digest,
                                                                                     CallStatus* status) {
-    ArgBuffer arg(device_digest);
-    return guarded(status, [&] {
-        ArgText text(arg);
-        return lower(corvane_ffi::notifications_v2_empty_ledger_json(text.view()));
+    return text_call(status, device_digest, [](std::string_view text) {
+        return lower(corvane_ffi::notifications_v2_empty_ledger_json(text));
     });
 }
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_notifications_v2_event_key_digest(ByteBuffer input,
                                                                                    CallStatus* status) {
-    ArgBuffer arg(input);
-    return guarded(status, [&] {
-        auto value = lift<NotificationsV2EventKeyInput>("input", arg);
-        return lower(corvane_ffi::notifications_v2_event_key_digest(value));
+    return lifted_call<NotificationsV2EventKeyInput>(status, "input", input, [](const auto& value) {
+        return corvane_ffi::notifications_v2_event_key_digest(value);
     });
 }
 

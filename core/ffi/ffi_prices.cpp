@@ -12,19 +12,15 @@ extern "C" {
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_estimate_cost(ByteBuffer model, uint32_t input_tokens,
                                                                  uint32_t output_tokens, CallStatus* status) {
-    ArgBuffer modelArg(model);
-    return guarded(status, [&] {
-        ArgText name(modelArg);
+    return text_call(status, model, [&](std::string_view name) {
         const auto table = corvane_pricing::PricingTable::current_v1();
-        return lower(table.estimate_cost(name.view(), input_tokens, output_tokens));
+        return lower(table.estimate_cost(name, input_tokens, output_tokens));
     });
 }
 
 CORVANE_FFI_EXPORT int8_t corvane_ffi_fn_func_is_known_model(ByteBuffer model, CallStatus* status) {
-    ArgBuffer modelArg(model);
-    return guarded(status, [&]() -> int8_t {
-        ArgText name(modelArg);
-        return corvane_pricing::PricingTable::current_v1().is_known_model(name.view()) ? 1 : 0;
+    return text_call(status, model, [](std::string_view name) -> int8_t {
+        return corvane_pricing::PricingTable::current_v1().is_known_model(name) ? 1 : 0;
     });
 }
 

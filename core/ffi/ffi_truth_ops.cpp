@@ -145,19 +145,15 @@ using namespace corvane_ffi;
 extern "C" {
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_validate_usage_truth_v2_json(ByteBuffer raw_json, CallStatus* status) {
-    ArgBuffer raw(raw_json);
-    return guarded(status, [&] {
-        auto text = lift<std::optional<std::string>>("raw_json", raw);
-        return lower(corvane_ffi::validate_usage_truth_v2_json(text));
+    return lifted_call<std::optional<std::string>>(status, "raw_json", raw_json, [](const auto& text) {
+        return corvane_ffi::validate_usage_truth_v2_json(text);
     });
 }
 
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_project_usage_truth_v2_for_apple(ByteBuffer raw_json,
                                                                                   CallStatus* status) {
-    ArgBuffer raw(raw_json);
-    return guarded(status, [&] {
-        auto text = lift<std::optional<std::string>>("raw_json", raw);
-        return lower(corvane_ffi::project_usage_truth_v2_for_apple(text));
+    return lifted_call<std::optional<std::string>>(status, "raw_json", raw_json, [](const auto& text) {
+        return corvane_ffi::project_usage_truth_v2_for_apple(text);
     });
 }
 
