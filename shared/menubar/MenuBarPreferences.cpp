@@ -15,28 +15,42 @@ namespace {
 QString key(const char* k) { return QString::fromUtf8(k); }
 QString qtext(const std::string& s) { return QString::fromStdString(s); }
 
-std::optional<std::map<std::string, double>> decodeNumberMap(const QByteArray& bytes) {
+// A stored JSON object whose every member `decode` accepts; anything else
+// reads as nothing.
+template <typename T, typename F>
+std::optional<std::map<std::string, T>> decodeStoredMap(const QByteArray& bytes, F decode) {
     const auto parsed = nlohmann::json::parse(bytes.toStdString(), nullptr, false);
     if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    std::map<std::string, double> out;
+    std::map<std::string, T> out;
     for (auto it = parsed.begin(); it != parsed.end(); ++it) {
-        if (!it->is_number()) return std::nullopt;
-        out[it.key()] = it->get<double>();
+        std::optional<T> value = decode(*it);
+        if (!value) return std::nullopt;
+        out[it.key()] = *value;
     }
     return out;
 }
 
+std::optional<std::map<std::string, double>> decodeNumberMap(const QByteArray& bytes) {
+    return decodeStoredMap<double>(bytes, [](const nlohmann::json& v) -> std::optional<double> {
+        if (!v.is_number()) return std::nullopt;
+        return v.get<double>();
+    });
+}
+
 std::optional<std::map<std::string, Date>> decodeDateMap(const QByteArray& bytes) {
-    const auto parsed = nlohmann::json::parse(bytes.toStdString(), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
-    std::map<std::string, Date> out;
-    for (auto it = parsed.begin(); it != parsed.end(); ++it) {
-        if (!it->is_string()) return std::nullopt;
-        auto date = parseIsoDate(it->get<std::string>());
-        if (!date) return std::nullopt;
-        out[it.key()] = *date;
+    return decodeStoredMap<Date>(bytes, [](const nlohmann::json& v) -> std::optional<Date> {
+        if (!v.is_string()) return std::nullopt;
+        return parseIsoDate(v.get<std::string>());
+    });
+}
+
+// Text that cannot be coded (e.g. not UTF-8) leaves the stored value alone.
+template <typename Encode>
+void storeEncoded(platform::UserDefaults& defaults, const char* k, Encode encode) {
+    try {
+        defaults.setData(key(k), QByteArray::fromStdString(encode()));
+    } catch (const nlohmann::json::exception&) {
     }
-    return out;
 }
 
 }  // namespace
@@ -104,24 +118,33 @@ MenuBarPreferences::MenuBarPreferences(platform::UserDefaults defaults, QObject*
 void MenuBarPreferences::writeText(const char* k, const std::string& value) { defaults_.setString(key(k), qtext(value)); }
 
 void MenuBarPreferences::writeMap(const char* k, const std::map<std::string, double>& map) {
-    nlohmann::json object = nlohmann::json::object();
-    for (const auto& [name, value] : map) {
-        if (!std::isfinite(value)) return;  // not representable: keep what is stored
-        object[name] = value;
-    }
-    try {
-        defaults_.setData(key(k), QByteArray::fromStdString(object.dump()));
-    } catch (const nlohmann::json::exception&) {
-    }
+    for (const auto& entry : map)
+        if (!std::isfinite(entry.second)) return;  // not representable: keep what is stored
+    storeEncoded(defaults_, k, [&] { return nlohmann::json(map).dump(); });
 }
 
 void MenuBarPreferences::writeDates(const char* k, const std::map<std::string, Date>& map) {
     nlohmann::json object = nlohmann::json::object();
     for (const auto& [name, value] : map) object[name] = isoDateString(value);
-    try {
-        defaults_.setData(key(k), QByteArray::fromStdString(object.dump()));
-    } catch (const nlohmann::json::exception&) {
-    }
+    storeEncoded(defaults_, k, [&] { return object.dump(); });
+}
+
+void MenuBarPreferences::assignText(std::string& field, const char* k, std::string value) {
+    field = std::move(value);
+    emit changed();
+    writeText(k, field);
+}
+
+void MenuBarPreferences::assignBool(bool& field, const char* k, bool value) {
+    field = value;
+    emit changed();
+    defaults_.setBool(key(k), value);
+}
+
+void MenuBarPreferences::assignDouble(double& field, const char* k, double value) {
+    field = value;
+    emit changed();
+    defaults_.setDouble(key(k), value);
 }
 
 void MenuBarPreferences::postCyclingChanged() {
@@ -140,10 +163,7 @@ void MenuBarPreferences::recomputeVisiblePinnedWindows() {
 
 void MenuBarPreferences::pinnedWindowsDidChange() {
     if (cyclingIndex_ >= int(pinnedWindows_.size())) cyclingIndex_ = 0;
-    try {
-        defaults_.setData(key(Keys::pinnedWindows), QByteArray::fromStdString(encodePinnedWindows(pinnedWindows_)));
-    } catch (const nlohmann::json::exception&) {
-    }
+    storeEncoded(defaults_, Keys::pinnedWindows, [&] { return encodePinnedWindows(pinnedWindows_); });
     postCyclingChanged();
     recomputeVisiblePinnedWindows();
 }
@@ -158,29 +178,17 @@ void MenuBarPreferences::systemChipsDidChange() {
 // ---- setters ----
 
 void MenuBarPreferences::setDisplayMode(MenuBarDisplayMode value) {
-    displayMode_ = value;
-    emit changed();
-    writeText(Keys::displayMode, menubar_display_mode::rawValue(value));
+    assignRaw(displayMode_, Keys::displayMode, value, menubar_display_mode::rawValue);
 }
 void MenuBarPreferences::setSpecificProviderSlug(std::string value) {
-    specificProviderSlug_ = std::move(value);
-    emit changed();
-    writeText(Keys::specificProviderSlug, specificProviderSlug_);
+    assignText(specificProviderSlug_, Keys::specificProviderSlug, std::move(value));
 }
 void MenuBarPreferences::setSpecificWindowLabel(std::string value) {
-    specificWindowLabel_ = std::move(value);
-    emit changed();
-    writeText(Keys::specificWindowLabel, specificWindowLabel_);
+    assignText(specificWindowLabel_, Keys::specificWindowLabel, std::move(value));
 }
-void MenuBarPreferences::setFormat(MenuBarFormat value) {
-    format_ = value;
-    emit changed();
-    writeText(Keys::format, menubar_format::rawValue(value));
-}
+void MenuBarPreferences::setFormat(MenuBarFormat value) { assignRaw(format_, Keys::format, value, menubar_format::rawValue); }
 void MenuBarPreferences::setCustomTemplate(std::string value) {
-    customTemplate_ = std::move(value);
-    emit changed();
-    writeText(Keys::customTemplate, customTemplate_);
+    assignText(customTemplate_, Keys::customTemplate, std::move(value));
 }
 void MenuBarPreferences::setHiddenProviderSlugs(std::set<std::string> value) {
     hiddenProviderSlugs_ = std::move(value);
@@ -191,19 +199,13 @@ void MenuBarPreferences::setHiddenProviderSlugs(std::set<std::string> value) {
     recomputeVisiblePinnedWindows();
 }
 void MenuBarPreferences::setCompactDotsEnabled(bool value) {
-    compactDotsEnabled_ = value;
-    emit changed();
-    defaults_.setBool(key(Keys::compactDotsEnabled), value);
+    assignBool(compactDotsEnabled_, Keys::compactDotsEnabled, value);
 }
 void MenuBarPreferences::setColorTheme(MenuBarColorTheme value) {
-    colorTheme_ = value;
-    emit changed();
-    writeText(Keys::colorTheme, menubar_color_theme::rawValue(value));
+    assignRaw(colorTheme_, Keys::colorTheme, value, menubar_color_theme::rawValue);
 }
 void MenuBarPreferences::setContentStyle(MenuBarContentStyle value) {
-    contentStyle_ = value;
-    emit changed();
-    writeText(Keys::contentStyle, menubar_content_style::rawValue(value));
+    assignRaw(contentStyle_, Keys::contentStyle, value, menubar_content_style::rawValue);
 }
 void MenuBarPreferences::setSystemChips(std::vector<MenuBarSystemChip> value) {
     systemChips_ = std::move(value);
@@ -216,36 +218,24 @@ void MenuBarPreferences::setPinnedWindows(std::vector<PinnedWindow> value) {
     pinnedWindowsDidChange();
 }
 void MenuBarPreferences::setCyclingEnabled(bool value) {
-    cyclingEnabled_ = value;
-    emit changed();
-    defaults_.setBool(key(Keys::cyclingEnabled), value);
+    assignBool(cyclingEnabled_, Keys::cyclingEnabled, value);
     postCyclingChanged();
 }
 void MenuBarPreferences::setCyclingIntervalSec(double value) {
-    cyclingIntervalSec_ = value;
-    emit changed();
-    defaults_.setDouble(key(Keys::cyclingIntervalSec), value);
+    assignDouble(cyclingIntervalSec_, Keys::cyclingIntervalSec, value);
     postCyclingChanged();
 }
 void MenuBarPreferences::setConditionalAutoSwitch(bool value) {
-    conditionalAutoSwitch_ = value;
-    emit changed();
-    defaults_.setBool(key(Keys::conditionalAutoSwitch), value);
+    assignBool(conditionalAutoSwitch_, Keys::conditionalAutoSwitch, value);
 }
 void MenuBarPreferences::setConditionalThreshold(double value) {
-    conditionalThreshold_ = value;
-    emit changed();
-    defaults_.setDouble(key(Keys::conditionalThreshold), value);
+    assignDouble(conditionalThreshold_, Keys::conditionalThreshold, value);
 }
 void MenuBarPreferences::setColoringGreenUntil(double value) {
-    coloringGreenUntil_ = value;
-    emit changed();
-    defaults_.setDouble(key(Keys::coloringGreenUntil), value);
+    assignDouble(coloringGreenUntil_, Keys::coloringGreenUntil, value);
 }
 void MenuBarPreferences::setColoringOrangeUntil(double value) {
-    coloringOrangeUntil_ = value;
-    emit changed();
-    defaults_.setDouble(key(Keys::coloringOrangeUntil), value);
+    assignDouble(coloringOrangeUntil_, Keys::coloringOrangeUntil, value);
 }
 
 // ---- operations ----

@@ -143,6 +143,16 @@ private:
     void writeText(const char* key, const std::string& value);
     void writeMap(const char* key, const std::map<std::string, double>& map);
     void writeDates(const char* key, const std::map<std::string, Date>& map);
+    // Each stores the value, publishes the change, then writes it to defaults.
+    void assignText(std::string& field, const char* key, std::string value);
+    void assignBool(bool& field, const char* key, bool value);
+    void assignDouble(double& field, const char* key, double value);
+    template <typename E>
+    void assignRaw(E& field, const char* key, E value, std::string (*rawValue)(E)) {
+        field = value;
+        emit changed();
+        writeText(key, rawValue(value));
+    }
     void pinnedWindowsDidChange();
     void systemChipsDidChange();
     void recomputeVisiblePinnedWindows();
