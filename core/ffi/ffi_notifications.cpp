@@ -84,6 +84,24 @@ cn::NotificationEventKeyScopeV2 to_engine(const NotificationsV2KeyScope& scope) 
 
 NotificationsV2EvaluationResult rejected(Code code) { return NotificationsV2EvaluationResult::Rejected{code}; }
 
+// The settings' plain numbers, named alike on both sides: one list serves
+// both directions, so they cannot drift apart.
+template <class From, class To>
+void copy_settings_numbers(const From& s, To& out) {
+    out.usageBaseThresholdBasisPoints = s.usageBaseThresholdBasisPoints;
+    out.budgetThresholdBasisPoints = s.budgetThresholdBasisPoints;
+    out.forecastRiskBasisPoints = s.forecastRiskBasisPoints;
+    out.forecastRearmBasisPoints = s.forecastRearmBasisPoints;
+    out.dailyCap = s.dailyCap;
+    out.utcOffsetMinutes = s.utcOffsetMinutes;
+    out.staleAfterSeconds = s.staleAfterSeconds;
+    out.resetExpiringWithinSeconds = s.resetExpiringWithinSeconds;
+    out.promoEndingWithinSeconds = s.promoEndingWithinSeconds;
+    out.creditLowMinor = s.creditLowMinor;
+    out.digestHour = s.digestHour;
+    out.weeklyDigestWeekday = s.weeklyDigestWeekday;
+}
+
 }  // namespace
 
 cn::NotificationEventV2 to_engine(NotificationsV2Event event) { return model_enum<cn::NotificationEventV2>(event); }
@@ -95,20 +113,9 @@ cn::NotificationSettingsV2 to_engine(const NotificationsV2Settings& s) {
     for (auto e : s.disabledEvents) out.disabledEvents.push_back(to_engine(e));
     out.enabledEvents.clear();
     for (auto e : s.enabledEvents) out.enabledEvents.push_back(to_engine(e));
-    out.usageBaseThresholdBasisPoints = s.usageBaseThresholdBasisPoints;
-    out.budgetThresholdBasisPoints = s.budgetThresholdBasisPoints;
-    out.forecastRiskBasisPoints = s.forecastRiskBasisPoints;
-    out.forecastRearmBasisPoints = s.forecastRearmBasisPoints;
     out.quietHours.reset();
     if (s.quietHours) out.quietHours = cn::NotificationQuietHoursV2{s.quietHours->startHour, s.quietHours->endHour};
-    out.dailyCap = s.dailyCap;
-    out.utcOffsetMinutes = s.utcOffsetMinutes;
-    out.staleAfterSeconds = s.staleAfterSeconds;
-    out.resetExpiringWithinSeconds = s.resetExpiringWithinSeconds;
-    out.promoEndingWithinSeconds = s.promoEndingWithinSeconds;
-    out.creditLowMinor = s.creditLowMinor;
-    out.digestHour = s.digestHour;
-    out.weeklyDigestWeekday = s.weeklyDigestWeekday;
+    copy_settings_numbers(s, out);
     return out;
 }
 
@@ -116,19 +123,8 @@ NotificationsV2Settings to_bridge(const cn::NotificationSettingsV2& s) {
     NotificationsV2Settings out;
     for (auto e : s.disabledEvents) out.disabledEvents.push_back(to_bridge(e));
     for (auto e : s.enabledEvents) out.enabledEvents.push_back(to_bridge(e));
-    out.usageBaseThresholdBasisPoints = s.usageBaseThresholdBasisPoints;
-    out.budgetThresholdBasisPoints = s.budgetThresholdBasisPoints;
-    out.forecastRiskBasisPoints = s.forecastRiskBasisPoints;
-    out.forecastRearmBasisPoints = s.forecastRearmBasisPoints;
     if (s.quietHours) out.quietHours = NotificationsV2QuietHours{s.quietHours->startHour, s.quietHours->endHour};
-    out.dailyCap = s.dailyCap;
-    out.utcOffsetMinutes = s.utcOffsetMinutes;
-    out.staleAfterSeconds = s.staleAfterSeconds;
-    out.resetExpiringWithinSeconds = s.resetExpiringWithinSeconds;
-    out.promoEndingWithinSeconds = s.promoEndingWithinSeconds;
-    out.creditLowMinor = s.creditLowMinor;
-    out.digestHour = s.digestHour;
-    out.weeklyDigestWeekday = s.weeklyDigestWeekday;
+    copy_settings_numbers(s, out);
     return out;
 }
 
