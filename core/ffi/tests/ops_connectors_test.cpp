@@ -97,13 +97,16 @@ TEST_F(ConnectorCalls, ClaudeTwoServerErrorsThenSuccessMakesThreeUsageRequests) 
     EXPECT_EQ(r.planHint, "pro");
 }
 
+// A failing provider answer, the error kind it becomes and how many requests
+// it costs.
+struct FailureCase {
+    ScriptedResponse response;
+    std::string kind;
+    std::size_t requests;
+};
+
 TEST_F(ConnectorCalls, ClaudeFailuresBecomeKindsWithoutReportOrHint) {
-    struct Case {
-        ScriptedResponse response;
-        std::string kind;
-        std::size_t requests;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<FailureCase> cases = {
         {ScriptedResponse::json(401, "{}"), "auth", 1},
         {ScriptedResponse::json(429, "{}"), "provider", 3},
         {ScriptedResponse::json(200, "not json"), "parse", 1},
@@ -156,12 +159,7 @@ TEST_F(ConnectorCalls, ChatGptSuccessConvertsWindowsCreditsAndBankedResets) {
 }
 
 TEST_F(ConnectorCalls, ChatGptFailuresBecomeKinds) {
-    struct Case {
-        ScriptedResponse response;
-        std::string kind;
-        std::size_t requests;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<FailureCase> cases = {
         {ScriptedResponse::json(401, "{}"), "auth", 1},
         {ScriptedResponse::json(429, "{}"), "provider", 3},
         {ScriptedResponse::json(200, "[1,"), "parse", 1},

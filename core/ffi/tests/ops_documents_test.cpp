@@ -195,6 +195,12 @@ std::optional<MobileSnapshotV3OperationErrorCode> refused(const MobileSnapshotV3
     return std::nullopt;
 }
 
+MobileSnapshotV3AppleProjection project_v3(const std::string& raw) {
+    CallStatus s = fresh_status();
+    return decoded<MobileSnapshotV3AppleProjection>(
+        corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple(value_arg(std::optional<std::string>(raw)), &s), s);
+}
+
 TEST(OpsMobileSnapshot, ALedgerPastTheLimitIsRefusedAndABuildReadsBack) {
     const std::string raw = empty_envelope();
     EXPECT_EQ(refused(build_v3(raw, ledger(129))), MobileSnapshotV3OperationErrorCode::InvalidContract);
@@ -205,10 +211,7 @@ TEST(OpsMobileSnapshot, ALedgerPastTheLimitIsRefusedAndABuildReadsBack) {
     EXPECT_EQ(b->ledgerContentId.size(), 64u);
 
     // The projection reads back what was built, ledger in canonical order.
-    CallStatus s = fresh_status();
-    auto projected = decoded<MobileSnapshotV3AppleProjection>(
-        corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple(value_arg(std::optional<std::string>(b->rawJson)), &s),
-        s);
+    auto projected = project_v3(b->rawJson);
     auto* p = std::get_if<MobileSnapshotV3AppleProjection::Valid>(&projected.value);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->snapshot.contentId, b->contentId);
@@ -240,10 +243,7 @@ TEST(OpsMobileSnapshot, ALedgerOfExactly128EntriesBuildsAnd129AreRefused) {
     auto* b = std::get_if<MobileSnapshotV3BuildResult::Built>(&built.value);
     ASSERT_NE(b, nullptr) << static_cast<int>(refused(built).value_or(MobileSnapshotV3OperationErrorCode{}));
     EXPECT_EQ(b->providerCount, 1u);
-    CallStatus s = fresh_status();
-    auto projected = decoded<MobileSnapshotV3AppleProjection>(
-        corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple(value_arg(std::optional<std::string>(b->rawJson)), &s),
-        s);
+    auto projected = project_v3(b->rawJson);
     auto* p = std::get_if<MobileSnapshotV3AppleProjection::Valid>(&projected.value);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->snapshot.ledgerEntries.size(), 128u);
@@ -284,10 +284,7 @@ TEST(OpsMobileSnapshot, RefusalsInTheirOrder) {
     };
     for (const Case& c : {Case{doc.dump(), C::InvalidContract}, Case{"{", C::MalformedJson},
                           Case{with_version("3"), C::InvalidContract}, Case{with_version(2), C::UnsupportedSchema}}) {
-        CallStatus s = fresh_status();
-        auto r = decoded<MobileSnapshotV3AppleProjection>(
-            corvane_ffi_fn_func_project_mobile_snapshot_v3_for_apple(value_arg(std::optional<std::string>(c.text)), &s),
-            s);
+        auto r = project_v3(c.text);
         auto* inv = std::get_if<MobileSnapshotV3AppleProjection::Invalid>(&r.value);
         ASSERT_NE(inv, nullptr) << c.text;
         EXPECT_EQ(inv->code, c.code) << c.text;
