@@ -54,25 +54,26 @@ Check check_wallet(const MobileWalletV3& wallet) {
     return truth_v2::Ok{};
 }
 
-template <class T>
-MobileMetricStateV3<T> project_state(const truth_v2::MetricState<T>& in) {
+// Same state and provenance; only the value is mapped.
+template <class U, class T, class MapValue>
+MobileMetricStateV3<U> project_state(const truth_v2::MetricState<T>& in, MapValue&& mapValue) {
     using In = truth_v2::MetricState<T>;
-    using Out = MobileMetricStateV3<T>;
+    using Out = MobileMetricStateV3<U>;
     Out out;
     std::visit(
         [&](const auto& s) {
             using S = std::decay_t<decltype(s)>;
             if constexpr (std::is_same_v<S, typename In::Known>) {
-                out.state = typename Out::Known{s.value, s.source, s.confidence, s.providerReadAt};
+                out.state = typename Out::Known{mapValue(s.value), s.source, s.confidence, s.providerReadAt};
             } else if constexpr (std::is_same_v<S, typename In::Unknown>) {
                 out.state = typename Out::Unknown{s.reason};
             } else if constexpr (std::is_same_v<S, typename In::Stale>) {
-                out.state = typename Out::Stale{s.lastKnown, s.source, s.confidence, s.providerReadAt};
+                out.state = typename Out::Stale{mapValue(s.lastKnown), s.source, s.confidence, s.providerReadAt};
             } else {
                 typename Out::Error e;
                 e.errorClass = s.errorClass;
                 if (s.lastKnown)
-                    e.lastKnown = MobileMetricObservationV3<T>{s.lastKnown->value, s.lastKnown->source,
+                    e.lastKnown = MobileMetricObservationV3<U>{mapValue(s.lastKnown->value), s.lastKnown->source,
                                                                s.lastKnown->confidence, s.lastKnown->providerReadAt};
                 out.state = std::move(e);
             }
@@ -82,32 +83,7 @@ MobileMetricStateV3<T> project_state(const truth_v2::MetricState<T>& in) {
 }
 
 // The reset instance identifier stays on the desktop: only resetsAt travels.
-MobileMetricStateV3<MobileResetValueV3> project_reset(const truth_v2::MetricState<truth_v2::ResetValue>& in) {
-    using In = truth_v2::MetricState<truth_v2::ResetValue>;
-    using Out = MobileMetricStateV3<MobileResetValueV3>;
-    Out out;
-    std::visit(
-        [&](const auto& s) {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, typename In::Known>) {
-                out.state = Out::Known{{s.value.resetsAt}, s.source, s.confidence, s.providerReadAt};
-            } else if constexpr (std::is_same_v<S, typename In::Unknown>) {
-                out.state = Out::Unknown{s.reason};
-            } else if constexpr (std::is_same_v<S, typename In::Stale>) {
-                out.state = Out::Stale{{s.lastKnown.resetsAt}, s.source, s.confidence, s.providerReadAt};
-            } else {
-                Out::Error e;
-                e.errorClass = s.errorClass;
-                if (s.lastKnown)
-                    e.lastKnown = MobileMetricObservationV3<MobileResetValueV3>{
-                        {s.lastKnown->value.resetsAt}, s.lastKnown->source, s.lastKnown->confidence,
-                        s.lastKnown->providerReadAt};
-                out.state = std::move(e);
-            }
-        },
-        in.state);
-    return out;
-}
+MobileResetValueV3 project_reset_value(const truth_v2::ResetValue& v) { return MobileResetValueV3{v.resetsAt}; }
 
 std::vector<MobileBankedResetV3> project_resets(const std::vector<truth_v2::BankedReset>& resets) {
     std::vector<MobileBankedResetV3> out;
@@ -365,8 +341,8 @@ Expected<MobileSnapshotV3> MobileSnapshotV3::project(const truth_v2::SnapshotEnv
             }
             std::string id = mobile_stable_window_id(binding.key, *windowKey, w.durationSeconds);
             windows.push_back(MobileQuotaWindowV3{std::move(id), std::move(windowKey).value(), std::move(modelName),
-                                                  w.durationSeconds, project_state(w.usedPercent),
-                                                  project_reset(w.reset)});
+                                                  w.durationSeconds, w.usedPercent,
+                                                  project_state<MobileResetValueV3>(w.reset, project_reset_value)});
         }
         std::stable_sort(windows.begin(), windows.end(), mobile_window_less);
 

@@ -44,43 +44,12 @@ struct MobileResetValueV3 {
     friend bool operator==(const MobileResetValueV3&, const MobileResetValueV3&) = default;
 };
 
+// The usage-truth metric records, carried as they are (only the value type
+// narrows, e.g. MobileResetValueV3).
 template <class T>
-struct MobileMetricObservationV3 {
-    T value{};
-    TruthSource source = TruthSource::Unknown;
-    TruthConfidence confidence = TruthConfidence::Unknown;
-    Instant providerReadAt{};
-    friend bool operator==(const MobileMetricObservationV3&, const MobileMetricObservationV3&) = default;
-};
-
+using MobileMetricObservationV3 = truth_v2::MetricObservation<T>;
 template <class T>
-struct MobileMetricStateV3 {
-    struct Known {
-        T value{};
-        TruthSource source = TruthSource::Unknown;
-        TruthConfidence confidence = TruthConfidence::Unknown;
-        Instant providerReadAt{};
-        friend bool operator==(const Known&, const Known&) = default;
-    };
-    struct Unknown {
-        UnknownReason reason = UnknownReason::Unknown;
-        friend bool operator==(const Unknown&, const Unknown&) = default;
-    };
-    struct Stale {
-        T lastKnown{};
-        TruthSource source = TruthSource::Unknown;
-        TruthConfidence confidence = TruthConfidence::Unknown;
-        Instant providerReadAt{};
-        friend bool operator==(const Stale&, const Stale&) = default;
-    };
-    struct Error {
-        std::optional<MobileMetricObservationV3<T>> lastKnown;
-        TruthErrorClass errorClass = TruthErrorClass::Unknown;
-        friend bool operator==(const Error&, const Error&) = default;
-    };
-    std::variant<Known, Unknown, Stale, Error> state{Unknown{}};
-    friend bool operator==(const MobileMetricStateV3&, const MobileMetricStateV3&) = default;
-};
+using MobileMetricStateV3 = truth_v2::MetricState<T>;
 
 struct MobileQuotaWindowV3 {
     std::string stableWindowID;  // "<providerKey>:<windowKey>:<seconds|unspecified>"
