@@ -8,26 +8,17 @@
 #include "core/models/json/json_writers.h"
 #include "core/models/mobile/mobile_read.h"
 #include "core/models/truth/truth_json.h"
+#include "core/models/truth/truth_json_parts.h"
 
 namespace corvane_models::mobile_snapshot_v3 {
 
 using corvane_json::JsonErrorKind;
 using corvane_json::ReadError;
+using namespace truth_v2::json_parts;
 
 namespace {
 
 // ---------------------------------------------------------------- reading helpers
-
-template <std::size_t N>
-std::span<const std::string_view> names(const std::array<std::string_view, N>& texts) {
-    return std::span<const std::string_view>(texts.data(), texts.size());
-}
-
-template <class T>
-T take(Expected<T> converted) {
-    if (!converted) throw ReadError::conversion(converted.error().message());
-    return std::move(converted).value();
-}
 
 using reading::Record;
 // A closed mobile record: undeclared keys refused.
@@ -121,77 +112,9 @@ MobileBankedResetV3 read_banked_reset(const json& value) {
 // ---------------------------------------------------------------- writing helpers
 
 template <class J>
-J date_value(Instant t) {
-    return J(corvane_json::format_rfc3339(t));
-}
-template <class J>
-J optional_date(const std::optional<Instant>& t) {
-    return t ? date_value<J>(*t) : J(nullptr);
-}
-template <class J>
-J text_value(std::string_view text) {
-    return J(std::string(text));
-}
-
-template <class J>
-J money_json(const MoneyValue& m) {
-    J o = J::object();
-    o["amountMinor"] = m.amountMinor();
-    o["currency"] = m.currency();
-    o["period"] = text_value<J>(truth_v2::text_of(m.period()));
-    o["semantic"] = text_value<J>(truth_v2::text_of(m.semantic()));
-    return o;
-}
-
-template <class J>
-J value_json(const UsedPercent& v) {
-    J o = J::object();
-    o["basisPoints"] = v.basisPoints();
-    return o;
-}
-template <class J>
-J value_json(const MobileResetValueV3& v) {
+J reset_value_json(const MobileResetValueV3& v) {
     J o = J::object();
     o["resetsAt"] = optional_date<J>(v.resetsAt);
-    return o;
-}
-
-template <class J, class T>
-J metric_state_json(const MobileMetricStateV3<T>& m) {
-    using S = MobileMetricStateV3<T>;
-    J o = J::object();
-    std::visit(
-        [&](const auto& s) {
-            using V = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<V, typename S::Known>) {
-                o["state"] = "known";
-                o["value"] = value_json<J>(s.value);
-                o["source"] = text_value<J>(truth_v2::text_of(s.source));
-                o["confidence"] = text_value<J>(truth_v2::text_of(s.confidence));
-                o["providerReadAt"] = date_value<J>(s.providerReadAt);
-            } else if constexpr (std::is_same_v<V, typename S::Unknown>) {
-                o["state"] = "unknown";
-                o["reason"] = text_value<J>(truth_v2::text_of(s.reason));
-            } else if constexpr (std::is_same_v<V, typename S::Stale>) {
-                o["state"] = "stale";
-                o["lastKnown"] = value_json<J>(s.lastKnown);
-                o["source"] = text_value<J>(truth_v2::text_of(s.source));
-                o["confidence"] = text_value<J>(truth_v2::text_of(s.confidence));
-                o["providerReadAt"] = date_value<J>(s.providerReadAt);
-            } else {
-                o["state"] = "error";
-                if (s.lastKnown) {
-                    J obs = J::object();
-                    obs["value"] = value_json<J>(s.lastKnown->value);
-                    obs["source"] = text_value<J>(truth_v2::text_of(s.lastKnown->source));
-                    obs["confidence"] = text_value<J>(truth_v2::text_of(s.lastKnown->confidence));
-                    obs["providerReadAt"] = date_value<J>(s.lastKnown->providerReadAt);
-                    o["lastKnown"] = std::move(obs);
-                }
-                o["errorClass"] = text_value<J>(truth_v2::text_of(s.errorClass));
-            }
-        },
-        m.state);
     return o;
 }
 
@@ -202,50 +125,15 @@ J window_json(const MobileQuotaWindowV3& w) {
     o["windowKey"] = w.windowKey.text();
     if (w.scopeModelDisplayName) o["scopeModelDisplayName"] = *w.scopeModelDisplayName;
     if (w.durationSeconds) o["durationSeconds"] = *w.durationSeconds;
-    o["usedPercent"] = metric_state_json<J>(w.usedPercent);
-    o["reset"] = metric_state_json<J>(w.reset);
+    o["usedPercent"] = metric_state_json<J>(w.usedPercent, used_percent_json<J>);
+    o["reset"] = metric_state_json<J>(w.reset, reset_value_json<J>);
     return o;
 }
 
 template <class J>
-J banked_reset_count_json(const BankedResetCount& c) {
+J banked_reset_json(const MobileBankedResetV3& r) {
     J o = J::object();
-    if (const auto* u = std::get_if<BankedResetCount::Unknown>(&c.state)) {
-        o["state"] = "unknown";
-        o["reason"] = text_value<J>(truth_v2::text_of(u->reason));
-    } else {
-        o["state"] = "observed";
-        o["count"] = std::get<BankedResetCount::Observed>(c.state).count;
-    }
-    return o;
-}
-
-template <class J>
-J resets_json(const std::vector<MobileBankedResetV3>& resets) {
-    J a = J::array();
-    for (const auto& r : resets) {
-        J o = J::object();
-        o["expiresAt"] = optional_date<J>(r.expiresAt);
-        a.push_back(std::move(o));
-    }
-    return a;
-}
-
-template <class J>
-J reset_details_json(const MobileResetDetailsV3& d) {
-    J o = J::object();
-    if (const auto* u = std::get_if<MobileResetDetailsV3::Unavailable>(&d.state)) {
-        o["state"] = "unavailable";
-        o["reason"] = text_value<J>(truth_v2::text_of(u->reason));
-    } else if (const auto* k = std::get_if<MobileResetDetailsV3::Known>(&d.state)) {
-        o["state"] = "known";
-        o["resets"] = resets_json<J>(k->resets);
-    } else {
-        const auto& c = std::get<MobileResetDetailsV3::Capped>(d.state);
-        o["state"] = "capped";
-        o["resets"] = resets_json<J>(c.resets);
-        o["totalCount"] = c.totalCount;
-    }
+    o["expiresAt"] = optional_date<J>(r.expiresAt);
     return o;
 }
 
@@ -253,7 +141,7 @@ template <class J>
 J wallet_json(const MobileWalletV3& w) {
     J o = J::object();
     o["bankedResetCount"] = banked_reset_count_json<J>(w.bankedResetCount);
-    o["resetDetails"] = reset_details_json<J>(w.resetDetails);
+    o["resetDetails"] = reset_details_json<J>(w.resetDetails, banked_reset_json<J>);
     J pools = J::array();
     for (const auto& p : w.creditPools) {
         J po = J::object();

@@ -8,6 +8,7 @@
 #include "core/models/json/json_parse.h"
 #include "core/models/json/json_read.h"
 #include "core/models/json/json_writers.h"
+#include "core/models/truth/truth_json_parts.h"
 
 namespace corvane_models::truth_v2 {
 
@@ -15,20 +16,11 @@ using corvane_json::JsonErrorKind;
 using corvane_json::ReadError;
 using corvane_json::RecordReader;
 
+using namespace json_parts;
+
 namespace {
 
 // ---------------------------------------------------------------- reading helpers
-
-template <std::size_t N>
-std::span<const std::string_view> names(const std::array<std::string_view, N>& texts) {
-    return std::span<const std::string_view>(texts.data(), texts.size());
-}
-
-template <class T>
-T take(Expected<T> converted) {
-    if (!converted) throw ReadError::conversion(converted.error().message());
-    return std::move(converted).value();
-}
 
 // Records may come as an array of their values in declaration order; the first
 // `minimum` positions are needed, later ones may end early only where every
@@ -141,89 +133,10 @@ MetricState<T> read_metric_state(const json& value, ReadValue&& readValue) {
 // ---------------------------------------------------------------- writing helpers
 
 template <class J>
-J date_value(Instant t) {
-    return J(corvane_json::format_rfc3339(t));
-}
-
-template <class J>
-J optional_date(const std::optional<Instant>& t) {
-    return t ? date_value<J>(*t) : J(nullptr);
-}
-
-template <class J>
-J text_value(std::string_view text) {
-    return J(std::string(text));
-}
-
-template <class J>
-J money_json(const MoneyValue& m) {
-    J o = J::object();
-    o["amountMinor"] = m.amountMinor();
-    o["currency"] = m.currency();
-    o["period"] = text_value<J>(text_of(m.period()));
-    o["semantic"] = text_value<J>(text_of(m.semantic()));
-    return o;
-}
-
-template <class J>
-J used_percent_json(const UsedPercent& u) {
-    J o = J::object();
-    o["basisPoints"] = u.basisPoints();
-    return o;
-}
-
-template <class J>
 J reset_value_json(const ResetValue& r) {
     J o = J::object();
     o["resetsAt"] = optional_date<J>(r.resetsAt);
     if (r.resetInstanceId) o["resetInstanceId"] = *r.resetInstanceId;
-    return o;
-}
-
-template <class J>
-J value_json(const UsedPercent& v) {
-    return used_percent_json<J>(v);
-}
-template <class J>
-J value_json(const ResetValue& v) {
-    return reset_value_json<J>(v);
-}
-
-template <class J, class T>
-J metric_state_json(const MetricState<T>& m) {
-    J o = J::object();
-    std::visit(
-        [&](const auto& s) {
-            using S = std::decay_t<decltype(s)>;
-            if constexpr (std::is_same_v<S, typename MetricState<T>::Known>) {
-                o["state"] = "known";
-                o["value"] = value_json<J>(s.value);
-                o["source"] = text_value<J>(text_of(s.source));
-                o["confidence"] = text_value<J>(text_of(s.confidence));
-                o["providerReadAt"] = date_value<J>(s.providerReadAt);
-            } else if constexpr (std::is_same_v<S, typename MetricState<T>::Unknown>) {
-                o["state"] = "unknown";
-                o["reason"] = text_value<J>(text_of(s.reason));
-            } else if constexpr (std::is_same_v<S, typename MetricState<T>::Stale>) {
-                o["state"] = "stale";
-                o["lastKnown"] = value_json<J>(s.lastKnown);
-                o["source"] = text_value<J>(text_of(s.source));
-                o["confidence"] = text_value<J>(text_of(s.confidence));
-                o["providerReadAt"] = date_value<J>(s.providerReadAt);
-            } else {
-                o["state"] = "error";
-                if (s.lastKnown) {
-                    J obs = J::object();
-                    obs["value"] = value_json<J>(s.lastKnown->value);
-                    obs["source"] = text_value<J>(text_of(s.lastKnown->source));
-                    obs["confidence"] = text_value<J>(text_of(s.lastKnown->confidence));
-                    obs["providerReadAt"] = date_value<J>(s.lastKnown->providerReadAt);
-                    o["lastKnown"] = std::move(obs);
-                }
-                o["errorClass"] = text_value<J>(text_of(s.errorClass));
-            }
-        },
-        m.state);
     return o;
 }
 
@@ -236,8 +149,8 @@ J quota_window_json(const QuotaWindow& w) {
     o["scope"] = w.scope;
     o["period"] = text_value<J>(text_of(w.period));
     if (w.durationSeconds) o["durationSeconds"] = *w.durationSeconds;
-    o["usedPercent"] = metric_state_json<J>(w.usedPercent);
-    o["reset"] = metric_state_json<J>(w.reset);
+    o["usedPercent"] = metric_state_json<J>(w.usedPercent, used_percent_json<J>);
+    o["reset"] = metric_state_json<J>(w.reset, reset_value_json<J>);
     return o;
 }
 
@@ -246,44 +159,6 @@ J banked_reset_json(const BankedReset& b) {
     J o = J::object();
     o["stableResetId"] = b.stableResetId;
     o["expiresAt"] = optional_date<J>(b.expiresAt);
-    return o;
-}
-
-template <class J>
-J banked_reset_count_json(const BankedResetCount& c) {
-    J o = J::object();
-    if (const auto* u = std::get_if<BankedResetCount::Unknown>(&c.state)) {
-        o["state"] = "unknown";
-        o["reason"] = text_value<J>(text_of(u->reason));
-    } else {
-        o["state"] = "observed";
-        o["count"] = std::get<BankedResetCount::Observed>(c.state).count;
-    }
-    return o;
-}
-
-template <class J>
-J resets_json(const std::vector<BankedReset>& resets) {
-    J a = J::array();
-    for (const auto& r : resets) a.push_back(banked_reset_json<J>(r));
-    return a;
-}
-
-template <class J>
-J reset_details_json(const ResetDetails& d) {
-    J o = J::object();
-    if (const auto* u = std::get_if<ResetDetails::Unavailable>(&d.state)) {
-        o["state"] = "unavailable";
-        o["reason"] = text_value<J>(text_of(u->reason));
-    } else if (const auto* k = std::get_if<ResetDetails::Known>(&d.state)) {
-        o["state"] = "known";
-        o["resets"] = resets_json<J>(k->resets);
-    } else {
-        const auto& c = std::get<ResetDetails::Capped>(d.state);
-        o["state"] = "capped";
-        o["resets"] = resets_json<J>(c.resets);
-        o["totalCount"] = c.totalCount;
-    }
     return o;
 }
 
@@ -301,7 +176,7 @@ template <class J>
 J wallet_json(const QuotaWallet& w) {
     J o = J::object();
     o["bankedResetCount"] = banked_reset_count_json<J>(w.bankedResetCount());
-    o["resetDetails"] = reset_details_json<J>(w.resetDetails());
+    o["resetDetails"] = reset_details_json<J>(w.resetDetails(), banked_reset_json<J>);
     J pools = J::array();
     for (const auto& p : w.creditPools()) pools.push_back(credit_pool_json<J>(p));
     o["creditPools"] = std::move(pools);
@@ -675,12 +550,12 @@ SnapshotEnvelopeWire read_snapshot_envelope_wire(const json& value) {
 json to_json(const MoneyValue& v) { return money_json<json>(v); }
 json to_json(const UsedPercent& v) { return used_percent_json<json>(v); }
 json to_json(const ResetValue& v) { return reset_value_json<json>(v); }
-json to_json(const MetricState<UsedPercent>& v) { return metric_state_json<json>(v); }
-json to_json(const MetricState<ResetValue>& v) { return metric_state_json<json>(v); }
+json to_json(const MetricState<UsedPercent>& v) { return metric_state_json<json>(v, used_percent_json<json>); }
+json to_json(const MetricState<ResetValue>& v) { return metric_state_json<json>(v, reset_value_json<json>); }
 json to_json(const QuotaWindow& v) { return quota_window_json<json>(v); }
 json to_json(const BankedReset& v) { return banked_reset_json<json>(v); }
 json to_json(const BankedResetCount& v) { return banked_reset_count_json<json>(v); }
-json to_json(const ResetDetails& v) { return reset_details_json<json>(v); }
+json to_json(const ResetDetails& v) { return reset_details_json<json>(v, banked_reset_json<json>); }
 json to_json(const CreditPool& v) { return credit_pool_json<json>(v); }
 json to_json(const QuotaWallet& v) { return wallet_json<json>(v); }
 json to_json(const SpendRecord& v) { return spend_json<json>(v); }
