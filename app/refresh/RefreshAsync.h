@@ -47,15 +47,28 @@ struct PromiseBase {
 };
 }  // namespace detail
 
-// A lazily started coroutine producing one T; started by co_await.
+template <class T>
+class Task;
+
+namespace detail {
+template <class T>
+struct TaskPromise : PromiseBase {
+    std::optional<T> value;
+    Task<T> get_return_object();
+    void return_value(T v) { value.emplace(std::move(v)); }
+};
+template <>
+struct TaskPromise<void> : PromiseBase {
+    Task<void> get_return_object();
+    void return_void() {}
+};
+}  // namespace detail
+
+// A lazily started coroutine producing one T (or nothing); started by co_await.
 template <class T>
 class [[nodiscard]] Task {
 public:
-    struct promise_type : detail::PromiseBase {
-        std::optional<T> value;
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        void return_value(T v) { value.emplace(std::move(v)); }
-    };
+    using promise_type = detail::TaskPromise<T>;
     Task(Task&& other) noexcept : h_(std::exchange(other.h_, {})) {}
     Task(const Task&) = delete;
     ~Task() {
@@ -68,39 +81,22 @@ public:
     }
     T await_resume() {
         if (h_.promise().error) std::rethrow_exception(h_.promise().error);
-        return std::move(*h_.promise().value);
+        if constexpr (!std::is_void_v<T>) return std::move(*h_.promise().value);
     }
 
 private:
+    friend promise_type;
     explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
     std::coroutine_handle<promise_type> h_;
 };
 
-template <>
-class [[nodiscard]] Task<void> {
-public:
-    struct promise_type : detail::PromiseBase {
-        Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        void return_void() {}
-    };
-    Task(Task&& other) noexcept : h_(std::exchange(other.h_, {})) {}
-    Task(const Task&) = delete;
-    ~Task() {
-        if (h_) h_.destroy();
-    }
-    bool await_ready() const noexcept { return false; }
-    std::coroutine_handle<> await_suspend(std::coroutine_handle<> caller) noexcept {
-        h_.promise().continuation = caller;
-        return h_;
-    }
-    void await_resume() {
-        if (h_.promise().error) std::rethrow_exception(h_.promise().error);
-    }
-
-private:
-    explicit Task(std::coroutine_handle<promise_type> h) : h_(h) {}
-    std::coroutine_handle<promise_type> h_;
-};
+template <class T>
+Task<T> detail::TaskPromise<T>::get_return_object() {
+    return Task<T>(std::coroutine_handle<TaskPromise>::from_promise(*this));
+}
+inline Task<void> detail::TaskPromise<void>::get_return_object() {
+    return Task<void>(std::coroutine_handle<TaskPromise>::from_promise(*this));
+}
 
 namespace detail {
 struct Detached {
