@@ -108,11 +108,11 @@ T read_integer(const json& value) {
     throw_wrong_kind(value, "integer");
 }
 
-// A JSON array read element by element; the first failing element ends the read.
-// Null or any other kind is WrongKind.
+namespace detail {
+// The elements of a value already known to be an array; a failing element ends
+// the read with its index prepended to the path.
 template <class F>
-auto read_list(const json& value, F&& element) -> std::vector<decltype(element(value))> {
-    if (!value.is_array()) throw_wrong_kind(value, "array");
+auto read_elements(const json& value, F&& element) -> std::vector<decltype(element(value))> {
     std::vector<decltype(element(value))> out;
     out.reserve(value.size());
     std::size_t index = 0;
@@ -126,6 +126,15 @@ auto read_list(const json& value, F&& element) -> std::vector<decltype(element(v
         ++index;
     }
     return out;
+}
+}  // namespace detail
+
+// A JSON array read element by element; the first failing element ends the read.
+// Null or any other kind is WrongKind.
+template <class F>
+auto read_list(const json& value, F&& element) -> std::vector<decltype(element(value))> {
+    if (!value.is_array()) throw_wrong_kind(value, "array");
+    return detail::read_elements(value, std::forward<F>(element));
 }
 
 // A JSON object of free text keys, each value read by element, in key order.

@@ -62,19 +62,7 @@ inline std::uint64_t read_u64(const json& v) { return read_unsigned<std::uint64_
 template <class F>
 auto read_list(const json& value, F&& element) -> std::vector<decltype(element(value))> {
     if (!value.is_array()) invalid_type(value, "a sequence");
-    std::vector<decltype(element(value))> out;
-    out.reserve(value.size());
-    std::size_t index = 0;
-    for (const auto& item : value) {
-        try {
-            out.push_back(element(item));
-        } catch (corvane_json::ReadError& e) {
-            corvane_json::detail::prepend_path(e, std::to_string(index));
-            throw;
-        }
-        ++index;
-    }
-    return out;
+    return corvane_json::detail::read_elements(value, std::forward<F>(element));
 }
 
 // A closed enumeration: the exact variant text, or the one-key form
