@@ -87,6 +87,17 @@ bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
+// Without credentials a subscription shows the blank Connect placeholder:
+// no windows, no extra usage, no error.
+void showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError, const char* host,
+                            const std::string& logLine, const std::string& auditOutcome) {
+    log(AppLogLevel::info, logLine);
+    audit(host, auditOutcome);
+    provider.windowStates.clear();
+    provider.extraUsage.reset();
+    (provider.*usageError).reset();
+}
+
 // Windows whose reset time has come are dropped after a failed read.
 void dropResetWindows(std::map<std::string, UsageState>& windows, Date now) {
     for (auto it = windows.begin(); it != windows.end();) {
@@ -443,11 +454,9 @@ refresh::Task<Provider> refreshClaude(Provider provider, Date now) {
     log(AppLogLevel::notice,
         std::string("claude refresh: cookie_present=") + flag(present(cookie)) + " org_present=" + flag(present(org)));
     if (!present(cookie) || !present(org)) {
-        log(AppLogLevel::info, "claude refresh: no cookie/org - state (a) blank Connect placeholder");
-        audit(claudeWebHost, "skipped - no session");
-        provider.windowStates.clear();
-        provider.extraUsage.reset();
-        provider.claudeAiUsageError.reset();
+        showConnectPlaceholder(provider, &Provider::claudeAiUsageError, claudeWebHost,
+                               "claude refresh: no cookie/org - state (a) blank Connect placeholder",
+                               "skipped - no session");
         co_return provider;
     }
 
@@ -618,11 +627,8 @@ refresh::Task<Provider> refreshChatGPT(Provider provider, Date now) {
                                  " refresh_present=" + flag(present(refreshToken)) +
                                  " account_id_present=" + flag(present(accountId)));
     if (!present(token)) {
-        log(AppLogLevel::info, "chatgpt refresh: no token - state (a) blank Connect placeholder");
-        audit(chatGPTWebHost, "skipped - no token");
-        provider.windowStates.clear();
-        provider.extraUsage.reset();
-        provider.chatgptUsageError.reset();
+        showConnectPlaceholder(provider, &Provider::chatgptUsageError, chatGPTWebHost,
+                               "chatgpt refresh: no token - state (a) blank Connect placeholder", "skipped - no token");
         co_return provider;
     }
 
