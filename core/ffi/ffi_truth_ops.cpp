@@ -28,16 +28,6 @@ bool names_content_id_mismatch(const std::string& text) {
     return text.size() >= kContentIdMismatch.size() && text.compare(0, kContentIdMismatch.size(), kContentIdMismatch) == 0;
 }
 
-OperationCode operation_code(ValidationCode code) {
-    switch (code) {
-        case ValidationCode::MalformedJson: return OperationCode::MalformedJson;
-        case ValidationCode::UnsupportedSchema: return OperationCode::UnsupportedSchema;
-        case ValidationCode::ContentIdentity: return OperationCode::ContentIdentity;
-        case ValidationCode::InvalidContract: return OperationCode::InvalidContract;
-    }
-    return OperationCode::InvalidContract;
-}
-
 OperationCode operation_code(tv::RawTransportAdvanceError e) {
     using E = tv::RawTransportAdvanceError;
     switch (e) {

@@ -281,7 +281,9 @@ TEST_F(ConnectorCalls, KeyTestDispatchesOnTheSlugWithoutItsApiSuffix) {
         EXPECT_EQ(r.errorKind, c.kind) << c.slug;
         EXPECT_EQ(r.message, c.message) << c.slug;
         EXPECT_EQ(server.requestCount(), c.path ? 1u : 0u) << c.slug;
-        if (c.path) EXPECT_EQ(server.requestsFor(c.path).size(), 1u) << c.slug;
+        if (c.path) {
+            EXPECT_EQ(server.requestsFor(c.path).size(), 1u) << c.slug;
+        }
     }
     // Anthropic's 403 names the admin key instead of the generic scope text.
     auto anthropic = key_test("anthropic-api", "sk-ant-api");

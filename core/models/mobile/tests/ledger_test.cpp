@@ -117,7 +117,9 @@ TEST(ChangeLedger, WindowIdentifierRules) {
         SCOPED_TRACE(id);
         auto check = validate_ledger_entries({entry("claude-subscription", id, K::Reset, "2026-03-01T09:00:00Z")});
         ASSERT_EQ(check.ok(), error == nullptr);
-        if (error) EXPECT_EQ(check.error().message(), *error);
+        if (error) {
+            EXPECT_EQ(check.error().message(), *error);
+        }
     }
 }
 

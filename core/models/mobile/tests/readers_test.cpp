@@ -202,7 +202,7 @@ TEST(MobileReaders, RecordLevelRules) {
 
     // The basis-point range check holds in every place a used percentage sits.
     const std::string tail = R"(,"source":"providerApi","confidence":"official","providerReadAt":"2026-03-01T10:00:00Z")";
-    for (const std::string state : {R"({"state":"known","value":{"basisPoints":10001})" + tail + "}",
+    for (const std::string& state : {R"({"state":"known","value":{"basisPoints":10001})" + tail + "}",
                                     R"({"state":"stale","lastKnown":{"basisPoints":10001})" + tail + "}",
                                     R"({"state":"error","errorClass":"network","lastKnown":{"value":{"basisPoints":10001})" +
                                         tail + "}}"}) {

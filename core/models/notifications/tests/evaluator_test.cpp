@@ -41,7 +41,9 @@ TEST(Evaluator, UsageLadderCrossings) {
         }
         auto reached = of(e, Ev::UsageLimitReached);
         ASSERT_EQ(reached.size(), c.limitReached ? 1u : 0u);
-        if (c.limitReached) EXPECT_TRUE(reached[0]->deliverable());
+        if (c.limitReached) {
+            EXPECT_TRUE(reached[0]->deliverable());
+        }
     }
     auto settings = plain_settings();
     settings.disabledEvents = {Ev::UsageLimitReached};
@@ -133,8 +135,11 @@ TEST(Evaluator, CriticalPassesQuietHoursOthersWaitUntilTheEnd) {
     // Held back means nothing recorded: the next run decides afresh.
     const Instant seven = at("2026-03-03T07:00:00Z");
     auto morning = run(readAt(seven), seven, settings, e.ledger);
-    for (const auto* d : of(morning, Ev::UsageThreshold))
-        if (d->key.levelBasisPoints() == 9500) EXPECT_EQ(outcome_name(d->outcome), "Post(0)");
+    for (const auto* d : of(morning, Ev::UsageThreshold)) {
+        if (d->key.levelBasisPoints() == 9500) {
+            EXPECT_EQ(outcome_name(d->outcome), "Post(0)");
+        }
+    }
 }
 
 TEST(Evaluator, DailyCapLetsSyncRecoveredThrough) {

@@ -106,7 +106,9 @@ TEST(DecisionLedger, ReaderAcceptsAndRefuses) {
     for (const auto& c : cases) {
         auto r = NotificationDecisionLedgerV2::fromJson(c.text, d);
         EXPECT_EQ(r.ok(), c.accepted) << c.name;
-        if (!c.accepted && !r.ok()) EXPECT_EQ(r.error(), NotificationsV2Error::InvalidLedger) << c.name;
+        if (!c.accepted && !r.ok()) {
+            EXPECT_EQ(r.error(), NotificationsV2Error::InvalidLedger) << c.name;
+        }
     }
 
     auto old = NotificationDecisionLedgerV2::fromJson(
