@@ -283,10 +283,22 @@ std::vector<KeychainVault::GenericPasswordItem> KeychainVault::listGenericPasswo
     return out;
 }
 
-void KeychainVault::migrateToSharedAccessGroupIfNeeded() {
+namespace {
+// A one-time step: skipped for the in-memory store and once marked done;
+// marked done only when `step` succeeds. Never throws.
+template <typename Step>
+void runOnce(const char* doneKey, Step step) {
     try {
         if (shell_storage::keychainInMemory()) return;
-        if (shell_storage::standardDefaultsBool(accessGroupMigratedKey).value_or(false)) return;
+        if (shell_storage::standardDefaultsBool(doneKey).value_or(false)) return;
+        if (step()) shell_storage::setStandardDefaultsBool(doneKey, true);
+    } catch (...) {
+    }
+}
+}  // namespace
+
+void KeychainVault::migrateToSharedAccessGroupIfNeeded() {
+    runOnce(accessGroupMigratedKey, [] {
         // Every item of the service already lives in the one keyring that
         // plays the shared group, so nothing is copied; the enumeration still
         // has to succeed, or the step is tried again at the next access.
@@ -295,23 +307,20 @@ void KeychainVault::migrateToSharedAccessGroupIfNeeded() {
         if (status != ks::success && status != ks::itemNotFound) {
             keychainLog(platform::LogLevel::Error,
                         "keychain access-group migration failed: " + KeychainError::unhandled(status).text());
-            return;
+            return false;
         }
-        shell_storage::setStandardDefaultsBool(accessGroupMigratedKey, true);
-    } catch (...) {
-    }
+        return true;
+    });
 }
 
 void KeychainVault::migrateAccessibilityIfNeeded() {
-    try {
-        if (shell_storage::keychainInMemory()) return;
-        if (shell_storage::standardDefaultsBool(accessibilityMigratedKey).value_or(false)) return;
+    runOnce(accessibilityMigratedKey, [] {
         std::vector<platform::KeychainFoundItem> items;
         const std::int32_t status = Keychain::search(std::string(service), false, items);
         if (status != ks::success && status != ks::itemNotFound) {
             keychainLog(platform::LogLevel::Error,
                         "keychain accessibility migration list failed: " + std::to_string(status));
-            return;
+            return false;
         }
         // Secret Service items have no accessibility class; each one already
         // is what the migration would make it.
@@ -321,9 +330,8 @@ void KeychainVault::migrateAccessibilityIfNeeded() {
         }
         keychainLog(platform::LogLevel::Info, "keychain accessibility migration: migrated=" +
                                                   std::to_string(migrated) + " failed=0");
-        shell_storage::setStandardDefaultsBool(accessibilityMigratedKey, true);
-    } catch (...) {
-    }
+        return true;
+    });
 }
 
 std::future<void> KeychainVault::migrateToSharedAccessGroupIfNeededOffMain() {
