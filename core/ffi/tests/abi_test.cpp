@@ -38,8 +38,6 @@ std::string take_text(ByteBuffer b) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
-
 TEST(FfiAbi, ContractVersionAndEveryChecksumMatchTheSharedSignatures) {
     EXPECT_EQ(ffi_corvane_ffi_contract_version(), 26u);
     int count = 0;

@@ -160,7 +160,9 @@ TEST(HostsyncProjection, CreditBalanceText) {
                           Case{"99999999999999999999", {}, Code::InvalidCreditBalance}}) {
         const auto r = ta::credit_balance_cents(c.text);
         EXPECT_EQ(r.cents, c.cents) << c.text;
-        if (!c.cents) EXPECT_EQ(r.failure, c.failure) << c.text;
+        if (!c.cents) {
+            EXPECT_EQ(r.failure, c.failure) << c.text;
+        }
     }
 }
 

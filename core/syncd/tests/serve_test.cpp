@@ -193,7 +193,9 @@ TEST_F(ServeTest, PinAttemptsAreLimitedPerAddressAndPerPin) {
     for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
         for (int i = 0; i < 3 && sent < 11; ++i, ++sent) {
             EXPECT_EQ(curl(std::string("--interface ") + source + " " + args, "/v1/pair_with_pin").status, 401);
-            if (sent == 8) EXPECT_EQ(server_->state().pin->value.pin, before);
+            if (sent == 8) {
+                EXPECT_EQ(server_->state().pin->value.pin, before);
+            }
         }
     }
     std::shared_lock lock(server_->state().pin->mutex);

@@ -74,7 +74,9 @@ TEST(BridgeMirrorValues, EqualityRules) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.equal(), c.expected) << c.name;
-        if (c.sameHash) EXPECT_TRUE(c.sameHash()) << c.name;
+        if (c.sameHash) {
+            EXPECT_TRUE(c.sameHash()) << c.name;
+        }
     }
 }
 

@@ -77,7 +77,9 @@ TEST(ProviderDecodingTest, PriceSourceInference) {
         auto p = Provider::fromJson(body);
         EXPECT_EQ(p.monthlyPriceUSD, c.price) << c.patch.dump();
         EXPECT_EQ(p.monthlyPriceSource, c.source) << c.patch.dump();
-        if (c.patch.contains("manualPlanTierOverride")) EXPECT_EQ(p.planTier, p.manualPlanTierOverride);
+        if (c.patch.contains("manualPlanTierOverride")) {
+            EXPECT_EQ(p.planTier, p.manualPlanTierOverride);
+        }
     }
     auto api = Provider::fromJson(minimal("api"));
     EXPECT_FALSE(api.monthlyPriceUSD);

@@ -192,7 +192,9 @@ TEST(ClaudeCodeLine, ShapeRules) {
         SCOPED_TRACE(c.line);
         auto line = read_usage_line(c.line);
         ASSERT_EQ(line.has_value(), c.model.has_value());
-        if (line) EXPECT_EQ(line->record.model, *c.model);
+        if (line) {
+            EXPECT_EQ(line->record.model, *c.model);
+        }
     }
 }
 

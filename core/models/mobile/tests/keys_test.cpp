@@ -35,7 +35,9 @@ TEST(MobileKeys, ProviderKeysParseLenientlyAndConvertStrictly) {
         else EXPECT_EQ(parsed.error().message(), "unsupported Mobile Snapshot v3 catalog key");
         auto strict = MobileProviderKey::try_from(c.text);
         EXPECT_EQ(strict.ok(), c.strict);
-        if (!strict) EXPECT_EQ(strict.error().kind, truth_v2::TruthModelErrorKind::UnsupportedMobileCatalogKey);
+        if (!strict) {
+            EXPECT_EQ(strict.error().kind, truth_v2::TruthModelErrorKind::UnsupportedMobileCatalogKey);
+        }
     }
 }
 
@@ -75,7 +77,9 @@ TEST(MobileKeys, WindowKeysFollowTheGrammar) {
         SCOPED_TRACE(c.text);
         auto parsed = MobileWindowKey::parse(c.text);
         ASSERT_EQ(parsed.ok(), c.parsed != nullptr);
-        if (c.parsed) EXPECT_EQ(parsed->text(), c.parsed);
+        if (c.parsed) {
+            EXPECT_EQ(parsed->text(), c.parsed);
+        }
         EXPECT_EQ(MobileWindowKey::try_from(c.text).ok(), c.strict);
     }
 }
