@@ -15,6 +15,8 @@
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QApplication>
+
+#include "translations/Translations.h"
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -32,6 +34,7 @@ void nameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setWindowIcon(appIcon());
+    installTranslations(*QCoreApplication::instance());
 }
 
 // SIGTERM (systemd stopping the unit, logout) and SIGINT end the event loop

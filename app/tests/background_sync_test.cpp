@@ -4,7 +4,7 @@
 #include "app/LaunchHooks.h"
 #include "app/LaunchLease.h"
 #include "app/tests/app_test_support.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "app/DeepLinks.h"
 #include "app/tests/app_test_support.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Two real program processes on one test root, over one session bus.
 #include "app/LaunchLease.h"
 #include "app/tests/app_test_support.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #include "app/LaunchEntry.h"
 #include "app/LaunchLease.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "app/UpdaterController.h"
 #include "app/WindowRouter.h"
 #include "app/tests/app_test_support.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QListWidget>

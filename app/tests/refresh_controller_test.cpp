@@ -1,7 +1,7 @@
 #include "app/AutoRefreshController.h"
 #include "app/LaunchHooks.h"
 #include "app/tests/app_test_support.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <gtest/gtest.h>

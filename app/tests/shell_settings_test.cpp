@@ -2,7 +2,7 @@
 #include "app/UnofficialConnectorDisclosure.h"
 #include "app/UpdaterController.h"
 #include "app/tests/app_test_support.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QPushButton>

@@ -3,7 +3,7 @@
 
 #include "app/refresh/UsageRefresher.h"
 #include "platform/base/system_log.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {

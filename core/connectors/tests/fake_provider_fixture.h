@@ -18,7 +18,7 @@
 
 #include "core/connectors/refresh_retry.h"
 #include "core/connectors/secrets/vault.h"
-#include "platform/testing/https_test_server.h"
+#include "testing/https_test_server.h"
 
 namespace corvane_connectors::test_support {
 

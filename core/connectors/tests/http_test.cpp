@@ -5,7 +5,7 @@
 
 #include "core/connectors/provider_http.h"
 #include "core/connectors/refresh_retry.h"
-#include "platform/testing/https_test_server.h"
+#include "testing/https_test_server.h"
 
 using namespace corvane_connectors;
 using corvane::testing::CloseEarly;

@@ -9,8 +9,8 @@
 
 #include "core/ffi/ffi_connector_records.h"
 #include "core/ffi/tests/ops_abi_support.h"
-#include "platform/testing/https_test_server.h"
-#include "platform/testing/test_root.h"
+#include "testing/https_test_server.h"
+#include "testing/test_root.h"
 
 using namespace corvane_ffi;
 using namespace ops_test;

@@ -12,7 +12,7 @@
 #include "core/hostsync/writer.h"
 #include "core/models/json/json_parse.h"
 #include "core/models/json/json_writers.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 namespace c = corvane_hostsync::carrier;
 namespace m = corvane_hostsync::model;

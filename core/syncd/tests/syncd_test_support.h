@@ -21,7 +21,7 @@
 
 #include "core/syncd/syncd_clock.h"
 #include "core/syncd/syncd_records.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 namespace corvane_syncd::testing {
 

@@ -1,5 +1,5 @@
 #include "platform/qt/user_defaults.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 #include <QDir>
 #include <QFile>

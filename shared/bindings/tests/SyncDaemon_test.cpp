@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/bindings/BridgeRuntime.h"
 #include "shared/bindings/SyncDaemon.h"
 

@@ -6,7 +6,7 @@
 
 #include "shared/bindings/BridgeRuntime.h"
 #include "shared/bindings/CoreFunctions.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 namespace corvane {
 namespace {

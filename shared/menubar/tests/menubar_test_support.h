@@ -6,7 +6,7 @@
 
 #include "platform/base/notification_center.h"
 #include "platform/qt/user_defaults.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/menubar/MenuBarPreferences.h"
 
 namespace corvane::testing {

@@ -4,8 +4,8 @@
 
 #include <atomic>
 
-#include "platform/testing/https_test_server.h"
-#include "platform/testing/test_root.h"
+#include "testing/https_test_server.h"
+#include "testing/test_root.h"
 #include "shared/model/PlanCatalog.h"
 #include "shared/model/PriceCatalogService.h"
 #include "shared/storage/CorvaneStorageContext.h"

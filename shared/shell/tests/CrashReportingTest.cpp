@@ -1,4 +1,4 @@
-#include "platform/testing/https_test_server.h"
+#include "testing/https_test_server.h"
 #include "shared/shell/CrashLogWriter.h"
 #include "shared/shell/CrashReporting.h"
 #include "shared/shell/tests/test_storage.h"

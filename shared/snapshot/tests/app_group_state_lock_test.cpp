@@ -9,7 +9,7 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/snapshot/tests/child_process.h"
 

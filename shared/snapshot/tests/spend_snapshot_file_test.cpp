@@ -6,7 +6,7 @@
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/system_log.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/snapshot/SpendSnapshot.h"
 #include "shared/snapshot/tests/child_process.h"

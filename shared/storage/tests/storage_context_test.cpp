@@ -2,7 +2,7 @@
 // in test and production mode, and the fatal stops.
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/storage/tests/storage_test_support.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -15,7 +15,7 @@
 #include "platform/base/atomic_file.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/system_log.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/PersistenceCoordinator.h"
 #include "shared/store/tests/test_support.h"

@@ -8,7 +8,7 @@
 
 #include "core/connectors/chatgpt/chatgpt_official.h"
 #include "core/connectors/tests/fake_provider_fixture.h"
-#include "platform/testing/https_test_server.h"
+#include "testing/https_test_server.h"
 
 using namespace corvane_connectors;
 using namespace corvane_connectors::chatgpt_official;

@@ -9,7 +9,7 @@
 
 #include "core/connectors/claude_code/claude_code_local.h"
 #include "core/connectors/secrets/vault.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 using namespace corvane_connectors;
 using namespace corvane_connectors::claude_code_local;

@@ -6,7 +6,7 @@
 #include "core/connectors/openai/openai_costs.h"
 #include "core/connectors/tests/fake_provider_fixture.h"
 #include "core/connectors/utc_days.h"
-#include "platform/testing/https_test_server.h"
+#include "testing/https_test_server.h"
 
 using namespace corvane_connectors;
 using namespace corvane_connectors::openai;

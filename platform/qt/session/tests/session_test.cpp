@@ -1,6 +1,6 @@
 #include "platform/qt/session/login_items.h"
 #include "platform/qt/session/session_handover.h"
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>

@@ -1,5 +1,5 @@
 // The loopback HTTPS server, driven by libcurl as a real client.
-#include "platform/testing/https_test_server.h"
+#include "testing/https_test_server.h"
 
 #include <curl/curl.h>
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
 // Isolated test storage roots.
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 #include <stdlib.h>
 #include <unistd.h>

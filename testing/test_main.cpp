@@ -1,5 +1,5 @@
 // main() of every test executable: gives the process isolated storage first.
-#include "platform/testing/test_root.h"
+#include "testing/test_root.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Loopback HTTPS server for tests.
-#include "platform/testing/https_test_server.h"
+#include "testing/https_test_server.h"
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
