@@ -2,6 +2,7 @@
 
 #include "shared/shell/AppLogRedaction.h"
 #include "shared/shell/DeviceIdentity.h"
+#include "platform/qt/system_sleep_monitor.h"
 
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -295,27 +296,16 @@ void resumeAppHangTracking(AppHangTrackingGate::Reason reason) {
 
 }  // namespace CrashReportingSetup
 
-// logind announces suspend and resume with PrepareForSleep(true/false).
-class SleepSignalReceiver : public QObject {
-    Q_OBJECT
-public:
-    using QObject::QObject;
-public slots:
-    void onPrepareForSleep(bool sleeping) {
-        if (sleeping) CrashReportingSetup::suspendAppHangTracking(AppHangTrackingGate::Reason::systemSleep);
-        else CrashReportingSetup::resumeAppHangTracking(AppHangTrackingGate::Reason::systemSleep);
-    }
-};
-
 namespace CrashReportingSetup {
 void installAppHangObservers() {
     static bool installed = false;
     if (installed || !QCoreApplication::instance()) return;
     installed = true;
-    auto* receiver = new SleepSignalReceiver(QCoreApplication::instance());
-    QDBusConnection::systemBus().connect("org.freedesktop.login1", "/org/freedesktop/login1",
-                                         "org.freedesktop.login1.Manager", "PrepareForSleep", receiver,
-                                         SLOT(onPrepareForSleep(bool)));
+    auto& monitor = platform::SystemSleepMonitor::processMonitor();
+    QObject::connect(&monitor, &platform::SystemSleepMonitor::aboutToSleep, QCoreApplication::instance(),
+                     [] { suspendAppHangTracking(AppHangTrackingGate::Reason::systemSleep); });
+    QObject::connect(&monitor, &platform::SystemSleepMonitor::resumed, QCoreApplication::instance(),
+                     [] { resumeAppHangTracking(AppHangTrackingGate::Reason::systemSleep); });
 }
 }  // namespace CrashReportingSetup
 
@@ -455,4 +445,3 @@ bool CrashReportClient::post(const std::string& body) {
 
 }  // namespace corvane
 
-#include "CrashReporting.moc"

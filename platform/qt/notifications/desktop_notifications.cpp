@@ -1,0 +1,255 @@
+#include "platform/qt/notifications/desktop_notifications.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace corvane::platform {
+
+const char* toString(NotificationAuthorizationStatus status) {
+    switch (status) {
+    case NotificationAuthorizationStatus::notDetermined: return "notDetermined";
+    case NotificationAuthorizationStatus::denied: return "denied";
+    case NotificationAuthorizationStatus::authorized: return "authorized";
+    case NotificationAuthorizationStatus::provisional: return "provisional";
+    case NotificationAuthorizationStatus::ephemeral: return "ephemeral";
+    }
+    return "notDetermined";
+}
+
+namespace {
+
+QDBusMessage methodCall(const char* method) {
+    return QDBusMessage::createMethodCall(QString::fromLatin1(FreedesktopNotificationCenter::serviceName),
+                                          QString::fromLatin1(FreedesktopNotificationCenter::objectPath),
+                                          QString::fromLatin1(FreedesktopNotificationCenter::interfaceName),
+                                          QString::fromLatin1(method));
+}
+
+// A stuck server may hold up a quit this long at most.
+constexpr int notifyTimeoutMs = 5000;
+
+}  // namespace
+
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus)
+    : FreedesktopNotificationCenter(std::move(bus), Options{}) {}
+
+FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus, Options options, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)), options_(std::move(options)) {
+    const QString service = QString::fromLatin1(serviceName);
+    // Naming the service makes the bus library accept these signals only
+    // from the name's current owner.
+    bus_.connect(service, QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
+                 QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+    bus_.connect(service, QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
+                 QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+    watcher_ = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { serverChanged(); });
+}
+
+FreedesktopNotificationCenter::~FreedesktopNotificationCenter() = default;
+
+void FreedesktopNotificationCenter::serverChanged() {
+    // A new server knows neither our ids nor its predecessor's capabilities.
+    ++serverGeneration_;
+    capabilities_.reset();
+    askingCapabilities_ = false;
+    delivered_.clear();
+    deliveredOrder_.clear();
+    if (!queued_.empty()) askCapabilities();
+}
+
+void FreedesktopNotificationCenter::add(const NotificationRequest& request) {
+    if (capabilities_) {
+        send(request);
+        return;
+    }
+    queued_.push_back(request);
+    askCapabilities();
+}
+
+void FreedesktopNotificationCenter::whenFinished(const QDBusPendingCall& call,
+                                                 std::function<void(QDBusPendingCallWatcher&)> done) {
+    auto* watcher = new QDBusPendingCallWatcher(call, this);
+    inFlight_.insert(watcher);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, watcher, done = std::move(done)] {
+        if (inFlight_.erase(watcher) == 0) return;  // already handled
+        watcher->deleteLater();
+        done(*watcher);
+    });
+}
+
+void FreedesktopNotificationCenter::askCapabilities() {
+    if (askingCapabilities_) return;
+    askingCapabilities_ = true;
+    const auto generation = serverGeneration_;
+    whenFinished(bus_.asyncCall(methodCall("GetCapabilities")), [this, generation](QDBusPendingCallWatcher& w) {
+        if (generation != serverGeneration_) return;
+        QDBusPendingReply<QStringList> reply = w;
+        takeCapabilities(reply.isError() ? std::nullopt : std::optional<QStringList>(reply.value()));
+    });
+}
+
+void FreedesktopNotificationCenter::takeCapabilities(const std::optional<QStringList>& answer) {
+    askingCapabilities_ = false;
+    // Without an answer, send plain text and let the server refuse.
+    capabilities_ = answer.value_or(QStringList{});
+    auto waiting = std::exchange(queued_, {});
+    for (const auto& request : waiting) send(request);
+}
+
+void FreedesktopNotificationCenter::finishDeliveries(std::chrono::milliseconds limit) {
+    QDeadlineTimer deadline(limit);
+    if (!queued_.empty() && !capabilities_) {
+        const QDBusMessage reply =
+            bus_.call(methodCall("GetCapabilities"), QDBus::Block, int(std::max<qint64>(deadline.remainingTime(), 1)));
+        takeCapabilities(reply.type() == QDBusMessage::ReplyMessage
+                             ? std::optional<QStringList>(reply.arguments().value(0).toStringList())
+                             : std::nullopt);
+    }
+    // Each watcher's finished() runs inside its wait.
+    const auto waiting = inFlight_;
+    for (auto* watcher : waiting) {
+        if (deadline.hasExpired()) break;
+        if (inFlight_.contains(watcher)) watcher->waitForFinished();
+    }
+}
+
+void FreedesktopNotificationCenter::send(const NotificationRequest& request) {
+    const auto& content = request.content;
+    QString body = QString::fromStdString(content.body);
+    if (capabilities_->contains(QStringLiteral("body-markup"))) body = escapeMarkup(body);
+
+    QDBusMessage call = methodCall("Notify");
+    call << options_.applicationName << uint(0) << options_.appIcon << QString::fromStdString(content.title) << body
+         << actionsFor(content.categoryIdentifier) << hintsFor(content) << int(-1);
+
+    Delivered delivered{request.identifier, content.categoryIdentifier, content.userInfo};
+    const auto generation = serverGeneration_;
+    whenFinished(bus_.asyncCall(call, notifyTimeoutMs),
+                 [this, generation, delivered = std::move(delivered)](QDBusPendingCallWatcher& w) mutable {
+                     if (generation != serverGeneration_) return;
+                     QDBusPendingReply<uint> reply = w;
+                     if (reply.isError()) return;  // lost, as the interface says
+                     remember(reply.value(), std::move(delivered));
+                 });
+}
+
+void FreedesktopNotificationCenter::remember(uint id, Delivered delivered) {
+    if (delivered_.insert_or_assign(id, std::move(delivered)).second) deliveredOrder_.push_back(id);
+    while (deliveredOrder_.size() > options_.rememberedNotifications) {
+        delivered_.erase(deliveredOrder_.front());
+        deliveredOrder_.pop_front();
+    }
+}
+
+void FreedesktopNotificationCenter::setNotificationCategories(std::vector<NotificationCategorySpec> categories) {
+    categories_.clear();
+    for (auto& category : categories) categories_[category.identifier] = std::move(category.actions);
+}
+
+void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCallback done) {
+    whenFinished(bus_.asyncCall(methodCall("GetServerInformation")), [done = std::move(done)](QDBusPendingCallWatcher& w) {
+        if (done) {
+            done(w.isError() ? NotificationAuthorizationStatus::denied : NotificationAuthorizationStatus::authorized);
+        }
+    });
+}
+
+void FreedesktopNotificationCenter::requestAuthorization(AuthorizationCallback done) {
+    // The desktop asks nobody: a running server is the permission.
+    getAuthorizationStatus([done = std::move(done)](NotificationAuthorizationStatus status) {
+        if (done) done(status == NotificationAuthorizationStatus::authorized, std::nullopt);
+    });
+}
+
+void FreedesktopNotificationCenter::setResponseHandler(ResponseHandler handler) { responseHandler_ = std::move(handler); }
+
+void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString& actionKey) {
+    const auto found = delivered_.find(id);
+    if (found == delivered_.end()) return;  // another program's, or forgotten
+    NotificationResponse response{found->second.identifier, found->second.categoryIdentifier, actionKey.toStdString(),
+                                  found->second.userInfo};
+    if (responseHandler_) responseHandler_(response);
+}
+
+void FreedesktopNotificationCenter::onNotificationClosed(uint id, uint) {
+    if (delivered_.erase(id) == 0) return;
+    std::erase(deliveredOrder_, id);
+}
+
+std::uint8_t FreedesktopNotificationCenter::urgencyFor(const NotificationContent& content) {
+    if (content.sound.kind == NotificationSound::Kind::defaultCritical) return 2;
+    return content.interruptionLevel == NotificationInterruptionLevel::passive ? 0 : 1;
+}
+
+QString FreedesktopNotificationCenter::escapeMarkup(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'&') out += QStringLiteral("&amp;");
+        else if (c == u'<') out += QStringLiteral("&lt;");
+        else if (c == u'>') out += QStringLiteral("&gt;");
+        else out += c;
+    }
+    return out;
+}
+
+std::optional<QString> FreedesktopNotificationCenter::soundThemeName(const std::string& soundName) {
+    // The program's sound names and the closest names of the desktop sound
+    // theme. Stored names only select from this table.
+    static const std::array<std::pair<const char*, const char*>, 9> table{{
+        {"Tink", "message"},
+        {"Ping", "message-new-instant"},
+        {"Glass", "complete"},
+        {"Pop", "bell"},
+        {"Hero", "service-login"},
+        {"Submarine", "phone-incoming-call"},
+        {"Funk", "dialog-error"},
+        {"Blow", "dialog-information"},
+        {"Purr", "message-new-email"},
+    }};
+    for (const auto& [ours, theirs] : table) {
+        if (soundName == ours) return QString::fromLatin1(theirs);
+    }
+    return std::nullopt;
+}
+
+QVariantMap FreedesktopNotificationCenter::hintsFor(const NotificationContent& content) const {
+    QVariantMap hints;
+    hints.insert(QStringLiteral("urgency"), QVariant::fromValue<uchar>(urgencyFor(content)));
+    if (!options_.desktopEntry.isEmpty()) hints.insert(QStringLiteral("desktop-entry"), options_.desktopEntry);
+    switch (content.sound.kind) {
+    case NotificationSound::Kind::systemDefault:
+        break;
+    case NotificationSound::Kind::defaultCritical:
+        hints.insert(QStringLiteral("sound-name"), QStringLiteral("dialog-warning"));
+        break;
+    case NotificationSound::Kind::none:
+        hints.insert(QStringLiteral("suppress-sound"), true);
+        break;
+    case NotificationSound::Kind::named:
+        // An unknown name keeps the server's own sound.
+        if (auto name = soundThemeName(content.sound.name)) hints.insert(QStringLiteral("sound-name"), *name);
+        break;
+    }
+    return hints;
+}
+
+QStringList FreedesktopNotificationCenter::actionsFor(const std::string& categoryIdentifier) const {
+    QStringList actions{QString::fromLatin1(kDefaultNotificationActionIdentifier), QString()};
+    const auto found = categories_.find(categoryIdentifier);
+    if (found == categories_.end()) return actions;
+    for (const auto& action : found->second) {
+        actions << QString::fromStdString(action.identifier) << QString::fromStdString(action.title);
+    }
+    return actions;
+}
+
+}  // namespace corvane::platform

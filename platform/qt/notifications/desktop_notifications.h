@@ -1,0 +1,112 @@
+#pragma once
+// The notification service over the session bus's
+// org.freedesktop.Notifications server.
+//
+// Requests become Notify calls: the category's actions as buttons (a plain
+// click is the "default" action), urgency from the interruption level,
+// "desktop-entry", and a sound from the program's fixed list of sound names
+// or "suppress-sound". The server's ids are mapped back to our identifiers
+// and user info so ActionInvoked turns into a response. Signals are taken
+// only from the current owner of the server's name.
+//
+// Every bus call is asynchronous; the object lives on the main thread.
+
+#include "platform/qt/notifications/user_notification_center.h"
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <optional>
+#include <set>
+#include <vector>
+
+class QDBusPendingCall;
+class QDBusPendingCallWatcher;
+class QDBusServiceWatcher;
+
+namespace corvane::platform {
+
+class FreedesktopNotificationCenter : public QObject, public UserNotificationCenter {
+    Q_OBJECT
+public:
+    static constexpr const char* serviceName = "org.freedesktop.Notifications";
+    static constexpr const char* objectPath = "/org/freedesktop/Notifications";
+    static constexpr const char* interfaceName = "org.freedesktop.Notifications";
+
+    struct Options {
+        QString applicationName = QStringLiteral("Corvane");
+        QString appIcon = QStringLiteral("dev.fennory.corvane");
+        // The program's .desktop file name without its extension.
+        QString desktopEntry = QStringLiteral("dev.fennory.corvane");
+        // Ids remembered for responses; the oldest are forgotten first.
+        std::size_t rememberedNotifications = 256;
+    };
+
+    explicit FreedesktopNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus());
+    FreedesktopNotificationCenter(QDBusConnection bus, Options options, QObject* parent = nullptr);
+    ~FreedesktopNotificationCenter() override;
+
+    void add(const NotificationRequest& request) override;
+    void setNotificationCategories(std::vector<NotificationCategorySpec> categories) override;
+    // Authorised when the server answers GetServerInformation, else denied.
+    void getAuthorizationStatus(StatusCallback done) override;
+    void requestAuthorization(AuthorizationCallback done) override;
+    void setResponseHandler(ResponseHandler handler) override;
+    void finishDeliveries(std::chrono::milliseconds limit) override;
+
+    // ---- the mapping onto the protocol, exposed for tests ----
+    // 0 passive, 1 active and time-sensitive, 2 for a critical alert.
+    static std::uint8_t urgencyFor(const NotificationContent& content);
+    // `&`, `<` and `>` as entities.
+    static QString escapeMarkup(const QString& text);
+    // The sound theme name for one of the program's sound names; none for
+    // any other name.
+    static std::optional<QString> soundThemeName(const std::string& soundName);
+    QVariantMap hintsFor(const NotificationContent& content) const;
+    // "default", "" and then identifier and title of each category action.
+    QStringList actionsFor(const std::string& categoryIdentifier) const;
+
+    // Requests waiting for the server's capabilities; for tests.
+    std::size_t queuedRequests() const { return queued_.size(); }
+
+private slots:
+    void onActionInvoked(uint id, const QString& actionKey);
+    void onNotificationClosed(uint id, uint reason);
+
+private:
+    struct Delivered {
+        std::string identifier;
+        std::string categoryIdentifier;
+        std::map<std::string, std::string> userInfo;
+    };
+
+    // Runs `done` with the reply once it arrives.
+    void whenFinished(const QDBusPendingCall& call, std::function<void(QDBusPendingCallWatcher&)> done);
+    void askCapabilities();
+    void takeCapabilities(const std::optional<QStringList>& answer);
+    void send(const NotificationRequest& request);
+    void remember(uint id, Delivered delivered);
+    void serverChanged();
+
+    QDBusConnection bus_;
+    Options options_;
+    QDBusServiceWatcher* watcher_ = nullptr;
+    std::map<std::string, std::vector<NotificationActionSpec>> categories_;
+    std::optional<QStringList> capabilities_;
+    bool askingCapabilities_ = false;
+    std::vector<NotificationRequest> queued_;
+    std::map<uint, Delivered> delivered_;
+    std::deque<uint> deliveredOrder_;
+    ResponseHandler responseHandler_;
+    std::set<QDBusPendingCallWatcher*> inFlight_;
+    // Bumped when the server goes away, so late replies of the old one are dropped.
+    std::uint64_t serverGeneration_ = 0;
+};
+
+}  // namespace corvane::platform
