@@ -69,6 +69,14 @@ void writeKeyItem(const std::string& key, const std::string& value) {
     if (status != ks::success) throw KeychainVault::KeychainError::unhandled(status);
 }
 
+// The two access groups are two values of the items' "scope" attribute.
+// Items written before scopes existed carry none; they were written without
+// naming a group, so they belong to the default one.
+platform::KeychainScope keychainScope(Scope scope) {
+    if (scope == Scope::sharedAccessGroup) return {CorvaneKeychainAccessGroup::shared(), false};
+    return {"default", true};
+}
+
 template <class F>
 auto offMain(F f) {
     return std::async(std::launch::async, std::move(f));
@@ -167,7 +175,6 @@ std::future<std::vector<std::string>> KeychainVault::listOffMain() {
     return offMain([] { return list(); });
 }
 
-// The Secret Service has no access groups: both scopes address the same item.
 std::optional<std::vector<std::uint8_t>> KeychainVault::readGenericPasswordData(const std::string& svc,
                                                                                  const std::string& account,
                                                                                  GenericPasswordScope scope) {
@@ -178,7 +185,7 @@ std::optional<std::vector<std::uint8_t>> KeychainVault::readGenericPasswordData(
         return it->second;
     }
     std::vector<std::uint8_t> data;
-    const std::int32_t status = Keychain::copyData(svc, account, data);
+    const std::int32_t status = Keychain::copyData(svc, account, data, keychainScope(scope));
     if (status == ks::itemNotFound) return std::nullopt;
     if (status != ks::success) throw KeychainError::unhandled(status);
     return data;
@@ -192,10 +199,10 @@ void KeychainVault::writeGenericPasswordData(const std::string& svc, const std::
         memory().generic[{svc, account, scope}] = data;
         return;
     }
-    std::int32_t status = Keychain::remove(svc, account);
+    std::int32_t status = Keychain::remove(svc, account, keychainScope(scope));
     if (status != ks::success && status != ks::itemNotFound) throw KeychainError::unhandled(status);
     // The Secret Service insists on a label; the service name says what it is.
-    status = Keychain::add(svc, account, svc, data);
+    status = Keychain::add(svc, account, svc, data, keychainScope(scope));
     if (status != ks::success) throw KeychainError::unhandled(status);
 }
 
@@ -206,7 +213,7 @@ void KeychainVault::deleteGenericPassword(const std::string& svc, const std::str
         memory().generic.erase({svc, account, scope});
         return;
     }
-    const std::int32_t status = Keychain::remove(svc, account);
+    const std::int32_t status = Keychain::remove(svc, account, keychainScope(scope));
     if (status != ks::success && status != ks::itemNotFound) throw KeychainError::unhandled(status);
 }
 
@@ -223,8 +230,8 @@ std::optional<std::string> KeychainVault::readGenericPassword(const std::string&
         if (it != memory().keys.end()) return it->second;
         return std::nullopt;
     }
-    // First the shared group, then any group; here both are the one keyring,
-    // so the second read is the retry that decides whether an error stands.
+    // First the shared group, then the default one; an error of the first
+    // read stands only when the second fails too.
     std::optional<KeychainError> firstError;
     try {
         if (auto data = readGenericPasswordData(svc, account, Scope::sharedAccessGroup)) {

@@ -68,7 +68,8 @@ public:
     static std::future<void> removeOffMain(std::string key);
     static std::future<std::vector<std::string>> listOffMain();
 
-    // Generic-password family; no migration runs for these.
+    // Generic-password family; no migration runs for these. The two scopes
+    // are separate items; one written without a scope belongs to the default.
     static std::optional<std::vector<std::uint8_t>> readGenericPasswordData(const std::string& service,
                                                                              const std::string& account,
                                                                              GenericPasswordScope scope);

@@ -16,6 +16,7 @@ const SecretSchema* schema() {
         {
             {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {"account", SECRET_SCHEMA_ATTRIBUTE_STRING},
+            {"scope", SECRET_SCHEMA_ATTRIBUTE_STRING},
             {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
         },
         0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
@@ -91,10 +92,11 @@ std::int32_t findItems(GHashTable* attributes, bool loadData, std::vector<Keycha
 }
 
 std::int32_t store(const std::string& service, const std::string& account, const std::string& label,
-                   const std::vector<std::uint8_t>& data) {
+                   const std::vector<std::uint8_t>& data, const std::optional<std::string>& scope) {
     HashTable attrs;
     attrs.set("service", service);
     attrs.set("account", account);
+    if (scope) attrs.set("scope", *scope);
     SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(data.data()),
                                           static_cast<gssize>(data.size()), "text/plain");
     GError* error = nullptr;
@@ -113,14 +115,63 @@ std::int32_t exists(const std::string& service, const std::string& account) {
     return findItems(attrs.t, false, items);
 }
 
+// The items of a service and account that a scope addresses, the ones
+// carrying the scope's value first. Each entry holds a reference.
+struct ScopedItems {
+    std::vector<SecretRetrievable*> items;
+    ScopedItems() = default;
+    ScopedItems(const ScopedItems&) = delete;
+    ScopedItems& operator=(const ScopedItems&) = delete;
+    ~ScopedItems() {
+        for (auto* item : items) g_object_unref(item);
+    }
+};
+
+std::int32_t scopedItems(const std::string& service, const std::string& account, const KeychainScope& scope,
+                         ScopedItems& out) {
+    HashTable attrs;
+    attrs.set("service", service);
+    attrs.set("account", account);
+    GError* error = nullptr;
+    GList* found = secret_password_searchv_sync(
+        schema(), attrs.t, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr, &error);
+    if (error) return statusFrom(error);
+    std::vector<SecretRetrievable*> unscoped;
+    for (GList* l = found; l; l = l->next) {
+        auto* item = SECRET_RETRIEVABLE(l->data);
+        std::optional<std::string> itemScope;
+        if (GHashTable* a = secret_retrievable_get_attributes(item)) {
+            if (auto* v = static_cast<const char*>(g_hash_table_lookup(a, "scope"))) itemScope = v;
+            g_hash_table_unref(a);
+        }
+        if (!scope.value || itemScope == scope.value) {
+            out.items.push_back(SECRET_RETRIEVABLE(g_object_ref(item)));
+        } else if (!itemScope && scope.includeUnscoped) {
+            unscoped.push_back(SECRET_RETRIEVABLE(g_object_ref(item)));
+        }
+    }
+    g_list_free_full(found, g_object_unref);
+    out.items.insert(out.items.end(), unscoped.begin(), unscoped.end());
+    return out.items.empty() ? keychain_status::itemNotFound : keychain_status::success;
+}
+
+bool isEveryItem(const KeychainScope& scope) { return !scope.value; }
+
 }  // namespace
 
 std::int32_t SecretServiceKeychain::add(const std::string& service, const std::string& account,
-                                        const std::string& label, const std::vector<std::uint8_t>& data) {
-    std::int32_t status = exists(service, account);
+                                        const std::string& label, const std::vector<std::uint8_t>& data,
+                                        const KeychainScope& scope) {
+    std::int32_t status = keychain_status::itemNotFound;
+    if (isEveryItem(scope)) {
+        status = exists(service, account);
+    } else {
+        ScopedItems items;
+        status = scopedItems(service, account, scope, items);
+    }
     if (status == keychain_status::success) return keychain_status::duplicateItem;
     if (status != keychain_status::itemNotFound) return status;
-    return store(service, account, label, data);
+    return store(service, account, label, data, scope.value);
 }
 
 std::int32_t SecretServiceKeychain::update(const std::string& service, const std::string& account,
@@ -128,16 +179,24 @@ std::int32_t SecretServiceKeychain::update(const std::string& service, const std
     std::int32_t status = exists(service, account);
     if (status != keychain_status::success) return status;
     // The default collection replaces the item with the same attributes.
-    return store(service, account, label, data);
+    return store(service, account, label, data, std::nullopt);
 }
 
 std::int32_t SecretServiceKeychain::copyData(const std::string& service, const std::string& account,
-                                             std::vector<std::uint8_t>& out) {
-    HashTable attrs;
-    attrs.set("service", service);
-    attrs.set("account", account);
+                                             std::vector<std::uint8_t>& out, const KeychainScope& scope) {
+    SecretValue* value = nullptr;
     GError* error = nullptr;
-    SecretValue* value = secret_password_lookupv_binary_sync(schema(), attrs.t, nullptr, &error);
+    if (isEveryItem(scope)) {
+        HashTable attrs;
+        attrs.set("service", service);
+        attrs.set("account", account);
+        value = secret_password_lookupv_binary_sync(schema(), attrs.t, nullptr, &error);
+    } else {
+        ScopedItems items;
+        const std::int32_t status = scopedItems(service, account, scope, items);
+        if (status != keychain_status::success) return status;
+        value = secret_retrievable_retrieve_secret_sync(items.items.front(), nullptr, &error);
+    }
     if (error) return statusFrom(error);
     if (!value) return keychain_status::itemNotFound;
     gsize len = 0;
@@ -147,14 +206,28 @@ std::int32_t SecretServiceKeychain::copyData(const std::string& service, const s
     return keychain_status::success;
 }
 
-std::int32_t SecretServiceKeychain::remove(const std::string& service, const std::string& account) {
-    HashTable attrs;
-    attrs.set("service", service);
-    attrs.set("account", account);
+std::int32_t SecretServiceKeychain::remove(const std::string& service, const std::string& account,
+                                           const KeychainScope& scope) {
     GError* error = nullptr;
-    gboolean removed = secret_password_clearv_sync(schema(), attrs.t, nullptr, &error);
-    if (error) return statusFrom(error);
-    return removed ? keychain_status::success : keychain_status::itemNotFound;
+    if (isEveryItem(scope)) {
+        HashTable attrs;
+        attrs.set("service", service);
+        attrs.set("account", account);
+        gboolean removed = secret_password_clearv_sync(schema(), attrs.t, nullptr, &error);
+        if (error) return statusFrom(error);
+        return removed ? keychain_status::success : keychain_status::itemNotFound;
+    }
+    ScopedItems items;
+    const std::int32_t status = scopedItems(service, account, scope, items);
+    if (status != keychain_status::success) return status;
+    for (auto* item : items.items) {
+        // Items of the Secret Service over D-Bus; nothing else is searched here.
+        if (!SECRET_IS_ITEM(item)) return keychain_status::internalComponent;
+        if (!secret_item_delete_sync(SECRET_ITEM(item), nullptr, &error)) {
+            return error ? statusFrom(error) : keychain_status::internalComponent;
+        }
+    }
+    return keychain_status::success;
 }
 
 // Every item of every collection; attribute searches need at least one attribute.

@@ -4,8 +4,9 @@
 // Every call answers a status in the keychain vocabulary the vault uses
 // (0 success, -25300 not found, -25299 duplicate, ...) so that the vault's
 // status handling reads the same on every platform. Items carry the
-// attributes "service" and "account"; values are raw bytes. Nothing here
-// ever falls back to a file: when no Secret Service answers, the call fails.
+// attributes "service" and "account", and optionally "scope" (which plays
+// the keychain's access groups); values are raw bytes. Nothing here ever
+// falls back to a file: when no Secret Service answers, the call fails.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -24,6 +25,16 @@ inline constexpr std::int32_t interactionNotAllowed = -25308;  // collection loc
 inline constexpr std::int32_t internalComponent = -2070;
 }  // namespace keychain_status
 
+// Which items of a service and account a call addresses.
+struct KeychainScope {
+    // Absent: every item, whatever its "scope" attribute; items added this
+    // way carry none.
+    std::optional<std::string> value;
+    // Items without a "scope" attribute count as `value` too (reads prefer
+    // the item that carries the attribute).
+    bool includeUnscoped = false;
+};
+
 struct KeychainFoundItem {
     std::string service;
     std::optional<std::string> account;            // absent when the item has no account attribute
@@ -33,17 +44,19 @@ struct KeychainFoundItem {
 
 class SecretServiceKeychain {
 public:
-    // Adds a new item; -25299 when one with this service and account exists.
+    // Adds a new item; -25299 when one with this service, account and scope exists.
     static std::int32_t add(const std::string& service, const std::string& account,
-                            const std::string& label, const std::vector<std::uint8_t>& data);
+                            const std::string& label, const std::vector<std::uint8_t>& data,
+                            const KeychainScope& scope = {});
     // Replaces value and label of an existing item; -25300 when there is none.
     static std::int32_t update(const std::string& service, const std::string& account,
                                const std::string& label, const std::vector<std::uint8_t>& data);
     // Reads one item's value.
     static std::int32_t copyData(const std::string& service, const std::string& account,
-                                 std::vector<std::uint8_t>& out);
-    // Removes every item with this service and account; -25300 when none existed.
-    static std::int32_t remove(const std::string& service, const std::string& account);
+                                 std::vector<std::uint8_t>& out, const KeychainScope& scope = {});
+    // Removes every item with this service, account and scope; -25300 when none existed.
+    static std::int32_t remove(const std::string& service, const std::string& account,
+                               const KeychainScope& scope = {});
     // Every item, or those of one service; -25300 when nothing matched.
     static std::int32_t search(const std::optional<std::string>& service, bool loadData,
                                std::vector<KeychainFoundItem>& out);

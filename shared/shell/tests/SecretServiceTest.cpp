@@ -68,7 +68,7 @@ TEST_F(RealSecretService, ValueThatIsNotUtf8ReadsAsNone) {
     const std::vector<std::uint8_t> bad = {0xff, 0xfe, 0x00, 0x41};
     Vault::writeGenericPasswordData(Vault::service, "broken", bad, Vault::GenericPasswordScope::sharedAccessGroup,
                                     Vault::GenericPasswordAccessibility::afterFirstUnlockThisDeviceOnly);
-    EXPECT_EQ(Vault::readGenericPasswordData(Vault::service, "broken", Vault::GenericPasswordScope::defaultAccessGroup),
+    EXPECT_EQ(Vault::readGenericPasswordData(Vault::service, "broken", Vault::GenericPasswordScope::sharedAccessGroup),
               bad);
     EXPECT_EQ(Vault::read("broken"), std::nullopt);
     EXPECT_EQ(Vault::readGenericPassword(Vault::service, "broken"), std::nullopt);
@@ -87,8 +87,35 @@ TEST_F(RealSecretService, GenericPasswordsListedByPrefix) {
     const auto items = Vault::listGenericPasswords({"corvane_syncd_"});
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0], (Vault::GenericPasswordItem{"corvane_syncd_secret", "default", "two"}));
-    Vault::deleteGenericPassword("corvane_syncd_secret", "default", Vault::GenericPasswordScope::defaultAccessGroup);
+    Vault::deleteGenericPassword("corvane_syncd_secret", "default", Vault::GenericPasswordScope::sharedAccessGroup);
     EXPECT_EQ(Vault::readGenericPassword("corvane_syncd_secret", "default"), std::nullopt);
+}
+
+// The two scopes are separate items; an item without a scope (written before
+// scopes existed, or by another tool) belongs to the default one.
+TEST_F(RealSecretService, GenericPasswordScopesAreSeparateItems) {
+    using Scope = Vault::GenericPasswordScope;
+    auto bytes = [](std::string s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
+    const auto access = Vault::GenericPasswordAccessibility::whenUnlocked;
+    ASSERT_EQ(platform::SecretServiceKeychain::add("svc", "default", "svc", bytes("older")), ks::success);
+    EXPECT_EQ(Vault::readGenericPasswordData("svc", "default", Scope::defaultAccessGroup), bytes("older"));
+    EXPECT_EQ(Vault::readGenericPasswordData("svc", "default", Scope::sharedAccessGroup), std::nullopt);
+
+    Vault::writeGenericPasswordData("svc", "default", bytes("shared"), Scope::sharedAccessGroup, access);
+    EXPECT_EQ(Vault::readGenericPasswordData("svc", "default", Scope::sharedAccessGroup), bytes("shared"));
+    EXPECT_EQ(Vault::readGenericPasswordData("svc", "default", Scope::defaultAccessGroup), bytes("older"));
+
+    // A default-scope write replaces the unscoped item; a delete leaves the other scope alone.
+    Vault::writeGenericPasswordData("svc", "default", bytes("default"), Scope::defaultAccessGroup, access);
+    std::vector<platform::KeychainFoundItem> items;
+    ASSERT_EQ(platform::SecretServiceKeychain::search(std::string("svc"), false, items), ks::success);
+    EXPECT_EQ(items.size(), 2u);
+    EXPECT_EQ(Vault::readGenericPasswordData("svc", "default", Scope::defaultAccessGroup), bytes("default"));
+    Vault::deleteGenericPassword("svc", "default", Scope::sharedAccessGroup);
+    EXPECT_EQ(Vault::readGenericPasswordData("svc", "default", Scope::sharedAccessGroup), std::nullopt);
+    EXPECT_EQ(Vault::readGenericPassword("svc", "default"), "default");
+    Vault::deleteGenericPassword("svc", "default", Scope::defaultAccessGroup);
+    EXPECT_EQ(Vault::readGenericPassword("svc", "default"), std::nullopt);
 }
 
 TEST_F(RealSecretService, DeviceIdStableAcrossCallsAndProcesses) {
