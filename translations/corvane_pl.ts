@@ -1,4 +1,11 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL">
+    <context>
+        <name>WindowLabelTaxonomy</name>
+        <message>
+            <source>Scope not provided</source>
+            <translation>Nie podano zakresu</translation>
+        </message>
+    </context>
 </TS>

@@ -1,0 +1,58 @@
+#include "shared/naming/ProviderMetricDescriptor.h"
+
+#include "shared/naming/MicroLabels.h"
+#include "shared/naming/NamingText.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
+
+namespace corvane {
+
+using namespace naming_text;
+
+WindowLabelTaxonomy::OptionalText ProviderMetricDescriptor::scopeName() const {
+    return WindowLabelTaxonomy::scopeName(rawProviderLabel, providerWindowKey);
+}
+
+WindowLabelTaxonomy::OptionalText ProviderMetricDescriptor::cadenceName() const {
+    return WindowLabelTaxonomy::cadenceToken(rawProviderLabel, providerWindowKey, limitWindowSeconds);
+}
+
+std::string ProviderMetricDescriptor::canonicalLabel() const {
+    return WindowLabelTaxonomy::fullLabel(providerName, providerSlug, rawProviderLabel, providerWindowKey,
+                                          limitWindowSeconds);
+}
+
+std::string ProviderMetricDescriptor::microLabel() const {
+    return WindowLabelTaxonomy::microLabel(providerName, providerSlug, rawProviderLabel, providerWindowKey,
+                                           limitWindowSeconds);
+}
+
+std::string ProviderMetricDescriptor::accessibilityLabel() const {
+    return WindowLabelTaxonomy::providerLabel(providerName, providerSlug, providerWindowKey, rawProviderLabel) +
+           ", " +
+           WindowLabelTaxonomy::descriptiveWindowLabel(rawProviderLabel, providerWindowKey, limitWindowSeconds) + ".";
+}
+
+std::string ProviderMetricDescriptor::providerDisclosure() const {
+    const std::string label = s(trim(q(rawProviderLabel)));
+    if (label.empty()) return "Provider label unavailable.";
+    return "Provider label: \u201C" + label + "\u201D.";
+}
+
+std::size_t ProviderMetricDescriptor::hash() const {
+    std::size_t seed = 0;
+    hashCombine(seed, std::hash<std::string>{}(providerName));
+    hashCombine(seed, std::hash<std::string>{}(providerSlug));
+    hashCombine(seed, hashOfOptional(providerWindowKey));
+    hashCombine(seed, hashOfOptional(limitWindowSeconds));
+    hashCombine(seed, std::hash<std::string>{}(rawProviderLabel));
+    return seed;
+}
+
+ProviderMetricDescriptor WindowLabelTaxonomy::descriptor(const std::string& providerName,
+                                                         const std::string& providerSlug, const std::string& rawLabel,
+                                                         const OptionalText& windowKey,
+                                                         OptionalSeconds limitWindowSeconds) {
+    return ProviderMetricDescriptor{providerName, providerSlug, windowKey, limitWindowSeconds, rawLabel};
+}
+
+}  // namespace corvane
