@@ -1,0 +1,164 @@
+#include "shared/kit/DataAvailability.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include <QCoreApplication>
+
+namespace corvane {
+
+namespace provider_data_availability {
+
+std::vector<ProviderDataAvailability> allCases() {
+    using A = ProviderDataAvailability;
+    return {A::unknown, A::available, A::needsReauth, A::stale, A::temporarilyUnavailable, A::neverFetched};
+}
+
+std::string rawValue(ProviderDataAvailability value) {
+    switch (value) {
+        case ProviderDataAvailability::unknown: return "unknown";
+        case ProviderDataAvailability::available: return "available";
+        case ProviderDataAvailability::needsReauth: return "needsReauth";
+        case ProviderDataAvailability::stale: return "stale";
+        case ProviderDataAvailability::temporarilyUnavailable: return "temporarilyUnavailable";
+        case ProviderDataAvailability::neverFetched: return "neverFetched";
+    }
+    return "unknown";
+}
+
+std::optional<ProviderDataAvailability> fromRawValue(const std::string& text) {
+    return json_coding::caseForRawValue(allCases(), rawValue, text);
+}
+
+ProviderDataAvailability resolve(const LocalSignals& local, Date now, double stalenessHorizon) {
+    if (!local.isEnabled) return ProviderDataAvailability::unknown;
+    if (local.hasExpiredSession) return ProviderDataAvailability::needsReauth;
+    if (!local.hasEverFetched || !local.lastReadAt) return ProviderDataAvailability::neverFetched;
+    const double age = std::chrono::duration<double>(now - *local.lastReadAt).count();
+    // Equal, negative (future-stamped) and NaN comparisons all stay available.
+    return stalenessHorizon < age ? ProviderDataAvailability::stale : ProviderDataAvailability::available;
+}
+
+ProviderDataAvailability fromV3Spelling(const std::string& spelling) {
+    using A = ProviderDataAvailability;
+    if (spelling == "active") return A::available;
+    if (spelling == "needsReauth") return A::needsReauth;
+    if (spelling == "stale") return A::stale;
+    if (spelling == "temporarilyUnavailable") return A::temporarilyUnavailable;
+    if (spelling == "neverFetched") return A::neverFetched;
+    return A::unknown;
+}
+
+}  // namespace provider_data_availability
+
+using Kind = CorvaneDataStateBanner::Kind;
+
+std::vector<Kind> CorvaneDataStateBanner::allKinds() {
+    return {Kind::desktopUpgradeRequired, Kind::needsReauth, Kind::temporarilyUnavailable, Kind::stale,
+            Kind::waitingForDesktop};
+}
+
+std::string CorvaneDataStateBanner::rawValue(Kind kind) {
+    switch (kind) {
+        case Kind::desktopUpgradeRequired: return "desktopUpgradeRequired";
+        case Kind::needsReauth: return "needsReauth";
+        case Kind::temporarilyUnavailable: return "temporarilyUnavailable";
+        case Kind::stale: return "stale";
+        case Kind::waitingForDesktop: return "waitingForDesktop";
+    }
+    return "stale";
+}
+
+std::optional<Kind> CorvaneDataStateBanner::kindFromRawValue(const std::string& text) {
+    return json_coding::caseForRawValue(allKinds(), rawValue, text);
+}
+
+QString CorvaneDataStateBanner::title() const {
+    switch (kind) {
+        case Kind::desktopUpgradeRequired:
+            return QCoreApplication::translate("CorvaneDataStateBanner", "Update Corvane on your desktop");
+        case Kind::needsReauth: return QCoreApplication::translate("CorvaneDataStateBanner", "Sign in again");
+        case Kind::temporarilyUnavailable:
+            return QCoreApplication::translate("CorvaneDataStateBanner", "Provider unavailable");
+        case Kind::stale: return QCoreApplication::translate("CorvaneDataStateBanner", "Showing older data");
+        case Kind::waitingForDesktop: return QCoreApplication::translate("CorvaneDataStateBanner", "No reading yet");
+    }
+    return {};
+}
+
+QString CorvaneDataStateBanner::message() const {
+    switch (kind) {
+        case Kind::desktopUpgradeRequired:
+            // The sync status text, shown as it stands (not translated).
+            return QStringLiteral(
+                "Corvane on your Mac sent usage this iPhone could not read. Update Corvane on your Mac if it is "
+                "the older one, then refresh here.");
+        case Kind::needsReauth:
+            return QCoreApplication::translate(
+                "CorvaneDataStateBanner",
+                "A saved sign-in stopped being accepted. Reconnect it on your desktop, then refresh here.");
+        case Kind::temporarilyUnavailable:
+            return QCoreApplication::translate(
+                "CorvaneDataStateBanner",
+                "A provider did not answer on the last read. Corvane is showing its last known values.");
+        case Kind::stale:
+            return QCoreApplication::translate(
+                "CorvaneDataStateBanner",
+                "These values are older than the refresh interval. They are last known good, not current.");
+        case Kind::waitingForDesktop:
+            return QCoreApplication::translate("CorvaneDataStateBanner",
+                                               "Check these connections in Providers, then refresh.");
+    }
+    return {};
+}
+
+std::string CorvaneDataStateBanner::symbolName() const {
+    switch (kind) {
+        case Kind::desktopUpgradeRequired: return "arrow.up.circle";
+        case Kind::needsReauth: return "person.badge.key";
+        case Kind::temporarilyUnavailable: return "exclamationmark.triangle";
+        case Kind::stale: return "clock.arrow.circlepath";
+        case Kind::waitingForDesktop: return "antenna.radiowaves.left.and.right.slash";
+    }
+    return {};
+}
+
+int CorvaneDataStateBanner::severityRank() const {
+    const auto& order = data_state_banner_policy::severityOrder();
+    auto it = std::find(order.begin(), order.end(), kind);
+    if (it == order.end()) return std::numeric_limits<int>::max();
+    return int(it - order.begin());
+}
+
+namespace data_state_banner_policy {
+
+const std::vector<Kind>& severityOrder() {
+    static const std::vector<Kind> order = CorvaneDataStateBanner::allKinds();
+    return order;
+}
+
+std::optional<CorvaneDataStateBanner> banner(const std::map<std::string, ProviderDataAvailability>& availability,
+                                             bool desktopUpgradeRequired) {
+    if (desktopUpgradeRequired) return CorvaneDataStateBanner{Kind::desktopUpgradeRequired, {}};
+    auto groupOf = [](ProviderDataAvailability a) -> std::optional<Kind> {
+        switch (a) {
+            case ProviderDataAvailability::needsReauth: return Kind::needsReauth;
+            case ProviderDataAvailability::temporarilyUnavailable: return Kind::temporarilyUnavailable;
+            case ProviderDataAvailability::stale: return Kind::stale;
+            case ProviderDataAvailability::neverFetched: return Kind::waitingForDesktop;
+            default: return std::nullopt;
+        }
+    };
+    for (Kind kind : severityOrder()) {
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : availability)  // map order: ascending, unique
+            if (groupOf(value) == kind) keys.push_back(key);
+        if (!keys.empty()) return CorvaneDataStateBanner{kind, std::move(keys)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace data_state_banner_policy
+
+}  // namespace corvane

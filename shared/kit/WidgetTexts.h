@@ -1,0 +1,64 @@
+#pragma once
+// Short texts for reset times, usage shares, data age, hidden counts, device
+// names and one-line labels, used by the widget, the popover, the provider
+// rows and the dashboards. All pure except the process-wide clock-label cache,
+// which is guarded by one lock and safe across threads.
+
+#include <cstddef>
+#include <optional>
+
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+#include "shared/model/JsonCoding.h"
+
+namespace corvane {
+
+enum class ResetCountdownStyle { countdownOnly, withClock, withWeekday };
+
+// "↺ 2h 5m", "↺ 3d 4h · Mon 14:05", "↺ now", "↺ —".
+QString resetCountdownText(std::optional<Date> resetAt, Date now, ResetCountdownStyle style,
+                           const QLocale& locale = QLocale(), const QTimeZone& timeZone = QTimeZone::systemTimeZone());
+
+enum class ResetClockKind { time, weekdayTime, weekday };
+
+// The reset's clock text in the locale and time zone, formatted once per
+// (kind, minute, locale, hour cycle, calendar, zone) and then served from a
+// cache of at most 512 entries that is emptied whole when full.
+QString resetClockLabel(ResetClockKind kind, Date resetAt, const QLocale& locale, const QTimeZone& timeZone);
+inline constexpr std::size_t resetClockLabelCacheLimit = 512;
+std::size_t resetClockLabelCacheCount();  // for tests
+void clearResetClockLabelCache();         // for tests
+
+// How one window's figure is shown.
+struct WidgetWindowUsagePresentation {
+    enum class Kind { live, awaitingRefresh, unavailable };
+    Kind kind = Kind::unavailable;
+    double fraction = 0;  // live only, 0…1
+
+    static WidgetWindowUsagePresentation live(double fraction) { return {Kind::live, fraction}; }
+    static WidgetWindowUsagePresentation awaitingRefresh() { return {Kind::awaitingRefresh, 0}; }
+    static WidgetWindowUsagePresentation unavailable() { return {Kind::unavailable, 0}; }
+    // Awaiting refresh once the reset lies more than 60 s before `moment`;
+    // else unavailable without a fraction; else live, clamped, NaN as 0.
+    static WidgetWindowUsagePresentation resolve(std::optional<double> fraction, std::optional<Date> resetAt,
+                                                 Date moment);
+
+    // "42%", "Awaiting refresh" or "—".
+    QString percentText() const;
+    bool operator==(const WidgetWindowUsagePresentation&) const = default;
+};
+
+// "just now", "5m ago", "3h ago", "2d ago".
+QString widgetFreshnessText(Date writtenAt, Date now);
+QString lastUpdateFooterText(const QString& freshness);
+QString desktopTooOldFooterText(const QString& freshness);
+// None for 0 or less, "+1 more window", "+3 more windows".
+std::optional<QString> hiddenWindowsText(long long count);
+// Trimmed; 15 characters or more become 13 and "…". None when hidden or blank.
+std::optional<QString> sourceDeviceLabel(const std::optional<QString>& name, bool hidden);
+// One line; longer than maxLength is cut and ends in "..." (no mark below 4).
+QString truncatedWidgetLabel(const QString& label, int maxLength);
+
+}  // namespace corvane
