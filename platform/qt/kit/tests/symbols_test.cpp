@@ -1,0 +1,51 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+
+#include <cstdlib>
+
+#include "platform/qt/kit/symbols.h"
+
+namespace Symbols = corvane::platform::Symbols;
+
+namespace {
+struct App {
+    int argc = 1;
+    char name[16] = "kit_tests";
+    char* argv[2] = {name, nullptr};
+    QGuiApplication app{argc, argv};
+};
+}  // namespace
+
+TEST(SymbolsTest, KitSymbolsHaveGlyphsThatDrawInOneColour) {
+    App app;
+    // The banner, the selection field and the menu check mark draw these.
+    const char* kitSymbols[] = {"arrow.up.circle",        "person.badge.key", "exclamationmark.triangle",
+                                "clock.arrow.circlepath", "antenna.radiowaves.left.and.right.slash",
+                                "chevron.up.chevron.down", "checkmark"};
+    const QColor tint(200, 40, 10);
+    for (const char* name : kitSymbols) {
+        const QString symbol = QString::fromLatin1(name);
+        ASSERT_TRUE(Symbols::hasBundledGlyph(symbol)) << name;
+        EXPECT_FALSE(Symbols::icon(symbol).isNull()) << name;
+        const QImage image = Symbols::tintedIcon(symbol, tint).pixmap(QSize(32, 32)).toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                if (pixel.alpha() < 200) continue;
+                ++inked;
+                // Premultiplied alpha leaves a rounding step at most.
+                const int off = std::abs(pixel.red() - tint.red()) + std::abs(pixel.green() - tint.green()) +
+                                std::abs(pixel.blue() - tint.blue());
+                EXPECT_LE(off, 6) << name << " at " << x << "," << y;
+            }
+        EXPECT_GT(inked, 10) << name;
+    }
+    EXPECT_EQ(Symbols::themeName(QStringLiteral("checkmark")), QStringLiteral("object-select"));
+    EXPECT_TRUE(Symbols::themeName(QStringLiteral("chevron.up.chevron.down")).isEmpty());
+    EXPECT_TRUE(Symbols::icon(QStringLiteral("no.such.symbol")).isNull());
+    EXPECT_FALSE(Symbols::hasBundledGlyph(QStringLiteral("../symbols/checkmark")));
+    EXPECT_GE(Symbols::bundledSymbols().size(), 7);
+}
