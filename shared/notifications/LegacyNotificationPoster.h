@@ -1,0 +1,24 @@
+#pragma once
+// The central post as its senders see it: the dispatcher's checks, the daily
+// summary and the pairing notices post through this, never to the service.
+
+#include "shared/notifications/NotificationPrefs.h"
+
+#include <optional>
+#include <string>
+
+namespace corvane {
+
+class LegacyNotificationPoster {
+public:
+    virtual ~LegacyNotificationPoster() = default;
+    // `windowPercent`: the used fraction of a window (1 = all of it), only
+    // from window checks; `criticalAlert`: only budget crossings of 100 % or more.
+    virtual void post(NotificationCategory category, const std::string& title, const std::string& body,
+                      const std::optional<std::string>& slug = std::nullopt,
+                      std::optional<double> windowPercent = std::nullopt, bool criticalAlert = false) = 0;
+    // Delivers the collected digest, if any.
+    virtual void flushDigest() = 0;
+};
+
+}  // namespace corvane
