@@ -1,0 +1,168 @@
+#include "app/notifications/CorvaneNotifications.h"
+
+#include "shared/notifications/NotificationActions.h"
+#include "shared/shell/AppLog.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace corvane {
+
+namespace Rules = CentralPostRules;
+
+CorvaneNotifications::CorvaneNotifications(Dependencies dependencies, QObject* parent)
+    : QObject(parent), deps_(std::move(dependencies)) {
+    if (!deps_.center || !deps_.inProcess || !deps_.defaults) {
+        throw std::invalid_argument("CorvaneNotifications needs a notification service, defaults and a centre");
+    }
+    if (!deps_.now) deps_.now = dateNow;
+    if (auto stored = deps_.defaults->dataValue(kNotificationPrefsDefaultsKey)) {
+        if (auto decoded = NotificationPrefs::tryDecode(stored->toStdString())) prefs_ = std::move(*decoded);
+    }
+    if (!deps_.underTestHost) {
+        QTimer::singleShot(0, this, [this] { refreshAuthorizationStatus(); });
+        registerCategories();
+    }
+    configureDigestTimer();
+}
+
+CorvaneNotifications::~CorvaneNotifications() = default;
+
+// ---- preferences ----
+
+void CorvaneNotifications::setPrefs(NotificationPrefs prefs) {
+    prefs_ = std::move(prefs);
+    emit prefsChanged();
+    savePrefs();
+}
+
+void CorvaneNotifications::modifyPrefs(const std::function<void(NotificationPrefs&)>& change) {
+    auto copy = prefs_;
+    change(copy);
+    setPrefs(std::move(copy));
+}
+
+void CorvaneNotifications::savePrefs() {
+    // A record JSON cannot hold is not stored; the rest still runs.
+    if (auto document = prefs_.encoded()) {
+        deps_.defaults->setData(kNotificationPrefsDefaultsKey, QByteArray::fromStdString(*document));
+    }
+    deps_.inProcess->post(kNotificationPrefsChangedNotification);
+    configureDigestTimer();
+    if (deps_.underTestHost) return;
+    if (!prefs_.enabledCategories.contains(NotificationCategory::windowResetReminder) && deps_.reconcileResetReminders) {
+        QTimer::singleShot(0, this, [this, sound = prefs_.soundName] { deps_.reconcileResetReminders(sound, deps_.now()); });
+    }
+}
+
+void CorvaneNotifications::configureDigestTimer() {
+    const bool unchanged = activeDigestGrouping_ == prefs_.grouping;
+    if (unchanged && (digestTimer_ || prefs_.grouping != NotificationGrouping::hourlyDigest)) return;
+    const bool leavingDigest = !unchanged && activeDigestGrouping_ != NotificationGrouping::immediate;
+    delete digestTimer_;
+    digestTimer_ = nullptr;
+    activeDigestGrouping_ = prefs_.grouping;
+    // What the old mode collected would otherwise wait for a flush that
+    // never comes (immediate) or a different one.
+    if (leavingDigest) flushDigest();
+    if (prefs_.grouping == NotificationGrouping::hourlyDigest) {
+        digestTimer_ = new QTimer(this);
+        digestTimer_->setInterval(std::chrono::duration_cast<std::chrono::milliseconds>(Rules::hourlyDigestInterval));
+        connect(digestTimer_, &QTimer::timeout, this, [this] { flushDigest(); });
+        digestTimer_->start();
+    }
+}
+
+// ---- posting ----
+
+int CorvaneNotifications::localHour(Date now) const {
+    return QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count(), deps_.timeZone).time().hour();
+}
+
+void CorvaneNotifications::post(NotificationCategory category, const std::string& title, const std::string& body,
+                                const std::optional<std::string>& slug, std::optional<double> windowPercent,
+                                bool criticalAlert) {
+    if (postsSuppressed_) return;
+    const Date now = deps_.now();
+    if (Rules::gate(prefs_, category, slug, criticalAlert, now, localHour(now)) != Rules::Gate::passed) return;
+
+    RecordedPost recorded{category, Rules::cutTitle(title), body, slug, criticalAlert};
+    shadow_.insert(shadow_.begin(), LegacyShadowObservation{category, slug, windowPercent, now});
+    if (shadow_.size() > Rules::shadowObservationLimit) shadow_.resize(Rules::shadowObservationLimit);
+
+    if (postRecorder_) {
+        postRecorder_(recorded);
+        return;
+    }
+    if (prefs_.grouping != NotificationGrouping::immediate && category != NotificationCategory::dailySummary) {
+        pendingDigest_.push_back(std::move(recorded));
+        return;
+    }
+    deps_.center->add(Rules::legacyRequest(recorded, windowPercent, prefs_.soundName));
+}
+
+void CorvaneNotifications::flushDigest() {
+    const auto posts = std::exchange(pendingDigest_, {});
+    if (auto digest = Rules::composeDigest(posts)) deps_.center->add(Rules::digestRequest(*digest, prefs_.soundName));
+}
+
+void CorvaneNotifications::post(const NotificationsV2Rendered& rendered) {
+    deps_.center->add(Rules::v2Request(rendered, prefs_.soundName));
+}
+
+void CorvaneNotifications::snooze(NotificationCategory category, int hours) {
+    const Date until = deps_.now() + std::chrono::seconds(std::int64_t(hours) * Rules::snoozeUnitSeconds);
+    modifyPrefs([&](NotificationPrefs& prefs) { prefs.snoozedUntil[NotificationCategories::rawValue(category)] = until; });
+}
+
+void CorvaneNotifications::prepareForQuit(std::chrono::milliseconds limit) {
+    flushDigest();
+    deps_.center->finishDeliveries(limit);
+}
+
+std::vector<LegacyShadowObservation> CorvaneNotifications::takeRecentLegacyShadowObservations() {
+    return std::exchange(shadow_, {});
+}
+
+// ---- authorisation and categories ----
+
+void CorvaneNotifications::refreshAuthorizationStatus() {
+    deps_.center->getAuthorizationStatus([self = QPointer(this)](platform::NotificationAuthorizationStatus status) {
+        if (self) self->setAuthorizationStatus(status);
+    });
+}
+
+void CorvaneNotifications::setAuthorizationStatus(platform::NotificationAuthorizationStatus status) {
+    if (status == authorizationStatus_) return;
+    authorizationStatus_ = status;
+    emit authorizationStatusChanged();
+}
+
+void CorvaneNotifications::requestAuthorization() {
+    deps_.center->requestAuthorization([self = QPointer(this)](bool granted, std::optional<std::string> error) {
+        if (self) self->takeAuthorizationAnswer(granted, std::move(error));
+    });
+}
+
+void CorvaneNotifications::takeAuthorizationAnswer(bool granted, std::optional<std::string> error) {
+    if (error) {
+        // The status stays as it was.
+        authorizationError_ = *error;
+        emit authorizationErrorChanged();
+        AppLog::error("authorization error: " + *error, "notifications");
+        return;
+    }
+    refreshAuthorizationStatus();
+    if (authorizationError_) {
+        authorizationError_.reset();
+        emit authorizationErrorChanged();
+    }
+    AppLog::info(std::string("authorization granted=") + (granted ? "true" : "false"), "notifications");
+}
+
+void CorvaneNotifications::registerCategories() { deps_.center->setNotificationCategories(notificationCategorySpecs()); }
+
+}  // namespace corvane
