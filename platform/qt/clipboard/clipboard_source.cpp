@@ -1,0 +1,55 @@
+#include "platform/qt/clipboard/clipboard_source.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+namespace corvane::platform {
+
+SystemClipboardSource::SystemClipboardSource(QObject* parent) : ClipboardSource(parent) {
+    if (auto* clipboard = QGuiApplication::clipboard()) {
+        connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard) emit changed();
+        });
+    }
+}
+
+std::optional<QString> SystemClipboardSource::plainText() const {
+    auto* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!data || !data->hasText()) return std::nullopt;
+    return data->text();
+}
+
+void SystemClipboardSource::setPlainText(const QString& text) {
+    if (auto* clipboard = QGuiApplication::clipboard()) {
+        clipboard->clear(QClipboard::Clipboard);
+        clipboard->setText(text, QClipboard::Clipboard);
+    }
+}
+
+ClipboardWatcher::ClipboardWatcher(ClipboardSource& source, std::function<void(std::optional<QString>)> check,
+                                   QObject* parent)
+    : QObject(parent), source_(source), check_(std::move(check)) {
+    poll_.setInterval(pollIntervalMs);
+    connect(&poll_, &QTimer::timeout, this, &ClipboardWatcher::checkNow);
+    connect(&source_, &ClipboardSource::changed, this, [this] {
+        if (running_) checkNow();
+    });
+}
+
+void ClipboardWatcher::start() {
+    running_ = true;
+    poll_.start();
+}
+
+void ClipboardWatcher::stop() {
+    running_ = false;
+    poll_.stop();
+}
+
+void ClipboardWatcher::checkNow() {
+    if (check_) check_(source_.plainText());
+}
+
+}  // namespace corvane::platform

@@ -1,0 +1,48 @@
+// The paste sheet's save against a real Secret Service (scripts/with-keyring).
+#include "shared/connect/PasteChatGptToken.h"
+#include "shared/connect/tests/connect_test_support.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <cstdlib>
+
+namespace corvane {
+namespace {
+
+TEST(PasteTokenKeyring, SaveWritesTokenAndAccountAndRemovesTheRefreshToken) {
+    const char* home = std::getenv("HOME");
+    if (!home || std::string(home).find("corvane-keyring.") == std::string::npos)
+        GTEST_SKIP() << "needs scripts/with-keyring (private HOME and keyring)";
+    // Production storage: the keychain path is the point; with-keyring's
+    // private HOME keeps its files away from real ones.
+    ::unsetenv("CORVANE_TEST_ROOT");
+    ::unsetenv("XCTestSessionIdentifier");
+    ::unsetenv("XCTestConfigurationFilePath");
+    ASSERT_EQ(CorvaneStorageContext::current().keychainBackend(),
+              CorvaneStorageContext::KeychainBackend::securityFramework);
+    static int argc = 1;
+    static char name[] = "connect_tests";
+    static char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    KeychainVault::write("chatgpt_refresh_token", "stale-refresh");
+    int refreshes = 0;
+    PasteChatGptTokenModel model(std::make_shared<KeychainCredentialStore>(),
+                                 [&](std::function<void()> done) {
+                                     ++refreshes;
+                                     done();
+                                 },
+                                 [](int, std::function<void()>) {});
+    const QString token = QString(90, 'k');
+    model.setTokenValue(token);
+    model.setAccountId(QStringLiteral("a1b2c3d4-0000-4abc-9def-0123456789ab"));
+    model.save();
+    QDeadlineTimer deadline(30'000);
+    while (refreshes == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(model.status(), WizardStatus::savedSuccess());
+    EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), token.toStdString());
+    EXPECT_EQ(KeychainVault::read("chatgpt_account_id"), "a1b2c3d4-0000-4abc-9def-0123456789ab");
+    EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane
