@@ -1,0 +1,230 @@
+// The daemon's credentials in the keychain, against the vault's in-memory
+// store of isolated test storage and real files.
+
+#include "app/sync/SyncDaemonCredentials.h"
+#include "app/sync/tests/sync_test_support.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace corvane::sync {
+namespace {
+
+namespace fs = std::filesystem;
+using Scope = SyncCredentialKeychain::Scope;
+using Bytes = SyncCredentialKeychain::Bytes;
+using testing::readText;
+using testing::writeText;
+constexpr Scope kShared = Scope::sharedAccessGroup;
+constexpr Scope kDefault = Scope::defaultAccessGroup;
+
+Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// The vault, with a way to alter what a read answers and a record of writes.
+class ProbeKeychain : public SyncCredentialKeychain {
+public:
+    std::optional<Bytes> read(const std::string& service, const std::string& account, Scope scope) override {
+        auto found = inner_->read(service, account, scope);
+        if (alterRead) alterRead(service, scope, found);
+        return found;
+    }
+    void write(const std::string& service, const std::string& account, const Bytes& data, Scope scope) override {
+        writes.push_back(service + (scope == kShared ? "@shared" : "@default"));
+        inner_->write(service, account, data, scope);
+    }
+    void remove(const std::string& service, const std::string& account, Scope scope) override {
+        inner_->remove(service, account, scope);
+    }
+
+    std::function<void(const std::string& service, Scope scope, std::optional<Bytes>& found)> alterRead;
+    std::vector<std::string> writes;
+
+private:
+    std::shared_ptr<SyncCredentialKeychain> inner_ = makeVaultCredentialKeychain();
+};
+
+class SyncCredentialsTest : public corvane::testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        ASSERT_EQ(CorvaneStorageContext::current().keychainBackend(), CorvaneStorageContext::KeychainBackend::inMemory);
+        KeychainVault::resetInMemoryStores();
+        flags_.remove(SyncDaemonCredentials::migrationFlagKey);
+        dir_ = makeTempDir("syncd");
+    }
+
+    void plant(const std::string& service, Scope scope, std::string_view text) {
+        keychain_->write(service, "default", bytes(text), scope);
+        keychain_->writes.clear();
+    }
+    std::optional<std::string> stored(const std::string& service, Scope scope) {
+        auto found = KeychainVault::readGenericPasswordData(service, "default", scope);
+        if (!found) return std::nullopt;
+        return std::string(found->begin(), found->end());
+    }
+    static mode_t modeOf(const fs::path& file) {
+        struct stat st{};
+        ::stat(file.c_str(), &st);
+        return st.st_mode & 0777;
+    }
+
+    platform::UserDefaults flags_ = CorvaneStorageContext::current().standardDefaults();
+    std::shared_ptr<ProbeKeychain> keychain_ = std::make_shared<ProbeKeychain>();
+    SyncDaemonCredentials credentials_{keychain_, storageContextPathResolver(), flags_};
+    fs::path dir_;
+};
+
+TEST_F(SyncCredentialsTest, MissingFilesComeBackAsOwnerOnlyFiles) {
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(dir_)) << "nothing stored, nothing written";
+
+    plant("corvane_syncd_cert", kShared, "CERT\n---KEY---\nKEY");
+    plant("corvane_syncd_secret", kShared, "s3cret");
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_EQ(readText(dir_ / "cert.pem"), "CERT");
+    EXPECT_EQ(readText(dir_ / "key.pem"), "KEY");
+    EXPECT_EQ(readText(dir_ / "shared_secret.txt"), "s3cret");
+    for (const char* file : {"cert.pem", "key.pem", "shared_secret.txt"}) EXPECT_EQ(modeOf(dir_ / file), 0600u) << file;
+    // Present files are left alone.
+    writeText(dir_ / "shared_secret.txt", "newer");
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_EQ(readText(dir_ / "shared_secret.txt"), "newer");
+}
+
+TEST_F(SyncCredentialsTest, CertificateItemsThatDoNotSplitInTwoRestoreNothing) {
+    const std::string cases[] = {"CERT\n---KEY---\nKEY\n---KEY---\nMORE", "CERT and KEY", std::string("\xff\n---KEY---\nK")};
+    for (const auto& item : cases) {
+        plant("corvane_syncd_cert", kShared, item);
+        EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+        EXPECT_TRUE(fs::is_empty(dir_)) << item;
+    }
+}
+
+// A lost half of the pair comes back only over the certificate it belongs
+// to; otherwise the daemon makes a new identity.
+TEST_F(SyncCredentialsTest, AHalfLostPairComesBackOverItsOwnCertificate) {
+    plant("corvane_syncd_cert", kShared, "CERT\n---KEY---\nKEY");
+
+    writeText(dir_ / "cert.pem", "CERT");
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_EQ(readText(dir_ / "key.pem"), "KEY");
+
+    fs::remove(dir_ / "key.pem");
+    writeText(dir_ / "cert.pem", "OTHER CERT");
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_FALSE(fs::exists(dir_ / "key.pem"));
+
+    fs::remove(dir_ / "cert.pem");
+    writeText(dir_ / "key.pem", "ORPHAN KEY");
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_EQ(readText(dir_ / "cert.pem"), "CERT");
+    EXPECT_EQ(readText(dir_ / "key.pem"), "KEY");
+}
+
+TEST_F(SyncCredentialsTest, ItemsAreReadSharedFirstThenDefaultThenUnderTheOlderService) {
+    plant("halvorin_syncd_cert", kDefault, "OLD\n---KEY---\nOLDKEY");
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_EQ(readText(dir_ / "cert.pem"), "OLD");
+    EXPECT_EQ(stored("corvane_syncd_cert", kShared), "OLD\n---KEY---\nOLDKEY") << "copied forward";
+    EXPECT_EQ(stored("halvorin_syncd_cert", kDefault), "OLD\n---KEY---\nOLDKEY") << "the older item stays";
+
+    plant("corvane_syncd_secret", kDefault, "from-default");
+    EXPECT_EQ(credentials_.readCredentialItem("corvane_syncd_secret", "default"), bytes("from-default"));
+    plant("corvane_syncd_secret", kShared, "from-shared");
+    EXPECT_EQ(credentials_.readCredentialItem("corvane_syncd_secret", "default"), bytes("from-shared"));
+    EXPECT_EQ(SyncDaemonCredentials::legacyCredentialService("corvane_syncd_fp"), "halvorin_syncd_fp");
+    EXPECT_EQ(SyncDaemonCredentials::legacyCredentialService("other"), std::nullopt);
+}
+
+TEST_F(SyncCredentialsTest, LocationsOutsideTheSessionAreRefused) {
+    const fs::path outside = fs::temp_directory_path() / ("corvane-outside-" + corvane::testing::sessionIdentifier());
+    fs::create_directories(outside);
+    writeText(outside / "cert.pem", "CERT");
+    writeText(outside / "key.pem", "KEY");
+    writeText(outside / "shared_secret.txt", "s");
+    EXPECT_EQ(credentials_.restoreCredentials(outside), "syncd credential path is outside the isolated storage root");
+    credentials_.persistCredentials(outside);
+    EXPECT_TRUE(keychain_->writes.empty());
+    EXPECT_THROW(credentials_.restrictToOwner(outside / "cert.pem"), SyncDaemonCredentials::CredentialHardeningError);
+    fs::remove_all(outside);
+}
+
+TEST_F(SyncCredentialsTest, AFailedWriteIsReported) {
+    const fs::path missing = dir_ / "not-created";
+    plant("corvane_syncd_secret", kShared, "s3cret");
+    const auto secretFailure = credentials_.restoreCredentials(missing);
+    ASSERT_TRUE(secretFailure);
+    EXPECT_EQ(secretFailure->rfind("syncd secret restore failed: ", 0), 0u) << *secretFailure;
+
+    plant("corvane_syncd_cert", kShared, "CERT\n---KEY---\nKEY");
+    const auto certFailure = credentials_.restoreCredentials(missing);
+    ASSERT_TRUE(certFailure);
+    EXPECT_EQ(certFailure->rfind("syncd Keychain restore failed: ", 0), 0u) << *certFailure;
+}
+
+TEST_F(SyncCredentialsTest, StoreWritesThePairAndTheSecretToTheSharedScope) {
+    writeText(dir_ / "cert.pem", "CERT");
+    writeText(dir_ / "shared_secret.txt", "s3cret");
+    credentials_.persistCredentials(dir_);
+    EXPECT_EQ(keychain_->writes, std::vector<std::string>{"corvane_syncd_secret@shared"}) << "no key, no pair";
+    writeText(dir_ / "key.pem", "KEY");
+    credentials_.persistCredentials(dir_);
+    EXPECT_EQ(stored("corvane_syncd_cert", kShared), "CERT\n---KEY---\nKEY");
+    EXPECT_EQ(stored("corvane_syncd_secret", kShared), "s3cret");
+}
+
+TEST_F(SyncCredentialsTest, MigrationMovesDefaultItemsToTheSharedScopeOnce) {
+    plant("corvane_syncd_cert", kDefault, "C");
+    plant("corvane_syncd_secret", kDefault, "S");
+    plant("corvane_syncd_fp", kDefault, "F");
+    credentials_.migrateKeychainAccessGroupIfNeeded();
+    for (const auto& [service, value] : {std::pair{"corvane_syncd_cert", "C"}, {"corvane_syncd_secret", "S"},
+                                         {"corvane_syncd_fp", "F"}}) {
+        EXPECT_EQ(stored(service, kShared), value);
+        EXPECT_EQ(stored(service, kDefault), std::nullopt);
+    }
+    EXPECT_EQ(flags_.boolValue(SyncDaemonCredentials::migrationFlagKey), true);
+    plant("corvane_syncd_cert", kDefault, "C2");
+    credentials_.migrateKeychainAccessGroupIfNeeded();
+    EXPECT_TRUE(keychain_->writes.empty()) << "done once";
+}
+
+TEST_F(SyncCredentialsTest, AMigrationReadBackThatDiffersIsRetriedForThatServiceAlone) {
+    plant("corvane_syncd_cert", kDefault, "C");
+    plant("corvane_syncd_secret", kDefault, "S");
+    keychain_->alterRead = [](const std::string& service, Scope scope, std::optional<Bytes>& found) {
+        if (service == "corvane_syncd_secret" && scope == kShared && found) found->push_back('!');
+    };
+    credentials_.migrateKeychainAccessGroupIfNeeded();
+    EXPECT_EQ(flags_.boolValue(SyncDaemonCredentials::migrationFlagKey), std::nullopt);
+    EXPECT_EQ(stored("corvane_syncd_secret", kDefault), "S") << "kept where it was";
+    EXPECT_EQ(stored("corvane_syncd_cert", kDefault), std::nullopt);
+
+    keychain_->alterRead = nullptr;
+    keychain_->writes.clear();
+    credentials_.migrateKeychainAccessGroupIfNeeded();
+    EXPECT_EQ(keychain_->writes, std::vector<std::string>{"corvane_syncd_secret@shared"});
+    EXPECT_EQ(stored("corvane_syncd_secret", kDefault), std::nullopt);
+    EXPECT_EQ(flags_.boolValue(SyncDaemonCredentials::migrationFlagKey), true);
+}
+
+// A reset must not leave anything a later restore could bring back.
+TEST_F(SyncCredentialsTest, DeleteForgetsEveryVariantARestoreReads) {
+    for (const char* service : {"corvane_syncd_cert", "halvorin_syncd_cert", "corvane_syncd_secret",
+                                "halvorin_syncd_secret", "corvane_syncd_fp", "halvorin_syncd_fp"}) {
+        plant(service, kShared, "X\n---KEY---\nY");
+        plant(service, kDefault, "X\n---KEY---\nY");
+    }
+    EXPECT_TRUE(credentials_.deleteStoredCredentials());
+    for (const char* service : {"corvane_syncd_cert", "corvane_syncd_secret", "corvane_syncd_fp"}) {
+        EXPECT_EQ(credentials_.readCredentialItem(service, "default"), std::nullopt) << service;
+    }
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+}  // namespace
+}  // namespace corvane::sync
