@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
@@ -42,12 +43,18 @@ bool uses12HourClock(const QLocale& locale) {
     return format.contains(QLatin1Char('a'), Qt::CaseInsensitive);
 }
 
+// Hours and minutes in the locale's form; some locales' short form carries seconds.
+QString hourMinuteFormat(const QLocale& locale) {
+    static const QRegularExpression seconds(QStringLiteral("[:.]?s+"));
+    return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
+}
+
 QString formatClockLabel(ResetClockKind kind, Date resetAt, const QLocale& locale, const QTimeZone& timeZone) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(resetAt.time_since_epoch().count(), timeZone);
     switch (kind) {
-        case ResetClockKind::time: return locale.toString(at.time(), QLocale::ShortFormat);
+        case ResetClockKind::time: return locale.toString(at.time(), hourMinuteFormat(locale));
         case ResetClockKind::weekdayTime:
-            return locale.toString(at, QStringLiteral("ddd ") + locale.timeFormat(QLocale::ShortFormat));
+            return locale.toString(at, QStringLiteral("ddd ") + hourMinuteFormat(locale));
         case ResetClockKind::weekday: return locale.toString(at, QStringLiteral("ddd"));
     }
     return {};

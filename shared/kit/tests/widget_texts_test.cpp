@@ -54,6 +54,13 @@ TEST(WidgetTextsTest, CountdownSuffixByStyle) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(resetCountdownText(c.resetAt, kNow, c.style, kBritish, kUtc), QString::fromUtf8(c.expected));
+    // Hours and minutes only, also where the locale's short form has seconds.
+    EXPECT_EQ(resetCountdownText(kNow + 2h + 5min, kNow, Style::withClock, QLocale::c(), kUtc),
+              QStringLiteral("↺ 2h 5m · 14:05"));
+    QString american = resetCountdownText(kNow + 2h + 5min, kNow, Style::withClock,
+                                          QLocale(QLocale::English, QLocale::UnitedStates), kUtc);
+    american.replace(QChar(0x202F), QLatin1Char(' ')).replace(QChar(0x00A0), QLatin1Char(' '));
+    EXPECT_EQ(american, QStringLiteral("↺ 2h 5m · 2:05 PM"));
     // The time zone given decides the clock, not the system one.
     EXPECT_EQ(resetCountdownText(kNow + 2h + 5min, kNow, Style::withClock, kBritish, QTimeZone("Europe/Warsaw")),
               QStringLiteral("↺ 2h 5m · 16:05"));

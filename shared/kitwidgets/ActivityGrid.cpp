@@ -1,0 +1,90 @@
+#include "shared/kitwidgets/ActivityGrid.h"
+
+#include <cmath>
+
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "shared/kitwidgets/KitPalette.h"
+
+namespace corvane {
+
+CorvaneActivityGrid::CorvaneActivityGrid(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(tr("Daily activity"));
+}
+
+void CorvaneActivityGrid::setCells(std::vector<CorvaneBento::ActivityCell> cells) {
+    cells_ = std::move(cells);
+    update();
+}
+
+void CorvaneActivityGrid::setCellSize(int size) {
+    cellSize_ = std::max(1, size);
+    updateGeometry();
+    update();
+}
+
+void CorvaneActivityGrid::setSpacing(int spacing) {
+    spacing_ = std::max(0, spacing);
+    updateGeometry();
+    update();
+}
+
+double CorvaneActivityGrid::levelOpacity(int level) {
+    switch (level) {
+        case 1: return 0.3;
+        case 2: return 0.5;
+        case 3: return 0.75;
+        default: return 1.0;
+    }
+}
+
+QRect CorvaneActivityGrid::cellRect(int weekIndex, int weekdayIndex) const {
+    const int step = cellSize_ + spacing_;
+    return {weekIndex * step, weekdayIndex * step, cellSize_, cellSize_};
+}
+
+QSize CorvaneActivityGrid::sizeHint() const {
+    const int step = cellSize_ + spacing_;
+    return {CorvaneBento::activityWeeks * step - spacing_, 7 * step - spacing_};
+}
+
+std::optional<CorvaneBento::ActivityCell> CorvaneActivityGrid::cellAt(const QPoint& point) const {
+    for (const auto& cell : cells_)
+        if (cellRect(cell.weekIndex, cell.weekdayIndex).contains(point)) return cell;
+    return std::nullopt;
+}
+
+void CorvaneActivityGrid::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const QColor empty = kit::color(KitColor::quaternary, palette());
+    const qreal radius = std::max(1.0, cellSize_ / 5.0);
+    for (const auto& cell : cells_) {
+        painter.setBrush(cell.level ? kit::color(KitTint{KitColor::accent, levelOpacity(*cell.level)}, palette())
+                                    : empty);
+        painter.drawRoundedRect(cellRect(cell.weekIndex, cell.weekdayIndex), radius, radius);
+    }
+}
+
+bool CorvaneActivityGrid::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        if (auto cell = cellAt(help->pos())) {
+            const QString day = QString::fromStdString(cell->day);
+            const QString text = cell->peak ? tr("%1: peak %2%").arg(day).arg(std::lround(*cell->peak * 100))
+                                            : tr("%1: no activity").arg(day);
+            QToolTip::showText(help->globalPos(), text, this);
+        } else {
+            QToolTip::hideText();
+            event->ignore();
+        }
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+}  // namespace corvane
