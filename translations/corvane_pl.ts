@@ -129,4 +129,33 @@
             <translation>Nie podano zakresu</translation>
         </message>
     </context>
+    <context>
+        <name>corvane::CorvaneActivityGrid</name>
+        <message>
+            <source>%1: no activity</source>
+            <translation>%1: brak aktywności</translation>
+        </message>
+        <message>
+            <source>%1: peak %2%</source>
+            <translation>%1: szczyt %2%</translation>
+        </message>
+        <message>
+            <source>Daily activity</source>
+            <translation>Dzienna aktywność</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::CorvaneSelectionField</name>
+        <message>
+            <source>Opens a list of choices</source>
+            <translation>Otwiera listę opcji</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::PaceProgressBar</name>
+        <message>
+            <source>Usage progress</source>
+            <translation>Postęp użycia</translation>
+        </message>
+    </context>
 </TS>
