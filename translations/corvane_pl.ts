@@ -123,6 +123,36 @@
         </message>
     </context>
     <context>
+        <name>SyncDaemonController</name>
+        <message>
+            <source>Local discovery could not start.</source>
+            <translation>Nie udało się uruchomić wykrywania w sieci lokalnej.</translation>
+        </message>
+        <message>
+            <source>Sync daemon failed to start (%1).</source>
+            <translation>Nie udało się uruchomić usługi synchronizacji (%1).</translation>
+        </message>
+    </context>
+    <context>
+        <name>SyncHostNames</name>
+        <message>
+            <source>Mirrored</source>
+            <translation>Kopia lustrzana</translation>
+        </message>
+        <message>
+            <source>This device</source>
+            <translation>To urządzenie</translation>
+        </message>
+        <message>
+            <source>from %1</source>
+            <translation>z urządzenia %1</translation>
+        </message>
+        <message>
+            <source>from %1 · 1 of %2</source>
+            <translation>z urządzenia %1 · 1 z %2</translation>
+        </message>
+    </context>
+    <context>
         <name>WindowLabelTaxonomy</name>
         <message>
             <source>Scope not provided</source>
