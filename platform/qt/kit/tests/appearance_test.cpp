@@ -14,6 +14,7 @@
 #include <QSignalSpy>
 #include <QThread>
 
+#include "kit_test_app.h"
 #include "platform/qt/kit/appearance.h"
 
 using corvane::platform::Appearance;
@@ -124,17 +125,11 @@ QPalette lightPalette() {
     return palette;
 }
 
-struct App {
-    int argc = 1;
-    char name[16] = "kit_tests";
-    char* argv[2] = {name, nullptr};
-    QGuiApplication app{argc, argv};
-};
 
 }  // namespace
 
 TEST(AppearanceTest, PortalPreferenceDecidesAndFlipsEmitOneChangeEach) {
-    App app;
+    kit_test::GuiApp app;
     QGuiApplication::setPalette(lightPalette());
     struct Case {
         bool hasReadOne;
@@ -165,7 +160,7 @@ TEST(AppearanceTest, PortalPreferenceDecidesAndFlipsEmitOneChangeEach) {
 }
 
 TEST(AppearanceTest, WithoutAPreferenceThePaletteDecides) {
-    App app;
+    kit_test::GuiApp app;
     struct Case {
         std::optional<uint> portalScheme;  // none: no portal on the bus
         const char* what;

@@ -5,21 +5,13 @@
 
 #include <cstdlib>
 
+#include "kit_test_app.h"
 #include "platform/qt/kit/symbols.h"
 
 namespace Symbols = corvane::platform::Symbols;
 
-namespace {
-struct App {
-    int argc = 1;
-    char name[16] = "kit_tests";
-    char* argv[2] = {name, nullptr};
-    QGuiApplication app{argc, argv};
-};
-}  // namespace
-
 TEST(SymbolsTest, KitSymbolsHaveGlyphsThatDrawInOneColour) {
-    App app;
+    kit_test::GuiApp app;
     // The banner, the selection field and the menu check mark draw these.
     const char* kitSymbols[] = {"arrow.up.circle",        "person.badge.key", "exclamationmark.triangle",
                                 "clock.arrow.circlepath", "antenna.radiowaves.left.and.right.slash",
