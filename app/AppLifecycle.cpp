@@ -1,11 +1,8 @@
 #include "app/AppLifecycle.h"
 
 #include "app/AutoRefreshController.h"
-#include "app/Autostart.h"
 #include "app/DeepLinks.h"
-#include "app/LaunchHooks.h"
 #include "app/WindowRouter.h"
-#include "shared/model/PriceCatalogService.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/CrashLogWriter.h"
 #include "shared/shell/CrashReporting.h"
@@ -29,10 +26,7 @@ void onMainThread(std::function<void()> work) {
 }
 }  // namespace
 
-LocalNetworkServicesStarter& LocalNetworkServicesStarter::shared() {
-    static auto* starter = new LocalNetworkServicesStarter;  // lives for the process
-    return *starter;
-}
+LocalNetworkServicesStarter::~LocalNetworkServicesStarter() { waitForStartThread(); }
 
 bool LocalNetworkServicesStarter::didStart() const {
     std::lock_guard guard(lock_);
@@ -45,24 +39,21 @@ void LocalNetworkServicesStarter::startIfNeeded() {
         if (didStart_) return;
         didStart_ = true;
     }
-    auto work = [] {
+    auto work = [services = services_] {
         // Fills the host-name cache; the answer is read later by sync control.
-        callHook(launchHooks().cacheHostName);
-        onMainThread([] {
-            auto& hooks = launchHooks();
+        services.hostNames.fill();
+        onMainThread([services] {
             std::optional<std::string> accountId;
-            if (hooks.loadOrCreateRelayAccountId) {
-                const auto folder =
-                    CorvaneStorageContext::current().applicationSupportURL({"dev.fennory.corvane.mac", "syncd"});
-                try {
-                    accountId = hooks.loadOrCreateRelayAccountId(folder);
-                } catch (const std::exception&) {
-                    accountId.reset();  // the daemon and the publisher still start
-                }
+            const auto folder =
+                CorvaneStorageContext::current().applicationSupportURL({"dev.fennory.corvane.mac", "syncd"});
+            try {
+                accountId = services.relayAccount.loadOrCreate(folder);
+            } catch (const std::exception&) {
+                accountId.reset();  // the daemon and the publisher still start
             }
-            callHook(hooks.bindPublisherAccount, accountId);
-            callHook(hooks.startSyncDaemon);
-            callHook(hooks.startRelayPublisher);
+            services.relayPublisher.bindAccount(accountId);
+            services.syncDaemon.start();
+            services.relayPublisher.start();
         });
     };
     std::lock_guard guard(lock_);
@@ -78,40 +69,38 @@ void LocalNetworkServicesStarter::waitForStartThread() {
     if (worker.joinable()) worker.join();
 }
 
-namespace app_lifecycle {
-
-void initialize() {
+void AppLifecycle::initialize() {
     CrashLogWriter::installIfOptedIn();
     CrashReportingSetup::start();
     AppLog::logLaunch();
     if (isRunningUnderTestHost()) return;
-    onMainThread([] {
-        auto& controller = AutoRefreshController::shared();
+    onMainThread([services = services_] {
+        auto& controller = services.autoRefresh;
         if (!controller.hasStarted) {
             controller.hasStarted = true;
             controller.start();
         }
-        callHook(launchHooks().startDailySummary);
+        services.notifications.startDailySummary();
     });
 }
 
-void performLaunchSideEffects() {
-    callHook(launchHooks().installNotificationCenterDelegate);
+void AppLifecycle::performLaunchSideEffects() {
+    services_.notifications.installDelegate();
     if (isRunningUnderTestHost()) {
         AppLog::debug("skipping app launch side effects under XCTest", "app");
         return;
     }
-    callHook(launchHooks().migrateLegacyWidgetSnapshot);
-    PriceCatalogService::shared().refreshInBackground();
-    if (isOnboardingCompleted()) LocalNetworkServicesStarter::shared().startIfNeeded();
-    AutostartPromptState::recordLaunch();
+    services_.widgetMigration.migrateLegacySnapshot();
+    services_.priceCatalogue.refreshInBackground();
+    if (services_.onboarding.isCompleted()) services_.localNetwork.startIfNeeded();
+    services_.startAtLogin.recordLaunch();
 }
 
-void performTerminationSideEffects() {
+void AppLifecycle::performTerminationSideEffects() {
     AppLog::info("app terminating", "app");
-    callHook(launchHooks().stopRelayPublisher);
-    callHook(launchHooks().stopSyncDaemon);
-    callHook(launchHooks().flushDiagnosticsLog);
+    services_.relayPublisher.stop();
+    services_.syncDaemon.stop();
+    services_.diagnostics.flush();
 }
 
 bool isFirstGenerationCategory(const std::string& category) {
@@ -125,8 +114,7 @@ bool isFirstGenerationCategory(const std::string& category) {
     return false;
 }
 
-void handleNotificationResponse(const NotificationResponse& response) {
-    auto& router = CorvaneWindowRouter::shared();
+void AppLifecycle::handleNotificationResponse(const NotificationResponse& response, CorvaneWindowRouter& router) {
     if (!isFirstGenerationCategory(response.categoryIdentifier)) {
         router.showMainWindow(std::nullopt);
         return;
@@ -142,18 +130,16 @@ void handleNotificationResponse(const NotificationResponse& response) {
     } else if (action == "snooze_30m") {
         std::map<std::string, std::string> info = response.userInfo;
         info["category"] = response.categoryIdentifier;
-        callHook(launchHooks().rescheduleResetReminderOnce, info);
+        services_.notifications.rescheduleResetReminderOnce(info);
     } else if (action == "snooze_1h") {
-        callHook(launchHooks().snoozeCategory, response.categoryIdentifier, 1);
+        services_.notifications.snoozeCategory(response.categoryIdentifier, 1);
     } else if (action == "snooze_1d") {
-        callHook(launchHooks().snoozeCategory, response.categoryIdentifier, 24);
+        services_.notifications.snoozeCategory(response.categoryIdentifier, 24);
     } else if (action == "open_settings") {
         router.showMainWindow(CorvaneDeepLinkRoute::of(CorvaneDeepLinkRoute::Kind::settings));
     } else {
         router.showMainWindow(std::nullopt);
     }
 }
-
-}  // namespace app_lifecycle
 
 }  // namespace corvane

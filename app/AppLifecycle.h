@@ -2,6 +2,8 @@
 // Start-up and shut-down of the window instance, the once-per-process start
 // of the local network services, and what a notification response opens.
 
+#include "app/services/ShellServices.h"
+
 #include <QString>
 
 #include <atomic>
@@ -12,33 +14,34 @@
 
 namespace corvane {
 
+class AutoRefreshController;
+class CorvaneWindowRouter;
+
 class LocalNetworkServicesStarter {
 public:
-    static LocalNetworkServicesStarter& shared();
-    // Returns at once; only the first call in a process starts anything.
-    // The work runs on a thread of its own and hops to the main thread for
-    // the account binding, the daemon and the relay publisher.
+    struct Services {
+        HostNameCache& hostNames;
+        RelayAccountStore& relayAccount;
+        RelayPublisher& relayPublisher;
+        SyncDaemonController& syncDaemon;
+    };
+    explicit LocalNetworkServicesStarter(Services services) : services_(services) {}
+    ~LocalNetworkServicesStarter();
+
+    // Returns at once; only the first call starts anything. The work runs on
+    // a thread of its own and hops to the main thread for the account
+    // binding, the daemon and the relay publisher.
     void startIfNeeded();
     bool didStart() const;
     // Waits until the start-up thread has run (tests and shut-down).
     void waitForStartThread();
 
 private:
+    Services services_;
     mutable std::mutex lock_;
     bool didStart_ = false;
     std::thread worker_;
 };
-
-namespace app_lifecycle {
-
-// The initialiser's steps: crash log handler when opted in, crash reporter,
-// launch line; then, unless under the test host, the refresh controller
-// (once) and the daily summary.
-void initialize();
-// Launching finished.
-void performLaunchSideEffects();
-// Will terminate.
-void performTerminationSideEffects();
 
 // First-generation notification categories and actions.
 bool isFirstGenerationCategory(const std::string& category);
@@ -48,9 +51,36 @@ struct NotificationResponse {
     std::string actionIdentifier;
     std::map<std::string, std::string> userInfo;  // text entries only
 };
-// Routes a click or an action button; on the main thread.
-void handleNotificationResponse(const NotificationResponse& response);
 
-}  // namespace app_lifecycle
+class AppLifecycle {
+public:
+    struct Services {
+        AutoRefreshController& autoRefresh;
+        LocalNetworkServicesStarter& localNetwork;
+        OnboardingState& onboarding;
+        NotificationCentre& notifications;
+        WidgetDataMigration& widgetMigration;
+        PriceCatalogueFetch& priceCatalogue;
+        StartAtLoginPrompt& startAtLogin;
+        RelayPublisher& relayPublisher;
+        SyncDaemonController& syncDaemon;
+        DiagnosticsLog& diagnostics;
+    };
+    explicit AppLifecycle(Services services) : services_(services) {}
+
+    // The initialiser's steps: crash log handler when opted in, crash
+    // reporter, launch line; then, unless under the test host, the refresh
+    // controller (once) and the daily summary.
+    void initialize();
+    // Launching finished.
+    void performLaunchSideEffects();
+    // Will terminate.
+    void performTerminationSideEffects();
+    // Routes a click or an action button; on the main thread.
+    void handleNotificationResponse(const NotificationResponse& response, CorvaneWindowRouter& router);
+
+private:
+    Services services_;
+};
 
 }  // namespace corvane

@@ -1,6 +1,5 @@
 #include "app/AutoRefreshController.h"
 
-#include "app/LaunchHooks.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QGuiApplication>
@@ -11,12 +10,9 @@
 
 namespace corvane {
 
-AutoRefreshController& AutoRefreshController::shared() {
-    static auto* controller = new AutoRefreshController;  // lives for the process
-    return *controller;
-}
-
-AutoRefreshController::AutoRefreshController(QObject* parent) : QObject(parent) {}
+AutoRefreshController::AutoRefreshController(StandardRefresh& refresh, RefreshReadings& readings, LabelCycling& cycling,
+                                             QObject* parent)
+    : QObject(parent), refresh_(refresh), readings_(readings), cycling_(cycling) {}
 
 int AutoRefreshController::mainTimerIntervalMs(std::optional<double> intervalMin) {
     const double minutes = intervalMin.value_or(defaultIntervalMin);
@@ -60,7 +56,7 @@ void AutoRefreshController::restartMainTimer() {
     timer_ = new QTimer(this);
     timer_->setTimerType(Qt::VeryCoarseTimer);
     timer_->setInterval(mainTimerIntervalMs(intervalMin()));
-    connect(timer_, &QTimer::timeout, this, [] { runStandardRefresh(); });
+    connect(timer_, &QTimer::timeout, this, [this] { refresh_.run(); });
     timer_->start();
 }
 
@@ -70,13 +66,12 @@ void AutoRefreshController::restartCyclingTimer() {
         cyclingTimer_->deleteLater();
         cyclingTimer_ = nullptr;
     }
-    const auto& hooks = launchHooks();
-    const bool enabled = hooks.cyclingEnabled && hooks.cyclingEnabled();
-    const int items = hooks.cyclingItemCount ? hooks.cyclingItemCount() : 0;
-    if (!enabled || items < 2) return;
+    if (!cycling_.enabled() || cycling_.itemCount() < 2) return;
     cyclingTimer_ = new QTimer(this);
-    cyclingTimer_->setInterval(cyclingTimerIntervalMs(hooks.cyclingIntervalSec ? hooks.cyclingIntervalSec() : 5.0));
-    connect(cyclingTimer_, &QTimer::timeout, this, [] { callHook(launchHooks().advanceCyclingIndex); });
+    // The label's rhythm is what the user chose: a precise timer keeps it.
+    cyclingTimer_->setTimerType(Qt::PreciseTimer);
+    cyclingTimer_->setInterval(cyclingTimerIntervalMs(cycling_.intervalSec()));
+    connect(cyclingTimer_, &QTimer::timeout, this, [this] { cycling_.advance(); });
     cyclingTimer_->start();
 }
 
@@ -92,11 +87,8 @@ void AutoRefreshController::start() {
 }
 
 bool AutoRefreshController::refreshIfStaleOnActivation(Clock::time_point now) {
-    const auto& hooks = launchHooks();
-    const auto newest = hooks.latestContentReadAt ? hooks.latestContentReadAt() : std::nullopt;
-    const auto resets = hooks.windowResetTimes ? hooks.windowResetTimes() : std::vector<Clock::time_point>{};
-    if (!shouldRefreshOnActivation(now, newest, resets)) return false;
-    runStandardRefresh();
+    if (!shouldRefreshOnActivation(now, readings_.latestContentReadAt(), readings_.windowResetTimes())) return false;
+    refresh_.run();
     return true;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // Keeps provider data fresh: the main refresh timer, the menu-bar cycling
 // timer and the refresh on activation when data is stale or a window reset.
+// One per process, built by the composition root.
+
+#include "app/services/ShellServices.h"
 
 #include <QObject>
 #include <QTimer>
@@ -19,8 +22,6 @@ public:
     static constexpr double defaultIntervalMin = 5;
     static constexpr std::chrono::seconds foregroundContentStaleAfter{300};
 
-    static AutoRefreshController& shared();
-
     // max(interval × 60, 60) seconds, clamped to what a timer can hold, in
     // milliseconds; NaN, negative and missing values give one minute.
     static int mainTimerIntervalMs(std::optional<double> intervalMin);
@@ -30,6 +31,10 @@ public:
     static bool shouldRefreshOnActivation(Clock::time_point now, std::optional<Clock::time_point> newestReading,
                                           const std::vector<Clock::time_point>& resetTimes);
 
+    AutoRefreshController(StandardRefresh& refresh, RefreshReadings& readings, LabelCycling& cycling,
+                          QObject* parent = nullptr);
+
+    // Set by whoever starts the timers first, so they start once.
     bool hasStarted = false;
 
     void start();
@@ -44,8 +49,9 @@ public:
     const QTimer* cyclingTimer() const { return cyclingTimer_; }
 
 private:
-    explicit AutoRefreshController(QObject* parent = nullptr);
-
+    StandardRefresh& refresh_;
+    RefreshReadings& readings_;
+    LabelCycling& cycling_;
     QTimer* timer_ = nullptr;
     QTimer* cyclingTimer_ = nullptr;
     bool observingActivation_ = false;

@@ -3,7 +3,6 @@
 #include "app/AppLifecycle.h"
 #include "app/Autostart.h"
 #include "app/AutoRefreshController.h"
-#include "app/LaunchHooks.h"
 #include "app/LaunchLease.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/shell/AppLog.h"
@@ -14,8 +13,12 @@
 
 namespace corvane {
 
-BackgroundPublisherDelegate::BackgroundPublisherDelegate(std::filesystem::path intentURL, QObject* parent)
-    : QObject(parent), intentURL_(std::move(intentURL)) {
+BackgroundPublisherDelegate::BackgroundPublisherDelegate(Services services, std::filesystem::path intentURL,
+                                                         QObject* parent)
+    : QObject(parent), services_(services), intentURL_(std::move(intentURL)) {
+    // The window instance waits for this instance to let go of the producer
+    // lease; a precise timer keeps the hand-over as quick as promised.
+    handoff_.setTimerType(Qt::PreciseTimer);
     handoff_.setInterval(watchIntervalMs);
     connect(&handoff_, &QTimer::timeout, this, &BackgroundPublisherDelegate::probeOnce);
     launcher_ = [](const QStringList& urls) {
@@ -36,18 +39,18 @@ void BackgroundPublisherDelegate::terminate() {
 }
 
 void BackgroundPublisherDelegate::performLaunch() {
-    if (!isOnboardingCompleted()) {
+    if (!services_.onboarding.isCompleted()) {
         terminate();
         return;
     }
     AppLog::logLaunch();
-    LocalNetworkServicesStarter::shared().startIfNeeded();
-    auto& controller = AutoRefreshController::shared();
+    services_.localNetwork.startIfNeeded();
+    auto& controller = services_.autoRefresh;
     if (!controller.hasStarted) {
         controller.hasStarted = true;
         controller.restartMainTimer();
     }
-    runStandardRefresh();
+    services_.refresh.run();
     handoff_.start();
 }
 
@@ -64,8 +67,8 @@ void BackgroundPublisherDelegate::probeOnce() {
 
 void BackgroundPublisherDelegate::performTermination() {
     handoff_.stop();
-    callHook(launchHooks().stopRelayPublisher);
-    callHook(launchHooks().stopSyncDaemon);
+    services_.relayPublisher.stop();
+    services_.syncDaemon.stop();
 }
 
 void BackgroundPublisherDelegate::handleReopen() {
@@ -86,9 +89,9 @@ void BackgroundPublisherDelegate::requestInterface(const QStringList& urls) {
     }
 }
 
-int runBackgroundSync(const std::filesystem::path& foregroundLease) {
-    static BackgroundPublisherDelegate* delegate = nullptr;  // one per process
-    delegate = new BackgroundPublisherDelegate(foregroundLease, QCoreApplication::instance());
+int runBackgroundSync(const BackgroundPublisherDelegate::Services& services,
+                      const std::filesystem::path& foregroundLease) {
+    auto* delegate = new BackgroundPublisherDelegate(services, foregroundLease, QCoreApplication::instance());
 
     // Reopen requests and links reach this instance over the session bus
     // until a window instance takes the name over.
@@ -97,7 +100,7 @@ int runBackgroundSync(const std::filesystem::path& foregroundLease) {
         QObject::connect(handover, &platform::SessionHandoverService::reopenRequested, delegate,
                          &BackgroundPublisherDelegate::handleReopen);
         QObject::connect(handover, &platform::SessionHandoverService::openRequested, delegate,
-                         [](const QString& url) { delegate->handleOpenURLs({url}); });
+                         [delegate](const QString& url) { delegate->handleOpenURLs({url}); });
     }
     QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, delegate,
                      &BackgroundPublisherDelegate::performTermination);

@@ -3,6 +3,8 @@
 // the local network services and the main refresh timer, and quits as soon
 // as a window instance holds "foreground.lock".
 
+#include "app/services/ShellServices.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -12,6 +14,9 @@
 
 namespace corvane {
 
+class AutoRefreshController;
+class LocalNetworkServicesStarter;
+
 class BackgroundPublisherDelegate : public QObject {
     Q_OBJECT
 public:
@@ -20,7 +25,16 @@ public:
     using InterfaceLauncher = std::function<bool(const QStringList& urls)>;
     static constexpr int watchIntervalMs = 200;
 
-    explicit BackgroundPublisherDelegate(std::filesystem::path intentURL, QObject* parent = nullptr);
+    struct Services {
+        OnboardingState& onboarding;
+        LocalNetworkServicesStarter& localNetwork;
+        AutoRefreshController& autoRefresh;
+        StandardRefresh& refresh;
+        RelayPublisher& relayPublisher;
+        SyncDaemonController& syncDaemon;
+    };
+
+    BackgroundPublisherDelegate(Services services, std::filesystem::path intentURL, QObject* parent = nullptr);
 
     void setInterfaceLauncher(InterfaceLauncher launcher) { launcher_ = std::move(launcher); }
     // What ends the instance (quits the event loop unless replaced).
@@ -43,6 +57,7 @@ private:
     void requestInterface(const QStringList& urls);
     void terminate();
 
+    Services services_;
     std::filesystem::path intentURL_;
     QTimer handoff_;
     bool openingUI_ = false;
@@ -52,6 +67,7 @@ private:
 };
 
 // Runs the event loop of the background instance; returns its exit status.
-int runBackgroundSync(const std::filesystem::path& foregroundLease);
+int runBackgroundSync(const BackgroundPublisherDelegate::Services& services,
+                      const std::filesystem::path& foregroundLease);
 
 }  // namespace corvane

@@ -1,22 +1,14 @@
 #include "app/LaunchEntry.h"
-#include "app/refresh/RefreshHooks.h"
 
 #include "app/AppIcon.h"
-#include "app/AppLifecycle.h"
-#include "app/BackgroundSync.h"
-#include "app/DeepLinks.h"
-#include "app/MainWindow.h"
-#include "app/MenuBarExtra.h"
-#include "app/UpdaterController.h"
-#include "app/WindowRouter.h"
+#include "app/AppServices.h"
 #include "platform/base/notification_center.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/model/Localization.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "translations/Translations.h"
 
 #include <QApplication>
-
-#include "translations/Translations.h"
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -73,35 +65,8 @@ void routeToMainThread() {
 int runWindowInstance(QApplication& app, const std::optional<QString>& link, const EntryOptions& options) {
     routeToMainThread();
     installQuitSignals(app);
-    app_lifecycle::initialize();
-
-    UpdaterController updater;
-    MainWindow window(&updater);
-    if (options.mainWindowCreated) options.mainWindowCreated(window);
-    auto& router = CorvaneWindowRouter::shared();
-    router.openMainScene = [&window] { window.show(); };
-
-    platform::SessionHandoverService handover;
-    // Take the name over from a background instance that may still hold it.
-    handover.registerOnBus(/*allowReplacement=*/false, /*replaceExisting=*/true);
-    QObject::connect(&handover, &platform::SessionHandoverService::openRequested, &window,
-                     [](const QString& url) { CorvaneWindowRouter::shared().openURL(QUrl(url, QUrl::StrictMode)); });
-    QObject::connect(&handover, &platform::SessionHandoverService::reopenRequested, &window,
-                     [] { CorvaneWindowRouter::shared().showMainWindow(std::nullopt); });
-
-    MenuBarExtra menuBar;
-    // Without a tray host, closing the window is the only way to quit.
-    app.setQuitOnLastWindowClosed(!menuBar.install());
-
-    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app,
-                     [] { app_lifecycle::performTerminationSideEffects(); });
-    QTimer::singleShot(0, &app, [] { app_lifecycle::performLaunchSideEffects(); });
-    window.show();
-    if (link) {
-        const QString url = *link;
-        QTimer::singleShot(0, &window, [url] { CorvaneWindowRouter::shared().openURL(QUrl(url, QUrl::StrictMode)); });
-    }
-    return app.exec();
+    AppServices services;
+    return services.runWindowInstance(app, link, options);
 }
 
 }  // namespace
@@ -185,7 +150,6 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     if (isRunningUnderTestHost() && !options.takeLeasesUnderTestHost) {
         QApplication app(argc, argv);
         nameApplication();
-        installRefreshHooks();
         return runWindowInstance(app, link, options);
     }
 
@@ -199,8 +163,8 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         nameApplication();
         installQuitSignals(app);
         routeToMainThread();
-        installRefreshHooks();
-        runBackgroundSync(paths.foreground);
+        AppServices services;
+        services.runBackgroundInstance(paths.foreground);
         return 0;
     }
 
@@ -211,7 +175,6 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     });
     switch (outcome) {
         case InteractiveLeaseOutcome::start:
-            installRefreshHooks();
             runWindowInstance(app, link, options);
             return 0;
         case InteractiveLeaseOutcome::anotherWindowRuns:

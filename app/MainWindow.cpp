@@ -3,7 +3,6 @@
 #include "app/AppLifecycle.h"
 #include "app/AutoRefreshController.h"
 #include "app/DeepLinks.h"
-#include "app/LaunchHooks.h"
 #include "app/UpdaterController.h"
 #include "app/WindowRouter.h"
 #include "shared/model/Localization.h"
@@ -97,7 +96,8 @@ std::optional<Section> sectionFromRawValue(const QString& raw) {
     return std::nullopt;
 }
 
-MainWindow::MainWindow(UpdaterController* updater, QWidget* parent) : QMainWindow(parent), updater_(updater) {
+MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
+    : QMainWindow(parent), services_(services), updater_(services.updater) {
     setWindowTitle(tr2("Corvane", "Corvane"));
     tagMainWindow(this);
     setMinimumSize(820, 600);
@@ -149,9 +149,9 @@ MainWindow::MainWindow(UpdaterController* updater, QWidget* parent) : QMainWindo
     onboardingObserver_ = center.observe(kShowOnboardingRequested, platform::DeliveryThread::Posting,
                                          onMain([](MainWindow& w) { w.showOnboarding(); }));
     intervalObserver_ = center.observe(kRefreshIntervalChanged, platform::DeliveryThread::Posting,
-                                       onMain([](MainWindow&) { AutoRefreshController::shared().restartMainTimer(); }));
+                                       onMain([](MainWindow& w) { w.services_.autoRefresh.restartMainTimer(); }));
     cyclingObserver_ = center.observe(kMenuBarCyclingChanged, platform::DeliveryThread::Posting,
-                                      onMain([](MainWindow&) { AutoRefreshController::shared().restartCyclingTimer(); }));
+                                      onMain([](MainWindow& w) { w.services_.autoRefresh.restartCyclingTimer(); }));
 
     reloadSelection();
     updateLastRefreshText();
@@ -238,7 +238,7 @@ void MainWindow::buildMenus() {
     QMenu* view = menuBar()->addMenu(tr2("&View", "&Widok"));
     refreshNowAction_ = view->addAction(tr2("Refresh Now", "Odśwież teraz"));
     refreshNowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(refreshNowAction_, &QAction::triggered, this, [] { runStandardRefresh(); });
+    connect(refreshNowAction_, &QAction::triggered, this, [this] { services_.refresh.run(); });
     view->addSeparator();
     struct Item {
         Section section;
@@ -299,9 +299,7 @@ void MainWindow::showSection(Section section) {
         stack_->removeWidget(old);
         old->deleteLater();
     }
-    QWidget* screen = nullptr;
-    if (launchHooks().makeSectionScreen) screen = launchHooks().makeSectionScreen(section, stack_);
-    if (!screen) screen = placeholderScreen(info, stack_);
+    QWidget* screen = placeholderScreen(info, stack_);
     screen->setProperty("corvaneSection", QString::fromLatin1(info.rawValue));
     stack_->addWidget(screen);
     stack_->setCurrentWidget(screen);
@@ -313,7 +311,7 @@ QWidget* MainWindow::currentScreen() const { return stack_->currentWidget(); }
 QString MainWindow::lastRefreshText() const { return lastRefreshLabel_->text(); }
 
 void MainWindow::updateLastRefreshText() {
-    const auto last = launchHooks().lastRefreshedAt ? launchHooks().lastRefreshedAt() : std::nullopt;
+    const auto last = services_.readings.lastRefreshedAt();
     if (!last) {
         lastRefreshLabel_->setText(QStringLiteral("Local data — press Refresh to read"));
         return;
@@ -335,21 +333,21 @@ void MainWindow::setRefreshing(bool on) {
 void MainWindow::refreshFromToolbar() {
     setRefreshing(true);
     QPointer<MainWindow> self(this);
-    runStandardRefresh([self] {
+    services_.refresh.run([self] {
         if (self) self->setRefreshing(false);
     });
 }
 
 void MainWindow::showOnboarding() {
     if (onboardingShowing_) return;
-    if (!launchHooks().showOnboardingSheet) return;  // the sheet comes with onboarding
     onboardingShowing_ = true;
     QPointer<MainWindow> self(this);
-    launchHooks().showOnboardingSheet(this, [self] {
+    const bool shown = services_.onboardingSheet.show(this, [self] {
         if (!self) return;
         self->onboardingShowing_ = false;
-        if (!isRunningUnderTestHost()) LocalNetworkServicesStarter::shared().startIfNeeded();
+        if (!isRunningUnderTestHost()) self->services_.localNetwork.startIfNeeded();
     });
+    if (!shown) onboardingShowing_ = false;
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -360,13 +358,13 @@ void MainWindow::showEvent(QShowEvent* event) {
     static bool authorizationRead = false;
     if (!authorizationRead) {
         authorizationRead = true;
-        callHook(launchHooks().refreshNotificationAuthorizationStatus);
+        services_.notifications.refreshAuthorizationStatus();
     }
     QPointer<MainWindow> self(this);
-    runStandardRefresh([self] {
+    services_.refresh.run([self] {
         if (self) self->updateLastRefreshText();
     });
-    if (!isOnboardingCompleted()) {
+    if (!services_.onboarding.isCompleted()) {
         QTimer::singleShot(0, this, [this] { showOnboarding(); });
     }
 }

@@ -3,6 +3,7 @@
 // screen, a toolbar with the last-refresh text and the Refresh button, and
 // the application and View menu commands.
 
+#include "app/services/ShellServices.h"
 #include "platform/base/notification_center.h"
 
 #include <QMainWindow>
@@ -20,6 +21,8 @@ class QVariantAnimation;
 
 namespace corvane {
 
+class AutoRefreshController;
+class LocalNetworkServicesStarter;
 class UpdaterController;
 
 enum class Section { overview, providers, history, data, settings };
@@ -35,14 +38,26 @@ const std::array<SectionInfo, 5>& allSections();
 const SectionInfo& infoFor(Section section);
 std::optional<Section> sectionFromRawValue(const QString& raw);
 
-inline constexpr const char* kMainWindowIdentifier = "dev.fennory.corvane.main-window";
 inline constexpr int kMainWindowDefaultWidth = 1180;
 inline constexpr int kMainWindowDefaultHeight = 820;
+
+// What the window works with; the composition root passes the real
+// services, tests pass fakes.
+struct MainWindowServices {
+    StandardRefresh& refresh;
+    RefreshReadings& readings;
+    OnboardingState& onboarding;
+    OnboardingSheet& onboardingSheet;
+    NotificationCentre& notifications;
+    AutoRefreshController& autoRefresh;
+    LocalNetworkServicesStarter& localNetwork;
+    UpdaterController* updater = nullptr;
+};
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit MainWindow(UpdaterController* updater = nullptr, QWidget* parent = nullptr);
+    explicit MainWindow(const MainWindowServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // Reading gives the stored section, or overview for an unknown value.
@@ -63,7 +78,7 @@ public:
 
     // The toolbar button's action.
     void refreshFromToolbar();
-    // Shows the onboarding sheet (hooked); dismissal starts the services.
+    // Shows the onboarding sheet; dismissal starts the local network services.
     void showOnboarding();
     void updateLastRefreshText();
 
@@ -80,6 +95,7 @@ private:
     void showSection(Section section);
     void setRefreshing(bool on);
 
+    MainWindowServices services_;
     UpdaterController* updater_ = nullptr;
     QListWidget* sidebar_ = nullptr;
     QStackedWidget* stack_ = nullptr;

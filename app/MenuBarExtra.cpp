@@ -1,7 +1,6 @@
 #include "app/MenuBarExtra.h"
 
 #include "app/AppIcon.h"
-#include "app/LaunchHooks.h"
 #include "app/WindowRouter.h"
 #include "shared/model/Localization.h"
 
@@ -20,11 +19,12 @@ namespace {
 QString tr2(const char* english, const char* polish) { return QString::fromStdString(localized(english, polish)); }
 }  // namespace
 
-MenuBarPopup::MenuBarPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
+MenuBarPopup::MenuBarPopup(PopoverContent& popoverContent, CorvaneWindowRouter& router, QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("menuBarPopup"));
     setMinimumSize(320, 200);
     auto* layout = new QVBoxLayout(this);
-    QWidget* content = launchHooks().makeMenuBarPopoverContent ? launchHooks().makeMenuBarPopoverContent(this) : nullptr;
+    QWidget* content = popoverContent.make(this);
     if (!content) {
         auto* title = new QLabel(QStringLiteral("Corvane"), this);
         QFont font = title->font();
@@ -37,9 +37,9 @@ MenuBarPopup::MenuBarPopup(QWidget* parent) : QWidget(parent, Qt::Popup | Qt::Fr
     }
     auto* open = new QPushButton(tr2("Open Corvane", "Otwórz Corvane"), this);
     open->setObjectName(QStringLiteral("openMainWindow"));
-    connect(open, &QPushButton::clicked, this, [this] {
+    connect(open, &QPushButton::clicked, this, [this, &router] {
         hide();
-        CorvaneWindowRouter::shared().showMainWindow(std::nullopt);
+        router.showMainWindow(std::nullopt);
     });
     layout->addWidget(open);
 }
@@ -59,7 +59,7 @@ void MenuBarPopup::showNear(const QRect& anchor) {
     activateWindow();
 }
 
-MenuBarExtra::MenuBarExtra(QObject* parent) : QObject(parent) {}
+MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent), services_(services) {}
 
 MenuBarExtra::~MenuBarExtra() {
     delete popup_;
@@ -73,9 +73,9 @@ bool MenuBarExtra::install() {
     tray_->setToolTip(QStringLiteral("Corvane"));
     menu_ = new QMenu;
     connect(menu_->addAction(tr2("Open Corvane", "Otwórz Corvane")), &QAction::triggered, this,
-            [] { CorvaneWindowRouter::shared().showMainWindow(std::nullopt); });
+            [this] { services_.router.showMainWindow(std::nullopt); });
     connect(menu_->addAction(tr2("Refresh Now", "Odśwież teraz")), &QAction::triggered, this,
-            [] { runStandardRefresh(); });
+            [this] { services_.refresh.run(); });
     menu_->addSeparator();
     connect(menu_->addAction(tr2("Quit Corvane", "Zakończ Corvane")), &QAction::triggered, qApp,
             &QCoreApplication::quit);
@@ -88,7 +88,7 @@ bool MenuBarExtra::install() {
 }
 
 MenuBarPopup* MenuBarExtra::popup() {
-    if (!popup_) popup_ = new MenuBarPopup;
+    if (!popup_) popup_ = new MenuBarPopup(services_.popoverContent, services_.router);
     return popup_;
 }
 

@@ -2,6 +2,8 @@
 // The menu-bar extra's stand-in: a tray icon with a small popup window.
 // Without a tray host (bare X servers) the program runs without it.
 
+#include "app/services/ShellServices.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -11,10 +13,12 @@ class QMenu;
 
 namespace corvane {
 
+class CorvaneWindowRouter;
+
 class MenuBarPopup : public QWidget {
     Q_OBJECT
 public:
-    explicit MenuBarPopup(QWidget* parent = nullptr);
+    MenuBarPopup(PopoverContent& content, CorvaneWindowRouter& router, QWidget* parent = nullptr);
     // Places the popup below (or above) the tray icon's area.
     void showNear(const QRect& anchor);
 };
@@ -22,7 +26,12 @@ public:
 class MenuBarExtra : public QObject {
     Q_OBJECT
 public:
-    explicit MenuBarExtra(QObject* parent = nullptr);
+    struct Services {
+        StandardRefresh& refresh;
+        CorvaneWindowRouter& router;
+        PopoverContent& popoverContent;
+    };
+    explicit MenuBarExtra(Services services, QObject* parent = nullptr);
     ~MenuBarExtra() override;
 
     // False when the desktop has no tray host; nothing is shown then.
@@ -33,6 +42,7 @@ public:
     void togglePopup();
 
 private:
+    Services services_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
     QPointer<MenuBarPopup> popup_;

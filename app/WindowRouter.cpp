@@ -1,7 +1,5 @@
 #include "app/WindowRouter.h"
 
-#include "app/MainWindow.h"
-
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -29,11 +27,6 @@ CorvaneWindowCandidate CorvaneWindowCandidate::of(const QWidget* window) {
     return candidate;
 }
 
-CorvaneWindowRouter& CorvaneWindowRouter::shared() {
-    static auto* router = new CorvaneWindowRouter;  // lives for the process
-    return *router;
-}
-
 std::vector<CorvaneWindowCandidate> CorvaneWindowRouter::candidates() {
     std::vector<CorvaneWindowCandidate> list;
     for (QWidget* window : QApplication::topLevelWidgets()) list.push_back(CorvaneWindowCandidate::of(window));
@@ -57,12 +50,12 @@ void CorvaneWindowRouter::bringForward(QWidget* window) {
 }
 
 void CorvaneWindowRouter::showMainWindow(const std::optional<CorvaneDeepLinkRoute>& route) {
-    if (route) CorvaneDeepLinkRouter::shared().apply(*route);
+    if (route) links_.apply(*route);
     if (QWidget* window = findMainWindow(); window && window->isVisible()) {
         bringForward(window);
         return;
     }
-    if (openMainScene) openMainScene();
+    if (openMainScene_) openMainScene_();
     QPointer<CorvaneWindowRouter> self(this);
     QTimer::singleShot(0, this, [self] {
         if (!self) return;

@@ -14,6 +14,8 @@
 
 namespace corvane {
 
+inline constexpr const char* kMainWindowIdentifier = "dev.fennory.corvane.main-window";
+
 struct CorvaneWindowCandidate {
     std::optional<QString> identifier;
     bool isTransient = true;
@@ -25,13 +27,15 @@ struct CorvaneWindowCandidate {
 void tagMainWindow(QWidget* window);
 std::optional<QString> windowIdentifier(const QWidget* window);
 
+// One per process, built by the composition root once the main scene exists.
 class CorvaneWindowRouter : public QObject {
     Q_OBJECT
 public:
-    static CorvaneWindowRouter& shared();
+    explicit CorvaneWindowRouter(CorvaneDeepLinkRouter& links, QObject* parent = nullptr)
+        : QObject(parent), links_(links) {}
 
-    // Registered by the main scene each time it is shown; never cleared.
-    std::function<void()> openMainScene;
+    // What opens the main scene; registered each time it is shown, never cleared.
+    void registerMainSceneOpener(std::function<void()> open) { openMainScene_ = std::move(open); }
 
     void showMainWindow(const std::optional<CorvaneDeepLinkRoute>& route);
     // The scene's URL handler: a link that gives no route changes nothing.
@@ -45,6 +49,9 @@ signals:
 private:
     static QWidget* findMainWindow();
     void bringForward(QWidget* window);
+
+    CorvaneDeepLinkRouter& links_;
+    std::function<void()> openMainScene_;
 };
 
 }  // namespace corvane

@@ -25,21 +25,16 @@ void postToMain(std::function<void()> resume) {
     QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(resume), Qt::QueuedConnection);
 }
 
-namespace {
-PauseScheduler& schedulerSlot() {
-    static PauseScheduler slot;
-    return slot;
+void QtPauseTimer::start(std::chrono::milliseconds length, std::function<void()> done) {
+    auto* timer = new QTimer(owner_ ? owner_ : QCoreApplication::instance());
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setSingleShot(true);
+    timer->setInterval(length);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, done = std::move(done)] {
+        timer->deleteLater();
+        done();
+    });
+    timer->start();
 }
-const PauseScheduler& defaultScheduler() {
-    static const PauseScheduler timer = [](std::chrono::milliseconds length, std::function<void()> done) {
-        QTimer::singleShot(length, QCoreApplication::instance(), std::move(done));
-    };
-    return timer;
-}
-}  // namespace
-
-void setPauseScheduler(PauseScheduler scheduler) { schedulerSlot() = std::move(scheduler); }
-
-const PauseScheduler& pauseScheduler() { return schedulerSlot() ? schedulerSlot() : defaultScheduler(); }
 
 }  // namespace corvane::refresh

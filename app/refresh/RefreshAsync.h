@@ -12,6 +12,7 @@
 #include <type_traits>
 #include <utility>
 
+class QObject;
 class QThreadPool;
 
 namespace corvane::refresh {
@@ -22,11 +23,25 @@ QThreadPool& workerPool();
 // Queues `resume` on the main thread's event loop.
 void postToMain(std::function<void()> resume);
 
-// How a pause is waited for: a single-shot timer on the main thread by
-// default; tests replace it (e.g. to record the length and fire at once).
-using PauseScheduler = std::function<void(std::chrono::milliseconds, std::function<void()>)>;
-void setPauseScheduler(PauseScheduler scheduler);  // empty: the default timer
-const PauseScheduler& pauseScheduler();
+// How the refresh waits out a pause; tests record the length and fire at once.
+class PauseTimer {
+public:
+    virtual ~PauseTimer() = default;
+    // Calls `done` on the main thread once `length` has passed.
+    virtual void start(std::chrono::milliseconds length, std::function<void()> done) = 0;
+};
+
+// A single-shot precise timer on the main thread, a child of `owner` (the
+// application when null): the pause is part of the behaviour, so it may not
+// end early the way a coarse timer can.
+class QtPauseTimer final : public PauseTimer {
+public:
+    explicit QtPauseTimer(QObject* owner = nullptr) : owner_(owner) {}
+    void start(std::chrono::milliseconds length, std::function<void()> done) override;
+
+private:
+    QObject* owner_;
+};
 
 namespace detail {
 struct PromiseBase {
@@ -156,14 +171,15 @@ HopAwaiter<std::invoke_result_t<F>> hop(F call) {
 
 // Suspends without holding a thread; resumes on the main thread.
 struct PauseAwaiter {
+    PauseTimer& timer;
     std::chrono::milliseconds length;
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> caller) {
-        pauseScheduler()(length, [caller] { caller.resume(); });
+        timer.start(length, [caller] { caller.resume(); });
     }
     void await_resume() const noexcept {}
 };
-inline PauseAwaiter pause(std::chrono::milliseconds length) { return PauseAwaiter{length}; }
+inline PauseAwaiter pause(PauseTimer& timer, std::chrono::milliseconds length) { return PauseAwaiter{timer, length}; }
 
 // Lets pending main-thread work (drawing, clicks) run before going on.
 struct YieldAwaiter {

@@ -18,57 +18,17 @@
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
-namespace corvane::UsageRefresher {
+namespace corvane {
+
+namespace refresh {
 
 namespace {
 
 constexpr const char* kCategory = "refresh";
 
-RefreshEnvironment& env() { return refreshEnvironment(); }
-ProviderStore& storeOf() { return env().store ? *env().store : ProviderStore::shared(); }
-MenuBarPreferences& menuBarOf() { return env().menuBar ? *env().menuBar : MenuBarPreferences::shared(); }
-
 void log(AppLogLevel level, const std::string& message) { AppLog::log(level, message, kCategory); }
 const char* flag(bool on) { return on ? "true" : "false"; }
 bool present(const std::optional<std::string>& value) { return value && !value->empty(); }
-
-void audit(const char* host, const std::string& outcome) {
-    auto record = env().recordAudit;
-    if (!record) return;
-    refresh::postToMain([record, host = std::string(host), outcome] { record(host, auditPurpose, outcome); });
-}
-
-struct SecretRead {
-    std::optional<std::string> value;
-    std::optional<std::string> error;
-};
-
-auto readSecret(std::string key) {
-    auto read = env().secrets.read;
-    return refresh::hop([read, key]() -> SecretRead {
-        SecretRead out;
-        try {
-            out.value = read(key);
-        } catch (const std::exception& error) {
-            out.error = error.what();
-        } catch (...) {
-            out.error = "unknown keychain error";
-        }
-        return out;
-    });
-}
-
-auto writeSecret(std::string key, std::string value) {
-    auto write = env().secrets.write;
-    return refresh::hop([write, key, value]() -> bool {
-        try {
-            write(key, value);
-            return true;
-        } catch (...) {
-            return false;
-        }
-    });
-}
 
 std::string trimmed(const std::string& text) {
     const char* space = " \t\n\r\f\v";
@@ -85,17 +45,6 @@ std::string lowered(std::string text) {
 
 bool endsWith(const std::string& text, const std::string& tail) {
     return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-// Without credentials a subscription shows the blank Connect placeholder:
-// no windows, no extra usage, no error.
-void showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError, const char* host,
-                            const std::string& logLine, const std::string& auditOutcome) {
-    log(AppLogLevel::info, logLine);
-    audit(host, auditOutcome);
-    provider.windowStates.clear();
-    provider.extraUsage.reset();
-    (provider.*usageError).reset();
 }
 
 // Windows whose reset time has come are dropped after a failed read.
@@ -202,10 +151,10 @@ bool recordSchemaDriftFingerprint(const std::string& fingerprint, platform::User
     return true;
 }
 
-void reportSchemaDrift(const std::string& slug, const std::string& providerName, const std::vector<std::string>& notes) {
+void reportSchemaDrift(const std::string& slug, const std::string& providerName, const std::vector<std::string>& notes,
+                       const std::string& version) {
     if (notes.empty()) return;
     if (!reportedSlugs().insert(slug).second) return;
-    const auto version = appVersionString(env().bundleShortVersion, env().bundleVersion);
     auto defaults = CorvaneStorageContext::current().standardDefaults();
     if (!recordSchemaDriftFingerprint(schemaDriftFingerprint(slug, notes, version), defaults)) return;
     std::string sample;
@@ -339,13 +288,138 @@ std::optional<std::string> costConnectorName(const std::string& slug) {
     return std::nullopt;
 }
 
-refresh::Task<ConnectionTestResult> testAPIKeyConnection(std::string providerSlug, std::string apiKey) {
-    auto call = env().core.testApiKey;
-    auto pending1 = refresh::hop([call, providerSlug, apiKey] { return call(providerSlug, apiKey); });
-    co_return co_await pending1;
+// ================= Claude =================
+
+std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies) {
+    const std::string domain = claudeWebDomain;
+    std::optional<std::string> session, org;
+    for (const auto& cookie : cookies) {
+        const std::string d = lowered(cookie.domain);
+        if (!(d == domain || d == "." + domain || endsWith(d, "." + domain))) continue;
+        if (!session && cookie.name == "sessionKey") session = cookie.value;
+        if (!org && cookie.name == "lastActiveOrg") org = cookie.value;
+    }
+    if (!present(session) || !present(org)) return std::nullopt;
+    return BrowserClaudeSession{*session, *org};
 }
 
-refresh::Task<Provider> refreshAPIProvider(Provider provider, Date now) {
+// ================= usage truth =================
+
+namespace {
+UsageTruthV2LegacyAdapter::BuildOutcome outcomeOf(const UsageTruthV2BuildResult& result) {
+    using Outcome = UsageTruthV2LegacyAdapter::BuildOutcome;
+    if (auto built = std::get_if<UsageTruthV2BuildResult::Built>(&result.value)) return Outcome::built(built->rawJson);
+    if (std::holds_alternative<UsageTruthV2BuildResult::NoProjectableContent>(result.value))
+        return Outcome::noProjectableContent();
+    return Outcome::invalid();
+}
+}  // namespace
+
+UsageTruthV2LegacyAdapter::BuildOutcome makeUsageTruthV2(const std::string& legacyStateJson,
+                                                         const std::string& snapshotContentAtIso,
+                                                         const std::string& snapshotTransportAtIso) {
+    return outcomeOf(RefreshCoreCalls::bindings().buildUsageTruth(legacyStateJson, snapshotContentAtIso,
+                                                                  snapshotTransportAtIso));
+}
+
+// ================= merge, walk, finish =================
+
+std::vector<Provider> mergeRefreshedFields(const std::vector<Provider>& current, const std::vector<Provider>& results,
+                                           const std::vector<Provider>& refreshedFrom) {
+    std::vector<Provider> merged;
+    for (const auto& result : results) {
+        auto live = std::find_if(current.begin(), current.end(), [&](const Provider& p) { return p.id() == result.id(); });
+        if (live == current.end()) continue;  // removed while the refresh ran
+        Provider record = *live;
+        record.windowStates = result.windowStates;
+        record.extraUsage = result.extraUsage;
+        record.quotaWallet = result.quotaWallet;
+        record.apiSpendMTD = result.apiSpendMTD;
+        record.apiSpendFetchedAt = result.apiSpendFetchedAt;
+        record.apiSpendError = result.apiSpendError;
+        record.claudeAiUsageError = result.claudeAiUsageError;
+        record.chatgptUsageError = result.chatgptUsageError;
+        // Plan and price only when the refresh itself changed them, so a price
+        // the user set meanwhile is not reverted.
+        auto before = std::find_if(refreshedFrom.begin(), refreshedFrom.end(),
+                                   [&](const Provider& p) { return p.id() == result.id(); });
+        const bool planChanged = before == refreshedFrom.end() || before->planTier != result.planTier ||
+                                 before->monthlyPriceUSD != result.monthlyPriceUSD ||
+                                 before->priceCurrency != result.priceCurrency ||
+                                 before->monthlyPriceSource != result.monthlyPriceSource;
+        if (planChanged) {
+            record.planTier = result.planTier;
+            record.monthlyPriceUSD = result.monthlyPriceUSD;
+            record.priceCurrency = result.priceCurrency;
+            record.monthlyPriceSource = result.monthlyPriceSource;
+        }
+        merged.push_back(std::move(record));
+    }
+    return merged;
+}
+
+}  // namespace refresh
+
+using namespace refresh;
+
+UsageRefresher::UsageRefresher(RefreshDependencies dependencies) : deps_(std::move(dependencies)) {}
+
+void UsageRefresher::audit(const char* host, const std::string& outcome) {
+    refresh::postToMain([auditLog = &deps_.audit, host = std::string(host), outcome] {
+        auditLog->record(host, auditPurpose, outcome);
+    });
+}
+
+refresh::HopAwaiter<UsageRefresher::SecretRead> UsageRefresher::readSecret(std::string key) {
+    return refresh::hop([secrets = &deps_.secrets, key]() -> SecretRead {
+        SecretRead out;
+        try {
+            out.value = secrets->read(key);
+        } catch (const std::exception& error) {
+            out.error = error.what();
+        } catch (...) {
+            out.error = "unknown keychain error";
+        }
+        return out;
+    });
+}
+
+refresh::HopAwaiter<bool> UsageRefresher::writeSecret(std::string key, std::string value) {
+    return refresh::hop([secrets = &deps_.secrets, key, value]() -> bool {
+        try {
+            secrets->write(key, value);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    });
+}
+
+void UsageRefresher::reportSchemaDrift(const std::string& slug, const std::string& providerName,
+                                       const std::vector<std::string>& notes) {
+    refresh::reportSchemaDrift(slug, providerName, notes,
+                               appVersionString(deps_.bundleShortVersion, deps_.bundleVersion));
+}
+
+// Without credentials a subscription shows the blank Connect placeholder:
+// no windows, no extra usage, no error.
+void UsageRefresher::showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,
+                                            const char* host, const std::string& logLine,
+                                            const std::string& auditOutcome) {
+    log(AppLogLevel::info, logLine);
+    audit(host, auditOutcome);
+    provider.windowStates.clear();
+    provider.extraUsage.reset();
+    (provider.*usageError).reset();
+}
+
+refresh::Task<ConnectionTestResult> UsageRefresher::testAPIKeyConnection(std::string providerSlug, std::string apiKey) {
+    auto call = deps_.core.testApiKey;
+    auto connectionTest = refresh::hop([call, providerSlug, apiKey] { return call(providerSlug, apiKey); });
+    co_return co_await connectionTest;
+}
+
+refresh::Task<Provider> UsageRefresher::refreshAPIProvider(Provider provider, Date now) {
     const auto connector = costConnectorName(provider.slug);
     if (!connector) co_return provider;
     const char* host = *connector == "openai" ? openAIAPIHost : *connector == "anthropic" ? anthropicAPIHost
@@ -355,15 +429,15 @@ refresh::Task<Provider> refreshAPIProvider(Provider provider, Date now) {
         co_return provider;
     }
     std::optional<std::string> key;
-    auto pending2 = readSecret(*provider.vaultKey);
-    SecretRead own = co_await pending2;
+    auto ownKeyRead = readSecret(*provider.vaultKey);
+    SecretRead own = co_await ownKeyRead;
     std::optional<std::string> keychainError = own.error;
     if (!keychainError) {
         if (present(own.value)) {
             key = own.value;
         } else if (*connector == "openai") {
-            auto pending3 = readSecret("openai_api_key");
-            SecretRead fallback = co_await pending3;
+            auto fallbackKeyRead = readSecret("openai_api_key");
+            SecretRead fallback = co_await fallbackKeyRead;
             keychainError = fallback.error;
             if (!keychainError && present(fallback.value)) key = fallback.value;
         }
@@ -379,11 +453,11 @@ refresh::Task<Provider> refreshAPIProvider(Provider provider, Date now) {
         provider.apiSpendError.reset();
         co_return provider;
     }
-    auto& core = env().core;
+    auto& core = deps_.core;
     auto fetch = *connector == "openai" ? core.fetchOpenaiCost
                  : *connector == "anthropic" ? core.fetchAnthropicCost : core.fetchOpenrouterCost;
-    auto pending4 = refresh::hop([fetch, secret = *key] { return fetch(secret); });
-    CostFetchAttempt attempt = co_await pending4;
+    auto costFetch = refresh::hop([fetch, secret = *key] { return fetch(secret); });
+    CostFetchAttempt attempt = co_await costFetch;
     if (attempt.result) {
         audit(host, "ok");
         const auto& result = *attempt.result;
@@ -409,30 +483,15 @@ refresh::Task<Provider> refreshAPIProvider(Provider provider, Date now) {
     co_return provider;
 }
 
-// ================= Claude =================
-
-std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies) {
-    const std::string domain = claudeWebDomain;
-    std::optional<std::string> session, org;
-    for (const auto& cookie : cookies) {
-        const std::string d = lowered(cookie.domain);
-        if (!(d == domain || d == "." + domain || endsWith(d, "." + domain))) continue;
-        if (!session && cookie.name == "sessionKey") session = cookie.value;
-        if (!org && cookie.name == "lastActiveOrg") org = cookie.value;
-    }
-    if (!present(session) || !present(org)) return std::nullopt;
-    return BrowserClaudeSession{*session, *org};
-}
-
-refresh::Task<Provider> refreshClaude(Provider provider, Date now) {
-    auto pending5 = readSecret("claude_ai_session_cookie");
-    SecretRead storedCookie = co_await pending5;
-    auto pending6 = readSecret("claude_ai_org_id");
-    SecretRead storedOrg = co_await pending6;
+refresh::Task<Provider> UsageRefresher::refreshClaude(Provider provider, Date now) {
+    auto cookieRead = readSecret("claude_ai_session_cookie");
+    SecretRead storedCookie = co_await cookieRead;
+    auto orgRead = readSecret("claude_ai_org_id");
+    SecretRead storedOrg = co_await orgRead;
     std::optional<std::string> cookie = storedCookie.error ? std::nullopt : storedCookie.value;
     std::optional<std::string> org = storedOrg.error ? std::nullopt : storedOrg.value;
 
-    const auto browser = claudeSessionFromCookies(env().readAllWebViewCookies());
+    const auto browser = claudeSessionFromCookies(deps_.cookies.allCookies());
     if (browser && (cookie != browser->sessionCookie || org != browser->orgId)) {
         auto cookieWrite = writeSecret("claude_ai_session_cookie", browser->sessionCookie);
         bool orgWritten = false;
@@ -455,21 +514,21 @@ refresh::Task<Provider> refreshClaude(Provider provider, Date now) {
         std::string("claude refresh: cookie_present=") + flag(present(cookie)) + " org_present=" + flag(present(org)));
     if (!present(cookie) || !present(org)) {
         showConnectPlaceholder(provider, &Provider::claudeAiUsageError, claudeWebHost,
-                               "claude refresh: no cookie/org - state (a) blank Connect placeholder",
+                               "claude refresh: no cookie/org - blank Connect placeholder",
                                "skipped - no session");
         co_return provider;
     }
 
-    auto fetch = env().core.fetchClaude;
+    auto fetch = deps_.core.fetchClaude;
     auto call = [fetch, c = *cookie, o = *org] { return fetch(c, o); };
-    auto pending7 = refresh::hop(call);
-    ClaudeAiUsageFetchResult result = co_await pending7;
+    auto usageFetch = refresh::hop(call);
+    ClaudeAiUsageFetchResult result = co_await usageFetch;
     if (!result.report && result.errorKind == std::optional<std::string>("auth")) {
         log(AppLogLevel::notice, "claude refresh: auth failed, retrying once after short delay");
-        auto pause = refresh::pause(claudeRetryPause);
-        co_await pause;
-        auto pending8 = refresh::hop(call);
-        result = co_await pending8;
+        auto retryPause = refresh::pause(deps_.pauses, claudeRetryPause);
+        co_await retryPause;
+        auto retryFetch = refresh::hop(call);
+        result = co_await retryFetch;
     }
 
     if (!result.report) {
@@ -505,7 +564,7 @@ refresh::Task<Provider> refreshClaude(Provider provider, Date now) {
         provider.applyManualPlanTierOverride(provider.manualPlanTierOverride);
     } else {
         std::optional<std::string> hint = result.planHint;
-        if (!hint && report.rawBody) hint = env().core.inferClaudePlanHint(*report.rawBody);
+        if (!hint && report.rawBody) hint = deps_.core.inferClaudePlanHint(*report.rawBody);
         if (hint)
             if (auto tier = plan_tier::fromClaudeAi(*hint)) provider.applyDetectedPlanTier(*tier);
     }
@@ -538,13 +597,13 @@ refresh::Task<Provider> refreshClaude(Provider provider, Date now) {
 // ================= ChatGPT =================
 
 namespace {
-
 const char* kChatGptAuthText =
     "Could not fetch current usage — token may have expired (~1h TTL) or there are network issues. Reconnect OpenAI.";
 const char* kRotationNote =
     "OpenAI session refreshed, but Corvane could not save the rotated credentials. Reconnect OpenAI.";
+}  // namespace
 
-void chatGptFailure(Provider& provider, const ChatGptUsageFetchResult& result, Date now) {
+void UsageRefresher::chatGptFailure(Provider& provider, const ChatGptUsageFetchResult& result, Date now) {
     const std::string kind = result.errorKind.value_or("provider");
     log(kind == "network" ? AppLogLevel::notice : AppLogLevel::error, "chatgpt refresh failed: kind=" + kind);
     audit(chatGPTWebHost, "error");
@@ -552,7 +611,7 @@ void chatGptFailure(Provider& provider, const ChatGptUsageFetchResult& result, D
     provider.chatgptUsageError = subscriptionFailureMessage("OpenAI", kind, kChatGptAuthText);
 }
 
-void chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::optional<std::string> rotationNote,
+void UsageRefresher::chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::optional<std::string> rotationNote,
                     Date now) {
     log(AppLogLevel::notice,
         std::string("chatgpt refresh OK: plan_present=") + flag(present(report.planType)) +
@@ -611,15 +670,13 @@ void chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::o
     provider.quotaWallet = wallet;
 }
 
-}  // namespace
-
-refresh::Task<Provider> refreshChatGPT(Provider provider, Date now) {
-    auto pending9 = readSecret("chatgpt_access_token");
-    SecretRead tokenRead = co_await pending9;
-    auto pending10 = readSecret("chatgpt_refresh_token");
-    SecretRead refreshRead = co_await pending10;
-    auto pending11 = readSecret("chatgpt_account_id");
-    SecretRead accountRead = co_await pending11;
+refresh::Task<Provider> UsageRefresher::refreshChatGPT(Provider provider, Date now) {
+    auto accessTokenRead = readSecret("chatgpt_access_token");
+    SecretRead tokenRead = co_await accessTokenRead;
+    auto refreshTokenRead = readSecret("chatgpt_refresh_token");
+    SecretRead refreshRead = co_await refreshTokenRead;
+    auto accountIdRead = readSecret("chatgpt_account_id");
+    SecretRead accountRead = co_await accountIdRead;
     const auto token = tokenRead.error ? std::nullopt : tokenRead.value;
     const auto refreshToken = refreshRead.error ? std::nullopt : refreshRead.value;
     const auto accountId = accountRead.error ? std::nullopt : accountRead.value;
@@ -628,14 +685,14 @@ refresh::Task<Provider> refreshChatGPT(Provider provider, Date now) {
                                  " account_id_present=" + flag(present(accountId)));
     if (!present(token)) {
         showConnectPlaceholder(provider, &Provider::chatgptUsageError, chatGPTWebHost,
-                               "chatgpt refresh: no token - state (a) blank Connect placeholder", "skipped - no token");
+                               "chatgpt refresh: no token - blank Connect placeholder", "skipped - no token");
         co_return provider;
     }
 
-    auto fetch = env().core.fetchChatgpt;
+    auto fetch = deps_.core.fetchChatgpt;
     const std::string account = present(accountId) ? *accountId : std::string();
-    auto pending12 = refresh::hop([fetch, t = *token, account] { return fetch(t, account); });
-    ChatGptUsageFetchResult first = co_await pending12;
+    auto usageFetch = refresh::hop([fetch, t = *token, account] { return fetch(t, account); });
+    ChatGptUsageFetchResult first = co_await usageFetch;
     const bool renew = !first.report && first.errorKind == std::optional<std::string>("auth") && refreshToken &&
                        !trimmed(*refreshToken).empty();
     if (!renew) {
@@ -647,12 +704,10 @@ refresh::Task<Provider> refreshChatGPT(Provider provider, Date now) {
     }
 
     log(AppLogLevel::notice, "chatgpt refresh: auth failed, attempting silent refresh");
-    auto renewer = env().renewChatGptToken;
     auto renewal = refresh::hop(
-        [renewer, rt = *refreshToken]() -> std::optional<RefreshTokenResult> {
-            if (!renewer) return std::nullopt;
+        [renewer = &deps_.tokenRenewal, rt = *refreshToken]() -> std::optional<RefreshTokenResult> {
             try {
-                return renewer(rt);
+                return renewer->renew(rt);
             } catch (...) {
                 return std::nullopt;
             }
@@ -666,11 +721,11 @@ refresh::Task<Provider> refreshChatGPT(Provider provider, Date now) {
 
     const std::string newAccount = renewed->accountId ? trimmed(*renewed->accountId) : std::string();
     std::optional<std::string> rotationNote;
-    auto pending13 = writeSecret("chatgpt_access_token", renewed->accessToken);
-    bool written = co_await pending13;
+    auto accessTokenWrite = writeSecret("chatgpt_access_token", renewed->accessToken);
+    bool written = co_await accessTokenWrite;
     if (written && present(renewed->refreshToken)) {
-        auto pending14 = writeSecret("chatgpt_refresh_token", *renewed->refreshToken);
-        written = co_await pending14;
+        auto refreshTokenWrite = writeSecret("chatgpt_refresh_token", *renewed->refreshToken);
+        written = co_await refreshTokenWrite;
     }
     if (written && !newAccount.empty()) {
         auto accountWrite = writeSecret("chatgpt_account_id", newAccount);
@@ -693,13 +748,14 @@ refresh::Task<Provider> refreshChatGPT(Provider provider, Date now) {
 
 // ================= spend snapshot =================
 
-SpendSnapshot makeSpendSnapshot(const ProviderStore& store, const std::map<std::string, double>& previousPercents,
-                                std::optional<double> elapsedSinceLastReading) {
+SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
+                                                const std::map<std::string, double>& previousPercents,
+                                                std::optional<double> elapsedSinceLastReading) const {
     const auto& privacy = store.privacy();
     const bool costsHidden = privacy.hideCosts || privacy.hideOnWidget;
     const bool budgetHidden = privacy.hideBudget || privacy.hideOnWidget;
     const std::string currency = CurrencyFX::displayCurrency();
-    const auto& menuBar = menuBarOf();
+    const auto& menuBar = deps_.menuBar;
     auto convert = [&](double amount, const std::string& from) { return CurrencyFX::convert(amount, from, currency); };
 
     std::vector<SpendSnapshot::SnapshotProvider> providers;
@@ -739,8 +795,8 @@ SpendSnapshot makeSpendSnapshot(const ProviderStore& store, const std::map<std::
             w.limitWindowSeconds = state.limitWindowSeconds;
             w.lastReadAt = state.lastReadAt;
             auto previous = previousPercents.find(p.slug + "|" + label);
-            if (previous != previousPercents.end() && elapsedSinceLastReading && env().forecastEta)
-                w.forecastEtaSeconds = env().forecastEta(w.percent, previous->second, *elapsedSinceLastReading);
+            if (previous != previousPercents.end() && elapsedSinceLastReading)
+                w.forecastEtaSeconds = deps_.forecast.etaSeconds(w.percent, previous->second, *elapsedSinceLastReading);
             windows.emplace_back(w);
         }
         std::stable_sort(windows.begin(), windows.end(),
@@ -766,65 +822,10 @@ SpendSnapshot makeSpendSnapshot(const ProviderStore& store, const std::map<std::
     return SpendSnapshot(std::move(snapshot));
 }
 
-// ================= usage truth =================
-
-namespace {
-UsageTruthV2LegacyAdapter::BuildOutcome outcomeOf(const UsageTruthV2BuildResult& result) {
-    using Outcome = UsageTruthV2LegacyAdapter::BuildOutcome;
-    if (auto built = std::get_if<UsageTruthV2BuildResult::Built>(&result.value)) return Outcome::built(built->rawJson);
-    if (std::holds_alternative<UsageTruthV2BuildResult::NoProjectableContent>(result.value))
-        return Outcome::noProjectableContent();
-    return Outcome::invalid();
-}
-}  // namespace
-
-UsageTruthV2LegacyAdapter::BuildOutcome makeUsageTruthV2(const std::string& legacyStateJson,
-                                                         const std::string& snapshotContentAtIso,
-                                                         const std::string& snapshotTransportAtIso) {
-    return outcomeOf(RefreshCoreCalls::bindings().buildUsageTruth(legacyStateJson, snapshotContentAtIso,
-                                                                  snapshotTransportAtIso));
-}
-
-// ================= merge, walk, finish =================
-
-std::vector<Provider> mergeRefreshedFields(const std::vector<Provider>& current, const std::vector<Provider>& results,
-                                           const std::vector<Provider>& refreshedFrom) {
-    std::vector<Provider> merged;
-    for (const auto& result : results) {
-        auto live = std::find_if(current.begin(), current.end(), [&](const Provider& p) { return p.id() == result.id(); });
-        if (live == current.end()) continue;  // removed while the refresh ran
-        Provider record = *live;
-        record.windowStates = result.windowStates;
-        record.extraUsage = result.extraUsage;
-        record.quotaWallet = result.quotaWallet;
-        record.apiSpendMTD = result.apiSpendMTD;
-        record.apiSpendFetchedAt = result.apiSpendFetchedAt;
-        record.apiSpendError = result.apiSpendError;
-        record.claudeAiUsageError = result.claudeAiUsageError;
-        record.chatgptUsageError = result.chatgptUsageError;
-        // Plan and price only when the refresh itself changed them, so a price
-        // the user set meanwhile is not reverted.
-        auto before = std::find_if(refreshedFrom.begin(), refreshedFrom.end(),
-                                   [&](const Provider& p) { return p.id() == result.id(); });
-        const bool planChanged = before == refreshedFrom.end() || before->planTier != result.planTier ||
-                                 before->monthlyPriceUSD != result.monthlyPriceUSD ||
-                                 before->priceCurrency != result.priceCurrency ||
-                                 before->monthlyPriceSource != result.monthlyPriceSource;
-        if (planChanged) {
-            record.planTier = result.planTier;
-            record.monthlyPriceUSD = result.monthlyPriceUSD;
-            record.priceCurrency = result.priceCurrency;
-            record.monthlyPriceSource = result.monthlyPriceSource;
-        }
-        merged.push_back(std::move(record));
-    }
-    return merged;
-}
-
-refresh::Task<void> finishRefresh(std::vector<Provider> results, std::map<std::string, double> previousPercents,
+refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results, std::map<std::string, double> previousPercents,
                                   Date observedAt, std::vector<Provider> refreshedFrom) {
-    auto& store = storeOf();
-    auto& menuBar = menuBarOf();
+    auto& store = deps_.store;
+    auto& menuBar = deps_.menuBar;
     if (refreshedFrom.empty()) refreshedFrom = results;
 
     store.applyCompletedRefresh(mergeRefreshedFields(store.providers(), results, refreshedFrom), previousPercents,
@@ -839,11 +840,10 @@ refresh::Task<void> finishRefresh(std::vector<Provider> results, std::map<std::s
     SpendSnapshot snapshot = makeSpendSnapshot(store, previousPercents, elapsed);
     co_await refresh::yieldMain();
 
-    auto writer = env().writeSnapshot;
-    auto write = refresh::hop([writer, snapshot] { return writer ? writer(snapshot) : false; });
-    const bool written = co_await write;
+    auto snapshotWrite = refresh::hop([publisher = &deps_.snapshots, snapshot] { return publisher->write(snapshot); });
+    const bool written = co_await snapshotWrite;
     if (written) {
-        if (env().reloadWidgetTimelines) env().reloadWidgetTimelines();
+        deps_.snapshots.reloadWidgetTimelines();
         platform::SystemLog::write(platform::LogLevel::Info, "corvane.widget", "mac-refresh",
                                    "reloaded widget timelines after provider refresh: providers=" +
                                        std::to_string(snapshot.providers().size()));
@@ -853,15 +853,13 @@ refresh::Task<void> finishRefresh(std::vector<Provider> results, std::map<std::s
     }
     co_await refresh::yieldMain();
 
-    if (auto checks = env().notifications) {
-        checks->evaluateAfterRefresh(store, previousPercents);
-        checks->checkStaleData(SnapshotFreshness::latestContentReadAt(store.providers()), false, observedAt,
-                               std::max(store.refreshIntervalMin() * 60, 60.0));
-    }
+    deps_.notifications.evaluateAfterRefresh(store, previousPercents);
+    deps_.notifications.checkStaleData(SnapshotFreshness::latestContentReadAt(store.providers()), false, observedAt,
+                                       std::max(store.refreshIntervalMin() * 60, 60.0));
     co_await refresh::yieldMain();
 
     menuBar.applyConditionalSwitch(store.providers());
-    auto build = env().core.buildUsageTruth;
+    auto build = deps_.core.buildUsageTruth;
     store.commit(observedAt, [build](const std::string& json, const std::string& content, const std::string& transport) {
         if (!build) return UsageTruthV2LegacyAdapter::BuildOutcome::invalid();
         return outcomeOf(build(json, content, transport));
@@ -869,9 +867,9 @@ refresh::Task<void> finishRefresh(std::vector<Provider> results, std::map<std::s
     store.setLastRefreshedAt(observedAt);
 }
 
-refresh::Task<Date> refreshAll() {
-    const Date now = env().clock();
-    auto& store = storeOf();
+refresh::Task<Date> UsageRefresher::refreshAll() {
+    const Date now = deps_.clock();
+    auto& store = deps_.store;
     const std::vector<Provider> providers = store.providers();
     std::vector<Provider> results;
     std::vector<Provider> inputs;
@@ -891,7 +889,7 @@ refresh::Task<Date> refreshAll() {
             results.push_back(provider);
         }
     }
-    auto previousPercents = menuBarOf().previousPercents();
+    auto previousPercents = deps_.menuBar.previousPercents();
     {
         ProviderStore::SuppressionScope suppressed(store);
         auto finish = finishRefresh(std::move(results), std::move(previousPercents), now, std::move(inputs));
@@ -900,9 +898,9 @@ refresh::Task<Date> refreshAll() {
     co_return now;
 }
 
-refresh::Task<Date> refreshAllSingleFlight() {
-    auto pending18 = UsageRefreshSingleFlight::shared().run([] { return refreshAll(); });
-    co_return co_await pending18;
+refresh::Task<Date> UsageRefresher::refreshAllSingleFlight() {
+    auto gatedRefresh = UsageRefreshSingleFlight::shared().run([this] { return refreshAll(); });
+    co_return co_await gatedRefresh;
 }
 
-}  // namespace corvane::UsageRefresher
+}  // namespace corvane

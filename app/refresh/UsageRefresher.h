@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/refresh/RefreshAsync.h"
-#include "app/refresh/RefreshEnvironment.h"
+#include "app/refresh/RefreshServices.h"
 #include "platform/qt/user_defaults.h"
 #include "shared/bindings/BridgeMirrors.h"
 #include "shared/model/Provider.h"
@@ -29,7 +29,7 @@ struct BrowserClaudeSession {
     std::string orgId;
 };
 
-namespace UsageRefresher {
+namespace refresh {
 
 inline constexpr const char* openAIAPIHost = "api.openai.com";
 inline constexpr const char* anthropicAPIHost = "api.anthropic.com";
@@ -42,34 +42,13 @@ inline constexpr const char* schemaDriftDefaultsKey = "corvane.diagnostics.schem
 inline constexpr std::size_t schemaDriftFingerprintLimit = 64;
 inline constexpr std::chrono::seconds claudeRetryPause{20};
 
-// ---- the walk and the finish (main thread) ----
-refresh::Task<Date> refreshAll();
-// refreshAll through the gate.
-refresh::Task<Date> refreshAllSingleFlight();
-// `refreshedFrom` are the records the walk started from (same ids); fields
-// the refresh did not change are then left as the store holds them.
-refresh::Task<void> finishRefresh(std::vector<Provider> results, std::map<std::string, double> previousPercents,
-                                  Date observedAt, std::vector<Provider> refreshedFrom = {});
-
 // The store records with only the refresh-owned fields taken from the
 // results, so edits made while the refresh ran survive the merge.
 std::vector<Provider> mergeRefreshedFields(const std::vector<Provider>& current, const std::vector<Provider>& results,
                                            const std::vector<Provider>& refreshedFrom);
 
-// ---- provider operations ----
-refresh::Task<Provider> refreshAPIProvider(Provider provider, Date now);
-refresh::Task<Provider> refreshClaude(Provider provider, Date now);
-refresh::Task<Provider> refreshChatGPT(Provider provider, Date now);
-
 std::optional<std::string> costConnectorName(const std::string& slug);
-refresh::Task<ConnectionTestResult> testAPIKeyConnection(std::string providerSlug, std::string apiKey);
 std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies);
-
-// ---- spend snapshot (main thread) ----
-// `elapsedSinceLastReading`: seconds since the previous refresh's reading;
-// absent gives no forecast.
-SpendSnapshot makeSpendSnapshot(const ProviderStore& store, const std::map<std::string, double>& previousPercents,
-                                std::optional<double> elapsedSinceLastReading);
 
 // ---- usage truth for the commit (any thread) ----
 UsageTruthV2LegacyAdapter::BuildOutcome makeUsageTruthV2(const std::string& legacyStateJson,
@@ -88,7 +67,10 @@ std::string errorMessage(const std::string& kind, const std::string& providerNam
                          const std::optional<std::string>& detail);
 std::string subscriptionFailureMessage(const std::string& providerName, const std::string& kind,
                                        const std::string& detail);
-void reportSchemaDrift(const std::string& slug, const std::string& providerName, const std::vector<std::string>& notes);
+// Once per slug per run, and once per fingerprint ever; `appVersion` as
+// appVersionString gives it.
+void reportSchemaDrift(const std::string& slug, const std::string& providerName, const std::vector<std::string>& notes,
+                       const std::string& appVersion = "?+?");
 std::string appVersionString(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build);
 std::string schemaDriftFingerprint(const std::string& slug, const std::vector<std::string>& notes,
                                    const std::string& appVersion);
@@ -99,6 +81,51 @@ void resetSchemaDriftSession();
 // Decimal text with at most `digits` fraction digits, no grouping.
 std::string formatDecimal(double value, int digits);
 
-}  // namespace UsageRefresher
+}  // namespace refresh
+
+class UsageRefresher {
+public:
+    explicit UsageRefresher(RefreshDependencies dependencies);
+
+    // ---- the walk and the finish (main thread) ----
+    refresh::Task<Date> refreshAll();
+    // refreshAll through the gate.
+    refresh::Task<Date> refreshAllSingleFlight();
+    // `refreshedFrom` are the records the walk started from (same ids); fields
+    // the refresh did not change are then left as the store holds them.
+    refresh::Task<void> finishRefresh(std::vector<Provider> results, std::map<std::string, double> previousPercents,
+                                      Date observedAt, std::vector<Provider> refreshedFrom = {});
+
+    // ---- provider operations ----
+    refresh::Task<Provider> refreshAPIProvider(Provider provider, Date now);
+    refresh::Task<Provider> refreshClaude(Provider provider, Date now);
+    refresh::Task<Provider> refreshChatGPT(Provider provider, Date now);
+
+    refresh::Task<ConnectionTestResult> testAPIKeyConnection(std::string providerSlug, std::string apiKey);
+
+    // ---- spend snapshot (main thread) ----
+    // `elapsedSinceLastReading`: seconds since the previous refresh's reading;
+    // absent gives no forecast.
+    SpendSnapshot makeSpendSnapshot(const ProviderStore& store, const std::map<std::string, double>& previousPercents,
+                                    std::optional<double> elapsedSinceLastReading) const;
+
+private:
+    struct SecretRead {
+        std::optional<std::string> value;
+        std::optional<std::string> error;
+    };
+    refresh::HopAwaiter<SecretRead> readSecret(std::string key);
+    refresh::HopAwaiter<bool> writeSecret(std::string key, std::string value);
+    void audit(const char* host, const std::string& outcome);
+    void reportSchemaDrift(const std::string& slug, const std::string& providerName,
+                           const std::vector<std::string>& notes);
+    void showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError, const char* host,
+                                const std::string& logLine, const std::string& auditOutcome);
+    void chatGptFailure(Provider& provider, const ChatGptUsageFetchResult& result, Date now);
+    void chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::optional<std::string> rotationNote,
+                        Date now);
+
+    RefreshDependencies deps_;
+};
 
 }  // namespace corvane

@@ -1,7 +1,6 @@
 #include "app/AppLifecycle.h"
 #include "app/AutoRefreshController.h"
 #include "app/BackgroundSync.h"
-#include "app/LaunchHooks.h"
 #include "app/LaunchLease.h"
 #include "app/tests/app_test_support.h"
 #include "testing/test_root.h"
@@ -19,30 +18,17 @@ protected:
     void SetUp() override {
         IsolatedStorageTest::SetUp();
         test::application();
-        test::resetHooks();
-        auto& hooks = launchHooks();
-        hooks.standardRefresh = [this](std::function<void()> done) {
-            ++refreshes;
-            done();
-        };
-        hooks.startSyncDaemon = [this] { events.push_back("daemon start"); };
-        hooks.startRelayPublisher = [this] { events.push_back("relay start"); };
-        hooks.bindPublisherAccount = [this](const std::optional<std::string>& id) {
-            events.push_back("bind " + id.value_or("none"));
-        };
-        hooks.loadOrCreateRelayAccountId = [](const std::filesystem::path&) -> std::optional<std::string> {
-            throw std::runtime_error("unreadable");
-        };
-        hooks.stopSyncDaemon = [this] { events.push_back("daemon stop"); };
-        hooks.stopRelayPublisher = [this] { events.push_back("relay stop"); };
+        shell = std::make_unique<test::FakeShell>();
         lease = testDirectory() / "producer" / "foreground.lock";
     }
-    void TearDown() override { test::resetHooks(); }
     void setOnboarding(bool done) {
         CorvaneStorageContext::current().standardDefaults().setBool(QString::fromLatin1(kOnboardingCompletedKey), done);
     }
     std::unique_ptr<BackgroundPublisherDelegate> makeDelegate() {
-        auto delegate = std::make_unique<BackgroundPublisherDelegate>(lease);
+        auto delegate = std::make_unique<BackgroundPublisherDelegate>(
+            BackgroundPublisherDelegate::Services{shell->onboarding, shell->localNetwork, shell->autoRefresh,
+                                                  shell->refresh, shell->relayPublisher, shell->syncDaemon},
+            lease);
         delegate->setTerminator([this] { ++terminated; });
         delegate->setInterfaceLauncher([this](const QStringList& urls) {
             launches.push_back(urls);
@@ -50,11 +36,12 @@ protected:
         });
         return delegate;
     }
+    int refreshes() const { return shell->refresh.count; }
+    std::unique_ptr<test::FakeShell> shell;
+    const std::vector<std::string>& events() const { return shell->recorder.events; }
     std::filesystem::path lease;
-    int refreshes = 0;
     int terminated = 0;
     bool launcherSucceeds = true;
-    std::vector<std::string> events;
     std::vector<QStringList> launches;
 };
 
@@ -63,9 +50,9 @@ TEST_F(BackgroundSyncTest, IncompleteOnboardingEndsTheInstanceBeforeAnything) {
     auto delegate = makeDelegate();
     delegate->performLaunch();
     EXPECT_EQ(terminated, 1);
-    EXPECT_EQ(refreshes, 0);
-    EXPECT_FALSE(LocalNetworkServicesStarter::shared().didStart());
-    EXPECT_FALSE(AutoRefreshController::shared().hasStarted);
+    EXPECT_EQ(refreshes(), 0);
+    EXPECT_FALSE(shell->localNetwork.didStart());
+    EXPECT_FALSE(shell->autoRefresh.hasStarted);
     EXPECT_FALSE(delegate->watching());
 }
 
@@ -74,24 +61,24 @@ TEST_F(BackgroundSyncTest, LaunchStartsServicesMainTimerRefreshAndWatcher) {
     auto delegate = makeDelegate();
     delegate->performLaunch();
     EXPECT_EQ(terminated, 0);
-    EXPECT_EQ(refreshes, 1);
-    EXPECT_TRUE(AutoRefreshController::shared().hasStarted);
-    EXPECT_NE(AutoRefreshController::shared().mainTimer(), nullptr);
-    EXPECT_EQ(AutoRefreshController::shared().cyclingTimer(), nullptr);
+    EXPECT_EQ(refreshes(), 1);
+    EXPECT_TRUE(shell->autoRefresh.hasStarted);
+    EXPECT_NE(shell->autoRefresh.mainTimer(), nullptr);
+    EXPECT_EQ(shell->autoRefresh.cyclingTimer(), nullptr);
     EXPECT_TRUE(delegate->watching());
 
-    LocalNetworkServicesStarter::shared().waitForStartThread();
+    shell->localNetwork.waitForStartThread();
     QCoreApplication::processEvents();
-    EXPECT_EQ(events, (std::vector<std::string>{"bind none", "daemon start", "relay start"}))
+    EXPECT_EQ(events(), (std::vector<std::string>{"bind none", "daemon start", "relay start"}))
         << "an unreadable account id still starts the daemon and the publisher";
-    LocalNetworkServicesStarter::shared().startIfNeeded();
-    LocalNetworkServicesStarter::shared().waitForStartThread();
+    shell->localNetwork.startIfNeeded();
+    shell->localNetwork.waitForStartThread();
     QCoreApplication::processEvents();
-    EXPECT_EQ(events.size(), 3u) << "started once per process";
+    EXPECT_EQ(events().size(), 3u) << "started once per process";
 
     delegate->performTermination();
     EXPECT_FALSE(delegate->watching());
-    EXPECT_EQ(events.back(), "daemon stop");
+    EXPECT_EQ(events().back(), "daemon stop");
 }
 
 TEST_F(BackgroundSyncTest, WatcherQuitsWhenAWindowInstanceHoldsTheLease) {
@@ -137,17 +124,15 @@ TEST_F(BackgroundSyncTest, FailedLaunchAllowsTheNextRequest) {
 }
 
 TEST_F(BackgroundSyncTest, WindowInstanceTerminationStopsServices) {
-    app_lifecycle::performTerminationSideEffects();
-    EXPECT_EQ(events, (std::vector<std::string>{"relay stop", "daemon stop"}));
+    shell->lifecycle.performTerminationSideEffects();
+    EXPECT_EQ(events(), (std::vector<std::string>{"relay stop", "daemon stop"}));
 }
 
 TEST_F(BackgroundSyncTest, UnderTheTestHostLaunchSideEffectsStopEarly) {
-    int delegates = 0;
-    launchHooks().installNotificationCenterDelegate = [&] { ++delegates; };
     setOnboarding(true);
-    app_lifecycle::performLaunchSideEffects();
-    EXPECT_EQ(delegates, 1);
-    EXPECT_FALSE(LocalNetworkServicesStarter::shared().didStart());
+    shell->lifecycle.performLaunchSideEffects();
+    EXPECT_EQ(events(), std::vector<std::string>{"notification delegate"});
+    EXPECT_FALSE(shell->localNetwork.didStart());
 }
 
 }  // namespace

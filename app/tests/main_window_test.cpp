@@ -1,7 +1,6 @@
 #include "app/AppLifecycle.h"
 #include "app/AutoRefreshController.h"
 #include "app/DeepLinks.h"
-#include "app/LaunchHooks.h"
 #include "app/MainWindow.h"
 #include "app/UpdaterController.h"
 #include "app/WindowRouter.h"
@@ -24,25 +23,22 @@ protected:
     void SetUp() override {
         IsolatedStorageTest::SetUp();
         test::application();
-        test::resetHooks();
-        launchHooks().standardRefresh = [this](std::function<void()> done) {
-            ++refreshes;
-            pendingDone = std::move(done);
-        };
+        shell = std::make_unique<test::FakeShell>();
+        shell->refresh.finishAtOnce = false;
     }
-    void TearDown() override { test::resetHooks(); }
     void store(const QString& raw) {
         CorvaneStorageContext::current().standardDefaults().setString(QString::fromLatin1(kMainSelectionKey), raw);
     }
     static QString shownSection(MainWindow& window) {
         return window.currentScreen()->property("corvaneSection").toString();
     }
-    int refreshes = 0;
-    std::function<void()> pendingDone;
+    MainWindowServices services(UpdaterController* updater = nullptr) { return shell->windowServices(updater); }
+    int refreshes() const { return shell->refresh.count; }
+    std::unique_ptr<test::FakeShell> shell;
 };
 
 TEST_F(MainWindowTest, SidebarListsTheSectionsInOrder) {
-    MainWindow window;
+    MainWindow window(services());
     const QStringList expected{"Overview", "Providers", "History", "Data Inventory", "Settings"};
     ASSERT_EQ(window.sidebar()->count(), expected.size());
     for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(window.sidebar()->item(i)->text(), expected[i]);
@@ -55,19 +51,19 @@ TEST_F(MainWindowTest, SidebarListsTheSectionsInOrder) {
 TEST_F(MainWindowTest, StoredSelectionDecidesTheFirstScreen) {
     store(QStringLiteral("data"));
     {
-        MainWindow window;
+        MainWindow window(services());
         EXPECT_EQ(shownSection(window), QStringLiteral("data"));
         EXPECT_EQ(window.sidebar()->currentRow(), 3);
     }
     store(QStringLiteral("bogus"));
-    MainWindow window;
+    MainWindow window(services());
     EXPECT_EQ(window.selection(), Section::overview);
     EXPECT_EQ(shownSection(window), QStringLiteral("overview"));
     EXPECT_EQ(window.sidebar()->currentRow(), 0);
 }
 
 TEST_F(MainWindowTest, CtrlDigitsSelectSectionsAndCtrlRRefreshes) {
-    MainWindow window;
+    MainWindow window(services());
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -88,12 +84,12 @@ TEST_F(MainWindowTest, CtrlDigitsSelectSectionsAndCtrlRRefreshes) {
     EXPECT_EQ(defaults.stringValue(QString::fromLatin1(kMainSelectionKey), {}), QStringLiteral("overview"));
 
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(refreshes(), 1);
     EXPECT_EQ(window.refreshNowAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
 }
 
 TEST_F(MainWindowTest, ClickingTheSidebarStoresTheSection) {
-    MainWindow window;
+    MainWindow window(services());
     window.sidebar()->setCurrentRow(2);
     EXPECT_EQ(shownSection(window), QStringLiteral("history"));
     auto defaults = CorvaneStorageContext::current().standardDefaults();
@@ -102,35 +98,34 @@ TEST_F(MainWindowTest, ClickingTheSidebarStoresTheSection) {
 }
 
 TEST_F(MainWindowTest, ToolbarRefreshSpinsUntilTheRefreshEnds) {
-    MainWindow window;
+    MainWindow window(services());
     EXPECT_EQ(window.lastRefreshText(), QStringLiteral("Local data — press Refresh to read"));
     window.refreshFromToolbar();
     EXPECT_TRUE(window.isRefreshing());
     window.refreshFromToolbar();  // joins: the hook decides; the window just asks again
-    EXPECT_EQ(refreshes, 2);
-    launchHooks().lastRefreshedAt = [] { return std::optional(std::chrono::system_clock::now()); };
-    pendingDone();
+    EXPECT_EQ(refreshes(), 2);
+    shell->readings.last = std::chrono::system_clock::now();
+    shell->refresh.pendingDone();
     EXPECT_FALSE(window.isRefreshing());
     EXPECT_TRUE(window.lastRefreshText().startsWith(QStringLiteral("Last refresh "))) << window.lastRefreshText().toStdString();
 }
 
 TEST_F(MainWindowTest, UnderTheTestHostShowingTheWindowStartsNothing) {
     ASSERT_TRUE(isRunningUnderTestHost());
-    bool onboardingShown = false;
-    launchHooks().showOnboardingSheet = [&](QWidget*, std::function<void()>) { onboardingShown = true; };
-    MainWindow window;
+    MainWindow window(services());
     window.show();
     QCoreApplication::processEvents();
-    EXPECT_EQ(refreshes, 0);
-    EXPECT_FALSE(onboardingShown);
+    EXPECT_EQ(refreshes(), 0);
+    EXPECT_EQ(shell->onboardingSheet.shown, 0);
+    EXPECT_TRUE(shell->recorder.events.empty());
 }
 
 TEST_F(MainWindowTest, IntervalChangeRebuildsTheMainTimerWhileTheWindowExists) {
     auto defaults = CorvaneStorageContext::current().standardDefaults();
     const QString key = QString::fromLatin1(AutoRefreshController::intervalKey);
-    auto& controller = AutoRefreshController::shared();
+    auto& controller = shell->autoRefresh;
     {
-        MainWindow window;
+        MainWindow window(services());
         defaults.setDouble(key, 2.5);
         platform::NotificationCenter::defaultCenter().post(kRefreshIntervalChanged);
         QCoreApplication::processEvents();
@@ -144,21 +139,16 @@ TEST_F(MainWindowTest, IntervalChangeRebuildsTheMainTimerWhileTheWindowExists) {
 }
 
 TEST_F(MainWindowTest, OnboardingRequestShowsTheSheetAndDismissalIsReported) {
-    int shown = 0;
-    std::function<void()> dismiss;
-    launchHooks().showOnboardingSheet = [&](QWidget*, std::function<void()> dismissed) {
-        ++shown;
-        dismiss = std::move(dismissed);
-    };
-    MainWindow window;
+    const int& shown = shell->onboardingSheet.shown;
+    MainWindow window(services());
     window.showOnboardingAction()->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 1);
     window.showOnboardingAction()->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 1) << "one sheet at a time";
-    dismiss();
-    EXPECT_FALSE(LocalNetworkServicesStarter::shared().didStart()) << "not under the test host";
+    shell->onboardingSheet.dismiss();
+    EXPECT_FALSE(shell->localNetwork.didStart()) << "not under the test host";
     window.showOnboardingAction()->trigger();
     QCoreApplication::processEvents();
     EXPECT_EQ(shown, 2);
@@ -166,17 +156,17 @@ TEST_F(MainWindowTest, OnboardingRequestShowsTheSheetAndDismissalIsReported) {
 
 TEST_F(MainWindowTest, UpdateCommandFollowsTheController) {
     UpdaterController without(QString(), true);
-    MainWindow a(&without);
+    MainWindow a(services(&without));
     EXPECT_FALSE(a.checkForUpdatesAction()->isEnabled());
     UpdaterController with(QStringLiteral("a2V5"), true);
-    MainWindow b(&with);
+    MainWindow b(services(&with));
     EXPECT_TRUE(b.checkForUpdatesAction()->isEnabled());
 }
 
 TEST_F(MainWindowTest, RouterBringsTheWindowForwardOnTheRoutedSection) {
-    MainWindow window;
-    auto& router = CorvaneWindowRouter::shared();
-    router.openMainScene = [&window] { window.show(); };
+    MainWindow window(services());
+    auto& router = shell->router;
+    router.registerMainSceneOpener([&window] { window.show(); });
     QSignalSpy forward(&router, &CorvaneWindowRouter::mainWindowBroughtForward);
     router.openURL(QUrl(QStringLiteral("corvane://open?screen=providers")));
     QCoreApplication::processEvents();
@@ -189,15 +179,13 @@ TEST_F(MainWindowTest, RouterBringsTheWindowForwardOnTheRoutedSection) {
     QCoreApplication::processEvents();
     EXPECT_EQ(shownSection(window), QStringLiteral("providers")) << "other links change nothing";
     EXPECT_EQ(forward.count(), 1);
-    router.openMainScene = {};
 }
 
 TEST_F(MainWindowTest, RouterNeverPicksAnotherWindow) {
     QWidget other;
     other.show();
     EXPECT_TRUE(CorvaneWindowCandidate::of(&other).isTransient);
-    auto& router = CorvaneWindowRouter::shared();
-    router.openMainScene = {};
+    auto& router = shell->router;
     QSignalSpy forward(&router, &CorvaneWindowRouter::mainWindowBroughtForward);
     router.showMainWindow(CorvaneDeepLinkRoute::of(CorvaneDeepLinkRoute::Kind::settings));
     QCoreApplication::processEvents();
@@ -209,11 +197,12 @@ TEST_F(MainWindowTest, RouterNeverPicksAnotherWindow) {
 }
 
 TEST_F(MainWindowTest, NotificationResponsesRouteOrSnooze) {
-    MainWindow window;
-    CorvaneWindowRouter::shared().openMainScene = [&window] { window.show(); };
-    std::vector<std::pair<std::string, int>> snoozed;
-    launchHooks().snoozeCategory = [&](const std::string& category, int hours) { snoozed.emplace_back(category, hours); };
-    using app_lifecycle::handleNotificationResponse;
+    MainWindow window(services());
+    shell->router.registerMainSceneOpener([&window] { window.show(); });
+    const auto& snoozed = shell->notifications.snoozed;
+    auto handleNotificationResponse = [this](const NotificationResponse& response) {
+        shell->lifecycle.handleNotificationResponse(response, shell->router);
+    };
 
     handleNotificationResponse({"window_threshold", "open_provider", {{"corvane_provider_slug", "claude-subscription"}}});
     QCoreApplication::processEvents();
@@ -232,7 +221,6 @@ TEST_F(MainWindowTest, NotificationResponsesRouteOrSnooze) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible()) << "snoozing opens no window";
     EXPECT_EQ(snoozed, (std::vector<std::pair<std::string, int>>{{"daily_summary", 1}, {"daily_summary", 24}}));
-    CorvaneWindowRouter::shared().openMainScene = {};
 }
 
 }  // namespace

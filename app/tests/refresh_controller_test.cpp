@@ -1,5 +1,4 @@
 #include "app/AutoRefreshController.h"
-#include "app/LaunchHooks.h"
 #include "app/tests/app_test_support.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -63,32 +62,28 @@ protected:
     void SetUp() override {
         IsolatedStorageTest::SetUp();
         test::application();
-        test::resetHooks();
-        launchHooks().standardRefresh = [this](std::function<void()> done) {
-            ++refreshes;
-            done();
-        };
+        shell = std::make_unique<test::FakeShell>();
     }
-    void TearDown() override { test::resetHooks(); }
-    int refreshes = 0;
+    int refreshes() const { return shell->refresh.count; }
+    std::unique_ptr<test::FakeShell> shell;
 };
 
 TEST_F(RefreshControllerTest, ActivationRefreshesOnceThroughTheHook) {
     const auto now = Clock::now();
-    launchHooks().latestContentReadAt = [now] { return std::optional(now - 301s); };
-    launchHooks().windowResetTimes = [now] { return std::vector<Clock::time_point>{now - 1s, now - 2s}; };
-    EXPECT_TRUE(AutoRefreshController::shared().refreshIfStaleOnActivation(now));
-    EXPECT_EQ(refreshes, 1);
+    shell->readings.latestContent = now - 301s;
+    shell->readings.resets = {now - 1s, now - 2s};
+    EXPECT_TRUE(shell->autoRefresh.refreshIfStaleOnActivation(now));
+    EXPECT_EQ(refreshes(), 1);
 
-    launchHooks().latestContentReadAt = [now] { return std::optional(now - 299s); };
-    launchHooks().windowResetTimes = {};
-    EXPECT_FALSE(AutoRefreshController::shared().refreshIfStaleOnActivation(now));
-    EXPECT_EQ(refreshes, 1);
+    shell->readings.latestContent = now - 299s;
+    shell->readings.resets = {};
+    EXPECT_FALSE(shell->autoRefresh.refreshIfStaleOnActivation(now));
+    EXPECT_EQ(refreshes(), 1);
 }
 
 TEST_F(RefreshControllerTest, MainTimerFollowsTheStoredInterval) {
     auto defaults = CorvaneStorageContext::current().standardDefaults();
-    auto& controller = AutoRefreshController::shared();
+    auto& controller = shell->autoRefresh;
     const QString key = QString::fromLatin1(AutoRefreshController::intervalKey);
 
     defaults.remove(key);
@@ -112,30 +107,30 @@ TEST_F(RefreshControllerTest, MainTimerFollowsTheStoredInterval) {
 }
 
 TEST_F(RefreshControllerTest, TimerTickRunsTheStandardRefresh) {
-    auto& controller = AutoRefreshController::shared();
+    auto& controller = shell->autoRefresh;
     controller.restartMainTimer();
     QMetaObject::invokeMethod(const_cast<QTimer*>(controller.mainTimer()), "timeout", Qt::DirectConnection);
-    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(refreshes(), 1);
 }
 
 TEST_F(RefreshControllerTest, CyclingTimerRunsOnlyWithTwoOrMoreItems) {
-    auto& controller = AutoRefreshController::shared();
-    int advanced = 0;
-    launchHooks().cyclingEnabled = [] { return true; };
-    launchHooks().cyclingIntervalSec = [] { return 3.0; };
-    launchHooks().cyclingItemCount = [] { return 1; };
-    launchHooks().advanceCyclingIndex = [&] { ++advanced; };
+    auto& controller = shell->autoRefresh;
+    auto& cycling = shell->cycling;
+    cycling.on = true;
+    cycling.interval = 3.0;
+    cycling.items = 1;
     controller.restartCyclingTimer();
     EXPECT_EQ(controller.cyclingTimer(), nullptr);
 
-    launchHooks().cyclingItemCount = [] { return 3; };
+    cycling.items = 3;
     controller.restartCyclingTimer();
     ASSERT_NE(controller.cyclingTimer(), nullptr);
     EXPECT_EQ(controller.cyclingTimer()->interval(), 5'000);
+    EXPECT_EQ(controller.cyclingTimer()->timerType(), Qt::PreciseTimer);
     QMetaObject::invokeMethod(const_cast<QTimer*>(controller.cyclingTimer()), "timeout", Qt::DirectConnection);
-    EXPECT_EQ(advanced, 1);
+    EXPECT_EQ(cycling.advanced, 1);
 
-    launchHooks().cyclingEnabled = [] { return false; };
+    cycling.on = false;
     controller.restartCyclingTimer();
     EXPECT_EQ(controller.cyclingTimer(), nullptr);
 }

@@ -25,7 +25,7 @@ TEST_F(RefreshTest, ClaudeAuthFailureIsRetriedOnceAfterThePause) {
     useProviders();
     refreshOnce();
     EXPECT_EQ(server.requestsFor(kClaudeUsage).size(), 2u);
-    EXPECT_EQ(pauses, std::vector<std::chrono::milliseconds>{20s});
+    EXPECT_EQ(pauses.lengths, std::vector<std::chrono::milliseconds>{20s});
     const auto& claude = store->providers().at(0);
     EXPECT_FALSE(claude.claudeAiUsageError);
     EXPECT_EQ(claude.windowStates.at("Current session (5h)").current, 30);
@@ -55,7 +55,7 @@ TEST_F(RefreshTest, ChatGptRenewsOnceStoresRotatedCredentialsInOrderAndRetries) 
     const auto fetches = server.requestsFor(kChatUsage);
     ASSERT_EQ(fetches.size(), 2u);
     EXPECT_EQ(fetches[1].header("Authorization"), "Bearer at-2");
-    EXPECT_EQ(writtenKeys,
+    EXPECT_EQ(writtenKeys(),
               (std::vector<std::string>{"chatgpt_access_token", "chatgpt_refresh_token", "chatgpt_account_id"}));
     EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), "at-2");
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "rt-2");
@@ -86,9 +86,7 @@ TEST_F(RefreshTest, ChatGptFailedKeychainWriteStillRetriesAndShowsTheRotationNot
     server.on("POST", "/oauth/token", ScriptedResponse::json(200, R"({"access_token":"at-2","refresh_token":"rt-2"})"));
     KeychainVault::write("chatgpt_access_token", "at-1");
     KeychainVault::write("chatgpt_refresh_token", "rt-1");
-    refreshEnvironment().secrets.write = [](const std::string&, const std::string&) {
-        throw std::runtime_error("keychain locked");
-    };
+    secrets.failWrites = true;
     addProvider(ProviderKind::subscription, "chatgpt-subscription");
     useProviders();
     refreshOnce();

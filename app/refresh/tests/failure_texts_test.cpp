@@ -9,7 +9,7 @@
 namespace corvane {
 namespace {
 
-namespace UR = UsageRefresher;
+namespace UR = refresh;
 
 TEST(FailureTextsTest, ApiCostTexts) {
     struct Case {

@@ -107,8 +107,8 @@ TEST_F(PipelineTest, OneRefreshFillsEveryProviderAndWritesEachFileOnce) {
     EXPECT_EQ(store->lastRefreshedAt(), now);
     EXPECT_EQ(stateWrites.load(), 1);
     EXPECT_EQ(committedPosts.load(), 1);
-    EXPECT_EQ(snapshotWrites.load(), 1);
-    EXPECT_EQ(widgetReloads, 1);
+    EXPECT_EQ(snapshots.writes.load(), 1);
+    EXPECT_EQ(snapshots.reloads, 1);
 
     auto saved = ProviderStorePersistence::load(stateFile);
     ASSERT_TRUE(saved);
@@ -131,8 +131,8 @@ TEST_F(PipelineTest, TwoTriggersShareOneRefresh) {
     addAll();
 
     std::optional<Date> first, second;
-    refresh::startDetached<Date>(UsageRefresher::refreshAllSingleFlight(), [&](Date d) { first = d; });
-    refresh::startDetached<Date>(UsageRefresher::refreshAllSingleFlight(), [&](Date d) { second = d; });
+    refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { first = d; });
+    refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { second = d; });
     EXPECT_TRUE(UsageRefreshSingleFlight::shared().isBusy());
     spinUntil([&] { return first && second; });
     store->persistenceCoordinator().drain();
@@ -143,7 +143,7 @@ TEST_F(PipelineTest, TwoTriggersShareOneRefresh) {
                              "/api/v1/credits"})
         EXPECT_EQ(server.requestsFor(path).size(), 1u) << path;
     EXPECT_EQ(stateWrites.load(), 1);
-    EXPECT_EQ(snapshotWrites.load(), 1);
+    EXPECT_EQ(snapshots.writes.load(), 1);
 }
 
 TEST_F(PipelineTest, NoProviderEnabledStillRunsTheWholeFinish) {
@@ -151,7 +151,7 @@ TEST_F(PipelineTest, NoProviderEnabledStillRunsTheWholeFinish) {
     useProviders();
     const Date now = refreshOnce();
     EXPECT_EQ(server.requestCount(), 0u);
-    EXPECT_EQ(snapshotWrites.load(), 1);
+    EXPECT_EQ(snapshots.writes.load(), 1);
     EXPECT_EQ(stateWrites.load(), 1);
     EXPECT_EQ(store->lastRefreshedAt(), now);
 }
@@ -171,7 +171,7 @@ TEST_F(PipelineTest, FailedSnapshotWriteSkipsOnlyTheWidgetReload) {
             e.message == "skipped widget timeline reload after provider refresh because snapshot write failed")
             skipLogged = true;
     EXPECT_TRUE(skipLogged);
-    EXPECT_EQ(widgetReloads, 0);
+    EXPECT_EQ(snapshots.reloads, 0);
     EXPECT_EQ(store->lastRefreshedAt(), now);
     EXPECT_EQ(stateWrites.load(), 1);
 }
@@ -186,7 +186,7 @@ TEST_F(PipelineTest, EditsMadeDuringTheRefreshSurviveTheMerge) {
     useProviders();
 
     std::optional<Date> done;
-    refresh::startDetached<Date>(UsageRefresher::refreshAllSingleFlight(), [&](Date d) { done = d; });
+    refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { done = d; });
     spinUntil([&] { return server.requestCount() >= 1; });
     store->modifyProviders([](std::vector<Provider>& list) {
         list[0].displayName = "My Claude";

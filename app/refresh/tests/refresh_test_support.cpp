@@ -49,6 +49,18 @@ std::optional<RefreshTokenResult> postRefreshGrant(const std::string& url, const
     return out;
 }
 
+void RecordingSecrets::write(const std::string& key, const std::string& value) {
+    if (failWrites) throw std::runtime_error("keychain locked");
+    keychain.write(key, value);
+    std::lock_guard<std::mutex> guard(lock);
+    writtenKeys.push_back(key);
+}
+
+void RecordingPauses::start(std::chrono::milliseconds length, std::function<void()> done) {
+    lengths.push_back(length);
+    QTimer::singleShot(0, QCoreApplication::instance(), std::move(done));
+}
+
 void RefreshTest::SetUp() {
     IsolatedStorageTest::SetUp();
     static int argc = 1;
@@ -62,7 +74,7 @@ void RefreshTest::SetUp() {
         ::setenv(key, server.baseUrl().c_str(), 1);
     ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
     KeychainVault::resetInMemoryStores();
-    UsageRefresher::resetSchemaDriftSession();
+    refresh::resetSchemaDriftSession();
 
     stateFile = testDirectory() / "state.json";
     ProviderStore::Options options;
@@ -80,31 +92,19 @@ void RefreshTest::SetUp() {
                                      [prefs] { return prefs->usageChangedAt(); },
                                      [prefs](std::map<std::string, double> p) { prefs->loadPreviousPercents(p); }});
 
-    resetRefreshEnvironment();
-    auto& env = refreshEnvironment();
-    env.store = store.get();
-    env.menuBar = menuBar.get();
-    auto realWrite = env.writeSnapshot;
-    env.writeSnapshot = [this, realWrite](const SpendSnapshot& s) {
-        ++snapshotWrites;
-        return realWrite(s);
-    };
-    env.reloadWidgetTimelines = [this] {
-        ++widgetReloads;
-        return true;
-    };
-    auto realSecretWrite = env.secrets.write;
-    env.secrets.write = [this, realSecretWrite](const std::string& key, const std::string& value) {
-        realSecretWrite(key, value);
-        std::lock_guard<std::mutex> guard(keyLock);
-        writtenKeys.push_back(key);
-    };
-    env.renewChatGptToken = [url = server.url("/oauth/token"), ca = server.caFilePath()](const std::string& rt) {
-        return postRefreshGrant(url, ca, rt);
-    };
-    refresh::setPauseScheduler([this](std::chrono::milliseconds length, std::function<void()> done) {
-        pauses.push_back(length);
-        QTimer::singleShot(0, QCoreApplication::instance(), std::move(done));
+    tokenRenewal.url = server.url("/oauth/token");
+    tokenRenewal.caFile = server.caFilePath();
+    refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
+        .store = *store,
+        .menuBar = *menuBar,
+        .secrets = secrets,
+        .cookies = cookies,
+        .tokenRenewal = tokenRenewal,
+        .audit = audit,
+        .notifications = notifications,
+        .snapshots = snapshots,
+        .forecast = forecast,
+        .pauses = pauses,
     });
     committed_ = platform::NotificationCenter::defaultCenter().observe(
         providerStateCommittedNotification, platform::DeliveryThread::Posting, [this](const auto&) { ++committedPosts; });
@@ -112,8 +112,6 @@ void RefreshTest::SetUp() {
 
 void RefreshTest::TearDown() {
     if (store) store->persistenceCoordinator().drain();
-    refresh::setPauseScheduler({});
-    resetRefreshEnvironment();
 }
 
 Provider& RefreshTest::addProvider(ProviderKind kind, const std::string& slug, std::optional<std::string> vaultKey,
@@ -143,7 +141,7 @@ void RefreshTest::spinUntil(const std::function<bool()>& done) {
 
 Date RefreshTest::refreshOnce() {
     std::optional<Date> result;
-    refresh::startDetached<Date>(UsageRefresher::refreshAllSingleFlight(), [&](Date d) { result = d; });
+    refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { result = d; });
     spinUntil([&] { return result.has_value(); });
     store->persistenceCoordinator().drain();
     return result.value_or(Date{});

@@ -25,6 +25,45 @@ namespace corvane::testing {
 std::optional<RefreshTokenResult> postRefreshGrant(const std::string& url, const std::string& caFile,
                                                    const std::string& refreshToken);
 
+// The keychain, with every write recorded; `failWrites` makes writes throw.
+struct RecordingSecrets final : SecretStore {
+    std::optional<std::string> read(const std::string& key) override { return keychain.read(key); }
+    void write(const std::string& key, const std::string& value) override;
+    KeychainSecretStore keychain;
+    std::atomic<bool> failWrites{false};
+    std::mutex lock;
+    std::vector<std::string> writtenKeys;
+};
+
+// The real snapshot file; the widget reload only counted.
+struct CountingSnapshots final : SnapshotPublisher {
+    bool write(const SpendSnapshot& snapshot) override {
+        ++writes;
+        return SpendSnapshot::write(snapshot);
+    }
+    bool reloadWidgetTimelines() override {
+        ++reloads;
+        return true;
+    }
+    std::atomic<int> writes{0};
+    int reloads = 0;
+};
+
+// Renews against the loopback token endpoint.
+struct LoopbackTokenRenewal final : ChatGptTokenRenewal {
+    std::optional<RefreshTokenResult> renew(const std::string& refreshToken) override {
+        return postRefreshGrant(url, caFile, refreshToken);
+    }
+    std::string url;
+    std::string caFile;
+};
+
+// Records each pause's length and ends it at once.
+struct RecordingPauses final : refresh::PauseTimer {
+    void start(std::chrono::milliseconds length, std::function<void()> done) override;
+    std::vector<std::chrono::milliseconds> lengths;
+};
+
 class RefreshTest : public IsolatedStorageTest {
 protected:
     void SetUp() override;
@@ -43,13 +82,20 @@ protected:
     std::unique_ptr<MenuBarPreferences> menuBar;
     std::vector<Provider> providers;
     std::atomic<int> stateWrites{0};
-    std::atomic<int> snapshotWrites{0};
-    int widgetReloads = 0;
     std::atomic<int> committedPosts{0};
-    std::vector<std::chrono::milliseconds> pauses;
-    std::mutex keyLock;
-    std::vector<std::string> writtenKeys;
     std::filesystem::path stateFile;
+
+    RecordingSecrets secrets;
+    CountingSnapshots snapshots;
+    LoopbackTokenRenewal tokenRenewal;
+    RecordingPauses pauses;
+    WebCookieSourceNotAvailable cookies;
+    ConnectionAuditLogNotAvailable audit;
+    RefreshNotificationChecksNotAvailable notifications;
+    LinearUsageForecast forecast;
+    std::unique_ptr<UsageRefresher> refresher;
+
+    const std::vector<std::string>& writtenKeys() const { return secrets.writtenKeys; }
 
 private:
     std::unique_ptr<QCoreApplication> app_;

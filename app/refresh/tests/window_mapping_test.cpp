@@ -11,7 +11,7 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-namespace UR = UsageRefresher;
+namespace UR = refresh;
 
 const Date now = *parseIsoDate("2026-03-01T12:00:00Z");
 

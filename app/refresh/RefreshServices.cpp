@@ -1,4 +1,4 @@
-#include "app/refresh/RefreshEnvironment.h"
+#include "app/refresh/RefreshServices.h"
 
 #include <cmath>
 
@@ -23,10 +23,33 @@ RefreshCoreCalls RefreshCoreCalls::bindings() {
     return calls;
 }
 
-RefreshSecrets RefreshSecrets::keychain() {
-    return {[](const std::string& key) { return KeychainVault::read(key); },
-            [](const std::string& key, const std::string& value) { KeychainVault::write(key, value); }};
+std::optional<std::string> KeychainSecretStore::read(const std::string& key) { return KeychainVault::read(key); }
+
+void KeychainSecretStore::write(const std::string& key, const std::string& value) { KeychainVault::write(key, value); }
+
+std::vector<WebViewCookie> WebCookieSourceNotAvailable::allCookies() {
+    notice_.once();
+    return {};
 }
+
+std::optional<RefreshTokenResult> ChatGptTokenRenewalNotAvailable::renew(const std::string&) {
+    notice_.once();
+    return std::nullopt;
+}
+
+void ConnectionAuditLogNotAvailable::record(const std::string&, const std::string&, const std::string&) {
+    notice_.once();
+}
+
+void RefreshNotificationChecksNotAvailable::evaluateAfterRefresh(ProviderStore&, const std::map<std::string, double>&) {
+    notice_.once();
+}
+
+void RefreshNotificationChecksNotAvailable::checkStaleData(std::optional<Date>, bool, Date, double) { notice_.once(); }
+
+bool WidgetSnapshotPublisher::write(const SpendSnapshot& snapshot) { return SpendSnapshot::write(snapshot); }
+
+bool WidgetSnapshotPublisher::reloadWidgetTimelines() { return platform::WidgetHost::reloadAllTimelines(); }
 
 std::optional<std::int64_t> linearForecastEtaSeconds(double current, double previous, double elapsedSeconds) {
     if (!std::isfinite(current) || !std::isfinite(previous) || !std::isfinite(elapsedSeconds)) return std::nullopt;
@@ -37,22 +60,20 @@ std::optional<std::int64_t> linearForecastEtaSeconds(double current, double prev
     return std::int64_t(std::llround(eta));
 }
 
-RefreshEnvironment::RefreshEnvironment() {
-    reloadWidgetTimelines = [] { return platform::WidgetHost::reloadAllTimelines(); };
-    forecastEta = linearForecastEtaSeconds;
+std::optional<std::string> RefreshDependencies::defaultBundleShortVersion() {
 #ifdef CORVANE_VERSION
-    bundleShortVersion = CORVANE_VERSION;
+    return std::string(CORVANE_VERSION);
+#else
+    return std::nullopt;
 #endif
+}
+
+std::optional<std::string> RefreshDependencies::defaultBundleVersion() {
 #ifdef CORVANE_BUILD_NUMBER
-    bundleVersion = CORVANE_BUILD_NUMBER;
+    return std::string(CORVANE_BUILD_NUMBER);
+#else
+    return std::nullopt;
 #endif
 }
-
-RefreshEnvironment& refreshEnvironment() {
-    static RefreshEnvironment environment;
-    return environment;
-}
-
-void resetRefreshEnvironment() { refreshEnvironment() = RefreshEnvironment(); }
 
 }  // namespace corvane

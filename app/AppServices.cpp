@@ -1,0 +1,142 @@
+#include "app/AppServices.h"
+
+#include "app/LaunchEntry.h"
+#include "app/UpdaterController.h"
+#include "platform/qt/session/session_handover.h"
+#include "shared/menubar/MenuBarPreferences.h"
+#include "shared/store/ProviderStore.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace corvane {
+
+AppServices::AppServices()
+    // ---- later subsystems: one line each; replace the stand-in ----
+    : onboarding(std::make_unique<StoredOnboardingState>()),
+      onboardingSheet(std::make_unique<OnboardingSheetNotAvailable>()),
+      notifications(std::make_unique<NotificationCentreNotAvailable>()),
+      refreshChecks(std::make_unique<RefreshNotificationChecksNotAvailable>()),
+      auditLog(std::make_unique<ConnectionAuditLogNotAvailable>()),
+      browserCookies(std::make_unique<WebCookieSourceNotAvailable>()),
+      chatGptTokenRenewal(std::make_unique<ChatGptTokenRenewalNotAvailable>()),
+      syncDaemon(std::make_unique<SyncDaemonNotAvailable>()),
+      relayPublisher(std::make_unique<RelayPublisherNotAvailable>()),
+      relayAccount(std::make_unique<RelayAccountStoreNotAvailable>()),
+      hostNames(std::make_unique<HostNameCacheNotAvailable>()),
+      diagnosticsLog(std::make_unique<DiagnosticsLogNotAvailable>()),
+      widgetMigration(std::make_unique<WidgetDataMigrationNotAvailable>()),
+      priceCatalogue(std::make_unique<PriceCatalogServiceFetch>()),
+      startAtLoginPrompt(std::make_unique<AutostartPromptLaunches>()),
+      popoverContent(std::make_unique<PopoverContentNotAvailable>()),
+      // ---- built ----
+      store(ProviderStore::shared()),
+      menuBar(MenuBarPreferences::shared()),
+      secrets(std::make_unique<KeychainSecretStore>()),
+      snapshots(std::make_unique<WidgetSnapshotPublisher>()),
+      forecast(std::make_unique<LinearUsageForecast>()),
+      pauses(std::make_unique<refresh::QtPauseTimer>()) {
+    // The state file's figures reach the menu bar once; from then on the
+    // menu bar is the source the state file is written from.
+    menuBar.loadPreviousPercents(store.makePersistedState().menuBarPreviousPercents);
+    store.setMenuBarChangeTracking({[this] { return menuBar.previousPercents(); },
+                                    [this] { return menuBar.usageChangedAt(); },
+                                    [this](std::map<std::string, double> p) { menuBar.loadPreviousPercents(p); }});
+
+    refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
+        .store = store,
+        .menuBar = menuBar,
+        .secrets = *secrets,
+        .cookies = *browserCookies,
+        .tokenRenewal = *chatGptTokenRenewal,
+        .audit = *auditLog,
+        .notifications = *refreshChecks,
+        .snapshots = *snapshots,
+        .forecast = *forecast,
+        .pauses = *pauses,
+    });
+    refresh = std::make_unique<GatedRefresh>(*refresher);
+    readings = std::make_unique<StoreReadings>(store);
+    labelCycling = std::make_unique<MenuBarLabelCycling>(menuBar);
+    autoRefresh = std::make_unique<AutoRefreshController>(*refresh, *readings, *labelCycling);
+    localNetwork = std::make_unique<LocalNetworkServicesStarter>(
+        LocalNetworkServicesStarter::Services{*hostNames, *relayAccount, *relayPublisher, *syncDaemon});
+    lifecycle = std::make_unique<AppLifecycle>(AppLifecycle::Services{
+        .autoRefresh = *autoRefresh,
+        .localNetwork = *localNetwork,
+        .onboarding = *onboarding,
+        .notifications = *notifications,
+        .widgetMigration = *widgetMigration,
+        .priceCatalogue = *priceCatalogue,
+        .startAtLogin = *startAtLoginPrompt,
+        .relayPublisher = *relayPublisher,
+        .syncDaemon = *syncDaemon,
+        .diagnostics = *diagnosticsLog,
+    });
+    router = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
+}
+
+AppServices::~AppServices() = default;
+
+MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
+    return MainWindowServices{
+        .refresh = *refresh,
+        .readings = *readings,
+        .onboarding = *onboarding,
+        .onboardingSheet = *onboardingSheet,
+        .notifications = *notifications,
+        .autoRefresh = *autoRefresh,
+        .localNetwork = *localNetwork,
+        .updater = updater,
+    };
+}
+
+BackgroundPublisherDelegate::Services AppServices::backgroundServices() {
+    return BackgroundPublisherDelegate::Services{
+        .onboarding = *onboarding,
+        .localNetwork = *localNetwork,
+        .autoRefresh = *autoRefresh,
+        .refresh = *refresh,
+        .relayPublisher = *relayPublisher,
+        .syncDaemon = *syncDaemon,
+    };
+}
+
+int AppServices::runWindowInstance(QApplication& app, const std::optional<QString>& link,
+                                   const EntryOptions& options) {
+    lifecycle->initialize();
+
+    UpdaterController updater;
+    MainWindow window(mainWindowServices(&updater));
+    if (options.mainWindowCreated) options.mainWindowCreated(window);
+    router->registerMainSceneOpener([&window] { window.show(); });
+
+    platform::SessionHandoverService handover;
+    // Take the name over from a background instance that may still hold it.
+    handover.registerOnBus(/*allowReplacement=*/false, /*replaceExisting=*/true);
+    QObject::connect(&handover, &platform::SessionHandoverService::openRequested, &window,
+                     [this](const QString& url) { router->openURL(QUrl(url, QUrl::StrictMode)); });
+    QObject::connect(&handover, &platform::SessionHandoverService::reopenRequested, &window,
+                     [this] { router->showMainWindow(std::nullopt); });
+
+    MenuBarExtra tray(MenuBarExtra::Services{*refresh, *router, *popoverContent});
+    // Without a tray host, closing the window is the only way to quit.
+    app.setQuitOnLastWindowClosed(!tray.install());
+
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [this] { lifecycle->performTerminationSideEffects(); });
+    QTimer::singleShot(0, &app, [this] { lifecycle->performLaunchSideEffects(); });
+    window.show();
+    if (link) {
+        const QString url = *link;
+        QTimer::singleShot(0, &window, [this, url] { router->openURL(QUrl(url, QUrl::StrictMode)); });
+    }
+    const int status = app.exec();
+    router->registerMainSceneOpener({});  // the window goes with this scope
+    return status;
+}
+
+int AppServices::runBackgroundInstance(const std::filesystem::path& foregroundLease) {
+    return runBackgroundSync(backgroundServices(), foregroundLease);
+}
+
+}  // namespace corvane

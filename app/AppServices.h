@@ -1,0 +1,91 @@
+#pragma once
+// The program's composition root: every service of a process is built here,
+// once, and handed to the components that use it through their
+// constructors. Nothing else builds services or reaches them globally.
+//
+// Adding a service:
+//  1. its small interface sits beside its users (app/services/ShellServices.h
+//     for the shell, app/refresh/RefreshServices.h for the usage refresh);
+//     until it is built, a named stand-in in app/services/NotAvailable.h
+//     says once in the log that it is missing;
+//  2. the real implementation lives in the subsystem's own folder;
+//  3. AppServices.cpp holds one line per service (the "later subsystems"
+//     block): replace the stand-in there with the real one;
+//  4. pass the member to the constructors that need it.
+
+#include "app/AppLifecycle.h"
+#include "app/AutoRefreshController.h"
+#include "app/BackgroundSync.h"
+#include "app/MainWindow.h"
+#include "app/MenuBarExtra.h"
+#include "app/WindowRouter.h"
+#include "app/refresh/RefreshServices.h"
+#include "app/refresh/UsageRefresher.h"
+#include "app/services/NotAvailable.h"
+#include "app/services/StandardServices.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QApplication;
+
+namespace corvane {
+
+class MenuBarPreferences;
+class ProviderStore;
+struct EntryOptions;
+
+class AppServices {
+public:
+    // Needs the application object and the storage context.
+    AppServices();
+    ~AppServices();
+    AppServices(const AppServices&) = delete;
+    AppServices& operator=(const AppServices&) = delete;
+
+    // The window instance: main window, router, tray, start-up and shut-down.
+    int runWindowInstance(QApplication& app, const std::optional<QString>& link, const EntryOptions& options);
+    // The background-sync instance's event loop.
+    int runBackgroundInstance(const std::filesystem::path& foregroundLease);
+
+    // ---- subsystems that later issues build (stand-ins until then) ----
+    std::unique_ptr<OnboardingState> onboarding;
+    std::unique_ptr<OnboardingSheet> onboardingSheet;
+    std::unique_ptr<NotificationCentre> notifications;
+    std::unique_ptr<RefreshNotificationChecks> refreshChecks;
+    std::unique_ptr<ConnectionAuditLog> auditLog;
+    std::unique_ptr<WebCookieSource> browserCookies;
+    std::unique_ptr<ChatGptTokenRenewal> chatGptTokenRenewal;
+    std::unique_ptr<SyncDaemonController> syncDaemon;
+    std::unique_ptr<RelayPublisher> relayPublisher;
+    std::unique_ptr<RelayAccountStore> relayAccount;
+    std::unique_ptr<HostNameCache> hostNames;
+    std::unique_ptr<DiagnosticsLog> diagnosticsLog;
+    std::unique_ptr<WidgetDataMigration> widgetMigration;
+    std::unique_ptr<PriceCatalogueFetch> priceCatalogue;
+    std::unique_ptr<StartAtLoginPrompt> startAtLoginPrompt;
+    std::unique_ptr<PopoverContent> popoverContent;
+
+    // ---- built from the above ----
+    ProviderStore& store;
+    MenuBarPreferences& menuBar;
+    std::unique_ptr<SecretStore> secrets;
+    std::unique_ptr<SnapshotPublisher> snapshots;
+    std::unique_ptr<UsageForecast> forecast;
+    std::unique_ptr<refresh::PauseTimer> pauses;
+    std::unique_ptr<UsageRefresher> refresher;
+    std::unique_ptr<StandardRefresh> refresh;
+    std::unique_ptr<RefreshReadings> readings;
+    std::unique_ptr<LabelCycling> labelCycling;
+    std::unique_ptr<AutoRefreshController> autoRefresh;
+    std::unique_ptr<LocalNetworkServicesStarter> localNetwork;
+    std::unique_ptr<AppLifecycle> lifecycle;
+    std::unique_ptr<CorvaneWindowRouter> router;
+
+    MainWindowServices mainWindowServices(UpdaterController* updater);
+    BackgroundPublisherDelegate::Services backgroundServices();
+};
+
+}  // namespace corvane

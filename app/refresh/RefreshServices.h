@@ -1,0 +1,192 @@
+#pragma once
+// What the usage refresh reaches outside itself, as small interfaces handed
+// to UsageRefresher's constructor. The composition root passes the real
+// program parts; the services of subsystems that are not in this build yet
+// (browser cookie store, OpenAI token renewal, connection audit log,
+// first-generation notification checks) have "not available" stand-ins.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/refresh/RefreshAsync.h"
+#include "app/services/NotAvailable.h"
+#include "shared/bindings/BridgeMirrors.h"
+#include "shared/model/JsonCoding.h"
+#include "shared/snapshot/SpendSnapshot.h"
+
+namespace corvane {
+
+class ProviderStore;
+class MenuBarPreferences;
+
+struct WebViewCookie {
+    std::string name;
+    std::string value;
+    std::string domain;
+};
+
+// The OAuth renewal's answer.
+struct RefreshTokenResult {
+    std::string accessToken;
+    std::optional<std::string> refreshToken;
+    std::optional<std::string> accountId;
+};
+
+// The connector and compute calls of the core, blocking; run only in hops.
+struct RefreshCoreCalls {
+    std::function<ChatGptUsageFetchResult(const std::string& accessToken, const std::string& accountId)> fetchChatgpt;
+    std::function<ClaudeAiUsageFetchResult(const std::string& sessionCookie, const std::string& orgId)> fetchClaude;
+    std::function<CostFetchAttempt(const std::string& apiKey)> fetchOpenaiCost;
+    std::function<CostFetchAttempt(const std::string& adminKey)> fetchAnthropicCost;
+    std::function<CostFetchAttempt(const std::string& apiKey)> fetchOpenrouterCost;
+    std::function<ConnectionTestResult(const std::string& providerSlug, const std::string& apiKey)> testApiKey;
+    std::function<std::optional<std::string>(const std::string& body)> inferClaudePlanHint;
+    std::function<UsageTruthV2BuildResult(const std::string& legacyStateJson, const std::string& contentAtIso,
+                                          const std::string& transportAtIso)>
+        buildUsageTruth;
+
+    // The bindings' wrappers.
+    static RefreshCoreCalls bindings();
+};
+
+// Keychain items by key; both throw on a keychain failure. Blocking: the
+// refresh calls them only in hops.
+class SecretStore {
+public:
+    virtual ~SecretStore() = default;
+    virtual std::optional<std::string> read(const std::string& key) = 0;
+    virtual void write(const std::string& key, const std::string& value) = 0;
+};
+
+class KeychainSecretStore final : public SecretStore {
+public:
+    std::optional<std::string> read(const std::string& key) override;
+    void write(const std::string& key, const std::string& value) override;
+};
+
+// The embedded browser's cookies; main thread.
+class WebCookieSource {
+public:
+    virtual ~WebCookieSource() = default;
+    virtual std::vector<WebViewCookie> allCookies() = 0;
+};
+
+class WebCookieSourceNotAvailable final : public WebCookieSource {
+public:
+    std::vector<WebViewCookie> allCookies() override;
+
+private:
+    NotAvailableNotice notice_{"refresh: embedded browser cookie store is not part of this build; no browser session is read", "refresh"};
+};
+
+// Renews an OpenAI session from its refresh token. Blocking; runs in a hop.
+// Any failure gives no result.
+class ChatGptTokenRenewal {
+public:
+    virtual ~ChatGptTokenRenewal() = default;
+    virtual std::optional<RefreshTokenResult> renew(const std::string& refreshToken) = 0;
+};
+
+class ChatGptTokenRenewalNotAvailable final : public ChatGptTokenRenewal {
+public:
+    std::optional<RefreshTokenResult> renew(const std::string& refreshToken) override;
+
+private:
+    NotAvailableNotice notice_{"refresh: OpenAI token renewal is not part of this build; an expired token is not renewed", "refresh"};
+};
+
+// One entry per provider fetch; main thread, fire and forget.
+class ConnectionAuditLog {
+public:
+    virtual ~ConnectionAuditLog() = default;
+    virtual void record(const std::string& host, const std::string& purpose, const std::string& outcome) = 0;
+};
+
+class ConnectionAuditLogNotAvailable final : public ConnectionAuditLog {
+public:
+    void record(const std::string& host, const std::string& purpose, const std::string& outcome) override;
+
+private:
+    NotAvailableNotice notice_{"refresh: connection audit log is not part of this build; fetches are not recorded", "refresh"};
+};
+
+// The first-generation notification checks run after each refresh.
+class RefreshNotificationChecks {
+public:
+    virtual ~RefreshNotificationChecks() = default;
+    virtual void evaluateAfterRefresh(ProviderStore& store, const std::map<std::string, double>& previousPercents) = 0;
+    virtual void checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now, double staleAfter) = 0;
+};
+
+class RefreshNotificationChecksNotAvailable final : public RefreshNotificationChecks {
+public:
+    void evaluateAfterRefresh(ProviderStore& store, const std::map<std::string, double>& previousPercents) override;
+    void checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now, double staleAfter) override;
+
+private:
+    NotAvailableNotice notice_{"refresh: notification checks after refresh are not part of this build; the step does nothing", "refresh"};
+};
+
+// Where the spend snapshot goes after each refresh.
+class SnapshotPublisher {
+public:
+    virtual ~SnapshotPublisher() = default;
+    // Blocking; runs in a hop.
+    virtual bool write(const SpendSnapshot& snapshot) = 0;
+    // Main thread; after a successful write.
+    virtual bool reloadWidgetTimelines() = 0;
+};
+
+// The shared container's snapshot file and the session-bus widget host.
+class WidgetSnapshotPublisher final : public SnapshotPublisher {
+public:
+    bool write(const SpendSnapshot& snapshot) override;
+    bool reloadWidgetTimelines() override;
+};
+
+// Seconds until a window reaches its limit from two readings taken the
+// given seconds apart.
+class UsageForecast {
+public:
+    virtual ~UsageForecast() = default;
+    virtual std::optional<std::int64_t> etaSeconds(double current, double previous, double elapsedSeconds) const = 0;
+};
+
+// The stand-in forecast: linear extrapolation of a rising reading, nothing
+// for a flat or falling one, a non-positive span or a full window.
+std::optional<std::int64_t> linearForecastEtaSeconds(double current, double previous, double elapsedSeconds);
+
+class LinearUsageForecast final : public UsageForecast {
+public:
+    std::optional<std::int64_t> etaSeconds(double current, double previous, double elapsedSeconds) const override {
+        return linearForecastEtaSeconds(current, previous, elapsedSeconds);
+    }
+};
+
+// Everything one UsageRefresher works with. The referenced services outlive it.
+struct RefreshDependencies {
+    ProviderStore& store;
+    MenuBarPreferences& menuBar;
+    SecretStore& secrets;
+    WebCookieSource& cookies;
+    ChatGptTokenRenewal& tokenRenewal;
+    ConnectionAuditLog& audit;
+    RefreshNotificationChecks& notifications;
+    SnapshotPublisher& snapshots;
+    UsageForecast& forecast;
+    refresh::PauseTimer& pauses;
+    RefreshCoreCalls core = RefreshCoreCalls::bindings();
+    std::function<Date()> clock = [] { return dateNow(); };
+    // The program's short version and build; absent parts read "?".
+    std::optional<std::string> bundleShortVersion = defaultBundleShortVersion();
+    std::optional<std::string> bundleVersion = defaultBundleVersion();
+
+    static std::optional<std::string> defaultBundleShortVersion();
+    static std::optional<std::string> defaultBundleVersion();
+};
+
+}  // namespace corvane

@@ -1,0 +1,103 @@
+#pragma once
+// Stand-ins for services that are not part of this build yet. Each says so
+// once in the log the first time it is asked for something, then does
+// nothing. A later service replaces its line in app/AppServices.cpp.
+
+#include "app/services/ShellServices.h"
+
+#include <atomic>
+
+namespace corvane {
+
+// Logs its line once, at level notice.
+class NotAvailableNotice {
+public:
+    explicit NotAvailableNotice(const char* line, const char* category = "app") : line_(line), category_(category) {}
+    void once();
+
+private:
+    const char* line_;
+    const char* category_;
+    std::atomic<bool> said_{false};
+};
+
+class OnboardingSheetNotAvailable final : public OnboardingSheet {
+public:
+    bool show(QWidget* window, std::function<void()> dismissed) override;
+
+private:
+    NotAvailableNotice notice_{"onboarding sheet is not part of this build; nothing is shown"};
+};
+
+class NotificationCentreNotAvailable final : public NotificationCentre {
+public:
+    void installDelegate() override;
+    void refreshAuthorizationStatus() override;
+    void startDailySummary() override;
+    void rescheduleResetReminderOnce(const std::map<std::string, std::string>& response) override;
+    void snoozeCategory(const std::string& category, int hours) override;
+
+private:
+    NotAvailableNotice notice_{"notification centre is not part of this build; no notification is shown or snoozed"};
+};
+
+class WidgetDataMigrationNotAvailable final : public WidgetDataMigration {
+public:
+    void migrateLegacySnapshot() override;
+
+private:
+    NotAvailableNotice notice_{"widget data migration is not part of this build; the widget keeps its current data"};
+};
+
+class DiagnosticsLogNotAvailable final : public DiagnosticsLog {
+public:
+    void flush() override;
+
+private:
+    NotAvailableNotice notice_{"diagnostics log is not part of this build; nothing is flushed"};
+};
+
+class HostNameCacheNotAvailable final : public HostNameCache {
+public:
+    void fill() override;
+
+private:
+    NotAvailableNotice notice_{"host-name cache is not part of this build; the host name is not looked up"};
+};
+
+class RelayAccountStoreNotAvailable final : public RelayAccountStore {
+public:
+    std::optional<std::string> loadOrCreate(const std::filesystem::path& syncdFolder) override;
+
+private:
+    NotAvailableNotice notice_{"relay account store is not part of this build; the publisher starts without an account id"};
+};
+
+class RelayPublisherNotAvailable final : public RelayPublisher {
+public:
+    void bindAccount(const std::optional<std::string>& accountId) override;
+    void start() override;
+    void stop() override;
+
+private:
+    NotAvailableNotice notice_{"relay publisher is not part of this build; nothing is published to the relay"};
+};
+
+class SyncDaemonNotAvailable final : public SyncDaemonController {
+public:
+    void start() override;
+    void stop() override;
+
+private:
+    NotAvailableNotice notice_{"local sync daemon is not part of this build; no phone can connect"};
+};
+
+class PopoverContentNotAvailable final : public PopoverContent {
+public:
+    QWidget* make(QWidget* parent) override;
+
+private:
+    NotAvailableNotice notice_{"menu-bar popover content is not part of this build; the popup shows its title only"};
+};
+
+}  // namespace corvane

@@ -1,0 +1,147 @@
+#pragma once
+// The small interfaces the shell's components receive through their
+// constructors. The composition root (app/AppServices.cpp) picks one
+// implementation of each; tests hand in fakes of the same interfaces.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace corvane {
+
+using ShellClock = std::chrono::system_clock;
+
+// ---- usage refresh ----
+
+// Starts the one usage refresh or joins the one in flight; `done` runs on
+// the main thread when it ends.
+class StandardRefresh {
+public:
+    virtual ~StandardRefresh() = default;
+    virtual void run(std::function<void()> done) = 0;
+    void run() { run([] {}); }
+};
+
+// What the shell reads of the provider store.
+class RefreshReadings {
+public:
+    virtual ~RefreshReadings() = default;
+    virtual std::optional<ShellClock::time_point> lastRefreshedAt() const = 0;
+    // The newest content-read time over all providers, if any.
+    virtual std::optional<ShellClock::time_point> latestContentReadAt() const = 0;
+    // Reset times of every provider's window readings, in store order.
+    virtual std::vector<ShellClock::time_point> windowResetTimes() const = 0;
+};
+
+// The menu-bar label's cycling through its windows.
+class LabelCycling {
+public:
+    virtual ~LabelCycling() = default;
+    virtual bool enabled() const = 0;
+    virtual double intervalSec() const = 0;
+    virtual int itemCount() const = 0;
+    virtual void advance() = 0;
+};
+
+// ---- onboarding ----
+
+class OnboardingState {
+public:
+    virtual ~OnboardingState() = default;
+    virtual bool isCompleted() const = 0;
+};
+
+class OnboardingSheet {
+public:
+    virtual ~OnboardingSheet() = default;
+    // Shows the sheet over `window`; `dismissed` runs however it is closed.
+    // False when there is no sheet to show (then `dismissed` never runs).
+    virtual bool show(QWidget* window, std::function<void()> dismissed) = 0;
+};
+
+// ---- notifications ----
+
+class NotificationCentre {
+public:
+    virtual ~NotificationCentre() = default;
+    virtual void installDelegate() = 0;
+    virtual void refreshAuthorizationStatus() = 0;
+    virtual void startDailySummary() = 0;
+    virtual void rescheduleResetReminderOnce(const std::map<std::string, std::string>& response) = 0;
+    virtual void snoozeCategory(const std::string& category, int hours) = 0;
+};
+
+// ---- start-up chores ----
+
+class WidgetDataMigration {
+public:
+    virtual ~WidgetDataMigration() = default;
+    virtual void migrateLegacySnapshot() = 0;
+};
+
+class PriceCatalogueFetch {
+public:
+    virtual ~PriceCatalogueFetch() = default;
+    // Returns at once; the fetch runs in the background.
+    virtual void refreshInBackground() = 0;
+};
+
+class StartAtLoginPrompt {
+public:
+    virtual ~StartAtLoginPrompt() = default;
+    virtual void recordLaunch() = 0;
+};
+
+class DiagnosticsLog {
+public:
+    virtual ~DiagnosticsLog() = default;
+    virtual void flush() = 0;
+};
+
+// ---- local network services ----
+
+class HostNameCache {
+public:
+    virtual ~HostNameCache() = default;
+    // Blocking; called off the main thread. Fills the process-wide cache.
+    virtual void fill() = 0;
+};
+
+class RelayAccountStore {
+public:
+    virtual ~RelayAccountStore() = default;
+    // May throw; the daemon and the publisher start without an id then.
+    virtual std::optional<std::string> loadOrCreate(const std::filesystem::path& syncdFolder) = 0;
+};
+
+class RelayPublisher {
+public:
+    virtual ~RelayPublisher() = default;
+    virtual void bindAccount(const std::optional<std::string>& accountId) = 0;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+class SyncDaemonController {
+public:
+    virtual ~SyncDaemonController() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+// ---- menu bar ----
+
+class PopoverContent {
+public:
+    virtual ~PopoverContent() = default;
+    // The popover's body; null gives the plain title.
+    virtual QWidget* make(QWidget* parent) = 0;
+};
+
+}  // namespace corvane
