@@ -31,17 +31,6 @@ using namespace corvane::sync::testing;
 
 int sh(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
 
-std::string output(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 // Starts argv with one environment entry set (replacing any), output into `log`.
 pid_t spawn(const std::vector<std::string>& argv, const std::string& extraEnv, const fs::path& log) {
     std::vector<char*> args;
@@ -178,7 +167,7 @@ protected:
 
     // Resolved "_halvorin._tcp" services as namespace B sees them.
     std::string browseFromB() const {
-        return output("DBUS_SYSTEM_BUS_ADDRESS=" + busAddress(1) + " avahi-browse -rpt _halvorin._tcp 2>/dev/null");
+        return commandOutput("DBUS_SYSTEM_BUS_ADDRESS=" + busAddress(1) + " avahi-browse -rpt _halvorin._tcp 2>/dev/null");
     }
     static std::string resolvedLine(const std::string& browse, const std::string& escapedName) {
         std::istringstream lines(browse);

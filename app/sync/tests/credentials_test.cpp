@@ -8,14 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 namespace corvane::sync {
 namespace {
 
 namespace fs = std::filesystem;
 using Scope = SyncCredentialKeychain::Scope;
 using Bytes = SyncCredentialKeychain::Bytes;
+using testing::fileMode;
 using testing::readText;
 using testing::writeText;
 constexpr Scope kShared = Scope::sharedAccessGroup;
@@ -65,11 +64,6 @@ protected:
         if (!found) return std::nullopt;
         return std::string(found->begin(), found->end());
     }
-    static mode_t modeOf(const fs::path& file) {
-        struct stat st{};
-        ::stat(file.c_str(), &st);
-        return st.st_mode & 0777;
-    }
 
     platform::UserDefaults flags_ = CorvaneStorageContext::current().standardDefaults();
     std::shared_ptr<ProbeKeychain> keychain_ = std::make_shared<ProbeKeychain>();
@@ -87,7 +81,7 @@ TEST_F(SyncCredentialsTest, MissingFilesComeBackAsOwnerOnlyFiles) {
     EXPECT_EQ(readText(dir_ / "cert.pem"), "CERT");
     EXPECT_EQ(readText(dir_ / "key.pem"), "KEY");
     EXPECT_EQ(readText(dir_ / "shared_secret.txt"), "s3cret");
-    for (const char* file : {"cert.pem", "key.pem", "shared_secret.txt"}) EXPECT_EQ(modeOf(dir_ / file), 0600u) << file;
+    for (const char* file : {"cert.pem", "key.pem", "shared_secret.txt"}) EXPECT_EQ(fileMode(dir_ / file), 0600u) << file;
     // Present files are left alone.
     writeText(dir_ / "shared_secret.txt", "newer");
     EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);

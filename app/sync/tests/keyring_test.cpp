@@ -6,13 +6,10 @@
 #include "app/sync/SyncDaemonController.h"
 #include "app/sync/tests/sync_test_support.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "testing/private_keyring.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <cstdlib>
 
 namespace corvane::sync {
 namespace {
@@ -22,34 +19,13 @@ using namespace corvane::sync::testing;
 using Scope = KeychainVault::GenericPasswordScope;
 
 std::string secretToolLookup(const std::string& service) {
-    std::string out;
-    FILE* pipe = ::popen(("secret-tool lookup service " + service + " account default 2>/dev/null").c_str(), "r");
-    if (!pipe) return out;
-    char buffer[512];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    ::pclose(pipe);
-    return out;
-}
-
-mode_t modeOf(const fs::path& file) {
-    struct stat st{};
-    ::stat(file.c_str(), &st);
-    return st.st_mode & 0777;
+    return commandOutput("secret-tool lookup service " + service + " account default 2>/dev/null");
 }
 
 class SyncKeyringTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* home = std::getenv("HOME");
-        if (!home || std::string(home).find("corvane-keyring.") == std::string::npos) {
-            GTEST_SKIP() << "needs scripts/with-keyring (private HOME and keyring)";
-        }
-        // Production storage: the keychain path is the point, and the private
-        // HOME keeps every file and defaults suite away from real ones.
-        unsetenv("CORVANE_TEST_ROOT");
-        unsetenv("XCTestSessionIdentifier");
-        unsetenv("XCTestConfigurationFilePath");
+        if (const auto why = corvane::testing::usePrivateKeyringStorage(); !why.empty()) GTEST_SKIP() << why;
         if (CorvaneStorageContext::current().mode() != CorvaneStorageContext::Mode::production) {
             GTEST_SKIP() << "storage was resolved for tests earlier in this process; run this case alone";
         }
@@ -100,7 +76,7 @@ TEST_F(SyncKeyringTest, LostFilesComeBackFromTheKeychain) {
     EXPECT_EQ(second.fingerprintHex, first.fingerprintHex);
     EXPECT_EQ(file("shared_secret.txt"), secret);
     for (const char* name : {"cert.pem", "key.pem", "shared_secret.txt"}) {
-        EXPECT_EQ(modeOf(launch_.stateDirectory / name), 0600u) << name;
+        EXPECT_EQ(fileMode(launch_.stateDirectory / name), 0600u) << name;
     }
 
     // Only the key lost: the stored pair still matches the certificate.

@@ -115,6 +115,10 @@ private:
 SyncDaemonStatus runningStatus(std::uint32_t port, std::string fingerprint);
 
 std::string readText(const std::filesystem::path& path);
+// The permission bits of a file.
+unsigned fileMode(const std::filesystem::path& path);
+// What a shell command prints on its standard output.
+std::string commandOutput(const std::string& command);
 void writeText(const std::filesystem::path& path, const std::string& text);
 
 }  // namespace corvane::sync::testing

@@ -5,6 +5,7 @@
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "testing/private_keyring.h"
 
 #include <gtest/gtest.h>
 
@@ -23,15 +24,7 @@ namespace {
 class RealSecretService : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* home = std::getenv("HOME");
-        if (!home || std::string(home).find("corvane-keyring.") == std::string::npos) {
-            GTEST_SKIP() << "needs scripts/with-keyring (private HOME and keyring)";
-        }
-        // Production storage: the keychain path is the point here, and the
-        // private HOME of with-keyring keeps its defaults away from real ones.
-        unsetenv("CORVANE_TEST_ROOT");
-        unsetenv("XCTestSessionIdentifier");
-        unsetenv("XCTestConfigurationFilePath");
+        if (const auto why = corvane::testing::usePrivateKeyringStorage(); !why.empty()) GTEST_SKIP() << why;
         ASSERT_EQ(CorvaneStorageContext::current().keychainBackend(),
                   CorvaneStorageContext::KeychainBackend::securityFramework);
     }
