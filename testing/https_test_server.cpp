@@ -349,9 +349,11 @@ asio::awaitable<bool> respond(Stream& stream, const ScriptedResponse& r, unsigne
             const auto& chunk = r.chunks[i];
             co_await sleepFor(chunk.delayBefore);
             if (chunk.data.empty()) continue;  // a zero-size chunk would end the body
-            auto [wec, wn] = co_await asio::async_write(
-                stream, http::make_chunk(asio::buffer(chunk.data)), kAwait);
-            if (wec) co_return false;
+            for (std::size_t rep = 0; rep < chunk.repeat; ++rep) {
+                auto [wec, wn] = co_await asio::async_write(
+                    stream, http::make_chunk(asio::buffer(chunk.data)), kAwait);
+                if (wec) co_return false;
+            }
         }
         if (cut < r.chunks.size()) co_return false;
         auto [lec, ln] = co_await asio::async_write(stream, http::make_chunk_last(), kAwait);

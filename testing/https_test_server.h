@@ -34,6 +34,9 @@ enum class CloseEarly {
 struct ResponseChunk {
     std::string data;  // empty data only waits; it never ends the stream
     std::chrono::milliseconds delayBefore{0};
+    // Sent this many times in a row (after one delay): large bodies without
+    // holding them in memory.
+    std::size_t repeat = 1;
 };
 
 struct ScriptedResponse {

@@ -1,6 +1,7 @@
 #include "core/connectors/provider_http.h"
 #include "core/overrides/test_overrides.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
 #include <utility>
@@ -51,6 +52,8 @@ struct Transfer {
     CURL* handle = nullptr;
     bool headDone = false;
     long status = 0;
+    std::size_t maxBody = 0;
+    bool tooLarge = false;
     std::string body;
 };
 
@@ -66,6 +69,13 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
             t->status = code;
             // A failure status is classified without reading its body.
             if (code < 200 || code > 299) return 0;
+            // An announced length past the bound is refused before any of the body.
+            curl_off_t announced = -1;
+            if (curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
+                announced > 0 && static_cast<std::uint64_t>(announced) > t->maxBody) {
+                t->tooLarge = true;
+                return 0;
+            }
         }
     }
     return len;
@@ -73,8 +83,19 @@ size_t on_header(char* data, size_t size, size_t n, void* user) {
 
 size_t on_body(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
-    t->body.append(data, size * n);
-    return size * n;
+    const size_t len = size * n;
+    if (len > t->maxBody - t->body.size()) {
+        t->tooLarge = true;
+        return 0;  // stops the transfer
+    }
+    t->body.append(data, len);
+    return len;
+}
+
+std::string body_too_large(std::size_t bound) {
+    if (bound % (std::size_t{1} << 20) == 0)
+        return "read body: response body larger than " + std::to_string(bound >> 20) + " MiB";
+    return "read body: response body larger than " + std::to_string(bound) + " bytes";
 }
 
 CURLcode add_extra_ca(CURL*, void* sslCtx, void* user) {
@@ -118,6 +139,12 @@ ProviderHttpClient ProviderHttpClient::withExtraCaFile(std::string path) const {
     return c;
 }
 
+ProviderHttpClient ProviderHttpClient::withMaxBodyBytes(std::size_t bytes) const {
+    ProviderHttpClient c = *this;
+    c.maxBodyBytes_ = bytes;
+    return c;
+}
+
 ProviderHttpClient build_provider_client() {
     init_curl_once();
     ProviderHttpClient c;
@@ -140,6 +167,7 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
     char errbuf[CURL_ERROR_SIZE] = {0};
     Transfer t;
     t.handle = easy.h;
+    t.maxBody = client.maxBodyBytes();
 
     std::string extraCa = client.extraCaFile();
     for (const auto& h : request.headers) {
@@ -176,6 +204,7 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
         return ConnectorError::network(describe(rc, errbuf));
     }
     if (t.status < 200 || t.status > 299) return map_http_status(static_cast<int>(t.status));
+    if (t.tooLarge) return ConnectorError::network(body_too_large(t.maxBody));
     if (rc != CURLE_OK) return ConnectorError::network("read body: " + describe(rc, errbuf));
     return utf8_lossy(t.body);
 }
@@ -208,57 +237,6 @@ std::string url_host(std::string_view url) {
         return std::string(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
     }
     return std::string(rest.substr(0, rest.find(':')));
-}
-
-std::string utf8_lossy(std::string_view bytes) {
-    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
-    std::string out;
-    out.reserve(bytes.size());
-    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t i = 0;
-    while (i < n) {
-        unsigned char c = s[i];
-        if (c < 0x80) {
-            out.push_back(static_cast<char>(c));
-            ++i;
-            continue;
-        }
-        size_t need = 0;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (c >= 0xC2 && c <= 0xDF) {
-            need = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            need = 2;
-            if (c == 0xE0) lo = 0xA0;
-            if (c == 0xED) hi = 0x9F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            need = 3;
-            if (c == 0xF0) lo = 0x90;
-            if (c == 0xF4) hi = 0x8F;
-        } else {
-            out += replacement;
-            ++i;
-            continue;
-        }
-        // Consume the longest valid prefix; a broken sequence is one U+FFFD.
-        size_t j = i + 1;
-        size_t got = 0;
-        while (got < need && j < n) {
-            unsigned char b = s[j];
-            unsigned char l = got == 0 ? lo : 0x80, u = got == 0 ? hi : 0xBF;
-            if (b < l || b > u) break;
-            ++j;
-            ++got;
-        }
-        if (got == need) {
-            out.append(bytes.data() + i, j - i);
-        } else {
-            out += replacement;
-        }
-        i = j;
-    }
-    return out;
 }
 
 std::string default_base_url(ProviderEndpoint endpoint) {

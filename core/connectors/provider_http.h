@@ -3,11 +3,13 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/connectors/connector_error.h"
+#include "core/models/json/json_text.h"
 
 namespace corvane_connectors {
 
@@ -28,17 +30,23 @@ struct ProviderRequest {
 class ProviderHttpClient {
 public:
     static constexpr std::chrono::milliseconds defaultTotalTimeout{20000};
+    // Usage and cost reports are kilobytes; a body past this is refused
+    // instead of being held in memory.
+    static constexpr std::size_t defaultMaxBodyBytes = std::size_t{16} << 20;
 
     std::chrono::milliseconds totalTimeout() const { return totalTimeout_; }
+    std::size_t maxBodyBytes() const { return maxBodyBytes_; }
     // Extra trusted CA bundle on top of the system store; empty for none.
     const std::string& extraCaFile() const { return extraCaFile_; }
 
     ProviderHttpClient withTotalTimeout(std::chrono::milliseconds timeout) const;
     ProviderHttpClient withExtraCaFile(std::string path) const;
+    ProviderHttpClient withMaxBodyBytes(std::size_t bytes) const;
 
 private:
     friend ProviderHttpClient build_provider_client();
     std::chrono::milliseconds totalTimeout_ = defaultTotalTimeout;
+    std::size_t maxBodyBytes_ = defaultMaxBodyBytes;
     std::string extraCaFile_;
 };
 
@@ -46,8 +54,9 @@ ProviderHttpClient build_provider_client();
 
 // Network: the request cannot be sent (bad URL, a header value with control
 // characters, connect, TLS, time-out before the head). Non-2xx: map_http_status,
-// body unread. Body read failure: Network "read body: ...". Invalid UTF-8 is
-// replaced by U+FFFD.
+// body unread. Body read failure: Network "read body: ...", also for a body
+// larger than the client's bound (stopped as soon as it is known to be, before
+// reading on). Invalid UTF-8 is replaced by U+FFFD.
 ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& client, const ProviderRequest& request);
 
 // Percent-encodes everything but unreserved characters, so the value stays one
@@ -59,7 +68,7 @@ std::string percent_encode_path_segment(std::string_view value);
 std::string url_host(std::string_view url);
 
 // Lossy UTF-8 decode: each maximal invalid subsequence becomes U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+using corvane_json::utf8_lossy;
 
 enum class ProviderEndpoint { ClaudeAi, ChatGpt, OpenAi, Anthropic, OpenRouter };
 

@@ -7,6 +7,7 @@
 #include "core/ffi/ffi_abi.h"
 #include "core/ffi/ffi_codec.h"
 #include "core/ffi/ffi_frame.h"
+#include "core/models/json/json_text.h"
 
 namespace corvane_ffi {
 
@@ -54,6 +55,14 @@ void Writer::put_count(std::size_t n) {
 }
 
 void Writer::put_text(std::string_view text) {
+    // The bindings stop the program on a text that is not UTF-8, so whatever
+    // bytes reached a core text leave the core repaired.
+    if (!corvane_json::is_valid_utf8(text)) {
+        const std::string repaired = corvane_json::utf8_lossy(text);
+        put_count(repaired.size());
+        append(repaired.data(), repaired.size());
+        return;
+    }
     put_count(text.size());
     append(text.data(), text.size());
 }
@@ -165,7 +174,14 @@ ByteBuffer buffer_from(const void* data, std::size_t len) {
     return ByteBuffer{len, len, p};
 }
 
-ByteBuffer buffer_from_text(std::string_view text) { return buffer_from(text.data(), text.size()); }
+ByteBuffer buffer_from_text(std::string_view text) {
+    // Text results and failure messages: always UTF-8, as for texts inside records.
+    if (!corvane_json::is_valid_utf8(text)) {
+        const std::string repaired = corvane_json::utf8_lossy(text);
+        return buffer_from(repaired.data(), repaired.size());
+    }
+    return buffer_from(text.data(), text.size());
+}
 
 void release_buffer(ByteBuffer& b) noexcept {
     if (buffer_shape_ok(b) && b.capacity != 0) std::free(b.data);

@@ -171,54 +171,81 @@ T read_value(Reader& r) {
     return Codec<T>::read(r);
 }
 
+// The fewest bytes one encoded value can take (Codec<T>::min_size), summed
+// over a record's fields and taken over an enumeration's variants.
+namespace detail {
+template <class Fields>
+struct FieldsMinSize;
+template <class... F>
+struct FieldsMinSize<std::tuple<F...>> {
+    static constexpr std::size_t value = (std::size_t{0} + ... + Codec<std::decay_t<F>>::min_size);
+};
+template <class V>
+struct VariantMinSize;
+template <class... A>
+struct VariantMinSize<std::variant<A...>> {
+    static constexpr std::size_t value = std::min({Codec<A>::min_size...});
+};
+}  // namespace detail
+
 template <>
 struct Codec<bool> {
+    static constexpr std::size_t min_size = 1;
     static void write(Writer& w, bool v) { w.put_bool(v); }
     static bool read(Reader& r) { return r.get_bool(); }
 };
 template <>
 struct Codec<std::uint8_t> {
+    static constexpr std::size_t min_size = 1;
     static void write(Writer& w, std::uint8_t v) { w.put_u8(v); }
     static std::uint8_t read(Reader& r) { return r.get_u8(); }
 };
 template <>
 struct Codec<std::uint16_t> {
+    static constexpr std::size_t min_size = 2;
     static void write(Writer& w, std::uint16_t v) { w.put_u16(v); }
     static std::uint16_t read(Reader& r) { return r.get_u16(); }
 };
 template <>
 struct Codec<std::uint32_t> {
+    static constexpr std::size_t min_size = 4;
     static void write(Writer& w, std::uint32_t v) { w.put_u32(v); }
     static std::uint32_t read(Reader& r) { return r.get_u32(); }
 };
 template <>
 struct Codec<std::uint64_t> {
+    static constexpr std::size_t min_size = 8;
     static void write(Writer& w, std::uint64_t v) { w.put_u64(v); }
     static std::uint64_t read(Reader& r) { return r.get_u64(); }
 };
 template <>
 struct Codec<std::int32_t> {
+    static constexpr std::size_t min_size = 4;
     static void write(Writer& w, std::int32_t v) { w.put_i32(v); }
     static std::int32_t read(Reader& r) { return r.get_i32(); }
 };
 template <>
 struct Codec<std::int64_t> {
+    static constexpr std::size_t min_size = 8;
     static void write(Writer& w, std::int64_t v) { w.put_i64(v); }
     static std::int64_t read(Reader& r) { return r.get_i64(); }
 };
 template <>
 struct Codec<double> {
+    static constexpr std::size_t min_size = 8;
     static void write(Writer& w, double v) { w.put_f64(v); }
     static double read(Reader& r) { return r.get_f64(); }
 };
 template <>
 struct Codec<std::string> {
+    static constexpr std::size_t min_size = 4;
     static void write(Writer& w, const std::string& v) { w.put_text(v); }
     static std::string read(Reader& r) { return r.get_text(); }
 };
 
 template <class T>
 struct Codec<std::optional<T>> {
+    static constexpr std::size_t min_size = 1;
     static void write(Writer& w, const std::optional<T>& v) {
         w.put_u8(v ? 1 : 0);
         if (v) write_value(w, *v);
@@ -231,14 +258,26 @@ struct Codec<std::optional<T>> {
 
 template <class T>
 struct Codec<std::vector<T>> {
+    static constexpr std::size_t min_size = 4;
     static void write(Writer& w, const std::vector<T>& v) {
         w.put_count(v.size());
         for (const auto& item : v) write_value(w, item);
     }
     static std::vector<T> read(Reader& r) {
         const std::size_t count = r.get_count();
+        constexpr std::size_t each = Codec<T>::min_size;
+        if constexpr (each > 0) {
+            if (count > r.remaining() / each) {
+                // The bytes left cannot hold that many items, so the read must
+                // fail. Find the failure item by item without keeping any: a
+                // hostile count must not make the process grow by the items a
+                // large buffer can still hold before it runs out.
+                for (std::size_t i = 0; i < count; ++i) (void)read_value<T>(r);
+                throw ReadFailure("not enough bytes remaining in buffer (" + std::to_string(r.remaining()) + " < " +
+                                  std::to_string(each) + ")");
+            }
+        }
         std::vector<T> out;
-        // A hostile count must not reserve more than the bytes could ever hold.
         out.reserve(std::min(count, r.remaining()));
         for (std::size_t i = 0; i < count; ++i) out.push_back(read_value<T>(r));
         return out;
@@ -247,6 +286,7 @@ struct Codec<std::vector<T>> {
 
 template <FfiPlainEnum E>
 struct Codec<E> {
+    static constexpr std::size_t min_size = 4;
     static void write(Writer& w, E v) { w.put_i32(static_cast<std::int32_t>(v)); }
     static E read(Reader& r) {
         const std::int32_t index = r.get_i32();
@@ -259,6 +299,7 @@ struct Codec<E> {
 template <FfiRecord T>
     requires(!FfiPayloadEnum<T>)
 struct Codec<T> {
+    static constexpr std::size_t min_size = detail::FieldsMinSize<decltype(std::declval<const T&>().ffiFields())>::value;
     static void write(Writer& w, const T& v) {
         std::apply([&](const auto&... f) { (write_value(w, f), ...); }, v.ffiFields());
     }
@@ -273,6 +314,7 @@ struct Codec<T> {
 template <FfiPayloadEnum T>
 struct Codec<T> {
     using V = typename T::Variant;
+    static constexpr std::size_t min_size = 4 + detail::VariantMinSize<V>::value;
     static void write(Writer& w, const T& v) {
         w.put_i32(static_cast<std::int32_t>(v.value.index() + 1));
         std::visit([&](const auto& alt) { write_value(w, alt); }, v.value);

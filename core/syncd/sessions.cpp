@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/models/json/json_text.h"
 #include "core/syncd/private_files.h"
 
 namespace corvane_syncd {
@@ -138,13 +139,15 @@ std::string session_store_text(const SessionStore& store) {
 
 SyncdResult<SessionStore> parse_session_store(std::string_view text) {
     nlohmann::json root;
+    // The library's lexer would end the text at a NUL byte.
+    if (text.find('\0') != std::string_view::npos) return SyncdError::io("unexpected NUL byte in the store");
     try {
         DuplicateGuard guard;
         root = nlohmann::json::parse(text, std::ref(guard));
     } catch (const DuplicateMember& e) {
         return SyncdError::io(e.what());
     } catch (const nlohmann::json::exception& e) {
-        return SyncdError::io(e.what());
+        return SyncdError::io(corvane_json::utf8_lossy(e.what()));
     }
     if (!root.is_object()) return SyncdError::io("the store is not a JSON object");
     SessionStore store;

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/models/json/json_parse.h"
+#include "core/models/json/json_text.h"
 #include "core/models/json/json_writers.h"
 #include "core/syncd/pair_pin.h"
 #include "core/syncd/private_files.h"
@@ -181,6 +182,13 @@ PairBodyResult read_pair_body(std::string_view bytes, std::string_view secondMem
     bool topIsObject = false;
     std::set<std::string> seen;
     json value;
+    // The library's lexer would end the text at a NUL byte and accept what
+    // came before it.
+    if (bytes.find('\0') != std::string_view::npos) {
+        result.status = 400;
+        result.reason = "Failed to parse the request body as JSON: unexpected NUL byte";
+        return result;
+    }
     try {
         value = json::parse(
             bytes,
@@ -206,7 +214,8 @@ PairBodyResult read_pair_body(std::string_view bytes, std::string_view secondMem
         return result;
     } catch (const json::exception& e) {
         result.status = 400;
-        result.reason = std::string("Failed to parse the request body as JSON: ") + e.what();
+        // The library quotes the bytes it last read; the reason goes back as text.
+        result.reason = "Failed to parse the request body as JSON: " + corvane_json::utf8_lossy(e.what());
         return result;
     }
     const auto fail = [&](std::string reason) {

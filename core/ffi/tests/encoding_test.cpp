@@ -223,6 +223,36 @@ TEST(FfiFrame, DeclaredErrorIsStatusOneWithTheEncodedValue) {
     release_buffer(status.error_buf);
 }
 
+TEST(FfiFrame, EveryTextLeavesTheCoreAsUtf8) {
+    // Whatever bytes reach a core text (a quoted input byte, a cut character),
+    // the bindings must be able to read it: inside records, as a text result
+    // and as a failure message.
+    const std::string bad = "last read: 'tru\xC3' \xED\xA0\x80 \xFF";
+    // An encoded surrogate is three maximal invalid parts, each its own U+FFFD.
+    const std::string repaired =
+        "last read: 'tru\xEF\xBF\xBD' \xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD \xEF\xBF\xBD";
+    CostFetchAttempt attempt;
+    attempt.errorKind = "parse";
+    attempt.message = bad;
+    const Bytes e = encode(attempt);
+    EXPECT_EQ(decode_exact<CostFetchAttempt>(e.data(), e.size()).message, repaired);
+
+    ByteBuffer text = lower_text(bad);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.data), text.len), repaired);
+    release_buffer(text);
+
+    CallStatus status{0, {0, 0, nullptr}};
+    guarded(&status, [&] { throw Panic(bad); });
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(status.error_buf.data), status.error_buf.len), repaired);
+    release_buffer(status.error_buf);
+
+    // Valid text passes unchanged, NUL bytes included.
+    const std::string fine("\xC5\x82\0x", 4);
+    ByteBuffer same = lower_text(fine);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(same.data), same.len), fine);
+    release_buffer(same);
+}
+
 TEST(FfiFrame, AnOversizedTextCannotBeLowered) {
     Writer w;
     EXPECT_THROW(w.put_count(std::size_t{1} << 31), Panic);

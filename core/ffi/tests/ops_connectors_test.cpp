@@ -10,11 +10,13 @@
 #include "core/ffi/ffi_connector_records.h"
 #include "core/ffi/tests/ops_abi_support.h"
 #include "testing/https_test_server.h"
+#include "testing/resident_memory.h"
 #include "testing/test_root.h"
 
 using namespace corvane_ffi;
 using namespace ops_test;
 using corvane::testing::HttpsTestServer;
+using corvane::testing::ResponseChunk;
 using corvane::testing::ScriptedResponse;
 
 namespace {
@@ -309,6 +311,95 @@ TEST_F(ConnectorCalls, PlanHintOnItsOwnMakesNoRequest) {
         EXPECT_EQ(hint, c.hint) << c.body;
     }
     EXPECT_EQ(server.requestCount(), 0u);
+}
+
+// Each web connector's call with one valid answer at its path; the result's
+// error kind and message (both empty on success).
+struct WebConnectorCase {
+    const char* name;
+    const char* path;
+    std::string body;
+    std::pair<std::optional<std::string>, std::optional<std::string>> (*call)();
+};
+
+template <ByteBuffer (*Fn)(ByteBuffer, CallStatus*)>
+std::pair<std::optional<std::string>, std::optional<std::string>> cost_call() {
+    CallStatus s = fresh_status();
+    auto r = decoded<CostFetchAttempt>(Fn(text_arg("key-1"), &s), s);
+    return {r.errorKind, r.message};
+}
+
+std::vector<WebConnectorCase> web_connector_cases() {
+    auto claude = [] {
+        CallStatus s = fresh_status();
+        auto r = decoded<ClaudeAiUsageFetchResult>(
+            corvane_ffi_fn_func_fetch_claude_ai_usage_result(text_arg("sk-cookie"), text_arg("org-1"), &s), s);
+        return std::pair{r.errorKind, std::optional<std::string>()};
+    };
+    auto chatgpt = [] {
+        CallStatus s = fresh_status();
+        auto r = decoded<ChatGptUsageFetchResult>(
+            corvane_ffi_fn_func_fetch_chatgpt_usage_result(text_arg("tok"), text_arg("acct"), &s), s);
+        return std::pair{r.errorKind, std::optional<std::string>()};
+    };
+    std::vector<WebConnectorCase> out = {{"claude", kUsagePath, kClaudeUsage, claude},
+                                         {"chatgpt", "/backend-api/wham/usage", kChatGptUsage, chatgpt}};
+    out.push_back({"openai", kCostCases[0].path, kCostCases[0].body,
+                   cost_call<corvane_ffi_fn_func_fetch_openai_monthly_cost_result>});
+    out.push_back({"anthropic", kCostCases[1].path, kCostCases[1].body,
+                   cost_call<corvane_ffi_fn_func_fetch_anthropic_monthly_cost_result>});
+    out.push_back({"openrouter", kCostCases[2].path, kCostCases[2].body,
+                   cost_call<corvane_ffi_fn_func_fetch_openrouter_monthly_cost_result>});
+    return out;
+}
+
+TEST_F(ConnectorCalls, ADocumentFollowedByANulByteIsAParseFailureInEveryConnector) {
+    for (const auto& c : web_connector_cases()) {
+        SCOPED_TRACE(c.name);
+        server.clearRoutes();
+        server.on("GET", c.path, ScriptedResponse::json(200, c.body));
+        EXPECT_FALSE(c.call().first.has_value());
+        server.on("GET", c.path, ScriptedResponse::json(200, c.body + std::string("\0{\"more\":1}", 11)));
+        EXPECT_EQ(c.call().first, "parse");
+    }
+}
+
+TEST_F(ConnectorCalls, ParseFailureTextsAreUtf8) {
+    // The parser stops inside a two-byte character and quotes what it read;
+    // the result decodes with the strict codec only if that text is UTF-8.
+    for (const auto& c : web_connector_cases()) {
+        SCOPED_TRACE(c.name);
+        server.clearRoutes();
+        server.on("GET", c.path, ScriptedResponse::json(200, "tru\xC3\xA9"));
+        auto [kind, message] = c.call();
+        EXPECT_EQ(kind, "parse");
+        if (message) {
+            EXPECT_EQ(message->rfind("response parse error: ", 0), 0u) << *message;
+        }
+    }
+}
+
+TEST_F(ConnectorCalls, AnEndlessBodyIsRefusedWithoutBeingHeld) {
+    // A gibibyte in 64 KiB chunks, with no length announced.
+    ScriptedResponse flood;
+    flood.headers = {{"Content-Type", "application/json"}};
+    flood.chunks = {ResponseChunk{"[", {}}, ResponseChunk{std::string(64 * 1024, ' '), {}, 16 * 1024}};
+    // A gibibyte announced up front: refused on the head.
+    ScriptedResponse announced = ScriptedResponse::json(200, "[");
+    announced.headers.push_back({"Content-Length", "1073741824"});
+    for (const auto& c : web_connector_cases()) {
+        SCOPED_TRACE(c.name);
+        server.clearRoutes();
+        server.on("GET", c.path, flood);
+        auto [kind, message] = c.call();
+        EXPECT_EQ(kind, "network");
+        if (message) {
+            EXPECT_EQ(*message, "network error: read body: response body larger than 16 MiB");
+        }
+    }
+    server.on("GET", kCostCases[0].path, announced);
+    EXPECT_EQ(cost_call<corvane_ffi_fn_func_fetch_openai_monthly_cost_result>().first, "network");
+    EXPECT_LT(corvane::testing::peakResidentBytes(), 100 * corvane::testing::kMiB);
 }
 
 // ----- local Claude Code logs -----

@@ -10,6 +10,7 @@
 #include "core/ffi/ffi_mobile_records.h"
 #include "core/ffi/ffi_truth_records.h"
 #include "core/ffi/tests/ops_abi_support.h"
+#include "testing/resident_memory.h"
 
 using namespace corvane_ffi;
 using namespace ops_test;
@@ -154,6 +155,14 @@ TEST(OpsUsageTruth, ValidationCodes) {
         ASSERT_NE(inv, nullptr) << text;
         EXPECT_EQ(inv->code, code) << text;
     }
+    // One value only: a NUL byte and more after the document are no longer taken
+    // for the end of the text (nor handed back inside it).
+    for (const std::string& tail : {std::string("\0", 1), std::string("\0garbage", 8), std::string("\0{}", 3)}) {
+        auto r = validate(raw + tail);
+        auto* inv = std::get_if<UsageTruthV2Validation::Invalid>(&r.value);
+        ASSERT_NE(inv, nullptr) << tail.size();
+        EXPECT_EQ(inv->code, C::MalformedJson);
+    }
     CallStatus s = fresh_status();
     auto projected = decoded<UsageTruthV2AppleProjection>(
         corvane_ffi_fn_func_project_usage_truth_v2_for_apple(value_arg(std::optional<std::string>(raw)), &s), s);
@@ -289,6 +298,24 @@ TEST(OpsMobileSnapshot, RefusalsInTheirOrder) {
         ASSERT_NE(inv, nullptr) << c.text;
         EXPECT_EQ(inv->code, c.code) << c.text;
     }
+}
+
+TEST(OpsMobileSnapshot, AHugeAnnouncedCountIsRefusedWithoutGrowingTheProcess) {
+    // 16 MiB of zeros under a count of 2^31-1: every nine zero bytes would read
+    // as one empty binding, so the bytes cannot hold what the count announces.
+    constexpr std::uint64_t size = 16 * corvane::testing::kMiB;
+    CallStatus s = fresh_status();
+    ByteBuffer bindings = ffi_corvane_ffi_buffer_alloc(size, &s);
+    ASSERT_EQ(s.code, 0);
+    bindings.data[0] = 0x7F;
+    bindings.data[1] = bindings.data[2] = bindings.data[3] = 0xFF;
+    ByteBuffer out = corvane_ffi_fn_func_build_mobile_snapshot_v3_from_usage_truth_v2(
+        text_arg(empty_envelope()), bindings, 0, 0, 0, &s);
+    EXPECT_EQ(out.data, nullptr);
+    ASSERT_EQ(s.code, 2);
+    // 1864134 empty bindings fit; the next one runs out inside its second text.
+    EXPECT_EQ(error_text(s), "Failed to convert arg 'provider_bindings': not enough bytes remaining in buffer (2 < 4)");
+    EXPECT_LT(corvane::testing::peakResidentBytes(), 100 * corvane::testing::kMiB);
 }
 
 MobileCarrierBackfillResult backfill(const std::string& raw) {

@@ -1,11 +1,14 @@
 #include "core/models/json/json_parse.h"
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "core/models/json/json_text.h"
 
 namespace corvane_json {
 namespace {
@@ -168,10 +171,23 @@ private:
 }  // namespace
 
 Result<json> parse_json_tree(std::string_view text, const ParseOptions& options) {
+    // The library's messages quote the bytes it last read, which may be any
+    // bytes at all; a message the core hands out must be UTF-8 whatever came in.
+    auto failure = [](JsonError error) -> Result<json> {
+        error.message = utf8_lossy(error.message);
+        return error;
+    };
     // The library would skip a byte-order mark; the document must start with its value or white space.
     if (text.size() >= 3 && static_cast<unsigned char>(text[0]) == 0xEF && static_cast<unsigned char>(text[1]) == 0xBB &&
         static_cast<unsigned char>(text[2]) == 0xBF) {
         return JsonError{JsonErrorKind::Syntax, "byte-order mark before the value", 1, 1, {}};
+    }
+    // The library's lexer takes a NUL byte for the end of the input, so
+    // "{}\0anything" would pass as one value. A raw NUL is never valid JSON.
+    if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+        JsonError error{JsonErrorKind::Syntax, "unexpected NUL byte", 0, 0, {}};
+        place(error, text, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()) + 1);
+        return error;
     }
     const char* readTo = text.data();
     TrackingIterator first{text.data(), &readTo};
@@ -187,10 +203,10 @@ Result<json> parse_json_tree(std::string_view text, const ParseOptions& options)
         // The SAX path reports through parse_error; this is only a guard.
         JsonError error{JsonErrorKind::Syntax, e.what(), 0, 0, {}};
         place(error, text, static_cast<std::size_t>(readTo - text.data()));
-        return error;
+        return failure(std::move(error));
     }
     if (!ok || builder.failed()) {
-        if (builder.failed()) return builder.takeError();
+        if (builder.failed()) return failure(builder.takeError());
         JsonError error{JsonErrorKind::Syntax, "malformed JSON", 0, 0, {}};
         place(error, text, static_cast<std::size_t>(readTo - text.data()));
         return error;

@@ -77,6 +77,57 @@ bool is_valid_utf8(std::string_view text) {
     return true;
 }
 
+std::string utf8_lossy(std::string_view bytes) {
+    static constexpr std::string_view replacement = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(bytes.size());
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char c = s[i];
+        if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+            ++i;
+            continue;
+        }
+        size_t need = 0;
+        unsigned char lo = 0x80, hi = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF) {
+            need = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            need = 2;
+            if (c == 0xE0) lo = 0xA0;
+            if (c == 0xED) hi = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            need = 3;
+            if (c == 0xF0) lo = 0x90;
+            if (c == 0xF4) hi = 0x8F;
+        } else {
+            out += replacement;
+            ++i;
+            continue;
+        }
+        // Consume the longest valid prefix; a broken sequence is one U+FFFD.
+        size_t j = i + 1;
+        size_t got = 0;
+        while (got < need && j < n) {
+            unsigned char b = s[j];
+            unsigned char l = got == 0 ? lo : 0x80, u = got == 0 ? hi : 0xBF;
+            if (b < l || b > u) break;
+            ++j;
+            ++got;
+        }
+        if (got == need) {
+            out.append(bytes.data() + i, j - i);
+        } else {
+            out += replacement;
+        }
+        i = j;
+    }
+    return out;
+}
+
 void append_json_string(std::string& out, std::string_view text) {
     out.push_back('"');
     std::size_t runStart = 0;

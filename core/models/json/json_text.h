@@ -18,6 +18,10 @@ std::string json_string(std::string_view text);
 // True when text is well-formed UTF-8 (no surrogates, no overlongs, <= U+10FFFF).
 bool is_valid_utf8(std::string_view text);
 
+// Lossy decode: each maximal invalid subsequence becomes U+FFFD, so any bytes
+// come out as well-formed UTF-8; valid text is returned unchanged.
+std::string utf8_lossy(std::string_view bytes);
+
 // Exact double text of the desktop writers: shortest round-trip digits; decimal
 // exponent e in [-5, 15] positional with at least one fraction digit (100.0,
 // 0.00015, -0.0), otherwise d[.ddd]e<exp> (1e16, 1.5e-7, 1.2345e20).

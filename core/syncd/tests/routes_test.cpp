@@ -5,6 +5,7 @@
 #include "core/syncd/sessions.h"
 #include "platform/base/system_log.h"
 #include "core/syncd/syncd_router.h"
+#include "core/models/json/json_text.h"
 #include "core/syncd/wire_delivery.h"
 #include "core/syncd/tests/syncd_test_support.h"
 
@@ -92,9 +93,12 @@ TEST(PairBodies, ReadingRules) {
         {R"({"client_pubkey_hash":"h","pin":"1"} x)", 400},
         {"{\"client_pubkey_hash\":\"h\",\"pin\":\"1\"} \t\r\n", 0},
         {std::string(100, '[') + std::string(100, ']'), 422},
+        {std::string("{\"client_pubkey_hash\":\"h\",\"pin\":\"1\"}\0junk", 41), 400},
     };
     for (const Case& c : cases) EXPECT_EQ(read_pair_body(c.body, "pin").status, c.status) << c.body;
     EXPECT_EQ(read_pair_body(R"(["h","012345"])", "pin").body.secondMember, "012345");
+    // The reason goes back to the phone as text: UTF-8 whatever the body held.
+    EXPECT_TRUE(corvane_json::is_valid_utf8(read_pair_body("tru\xC3\xA9", "pin").reason));
     EXPECT_TRUE(is_json_content_type("application/json; charset=utf-8"));
     EXPECT_TRUE(is_json_content_type("Application/problem+json"));
     EXPECT_FALSE(is_json_content_type("text/plain"));

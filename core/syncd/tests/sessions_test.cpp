@@ -209,6 +209,7 @@ TEST_F(SessionStoreFileTest, LoadFollowsTheReadingRules) {
         {"record not an object", R"({"sessions":{")" + k + R"(":5}})", std::nullopt},
         {"top level array", "[]", std::nullopt},
         {"truncated", R"({"sessions":{")" + k + R"(":{"last_se)", std::nullopt},
+        {"NUL and more after the value", std::string("{\"sessions\":{}}\0{\"x\":1}", 23), std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

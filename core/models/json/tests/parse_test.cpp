@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/models/json/json_parse.h"
+#include "core/models/json/json_text.h"
 
 namespace corvane_json {
 namespace {
@@ -111,6 +112,49 @@ TEST(CoreJsonParse, AcceptsSurroundingWhiteSpaceAndScalars) {
     EXPECT_TRUE(parse_json_tree("42")->is_number_unsigned());
     // Vertical tab and form feed are not JSON white space.
     EXPECT_FALSE(parse_json_tree("\f1").ok());
+}
+
+TEST(CoreJsonParse, ANulByteNeverEndsTheText) {
+    struct Case {
+        std::string text;
+        std::size_t column;
+    };
+    const Case cases[] = {
+        {std::string("{}\0garbage", 10), 3},
+        {std::string("{}\0", 3), 3},
+        {std::string("\0", 1), 1},
+        {std::string("[1,\0]", 5), 4},
+        {std::string("\"a\0\"", 4), 3},
+    };
+    for (const auto& c : cases) {
+        auto result = parse_json_tree(c.text);
+        ASSERT_FALSE(result.ok()) << c.text.size();
+        EXPECT_EQ(result.error().kind, JsonErrorKind::Syntax);
+        EXPECT_EQ(result.error().line, 1u);
+        EXPECT_EQ(result.error().column, c.column) << result.error().describe();
+    }
+}
+
+TEST(CoreJsonParse, FailureMessagesAreUtf8WhateverTheBytes) {
+    // The parser quotes what it last read; these stop it inside or after
+    // ill-formed UTF-8, overlong forms, surrogates and cut sequences.
+    const char* texts[] = {
+        "tru\xC3\xA9",          // a literal broken off inside a two-byte character
+        "[\xFF]",               // a byte that never starts UTF-8
+        "\"\xC0\xAF\"",         // overlong solidus
+        "\"\xE0\x80\xAF\"",     // overlong, three bytes
+        "\"\xED\xA0\x80\"",     // encoded surrogate
+        "\"\xF4\x90\x80\x80\"",  // beyond U+10FFFF
+        "{\"\xF8\x88\x80\x80\x80\":1}",
+        "\"abc\xE2\x82",        // cut at the end
+        "nul\xE2\x82\xAC",
+    };
+    for (const char* text : texts) {
+        auto result = parse_json_tree(text);
+        ASSERT_FALSE(result.ok()) << text;
+        EXPECT_TRUE(is_valid_utf8(result.error().message)) << result.error().message;
+        EXPECT_TRUE(is_valid_utf8(result.error().describe())) << result.error().describe();
+    }
 }
 
 }  // namespace

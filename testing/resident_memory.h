@@ -1,0 +1,24 @@
+// The process's peak resident memory, for tests that bound what hostile input
+// may make the process hold. Each test case runs in its own process, so the
+// peak is that test's.
+#pragma once
+
+#include <cstddef>
+#include <fstream>
+#include <string>
+
+namespace corvane::testing {
+
+// VmHWM of /proc/self/status in bytes; 0 when it cannot be read.
+inline std::size_t peakResidentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+    }
+    return 0;
+}
+
+inline constexpr std::size_t kMiB = std::size_t{1} << 20;
+
+}  // namespace corvane::testing
