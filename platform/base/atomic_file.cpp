@@ -1,6 +1,8 @@
 #include "platform/base/atomic_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +13,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace corvane::platform {
 
@@ -61,11 +66,78 @@ std::string randomSuffix() {
     return buf;
 }
 
-std::string temporaryName(const std::string& target) {
-    static constexpr std::size_t kSuffix = 1 + 5 + 16;  // "." + ".tmp-" + hex
+// ".<name>.tmp-<writer pid>-<16 hex>". The pid lets a later write tell a
+// temporary whose writer died (killed between create and rename) from one
+// that is still being written.
+constexpr std::size_t kTemporarySuffix = 1 + 5 + 10 + 1 + 16;  // "." ".tmp-" pid "-" hex
+
+std::string temporaryBase(const std::string& target) {
     std::string base = target;
-    if (base.size() + kSuffix > NAME_MAX) base.resize(NAME_MAX - kSuffix);
-    return "." + base + ".tmp-" + randomSuffix();
+    if (base.size() + kTemporarySuffix > NAME_MAX) base.resize(NAME_MAX - kTemporarySuffix);
+    return base;
+}
+
+std::string temporaryName(const std::string& target) {
+    return "." + temporaryBase(target) + ".tmp-" + std::to_string(::getpid()) + "-" + randomSuffix();
+}
+
+bool isHex16(std::string_view s) {
+    return s.size() == 16 && s.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// The writer's pid of a temporary's tail ("<pid>-<hex>"), 0 for the older
+// tail without one ("<hex>"), nothing when the tail is not a temporary's
+// (e.g. ".a.json.tmp-x.tmp-..." belongs to the file "a.json.tmp-x").
+std::optional<pid_t> temporaryWriter(std::string_view tail) {
+    if (isHex16(tail)) return pid_t{0};
+    const auto dash = tail.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 10 || !isHex16(tail.substr(dash + 1))) return std::nullopt;
+    long long pid = 0;
+    for (char c : tail.substr(0, dash)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return std::nullopt;
+    return static_cast<pid_t>(pid);
+}
+
+bool processRuns(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+constexpr std::chrono::seconds kStaleTemporaryAge{60};
+
+// Removes the temporaries of `name` left by writes that never reached their
+// rename: those whose writer no longer runs, or that are older than a minute.
+// Another file's temporaries are never touched. Best effort throughout.
+void removeStaleTemporaries(int dirFd, const std::string& name) {
+    // A shortened base could be shared by two long names.
+    if (temporaryBase(name) != name) return;
+    const std::string prefix = "." + name + ".tmp-";
+    const int scanFd = ::dup(dirFd);
+    if (scanFd < 0) return;
+    DIR* dir = ::fdopendir(scanFd);
+    if (dir == nullptr) {
+        ::close(scanFd);
+        return;
+    }
+    const pid_t self = ::getpid();
+    const auto now = std::chrono::system_clock::now();
+    std::vector<std::string> stale;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view entryName(entry->d_name);
+        if (entryName.size() <= prefix.size() || entryName.substr(0, prefix.size()) != prefix) continue;
+        const std::optional<pid_t> writer = temporaryWriter(entryName.substr(prefix.size()));
+        if (!writer) continue;
+        struct stat st {};
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        const auto modified = std::chrono::system_clock::time_point{
+            std::chrono::seconds{st.st_mtim.tv_sec} +
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds{st.st_mtim.tv_nsec})};
+        const bool old = now - modified > kStaleTemporaryAge;
+        const bool writerGone = *writer != 0 && *writer != self && !processRuns(*writer);
+        if (old || writerGone) stale.emplace_back(entryName);
+    }
+    ::closedir(dir);
+    for (const auto& n : stale) ::unlinkat(dirFd, n.c_str(), 0);
 }
 
 bool writeAll(int fd, const char* data, std::size_t size, int& err) {
@@ -155,6 +227,7 @@ WriteResult writeFileAtomically(const std::filesystem::path& path, std::string_v
     if (::renameat(dir.get(), tmpName.c_str(), dir.get(), name.c_str()) != 0) {
         return fail(errno, "rename over");
     }
+    removeStaleTemporaries(dir.get(), name);
     // The new file is in place; without this the rename may not survive a crash.
     // Some file systems cannot sync folders (EINVAL); nothing more can be done there.
     if (::fsync(dir.get()) != 0 && errno != EINVAL && errno != EROFS) {

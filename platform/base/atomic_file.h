@@ -6,6 +6,9 @@
 // fresh temporary file in the target's folder, which is fsynced and renamed
 // over the target, and then the folder itself is fsynced. On any failure the
 // temporary file is removed and the previous file (if any) is untouched.
+// A write killed before its rename leaves its temporary behind; the next
+// successful write of the same file removes such leftovers (writer no longer
+// running, or older than a minute) and never another file's.
 
 #include <sys/types.h>
 

@@ -1,5 +1,6 @@
 #include "platform/base/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -207,6 +209,40 @@ TEST_F(AtomicFileTest, LongFileNameStillGetsATemporary) {
     const fs::path target = dir_ / std::string(255, 'L');
     ASSERT_TRUE(writeFileAtomically(target, "ok"));
     EXPECT_EQ(readFile(target).value(), "ok");
+}
+
+TEST_F(AtomicFileTest, NextWriteRemovesOnlyItsOwnStaleTemporaries) {
+    // A writer that has ended: its pid names no running process.
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const std::string deadTail = std::to_string(dead) + "-00112233445566ff";
+    const std::string liveTail = std::to_string(::getppid()) + "-00112233445566ff";
+
+    auto leave = [&](const std::string& name, bool old = false) {
+        ASSERT_TRUE(writeFileAtomically(dir_ / name, "partial"));
+        if (old) {
+            const timespec times[2] = {{0, UTIME_OMIT}, {::time(nullptr) - 120, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, (dir_ / name).c_str(), times, 0), 0);
+        }
+    };
+    ASSERT_TRUE(writeFileAtomically(dir_ / "state.json", "v1"));
+    leave(".state.json.tmp-" + deadTail);                    // killed writer
+    leave(".state.json.tmp-8899aabbccddeeff", true);         // older form, two minutes old
+    leave(".state.json.tmp-" + liveTail);                    // a writer still at work
+    leave(".sessions.json.tmp-" + deadTail);                 // another file's
+    leave(".state.json.tmp-x.tmp-" + deadTail);              // the file "state.json.tmp-x"'s
+    leave(".state.json.tmp-notes");                          // not a temporary at all
+
+    ASSERT_TRUE(writeFileAtomically(dir_ / "state.json", "v2"));
+    EXPECT_EQ(readFile(dir_ / "state.json").value(), "v2");
+    auto names = entries();
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> expected = {".sessions.json.tmp-" + deadTail, ".state.json.tmp-" + liveTail,
+                                         ".state.json.tmp-notes", ".state.json.tmp-x.tmp-" + deadTail, "state.json"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
 }
 
 TEST_F(AtomicFileTest, ReadFileRoundTripsBytesAndReportsErrors) {
