@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/base/log_redaction.h"
+
 namespace corvane_syncd {
 
 std::string SyncdError::text() const {
@@ -19,10 +21,13 @@ std::string SyncdError::text() const {
 }
 
 void log_line(std::string_view message) {
+    // The same sanitising as the application's log: error texts carry paths,
+    // and nothing here may write a token or a secret into the log.
+    const std::string redacted = corvane::platform::log_redaction::redactLine(message);
     // One fwrite per line so concurrent lines do not interleave.
     std::string line;
-    line.reserve(message.size() + 17);
-    line.append("corvane-syncd: ").append(message).push_back('\n');
+    line.reserve(redacted.size() + 17);
+    line.append("corvane-syncd: ").append(redacted).push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

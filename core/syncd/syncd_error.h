@@ -74,7 +74,8 @@ private:
     std::optional<SyncdError> error_;
 };
 
-// One diagnostic line on standard error: "corvane-syncd: <message>\n".
+// One diagnostic line on standard error: "corvane-syncd: <message>\n", the
+// message sanitised like every application log line (paths, secrets).
 void log_line(std::string_view message);
 // "corvane-syncd: <context>; continuing: <error text>\n" for failures the daemon survives.
 void log_continuing(std::string_view context, const SyncdError& error);

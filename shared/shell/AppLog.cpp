@@ -132,6 +132,15 @@ void AppLog::log(AppLogLevel level, std::string_view rawMessage, std::string_vie
     }
 }
 
+void AppLog::systemOnly(platform::LogLevel level, std::string_view subsystem, std::string_view category,
+                        std::string_view message) {
+    try {
+        platform::SystemLog::write(level, subsystem, redact(category), redact(message));
+    } catch (...) {
+        // As the log call: never takes the caller down.
+    }
+}
+
 void AppLog::logLaunch() {
     std::string version = "?";
     if (QCoreApplication::instance()) {

@@ -1,5 +1,6 @@
 #pragma once
 // The one log call: journal, diagnostics log hook and crash-report hook.
+#include "platform/base/system_log.h"
 #include "shared/shell/AppLogLevel.h"
 
 #include <functional>
@@ -31,6 +32,12 @@ public:
     static void fault(std::string_view message, std::string_view category) { log(AppLogLevel::fault, message, category); }
 
     static std::string redact(std::string_view text);
+
+    // For the few writers whose lines belong in the system log alone, under a
+    // subsystem and category of their own (the state file, the snapshot file,
+    // the keychain): sanitised like every log call, then written there only.
+    static void systemOnly(platform::LogLevel level, std::string_view subsystem, std::string_view category,
+                           std::string_view message);
 
     // "app launched (v<version> build <build>)"; unknown parts read "?".
     static void logLaunch();

@@ -1,50 +1,28 @@
 #include "shared/shell/AppLogRedaction.h"
 
+#include "platform/base/log_redaction.h"
+
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <array>
+#include <vector>
 
 namespace corvane::log_redaction {
 namespace {
 
-// "/home/", "/root/", "/tmp/" and "/run/" keep Linux user paths out of the
-// journal and the crash service as the macOS markers do there.
-constexpr std::array<std::string_view, 7> kPathMarkers = {
-    "/Users/", "/var/", "/private/", "/home/", "/root/", "/tmp/", "/run/"};
-
-constexpr std::array<std::string_view, 16> kSensitiveFragments = {
-    "authorization", "bearer", "cookie", "set-cookie", "password", "secret=", "api_key", "apikey",
-    "sk-", "eyj", "token=", "x-corvane-signature", "account_id", "org_id", "lastactiveorg", "email="};
+namespace words = platform::log_redaction;
 
 const QRegularExpression& lengthFieldPattern() {
     static const QRegularExpression re(QStringLiteral("\\b([A-Za-z0-9_]+_len)=\\d+\\b"));
     return re;
 }
 
-const QRegularExpression& redactedLengthFieldPattern() {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z0-9_]+_len=<redacted>$"));
-    return re;
-}
-
 const QRegularExpression& whitespaceRun() {
     static const QRegularExpression re(QStringLiteral("\\s+"), QRegularExpression::UseUnicodePropertiesOption);
     return re;
-}
-
-bool coversWholeWord(const QRegularExpression& re, const QString& word) {
-    const QRegularExpressionMatch m = re.match(word);
-    return m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == word.size();
-}
-
-bool containsAny(const QString& text, std::span<const std::string_view> needles, Qt::CaseSensitivity cs) {
-    for (std::string_view n : needles) {
-        if (text.contains(QLatin1String(n.data(), static_cast<qsizetype>(n.size())), cs)) return true;
-    }
-    return false;
 }
 
 QString limitLength(const QString& text) {
@@ -71,38 +49,32 @@ QString limitLength(const QString& text) {
     return prefix.left(keep) + QStringLiteral(" <truncated>");
 }
 
-QString redactWord(const QString& word) {
-    if (containsAny(word, kPathMarkers, Qt::CaseSensitive)) return QStringLiteral("<path>");
-    if (word.contains(QLatin1String("_len=")) &&
-        (coversWholeWord(lengthFieldPattern(), word) || coversWholeWord(redactedLengthFieldPattern(), word))) {
-        return word;
-    }
-    if (containsAny(word.toLower(), kSensitiveFragments, Qt::CaseSensitive)) return QStringLiteral("<redacted>");
-    return word;
-}
-
 }  // namespace
 
-std::span<const std::string_view> pathMarkers() { return kPathMarkers; }
-std::span<const std::string_view> sensitiveFragments() { return kSensitiveFragments; }
+std::span<const std::string_view> pathMarkers() { return words::pathMarkers(); }
+std::span<const std::string_view> sensitiveFragments() { return words::sensitiveFragments(); }
 
-bool containsPathMarker(std::string_view text) {
-    return std::any_of(kPathMarkers.begin(), kPathMarkers.end(),
-                       [&](std::string_view m) { return text.find(m) != std::string_view::npos; });
-}
+bool containsPathMarker(std::string_view text) { return words::containsPathMarker(text); }
 
 bool containsSensitiveFragment(std::string_view text) {
     const std::string lower = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).toLower().toStdString();
-    return std::any_of(kSensitiveFragments.begin(), kSensitiveFragments.end(),
+    const auto fragments = sensitiveFragments();
+    return std::any_of(fragments.begin(), fragments.end(),
                        [&](std::string_view f) { return lower.find(f) != std::string::npos; });
 }
 
 std::string redact(std::string_view input) {
     QString text = limitLength(QString::fromUtf8(input.data(), static_cast<qsizetype>(input.size())));
     text.replace(QChar('\n'), QChar(' ')).replace(QChar('\r'), QChar(' '));
-    QStringList words = text.split(whitespaceRun(), Qt::SkipEmptyParts);
-    for (QString& w : words) w = redactWord(w);
-    QString joined = words.join(QChar(' ')).trimmed();
+    const QStringList split = text.split(whitespaceRun(), Qt::SkipEmptyParts);
+    std::vector<std::string> list;
+    list.reserve(static_cast<std::size_t>(split.size()));
+    for (const QString& w : split) list.push_back(w.toStdString());
+    words::redactWords(list);
+    QStringList redacted;
+    redacted.reserve(split.size());
+    for (const auto& w : list) redacted.push_back(QString::fromStdString(w));
+    QString joined = redacted.join(QChar(' ')).trimmed();
     joined.replace(lengthFieldPattern(), QStringLiteral("\\1=<redacted>"));
     return joined.toStdString();
 }

@@ -16,8 +16,10 @@ inline constexpr int kMaxCharacters = 4000;
 bool containsPathMarker(std::string_view text);
 bool containsSensitiveFragment(std::string_view text);
 
-// Paths become "<path>", credential-looking words "<redacted>", the digits of
-// *_len=N fields "<redacted>", texts over 4000 characters are cut.
+// Paths become "<path>", credential-looking words, secret values and the value
+// after a secret-bearing keyword "<redacted>", the digits of *_len=N fields
+// "<redacted>", texts over 4000 characters are cut. The word rules are
+// platform::log_redaction's, which the core's daemon lines share.
 std::string redact(std::string_view text);
 
 }  // namespace corvane::log_redaction

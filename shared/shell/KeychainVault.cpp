@@ -1,6 +1,7 @@
 #include "shared/shell/KeychainVault.h"
 
 #include "platform/base/system_log.h"
+#include "shared/shell/AppLog.h"
 #include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/shell/ShellStorage.h"
 
@@ -55,7 +56,7 @@ MemoryStores& memory() {
 }
 
 void keychainLog(platform::LogLevel level, const std::string& text) {
-    platform::SystemLog::write(level, "dev.fennory.corvane", "keychain", text);
+    AppLog::systemOnly(level, "dev.fennory.corvane", "keychain", text);
 }
 
 // The key write step: add, or update data and label when the item exists.

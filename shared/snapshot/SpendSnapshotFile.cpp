@@ -10,6 +10,7 @@
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/system_log.h"
+#include "shared/shell/AppLog.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -20,9 +21,10 @@ namespace {
 using Path = std::filesystem::path;
 using platform::LogLevel;
 
-// The snapshot file logs under its own subsystem, not through the app log.
+// The snapshot file logs under its own subsystem, to the system log only,
+// sanitised as every log line.
 void log(LogLevel level, const std::string& message) {
-    platform::SystemLog::write(level, "corvane.widget", "snapshot", message);
+    AppLog::systemOnly(level, "corvane.widget", "snapshot", message);
 }
 
 std::mutex& recordersMutex() {

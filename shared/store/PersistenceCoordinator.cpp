@@ -10,6 +10,7 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/serial_queue.h"
 #include "platform/base/system_log.h"
+#include "shared/shell/AppLog.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
@@ -19,8 +20,8 @@ namespace fs = std::filesystem;
 namespace ProviderStorePersistence {
 
 void logFailure(const std::string& description) {
-    platform::SystemLog::write(platform::LogLevel::Error, "dev.fennory.corvane.mac", "provider-persistence",
-                               "save failed: " + description);
+    AppLog::systemOnly(platform::LogLevel::Error, "dev.fennory.corvane.mac", "provider-persistence",
+                       "save failed: " + description);
 }
 
 namespace {

@@ -25,6 +25,12 @@ TEST(SyncdErrorTest, EveryVariantDisplaysItsFixedText) {
     log_continuing("failed to persist new session", SyncdError::io("disk full"));
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "corvane-syncd: failed to persist new session; continuing: I/O error: disk full\n");
+
+    // Sanitised like the application's log: no paths, no tokens.
+    ::testing::internal::CaptureStderr();
+    log_line("refused Authorization: Bearer abc123 reading /home/u/.local/share/x/sessions.json");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "corvane-syncd: refused <redacted> <redacted> <redacted> reading <path>\n");
 }
 
 TEST(UnixTsTest, ClockBefore1970IsAnErrorAndWholeSecondsOtherwise) {

@@ -31,7 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"open /Var/folders/x failed", "open /Var/folders/x failed"},
         RedactCase{"read /home/alice/.config/corvane/state.json", "read <path>"},
         RedactCase{"cd /root/x /tmp/y /run/user/0/bus", "cd <path> <path> <path>"},
-        RedactCase{"Authorization: Bearer abc", "<redacted> <redacted> abc"},
+        RedactCase{"Authorization: Bearer abc", "<redacted> <redacted> <redacted>"},
         RedactCase{"Authorization: Bearer eyJhbGciOi.x.y", "<redacted> <redacted> <redacted>"},
         RedactCase{"key sk-ant-123 rejected", "key <redacted> rejected"},
         RedactCase{"token_len=12, ok", "token_len=<redacted>, ok"},
@@ -39,6 +39,29 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{"a\tb\n\nc   d\r", "a b c d"},
         RedactCase{"", ""},
         RedactCase{" \t ", ""}));
+
+// The value after a secret-bearing keyword or key, and values of the
+// providers' and the LAN daemon's secret shapes.
+constexpr const char* kDaemonToken =
+    "M2YyYTljOjE3NzUwMDAwMDA6MmQ3MTE2NDJiNzI2YjA0NDAxNjI3Y2E5ZmJhYzMyZjVjODUzMGZiMTkwM2NjNGRiMDIyNTg3MTc5MjFhNDg4MQ==";
+
+INSTANTIATE_TEST_SUITE_P(
+    Secrets, RedactTable,
+    ::testing::Values(
+        RedactCase{"password: hunter2 rejected", "<redacted> <redacted> rejected"},
+        RedactCase{"token: abc123 refreshed", "token: <redacted> refreshed"},
+        RedactCase{"token = abc123", "token = <redacted>"},
+        RedactCase{"key=abc123 ok", "<redacted> ok"},
+        RedactCase{"pin: 123456 shown", "pin: <redacted> shown"},
+        RedactCase{R"(body {"access_token":"abc123","expires_in":3600})", "body <redacted>"},
+        RedactCase{R"("refresh_token": "abc123", "scope": "x")", R"("refresh_token": <redacted> "scope": "x")"},
+        RedactCase{"Authorization: Basic dXNlcjpwYXNz end", "<redacted> <redacted> <redacted> end"},
+        RedactCase{"sent sk-proj-abc, sk-ant-api03-x and sk-or-v1-y", "sent <redacted> <redacted> and <redacted>"},
+        RedactCase{std::string("session ") + kDaemonToken + " expired", "session <redacted> expired"},
+        RedactCase{std::string("Authorization: Bearer ") + kDaemonToken, "<redacted> <redacted> <redacted>"},
+        // Not secrets: ordinary keys and words stay readable.
+        RedactCase{"window_key=five_hour monkey=3 token refresh failed",
+                   "window_key=five_hour monkey=3 token refresh failed"}));
 
 TEST(Redact, LengthLimit) {
     const std::string exact(4000, 'a');
