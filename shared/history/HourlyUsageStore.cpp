@@ -1,0 +1,570 @@
+#include "shared/history/HourlyUsageStore.h"
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <unordered_map>
+
+#include "platform/base/atomic_file.h"
+#include "platform/base/serial_queue.h"
+#include "shared/naming/WidgetWindowLabelFormatter.h"
+#include "shared/snapshot/AppGroupStateLock.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+namespace corvane {
+
+namespace {
+
+using Path = std::filesystem::path;
+using Samples = std::vector<HourlyUsageSample>;
+
+constexpr std::int64_t kMillisecondsFrom1970To2001 = 978307200000;
+// Far above what 10,500 samples take; a larger file cannot be ours and reads
+// as one that does not decode.
+constexpr std::size_t kMaximumFileBytes = 256u * 1024 * 1024;
+// The format nests five levels; anything deeper is refused before it is built.
+constexpr int kMaximumNesting = 8;
+constexpr char kUnitSeparator = '\x1f';
+
+std::optional<Path> checkedPath(const Path& url) {
+    try {
+        return CorvaneStorageContext::current().validatedStorageURLForIO(url);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Shortest text that reads back to the identical double.
+bool appendNumber(std::string& out, double value) {
+    if (!std::isfinite(value)) return false;
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    if (error != std::errc()) return false;
+    out.append(buffer, end);
+    return true;
+}
+
+void appendString(std::string& out, const std::string& text) {
+    // Throws on text that is not UTF-8.
+    out += nlohmann::json(text).dump();
+}
+
+const nlohmann::json* member(const nlohmann::json& object, const char* key) {
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &*it;
+}
+
+bool decodeWindow(const nlohmann::json& value, HourlyUsageSample::Window& window) {
+    if (!value.is_object()) return false;
+    const auto* key = member(value, "windowKey");
+    const auto* label = member(value, "label");
+    const auto* percent = member(value, "percent");
+    if (!key || !key->is_string() || !label || !label->is_string() || !percent || !percent->is_number()) return false;
+    window.windowKey = key->get<std::string>();
+    window.label = label->get<std::string>();
+    window.percent = percent->get<double>();
+    return true;
+}
+
+bool decodeSample(const nlohmann::json& value, HourlyUsageSample& sample) {
+    if (!value.is_object()) return false;
+    const auto* timestamp = member(value, "timestamp");
+    const auto* providers = member(value, "providers");
+    if (!timestamp || !timestamp->is_number() || !providers || !providers->is_object()) return false;
+    sample.timestamp = timestamp->get<double>();
+    for (const auto& [slug, windows] : providers->items()) {
+        if (!windows.is_array()) return false;
+        std::vector<HourlyUsageSample::Window> list;
+        list.reserve(windows.size());
+        for (const auto& w : windows) {
+            HourlyUsageSample::Window window;
+            if (!decodeWindow(w, window)) return false;
+            list.push_back(std::move(window));
+        }
+        sample.providers.emplace(slug, std::move(list));
+    }
+    return true;
+}
+
+bool earlier(const HourlyUsageSample& a, const HourlyUsageSample& b) { return a.timestamp < b.timestamp; }
+
+Samples newest(Samples samples, int maxSamples) {
+    if (samples.size() > static_cast<std::size_t>(maxSamples))
+        samples.erase(samples.begin(), samples.end() - maxSamples);
+    return samples;
+}
+
+std::vector<HourlyUsageStore::WindowSeries> buildSeries(const Samples& samples, const std::string& slug) {
+    using Window = HourlyUsageSample::Window;
+    // Keys that repeat within one sample are told apart by label across the whole range.
+    std::unordered_map<std::string, bool> repeated;
+    for (const auto& sample : samples) {
+        auto it = sample.providers.find(slug);
+        if (it == sample.providers.end()) continue;
+        std::unordered_map<std::string, int> counts;
+        for (const Window& w : it->second)
+            if (++counts[w.windowKey] > 1) repeated[w.windowKey] = true;
+    }
+    std::map<std::string, HourlyUsageStore::WindowSeries> groups;
+    for (const auto& sample : samples) {
+        auto it = sample.providers.find(slug);
+        if (it == sample.providers.end()) continue;
+        const Date at = HourlyUsageStore::date(sample.timestamp);
+        for (const Window& w : it->second) {
+            std::string key = w.windowKey;
+            if (repeated.count(key)) key += kUnitSeparator + w.label;
+            auto& group = groups[key];
+            group.windowKey = key;
+            group.label = w.label;
+            group.points.push_back({at, w.percent});
+        }
+    }
+    std::vector<HourlyUsageStore::WindowSeries> series;
+    series.reserve(groups.size());
+    for (auto& [key, group] : groups) {
+        std::stable_sort(group.points.begin(), group.points.end(),
+                         [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
+        series.push_back(std::move(group));
+    }
+    QCollator collator{QLocale()};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    // Groups come ordered by key, so equal labels stay in key order.
+    std::stable_sort(series.begin(), series.end(), [&](const auto& a, const auto& b) {
+        return collator.compare(QString::fromStdString(a.label), QString::fromStdString(b.label)) < 0;
+    });
+    return series;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- file access
+
+HourlyUsageStore::FileAccess HourlyUsageStore::FileAccess::system() {
+    FileAccess access;
+    access.read = [](const Path& path) -> Read {
+        auto result = platform::readFile(path, kMaximumFileBytes);
+        if (result) return {ReadStatus::ok, std::move(result).value()};
+        switch (result.error().code) {
+            case platform::FileErrorCode::NotFound: return {ReadStatus::missing, {}};
+            case platform::FileErrorCode::TooLarge: return {ReadStatus::ok, {}};
+            default: return {ReadStatus::failed, {}};
+        }
+    };
+    access.write = [](const Path& path, const std::string& bytes) {
+        return platform::writeFileAtomically(path, bytes, platform::kPrivateFileMode).ok();
+    };
+    return access;
+}
+
+// ---------------------------------------------------------------- state
+
+struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
+    struct CachedSeries {
+        std::uint64_t revision = 0;
+        std::size_t lo = 0, hi = 0;
+        std::vector<WindowSeries> series;
+    };
+    // The file's samples; `failed` when it could not be read (neither
+    // missing nor undecodable).
+    struct FileRead {
+        bool failed = false;
+        Samples samples;
+    };
+    enum class Optimistic { committed, conflict, failed };
+
+    Impl(std::optional<Path> url, int max, FileAccess access)
+        : fileURL(url ? checkedPath(*url) : std::nullopt), maxSamples(std::max(1, max)), files(std::move(access)) {}
+
+    const std::optional<Path> fileURL;
+    const int maxSamples;
+    const FileAccess files;
+
+    std::mutex stateLock;
+    Samples state;
+    std::uint64_t stateRevision = 0;
+    std::map<std::string, CachedSeries> seriesCache;
+    bool stateLoaded = false;
+    // The file's revision when this store last read or wrote it; it also
+    // tells an atomic replacement within one clock tick apart.
+    std::optional<AppGroupFileRevision> lastObservedRevision;
+    bool diskRefreshScheduled = false;
+    std::optional<AppGroupFileRevision> lastCommittedRevision;
+    std::uint64_t seriesBuilds = 0;
+
+    // Last, so it goes first: work still queued then finds the state gone.
+    platform::SerialQueue queue{queueLabel};
+
+    template <class Work>
+    void enqueue(Work work) {
+        std::weak_ptr<Impl> weak = weak_from_this();
+        queue.post([weak, work] {
+            if (auto self = weak.lock()) work(*self);
+        });
+    }
+
+    FileRead readFile() const {
+        auto path = checkedPath(*fileURL);
+        if (!path) return {true, {}};
+        auto read = files.read(*path);
+        switch (read.status) {
+            case FileAccess::ReadStatus::missing: return {};
+            case FileAccess::ReadStatus::failed: return {true, {}};
+            case FileAccess::ReadStatus::ok: break;
+        }
+        auto decoded = decode(read.bytes);
+        return {false, decoded ? std::move(*decoded) : Samples{}};
+    }
+
+    bool writeFile(const std::string& bytes) const {
+        auto path = checkedPath(*fileURL);
+        return path && files.write(*path, bytes);
+    }
+
+    std::optional<AppGroupFileRevision> revision() const { return AppGroupFileRevision::current(*fileURL); }
+
+    void refreshFromDiskIfNeeded() {
+        {
+            std::lock_guard guard(stateLock);
+            if (!fileURL) {
+                stateLoaded = true;
+                return;
+            }
+            if (diskRefreshScheduled) return;
+            diskRefreshScheduled = true;
+        }
+        enqueue([](Impl& self) { self.reloadFromDisk(); });
+    }
+
+    void reloadFromDisk() {
+        const auto observed = revision();
+        {
+            std::lock_guard guard(stateLock);
+            if (stateLoaded && observed == lastObservedRevision) {
+                diskRefreshScheduled = false;
+                return;
+            }
+        }
+        FileRead read = readFile();
+        std::lock_guard guard(stateLock);
+        diskRefreshScheduled = false;
+        // A file that could not be read is tried again next time.
+        if (read.failed) return;
+        state = mergedSamples(state, read.samples, maxSamples);
+        ++stateRevision;
+        stateLoaded = true;
+        lastObservedRevision = observed;
+    }
+
+    // Under stateLock.
+    void replaceWithPruned(double now) {
+        // Samples stamped after `now` leave memory but not the file: another
+        // process (or a clock set back) wrote them, and a commit that skipped
+        // reading the file would otherwise overwrite them.
+        if (std::any_of(state.begin(), state.end(), [&](const auto& s) { return s.timestamp > now; }))
+            lastCommittedRevision.reset();
+        state = pruned(std::move(state), now, maxSamples);
+        ++stateRevision;
+    }
+
+    void scheduleCommit() {
+        if (!fileURL) return;
+        enqueue([](Impl& self) { self.commitNow(); });
+    }
+
+    void commitNow() {
+        Samples samples;
+        std::optional<AppGroupFileRevision> base;
+        {
+            std::lock_guard guard(stateLock);
+            samples = state;
+            base = lastCommittedRevision;
+        }
+        const Path directory = fileURL->parent_path();
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const auto current = revision();
+            if (!current) break;
+            Samples disk;
+            if (!base || *current != *base) {
+                FileRead read = readFile();
+                // Only a missing or undecodable file counts as empty; anything
+                // else would overwrite another process's history.
+                if (read.failed) return;
+                disk = std::move(read.samples);
+            }
+            Samples merged = mergedSamples(samples, disk, maxSamples);
+            auto bytes = encode(merged);
+            if (!bytes) return;
+            std::optional<AppGroupFileRevision> written;
+            auto outcome = withAppGroupStateLock(directory, [&]() -> Optimistic {
+                const auto now = revision();
+                if (!now || *now != *current) return Optimistic::conflict;
+                if (!writeFile(*bytes)) return Optimistic::failed;
+                written = revision();
+                return written ? Optimistic::committed : Optimistic::failed;
+            });
+            if (!outcome) return;  // another process holds the container; wait for the next commit
+            switch (*outcome) {
+                case Optimistic::committed: applyCommitted(merged, *written); return;
+                case Optimistic::failed: return;
+                case Optimistic::conflict: continue;
+            }
+        }
+        // Status unreadable or three conflicts: merge and write under the lock.
+        std::optional<std::pair<Samples, AppGroupFileRevision>> locked;
+        withAppGroupStateLock(directory, [&] {
+            FileRead read = readFile();
+            if (read.failed) return;
+            Samples merged = mergedSamples(samples, read.samples, maxSamples);
+            auto bytes = encode(merged);
+            if (!bytes || !writeFile(*bytes)) return;
+            if (auto after = revision()) locked.emplace(std::move(merged), *after);
+        });
+        if (locked) applyCommitted(locked->first, locked->second);
+    }
+
+    void applyCommitted(const Samples& merged, const AppGroupFileRevision& written) {
+        std::lock_guard guard(stateLock);
+        // Samples recorded while the commit ran stay.
+        state = mergedSamples(state, merged, maxSamples);
+        ++stateRevision;
+        lastObservedRevision = written;
+        lastCommittedRevision = written;
+    }
+};
+
+// ---------------------------------------------------------------- store
+
+HourlyUsageStore::HourlyUsageStore(std::optional<Path> fileURL, int maxSamples, FileAccess files)
+    : impl_(std::make_shared<Impl>(std::move(fileURL), maxSamples, std::move(files))) {}
+
+HourlyUsageStore::~HourlyUsageStore() = default;
+
+HourlyUsageStore& HourlyUsageStore::shared() {
+    // Lives as long as the process; never destroyed, so no exit-time join.
+    static auto* store = new HourlyUsageStore(defaultURL(), defaultMaxSamples);
+    return *store;
+}
+
+std::optional<Path> HourlyUsageStore::defaultURL() {
+    auto snapshot = SpendSnapshot::snapshotURL();
+    if (!snapshot) return std::nullopt;
+    return snapshot->parent_path() / fileName;
+}
+
+const std::optional<Path>& HourlyUsageStore::fileURL() const { return impl_->fileURL; }
+int HourlyUsageStore::maxSamples() const { return impl_->maxSamples; }
+
+void HourlyUsageStore::record(const SpendSnapshot& snapshot, Date now) {
+    if (!snapshot.hasData()) return;
+    HourlyUsageSample sample;
+    sample.timestamp = timestamp(now);
+    for (const auto& provider : snapshot.providers()) {
+        if (!provider.isActive() || provider.isStale()) continue;
+        std::vector<HourlyUsageSample::Window> windows;
+        for (const auto& w : provider.windows()) {
+            const double percent = w.percent();
+            // Not a number has no place in the file; the window is left out.
+            if (std::isnan(percent)) continue;
+            windows.push_back({windowKey(provider.slug(), w.label(), w.windowKey(), w.limitWindowSeconds()),
+                               w.label(), percent <= 0 ? 0.0 : (percent > 1 ? 1.0 : percent)});
+        }
+        // A repeated slug keeps its first entry.
+        if (!windows.empty()) sample.providers.emplace(provider.slug(), std::move(windows));
+    }
+    if (sample.providers.empty()) return;
+
+    impl_->refreshFromDiskIfNeeded();
+    {
+        std::lock_guard guard(impl_->stateLock);
+        auto& state = impl_->state;
+        state.insert(std::upper_bound(state.begin(), state.end(), sample, earlier), std::move(sample));
+        impl_->replaceWithPruned(timestamp(now));
+    }
+    impl_->scheduleCommit();
+}
+
+std::vector<HourlyUsageStore::WindowSeries> HourlyUsageStore::series(const std::string& providerSlug, Date since,
+                                                                     Date now) {
+    impl_->refreshFromDiskIfNeeded();
+    const double end = timestamp(now);
+    const double start = std::max(timestamp(since), end - retention);
+    std::uint64_t revision = 0;
+    std::size_t lo = 0, hi = 0;
+    Samples range;
+    {
+        std::lock_guard guard(impl_->stateLock);
+        revision = impl_->stateRevision;
+        if (start > end) return {};
+        const auto& state = impl_->state;
+        auto first = std::lower_bound(state.begin(), state.end(), start,
+                                      [](const HourlyUsageSample& s, double t) { return s.timestamp < t; });
+        auto last = std::upper_bound(state.begin(), state.end(), end,
+                                     [](double t, const HourlyUsageSample& s) { return t < s.timestamp; });
+        lo = static_cast<std::size_t>(first - state.begin());
+        hi = std::max(lo, static_cast<std::size_t>(last - state.begin()));
+        auto cached = impl_->seriesCache.find(providerSlug);
+        if (cached != impl_->seriesCache.end() && cached->second.revision == revision && cached->second.lo == lo &&
+            cached->second.hi == hi)
+            return cached->second.series;
+        range.assign(state.begin() + lo, state.begin() + hi);
+    }
+    auto built = buildSeries(range, providerSlug);
+    std::lock_guard guard(impl_->stateLock);
+    ++impl_->seriesBuilds;
+    if (impl_->stateRevision == revision) impl_->seriesCache[providerSlug] = {revision, lo, hi, built};
+    return built;
+}
+
+std::vector<HourlyUsageSample> HourlyUsageStore::allSamples(Date now) {
+    impl_->refreshFromDiskIfNeeded();
+    Samples result;
+    bool changed = false;
+    {
+        std::lock_guard guard(impl_->stateLock);
+        const std::size_t before = impl_->state.size();
+        impl_->replaceWithPruned(timestamp(now));
+        changed = impl_->state.size() != before;
+        result = impl_->state;
+    }
+    if (changed) impl_->scheduleCommit();
+    return result;
+}
+
+void HourlyUsageStore::removePersistedSamples() {
+    impl_->queue.sync([this] {
+        {
+            std::lock_guard guard(impl_->stateLock);
+            impl_->state.clear();
+            ++impl_->stateRevision;
+            impl_->stateLoaded = true;
+            impl_->lastObservedRevision.reset();
+            impl_->lastCommittedRevision.reset();
+        }
+        if (!impl_->fileURL) return;
+        if (auto path = checkedPath(*impl_->fileURL)) {
+            std::error_code ignored;
+            std::filesystem::remove(*path, ignored);
+        }
+    });
+}
+
+void HourlyUsageStore::scheduleCommit() { impl_->scheduleCommit(); }
+
+void HourlyUsageStore::waitForPendingWork() { impl_->queue.drain(); }
+
+std::uint64_t HourlyUsageStore::seriesBuildCount() const {
+    std::lock_guard guard(impl_->stateLock);
+    return impl_->seriesBuilds;
+}
+
+// ---------------------------------------------------------------- rules
+
+std::string HourlyUsageStore::windowKey(const std::string& providerSlug, const std::string& label,
+                                        const std::optional<std::string>& windowKey,
+                                        std::optional<std::int64_t> limitWindowSeconds) {
+    if (windowKey) return *windowKey;
+    return WidgetWindowLabelFormatter::stableKey(providerSlug, label, std::nullopt, limitWindowSeconds);
+}
+
+std::vector<HourlyUsageSample> HourlyUsageStore::pruned(std::vector<HourlyUsageSample> samples, double now,
+                                                        int maxSamples) {
+    const double oldest = now - retention;
+    std::erase_if(samples, [&](const HourlyUsageSample& s) { return !(s.timestamp >= oldest && s.timestamp <= now); });
+    if (!std::is_sorted(samples.begin(), samples.end(), earlier))
+        std::stable_sort(samples.begin(), samples.end(), earlier);
+    return newest(std::move(samples), std::max(1, maxSamples));
+}
+
+std::vector<HourlyUsageSample> HourlyUsageStore::mergedSamples(const std::vector<HourlyUsageSample>& preferred,
+                                                               const std::vector<HourlyUsageSample>& other,
+                                                               int maxSamples) {
+    std::map<double, const HourlyUsageSample*> byTime;
+    for (const auto& s : other) byTime[s.timestamp] = &s;
+    for (const auto& s : preferred) byTime[s.timestamp] = &s;
+    Samples merged;
+    merged.reserve(byTime.size());
+    for (const auto& [time, sample] : byTime) merged.push_back(*sample);
+    return newest(std::move(merged), std::max(1, maxSamples));
+}
+
+std::optional<std::string> HourlyUsageStore::encode(const std::vector<HourlyUsageSample>& samples) {
+    std::string out;
+    out.reserve(samples.size() * 160);
+    try {
+        out += '[';
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto& sample = samples[i];
+            if (i) out += ',';
+            out += "{\"timestamp\":";
+            if (!appendNumber(out, sample.timestamp)) return std::nullopt;
+            out += ",\"providers\":{";
+            bool firstProvider = true;
+            for (const auto& [slug, windows] : sample.providers) {
+                if (!firstProvider) out += ',';
+                firstProvider = false;
+                appendString(out, slug);
+                out += ":[";
+                for (std::size_t w = 0; w < windows.size(); ++w) {
+                    if (w) out += ',';
+                    out += "{\"windowKey\":";
+                    appendString(out, windows[w].windowKey);
+                    out += ",\"label\":";
+                    appendString(out, windows[w].label);
+                    out += ",\"percent\":";
+                    if (!appendNumber(out, windows[w].percent)) return std::nullopt;
+                    out += '}';
+                }
+                out += ']';
+            }
+            out += "}}";
+        }
+        out += ']';
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::vector<HourlyUsageSample>> HourlyUsageStore::decode(const std::string& bytes) {
+    nlohmann::json value;
+    try {
+        nlohmann::json::parser_callback_t limit = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+            if (depth > kMaximumNesting) throw std::length_error("nesting too deep");
+            return true;
+        };
+        value = nlohmann::json::parse(bytes, limit);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    if (!value.is_array()) return std::nullopt;
+    Samples samples;
+    samples.reserve(value.size());
+    for (const auto& element : value) {
+        HourlyUsageSample sample;
+        if (!decodeSample(element, sample)) return std::nullopt;
+        samples.push_back(std::move(sample));
+    }
+    return samples;
+}
+
+double HourlyUsageStore::timestamp(Date date) {
+    return static_cast<double>(date.time_since_epoch().count() - kMillisecondsFrom1970To2001) / 1000.0;
+}
+
+Date HourlyUsageStore::date(double timestamp) {
+    // Far outside any real sample; keeps the conversion defined.
+    double ms = timestamp * 1000.0;
+    if (!(ms > -9.0e15)) ms = -9.0e15;
+    if (!(ms < 9.0e15)) ms = 9.0e15;
+    return Date(std::chrono::milliseconds(std::llround(ms) + kMillisecondsFrom1970To2001));
+}
+
+}  // namespace corvane
