@@ -2,6 +2,7 @@
 
 #include "app/LaunchEntry.h"
 #include "app/UpdaterController.h"
+#include "app/signin/OpenAiTokenRenewal.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/store/ProviderStore.h"
@@ -19,7 +20,8 @@ AppServices::AppServices()
       refreshChecks(std::make_unique<RefreshNotificationChecksNotAvailable>()),
       auditLog(std::make_unique<ConnectionAuditLogNotAvailable>()),
       browserCookies(std::make_unique<WebCookieSourceNotAvailable>()),
-      chatGptTokenRenewal(std::make_unique<ChatGptTokenRenewalNotAvailable>()),
+      chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
+          OpenAiOAuth::Environment{OAuthConfig::fromBuild(), std::make_shared<AuditLogRecorder>(*auditLog)})),
       syncDaemon(std::make_unique<SyncDaemonNotAvailable>()),
       relayPublisher(std::make_unique<RelayPublisherNotAvailable>()),
       relayAccount(std::make_unique<RelayAccountStoreNotAvailable>()),

@@ -40,10 +40,17 @@ TEST_F(RefreshTest, ClaudeWithoutASessionMakesNoRequest) {
     EXPECT_TRUE(store->providers().at(0).windowStates.empty());
 }
 
+// An identity token whose claims carry the account id.
+std::string idTokenFor(const std::string& claims) {
+    auto part = [](const std::string& s) { return OpenAiOAuth::base64URL(std::vector<std::uint8_t>(s.begin(), s.end())); };
+    return part(R"({"alg":"none"})") + "." + part(claims) + ".sig";
+}
+
 TEST_F(RefreshTest, ChatGptRenewsOnceStoresRotatedCredentialsInOrderAndRetries) {
     server.onSequence("GET", kChatUsage, {ScriptedResponse::json(401, "{}"), ScriptedResponse::json(200, kChatBody)});
     server.on("POST", "/oauth/token",
-              ScriptedResponse::json(200, R"({"access_token":"at-2","refresh_token":"rt-2","account_id":" acct-2\n"})"));
+              ScriptedResponse::json(200, R"({"access_token":"at-2","refresh_token":"rt-2","id_token":")" +
+                                              idTokenFor(R"({"chatgpt_account_id":" acct-2\n"})") + R"("})"));
     KeychainVault::write("chatgpt_access_token", "at-1");
     KeychainVault::write("chatgpt_refresh_token", "rt-1");
     addProvider(ProviderKind::subscription, "chatgpt-subscription");
@@ -51,7 +58,8 @@ TEST_F(RefreshTest, ChatGptRenewsOnceStoresRotatedCredentialsInOrderAndRetries) 
     refreshOnce();
 
     ASSERT_EQ(server.requestsFor("/oauth/token").size(), 1u);
-    EXPECT_NE(server.requestsFor("/oauth/token")[0].body.find("refresh_token=rt-1"), std::string::npos);
+    EXPECT_EQ(server.requestsFor("/oauth/token")[0].body,
+              "grant_type=refresh_token&refresh_token=rt-1&client_id=" + OAuthConfig::fromBuild().clientID);
     const auto fetches = server.requestsFor(kChatUsage);
     ASSERT_EQ(fetches.size(), 2u);
     EXPECT_EQ(fetches[1].header("Authorization"), "Bearer at-2");

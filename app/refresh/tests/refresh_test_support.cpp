@@ -1,8 +1,5 @@
 #include "app/refresh/tests/refresh_test_support.h"
 
-#include <curl/curl.h>
-#include <nlohmann/json.hpp>
-
 #include <QTimer>
 
 #include <cstdlib>
@@ -11,43 +8,6 @@
 #include "shared/store/PersistenceCoordinator.h"
 
 namespace corvane::testing {
-
-namespace {
-std::size_t collect(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-}  // namespace
-
-std::optional<RefreshTokenResult> postRefreshGrant(const std::string& url, const std::string& caFile,
-                                                   const std::string& refreshToken) {
-    CURL* curl = curl_easy_init();
-    if (!curl) return std::nullopt;
-    char* escaped = curl_easy_escape(curl, refreshToken.c_str(), int(refreshToken.size()));
-    const std::string body = std::string("grant_type=refresh_token&refresh_token=") + escaped;
-    curl_free(escaped);
-    std::string response;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 20L);
-    const CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (code != CURLE_OK || status < 200 || status > 299) return std::nullopt;
-    const auto json = nlohmann::json::parse(response, nullptr, false);
-    if (!json.is_object() || !json.contains("access_token") || !json["access_token"].is_string()) return std::nullopt;
-    RefreshTokenResult out;
-    out.accessToken = json["access_token"].get<std::string>();
-    if (json.contains("refresh_token") && json["refresh_token"].is_string())
-        out.refreshToken = json["refresh_token"].get<std::string>();
-    if (json.contains("account_id") && json["account_id"].is_string())
-        out.accountId = json["account_id"].get<std::string>();
-    return out;
-}
 
 void RecordingSecrets::write(const std::string& key, const std::string& value) {
     if (failWrites) throw std::runtime_error("keychain locked");
@@ -92,14 +52,14 @@ void RefreshTest::SetUp() {
                                      [prefs] { return prefs->usageChangedAt(); },
                                      [prefs](std::map<std::string, double> p) { prefs->loadPreviousPercents(p); }});
 
-    tokenRenewal.url = server.url("/oauth/token");
-    tokenRenewal.caFile = server.caFilePath();
+    ::setenv(OAuthConfig::testBaseUrlEnvironmentKey, server.baseUrl().c_str(), 1);
+    tokenRenewal = std::make_unique<OpenAiTokenRenewal>(OpenAiOAuth::Environment{OAuthConfig::fromBuild(), nullptr});
     refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
         .store = *store,
         .menuBar = *menuBar,
         .secrets = secrets,
         .cookies = cookies,
-        .tokenRenewal = tokenRenewal,
+        .tokenRenewal = *tokenRenewal,
         .audit = audit,
         .notifications = notifications,
         .snapshots = snapshots,

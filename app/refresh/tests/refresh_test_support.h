@@ -12,6 +12,7 @@
 
 #include "app/refresh/UsageRefreshSingleFlight.h"
 #include "app/refresh/UsageRefresher.h"
+#include "app/signin/OpenAiTokenRenewal.h"
 #include "platform/base/notification_center.h"
 #include "testing/https_test_server.h"
 #include "testing/test_root.h"
@@ -20,10 +21,6 @@
 #include "shared/store/ProviderStore.h"
 
 namespace corvane::testing {
-
-// An OAuth refresh-token grant against a loopback token endpoint.
-std::optional<RefreshTokenResult> postRefreshGrant(const std::string& url, const std::string& caFile,
-                                                   const std::string& refreshToken);
 
 // The keychain, with every write recorded; `failWrites` makes writes throw.
 struct RecordingSecrets final : SecretStore {
@@ -47,15 +44,6 @@ struct CountingSnapshots final : SnapshotPublisher {
     }
     std::atomic<int> writes{0};
     int reloads = 0;
-};
-
-// Renews against the loopback token endpoint.
-struct LoopbackTokenRenewal final : ChatGptTokenRenewal {
-    std::optional<RefreshTokenResult> renew(const std::string& refreshToken) override {
-        return postRefreshGrant(url, caFile, refreshToken);
-    }
-    std::string url;
-    std::string caFile;
 };
 
 // Records each pause's length and ends it at once.
@@ -87,7 +75,8 @@ protected:
 
     RecordingSecrets secrets;
     CountingSnapshots snapshots;
-    LoopbackTokenRenewal tokenRenewal;
+    // The real refresh-token grant against the loopback token endpoint.
+    std::unique_ptr<OpenAiTokenRenewal> tokenRenewal;
     RecordingPauses pauses;
     WebCookieSourceNotAvailable cookies;
     ConnectionAuditLogNotAvailable audit;

@@ -1,0 +1,371 @@
+#include "app/screens/providers/connect/ConnectChatGptSheet.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/screens/providers/connect/ConnectSheetKit.h"
+#include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
+#include "platform/qt/kit/symbols.h"
+
+namespace corvane {
+
+namespace {
+
+QString t(const char* text) { return QCoreApplication::translate("ConnectChatGptSheet", text); }
+using Color = ConnectTint::Color;
+constexpr auto kKind = UnofficialConnectorKind::chatGptOAuth;
+
+QFont scaled(QFont f, double scale, bool bold) {
+    f.setPointSizeF(f.pointSizeF() * scale);
+    f.setBold(bold);
+    return f;
+}
+
+QPushButton* button(const QString& title, QWidget* parent) {
+    auto* b = new QPushButton(parent);
+    connect_ui::setTitle(b, title);
+    b->setAutoDefault(false);
+    return b;
+}
+
+}  // namespace
+
+ConnectChatGptSheet::ConnectChatGptSheet(ConnectSheetServices services, QWidget* parent)
+    : QDialog(parent), services_(std::move(services)), disclosureStore_(services_.disclosureDefaults) {
+    setObjectName(QStringLiteral("connectChatGptSheet"));
+    setWindowTitle(t("Connect Codex"));
+    setWindowModality(Qt::WindowModal);
+
+    ConnectChatGptController::Services s;
+    s.signIn = services_.makeChatGptSignIn ? services_.makeChatGptSignIn() : nullptr;
+    s.credentials = services_.credentials;
+    s.refresh = services_.refresh;
+    s.store = services_.store;
+    s.audit = services_.audit;
+    s.identityHost = services_.identityHost;
+    s.delayedCall = services_.delayedCall;
+    controller_ = std::make_unique<ConnectChatGptController>(std::move(s));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    // The sheet grows when the address row or a long error appears.
+    root->setSizeConstraint(QLayout::SetMinimumSize);
+    pages_ = new QStackedWidget(this);
+    pages_->setMinimumSize(640, 460);
+    auto* notice = new UnofficialConnectorDisclosureView([this] { reject(); }, [this] { acceptDisclosure(); }, pages_);
+    notice->setWindowFlags(Qt::Widget);
+    pages_->addWidget(notice);
+    pages_->addWidget(buildContent());
+    root->addWidget(pages_);
+
+    connect(controller_.get(), &ConnectChatGptController::changed, this, &ConnectChatGptSheet::render);
+    connect(controller_.get(), &ConnectChatGptController::dismissRequested, this, &QDialog::accept);
+    reloadDisclosure();
+    render();
+}
+
+ConnectChatGptSheet::~ConnectChatGptSheet() = default;
+
+QWidget* ConnectChatGptSheet::buildContent() {
+    auto* page = new QWidget(pages_);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QColor controlBackground = palette().color(QPalette::Base);
+    const QColor accent = connect_ui::color({Color::accent}, this);
+
+    // Title bar.
+    auto* titleBar = new QWidget(page);
+    titleBar->setFixedHeight(48);
+    auto* titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(16, 0, 12, 0);
+    auto* title = new QLabel(t("Connect Codex"), titleBar);
+    title->setFont(scaled(title->font(), 1.0, true));
+    titleRow->addWidget(title, 1);
+    auto* close = button(t("Close"), titleBar);
+    close->setIcon(platform::Symbols::icon(QStringLiteral("xmark.circle")));
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(close);
+    connect_ui::fill(titleBar, controlBackground);
+    column->addWidget(titleBar);
+
+    // Intro band.
+    auto* intro = new QWidget(page);
+    auto* introRow = new QHBoxLayout(intro);
+    introRow->setContentsMargins(16, 12, 16, 12);
+    introRow->addWidget(connect_ui::symbol(QStringLiteral("safari"), accent, 22, intro), 0, Qt::AlignTop);
+    auto* introText = new QVBoxLayout;
+    auto* introTitle = new QLabel(t("Sign in via browser"), intro);
+    QFont introFont = introTitle->font();
+    introFont.setPointSizeF(12);
+    introFont.setWeight(QFont::DemiBold);
+    introTitle->setFont(introFont);
+    introText->addWidget(introTitle);
+    introText->addWidget(connect_ui::text(t("Corvane opens OpenAI in your browser and waits for the secure callback."),
+                                          intro, true, true));
+    introRow->addLayout(introText, 1);
+    auto* cancel = button(t("Cancel"), intro);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    introRow->addWidget(cancel, 0, Qt::AlignTop);
+    connect_ui::fill(intro, controlBackground);
+    column->addWidget(intro);
+    column->addWidget(connect_ui::divider(page));
+
+    // Status row, and the address to open by hand while a sign-in waits.
+    statusRow_ = new QWidget(page);
+    statusRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* statusColumn = new QVBoxLayout(statusRow_);
+    statusColumn->setContentsMargins(16, 10, 16, 10);
+    auto* statusLine = new QHBoxLayout;
+    statusIcon_ = new QLabel(statusRow_);
+    statusProgress_ = connect_ui::spinner(statusRow_);
+    statusText_ = new QLabel(statusRow_);
+    statusText_->setWordWrap(true);
+    statusText_->setTextFormat(Qt::PlainText);
+    statusCancel_ = button(t("Cancel"), statusRow_);
+    statusCancel_->setObjectName(QStringLiteral("statusCancel"));
+    statusCancel_->setFlat(true);
+    connect_ui::setTextColor(statusCancel_, connect_ui::color({Color::accent}, this));
+    connect(statusCancel_, &QPushButton::clicked, this, [this] { controller_->cancelWaiting(); });
+    statusLine->addWidget(statusIcon_, 0, Qt::AlignTop);
+    statusLine->addWidget(statusProgress_, 0, Qt::AlignTop);
+    statusLine->addWidget(statusText_, 1);
+    statusLine->addWidget(statusCancel_);
+    statusColumn->addLayout(statusLine);
+    addressRow_ = new QWidget(statusRow_);
+    auto* addressLine = new QHBoxLayout(addressRow_);
+    addressLine->setContentsMargins(24, 4, 0, 0);
+    addressLine->addWidget(connect_ui::text(t("Browser did not open? Open this address yourself:"), addressRow_, true, true));
+    addressField_ = new QLineEdit(addressRow_);
+    addressField_->setObjectName(QStringLiteral("authorizeAddress"));
+    addressField_->setReadOnly(true);
+    addressField_->setAccessibleName(t("Sign-in address"));
+    addressLine->addWidget(addressField_, 1);
+    auto* copy = button(t("Copy address"), addressRow_);
+    connect(copy, &QPushButton::clicked, this, [this] {
+        if (services_.clipboard) services_.clipboard->setPlainText(addressField_->text());
+    });
+    addressLine->addWidget(copy);
+    statusColumn->addWidget(addressRow_);
+    column->addWidget(statusRow_);
+    column->addWidget(connect_ui::divider(page));
+
+    if (services_.makeHowToPanel) {
+        if (QWidget* howTo = services_.makeHowToPanel(QStringLiteral("chatgpt-subscription"), page))
+            column->addWidget(howTo);
+    }
+
+    middle_ = new QStackedWidget(page);
+    middle_->addWidget(buildSignInSteps(middle_));
+    middle_->addWidget(buildPricePrompt(middle_));
+    column->addWidget(middle_, 1);
+    column->addWidget(connect_ui::divider(page));
+
+    // Footer.
+    auto* footer = new QWidget(page);
+    auto* footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(16, 8, 16, 8);
+    footerColumn->addWidget(
+        connect_ui::text(t("If browser sign-in cannot finish, use Advanced manual recovery."), footer, true, true));
+    footerColumn->addWidget(connect_ui::disclosureGroup(
+        t("Technical details"),
+        connect_ui::text(t("Browser sign-in uses a temporary local callback on port 1455. It listens on this "
+                           "computer's loopback addresses only, so a firewall rule that blocks loopback "
+                           "connections stops it."),
+                         footer, true, true),
+        footer));
+    connect_ui::fill(footer, controlBackground);
+    column->addWidget(footer);
+    return page;
+}
+
+QWidget* ConnectChatGptSheet::buildSignInSteps(QWidget* parent) {
+    auto* steps = new QWidget(parent);
+    auto* column = new QVBoxLayout(steps);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    const QColor accent = connect_ui::color({Color::accent}, this);
+    auto card = [&](const QString& symbolName, const QString& title, const QString& detail) {
+        auto* c = connect_ui::panel(steps);
+        auto* row = new QHBoxLayout(c);
+        row->setContentsMargins(12, 12, 12, 12);
+        row->addWidget(connect_ui::symbol(symbolName, accent, 20, c), 0, Qt::AlignTop);
+        auto* text = new QVBoxLayout;
+        auto* titleLabel = new QLabel(title, c);
+        titleLabel->setFont(scaled(titleLabel->font(), 1.0, true));
+        text->addWidget(titleLabel);
+        text->addWidget(connect_ui::text(detail, c, true, true));
+        row->addLayout(text, 1);
+        column->addWidget(c);
+    };
+    card(QStringLiteral("lock.shield"), t("1. Open browser sign-in"),
+         t("Sign in with the OpenAI account you use for ChatGPT Plus or Pro."));
+    card(QStringLiteral("network"), t("2. Corvane waits for the secure callback"),
+         t("After sign-in, your browser returns to Corvane so the connection can be saved."));
+    card(QStringLiteral("key"), t("3. Usage refreshes automatically"),
+         t("Corvane saves the sign-in token in Keychain and refreshes your Codex usage."));
+
+    auto* details = new QWidget(steps);
+    auto* detailLines = new QVBoxLayout(details);
+    detailLines->setContentsMargins(0, 0, 0, 0);
+    for (const char* line : {"The browser flow uses PKCE S256 with a single-use state.",
+                             "During sign-in, Corvane listens on 127.0.0.1:1455 and closes the listener after the "
+                             "first callback or after 5 minutes.",
+                             "The OpenAI access token and account id are saved in Keychain and used only to refresh "
+                             "usage."})
+        detailLines->addWidget(connect_ui::text(t(line), details, true, true));
+    column->addWidget(connect_ui::disclosureGroup(t("Technical details"), details, steps));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    signInButton_ = new QPushButton(steps);
+    connect_ui::setTitle(signInButton_, t("Open browser & sign in"));
+    signInButton_->setObjectName(QStringLiteral("signInButton"));
+    signInButton_->setDefault(true);
+    signInButton_->setIcon(platform::Symbols::tintedIcon(QStringLiteral("safari"), accent));
+    connect(signInButton_, &QPushButton::clicked, this, [this] { controller_->startSignIn(); });
+    recoveryButton_ = button(t("Advanced manual recovery"), steps);
+    recoveryButton_->setObjectName(QStringLiteral("recoveryButton"));
+    recoveryButton_->setFlat(true);
+    connect_ui::setTextColor(recoveryButton_, connect_ui::color({Color::accent}, this));
+    recoveryButton_->setIcon(platform::Symbols::tintedIcon(QStringLiteral("doc.on.clipboard"), accent));
+    connect(recoveryButton_, &QPushButton::clicked, this, &ConnectChatGptSheet::openPasteFallback);
+    buttons->addWidget(signInButton_);
+    buttons->addWidget(recoveryButton_);
+    buttons->addStretch(1);
+    column->addSpacing(4);
+    column->addLayout(buttons);
+    column->addStretch(1);
+    return steps;
+}
+
+QWidget* ConnectChatGptSheet::buildPricePrompt(QWidget* parent) {
+    auto* prompt = new QWidget(parent);
+    auto* column = new QVBoxLayout(prompt);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(14);
+    auto* c = connect_ui::panel(prompt);
+    auto* row = new QHBoxLayout(c);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->addWidget(connect_ui::symbol(QStringLiteral("creditcard"), connect_ui::color({Color::accent}, this), 20, c), 0,
+                   Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    auto* title = new QLabel(t("Subscription price"), c);
+    title->setFont(scaled(title->font(), 1.0, true));
+    text->addWidget(title);
+    priceDetail_ = connect_ui::text(QString(), c, true, true);
+    text->addWidget(priceDetail_);
+    row->addLayout(text, 1);
+    column->addWidget(c);
+
+    auto* fields = new QHBoxLayout;
+    fields->setSpacing(8);
+    priceField_ = new QDoubleSpinBox(prompt);
+    priceField_->setObjectName(QStringLiteral("priceField"));
+    priceField_->setDecimals(2);
+    priceField_->setRange(0, 100000);
+    priceField_->setLocale(QLocale());
+    priceField_->setFixedWidth(120);
+    priceField_->setAccessibleName(t("Monthly price"));
+    currencyField_ = new QComboBox(prompt);
+    currencyField_->setObjectName(QStringLiteral("currencyField"));
+    currencyField_->setFixedWidth(110);
+    currencyField_->setPlaceholderText(t("Select"));
+    currencyField_->setAccessibleName(t("Monthly price currency"));
+    currencyField_->addItems(priceCurrencies());
+    fields->addWidget(priceField_);
+    fields->addWidget(currencyField_);
+    fields->addStretch(1);
+    column->addLayout(fields);
+
+    auto* actions = new QHBoxLayout;
+    auto* later = button(t("Set later"), prompt);
+    connect(later, &QPushButton::clicked, this, &QDialog::accept);
+    savePriceButton_ = button(t("Save price"), prompt);
+    savePriceButton_->setObjectName(QStringLiteral("savePriceButton"));
+    connect(savePriceButton_, &QPushButton::clicked, this, [this] { controller_->savePrice(); });
+    actions->addWidget(later);
+    actions->addStretch(1);
+    actions->addWidget(savePriceButton_);
+    column->addLayout(actions);
+    column->addStretch(1);
+
+    connect(priceField_, &QDoubleSpinBox::valueChanged, this, [this](double v) { controller_->setMonthlyPrice(v); });
+    connect(currencyField_, &QComboBox::currentTextChanged, this,
+            [this](const QString& code) { controller_->setMonthlyPriceCurrency(code); });
+    return prompt;
+}
+
+void ConnectChatGptSheet::acceptDisclosure() {
+    disclosureStore_.acknowledge(kKind);
+    disclosureAccepted_ = true;
+    render();
+}
+
+void ConnectChatGptSheet::reloadDisclosure() {
+    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kKind);
+    render();
+}
+
+void ConnectChatGptSheet::openPasteFallback() {
+    auto* paste = new PasteChatGptTokenSheet(services_, this);
+    paste->setAttribute(Qt::WA_DeleteOnClose);
+    paste->open();
+}
+
+void ConnectChatGptSheet::render() {
+    pages_->setCurrentIndex(disclosureAccepted_ ? 1 : 0);
+    const auto& c = *controller_;
+    const ChatGptStatusRow row = chatGptStatusRow(c.status());
+    const bool progress = row.icon.isEmpty();
+    statusProgress_->setVisible(progress);
+    statusIcon_->setVisible(!progress);
+    if (!progress) connect_ui::setSymbol(statusIcon_, row.icon, connect_ui::color(row.iconColor, this), 16);
+    statusText_->setText(row.text);
+    connect_ui::setTextColor(statusText_, connect_ui::color(row.textColor, this));
+    statusCancel_->setVisible(row.showsCancel);
+    connect_ui::fill(statusRow_, connect_ui::color(row.background, this));
+    const bool showAddress = c.isBusy() && !c.authorizeAddress().isEmpty();
+    const bool grow = showAddress && addressRow_->isHidden();
+    addressRow_->setVisible(showAddress);
+    addressField_->setText(c.authorizeAddress());
+
+    signInButton_->setEnabled(!c.isBusy());
+    recoveryButton_->setEnabled(!c.isBusy());
+    if (const auto& provider = c.priceConfirmationProvider()) {
+        middle_->setCurrentIndex(1);
+        priceDetail_->setText(priceDetail(*provider));
+        if (priceField_->value() != c.monthlyPrice()) priceField_->setValue(c.monthlyPrice());
+        if (currencyField_->currentText() != c.monthlyPriceCurrency())
+            currencyField_->setCurrentIndex(currencyField_->findText(c.monthlyPriceCurrency()));
+        savePriceButton_->setEnabled(c.canSavePrice());
+        savePriceButton_->setDefault(true);
+    } else {
+        middle_->setCurrentIndex(0);
+    }
+    // Wrapped texts do not raise the window's minimum height by themselves.
+    if (grow && isVisible()) {
+        layout()->activate();
+        if (height() < sizeHint().height()) resize(width(), sizeHint().height());
+    }
+}
+
+void ConnectChatGptSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    reloadDisclosure();
+}
+
+void ConnectChatGptSheet::done(int result) {
+    // However the sheet closes, a sign-in still waiting ends with it.
+    controller_->cancelLogin();
+    QDialog::done(result);
+}
+
+}  // namespace corvane

@@ -1,0 +1,176 @@
+#include "app/screens/providers/connect/ConnectSheetKit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPainter>
+#include <QPalette>
+#include <QTimer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/qt/kit/appearance.h"
+#include "platform/qt/kit/symbols.h"
+#include "shared/kit/VisualKit.h"
+
+namespace corvane::connect_ui {
+
+namespace {
+QColor withAlpha(QColor c, double opacity) {
+    c.setAlphaF(float(c.alphaF() * opacity));
+    return c;
+}
+QString css(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+}  // namespace
+
+bool isDark(const QWidget* widget) { return platform::isDarkPalette(widget ? widget->palette() : QPalette()); }
+
+QColor color(ConnectTint tint, const QWidget* widget) {
+    using Color = ConnectTint::Color;
+    const bool dark = isDark(widget);
+    const QPalette palette = widget ? widget->palette() : QPalette();
+    QColor base;
+    switch (tint.color) {
+    case Color::orange: base = dark ? QColor(255, 159, 10) : QColor(201, 104, 0); break;
+    case Color::green: base = dark ? QColor(48, 209, 88) : QColor(36, 138, 61); break;
+    case Color::red: base = dark ? QColor(255, 69, 58) : QColor(215, 0, 21); break;
+    case Color::secondary: base = palette.color(QPalette::PlaceholderText); break;
+    case Color::accent: base = namedColor(CorvaneNamedColor::accent, dark); break;
+    case Color::systemYellow: base = dark ? QColor(255, 214, 10) : QColor(255, 204, 0); break;
+    case Color::systemGreen: base = dark ? QColor(48, 209, 88) : QColor(52, 199, 89); break;
+    case Color::systemRed: base = dark ? QColor(255, 69, 58) : QColor(255, 59, 48); break;
+    case Color::quaternary: base = withAlpha(palette.color(QPalette::WindowText), 0.1); break;
+    }
+    return withAlpha(base, tint.opacity);
+}
+
+void setSymbol(QLabel* label, const QString& name, const QColor& c, int size) {
+    label->setPixmap(platform::Symbols::tintedIcon(name, c, QSize(size, size)).pixmap(size, size));
+    label->setFixedSize(size, size);
+}
+
+QLabel* symbol(const QString& name, const QColor& c, int size, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    setSymbol(label, name, c, size);
+    return label;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    fill(line, withAlpha(line->palette().color(QPalette::WindowText), 0.12));
+    return line;
+}
+
+void fill(QWidget* widget, const QColor& c, int radius) {
+    if (widget->objectName().isEmpty()) widget->setObjectName(QStringLiteral("connectFill%1").arg(quintptr(widget)));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    widget->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
+                              .arg(widget->objectName(), css(c))
+                              .arg(radius));
+}
+
+QFrame* panel(QWidget* parent) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("connectPanel%1").arg(quintptr(frame)));
+    const QPalette p = frame->palette();
+    frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
+                             .arg(frame->objectName(), css(p.color(QPalette::Base)),
+                                  css(withAlpha(p.color(QPalette::WindowText), 0.08))));
+    return frame;
+}
+
+QLabel* text(const QString& content, QWidget* parent, bool small, bool secondary) {
+    auto* label = new QLabel(parent);
+    label->setWordWrap(true);
+    label->setTextFormat(content.contains(QLatin1Char('`')) ? Qt::MarkdownText : Qt::PlainText);
+    label->setText(content);
+    if (small) {
+        QFont f = label->font();
+        f.setPointSizeF(f.pointSizeF() * 0.85);
+        label->setFont(f);
+    }
+    if (secondary) {
+        QPalette p = label->palette();
+        p.setColor(QPalette::WindowText, p.color(QPalette::PlaceholderText));
+        label->setPalette(p);
+    }
+    return label;
+}
+
+QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent) {
+    auto* group = new QWidget(parent);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* toggle = new QToolButton(group);
+    toggle->setText(title);
+    toggle->setAccessibleName(title);
+    toggle->setCheckable(true);
+    toggle->setChecked(false);
+    toggle->setAutoRaise(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::RightArrow);
+    column->addWidget(toggle);
+    content->setParent(group);
+    content->setVisible(false);
+    column->addWidget(content);
+    QObject::connect(toggle, &QToolButton::toggled, content, [toggle, content](bool open) {
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        content->setVisible(open);
+    });
+    return group;
+}
+
+void setTextColor(QWidget* widget, const QColor& c) {
+    if (qobject_cast<QPushButton*>(widget)) {
+        widget->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: palette(mid); }")
+                                  .arg(css(c)));
+        return;
+    }
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(css(c)));
+}
+
+void setTitle(QPushButton* button, const QString& title) {
+    button->setText(QString(title).replace(QLatin1Char('&'), QStringLiteral("&&")));
+    button->setAccessibleName(title);
+}
+
+namespace {
+class Spinner final : public QWidget {
+public:
+    Spinner(QWidget* parent, int size) : QWidget(parent) {
+        setFixedSize(size, size);
+        timer_.setInterval(80);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            angle_ = (angle_ + 30) % 360;
+            update();
+        });
+    }
+
+protected:
+    void showEvent(QShowEvent*) override { timer_.start(); }
+    void hideEvent(QHideEvent*) override { timer_.stop(); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(palette().color(QPalette::PlaceholderText), 2);
+        pen.setCapStyle(Qt::RoundCap);
+        p.setPen(pen);
+        const QRectF r = QRectF(rect()).adjusted(2, 2, -2, -2);
+        p.drawArc(r, -angle_ * 16, 270 * 16);
+    }
+
+private:
+    QTimer timer_;
+    int angle_ = 0;
+};
+}  // namespace
+
+QWidget* spinner(QWidget* parent, int size) { return new Spinner(parent, size); }
+
+}  // namespace corvane::connect_ui

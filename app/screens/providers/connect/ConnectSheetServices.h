@@ -1,0 +1,38 @@
+#pragma once
+// What the connection sheets are handed by whoever presents them.
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/qt/clipboard/clipboard_source.h"
+#include "platform/qt/user_defaults.h"
+#include "shared/connect/ConnectChatGpt.h"
+#include "shared/connect/CredentialSteps.h"
+#include "shared/privacy/ConnectionAudit.h"
+
+namespace corvane {
+
+class ProviderStore;
+
+struct ConnectSheetServices {
+    std::shared_ptr<CredentialStore> credentials;
+    UsageRefreshRunner refresh;
+    ProviderStore* store = nullptr;
+    std::shared_ptr<ConnectionAuditRecorder> audit;
+    std::shared_ptr<platform::ClipboardSource> clipboard;
+    // One browser sign-in per presentation of the ChatGPT sheet.
+    std::function<std::shared_ptr<ChatGptSignIn>()> makeChatGptSignIn;
+    std::string identityHost;
+    // Where the connector notice's consent lives; none: the standard defaults.
+    std::optional<platform::UserDefaults> disclosureDefaults;
+    // The how-to panel for a provider slug; empty: no panel.
+    std::function<QWidget*(const QString& slug, QWidget* parent)> makeHowToPanel;
+    DelayedCall delayedCall = mainThreadDelayedCall();
+};
+
+}  // namespace corvane

@@ -1,0 +1,29 @@
+#include "app/screens/providers/connect/StandardConnectSheets.h"
+
+#include "app/services/ShellServices.h"
+#include "app/signin/OpenAiSignIn.h"
+#include "app/signin/OpenAiTokenRenewal.h"
+
+namespace corvane {
+
+ConnectSheetServices standardConnectSheetServices(ProviderStore& store, StandardRefresh& refresh,
+                                                  ConnectionAuditLog& audit) {
+    OpenAiOAuth::Environment environment;
+    environment.audit = std::make_shared<AuditLogRecorder>(audit);
+
+    ConnectSheetServices s;
+    s.credentials = std::make_shared<KeychainCredentialStore>();
+    s.refresh = [&refresh](std::function<void()> done) { refresh.run(std::move(done)); };
+    s.store = &store;
+    s.audit = environment.audit;
+    s.clipboard = std::make_shared<platform::SystemClipboardSource>();
+    s.identityHost = urlHost(environment.config.authorizeURL());
+    s.makeChatGptSignIn = [environment] {
+        OpenAiOAuth::Options options;
+        options.openBrowser = desktopBrowserOpener();
+        return std::make_shared<OpenAiSignIn>(environment, std::move(options));
+    };
+    return s;
+}
+
+}  // namespace corvane

@@ -1,0 +1,16 @@
+#pragma once
+// The connection sheets' services as the program builds them: the keychain,
+// the one refresh gate, the system clipboard, and OpenAI sign-ins that open
+// the desktop's browser. The references must outlive every sheet.
+
+#include "app/screens/providers/connect/ConnectSheetServices.h"
+
+namespace corvane {
+
+class ConnectionAuditLog;
+class StandardRefresh;
+
+ConnectSheetServices standardConnectSheetServices(ProviderStore& store, StandardRefresh& refresh,
+                                                  ConnectionAuditLog& audit);
+
+}  // namespace corvane

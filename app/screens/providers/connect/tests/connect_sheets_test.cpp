@@ -1,0 +1,242 @@
+// One offscreen run through each connection sheet: the widgets wired to
+// their models, the keychain (in memory), the clipboard and the notice.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDoubleSpinBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+
+#include "app/screens/providers/connect/ConnectChatGptSheet.h"
+#include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
+#include "shared/shell/KeychainVault.h"
+#include "shared/store/ProviderStore.h"
+#include "testing/test_root.h"
+
+namespace corvane {
+namespace {
+
+class MemoryClipboard final : public platform::ClipboardSource {
+public:
+    std::optional<QString> plainText() const override { return text; }
+    void setPlainText(const QString& t) override {
+        text = t;
+        emit changed();
+    }
+    std::optional<QString> text;
+};
+
+// Hands out the queued outcomes; with none queued it waits to be cancelled.
+class QueuedSignIn final : public ChatGptSignIn {
+public:
+    Job begin() override {
+        std::lock_guard<std::mutex> guard(lock_);
+        const int ticket = ++tickets_;
+        return [this, ticket](AddressSink show) {
+            show("https://auth.example/oauth/authorize?state=s");
+            std::unique_lock<std::mutex> guard(lock_);
+            changed_.wait(guard, [&] { return !outcomes_.empty() || cancelledUpTo_ >= ticket; });
+            if (outcomes_.empty()) return SignInOutcome{};
+            auto o = outcomes_.front();
+            outcomes_.pop_front();
+            return o;
+        };
+    }
+    void cancel() override {
+        std::lock_guard<std::mutex> guard(lock_);
+        cancelledUpTo_ = tickets_;
+        changed_.notify_all();
+    }
+    void queue(SignInOutcome o) {
+        std::lock_guard<std::mutex> guard(lock_);
+        outcomes_.push_back(std::move(o));
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<SignInOutcome> outcomes_;
+    int tickets_ = 0;
+    int cancelledUpTo_ = 0;
+};
+
+class ConnectSheets : public testing::IsolatedStorageTest {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "connect_sheets_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        KeychainVault::resetInMemoryStores();
+        ProviderStore::Options options;
+        options.stateURL = testDirectory() / "state.json";
+        options.writer = [](const CorvanePersistedState&) { return true; };
+        store = std::make_unique<ProviderStore>(std::move(options));
+        store->setProviders({});
+        services.credentials = std::make_shared<KeychainCredentialStore>();
+        services.refresh = [this](std::function<void()> done) {
+            ++refreshes;
+            done();
+        };
+        services.store = store.get();
+        services.audit = noConnectionAudit();
+        services.clipboard = clipboard;
+        services.makeChatGptSignIn = [this] { return signIn; };
+        services.identityHost = "auth.example";
+        services.disclosureDefaults =
+            platform::UserDefaults::open("standard", QString::fromStdString(makeTempDir("defaults").string()));
+        services.delayedCall = [this](int ms, std::function<void()> f) { delayed.emplace_back(ms, std::move(f)); };
+    }
+    void TearDown() override { store->persistenceCoordinator().drain(); }
+
+    static void spinUntil(const std::function<bool()>& done) {
+        QDeadlineTimer deadline(20'000);
+        while (!done() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    void fire(int ms) {
+        for (auto& [delay, f] : delayed)
+            if (delay == ms && f) std::exchange(f, nullptr)();
+    }
+    // Saves a picture of the sheet when CORVANE_SHEET_SHOTS names a folder.
+    static void shoot(QWidget& w, const char* name) {
+        if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS"))
+            w.grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+    }
+
+    std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
+    std::shared_ptr<QueuedSignIn> signIn = std::make_shared<QueuedSignIn>();
+    std::unique_ptr<ProviderStore> store;
+    ConnectSheetServices services;
+    int refreshes = 0;
+    std::vector<std::pair<int, std::function<void()>>> delayed;
+};
+
+TEST_F(ConnectSheets, PasteSheetFillsFromTheClipboardSavesAndCloses) {
+    const QString token = QString(90, 'k');
+    clipboard->text = QString(85, 'o');  // already there when the sheet opens
+    KeychainVault::write("chatgpt_refresh_token", "stale");
+    PasteChatGptTokenSheet sheet(services);
+    sheet.show();
+    auto* field = sheet.findChild<QLineEdit*>("tokenField");
+    auto* save = sheet.findChild<QPushButton*>("saveButton");
+    ASSERT_TRUE(field && save);
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_FALSE(save->isEnabled());
+    shoot(sheet, "paste-chatgpt-token-waiting");
+
+    // A copied command lands on the clipboard and leaves the field alone.
+    for (auto* copy : sheet.findChildren<QToolButton*>()) {
+        if (copy->accessibleName() == "Copy command") {
+            copy->click();
+            break;
+        }
+    }
+    ASSERT_TRUE(clipboard->text);
+    EXPECT_TRUE(clipboard->text->startsWith("jq -r .access"));
+    EXPECT_TRUE(field->text().isEmpty());
+
+    clipboard->setPlainText("  " + token + "\n");
+    EXPECT_EQ(field->text(), token);
+    EXPECT_TRUE(save->isEnabled());
+    shoot(sheet, "paste-chatgpt-token-detected");
+
+    QTest::keyClick(field, Qt::Key_Return);  // Return saves
+    spinUntil([&] { return refreshes == 1; });
+    EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), token.toStdString());
+    EXPECT_EQ(KeychainVault::read("chatgpt_account_id"), "");
+    EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), std::nullopt);
+    EXPECT_TRUE(sheet.isVisible());
+    fire(1400);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+
+    PasteChatGptTokenSheet second(services);
+    second.show();
+    QTest::keyClick(&second, Qt::Key_Escape);
+    EXPECT_FALSE(second.isVisible());
+    EXPECT_EQ(second.result(), QDialog::Rejected);
+}
+
+TEST_F(ConnectSheets, ConnectSheetNoticeSignInFailureThenPriceAndEscapeCancels) {
+    ProviderInit init;
+    init.slug = "chatgpt-subscription";
+    init.displayName = "ChatGPT Plus";
+    init.monthlyPriceSource = MonthlyPriceSource::unknown;
+    store->setProviders({Provider(init)});
+    const QString key = "corvane.unofficialConnectorDisclosure.accepted.chatgpt_oauth";
+
+    {
+        ConnectChatGptSheet sheet(services);
+        sheet.show();
+        EXPECT_FALSE(sheet.disclosureAccepted());
+        shoot(sheet, "connect-chatgpt-notice");
+        auto* accept = sheet.findChild<QPushButton*>("connectAnyway");
+        ASSERT_TRUE(accept);
+        accept->click();
+        EXPECT_TRUE(sheet.disclosureAccepted());
+        EXPECT_EQ(services.disclosureDefaults->boolValue(key), true);
+        auto* signInButton = sheet.findChild<QPushButton*>("signInButton");
+        ASSERT_TRUE(signInButton && signInButton->isVisible());
+        shoot(sheet, "connect-chatgpt-idle");
+
+        signIn->queue({SignInOutcome::Kind::signInError, {},
+                       "Port 1455 is busy — close the other process or use the paste flow."});
+        signInButton->click();
+        EXPECT_FALSE(signInButton->isEnabled());
+        spinUntil([&] { return signInButton->isEnabled(); });
+        EXPECT_TRUE(sheet.findChild<QPushButton*>("recoveryButton")->isEnabled());
+        bool shown = false;
+        for (auto* label : sheet.findChildren<QLabel*>())
+            shown = shown || label->text() == "Port 1455 is busy — close the other process or use the paste flow.";
+        EXPECT_TRUE(shown);
+        shoot(sheet, "connect-chatgpt-port-busy");
+
+        signIn->queue({SignInOutcome::Kind::tokens, {"access-1", "refresh-1", "acct-1"}, {}});
+        signInButton->click();
+        auto* price = sheet.findChild<QDoubleSpinBox*>("priceField");
+        spinUntil([&] { return price->isVisible(); });
+        EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "refresh-1");
+        EXPECT_EQ(refreshes, 1);
+        auto* savePrice = sheet.findChild<QPushButton*>("savePriceButton");
+        EXPECT_FALSE(savePrice->isEnabled());
+        price->setValue(20);
+        sheet.findChild<QComboBox*>("currencyField")->setCurrentText("EUR");
+        shoot(sheet, "connect-chatgpt-price");
+        savePrice->click();
+        EXPECT_FALSE(sheet.isVisible());
+        EXPECT_EQ(store->providers()[0].monthlyPriceUSD, 20);
+        EXPECT_EQ(store->providers()[0].priceCurrency, "EUR");
+        EXPECT_EQ(store->providers()[0].monthlyPriceSource, MonthlyPriceSource::userConfirmed);
+    }
+
+    // The next presentation skips the notice; Escape ends a waiting sign-in with the sheet.
+    ConnectChatGptSheet sheet(services);
+    sheet.show();
+    EXPECT_TRUE(sheet.disclosureAccepted());
+    sheet.findChild<QPushButton*>("signInButton")->click();
+    spinUntil([&] { return sheet.findChild<QLineEdit*>("authorizeAddress")->isVisible(); });
+    fire(450);
+    EXPECT_EQ(sheet.controller().status(), ChatGptConnectStatus::waiting());
+    shoot(sheet, "connect-chatgpt-waiting");
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isVisible());
+    EXPECT_FALSE(sheet.controller().hasLoginTask());
+}
+
+}  // namespace
+}  // namespace corvane
