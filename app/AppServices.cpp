@@ -3,8 +3,11 @@
 #include "app/LaunchEntry.h"
 #include "app/UpdaterController.h"
 #include "app/signin/OpenAiTokenRenewal.h"
+#include "app/sync/SyncShellServices.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/menubar/MenuBarPreferences.h"
+#include "shared/shell/DeviceIdentity.h"
+#include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
 #include <QApplication>
@@ -22,10 +25,11 @@ AppServices::AppServices()
       browserCookies(std::make_unique<WebCookieSourceNotAvailable>()),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), std::make_shared<AuditLogRecorder>(*auditLog)})),
-      syncDaemon(std::make_unique<SyncDaemonNotAvailable>()),
+      syncDaemon(std::make_unique<sync::SyncDaemonController>(
+          sync::SyncDaemonLaunch::fromStorageContext(CorvaneStorageContext::current(), hostNameOffMain().get()))),
       relayPublisher(std::make_unique<RelayPublisherNotAvailable>()),
       relayAccount(std::make_unique<RelayAccountStoreNotAvailable>()),
-      hostNames(std::make_unique<HostNameCacheNotAvailable>()),
+      hostNames(std::make_unique<sync::SystemHostNameCache>()),
       diagnosticsLog(std::make_unique<DiagnosticsLogNotAvailable>()),
       widgetMigration(std::make_unique<WidgetDataMigrationNotAvailable>()),
       priceCatalogue(std::make_unique<PriceCatalogServiceFetch>()),
@@ -90,6 +94,15 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
         .autoRefresh = *autoRefresh,
         .localNetwork = *localNetwork,
         .updater = updater,
+        .screens =
+            ScreenServices{
+                .store = &store,
+                .menuBar = &menuBar,
+                .refresh = refresh.get(),
+                .links = &CorvaneDeepLinkRouter::shared(),
+                .router = router.get(),
+                .updater = updater,
+            },
     };
 }
 

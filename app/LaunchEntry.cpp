@@ -4,7 +4,6 @@
 #include "app/AppServices.h"
 #include "platform/base/notification_center.h"
 #include "platform/qt/session/session_handover.h"
-#include "shared/model/Localization.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "translations/Translations.h"
 
@@ -130,14 +129,12 @@ BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots&
 }
 
 QString takeOverAlertTitle() {
-    return QString::fromStdString(
-        localized("Corvane could not take over background sync", "Corvane nie mógł przejąć synchronizacji w tle"));
+    return QCoreApplication::translate("LaunchEntry", "Corvane could not take over background sync");
 }
 
 QString takeOverAlertMessage() {
-    return QString::fromStdString(
-        localized("Wait a moment and open Corvane again. Your saved data has not been changed.",
-                  "Poczekaj chwilę i otwórz Corvane ponownie. Zapisane dane nie zostały zmienione."));
+    return QCoreApplication::translate("LaunchEntry",
+                                       "Wait a moment and open Corvane again. Your saved data has not been changed.");
 }
 
 int corvaneMain(int argc, char** argv, const EntryOptions& options) {

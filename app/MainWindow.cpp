@@ -5,7 +5,7 @@
 #include "app/DeepLinks.h"
 #include "app/UpdaterController.h"
 #include "app/WindowRouter.h"
-#include "shared/model/Localization.h"
+#include "app/screens/PlaceholderScreen.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QAction>
@@ -33,32 +33,11 @@ namespace corvane {
 
 namespace {
 
-QString tr2(const char* english, const char* polish) {
-    return QString::fromStdString(localized(english, polish));
-}
-
 platform::UserDefaults standardDefaults() { return CorvaneStorageContext::current().standardDefaults(); }
 
 // Theme icons where the desktop has them; the style's own otherwise.
 QIcon symbolIcon(const char* themeName, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(themeName), QApplication::style()->standardIcon(fallback));
-}
-
-QWidget* placeholderScreen(const SectionInfo& info, QWidget* parent) {
-    auto* screen = new QWidget(parent);
-    auto* layout = new QVBoxLayout(screen);
-    auto* title = new QLabel(QString::fromLatin1(info.title), screen);
-    QFont font = title->font();
-    font.setPointSizeF(font.pointSizeF() * 1.6);
-    font.setBold(true);
-    title->setFont(font);
-    auto* note = new QLabel(tr2("Nothing to show here yet.", "Na razie nic tu nie ma."), screen);
-    note->setStyleSheet(QStringLiteral("color: rgb(128,128,128);"));
-    layout->addWidget(title);
-    layout->addWidget(note);
-    layout->addStretch(1);
-    screen->setObjectName(QStringLiteral("placeholder-") + QString::fromLatin1(info.rawValue));
-    return screen;
 }
 
 // Locale time with seconds and no date, like a medium time style.
@@ -71,34 +50,9 @@ QString mediumTime(const QDateTime& time) {
 
 }  // namespace
 
-const std::array<SectionInfo, 5>& allSections() {
-    static const std::array<SectionInfo, 5> sections{{
-        {Section::overview, "overview", "Overview", "chart.line.uptrend.xyaxis"},
-        {Section::providers, "providers", "Providers", "rectangle.stack.fill.badge.person.crop"},
-        {Section::history, "history", "History", "chart.xyaxis.line"},
-        {Section::data, "data", "Data Inventory", "lock.shield"},
-        {Section::settings, "settings", "Settings", "gearshape"},
-    }};
-    return sections;
-}
-
-const SectionInfo& infoFor(Section section) {
-    for (const auto& info : allSections()) {
-        if (info.section == section) return info;
-    }
-    return allSections().front();
-}
-
-std::optional<Section> sectionFromRawValue(const QString& raw) {
-    for (const auto& info : allSections()) {
-        if (raw == QLatin1String(info.rawValue)) return info.section;
-    }
-    return std::nullopt;
-}
-
 MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     : QMainWindow(parent), services_(services), updater_(services.updater) {
-    setWindowTitle(tr2("Corvane", "Corvane"));
+    setWindowTitle(tr("Corvane"));
     tagMainWindow(this);
     setMinimumSize(820, 600);
     resize(kMainWindowDefaultWidth, kMainWindowDefaultHeight);
@@ -108,16 +62,12 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     sidebar_->setObjectName(QStringLiteral("sidebar"));
     sidebar_->setMinimumWidth(190);
     sidebar_->setMaximumWidth(250);
-    sidebar_->setAccessibleName(tr2("Corvane", "Corvane"));
-    static const std::array<QStyle::StandardPixmap, 5> fallbacks{
-        QStyle::SP_ComputerIcon, QStyle::SP_DirIcon, QStyle::SP_FileDialogDetailedView, QStyle::SP_DriveHDIcon,
-        QStyle::SP_FileDialogInfoView};
-    static const std::array<const char*, 5> themeNames{"view-statistics", "view-list-details", "office-chart-line",
-                                                       "security-high", "preferences-system"};
-    for (std::size_t i = 0; i < allSections().size(); ++i) {
-        auto* item = new QListWidgetItem(symbolIcon(themeNames[i], fallbacks[i]),
-                                         QString::fromLatin1(allSections()[i].title), sidebar_);
-        item->setData(Qt::UserRole, QString::fromLatin1(allSections()[i].rawValue));
+    sidebar_->setAccessibleName(tr("Corvane"));
+    // Sidebar titles are shown as they stand; the View menu's commands are translated.
+    for (const auto& entry : services_.sections) {
+        auto* item = new QListWidgetItem(symbolIcon(entry.themeIcon, entry.fallbackIcon),
+                                         QString::fromUtf8(entry.title), sidebar_);
+        item->setData(Qt::UserRole, entry.rawValue);
     }
     stack_ = new QStackedWidget(splitter);
     splitter->addWidget(sidebar_);
@@ -127,8 +77,8 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     setCentralWidget(splitter);
 
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (syncingSidebar_ || row < 0 || row >= static_cast<int>(allSections().size())) return;
-        setSelection(allSections()[static_cast<std::size_t>(row)].section);
+        if (syncingSidebar_ || row < 0 || row >= static_cast<int>(services_.sections.size())) return;
+        setSelection(services_.sections[static_cast<std::size_t>(row)].rawValue);
     });
 
     buildToolbar();
@@ -160,7 +110,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::buildToolbar() {
-    auto* toolbar = addToolBar(tr2("Toolbar", "Pasek narzędzi"));
+    auto* toolbar = addToolBar(tr("Toolbar"));
     toolbar->setObjectName(QStringLiteral("toolbar"));
     toolbar->setMovable(false);
 
@@ -189,11 +139,11 @@ void MainWindow::buildToolbar() {
 
     refreshButton_ = new QToolButton(toolbar);
     refreshButton_->setObjectName(QStringLiteral("refreshButton"));
-    refreshButton_->setText(tr2("Refresh", "Odśwież"));
+    refreshButton_->setText(tr("Refresh"));
     refreshButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     refreshButton_->setIcon(symbolIcon("view-refresh", QStyle::SP_BrowserReload));
-    refreshButton_->setToolTip(tr2("Refresh provider usage and cost data", "Odśwież dane o użyciu i kosztach"));
-    refreshButton_->setAccessibleName(tr2("Refresh", "Odśwież"));
+    refreshButton_->setToolTip(tr("Refresh provider usage and cost data"));
+    refreshButton_->setAccessibleName(tr("Refresh"));
     connect(refreshButton_, &QToolButton::clicked, this, &MainWindow::refreshFromToolbar);
     toolbar->addWidget(refreshButton_);
 
@@ -221,74 +171,87 @@ void MainWindow::buildToolbar() {
 
 void MainWindow::buildMenus() {
     // Linux has no application menu: the program's own menu stands in.
-    QMenu* appMenu = menuBar()->addMenu(tr2("&Corvane", "&Corvane"));
-    checkForUpdatesAction_ = appMenu->addAction(tr2("Check for Updates…", "Sprawdź aktualizacje…"));
+    QMenu* appMenu = menuBar()->addMenu(tr("&Corvane"));
+    checkForUpdatesAction_ = appMenu->addAction(tr("Check for Updates…"));
     checkForUpdatesAction_->setEnabled(updater_ && updater_->canCheckForUpdates());
     connect(checkForUpdatesAction_, &QAction::triggered, this, [this] {
         if (updater_ && updater_->canCheckForUpdates()) updater_->checkForUpdates();
     });
-    showOnboardingAction_ = appMenu->addAction(tr2("Show Welcome / Onboarding", "Pokaż powitanie / wprowadzenie"));
+    showOnboardingAction_ = appMenu->addAction(tr("Show Welcome / Onboarding"));
     connect(showOnboardingAction_, &QAction::triggered, this,
             [] { platform::NotificationCenter::defaultCenter().post(kShowOnboardingRequested); });
     appMenu->addSeparator();
-    QAction* quit = appMenu->addAction(tr2("Quit Corvane", "Zakończ Corvane"));
+    QAction* quit = appMenu->addAction(tr("Quit Corvane"));
     quit->setShortcut(QKeySequence::Quit);
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
 
-    QMenu* view = menuBar()->addMenu(tr2("&View", "&Widok"));
-    refreshNowAction_ = view->addAction(tr2("Refresh Now", "Odśwież teraz"));
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    refreshNowAction_ = view->addAction(tr("Refresh Now"));
     refreshNowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(refreshNowAction_, &QAction::triggered, this, [this] { services_.refresh.run(); });
     view->addSeparator();
-    struct Item {
-        Section section;
-        const char* english;
-        const char* polish;
-        Qt::Key key;
+    // The commands follow their shortcut digits (the sidebar's order differs:
+    // History is last here); sections without a digit come after them.
+    std::vector<std::size_t> order(services_.sections.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    auto digit = [this](std::size_t i) {
+        const int d = services_.sections[i].menuShortcutDigit;
+        return d > 0 ? d : 100;
     };
-    // Menu order differs from the sidebar: History is last.
-    const std::array<Item, 5> items{{
-        {Section::overview, "Overview", "Przegląd", Qt::Key_1},
-        {Section::providers, "Providers", "Dostawcy", Qt::Key_2},
-        {Section::data, "Data Inventory", "Inwentarz danych", Qt::Key_3},
-        {Section::settings, "Settings", "Ustawienia", Qt::Key_4},
-        {Section::history, "History", "Historia", Qt::Key_5},
-    }};
-    for (const auto& item : items) {
-        QAction* action = view->addAction(tr2(item.english, item.polish));
-        action->setShortcut(QKeySequence(Qt::CTRL | item.key));
-        const Section section = item.section;
-        connect(action, &QAction::triggered, this, [this, section] { setSelection(section); });
-        sectionActions_[static_cast<std::size_t>(section)] = action;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return digit(a) < digit(b); });
+    sectionActions_.assign(services_.sections.size(), nullptr);
+    for (std::size_t i : order) {
+        const SectionEntry& entry = services_.sections[i];
+        QAction* action = view->addAction(QCoreApplication::translate("Sections", entry.title));
+        if (entry.menuShortcutDigit > 0)
+            action->setShortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + entry.menuShortcutDigit)));
+        const QString raw = entry.rawValue;
+        connect(action, &QAction::triggered, this, [this, raw] { setSelection(raw); });
+        sectionActions_[i] = action;
     }
     for (QAction* action : menuBar()->actions()) action->setProperty("accessibleName", action->text());
 }
 
-QAction* MainWindow::sectionAction(Section section) const {
-    return sectionActions_[static_cast<std::size_t>(section)];
+int MainWindow::rowOf(const QString& rawValue) const {
+    for (std::size_t i = 0; i < services_.sections.size(); ++i) {
+        if (services_.sections[i].rawValue == rawValue) return static_cast<int>(i);
+    }
+    return -1;
 }
 
-Section MainWindow::selection() const {
+QAction* MainWindow::sectionAction(Section section) const { return sectionAction(sectionRawValue(section)); }
+
+QAction* MainWindow::sectionAction(const QString& rawValue) const {
+    const int row = rowOf(rawValue);
+    return row < 0 ? nullptr : sectionActions_[static_cast<std::size_t>(row)];
+}
+
+QString MainWindow::selectionRawValue() const {
     auto defaults = standardDefaults();
     defaults.sync();
     const QString raw = defaults.stringValue(QString::fromLatin1(kMainSelectionKey), QStringLiteral("overview"));
-    return sectionFromRawValue(raw).value_or(Section::overview);
+    if (rowOf(raw) >= 0) return raw;
+    return services_.sections.empty() ? sectionRawValue(Section::overview) : services_.sections.front().rawValue;
 }
 
-void MainWindow::setSelection(Section section) {
+Section MainWindow::selection() const {
+    return sectionFromRawValue(selectionRawValue()).value_or(Section::overview);
+}
+
+void MainWindow::setSelection(Section section) { setSelection(sectionRawValue(section)); }
+
+void MainWindow::setSelection(const QString& rawValue) {
     auto defaults = standardDefaults();
-    defaults.setString(QString::fromLatin1(kMainSelectionKey), QString::fromLatin1(infoFor(section).rawValue));
-    showSection(section);
+    defaults.setString(QString::fromLatin1(kMainSelectionKey), rawValue);
+    showSection(rawValue);
 }
 
-void MainWindow::reloadSelection() { showSection(selection()); }
+void MainWindow::reloadSelection() { showSection(selectionRawValue()); }
 
-void MainWindow::showSection(Section section) {
-    const auto& info = infoFor(section);
-    int row = 0;
-    for (std::size_t i = 0; i < allSections().size(); ++i) {
-        if (allSections()[i].section == section) row = static_cast<int>(i);
-    }
+void MainWindow::showSection(const QString& rawValue) {
+    const int row = std::max(rowOf(rawValue), 0);
+    if (services_.sections.empty()) return;
+    const SectionEntry& entry = services_.sections[static_cast<std::size_t>(row)];
     syncingSidebar_ = true;
     sidebar_->setCurrentRow(row);
     syncingSidebar_ = false;
@@ -299,11 +262,12 @@ void MainWindow::showSection(Section section) {
         stack_->removeWidget(old);
         old->deleteLater();
     }
-    QWidget* screen = placeholderScreen(info, stack_);
-    screen->setProperty("corvaneSection", QString::fromLatin1(info.rawValue));
+    QWidget* screen = entry.makeScreen ? entry.makeScreen(services_.screens, stack_) : nullptr;
+    if (!screen) screen = makePlaceholderScreen(QString::fromUtf8(entry.title), entry.rawValue, stack_);
+    screen->setProperty("corvaneSection", entry.rawValue);
     stack_->addWidget(screen);
     stack_->setCurrentWidget(screen);
-    emit sectionShown(QString::fromLatin1(info.rawValue));
+    emit sectionShown(entry.rawValue);
 }
 
 QWidget* MainWindow::currentScreen() const { return stack_->currentWidget(); }

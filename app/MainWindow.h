@@ -1,16 +1,17 @@
 #pragma once
-// The main window: a sidebar of five sections, the selected section's
-// screen, a toolbar with the last-refresh text and the Refresh button, and
-// the application and View menu commands.
+// The main window: a sidebar of the sections (app/screens/Sections.h), the
+// selected section's screen, a toolbar with the last-refresh text and the
+// Refresh button, and the application and View menu commands.
 
+#include "app/screens/Sections.h"
 #include "app/services/ShellServices.h"
 #include "platform/base/notification_center.h"
 
 #include <QMainWindow>
 #include <QString>
 
-#include <array>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -24,19 +25,6 @@ namespace corvane {
 class AutoRefreshController;
 class LocalNetworkServicesStarter;
 class UpdaterController;
-
-enum class Section { overview, providers, history, data, settings };
-
-struct SectionInfo {
-    Section section;
-    const char* rawValue;
-    const char* title;
-    const char* symbol;
-};
-// Sidebar order.
-const std::array<SectionInfo, 5>& allSections();
-const SectionInfo& infoFor(Section section);
-std::optional<Section> sectionFromRawValue(const QString& raw);
 
 inline constexpr int kMainWindowDefaultWidth = 1180;
 inline constexpr int kMainWindowDefaultHeight = 820;
@@ -52,6 +40,9 @@ struct MainWindowServices {
     AutoRefreshController& autoRefresh;
     LocalNetworkServicesStarter& localNetwork;
     UpdaterController* updater = nullptr;
+    // What the section screens are built with, and the sections in sidebar order.
+    ScreenServices screens{};
+    std::vector<SectionEntry> sections = standardSections();
 };
 
 class MainWindow : public QMainWindow {
@@ -62,8 +53,11 @@ public:
 
     // Reading gives the stored section, or overview for an unknown value.
     Section selection() const;
+    // The stored raw value when it names a section of the list, else the first's.
+    QString selectionRawValue() const;
     // Stores the section's raw value and shows it.
     void setSelection(Section section);
+    void setSelection(const QString& rawValue);
     // Shows what "halvorin.mainSelection" holds now.
     void reloadSelection();
 
@@ -75,6 +69,7 @@ public:
     QAction* checkForUpdatesAction() const { return checkForUpdatesAction_; }
     QAction* showOnboardingAction() const { return showOnboardingAction_; }
     QAction* sectionAction(Section section) const;
+    QAction* sectionAction(const QString& rawValue) const;
 
     // The toolbar button's action.
     void refreshFromToolbar();
@@ -92,7 +87,8 @@ protected:
 private:
     void buildMenus();
     void buildToolbar();
-    void showSection(Section section);
+    void showSection(const QString& rawValue);
+    int rowOf(const QString& rawValue) const;
     void setRefreshing(bool on);
 
     MainWindowServices services_;
@@ -105,7 +101,7 @@ private:
     QAction* refreshNowAction_ = nullptr;
     QAction* checkForUpdatesAction_ = nullptr;
     QAction* showOnboardingAction_ = nullptr;
-    std::array<QAction*, 5> sectionActions_{};
+    std::vector<QAction*> sectionActions_;  // by sidebar row
     bool refreshing_ = false;
     bool onboardingShowing_ = false;
     bool syncingSidebar_ = false;

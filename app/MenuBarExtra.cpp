@@ -2,7 +2,6 @@
 
 #include "app/AppIcon.h"
 #include "app/WindowRouter.h"
-#include "shared/model/Localization.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -14,10 +13,6 @@
 #include <QVBoxLayout>
 
 namespace corvane {
-
-namespace {
-QString tr2(const char* english, const char* polish) { return QString::fromStdString(localized(english, polish)); }
-}  // namespace
 
 MenuBarPopup::MenuBarPopup(PopoverContent& popoverContent, CorvaneWindowRouter& router, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
@@ -35,7 +30,7 @@ MenuBarPopup::MenuBarPopup(PopoverContent& popoverContent, CorvaneWindowRouter& 
     } else {
         layout->addWidget(content, 1);
     }
-    auto* open = new QPushButton(tr2("Open Corvane", "Otwórz Corvane"), this);
+    auto* open = new QPushButton(tr("Open Corvane"), this);
     open->setObjectName(QStringLiteral("openMainWindow"));
     connect(open, &QPushButton::clicked, this, [this, &router] {
         hide();
@@ -72,12 +67,12 @@ bool MenuBarExtra::install() {
     tray_ = new QSystemTrayIcon(appIcon(), this);
     tray_->setToolTip(QStringLiteral("Corvane"));
     menu_ = new QMenu;
-    connect(menu_->addAction(tr2("Open Corvane", "Otwórz Corvane")), &QAction::triggered, this,
+    connect(menu_->addAction(tr("Open Corvane")), &QAction::triggered, this,
             [this] { services_.router.showMainWindow(std::nullopt); });
-    connect(menu_->addAction(tr2("Refresh Now", "Odśwież teraz")), &QAction::triggered, this,
+    connect(menu_->addAction(tr("Refresh Now")), &QAction::triggered, this,
             [this] { services_.refresh.run(); });
     menu_->addSeparator();
-    connect(menu_->addAction(tr2("Quit Corvane", "Zakończ Corvane")), &QAction::triggered, qApp,
+    connect(menu_->addAction(tr("Quit Corvane")), &QAction::triggered, qApp,
             &QCoreApplication::quit);
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

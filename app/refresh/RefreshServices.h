@@ -80,7 +80,7 @@ public:
     std::vector<WebViewCookie> allCookies() override;
 
 private:
-    NotAvailableNotice notice_{"refresh: embedded browser cookie store is not part of this build; no browser session is read", "refresh"};
+    NotAvailableNotice notice_{"refresh: embedded browser store is not part of this build; no browser session is read", "refresh"};
 };
 
 // Renews an OpenAI session from its refresh token. Blocking; runs in a hop.

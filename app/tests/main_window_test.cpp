@@ -7,11 +7,13 @@
 #include "app/tests/app_test_support.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "translations/Translations.h"
 
 #include <QListWidget>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -46,6 +48,44 @@ TEST_F(MainWindowTest, SidebarListsTheSectionsInOrder) {
     EXPECT_EQ(window.size(), QSize(1180, 820));
     EXPECT_EQ(window.minimumSize(), QSize(820, 600));
     EXPECT_EQ(windowIdentifier(&window), std::optional<QString>(QString::fromLatin1(kMainWindowIdentifier)));
+}
+
+TEST_F(MainWindowTest, SectionListDecidesSidebarMenuAndScreens) {
+    auto withFake = services();
+    withFake.sections.push_back({QStringLiteral("fake"), "Fake Section", "dialog-information",
+                                 QStyle::SP_MessageBoxInformation, 0, [](const ScreenServices&, QWidget* parent) {
+                                     auto* screen = new QWidget(parent);
+                                     screen->setObjectName(QStringLiteral("fake-screen"));
+                                     return screen;
+                                 }});
+    MainWindow window(withFake);
+    const QStringList expected{"Overview", "Providers", "History", "Data Inventory", "Settings", "Fake Section"};
+    ASSERT_EQ(window.sidebar()->count(), expected.size());
+    for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(window.sidebar()->item(i)->text(), expected[i]);
+
+    window.sidebar()->setCurrentRow(5);
+    EXPECT_EQ(shownSection(window), QStringLiteral("fake"));
+    EXPECT_EQ(window.currentScreen()->objectName(), QStringLiteral("fake-screen"));
+    EXPECT_EQ(window.selectionRawValue(), QStringLiteral("fake"));
+    EXPECT_EQ(window.selection(), Section::overview) << "no standard section of that name";
+
+    // A section without a screen of its own shows the placeholder.
+    window.sidebar()->setCurrentRow(0);
+    EXPECT_EQ(window.currentScreen()->objectName(), QStringLiteral("placeholder-overview"));
+
+    // The View menu: the standard commands by their digits, then the new one.
+    QAction* fake = window.sectionAction(QStringLiteral("fake"));
+    ASSERT_NE(fake, nullptr);
+    EXPECT_EQ(fake->text(), QStringLiteral("Fake Section"));
+    EXPECT_TRUE(fake->shortcut().isEmpty());
+    const auto actions = fake->parentWidget() ? fake->parentWidget()->actions() : QList<QAction*>{};
+    QStringList menu;
+    for (QAction* action : actions)
+        if (!action->isSeparator()) menu << action->text();
+    EXPECT_EQ(menu, (QStringList{"Refresh Now", "Overview", "Providers", "Data Inventory", "Settings", "History",
+                                 "Fake Section"}));
+    fake->trigger();
+    EXPECT_EQ(shownSection(window), QStringLiteral("fake"));
 }
 
 TEST_F(MainWindowTest, StoredSelectionDecidesTheFirstScreen) {
@@ -221,6 +261,46 @@ TEST_F(MainWindowTest, NotificationResponsesRouteOrSnooze) {
     QCoreApplication::processEvents();
     EXPECT_FALSE(window.isVisible()) << "snoozing opens no window";
     EXPECT_EQ(snoozed, (std::vector<std::pair<std::string, int>>{{"daily_summary", 1}, {"daily_summary", 24}}));
+}
+
+// The interface language is read once per process, so these cases choose
+// LANG before the application object exists; ctest runs each case in a
+// process of its own.
+class WindowLanguageTest : public testing::IsolatedStorageTest {
+protected:
+    static bool startIn(const char* lang) {
+        if (QCoreApplication::instance()) return false;
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) qunsetenv(name);
+        qputenv("LANG", lang);
+        return true;
+    }
+    static QStringList viewMenuSections(MainWindow& window) {
+        QStringList titles;
+        for (Section s : {Section::overview, Section::providers, Section::history, Section::data, Section::settings})
+            titles << window.sectionAction(s)->text();
+        return titles;
+    }
+};
+
+TEST_F(WindowLanguageTest, PolishCommandsComeFromTheCompiledTranslation) {
+    if (!startIn("pl_PL.UTF-8")) GTEST_SKIP() << "needs a process of its own";
+    ASSERT_TRUE(installTranslations(test::application()));
+    test::FakeShell shell;
+    MainWindow window(shell.windowServices());
+    EXPECT_EQ(viewMenuSections(window),
+              (QStringList{"Przegląd", "Dostawcy", "Historia", "Inwentarz danych", "Ustawienia"}));
+    EXPECT_EQ(window.refreshNowAction()->text(), QStringLiteral("Odśwież teraz"));
+    EXPECT_EQ(window.findChild<QToolButton*>(QStringLiteral("refreshButton"))->text(), QStringLiteral("Odśwież"));
+    EXPECT_EQ(window.sidebar()->item(0)->text(), QStringLiteral("Overview")) << "sidebar titles stand as they are";
+}
+
+TEST_F(WindowLanguageTest, EnglishCommandsUnderTheCLocale) {
+    if (!startIn("C")) GTEST_SKIP() << "needs a process of its own";
+    EXPECT_FALSE(installTranslations(test::application()));
+    test::FakeShell shell;
+    MainWindow window(shell.windowServices());
+    EXPECT_EQ(viewMenuSections(window), (QStringList{"Overview", "Providers", "History", "Data Inventory", "Settings"}));
+    EXPECT_EQ(window.refreshNowAction()->text(), QStringLiteral("Refresh Now"));
 }
 
 }  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// What a section's screen may be built with. The composition root fills it;
+// a screen's factory takes the parts its screen needs and passes them to the
+// screen's constructor. A new shared service is one more field here.
+
+namespace corvane {
+
+class CorvaneDeepLinkRouter;
+class CorvaneWindowRouter;
+class MenuBarPreferences;
+class ProviderStore;
+class StandardRefresh;
+class UpdaterController;
+
+struct ScreenServices {
+    ProviderStore* store = nullptr;
+    MenuBarPreferences* menuBar = nullptr;
+    StandardRefresh* refresh = nullptr;
+    CorvaneDeepLinkRouter* links = nullptr;
+    CorvaneWindowRouter* router = nullptr;
+    UpdaterController* updater = nullptr;
+};
+
+}  // namespace corvane

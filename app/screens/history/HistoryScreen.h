@@ -1,0 +1,12 @@
+#pragma once
+// The History section's screen.
+
+#include "app/screens/ScreenServices.h"
+
+class QWidget;
+
+namespace corvane {
+
+QWidget* makeHistoryScreen(const ScreenServices& services, QWidget* parent);
+
+}  // namespace corvane
