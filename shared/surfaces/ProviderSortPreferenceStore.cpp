@@ -1,0 +1,147 @@
+#include "shared/surfaces/ProviderSortPreferenceStore.h"
+
+#include <algorithm>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "shared/naming/CanonicalWindowIdentity.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+namespace corvane {
+namespace {
+
+using LabelsByProvider = std::map<std::string, std::vector<std::string>>;
+
+// Every value a list of strings, or nothing at all.
+LabelsByProvider storedLabels(const platform::UserDefaults& suite) {
+    const auto dictionary =
+        suite.dictionaryValue(QString::fromUtf8(ProviderSortPreferenceStore::LegacyKeys::selectedWindowLabelsByProvider));
+    if (!dictionary) return {};
+    LabelsByProvider labels;
+    for (auto it = dictionary->cbegin(); it != dictionary->cend(); ++it) {
+        const int type = it.value().metaType().id();
+        if (type != QMetaType::QStringList && type != QMetaType::QVariantList) return {};
+        std::vector<std::string> list;
+        for (const QVariant& item : it.value().toList()) {
+            if (item.metaType().id() != QMetaType::QString) return {};
+            list.push_back(item.toString().toStdString());
+        }
+        std::sort(list.begin(), list.end());
+        labels[it.key().toStdString()] = std::move(list);
+    }
+    return labels;
+}
+
+// Only an array of objects whose members are all strings counts; objects
+// without both members give no key.
+std::vector<std::string> storedPinnedKeys(const platform::UserDefaults& suite) {
+    const auto data = suite.dataValue(QString::fromUtf8(ProviderSortPreferenceStore::LegacyKeys::pinnedWindows));
+    if (!data) return {};
+    const auto document = nlohmann::json::parse(data->cbegin(), data->cend(), nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded() || !document.is_array()) return {};
+    std::vector<std::string> keys;
+    for (const auto& pin : document) {
+        if (!pin.is_object()) return {};
+        for (const auto& member : pin)
+            if (!member.is_string()) return {};
+        if (pin.contains("slug") && pin.contains("window"))
+            keys.push_back(WindowDisplayCatalogEntry::legacyKey(pin["slug"].get<std::string>(),
+                                                                pin["window"].get<std::string>()));
+    }
+    return keys;
+}
+
+std::string canonicalProvider(const std::string& slug) {
+    return CanonicalWindowIdentity::providerKey(slug).value_or(slug);
+}
+
+}  // namespace
+
+ProviderSortPreferenceStore::ProviderSortPreferenceStore(std::optional<platform::UserDefaults> defaults,
+                                                         std::optional<platform::UserDefaults> standardDefaults,
+                                                         QObject* parent)
+    : QObject(parent), preferences_(std::move(defaults)), standardDefaults_(std::move(standardDefaults)) {
+    order_ = preferences_.load().sortOrder;
+    windowSelection_ = preferences_.load().windowSelection;
+}
+
+std::unique_ptr<ProviderSortPreferenceStore> ProviderSortPreferenceStore::create(const CorvaneStorageContext& context,
+                                                                                 QObject* parent) {
+    return std::make_unique<ProviderSortPreferenceStore>(
+        context.namedDefaults(std::string(CorvaneStorageContext::sharedGroupIdentifier)), context.standardDefaults(),
+        parent);
+}
+
+void ProviderSortPreferenceStore::setOrder(ProviderSortOrder order) {
+    if (order == order_) return;
+    order_ = order;
+    emit orderChanged(order);
+    preferences_.update([&](SurfacePreferences& preferences) { preferences.sortOrder = order; });
+}
+
+ProviderSortPreferenceStore::LegacyWindowChoices ProviderSortPreferenceStore::legacyWindowChoices(
+    std::optional<platform::UserDefaults> standardDefaults, const std::vector<WindowDisplayCatalogEntry>& catalog) {
+    LegacyWindowChoices choices;
+    if (!standardDefaults) return choices;
+    standardDefaults->sync();
+    const auto labels = storedLabels(*standardDefaults);
+    for (const auto& [slug, list] : labels)
+        for (const auto& label : list) choices.labelKeys.push_back(WindowDisplayCatalogEntry::legacyKey(slug, label));
+    choices.pinnedKeys = storedPinnedKeys(*standardDefaults);
+    for (const auto& entry : catalog) {
+        const std::string provider = canonicalProvider(entry.providerSlug);
+        const auto stored = std::find_if(labels.begin(), labels.end(),
+                                         [&](const auto& item) { return canonicalProvider(item.first) == provider; });
+        if (stored == labels.end() || stored->second.empty()) continue;
+        if (std::find(stored->second.begin(), stored->second.end(), entry.label) == stored->second.end())
+            choices.hiddenKeys.push_back(entry.id);
+    }
+    return choices;
+}
+
+void ProviderSortPreferenceStore::reconcileWindows(const std::vector<WindowDisplayCatalogEntry>& catalog) {
+    if (catalog.empty()) return;
+    const auto legacy = legacyWindowChoices(standardDefaults_, catalog);
+    const auto resolved = preferences_.resolveWindowSelection(catalog, legacy.pinnedKeys, legacy.labelKeys,
+                                                              legacy.hiddenKeys, {}, /*persistMigration=*/true);
+    // Without a choice of the user's the surfaces keep their own defaults.
+    if (!resolved.isUserChoice) return;
+    if (windowSelection_ == resolved.selection) return;
+    windowSelection_ = resolved.selection;
+    emit windowSelectionChanged();
+}
+
+void ProviderSortPreferenceStore::selectWindows(const std::vector<std::string>& ids,
+                                                const std::vector<WindowDisplayCatalogEntry>& catalog) {
+    if (catalog.empty()) return;
+    reconcileWindows(catalog);
+    auto selection = windowSelection_.value_or(WindowDisplaySelection());
+    selection.select(ids, catalogIDs(catalog));
+    storeAndPublish(selection);
+}
+
+void ProviderSortPreferenceStore::setWindowVisibility(const std::vector<std::string>& ids, bool visible,
+                                                      const std::vector<WindowDisplayCatalogEntry>& catalog) {
+    if (catalog.empty()) return;
+    reconcileWindows(catalog);
+    auto selection = windowSelection_.value_or(WindowDisplaySelection());
+    const auto inCatalog = catalogIDs(catalog);
+    for (const auto& id : ids)
+        if (std::find(inCatalog.begin(), inCatalog.end(), id) != inCatalog.end()) selection.setVisible(id, visible);
+    storeAndPublish(selection);
+}
+
+void ProviderSortPreferenceStore::showAllWindows() {
+    auto selection = windowSelection_.value_or(WindowDisplaySelection());
+    selection.showAll();
+    storeAndPublish(selection);
+}
+
+void ProviderSortPreferenceStore::storeAndPublish(const WindowDisplaySelection& selection) {
+    preferences_.update([&](SurfacePreferences& preferences) { preferences.windowSelection = selection; });
+    windowSelection_ = selection;
+    emit windowSelectionChanged();
+}
+
+}  // namespace corvane

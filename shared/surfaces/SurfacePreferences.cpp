@@ -1,0 +1,258 @@
+#include "shared/surfaces/SurfacePreferences.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+#include "shared/model/JsonCoding.h"
+#include "shared/widgetmodel/WidgetCustomWindowSelectionStore.h"
+
+namespace corvane {
+
+namespace surface_value_mode {
+
+std::string rawValue(SurfaceValueMode mode) { return mode == SurfaceValueMode::remaining ? "Remaining" : "Used"; }
+
+std::optional<SurfaceValueMode> fromRawValue(const std::string& raw) {
+    if (raw == "Used") return SurfaceValueMode::used;
+    if (raw == "Remaining") return SurfaceValueMode::remaining;
+    return std::nullopt;
+}
+
+SurfaceValueMode fromRawStoredValue(const std::optional<std::string>& stored) {
+    return stored && *stored == "Remaining" ? SurfaceValueMode::remaining : SurfaceValueMode::used;
+}
+
+std::optional<double> displayedFraction(SurfaceValueMode mode, std::optional<double> usedFraction) {
+    if (!usedFraction || !std::isfinite(*usedFraction)) return std::nullopt;
+    const double used = std::clamp(*usedFraction, 0.0, 1.0);
+    return mode == SurfaceValueMode::remaining ? 1 - used : used;
+}
+
+}  // namespace surface_value_mode
+
+namespace {
+
+using Keys = SurfacePreferencesStore::LegacyKeys;
+using json = nlohmann::json;
+
+QString qs(const char* key) { return QString::fromUtf8(key); }
+
+std::vector<std::string> fromQt(const QStringList& list) {
+    std::vector<std::string> out;
+    out.reserve(list.size());
+    for (const auto& s : list) out.push_back(s.toStdString());
+    return out;
+}
+
+QStringList toQt(const std::vector<std::string>& list) {
+    QStringList out;
+    out.reserve(qsizetype(list.size()));
+    for (const auto& s : list) out.push_back(QString::fromStdString(s));
+    return out;
+}
+
+std::vector<std::string> normalizedSelection(const std::vector<std::string>& keys) {
+    return WidgetCustomWindowSelectionStore::normalizedKeys(keys, SurfacePreferencesStore::maxSelectedKeys);
+}
+
+// The usual Boolean reading of a stored value: numbers are true when not 0,
+// texts when they start (after blanks, a sign and zeros) with Y, T or a
+// digit from 1 to 9.
+bool booleanReading(const QVariant& value) {
+    switch (value.metaType().id()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong() != 0 || value.toULongLong() != 0;
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        return !std::isnan(d) && d != 0;
+    }
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        qsizetype i = 0;
+        if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) ++i;
+        while (i < text.size() && text[i] == u'0') ++i;
+        if (i >= text.size()) return false;
+        const QChar c = text[i];
+        return c == u'Y' || c == u'y' || c == u'T' || c == u't' || (c >= u'1' && c <= u'9');
+    }
+    default:
+        return false;
+    }
+}
+
+SurfacePreferences fromOlderKeys(const platform::UserDefaults& suite) {
+    auto preferences = SurfacePreferences::defaults();
+    bool hasSortOrder = false;
+    if (auto raw = suite.stringValue(qs(Keys::providerSort)))
+        if (auto order = provider_sort_order::fromRawValue(raw->toStdString())) {
+            preferences.sortOrder = *order;
+            hasSortOrder = true;
+        }
+    if (auto raw = suite.stringValue(qs(Keys::widgetWindowSort))) {
+        const auto mode = widget_window_sort_mode::fromRawDefaultsValue(raw->toStdString());
+        preferences.widgetSortModeRawValue = widget_window_sort_mode::rawValue(mode);
+        if (!hasSortOrder) preferences.sortOrder = provider_sort_order::migratedDefault(mode);
+    }
+    if (auto keys = suite.stringListValue(qs(Keys::customWindows)))
+        preferences.selectedWindowKeys = normalizedSelection(fromQt(*keys));
+    if (suite.contains(qs(Keys::rotateLimits))) preferences.rotateLimits = booleanReading(suite.value(qs(Keys::rotateLimits)));
+    if (auto raw = suite.stringValue(qs(Keys::valueMode)))
+        preferences.valueMode = surface_value_mode::fromRawStoredValue(raw->toStdString());
+    return preferences;
+}
+
+std::vector<std::string> joined(std::initializer_list<const std::vector<std::string>*> lists) {
+    std::vector<std::string> out;
+    for (const auto* list : lists) out.insert(out.end(), list->begin(), list->end());
+    return out;
+}
+
+std::vector<std::string> normalizedLegacyKeys(const std::vector<std::string>& keys) {
+    std::vector<std::string> out;
+    out.reserve(keys.size());
+    for (const auto& key : keys) out.push_back(WindowDisplayCatalogEntry::normalizedLegacyKey(key));
+    return out;
+}
+
+bool resolvesAny(const std::vector<std::string>& keys, const WindowAliasMap& aliases) {
+    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
+        const auto it = aliases.find(key);
+        return it != aliases.end() && it->second.size() == 1;
+    });
+}
+
+}  // namespace
+
+WidgetWindowSortMode SurfacePreferences::widgetSortMode() const {
+    return widget_window_sort_mode::fromRawDefaultsValue(widgetSortModeRawValue);
+}
+
+bool SurfacePreferences::rotatesWindows() const {
+    return !windowSelection && rotateLimits && widgetSortMode() == WidgetWindowSortMode::manual;
+}
+
+bool SurfacePreferences::hasExplicitWindowSelection() const {
+    return windowSelection.has_value() || !selectedWindowKeys.empty();
+}
+
+json SurfacePreferences::toJson() const {
+    json object = {
+        {"schemaVersion", schemaVersion},
+        {"sortOrder", provider_sort_order::rawValue(sortOrder)},
+        {"widgetSortModeRawValue", widgetSortModeRawValue},
+        {"selectedWindowKeys", selectedWindowKeys},
+        {"rotateLimits", rotateLimits},
+        {"valueMode", surface_value_mode::rawValue(valueMode)},
+    };
+    if (windowSelection) object["windowSelection"] = windowSelection->toJson();
+    return object;
+}
+
+std::optional<SurfacePreferences> SurfacePreferences::decodeDocument(const QByteArray& bytes) {
+    const json document = json::parse(bytes.cbegin(), bytes.cend(), nullptr, /*allow_exceptions=*/false);
+    if (document.is_discarded() || !document.is_object()) return std::nullopt;
+    using namespace json_coding;
+    try {
+        SurfacePreferences preferences;
+        preferences.schemaVersion = optInt64(document, "schemaVersion").value_or(currentSchemaVersion);
+        if (auto raw = optString(document, "sortOrder"))
+            preferences.sortOrder = provider_sort_order::fromRawValue(*raw).value_or(ProviderSortOrder::defaultOrder);
+        if (auto raw = optString(document, "widgetSortModeRawValue")) preferences.widgetSortModeRawValue = *raw;
+        if (has(document, "selectedWindowKeys"))
+            preferences.selectedWindowKeys = decodeArray(document.at("selectedWindowKeys"), "selectedWindowKeys",
+                                                         [](const json& item) { return asString(item, nullptr); });
+        if (has(document, "windowSelection"))
+            preferences.windowSelection = WindowDisplaySelection::fromJson(document.at("windowSelection"));
+        preferences.rotateLimits = optBool(document, "rotateLimits").value_or(false);
+        preferences.valueMode = surface_value_mode::fromRawStoredValue(optString(document, "valueMode"));
+        return preferences;
+    } catch (const DecodingError&) {
+        return std::nullopt;
+    }
+}
+
+SurfacePreferences SurfacePreferencesStore::load() const {
+    if (!defaults_) return SurfacePreferences::defaults();
+    auto suite = *defaults_;
+    // Pick up what the other process wrote since the last read.
+    suite.sync();
+    if (auto data = suite.dataValue(qs(defaultsKey)))
+        if (auto decoded = SurfacePreferences::decodeDocument(*data)) return *decoded;
+    return fromOlderKeys(suite);
+}
+
+void SurfacePreferencesStore::save(const SurfacePreferences& preferences) const {
+    if (!defaults_) return;
+    auto suite = *defaults_;
+    auto copy = preferences;
+    copy.schemaVersion = std::max<std::int64_t>(copy.schemaVersion, 1);
+    copy.selectedWindowKeys = normalizedSelection(copy.selectedWindowKeys);
+    try {
+        const std::string text = copy.toJson().dump();
+        suite.setData(qs(defaultsKey), QByteArray::fromStdString(text));
+    } catch (const json::exception&) {
+        // Text that is not UTF-8 cannot be encoded; the older keys still are.
+    }
+    suite.setString(qs(Keys::providerSort), QString::fromStdString(provider_sort_order::rawValue(copy.sortOrder)));
+    suite.setString(qs(Keys::widgetWindowSort),
+                    QString::fromStdString(widget_window_sort_mode::rawValue(copy.widgetSortMode())));
+    suite.setStringList(qs(Keys::customWindows), toQt(copy.selectedWindowKeys));
+    suite.setBool(qs(Keys::rotateLimits), copy.rotateLimits);
+    suite.setString(qs(Keys::valueMode), QString::fromStdString(surface_value_mode::rawValue(copy.valueMode)));
+    suite.sync();
+}
+
+WindowDisplaySelection SurfacePreferencesStore::windowSelection(const std::vector<WindowDisplayCatalogEntry>& catalog,
+                                                                const std::vector<std::string>& legacyOrderKeys,
+                                                                const std::vector<std::string>& legacyHiddenKeys,
+                                                                const std::map<std::string, std::string>& extraAliases,
+                                                                bool persistMigration) const {
+    return resolveWindowSelection(catalog, {}, legacyOrderKeys, legacyHiddenKeys, extraAliases, persistMigration)
+        .selection;
+}
+
+ResolvedWindowSelection SurfacePreferencesStore::resolveWindowSelection(
+    const std::vector<WindowDisplayCatalogEntry>& catalog, const std::vector<std::string>& pinnedOrderKeys,
+    const std::vector<std::string>& legacyOrderKeys, const std::vector<std::string>& legacyHiddenKeys,
+    const std::map<std::string, std::string>& extraAliases, bool persistMigration) const {
+    const auto preferences = load();
+    const auto& stored = preferences.windowSelection;
+
+    std::vector<std::string> mapKeys =
+        joined({&pinnedOrderKeys, &legacyOrderKeys, &legacyHiddenKeys, &preferences.selectedWindowKeys});
+    if (stored) mapKeys = joined({&mapKeys, &stored->pendingOrderKeys, &stored->pendingHiddenKeys});
+    const auto aliases = WindowDisplayCatalogEntry::aliases(catalog, extraAliases, mapKeys);
+
+    ResolvedWindowSelection result;
+    WindowDisplaySelection start;
+    if (stored) {
+        start = *stored;
+        result.isUserChoice = true;
+    } else {
+        const auto choices = WindowDisplaySelection::sanitizedIDs(
+            normalizedLegacyKeys(joined({&legacyOrderKeys, &preferences.selectedWindowKeys})));
+        const auto hidden = WindowDisplaySelection::sanitizedIDs(normalizedLegacyKeys(legacyHiddenKeys));
+        const auto pinned = normalizedLegacyKeys(pinnedOrderKeys);
+        start = WindowDisplaySelection::migrating(joined({&pinned, &choices}), hidden, aliases);
+        // Pinned windows alone are no choice of the surfaces' windows.
+        result.isUserChoice = resolvesAny(choices, aliases) || resolvesAny(hidden, aliases);
+    }
+
+    auto selection = start.reconciled(aliases);
+    const std::set<std::string> held(selection.orderedIDs.begin(), selection.orderedIDs.end());
+    for (auto& id : selection.allIDs(catalogIDs(catalog)))
+        if (!held.contains(id)) selection.orderedIDs.push_back(std::move(id));
+
+    if (persistMigration && result.isUserChoice && (!stored || *stored != selection))
+        update([&](SurfacePreferences& latest) { latest.windowSelection = selection; });
+    result.selection = std::move(selection);
+    return result;
+}
+
+}  // namespace corvane
