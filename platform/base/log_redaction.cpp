@@ -1,9 +1,10 @@
 #include "platform/base/log_redaction.h"
 
+#include "platform/base/base64.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <regex>
 
 namespace corvane::platform::log_redaction {
@@ -91,58 +92,19 @@ std::string_view core(std::string_view lower) {
 
 bool isLoneSeparator(std::string_view w) { return w == ":" || w == "=" || w == "=>" || w == ":="; }
 
-std::optional<std::string> base64Decode(std::string_view s) {
-    if (s.empty() || s.size() % 4 != 0) return std::nullopt;
-    auto value = [](char c) -> int {
-        if (c >= 'A' && c <= 'Z') return c - 'A';
-        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-        if (c >= '0' && c <= '9') return c - '0' + 52;
-        if (c == '+') return 62;
-        if (c == '/') return 63;
-        return -1;
-    };
-    std::string out;
-    std::uint32_t bits = 0;
-    int count = 0;
-    std::size_t padding = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '=') {
-            if (i + 2 < s.size()) return std::nullopt;
-            ++padding;
-            continue;
-        }
-        if (padding != 0) return std::nullopt;
-        const int v = value(s[i]);
-        if (v < 0) return std::nullopt;
-        bits = (bits << 6) | static_cast<std::uint32_t>(v);
-        if (++count == 4) {
-            out.push_back(static_cast<char>((bits >> 16) & 0xFF));
-            out.push_back(static_cast<char>((bits >> 8) & 0xFF));
-            out.push_back(static_cast<char>(bits & 0xFF));
-            bits = 0;
-            count = 0;
-        }
-    }
-    if (count == 2) out.push_back(static_cast<char>((bits >> 4) & 0xFF));
-    if (count == 3) {
-        out.push_back(static_cast<char>((bits >> 10) & 0xFF));
-        out.push_back(static_cast<char>((bits >> 2) & 0xFF));
-    }
-    return out;
-}
-
 // The LAN daemon's session tokens: base64 of "<client>:<issued at>:<64 hex>".
 bool isDaemonSessionToken(std::string_view word) {
     if (word.size() < 92) return false;  // base64 of the shortest, "x:1:" and the signature
-    const auto text = base64Decode(word);
-    if (!text) return false;
-    const auto sig = text->rfind(':');
-    if (sig == std::string::npos || sig == 0 || text->size() - sig - 1 != 64) return false;
-    if (text->find_first_not_of("0123456789abcdef", sig + 1) != std::string::npos) return false;
-    const auto time = text->rfind(':', sig - 1);
+    const auto bytes = base64DecodeStrict(word);
+    if (!bytes) return false;
+    const std::string text(bytes->begin(), bytes->end());
+    const auto sig = text.rfind(':');
+    if (sig == std::string::npos || sig == 0 || text.size() - sig - 1 != 64) return false;
+    if (text.find_first_not_of("0123456789abcdef", sig + 1) != std::string::npos) return false;
+    const auto time = text.rfind(':', sig - 1);
     if (time == std::string::npos || time + 1 == sig) return false;
-    return std::all_of(text->begin() + static_cast<std::ptrdiff_t>(time) + 1,
-                       text->begin() + static_cast<std::ptrdiff_t>(sig), [](char c) { return c >= '0' && c <= '9'; });
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(time) + 1,
+                       text.begin() + static_cast<std::ptrdiff_t>(sig), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool isAsciiWordChar(char c) {
