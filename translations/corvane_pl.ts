@@ -502,6 +502,21 @@
         </message>
     </context>
     <context>
+        <name>ProviderWindowRows</name>
+        <message>
+            <source>Reset now</source>
+            <translation>Reset teraz</translation>
+        </message>
+        <message>
+            <source>Reset unavailable</source>
+            <translation>Reset niedostępny</translation>
+        </message>
+        <message>
+            <source>reset in %@ · %@</source>
+            <translation>reset za %@ · %@</translation>
+        </message>
+    </context>
+    <context>
         <name>Sections</name>
         <message>
             <source>Data Inventory</source>

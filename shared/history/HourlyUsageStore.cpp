@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <set>
+#include <string_view>
 #include <stdexcept>
 #include <system_error>
-#include <unordered_map>
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/serial_queue.h"
@@ -24,7 +26,10 @@ namespace corvane {
 namespace {
 
 using Path = std::filesystem::path;
-using Samples = std::vector<HourlyUsageSample>;
+// Samples are never changed once made, so lists of them share the records
+// and a copy taken under the lock is cheap.
+using SamplePtr = std::shared_ptr<const HourlyUsageSample>;
+using Samples = std::vector<SamplePtr>;
 
 constexpr std::int64_t kMillisecondsFrom1970To2001 = 978307200000;
 // Far above what 10,500 samples take; a larger file cannot be ours and reads
@@ -94,7 +99,7 @@ bool decodeSample(const nlohmann::json& value, HourlyUsageSample& sample) {
     return true;
 }
 
-bool earlier(const HourlyUsageSample& a, const HourlyUsageSample& b) { return a.timestamp < b.timestamp; }
+bool earlier(const SamplePtr& a, const SamplePtr& b) { return a->timestamp < b->timestamp; }
 
 Samples newest(Samples samples, int maxSamples) {
     if (samples.size() > static_cast<std::size_t>(maxSamples))
@@ -102,41 +107,85 @@ Samples newest(Samples samples, int maxSamples) {
     return samples;
 }
 
+// Both lists keyed by exact time stamp, `preferred` winning; ascending, the
+// newest maxSamples. No age filter.
+Samples mergedSamples(const Samples& preferred, const Samples& other, int maxSamples) {
+    std::map<double, SamplePtr> byTime;
+    for (const auto& s : other) byTime.insert_or_assign(s->timestamp, s);
+    for (const auto& s : preferred) byTime.insert_or_assign(s->timestamp, s);
+    Samples merged;
+    merged.reserve(byTime.size());
+    for (auto& [time, sample] : byTime) merged.push_back(std::move(sample));
+    return newest(std::move(merged), maxSamples);
+}
+
+Samples sharedSamples(std::vector<HourlyUsageSample> samples) {
+    Samples out;
+    out.reserve(samples.size());
+    for (auto& s : samples) out.push_back(std::make_shared<const HourlyUsageSample>(std::move(s)));
+    return out;
+}
+
+std::optional<std::string> encodeSamples(const Samples& samples);
+
 std::vector<HourlyUsageStore::WindowSeries> buildSeries(const Samples& samples, const std::string& slug) {
     using Window = HourlyUsageSample::Window;
-    // Keys that repeat within one sample are told apart by label across the whole range.
-    std::unordered_map<std::string, bool> repeated;
+    std::vector<const std::vector<Window>*> lists;
+    lists.reserve(samples.size());
     for (const auto& sample : samples) {
-        auto it = sample.providers.find(slug);
-        if (it == sample.providers.end()) continue;
-        std::unordered_map<std::string, int> counts;
-        for (const Window& w : it->second)
-            if (++counts[w.windowKey] > 1) repeated[w.windowKey] = true;
+        auto it = sample->providers.find(slug);
+        lists.push_back(it == sample->providers.end() ? nullptr : &it->second);
     }
-    std::map<std::string, HourlyUsageStore::WindowSeries> groups;
-    for (const auto& sample : samples) {
-        auto it = sample.providers.find(slug);
-        if (it == sample.providers.end()) continue;
-        const Date at = HourlyUsageStore::date(sample.timestamp);
-        for (const Window& w : it->second) {
-            std::string key = w.windowKey;
-            if (repeated.count(key)) key += kUnitSeparator + w.label;
-            auto& group = groups[key];
-            group.windowKey = key;
+    // Keys that repeat within one sample are told apart by label across the whole range.
+    std::set<std::string_view> repeated;
+    for (const auto* list : lists) {
+        if (!list) continue;
+        for (std::size_t i = 0; i < list->size(); ++i)
+            for (std::size_t j = i + 1; j < list->size(); ++j)
+                if ((*list)[i].windowKey == (*list)[j].windowKey) repeated.insert((*list)[i].windowKey);
+    }
+    std::vector<HourlyUsageStore::WindowSeries> series;
+    std::map<std::string, std::size_t, std::less<>> index;
+    // Windows mostly keep their place from one sample to the next: the group
+    // of the window at the same place is tried before the index.
+    std::vector<std::size_t> groupAtPlace;
+    std::string repeatedKey;
+    for (std::size_t s = 0; s < samples.size(); ++s) {
+        if (!lists[s]) continue;
+        const Date at = HourlyUsageStore::date(samples[s]->timestamp);
+        const auto& list = *lists[s];
+        if (groupAtPlace.size() < list.size()) groupAtPlace.resize(list.size(), SIZE_MAX);
+        for (std::size_t place = 0; place < list.size(); ++place) {
+            const Window& w = list[place];
+            std::string_view key = w.windowKey;
+            if (!repeated.empty() && repeated.count(key)) {
+                repeatedKey = w.windowKey + kUnitSeparator + w.label;
+                key = repeatedKey;
+            }
+            std::size_t& hint = groupAtPlace[place];
+            if (hint == SIZE_MAX || series[hint].windowKey != key) {
+                auto found = index.find(key);
+                if (found == index.end()) {
+                    found = index.emplace(std::string(key), series.size()).first;
+                    series.push_back({found->first, {}, {}});
+                    series.back().points.reserve(samples.size());
+                }
+                hint = found->second;
+            }
+            auto& group = series[hint];
             group.label = w.label;
             group.points.push_back({at, w.percent});
         }
     }
-    std::vector<HourlyUsageStore::WindowSeries> series;
-    series.reserve(groups.size());
-    for (auto& [key, group] : groups) {
+    for (auto& group : series) {
+        group.points.shrink_to_fit();
         std::stable_sort(group.points.begin(), group.points.end(),
                          [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
-        series.push_back(std::move(group));
     }
+    // By key first, so that equal labels keep a fixed order.
+    std::sort(series.begin(), series.end(), [](const auto& a, const auto& b) { return a.windowKey < b.windowKey; });
     QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    // Groups come ordered by key, so equal labels stay in key order.
     std::stable_sort(series.begin(), series.end(), [&](const auto& a, const auto& b) {
         return collator.compare(QString::fromStdString(a.label), QString::fromStdString(b.label)) < 0;
     });
@@ -220,7 +269,7 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
             case FileAccess::ReadStatus::ok: break;
         }
         auto decoded = decode(read.bytes);
-        return {false, decoded ? std::move(*decoded) : Samples{}};
+        return {false, decoded ? sharedSamples(std::move(*decoded)) : Samples{}};
     }
 
     bool writeFile(const std::string& bytes) const {
@@ -263,14 +312,21 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
         lastObservedRevision = observed;
     }
 
-    // Under stateLock.
+    // Under stateLock. Keeps now - 7 days <= timestamp <= now and the newest
+    // maxSamples; `state` is always ascending (insertions keep the order,
+    // merges sort), so two binary searches find the ends.
     void replaceWithPruned(double now) {
+        auto later = std::upper_bound(state.begin(), state.end(), now,
+                                      [](double t, const SamplePtr& s) { return t < s->timestamp; });
         // Samples stamped after `now` leave memory but not the file: another
         // process (or a clock set back) wrote them, and a commit that skipped
         // reading the file would otherwise overwrite them.
-        if (std::any_of(state.begin(), state.end(), [&](const auto& s) { return s.timestamp > now; }))
-            lastCommittedRevision.reset();
-        state = pruned(std::move(state), now, maxSamples);
+        if (later != state.end()) lastCommittedRevision.reset();
+        state.erase(later, state.end());
+        auto kept = std::lower_bound(state.begin(), state.end(), now - retention,
+                                     [](const SamplePtr& s, double t) { return s->timestamp < t; });
+        state.erase(state.begin(), kept);
+        state = newest(std::move(state), maxSamples);
         ++stateRevision;
     }
 
@@ -300,7 +356,7 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
                 disk = std::move(read.samples);
             }
             Samples merged = mergedSamples(samples, disk, maxSamples);
-            auto bytes = encode(merged);
+            auto bytes = encodeSamples(merged);
             if (!bytes) return;
             std::optional<AppGroupFileRevision> written;
             auto outcome = withAppGroupStateLock(directory, [&]() -> Optimistic {
@@ -323,7 +379,7 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
             FileRead read = readFile();
             if (read.failed) return;
             Samples merged = mergedSamples(samples, read.samples, maxSamples);
-            auto bytes = encode(merged);
+            auto bytes = encodeSamples(merged);
             if (!bytes || !writeFile(*bytes)) return;
             if (auto after = revision()) locked.emplace(std::move(merged), *after);
         });
@@ -385,7 +441,8 @@ void HourlyUsageStore::record(const SpendSnapshot& snapshot, Date now) {
     {
         std::lock_guard guard(impl_->stateLock);
         auto& state = impl_->state;
-        state.insert(std::upper_bound(state.begin(), state.end(), sample, earlier), std::move(sample));
+        auto made = std::make_shared<const HourlyUsageSample>(std::move(sample));
+        state.insert(std::upper_bound(state.begin(), state.end(), made, earlier), std::move(made));
         impl_->replaceWithPruned(timestamp(now));
     }
     impl_->scheduleCommit();
@@ -405,9 +462,9 @@ std::vector<HourlyUsageStore::WindowSeries> HourlyUsageStore::series(const std::
         if (start > end) return {};
         const auto& state = impl_->state;
         auto first = std::lower_bound(state.begin(), state.end(), start,
-                                      [](const HourlyUsageSample& s, double t) { return s.timestamp < t; });
+                                      [](const SamplePtr& s, double t) { return s->timestamp < t; });
         auto last = std::upper_bound(state.begin(), state.end(), end,
-                                     [](double t, const HourlyUsageSample& s) { return t < s.timestamp; });
+                                     [](double t, const SamplePtr& s) { return t < s->timestamp; });
         lo = static_cast<std::size_t>(first - state.begin());
         hi = std::max(lo, static_cast<std::size_t>(last - state.begin()));
         auto cached = impl_->seriesCache.find(providerSlug);
@@ -425,16 +482,19 @@ std::vector<HourlyUsageStore::WindowSeries> HourlyUsageStore::series(const std::
 
 std::vector<HourlyUsageSample> HourlyUsageStore::allSamples(Date now) {
     impl_->refreshFromDiskIfNeeded();
-    Samples result;
+    Samples kept;
     bool changed = false;
     {
         std::lock_guard guard(impl_->stateLock);
         const std::size_t before = impl_->state.size();
         impl_->replaceWithPruned(timestamp(now));
         changed = impl_->state.size() != before;
-        result = impl_->state;
+        kept = impl_->state;
     }
     if (changed) impl_->scheduleCommit();
+    std::vector<HourlyUsageSample> result;
+    result.reserve(kept.size());
+    for (const auto& s : kept) result.push_back(*s);
     return result;
 }
 
@@ -474,34 +534,19 @@ std::string HourlyUsageStore::windowKey(const std::string& providerSlug, const s
     return WidgetWindowLabelFormatter::stableKey(providerSlug, label, std::nullopt, limitWindowSeconds);
 }
 
-std::vector<HourlyUsageSample> HourlyUsageStore::pruned(std::vector<HourlyUsageSample> samples, double now,
-                                                        int maxSamples) {
-    const double oldest = now - retention;
-    std::erase_if(samples, [&](const HourlyUsageSample& s) { return !(s.timestamp >= oldest && s.timestamp <= now); });
-    if (!std::is_sorted(samples.begin(), samples.end(), earlier))
-        std::stable_sort(samples.begin(), samples.end(), earlier);
-    return newest(std::move(samples), std::max(1, maxSamples));
-}
+namespace {
 
-std::vector<HourlyUsageSample> HourlyUsageStore::mergedSamples(const std::vector<HourlyUsageSample>& preferred,
-                                                               const std::vector<HourlyUsageSample>& other,
-                                                               int maxSamples) {
-    std::map<double, const HourlyUsageSample*> byTime;
-    for (const auto& s : other) byTime[s.timestamp] = &s;
-    for (const auto& s : preferred) byTime[s.timestamp] = &s;
-    Samples merged;
-    merged.reserve(byTime.size());
-    for (const auto& [time, sample] : byTime) merged.push_back(*sample);
-    return newest(std::move(merged), std::max(1, maxSamples));
-}
+const HourlyUsageSample& sampleOf(const HourlyUsageSample& s) { return s; }
+const HourlyUsageSample& sampleOf(const SamplePtr& s) { return *s; }
 
-std::optional<std::string> HourlyUsageStore::encode(const std::vector<HourlyUsageSample>& samples) {
+template <class List>
+std::optional<std::string> encodeList(const List& samples) {
     std::string out;
     out.reserve(samples.size() * 160);
     try {
         out += '[';
         for (std::size_t i = 0; i < samples.size(); ++i) {
-            const auto& sample = samples[i];
+            const HourlyUsageSample& sample = sampleOf(samples[i]);
             if (i) out += ',';
             out += "{\"timestamp\":";
             if (!appendNumber(out, sample.timestamp)) return std::nullopt;
@@ -533,6 +578,14 @@ std::optional<std::string> HourlyUsageStore::encode(const std::vector<HourlyUsag
     return out;
 }
 
+std::optional<std::string> encodeSamples(const Samples& samples) { return encodeList(samples); }
+
+}  // namespace
+
+std::optional<std::string> HourlyUsageStore::encode(const std::vector<HourlyUsageSample>& samples) {
+    return encodeList(samples);
+}
+
 std::optional<std::vector<HourlyUsageSample>> HourlyUsageStore::decode(const std::string& bytes) {
     nlohmann::json value;
     try {
@@ -545,7 +598,7 @@ std::optional<std::vector<HourlyUsageSample>> HourlyUsageStore::decode(const std
         return std::nullopt;
     }
     if (!value.is_array()) return std::nullopt;
-    Samples samples;
+    std::vector<HourlyUsageSample> samples;
     samples.reserve(value.size());
     for (const auto& element : value) {
         HourlyUsageSample sample;

@@ -132,12 +132,6 @@ public:
     static std::string windowKey(const std::string& providerSlug, const std::string& label,
                                  const std::optional<std::string>& windowKey,
                                  std::optional<std::int64_t> limitWindowSeconds);
-    // Samples with now - 7 days <= timestamp <= now, ascending, the newest maxSamples.
-    static std::vector<HourlyUsageSample> pruned(std::vector<HourlyUsageSample> samples, double now, int maxSamples);
-    // Both lists keyed by exact time stamp, `preferred` winning; ascending,
-    // the newest maxSamples. No age filter.
-    static std::vector<HourlyUsageSample> mergedSamples(const std::vector<HourlyUsageSample>& preferred,
-                                                        const std::vector<HourlyUsageSample>& other, int maxSamples);
     // The file's text: a compact array. Absent when a text is not UTF-8.
     static std::optional<std::string> encode(const std::vector<HourlyUsageSample>& samples);
     // Absent unless the text is an array of complete sample objects.

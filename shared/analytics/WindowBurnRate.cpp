@@ -1,0 +1,176 @@
+#include "shared/analytics/WindowBurnRate.h"
+
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "shared/history/HourlyUsageStore.h"
+#include "shared/kit/WidgetTexts.h"
+#include "shared/model/CurrencyFX.h"
+
+namespace corvane::WindowBurnRate {
+
+namespace {
+
+double secondsBetween(Date from, Date to) { return std::chrono::duration<double>(to - from).count(); }
+
+Date plusSeconds(Date date, double seconds) {
+    return date + std::chrono::milliseconds(std::llround(seconds * 1000));
+}
+
+// 0…1 for a finite value.
+double unit(double value) { return value < 0 ? 0 : (value > 1 ? 1 : value); }
+
+// A rate the estimate may use: finite, not negative, at most 200 %/h.
+std::optional<double> plausible(double rate) {
+    if (!std::isfinite(rate) || rate < 0 || rate > maximumMeaningfulRatePercentPerHour) return std::nullopt;
+    return rate;
+}
+
+std::optional<double> averageRate(double current, std::optional<Date> resetAt, std::optional<double> length,
+                                  Date now) {
+    if (!resetAt || !length || !std::isfinite(*length) || *length <= 0) return std::nullopt;
+    double elapsed = *length - secondsBetween(now, *resetAt);
+    if (!(elapsed > 0)) return std::nullopt;
+    elapsed = std::min(elapsed, *length);
+    if (elapsed < minimumAverageSeconds) return std::nullopt;
+    return plausible(current / elapsed * 3600 * 100);
+}
+
+// "45m", "3h", "3h 20m"; minutes rounded, at least 1.
+std::string durationText(double seconds) {
+    const long long minutes = std::max(0LL, std::llround(seconds / 60));
+    if (minutes < 60) return std::to_string(std::max(minutes, 1LL)) + "m";
+    const long long hours = minutes / 60, rest = minutes % 60;
+    return rest == 0 ? std::to_string(hours) + "h" : std::to_string(hours) + "h " + std::to_string(rest) + "m";
+}
+
+std::string rateText(double rate) {
+    if (rate < 10 && rate != std::trunc(rate)) return CurrencyFX::formatNumber(rate, 1, QLocale());
+    return std::to_string(std::llround(rate));
+}
+
+QString folded(const std::string& text) {
+    const QString decomposed = QString::fromStdString(text).trimmed().normalized(QString::NormalizationForm_D);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : decomposed)
+        if (!c.isMark()) bare.append(c);
+    return QLocale().toLower(bare);
+}
+
+std::string trimmedLower(const std::string& text) { return QString::fromStdString(text).trimmed().toLower().toStdString(); }
+
+}  // namespace
+
+std::optional<double> recentTrendRate(const std::vector<Sample>& samples, double currentPercent, Date now) {
+    std::vector<Sample> kept;
+    kept.reserve(samples.size() + 1);
+    for (const auto& s : samples)
+        if (s.timestamp <= now && std::isfinite(s.percent)) kept.push_back({s.timestamp, unit(s.percent)});
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.timestamp < b.timestamp; });
+    const Sample present{now, currentPercent};
+    if (!kept.empty() && secondsBetween(kept.back().timestamp, now) < 1)
+        kept.back() = present;
+    else
+        kept.push_back(present);
+    if (kept.size() < 2) return std::nullopt;
+    const Sample& newest = kept[kept.size() - 1];
+    const Sample& previous = kept[kept.size() - 2];
+    const double gap = secondsBetween(previous.timestamp, newest.timestamp);
+    if (gap < minimumTrendSeconds || gap > recentTrendMaximumAge) return std::nullopt;
+    const double delta = newest.percent - previous.percent;
+    if (delta < -minimumMeaningfulDelta) return std::nullopt;  // the window was reset in between
+    if (std::fabs(delta) < minimumMeaningfulDelta) return 0.0;
+    return plausible(delta / gap * 3600 * 100);
+}
+
+std::optional<Verdict> verdict(double runwaySeconds, std::optional<Date> resetAt, Date now) {
+    if (!resetAt) return std::nullopt;
+    const double untilReset = secondsBetween(now, *resetAt);
+    if (untilReset <= 0) return Verdict::comfortable;
+    if (runwaySeconds < untilReset) return Verdict::willExhaustEarly;
+    if (runwaySeconds - untilReset <= tightWindowFraction * untilReset) return Verdict::tight;
+    return Verdict::comfortable;
+}
+
+Result evaluate(std::optional<double> currentPercent, std::optional<Date> resetAt,
+                std::optional<double> limitWindowSeconds, const std::vector<Sample>& samples, Date now) {
+    Result result;
+    result.resetAt = resetAt;
+    if (!currentPercent || !std::isfinite(*currentPercent)) return result;
+    const double current = unit(*currentPercent);
+    std::optional<double> rate = recentTrendRate(samples, current, now);
+    if (!rate) rate = averageRate(current, resetAt, limitWindowSeconds, now);
+
+    if (current == 1) {
+        result.burnRatePercentPerHour = rate;
+        result.runway = 0;
+        result.projectedExhaustionAt = now;
+        if (resetAt) result.verdict = Verdict::willExhaustEarly;
+        return result;
+    }
+    if (!rate) return result;
+    if (*rate <= idleRateThresholdPercentPerHour) {
+        result.burnRatePercentPerHour = 0;
+        result.verdict = Verdict::idle;
+        return result;
+    }
+    const double runway = std::max(0.0, (1 - current) / (*rate / 100 / 3600));
+    result.burnRatePercentPerHour = rate;
+    result.runway = runway;
+    result.projectedExhaustionAt = plusSeconds(now, runway);
+    result.verdict = verdict(runway, resetAt, now);
+    return result;
+}
+
+std::string Result::displayText(Date) const {
+    if (!burnRatePercentPerHour) return "Burn rate unavailable";
+    if (!(*burnRatePercentPerHour > idleRateThresholdPercentPerHour)) return "idle - no meaningful burn";
+    if (runway && *runway == 0) return "limit reached";
+    std::string text = rateText(*burnRatePercentPerHour) + "%/h";
+    const std::string separator = " \u00b7 ";
+    if (runway) text += separator + "~" + durationText(*runway) + " left";
+    if (!verdict) return text;
+    switch (*verdict) {
+        case Verdict::comfortable: return text + separator + "comfortable";
+        case Verdict::tight: return text + separator + "tight - near reset";
+        case Verdict::idle: return text + separator + "idle";
+        case Verdict::willExhaustEarly: {
+            if (!projectedExhaustionAt) return text;
+            text += separator + "out " +
+                    resetClockLabel(ResetClockKind::time, *projectedExhaustionAt, QLocale(),
+                                    QTimeZone::systemTimeZone())
+                        .toStdString();
+            if (resetAt) text += " (" + durationText(std::max(0.0, secondsBetween(*projectedExhaustionAt, *resetAt))) + " early)";
+            return text;
+        }
+    }
+    return text;
+}
+
+std::vector<Sample> samples(HourlyUsageStore& store, const std::string& providerSlug, const std::string& windowLabel,
+                            const std::optional<std::string>& windowKey,
+                            std::optional<std::int64_t> limitWindowSeconds, Date now) {
+    const std::string key =
+        trimmedLower(HourlyUsageStore::windowKey(providerSlug, windowLabel, windowKey, limitWindowSeconds));
+    const auto series = store.series(
+        providerSlug, now - std::chrono::seconds(static_cast<std::int64_t>(recentTrendMaximumAge)), now);
+    auto match = std::find_if(series.begin(), series.end(),
+                              [&](const auto& s) { return trimmedLower(s.windowKey) == key; });
+    if (match == series.end()) {
+        const QString label = folded(windowLabel);
+        match = std::find_if(series.begin(), series.end(), [&](const auto& s) { return folded(s.label) == label; });
+    }
+    std::vector<Sample> result;
+    if (match == series.end()) return result;
+    result.reserve(match->points.size());
+    for (const auto& point : match->points) result.push_back({point.timestamp, point.percent});
+    return result;
+}
+
+}  // namespace corvane::WindowBurnRate

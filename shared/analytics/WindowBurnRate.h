@@ -1,0 +1,80 @@
+#pragma once
+// How fast one usage window's limit is being used up, how long it lasts at
+// that speed, when it runs out, and whether that happens before the reset.
+// Inputs are the window's current fraction, reset time, length and its
+// recent samples from the hourly usage store.
+//
+// Usage values are fractions of the limit (0.42 = 42 % used); rates are
+// percentage points of the limit per hour; durations are seconds. Pure
+// apart from samples(), which reads the store; callable from any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/model/JsonCoding.h"
+
+namespace corvane {
+
+class HourlyUsageStore;
+
+namespace WindowBurnRate {
+
+struct Sample {
+    Date timestamp{};
+    double percent = 0;
+    bool operator==(const Sample&) const = default;
+};
+
+enum class Verdict { comfortable, tight, willExhaustEarly, idle };
+
+inline constexpr double recentTrendMaximumAge = 21600;
+inline constexpr double minimumTrendSeconds = 300;
+inline constexpr double minimumAverageSeconds = 300;
+inline constexpr double minimumMeaningfulDelta = 0.0005;
+inline constexpr double maximumMeaningfulRatePercentPerHour = 200;
+inline constexpr double idleRateThresholdPercentPerHour = 0.1;
+inline constexpr double tightWindowFraction = 0.1;
+
+struct Result {
+    std::optional<double> burnRatePercentPerHour;
+    std::optional<double> runway;  // seconds until 100 %
+    std::optional<Date> projectedExhaustionAt;
+    std::optional<Verdict> verdict;
+    std::optional<Date> resetAt;  // the input's
+
+    bool hasMeaningfulRate() const {
+        return burnRatePercentPerHour && *burnRatePercentPerHour > idleRateThresholdPercentPerHour;
+    }
+    // One English line: "12%/h · ~3h 20m left · comfortable", "limit reached",
+    // "idle - no meaningful burn", "Burn rate unavailable". `now` does not
+    // change it.
+    std::string displayText(Date now) const;
+
+    bool operator==(const Result&) const = default;
+};
+
+// The recent trend when there is one, else the average since the window
+// began; runway, exhaustion time and verdict from it.
+Result evaluate(std::optional<double> currentPercent, std::optional<Date> resetAt,
+                std::optional<double> limitWindowSeconds, const std::vector<Sample>& samples, Date now);
+
+// Rate between the newest stored sample and (now, current); none for a gap
+// outside 300…21600 s, a drop (a reset in between) or a rate above 200 %/h.
+std::optional<double> recentTrendRate(const std::vector<Sample>& samples, double currentPercent, Date now);
+
+// None without a reset; comfortable once the reset has passed; will exhaust
+// early when the runway ends before the reset; tight within 10 % of the time
+// to reset beyond it.
+std::optional<Verdict> verdict(double runwaySeconds, std::optional<Date> resetAt, Date now);
+
+// The window's last six hours from the store: the series recorded under the
+// window's key (its own key, else slug|kind), else the first whose label
+// folds to the same text regardless of case and accents; empty otherwise.
+std::vector<Sample> samples(HourlyUsageStore& store, const std::string& providerSlug, const std::string& windowLabel,
+                            const std::optional<std::string>& windowKey,
+                            std::optional<std::int64_t> limitWindowSeconds, Date now);
+
+}  // namespace WindowBurnRate
+}  // namespace corvane
