@@ -227,6 +227,21 @@
         </message>
     </context>
     <context>
+        <name>CorvaneWalletOrigin</name>
+        <message>
+            <source>Promotion</source>
+            <translation>Promocja</translation>
+        </message>
+        <message>
+            <source>Purchased</source>
+            <translation>Zakup</translation>
+        </message>
+        <message>
+            <source>Referral</source>
+            <translation>Polecenie</translation>
+        </message>
+    </context>
+    <context>
         <name>CorvaneWidgetTexts</name>
         <message>
             <source>%1d ago</source>
@@ -567,6 +582,64 @@
         <message>
             <source>from %1 · 1 of %2</source>
             <translation>z urządzenia %1 · 1 z %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>TodayAttentionKind</name>
+        <message>
+            <source>Banked reset expiring</source>
+            <translation>Zachowany reset wkrótce wygaśnie</translation>
+        </message>
+        <message>
+            <source>Close to the limit</source>
+            <translation>Blisko limitu</translation>
+        </message>
+        <message>
+            <source>Data is older than the refresh interval</source>
+            <translation>Dane są starsze niż interwał odświeżania</translation>
+        </message>
+        <message>
+            <source>Desktop update required</source>
+            <translation>Wymagana aktualizacja Corvane na komputerze</translation>
+        </message>
+        <message>
+            <source>Limit reached</source>
+            <translation>Limit osiągnięty</translation>
+        </message>
+        <message>
+            <source>No reading yet</source>
+            <translation>Brak odczytu</translation>
+        </message>
+        <message>
+            <source>Sign-in expired</source>
+            <translation>Logowanie wygasło</translation>
+        </message>
+    </context>
+    <context>
+        <name>TodaySectionID</name>
+        <message>
+            <source>All providers</source>
+            <translation>Wszyscy dostawcy</translation>
+        </message>
+        <message>
+            <source>Available now</source>
+            <translation>Dostępne teraz</translation>
+        </message>
+        <message>
+            <source>Needs attention</source>
+            <translation>Wymaga uwagi</translation>
+        </message>
+        <message>
+            <source>Quota Wallet</source>
+            <translation>Portfel limitów</translation>
+        </message>
+        <message>
+            <source>Recently changed</source>
+            <translation>Ostatnio zmienione</translation>
+        </message>
+        <message>
+            <source>Spend this month</source>
+            <translation>Wydatki w tym miesiącu</translation>
         </message>
     </context>
     <context>
