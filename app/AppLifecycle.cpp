@@ -98,6 +98,8 @@ void AppLifecycle::performLaunchSideEffects() {
 
 void AppLifecycle::performTerminationSideEffects() {
     AppLog::info("app terminating", "app");
+    // A collected digest may hold alerts that will not be raised again.
+    services_.notifications.prepareForQuit();
     services_.relayPublisher.stop();
     services_.syncDaemon.stop();
     services_.diagnostics.flush();
@@ -115,6 +117,14 @@ bool isFirstGenerationCategory(const std::string& category) {
 }
 
 void AppLifecycle::handleNotificationResponse(const NotificationResponse& response, CorvaneWindowRouter& router) {
+    // A second-generation post leads where its link says; its one button
+    // opens the window.
+    const auto link = response.userInfo.find("corvane.notifications.v2.deepLink");
+    if (link != response.userInfo.end() && response.actionIdentifier != "open_main") {
+        const auto route = CorvaneDeepLinkRoute::parse(QUrl(QString::fromStdString(link->second), QUrl::StrictMode));
+        router.showMainWindow(route);
+        return;
+    }
     if (!isFirstGenerationCategory(response.categoryIdentifier)) {
         router.showMainWindow(std::nullopt);
         return;

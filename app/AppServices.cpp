@@ -2,6 +2,7 @@
 
 #include "app/LaunchEntry.h"
 #include "app/UpdaterController.h"
+#include "app/notifications/DesktopNotificationCentre.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
 #include "platform/qt/session/session_handover.h"
@@ -19,7 +20,16 @@ AppServices::AppServices()
     // ---- later subsystems: one line each; replace the stand-in ----
     : onboarding(std::make_unique<StoredOnboardingState>()),
       onboardingSheet(std::make_unique<OnboardingSheetNotAvailable>()),
-      notifications(std::make_unique<NotificationCentreNotAvailable>()),
+      notifications(std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
+          .defaults = CorvaneStorageContext::current().standardDefaults(),
+          .monthSpend =
+              [this] {
+                  return MonthSpend{store.subscriptionMonthlySpend(),
+                                    store.extraUsageMonthSoFar() + store.apiMonthSoFarSpend()};
+              },
+          .respond = [this](const NotificationResponse& r) { lifecycle->handleNotificationResponse(r, *router); },
+          .underTestHost = isRunningUnderTestHost(),
+      })),
       refreshChecks(std::make_unique<RefreshNotificationChecksNotAvailable>()),
       auditLog(std::make_unique<ConnectionAuditLogNotAvailable>()),
       browserCookies(std::make_unique<WebCookieSourceNotAvailable>()),

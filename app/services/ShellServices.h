@@ -75,6 +75,8 @@ public:
     virtual void startDailySummary() = 0;
     virtual void rescheduleResetReminderOnce(const std::map<std::string, std::string>& response) = 0;
     virtual void snoozeCategory(const std::string& category, int hours) = 0;
+    // Before the process ends: whatever waits for delivery goes out now.
+    virtual void prepareForQuit() {}
 };
 
 // ---- start-up chores ----

@@ -255,6 +255,14 @@ TEST_F(MainWindowTest, NotificationResponsesRouteOrSnooze) {
     handleNotificationResponse({"not_a_category", "open_settings", {}});
     EXPECT_EQ(shownSection(window), QStringLiteral("settings")) << "unknown categories only raise the window";
 
+    // A second-generation post: a click follows its link, its button only raises the window.
+    const std::map<std::string, std::string> v2Link{{"corvane.notifications.v2.deepLink", "corvane://overview"}};
+    handleNotificationResponse({"notifications_v2", "default", v2Link});
+    EXPECT_EQ(shownSection(window), QStringLiteral("overview"));
+    handleNotificationResponse({"window_threshold", "open_settings", {}});
+    handleNotificationResponse({"notifications_v2", "open_main", v2Link});
+    EXPECT_EQ(shownSection(window), QStringLiteral("settings"));
+
     window.hide();
     handleNotificationResponse({"daily_summary", "snooze_1h", {}});
     handleNotificationResponse({"daily_summary", "snooze_1d", {}});
