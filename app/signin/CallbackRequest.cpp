@@ -5,6 +5,8 @@
 #include <set>
 #include <vector>
 
+#include <QStringDecoder>
+
 #include "app/signin/CallbackListener.h"
 #include "app/signin/OAuthConfig.h"
 #include "shared/shell/AppLog.h"
@@ -16,39 +18,11 @@ namespace {
 constexpr const char* kCategory = "oauth";
 constexpr const char* kBadRequest = "400 Bad Request";
 
-bool validUtf8(std::string_view s) {
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t extra = 0;
-        std::uint32_t cp = 0;
-        if (c < 0x80) {
-            ++i;
-            continue;
-        } else if ((c & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = c & 0x1F;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = c & 0x0F;
-        } else if ((c & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + extra >= s.size()) return false;
-        for (std::size_t k = 1; k <= extra; ++k) {
-            const auto d = static_cast<unsigned char>(s[i + k]);
-            if ((d & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((extra == 1 && cp < 0x80) || (extra == 2 && cp < 0x800) || (extra == 3 && cp < 0x10000) ||
-            cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += extra + 1;
-    }
-    return true;
+bool isValidUtf8(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+    (void)text;
+    return !decoder.hasError();
 }
 
 std::vector<std::string_view> split(std::string_view text, std::string_view separator) {
@@ -87,7 +61,7 @@ std::optional<std::string> percentDecoded(std::string_view s) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
     }
-    if (!validUtf8(out)) return std::nullopt;
+    if (!isValidUtf8(out)) return std::nullopt;
     return out;
 }
 
@@ -133,7 +107,7 @@ CallbackDecision networkFailure(const std::string& message) {
 }  // namespace
 
 CallbackDecision handleRequest(std::string_view bytes, const std::string& expectedState) {
-    if (bytes.empty() || !validUtf8(bytes)) return networkFailure("OAuth callback was malformed.");
+    if (bytes.empty() || !isValidUtf8(bytes)) return networkFailure("OAuth callback was malformed.");
     const auto lines = split(bytes, "\r\n");
     if (lines.empty()) return networkFailure("OAuth callback was malformed.");
     const auto request = split(lines.front(), " ");

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/base/base64.h"
 #include "shared/shell/AppLog.h"
 
 namespace corvane {
@@ -30,51 +31,6 @@ const char* flag(bool value) { return value ? "true" : "false"; }
 bool present(const std::optional<std::string>& value) { return value && !value->empty(); }
 
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
-
-// ---- base64 ----
-
-std::string base64(const std::vector<std::uint8_t>& bytes) {
-    std::string out(4 * ((bytes.size() + 2) / 3), '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data()), bytes.data(), int(bytes.size()));
-    out.resize(std::size_t(n));
-    return out;
-}
-
-int base64Value(char c) {
-    if (c >= 'A' && c <= 'Z') return c - 'A';
-    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-    if (c >= '0' && c <= '9') return c - '0' + 52;
-    if (c == '+') return 62;
-    if (c == '/') return 63;
-    return -1;
-}
-
-// Strict standard base64 with padding; none on any fault.
-std::optional<std::string> base64Decoded(const std::string& text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); i += 4) {
-        int v[4];
-        int pad = 0;
-        for (int k = 0; k < 4; ++k) {
-            const char c = text[i + k];
-            if (c == '=') {
-                if (i + 4 != text.size() || k < 2) return std::nullopt;
-                ++pad;
-                v[k] = 0;
-                continue;
-            }
-            if (pad) return std::nullopt;
-            v[k] = base64Value(c);
-            if (v[k] < 0) return std::nullopt;
-        }
-        const std::uint32_t n = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-        out += char((n >> 16) & 0xFF);
-        if (pad < 2) out += char((n >> 8) & 0xFF);
-        if (pad < 1) out += char(n & 0xFF);
-    }
-    return out;
-}
 
 // ---- the token endpoint ----
 
@@ -434,7 +390,7 @@ std::vector<std::uint8_t> OpenAiOAuth::randomBytes(std::size_t count) {
 
 std::string OpenAiOAuth::base64URL(const std::vector<std::uint8_t>& bytes) {
     std::string out;
-    for (char c : base64(bytes)) {
+    for (char c : platform::base64Encode(bytes.data(), bytes.size())) {
         if (c == '+') out += '-';
         else if (c == '/') out += '_';
         else if (c != '=') out += c;
@@ -567,11 +523,11 @@ json OpenAiOAuth::decodeJWTClaims(const std::string& token) {
         else if (c == '_') c = '/';
     }
     while (payload.size() % 4 != 0) payload += '=';
-    const auto bytes = base64Decoded(payload);
+    const auto bytes = platform::base64DecodeStrict(payload);
     if (!bytes) throw OAuthError::jwtDecodeFailed();
     json claims;
     try {
-        claims = json::parse(*bytes);
+        claims = json::parse(bytes->begin(), bytes->end());
     } catch (const json::exception& e) {
         throw OAuthJsonError(e.id, e.what());
     }

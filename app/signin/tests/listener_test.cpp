@@ -160,15 +160,7 @@ TEST(CallbackListener, BusyPortOnEitherAddressAndThePortIsFreeAgainAfterAResult)
 
 class SignIn : public ::testing::Test {
 protected:
-    SignIn() {
-        environment.config.baseURL = server.baseUrl();
-        environment.config.caFile = server.caFilePath();
-        environment.config.clientID = "app_ABCDEFGHIJKLMNOPQRSTUVWX";
-        environment.config.authClaimName = "https://identity.example/auth";
-        environment.config.projectURL = "https://project.example";
-        environment.audit = audit;
-        options.port = 0;
-    }
+    SignIn() { options.port = 0; }
     ~SignIn() override {
         if (browser.joinable()) browser.join();
     }
@@ -185,7 +177,7 @@ protected:
 
     testing::HttpsTestServer server;
     std::shared_ptr<testing::RecordingAudit> audit = std::make_shared<testing::RecordingAudit>();
-    OpenAiOAuth::Environment environment;
+    OpenAiOAuth::Environment environment = testing::loopbackEnvironment(server, audit);
     OpenAiOAuth::Options options;
     std::unique_ptr<OpenAiOAuth> oauth;
     std::string openedUrl;

@@ -84,14 +84,6 @@ TEST(IdentityToken, ClaimsAndAccountIdRules) {
 
 class TokenEndpoint : public ::testing::Test {
 protected:
-    TokenEndpoint() {
-        environment.config.baseURL = server.baseUrl();
-        environment.config.caFile = server.caFilePath();
-        environment.config.clientID = "app_ABCDEFGHIJKLMNOPQRSTUVWX";
-        environment.config.authClaimName = "https://identity.example/auth";
-        environment.config.projectURL = "https://project.example";
-        environment.audit = audit;
-    }
     std::string reasonOf(const std::string& refreshToken) {
         try {
             OpenAiOAuth::refresh(environment, refreshToken);
@@ -104,7 +96,7 @@ protected:
 
     testing::HttpsTestServer server;
     std::shared_ptr<testing::RecordingAudit> audit = std::make_shared<testing::RecordingAudit>();
-    OpenAiOAuth::Environment environment;
+    OpenAiOAuth::Environment environment = testing::loopbackEnvironment(server, audit);
 };
 
 TEST_F(TokenEndpoint, RefreshGrantBodyHeadersRotationAndAccountFromAccessToken) {

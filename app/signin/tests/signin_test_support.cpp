@@ -109,6 +109,18 @@ PortBlocker::~PortBlocker() {
     if (fd_ >= 0) ::close(fd_);
 }
 
+OpenAiOAuth::Environment loopbackEnvironment(const HttpsTestServer& server,
+                                             std::shared_ptr<ConnectionAuditRecorder> audit) {
+    OpenAiOAuth::Environment environment;
+    environment.config.baseURL = server.baseUrl();
+    environment.config.caFile = server.caFilePath();
+    environment.config.clientID = "app_ABCDEFGHIJKLMNOPQRSTUVWX";
+    environment.config.authClaimName = "https://identity.example/auth";
+    environment.config.projectURL = "https://project.example";
+    environment.audit = std::move(audit);
+    return environment;
+}
+
 std::string base64UrlText(const std::string& bytes) {
     return OpenAiOAuth::base64URL(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }

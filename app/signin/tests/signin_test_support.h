@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/signin/OpenAiOAuth.h"
 #include "shared/privacy/ConnectionAudit.h"
+#include "testing/https_test_server.h"
 
 namespace corvane::testing {
 
@@ -37,6 +39,9 @@ private:
     mutable std::mutex lock_;
     std::vector<AuditEntry> entries_;
 };
+
+// The identity service played by `server`, with fixed test settings.
+OpenAiOAuth::Environment loopbackEnvironment(const HttpsTestServer& server, std::shared_ptr<ConnectionAuditRecorder> audit);
 
 // One TCP connection to the loopback listener.
 class BrowserConnection {

@@ -2,12 +2,10 @@
 // with a scripted sign-in, the keychain writes, the refresh and the price.
 #include "shared/connect/ConnectChatGpt.h"
 #include "shared/connect/tests/connect_test_support.h"
+#include "shared/connect/tests/scripted_sign_in.h"
 #include "shared/store/ProviderStore.h"
 
 #include <QThread>
-
-#include <atomic>
-#include <condition_variable>
 
 namespace corvane {
 namespace {
@@ -15,41 +13,7 @@ namespace {
 using testing::ConnectModelTest;
 using Kind = ChatGptConnectStatus::Kind;
 
-// A sign-in whose end the test decides; cancel() ends a waiting one.
-class ScriptedSignIn final : public ChatGptSignIn {
-public:
-    Job begin() override {
-        std::lock_guard<std::mutex> guard(lock_);
-        const int ticket = ++tickets_;
-        return [this, ticket](AddressSink show) {
-            show("https://auth.example/oauth/authorize?state=s");
-            std::unique_lock<std::mutex> guard(lock_);
-            changed_.wait(guard, [&] { return outcome_ || cancelledUpTo_ >= ticket; });
-            ++ended;
-            if (outcome_) return *std::exchange(outcome_, std::nullopt);
-            return SignInOutcome{SignInOutcome::Kind::cancelled, {}, {}};
-        };
-    }
-    void cancel() override {
-        std::lock_guard<std::mutex> guard(lock_);
-        cancelledUpTo_ = tickets_;
-        changed_.notify_all();
-    }
-    void finish(SignInOutcome outcome) {
-        std::lock_guard<std::mutex> guard(lock_);
-        outcome_ = std::move(outcome);
-        changed_.notify_all();
-    }
-
-    std::atomic<int> ended{0};
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    int tickets_ = 0;
-    int cancelledUpTo_ = 0;
-    std::optional<SignInOutcome> outcome_;
-};
+using testing::ScriptedSignIn;
 
 class RecordingAudit final : public ConnectionAuditRecorder {
 public:

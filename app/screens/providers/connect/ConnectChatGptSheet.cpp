@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,23 @@ QPushButton* button(const QString& title, QWidget* parent) {
     connect_ui::setTitle(b, title);
     b->setAutoDefault(false);
     return b;
+}
+
+// A step card: the symbol in the accent colour beside its title over its detail.
+QFrame* stepCard(QWidget* parent, const QString& symbolName, const QString& title, QLabel* detail) {
+    auto* card = connect_ui::panel(parent);
+    auto* row = new QHBoxLayout(card);
+    row->setContentsMargins(12, 12, 12, 12);
+    row->addWidget(connect_ui::symbol(symbolName, connect_ui::color({Color::accent}, parent), 20, card), 0,
+                   Qt::AlignTop);
+    auto* text = new QVBoxLayout;
+    auto* titleLabel = new QLabel(title, card);
+    titleLabel->setFont(scaled(titleLabel->font(), 1.0, true));
+    text->addWidget(titleLabel);
+    detail->setParent(card);
+    text->addWidget(detail);
+    row->addLayout(text, 1);
+    return card;
 }
 
 }  // namespace
@@ -193,17 +211,7 @@ QWidget* ConnectChatGptSheet::buildSignInSteps(QWidget* parent) {
     column->setSpacing(14);
     const QColor accent = connect_ui::color({Color::accent}, this);
     auto card = [&](const QString& symbolName, const QString& title, const QString& detail) {
-        auto* c = connect_ui::panel(steps);
-        auto* row = new QHBoxLayout(c);
-        row->setContentsMargins(12, 12, 12, 12);
-        row->addWidget(connect_ui::symbol(symbolName, accent, 20, c), 0, Qt::AlignTop);
-        auto* text = new QVBoxLayout;
-        auto* titleLabel = new QLabel(title, c);
-        titleLabel->setFont(scaled(titleLabel->font(), 1.0, true));
-        text->addWidget(titleLabel);
-        text->addWidget(connect_ui::text(detail, c, true, true));
-        row->addLayout(text, 1);
-        column->addWidget(c);
+        column->addWidget(stepCard(steps, symbolName, title, connect_ui::text(detail, steps, true, true)));
     };
     card(QStringLiteral("lock.shield"), t("1. Open browser sign-in"),
          t("Sign in with the OpenAI account you use for ChatGPT Plus or Pro."));
@@ -251,19 +259,8 @@ QWidget* ConnectChatGptSheet::buildPricePrompt(QWidget* parent) {
     auto* column = new QVBoxLayout(prompt);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(14);
-    auto* c = connect_ui::panel(prompt);
-    auto* row = new QHBoxLayout(c);
-    row->setContentsMargins(12, 12, 12, 12);
-    row->addWidget(connect_ui::symbol(QStringLiteral("creditcard"), connect_ui::color({Color::accent}, this), 20, c), 0,
-                   Qt::AlignTop);
-    auto* text = new QVBoxLayout;
-    auto* title = new QLabel(t("Subscription price"), c);
-    title->setFont(scaled(title->font(), 1.0, true));
-    text->addWidget(title);
-    priceDetail_ = connect_ui::text(QString(), c, true, true);
-    text->addWidget(priceDetail_);
-    row->addLayout(text, 1);
-    column->addWidget(c);
+    priceDetail_ = connect_ui::text(QString(), prompt, true, true);
+    column->addWidget(stepCard(prompt, QStringLiteral("creditcard"), t("Subscription price"), priceDetail_));
 
     auto* fields = new QHBoxLayout;
     fields->setSpacing(8);

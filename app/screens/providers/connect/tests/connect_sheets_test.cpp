@@ -12,13 +12,11 @@
 #include <QTest>
 #include <QToolButton>
 
-#include <condition_variable>
 #include <cstdlib>
-#include <deque>
-#include <mutex>
 
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
 #include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
+#include "shared/connect/tests/scripted_sign_in.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
 #include "testing/test_root.h"
@@ -34,41 +32,6 @@ public:
         emit changed();
     }
     std::optional<QString> text;
-};
-
-// Hands out the queued outcomes; with none queued it waits to be cancelled.
-class QueuedSignIn final : public ChatGptSignIn {
-public:
-    Job begin() override {
-        std::lock_guard<std::mutex> guard(lock_);
-        const int ticket = ++tickets_;
-        return [this, ticket](AddressSink show) {
-            show("https://auth.example/oauth/authorize?state=s");
-            std::unique_lock<std::mutex> guard(lock_);
-            changed_.wait(guard, [&] { return !outcomes_.empty() || cancelledUpTo_ >= ticket; });
-            if (outcomes_.empty()) return SignInOutcome{};
-            auto o = outcomes_.front();
-            outcomes_.pop_front();
-            return o;
-        };
-    }
-    void cancel() override {
-        std::lock_guard<std::mutex> guard(lock_);
-        cancelledUpTo_ = tickets_;
-        changed_.notify_all();
-    }
-    void queue(SignInOutcome o) {
-        std::lock_guard<std::mutex> guard(lock_);
-        outcomes_.push_back(std::move(o));
-        changed_.notify_all();
-    }
-
-private:
-    std::mutex lock_;
-    std::condition_variable changed_;
-    std::deque<SignInOutcome> outcomes_;
-    int tickets_ = 0;
-    int cancelledUpTo_ = 0;
 };
 
 class ConnectSheets : public testing::IsolatedStorageTest {
@@ -118,7 +81,7 @@ protected:
     }
 
     std::shared_ptr<MemoryClipboard> clipboard = std::make_shared<MemoryClipboard>();
-    std::shared_ptr<QueuedSignIn> signIn = std::make_shared<QueuedSignIn>();
+    std::shared_ptr<testing::ScriptedSignIn> signIn = std::make_shared<testing::ScriptedSignIn>();
     std::unique_ptr<ProviderStore> store;
     ConnectSheetServices services;
     int refreshes = 0;
@@ -194,7 +157,7 @@ TEST_F(ConnectSheets, ConnectSheetNoticeSignInFailureThenPriceAndEscapeCancels) 
         ASSERT_TRUE(signInButton && signInButton->isVisible());
         shoot(sheet, "connect-chatgpt-idle");
 
-        signIn->queue({SignInOutcome::Kind::signInError, {},
+        signIn->finish({SignInOutcome::Kind::signInError, {},
                        "Port 1455 is busy — close the other process or use the paste flow."});
         signInButton->click();
         EXPECT_FALSE(signInButton->isEnabled());
@@ -206,7 +169,7 @@ TEST_F(ConnectSheets, ConnectSheetNoticeSignInFailureThenPriceAndEscapeCancels) 
         EXPECT_TRUE(shown);
         shoot(sheet, "connect-chatgpt-port-busy");
 
-        signIn->queue({SignInOutcome::Kind::tokens, {"access-1", "refresh-1", "acct-1"}, {}});
+        signIn->finish({SignInOutcome::Kind::tokens, {"access-1", "refresh-1", "acct-1"}, {}});
         signInButton->click();
         auto* price = sheet.findChild<QDoubleSpinBox*>("priceField");
         spinUntil([&] { return price->isVisible(); });
