@@ -79,7 +79,9 @@ bool is_white_space(char32_t c) {
            (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-// Decodes the code point starting at `i` of valid UTF-8; returns its length.
+// Decodes the code point starting at `i`; returns its length. A sequence cut
+// off by the end of the text reads as one byte of U+FFFD (never white space),
+// so a line that is not UTF-8 cannot make the trim read past its end.
 std::size_t decode_at(std::string_view s, std::size_t i, char32_t& c) {
     const auto b = static_cast<unsigned char>(s[i]);
     if (b < 0x80) {
@@ -87,12 +89,16 @@ std::size_t decode_at(std::string_view s, std::size_t i, char32_t& c) {
         return 1;
     }
     std::size_t len = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
+    if (len > s.size() - i) {
+        c = 0xFFFD;
+        return 1;
+    }
     c = b & (0x7F >> len);
     for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
     return len;
 }
 
-// Unicode White_Space trim of text known to be valid UTF-8.
+// Unicode White_Space trim.
 std::string_view trim_white_space(std::string_view s) {
     std::size_t begin = 0;
     while (begin < s.size()) {

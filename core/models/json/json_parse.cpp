@@ -1,7 +1,6 @@
 #include "core/models/json/json_parse.h"
 
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -184,9 +183,9 @@ Result<json> parse_json_tree(std::string_view text, const ParseOptions& options)
     }
     // The library's lexer takes a NUL byte for the end of the input, so
     // "{}\0anything" would pass as one value. A raw NUL is never valid JSON.
-    if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
+    if (const auto nul = text.find('\0'); nul != std::string_view::npos) {
         JsonError error{JsonErrorKind::Syntax, "unexpected NUL byte", 0, 0, {}};
-        place(error, text, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()) + 1);
+        place(error, text, nul + 1);
         return error;
     }
     const char* readTo = text.data();
