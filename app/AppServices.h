@@ -23,6 +23,7 @@
 #include "app/refresh/UsageRefresher.h"
 #include "app/services/NotAvailable.h"
 #include "app/services/StandardServices.h"
+#include "app/sync/SyncDaemonController.h"
 
 #include <QString>
 
@@ -58,7 +59,7 @@ public:
     std::unique_ptr<ConnectionAuditLog> auditLog;
     std::unique_ptr<WebCookieSource> browserCookies;
     std::unique_ptr<ChatGptTokenRenewal> chatGptTokenRenewal;
-    std::unique_ptr<SyncDaemonController> syncDaemon;
+    std::unique_ptr<sync::SyncDaemonController> syncDaemon;
     std::unique_ptr<RelayPublisher> relayPublisher;
     std::unique_ptr<RelayAccountStore> relayAccount;
     std::unique_ptr<HostNameCache> hostNames;

@@ -26,8 +26,6 @@ void WidgetDataMigrationNotAvailable::migrateLegacySnapshot() { notice_.once(); 
 
 void DiagnosticsLogNotAvailable::flush() { notice_.once(); }
 
-void HostNameCacheNotAvailable::fill() { notice_.once(); }
-
 std::optional<std::string> RelayAccountStoreNotAvailable::loadOrCreate(const std::filesystem::path&) {
     notice_.once();
     return std::nullopt;
@@ -36,9 +34,6 @@ std::optional<std::string> RelayAccountStoreNotAvailable::loadOrCreate(const std
 void RelayPublisherNotAvailable::bindAccount(const std::optional<std::string>&) { notice_.once(); }
 void RelayPublisherNotAvailable::start() { notice_.once(); }
 void RelayPublisherNotAvailable::stop() { notice_.once(); }
-
-void SyncDaemonNotAvailable::start() { notice_.once(); }
-void SyncDaemonNotAvailable::stop() { notice_.once(); }
 
 QWidget* PopoverContentNotAvailable::make(QWidget*) {
     notice_.once();

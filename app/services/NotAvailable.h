@@ -57,14 +57,6 @@ private:
     NotAvailableNotice notice_{"diagnostics log is not part of this build; nothing is flushed"};
 };
 
-class HostNameCacheNotAvailable final : public HostNameCache {
-public:
-    void fill() override;
-
-private:
-    NotAvailableNotice notice_{"host-name cache is not part of this build; the host name is not looked up"};
-};
-
 class RelayAccountStoreNotAvailable final : public RelayAccountStore {
 public:
     std::optional<std::string> loadOrCreate(const std::filesystem::path& syncdFolder) override;
@@ -81,15 +73,6 @@ public:
 
 private:
     NotAvailableNotice notice_{"relay publisher is not part of this build; nothing is published to the relay"};
-};
-
-class SyncDaemonNotAvailable final : public SyncDaemonController {
-public:
-    void start() override;
-    void stop() override;
-
-private:
-    NotAvailableNotice notice_{"local sync daemon is not part of this build; no phone can connect"};
 };
 
 class PopoverContentNotAvailable final : public PopoverContent {

@@ -277,7 +277,14 @@ SyncDaemonController::~SyncDaemonController() {
 template <class F>
 void SyncDaemonController::enqueue(F work) {
     workerQueue_->post([weak = std::weak_ptr<Worker>(worker_), work = std::move(work)] {
-        if (auto worker = weak.lock()) work(*worker);
+        auto worker = weak.lock();
+        if (!worker) return;
+        try {
+            work(*worker);
+        } catch (const std::exception& error) {
+            // Nothing may leave the queue's thread.
+            worker->log(AppLogLevel::error, std::string("syncd worker task failed: ") + error.what(), "syncd");
+        }
     });
 }
 

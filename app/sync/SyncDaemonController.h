@@ -9,6 +9,7 @@
 // When the daemon runs without its own mDNS responder the controller
 // advertises the service itself (the fallback advertisement).
 
+#include "app/services/ShellServices.h"
 #include "app/sync/SyncDaemonCredentials.h"
 #include "app/sync/SyncDaemonPublisherAccountBinding.h"
 #include "platform/qt/zeroconf/zeroconf_service.h"
@@ -84,7 +85,8 @@ std::string syncStartErrorKind(const SyncDaemonFfiError& error);
 // "daemon is already running", "daemon failed to start: <message>", ...
 std::string describeSyncDaemonError(const SyncDaemonFfiError& error);
 
-class SyncDaemonController : public QObject {
+// Also the shell's start and stop of the local sync daemon.
+class SyncDaemonController : public QObject, public ::corvane::SyncDaemonController {
     Q_OBJECT
     Q_PROPERTY(corvane::SyncDaemonStatus status READ status NOTIFY statusChanged)
     // A null string is no error.
@@ -104,8 +106,8 @@ public:
     ~SyncDaemonController() override;
 
     // Queue work and return at once.
-    void start();
-    void stop();
+    void start() override;
+    void stop() override;
     void refreshPairingPin();
     void regenerateCredentials();
     void setPublisherAccountId(const std::optional<std::string>& accountId);
