@@ -10,13 +10,7 @@ namespace corvane {
 
 RefreshCoreCalls RefreshCoreCalls::bindings() {
     RefreshCoreCalls calls;
-    calls.fetchChatgpt = [](const std::string& t, const std::string& a) { return fetchChatgptUsageResult(t, a); };
-    calls.fetchClaude = [](const std::string& c, const std::string& o) { return fetchClaudeAiUsageResult(c, o); };
-    calls.fetchOpenaiCost = [](const std::string& k) { return fetchOpenaiMonthlyCostResult(k); };
-    calls.fetchAnthropicCost = [](const std::string& k) { return fetchAnthropicMonthlyCostResult(k); };
-    calls.fetchOpenrouterCost = [](const std::string& k) { return fetchOpenrouterMonthlyCostResult(k); };
     calls.testApiKey = [](const std::string& s, const std::string& k) { return testApiKeyConnection(s, k); };
-    calls.inferClaudePlanHint = [](const std::string& body) { return inferClaudeAiPlanHint(body); };
     calls.buildUsageTruth = [](const std::string& json, const std::string& content, const std::string& transport) {
         return buildUsageTruthV2FromLegacyStateJson(json, content, transport);
     };

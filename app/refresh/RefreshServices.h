@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/refresh/ProviderFamily.h"
 #include "app/refresh/RefreshAsync.h"
 #include "app/services/NotAvailable.h"
 #include "shared/bindings/BridgeMirrors.h"
@@ -36,15 +37,10 @@ struct RefreshTokenResult {
     std::optional<std::string> accountId;
 };
 
-// The connector and compute calls of the core, blocking; run only in hops.
+// The core's calls the refresh makes besides the families' own, blocking;
+// run only in hops.
 struct RefreshCoreCalls {
-    std::function<ChatGptUsageFetchResult(const std::string& accessToken, const std::string& accountId)> fetchChatgpt;
-    std::function<ClaudeAiUsageFetchResult(const std::string& sessionCookie, const std::string& orgId)> fetchClaude;
-    std::function<CostFetchAttempt(const std::string& apiKey)> fetchOpenaiCost;
-    std::function<CostFetchAttempt(const std::string& adminKey)> fetchAnthropicCost;
-    std::function<CostFetchAttempt(const std::string& apiKey)> fetchOpenrouterCost;
     std::function<ConnectionTestResult(const std::string& providerSlug, const std::string& apiKey)> testApiKey;
-    std::function<std::optional<std::string>(const std::string& body)> inferClaudePlanHint;
     std::function<UsageTruthV2BuildResult(const std::string& legacyStateJson, const std::string& contentAtIso,
                                           const std::string& transportAtIso)>
         buildUsageTruth;
@@ -179,6 +175,8 @@ struct RefreshDependencies {
     SnapshotPublisher& snapshots;
     UsageForecast& forecast;
     refresh::PauseTimer& pauses;
+    // Which family refreshes which provider.
+    ProviderFamilyRegistry families = standardProviderFamilies();
     RefreshCoreCalls core = RefreshCoreCalls::bindings();
     std::function<Date()> clock = [] { return dateNow(); };
     // The program's short version and build; absent parts read "?".

@@ -2,6 +2,10 @@
 // renewal with rotated credentials, and API keys.
 #include "app/refresh/tests/refresh_test_support.h"
 
+#include <QTimer>
+
+#include "app/refresh/ClaudeSubscriptionRefresh.h"
+
 namespace corvane {
 namespace {
 
@@ -29,6 +33,24 @@ TEST_F(RefreshTest, ClaudeAuthFailureIsRetriedOnceAfterThePause) {
     const auto& claude = store->providers().at(0);
     EXPECT_FALSE(claude.claudeAiUsageError);
     EXPECT_EQ(claude.windowStates.at("Current session (5h)").current, 30);
+}
+
+// The program's pause is a precise single-shot timer of the whole length, so
+// the retry never comes early.
+TEST_F(RefreshTest, ClaudeRetryPauseIsAPreciseTimerOfTwentySeconds) {
+    static_assert(refresh::claudeRetryPause >= 20s);
+    QObject owner;
+    refresh::QtPauseTimer timer(&owner);
+    bool ended = false;
+    timer.start(refresh::claudeRetryPause, [&] { ended = true; });
+    const auto timers = owner.findChildren<QTimer*>();
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_EQ(timers[0]->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(timers[0]->isSingleShot());
+    EXPECT_EQ(timers[0]->intervalAsDuration(), 20s);
+    EXPECT_TRUE(timers[0]->isActive());
+    QMetaObject::invokeMethod(timers[0], "timeout", Qt::DirectConnection);
+    EXPECT_TRUE(ended);
 }
 
 TEST_F(RefreshTest, ClaudeWithoutASessionMakesNoRequest) {

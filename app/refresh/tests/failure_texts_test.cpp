@@ -1,7 +1,8 @@
 // Failure texts per error kind and the schema-drift report.
 #include <gtest/gtest.h>
 
-#include "app/refresh/UsageRefresher.h"
+#include "app/refresh/FailureTexts.h"
+#include "app/refresh/SchemaDrift.h"
 #include "platform/base/system_log.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "app/refresh/ProviderFamily.h"
 #include "platform/base/system_log.h"
 #include "shared/snapshot/SpendSnapshot.h"
 
@@ -197,6 +198,45 @@ TEST_F(PipelineTest, EditsMadeDuringTheRefreshSurviveTheMerge) {
     EXPECT_EQ(claude.displayName, "My Claude");
     EXPECT_FALSE(claude.enabled);
     EXPECT_TRUE(claude.windowStates.count("Current session (5h)"));
+}
+
+// A family registered under a slug the refresher has never heard of.
+struct FakeFamily final : ProviderFamily {
+    refresh::Task<Provider> refresh(Provider provider, Date now, RefreshContext&) override {
+        seen.push_back(provider.slug);
+        UsageState state;
+        state.current = 42;
+        state.lastReadAt = now;
+        provider.windowStates["Fake window"] = state;
+        co_return provider;
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(PipelineTest, AFamilyRegisteredUnderANewSlugRefreshesItsProviders) {
+    auto fake = std::make_shared<FakeFamily>();
+    auto families = standardProviderFamilies();
+    families.add(ProviderKind::subscription, "fakeco-subscription", fake);
+    families.add(ProviderKind::api, "fakeco-api", fake);
+    refresher = std::make_unique<UsageRefresher>(dependencies(std::move(families)));
+
+    addProvider(ProviderKind::subscription, "fakeco-subscription");
+    addProvider(ProviderKind::api, "fakeco", "fakeco_key");            // API slugs match with or without "-api"
+    addProvider(ProviderKind::subscription, "fakeco-api");             // the kind must match too
+    addProvider(ProviderKind::subscription, "fakeco-subscription-2");  // the exact slug only
+    useProviders();
+    const Date now = refreshOnce();
+
+    EXPECT_EQ(fake->seen, (std::vector<std::string>{"fakeco-subscription", "fakeco"}));
+    const auto& refreshed = store->providers();
+    ASSERT_EQ(refreshed.size(), 4u);
+    EXPECT_EQ(refreshed[0].windowStates.at("Fake window").current, 42);
+    EXPECT_EQ(refreshed[0].windowStates.at("Fake window").lastReadAt, now);
+    EXPECT_TRUE(refreshed[1].windowStates.count("Fake window"));
+    EXPECT_TRUE(refreshed[2].windowStates.empty());
+    EXPECT_TRUE(refreshed[3].windowStates.empty());
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(stateWrites.load(), 1) << "the finish ran as for any refresh";
 }
 
 }  // namespace

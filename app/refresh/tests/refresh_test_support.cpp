@@ -54,7 +54,13 @@ void RefreshTest::SetUp() {
 
     ::setenv(OAuthConfig::testBaseUrlEnvironmentKey, server.baseUrl().c_str(), 1);
     tokenRenewal = std::make_unique<OpenAiTokenRenewal>(OpenAiOAuth::Environment{OAuthConfig::fromBuild(), nullptr});
-    refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
+    refresher = std::make_unique<UsageRefresher>(dependencies());
+    committed_ = platform::NotificationCenter::defaultCenter().observe(
+        providerStateCommittedNotification, platform::DeliveryThread::Posting, [this](const auto&) { ++committedPosts; });
+}
+
+RefreshDependencies RefreshTest::dependencies(ProviderFamilyRegistry families) {
+    return RefreshDependencies{
         .store = *store,
         .menuBar = *menuBar,
         .secrets = secrets,
@@ -65,9 +71,8 @@ void RefreshTest::SetUp() {
         .snapshots = snapshots,
         .forecast = forecast,
         .pauses = pauses,
-    });
-    committed_ = platform::NotificationCenter::defaultCenter().observe(
-        providerStateCommittedNotification, platform::DeliveryThread::Posting, [this](const auto&) { ++committedPosts; });
+        .families = std::move(families),
+    };
 }
 
 void RefreshTest::TearDown() {

@@ -11,6 +11,7 @@
 #include <mutex>
 
 #include "app/refresh/UsageRefreshSingleFlight.h"
+#include "app/refresh/SchemaDrift.h"
 #include "app/refresh/UsageRefresher.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "platform/base/notification_center.h"
@@ -62,6 +63,8 @@ protected:
     void useProviders();  // hands the added providers to the store
     // Runs one refresh through the gate and waits for it.
     Date refreshOnce();
+    // What the fixture's refresher is built with; tests may change the families.
+    RefreshDependencies dependencies(ProviderFamilyRegistry families = standardProviderFamilies());
     // Spins the event loop until `done` or 60 s.
     void spinUntil(const std::function<bool()>& done);
 

@@ -5,7 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "app/refresh/UsageRefresher.h"
+#include "app/refresh/RefreshFormat.h"
+#include "app/refresh/WindowMapping.h"
 
 namespace corvane {
 namespace {

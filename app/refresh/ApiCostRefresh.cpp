@@ -1,0 +1,73 @@
+#include "app/refresh/ApiCostRefresh.h"
+
+#include <cmath>
+
+#include "app/refresh/FailureTexts.h"
+#include "app/refresh/RefreshContext.h"
+#include "app/refresh/RefreshFormat.h"
+
+namespace corvane {
+
+using refresh::present;
+
+refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Date now, RefreshContext& context) {
+    const std::string& host = connector_.auditHost;
+    if (!provider.vaultKey) {
+        context.audit(host, "skipped - no key");
+        co_return provider;
+    }
+    std::optional<std::string> key;
+    auto ownKeyRead = context.readSecret(*provider.vaultKey);
+    RefreshContext::SecretRead own = co_await ownKeyRead;
+    std::optional<std::string> keychainError = own.error;
+    if (!keychainError) {
+        if (present(own.value)) {
+            key = own.value;
+        } else if (connector_.fallbackKeyItem) {
+            auto fallbackKeyRead = context.readSecret(*connector_.fallbackKeyItem);
+            RefreshContext::SecretRead fallback = co_await fallbackKeyRead;
+            keychainError = fallback.error;
+            if (!keychainError && present(fallback.value)) key = fallback.value;
+        }
+    }
+    if (keychainError) {
+        context.audit(host, "error");
+        provider.apiSpendError = "Keychain: " + *keychainError;
+        co_return provider;
+    }
+    if (!key) {
+        context.audit(host, "skipped - no key");
+        provider.apiSpendMTD.reset();
+        provider.apiSpendError.reset();
+        co_return provider;
+    }
+    auto costFetch = refresh::hop([fetch = connector_.fetchMonthlyCost, secret = *key] { return fetch(secret); });
+    CostFetchAttempt attempt = co_await costFetch;
+    if (attempt.result) {
+        context.audit(host, "ok");
+        const auto& result = *attempt.result;
+        const bool monthToDate = result.periodKind == "month_to_date_utc";
+        if (monthToDate && std::isfinite(result.totalUsd)) {
+            provider.apiSpendMTD = result.totalUsd;
+            provider.apiSpendError.reset();
+        } else if (monthToDate) {
+            // A total that is not a number cannot be shown as spend.
+            provider.apiSpendMTD.reset();
+            provider.apiSpendError = refresh::errorMessage("parse", provider.displayName, std::nullopt);
+        } else {
+            provider.apiSpendMTD.reset();
+            provider.apiSpendError = "OpenRouter account-lifetime usage: $" +
+                                     refresh::formatDecimal(result.totalUsd, 2) +
+                                     ". Monthly spend is not exposed by this endpoint.";
+        }
+        provider.apiSpendFetchedAt = now;
+        context.reportSchemaDrift(provider.slug, connector_.name, result.schemaDriftNotes);
+    } else {
+        context.audit(host, "error");
+        provider.apiSpendError =
+            refresh::errorMessage(attempt.errorKind.value_or("provider"), provider.displayName, attempt.message);
+    }
+    co_return provider;
+}
+
+}  // namespace corvane

@@ -1,0 +1,143 @@
+#include "app/refresh/ClaudeSubscriptionRefresh.h"
+
+#include "app/refresh/FailureTexts.h"
+#include "app/refresh/RefreshContext.h"
+#include "app/refresh/RefreshFormat.h"
+#include "app/refresh/WindowMapping.h"
+#include "shared/bindings/CoreFunctions.h"
+#include "shared/model/CurrencyFX.h"
+
+namespace corvane {
+
+using namespace refresh;
+
+ClaudeSubscriptionRefresh::Calls ClaudeSubscriptionRefresh::Calls::bindings() {
+    return {[](const std::string& cookie, const std::string& org) { return fetchClaudeAiUsageResult(cookie, org); },
+            [](const std::string& body) { return inferClaudeAiPlanHint(body); }};
+}
+
+std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies) {
+    const std::string domain = claudeWebDomain;
+    std::optional<std::string> session, org;
+    for (const auto& cookie : cookies) {
+        const std::string d = lowered(cookie.domain);
+        if (!(d == domain || d == "." + domain || endsWith(d, "." + domain))) continue;
+        if (!session && cookie.name == "sessionKey") session = cookie.value;
+        if (!org && cookie.name == "lastActiveOrg") org = cookie.value;
+    }
+    if (!present(session) || !present(org)) return std::nullopt;
+    return BrowserClaudeSession{*session, *org};
+}
+
+refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provider, Date now, RefreshContext& context) {
+    auto cookieRead = context.readSecret("claude_ai_session_cookie");
+    RefreshContext::SecretRead storedCookie = co_await cookieRead;
+    auto orgRead = context.readSecret("claude_ai_org_id");
+    RefreshContext::SecretRead storedOrg = co_await orgRead;
+    std::optional<std::string> cookie = storedCookie.error ? std::nullopt : storedCookie.value;
+    std::optional<std::string> org = storedOrg.error ? std::nullopt : storedOrg.value;
+
+    const auto browser = claudeSessionFromCookies(context.browserCookies().allCookies());
+    if (browser && (cookie != browser->sessionCookie || org != browser->orgId)) {
+        auto cookieWrite = context.writeSecret("claude_ai_session_cookie", browser->sessionCookie);
+        bool orgWritten = false;
+        const bool cookieWritten = co_await cookieWrite;
+        if (cookieWritten) {
+            auto orgWrite = context.writeSecret("claude_ai_org_id", browser->orgId);
+            orgWritten = co_await orgWrite;
+        }
+        if (!cookieWritten || !orgWritten) {
+            RefreshContext::log(AppLogLevel::error, "claude refresh: failed to persist browser cookie metadata");
+        } else {
+            RefreshContext::log(AppLogLevel::notice, "claude refresh: synchronized changed browser session/org metadata");
+        }
+    }
+    if (browser) {
+        cookie = browser->sessionCookie;
+        org = browser->orgId;
+    }
+    RefreshContext::log(AppLogLevel::notice,
+        std::string("claude refresh: cookie_present=") + flag(present(cookie)) + " org_present=" + flag(present(org)));
+    if (!present(cookie) || !present(org)) {
+        context.showConnectPlaceholder(provider, &Provider::claudeAiUsageError, claudeWebHost,
+                               "claude refresh: no cookie/org - blank Connect placeholder",
+                               "skipped - no session");
+        co_return provider;
+    }
+
+    auto fetch = calls_.fetchUsage;
+    auto call = [fetch, c = *cookie, o = *org] { return fetch(c, o); };
+    auto usageFetch = refresh::hop(call);
+    ClaudeAiUsageFetchResult result = co_await usageFetch;
+    if (!result.report && result.errorKind == std::optional<std::string>("auth")) {
+        RefreshContext::log(AppLogLevel::notice, "claude refresh: auth failed, retrying once after short delay");
+        auto retryPause = context.pause(claudeRetryPause);
+        co_await retryPause;
+        auto retryFetch = refresh::hop(call);
+        result = co_await retryFetch;
+    }
+
+    if (!result.report) {
+        const std::string kind = result.errorKind.value_or("provider");
+        RefreshContext::log(kind == "network" ? AppLogLevel::notice : AppLogLevel::error, "claude refresh failed: kind=" + kind);
+        context.audit(claudeWebHost, "error");
+        dropResetWindows(provider.windowStates, now);
+        provider.claudeAiUsageError = subscriptionFailureMessage(
+            "Claude", kind,
+            "Could not fetch current usage — cookie may have expired or there are network issues. Reconnect Claude.ai.");
+        co_return provider;
+    }
+    const auto& report = *result.report;
+    if (!report.fiveHourUtilization && !report.sevenDayUtilization && report.extraWindows.empty()) {
+        RefreshContext::log(AppLogLevel::error, "claude refresh returned no usage windows — treating as degraded session");
+        context.audit(claudeWebHost, "empty payload");
+        provider.claudeAiUsageError = subscriptionFailureMessage(
+            "Claude", "auth", "Claude returned no usage data — the session is likely expired. Reconnect Claude.ai.");
+        co_return provider;
+    }
+
+    RefreshContext::log(AppLogLevel::notice, std::string("claude refresh OK: five_hour_present=") +
+                                 flag(report.fiveHourUtilization.has_value()) +
+                                 " seven_day_present=" + flag(report.sevenDayUtilization.has_value()) +
+                                 " extra_windows=" + std::to_string(report.extraWindows.size()) +
+                                 " extra_enabled=" + flag(report.extraUsageIsEnabled.value_or(false)));
+    context.audit(claudeWebHost, "ok");
+    provider.claudeAiUsageError.reset();
+    context.reportSchemaDrift(provider.slug, "Claude", report.schemaDriftNotes);
+    provider.windowStates = mapClaudeWindows(report, now);
+
+    if (provider.manualPlanTierOverride) {
+        provider.applyManualPlanTierOverride(provider.manualPlanTierOverride);
+    } else {
+        std::optional<std::string> hint = result.planHint;
+        if (!hint && report.rawBody) hint = calls_.inferPlanHint(*report.rawBody);
+        if (hint)
+            if (auto tier = plan_tier::fromClaudeAi(*hint)) provider.applyDetectedPlanTier(*tier);
+    }
+
+    if (report.extraUsageIsEnabled) {
+        if (!report.extraUsageUsedCreditsMinor) {
+            if (provider.extraUsage) {
+                provider.extraUsage->enabled = *report.extraUsageIsEnabled;
+                provider.extraUsage->sourceNote = "Extra usage reading unavailable. Showing the previous reading.";
+            }
+        } else {
+            std::optional<double> cap;
+            if (report.extraUsageMonthlyLimitMinor) cap = double(*report.extraUsageMonthlyLimitMinor) / 100;
+            const std::string currency = CurrencyFX::normalizedCurrency(
+                report.extraUsageCurrency ? *report.extraUsageCurrency
+                                          : provider.extraUsage ? provider.extraUsage->extraUsageCurrency : "USD");
+            ExtraUsageState extra;
+            extra.enabled = *report.extraUsageIsEnabled;
+            extra.monthCapUSD = cap;
+            extra.spentMonthToDateUSD = double(*report.extraUsageUsedCreditsMinor) / 100;
+            extra.lastUpdatedAt = now;
+            extra.sourceNote = "claude.ai extra usage. Resets monthly.";
+            extra.extraUsageCurrency = currency;
+            provider.extraUsage = extra;
+        }
+    }
+    co_return provider;
+}
+
+}  // namespace corvane

@@ -1,0 +1,53 @@
+#pragma once
+// The Claude subscription: usage windows and extra usage from the claude.ai
+// session, re-read from the embedded browser when it changed; one retry
+// after a pause when the session is refused.
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/refresh/ProviderFamily.h"
+#include "app/refresh/RefreshServices.h"
+#include "shared/bindings/BridgeMirrors.h"
+
+namespace corvane {
+
+namespace refresh {
+inline constexpr const char* claudeWebDomain = "claude.ai";
+inline constexpr const char* claudeWebHost = "claude.ai";
+// Not a moment shorter: the retry gives a refreshed session time to settle.
+inline constexpr std::chrono::seconds claudeRetryPause{20};
+}  // namespace refresh
+
+struct BrowserClaudeSession {
+    std::string sessionCookie;
+    std::string orgId;
+};
+
+// The first session cookie and organisation of claude.ai or its subdomains,
+// when both are present.
+std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies);
+
+class ClaudeSubscriptionRefresh final : public ProviderFamily {
+public:
+    // The core's calls, blocking; run only in hops.
+    struct Calls {
+        std::function<ClaudeAiUsageFetchResult(const std::string& sessionCookie, const std::string& orgId)> fetchUsage;
+        std::function<std::optional<std::string>(const std::string& body)> inferPlanHint;
+        static Calls bindings();
+    };
+    explicit ClaudeSubscriptionRefresh(Calls calls = Calls::bindings()) : calls_(std::move(calls)) {}
+
+    refresh::Task<Provider> refresh(Provider provider, Date now, RefreshContext& context) override {
+        return refreshClaude(std::move(provider), now, context);
+    }
+    refresh::Task<Provider> refreshClaude(Provider provider, Date now, RefreshContext& context);
+
+private:
+    Calls calls_;
+};
+
+}  // namespace corvane

@@ -1,0 +1,59 @@
+#include "app/refresh/RefreshContext.h"
+
+#include "app/refresh/SchemaDrift.h"
+#include "shared/shell/AppLog.h"
+
+namespace corvane {
+
+namespace {
+constexpr const char* kAuditPurpose = "Fetch usage";
+}
+
+refresh::HopAwaiter<RefreshContext::SecretRead> RefreshContext::readSecret(std::string key) {
+    return refresh::hop([secrets = &deps_.secrets, key]() -> SecretRead {
+        SecretRead out;
+        try {
+            out.value = secrets->read(key);
+        } catch (const std::exception& error) {
+            out.error = error.what();
+        } catch (...) {
+            out.error = "unknown keychain error";
+        }
+        return out;
+    });
+}
+
+refresh::HopAwaiter<bool> RefreshContext::writeSecret(std::string key, std::string value) {
+    return refresh::hop([secrets = &deps_.secrets, key, value]() -> bool {
+        try {
+            secrets->write(key, value);
+            return true;
+        } catch (...) {
+            return false;
+        }
+    });
+}
+
+void RefreshContext::audit(const std::string& host, const std::string& outcome) {
+    refresh::postToMain([auditLog = &deps_.audit, host, outcome] { auditLog->record(host, kAuditPurpose, outcome); });
+}
+
+void RefreshContext::log(AppLogLevel level, const std::string& message) { AppLog::log(level, message, "refresh"); }
+
+void RefreshContext::reportSchemaDrift(const std::string& slug, const std::string& providerName,
+                                       const std::vector<std::string>& notes) {
+    refresh::reportSchemaDrift(slug, providerName, notes,
+                               refresh::appVersionString(deps_.bundleShortVersion, deps_.bundleVersion));
+}
+
+void RefreshContext::showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,
+                                            const std::string& host, const std::string& logLine,
+                                            const std::string& auditOutcome) {
+    log(AppLogLevel::info, logLine);
+    audit(host, auditOutcome);
+    provider.windowStates.clear();
+    provider.extraUsage.reset();
+    (provider.*usageError).reset();
+}
+
+}  // namespace corvane

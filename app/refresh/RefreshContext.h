@@ -1,0 +1,48 @@
+#pragma once
+// What a provider family works with during one refresh: the refresh's
+// services and the steps every family shares (keychain hops, audit entries,
+// log lines, the retry pause, schema-drift reports).
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/refresh/RefreshAsync.h"
+#include "app/refresh/RefreshServices.h"
+#include "shared/model/Provider.h"
+#include "shared/shell/AppLogLevel.h"
+
+namespace corvane {
+
+class RefreshContext {
+public:
+    explicit RefreshContext(RefreshDependencies& dependencies) : deps_(dependencies) {}
+
+    struct SecretRead {
+        std::optional<std::string> value;
+        std::optional<std::string> error;  // the keychain's own description
+    };
+    // Keychain reads and writes as hops; a failed write answers false.
+    refresh::HopAwaiter<SecretRead> readSecret(std::string key);
+    refresh::HopAwaiter<bool> writeSecret(std::string key, std::string value);
+
+    // One "Fetch usage" audit entry, written later on the main thread.
+    void audit(const std::string& host, const std::string& outcome);
+    // A refresh log line (category "refresh"); never a credential.
+    static void log(AppLogLevel level, const std::string& message);
+    refresh::PauseAwaiter pause(std::chrono::milliseconds length) { return refresh::pause(deps_.pauses, length); }
+    void reportSchemaDrift(const std::string& slug, const std::string& providerName,
+                           const std::vector<std::string>& notes);
+    // Without credentials a subscription shows the blank Connect placeholder:
+    // no windows, no extra usage, no error.
+    void showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,
+                                const std::string& host, const std::string& logLine, const std::string& auditOutcome);
+
+    WebCookieSource& browserCookies() { return deps_.cookies; }
+    ChatGptTokenRenewal& tokenRenewal() { return deps_.tokenRenewal; }
+
+private:
+    RefreshDependencies& deps_;
+};
+
+}  // namespace corvane
