@@ -5,10 +5,10 @@
 #include <mutex>
 #include <shared_mutex>
 
-#include "core/ffi/ffi_connector_records.h"
 #include "core/models/json/json_dates.h"
 #include "core/models/json/json_parse.h"
 #include "core/models/json/json_writers.h"
+#include "core/models/mobile/desktop_version.h"
 #include "core/models/truth/truth_json.h"
 #include "core/syncd/private_files.h"
 #include "core/syncd/syncd_crypto.h"
@@ -183,8 +183,7 @@ bool carrier_permits(const json& carrier, SnapshotWireVersion version) {
         }
     }
     if (const auto desktop = carrier_desktop_version(carrier)) {
-        const auto gate = corvane_ffi::evaluate_desktop_version(*desktop);
-        return std::holds_alternative<corvane_ffi::DesktopVersionGate::Supported>(gate.value);
+        return corvane_models::desktop_version::evaluate_desktop_version(std::string_view(*desktop)).supported();
     }
     return true;
 }
