@@ -532,6 +532,107 @@
         </message>
     </context>
     <context>
+        <name>QuotaWalletAdvice</name>
+        <message>
+            <source>A limit is at its ceiling and a banked reset expires soon — spending it now costs nothing.</source>
+            <translation>Limit jest wyczerpany, a zapisany reset wkrótce wygaśnie — wykorzystanie go teraz nic nie kosztuje.</translation>
+        </message>
+        <message>
+            <source>A limit is at its ceiling, so a banked reset would give you capacity back immediately.</source>
+            <translation>Limit jest wyczerpany, więc zapisany reset od razu przywróci dostępną pulę.</translation>
+        </message>
+        <message>
+            <source>Corvane does not know when this banked reset expires, so it cannot warn you before it lapses.</source>
+            <translation>Corvane nie wie, kiedy wygasa ten zapisany reset, więc nie może ostrzec przed jego utratą.</translation>
+        </message>
+        <message>
+            <source>Hold</source>
+            <translation>Zachowaj</translation>
+        </message>
+        <message>
+            <source>No banked reset is available right now.</source>
+            <translation>Obecnie nie ma dostępnego zapisanego resetu.</translation>
+        </message>
+        <message>
+            <source>No recommendation</source>
+            <translation>Brak zalecenia</translation>
+        </message>
+        <message>
+            <source>Nothing is at its limit and the banked reset is not close to expiring.</source>
+            <translation>Żaden limit nie jest wyczerpany, a zapisany reset nie wygasa w najbliższym czasie.</translation>
+        </message>
+        <message>
+            <source>Nothing is at its limit yet, but a banked reset expires soon. Use it before then if you will need the capacity.</source>
+            <translation>Żaden limit nie jest jeszcze wyczerpany, ale zapisany reset wkrótce wygaśnie. Wykorzystaj go wcześniej, jeśli będziesz potrzebować puli.</translation>
+        </message>
+        <message>
+            <source>The latest read is not fresh enough to advise on. Refresh first.</source>
+            <translation>Ostatni odczyt jest zbyt stary, by coś doradzić. Najpierw odśwież dane.</translation>
+        </message>
+        <message>
+            <source>The provider reported no expiry for this reset, so there is no deadline to beat.</source>
+            <translation>Dostawca nie podał daty wygaśnięcia tego resetu, więc nie ma terminu, którego trzeba pilnować.</translation>
+        </message>
+        <message>
+            <source>This provider does not report banked resets, so there is nothing to weigh up.</source>
+            <translation>Ten dostawca nie podaje zapisanych resetów, więc nie ma czego rozważać.</translation>
+        </message>
+        <message>
+            <source>Use</source>
+            <translation>Użyj</translation>
+        </message>
+    </context>
+    <context>
+        <name>QuotaWalletCard</name>
+        <message>
+            <source>Banked resets</source>
+            <translation>Zapisane resety</translation>
+        </message>
+        <message>
+            <source>Not reported</source>
+            <translation>Nie podano</translation>
+        </message>
+        <message>
+            <source>Quota Wallet</source>
+            <translation>Portfel limitów</translation>
+        </message>
+        <message>
+            <source>Suggestion: %1</source>
+            <translation>Sugestia: %1</translation>
+        </message>
+        <message>
+            <source>Timeline</source>
+            <translation>Oś czasu</translation>
+        </message>
+        <message>
+            <source>no per-reset detail from the provider</source>
+            <translation>dostawca nie podaje szczegółów resetów</translation>
+        </message>
+        <message>
+            <source>upcoming</source>
+            <translation>nadchodzi</translation>
+        </message>
+    </context>
+    <context>
+        <name>QuotaWalletTimelineEvent</name>
+        <message>
+            <source>Reset expires</source>
+            <translation>Reset wygasa</translation>
+        </message>
+        <message>
+            <source>Reset granted</source>
+            <translation>Przyznano reset</translation>
+        </message>
+        <message>
+            <source>Reset used</source>
+            <translation>Wykorzystano reset</translation>
+        </message>
+        <message>
+            <source>Window reset</source>
+            <translation>Reset okna</translation>
+        </message>
+    </context>
+    <context>
         <name>Sections</name>
         <message>
             <source>Data Inventory</source>
@@ -613,6 +714,72 @@
         <message>
             <source>Sign-in expired</source>
             <translation>Logowanie wygasło</translation>
+        </message>
+    </context>
+    <context>
+        <name>TodayCards</name>
+        <message>
+            <source>%1% left</source>
+            <translation>Zostało %1%</translation>
+        </message>
+        <message>
+            <source>Affects: %1</source>
+            <translation>Dotyczy: %1</translation>
+        </message>
+        <message>
+            <source>Expires %1</source>
+            <translation>Wygasa %1</translation>
+        </message>
+        <message>
+            <source>Last read %1</source>
+            <translation>Ostatni odczyt %1</translation>
+        </message>
+        <message>
+            <source>Not reported</source>
+            <translation>Nie podano</translation>
+        </message>
+        <message>
+            <source>Resets %1</source>
+            <translation>Reset %1</translation>
+        </message>
+        <message>
+            <source>Your paired desktop</source>
+            <translation>Twój sparowany komputer</translation>
+        </message>
+        <message>
+            <source>last known good</source>
+            <translation>ostatni poprawny odczyt</translation>
+        </message>
+        <message>
+            <source>never read</source>
+            <translation>nigdy nie odczytano</translation>
+        </message>
+        <message>
+            <source>reset time not reported</source>
+            <translation>nie podano czasu resetu</translation>
+        </message>
+    </context>
+    <context>
+        <name>TodayScreen</name>
+        <message>
+            <source>%1 · %2</source>
+            <translation>%1 · %2</translation>
+        </message>
+        <message>
+            <source>Usage changed</source>
+            <translation>Zmiana użycia</translation>
+        </message>
+        <message>
+            <source>Window reset</source>
+            <translation>Reset okna</translation>
+        </message>
+        <message>
+            <source>no reading</source>
+            <translation>brak odczytu</translation>
+        </message>
+        <message>
+            <source>now %1%</source>
+            <translation>teraz %1%</translation>
         </message>
     </context>
     <context>

@@ -1,0 +1,170 @@
+#include "shared/today/TodayCardsPresentation.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QStringList>
+
+#include "shared/analytics/WindowForecast.h"
+#include "shared/kit/WidgetTexts.h"
+#include "shared/today/TodayPresentationModel.h"
+
+namespace corvane {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("TodayCards", text); }
+QString utf8(const std::string& text) { return QString::fromStdString(text); }
+QDateTime local(Date date, const QTimeZone& zone) {
+    return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), zone);
+}
+}  // namespace
+
+std::int64_t roundedPercent(std::int64_t basisPoints) {
+    // Integer halves away from zero, without a trip through floating point.
+    const std::int64_t q = basisPoints / 100, r = basisPoints % 100;
+    if (r >= 50) return q + 1;
+    if (r <= -50) return q - 1;
+    return q;
+}
+
+namespace today_section_header {
+std::optional<QString> badgeText(std::optional<std::int64_t> count, const QLocale& locale) {
+    if (!count || *count < 2) return std::nullopt;
+    return locale.toString(qlonglong(*count));
+}
+}  // namespace today_section_header
+
+namespace today_attention_card {
+
+QString title() { return today_section::title(TodaySectionID::needsAttention); }
+
+QString percentText(std::int64_t basisPoints) { return QString::number(roundedPercent(basisPoints)) + QLatin1Char('%'); }
+
+QString rowDetail(const TodayAttentionItem& item, const TodayLabelFunction& displayName,
+                  const TodayLabelFunction& windowLabel) {
+    if (item.providerKey.empty()) return tr("Your paired desktop");
+    if (item.stableWindowID) return utf8(windowLabel(*item.stableWindowID));
+    return utf8(displayName(item.providerKey));
+}
+
+std::optional<QString> dueText(const TodayAttentionItem& item, Date clockNow, const QLocale& locale,
+                               const QTimeZone& timeZone) {
+    if (!item.dueAt) return std::nullopt;
+    switch (item.kind) {
+        case TodayAttentionKind::limitReached:
+        case TodayAttentionKind::nearLimit:
+            return tr("Resets %1").arg(utf8(WindowForecast::resetClockText(*item.dueAt, clockNow, locale, timeZone)));
+        case TodayAttentionKind::expiringReset:
+            return tr("Expires %1").arg(abbreviatedDateTimeText(*item.dueAt, locale, timeZone));
+        case TodayAttentionKind::stale:
+            return tr("Last read %1").arg(locale.toString(local(*item.dueAt, timeZone).time(), QLocale::ShortFormat));
+        case TodayAttentionKind::desktopUpgradeRequired:
+        case TodayAttentionKind::needsReauth:
+        case TodayAttentionKind::waitingForDesktop: return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+KitTint tint(TodayAttentionKind kind) {
+    switch (kind) {
+        case TodayAttentionKind::desktopUpgradeRequired:
+        case TodayAttentionKind::needsReauth:
+        case TodayAttentionKind::limitReached: return {KitColor::systemRed, 1};
+        case TodayAttentionKind::nearLimit:
+        case TodayAttentionKind::expiringReset:
+        case TodayAttentionKind::stale: return {KitColor::warning, 1};
+        case TodayAttentionKind::waitingForDesktop: return {KitColor::accent, 1};
+    }
+    return {KitColor::secondary, 1};
+}
+
+bool isSelectable(const TodayAttentionItem& item, bool hasAction) { return hasAction && !item.providerKey.empty(); }
+
+std::string rowIdentifier(const TodayAttentionItem& item) { return "today-attention-" + item.providerKey; }
+
+}  // namespace today_attention_card
+
+namespace today_capacity_card {
+
+QString title() { return today_section::title(TodaySectionID::availableNow); }
+
+QString remainingText(const TodayCapacityRow& row) {
+    const auto remaining = row.remainingBasisPoints();
+    if (!row.usedBasisPoints() || !remaining) return tr("Not reported");
+    return tr("%1% left").arg(roundedPercent(*remaining));
+}
+
+QString resetText(const TodayCapacityRow& row, Date now, const QLocale& locale, const QTimeZone& timeZone) {
+    QStringList parts;
+    if (!row.resetsAt())
+        parts << tr("reset time not reported");
+    else
+        parts << resetCountdownText(row.resetsAt(), now, ResetCountdownStyle::withClock, locale, timeZone);
+    switch (row.window.usedState) {
+        case TodayValueState::known: break;
+        case TodayValueState::stale: parts << tr("last known good"); break;
+        case TodayValueState::unknown:
+        case TodayValueState::error: parts << tr("never read"); break;
+    }
+    return parts.join(QStringLiteral(" · "));
+}
+
+KitTint tint(const TodayCapacityRow& row) {
+    if (!row.usedBasisPoints()) return {KitColor::secondary, 1};
+    // Not clamped: a passed limit counts as nothing left.
+    const std::int64_t remaining = 10'000 - *row.usedBasisPoints();
+    if (remaining <= 1'000) return {KitColor::systemRed, 1};
+    if (remaining <= 2'500) return {KitColor::warning, 1};
+    return {KitColor::accent, 1};
+}
+
+std::optional<double> barFraction(const TodayCapacityRow& row) {
+    const auto used = row.usedBasisPoints();
+    if (!used) return std::nullopt;
+    const std::int64_t remaining = *used <= 10'000 ? 10'000 - *used : 0;
+    return std::min(double(remaining), 10'000.0) / 10'000.0;
+}
+
+QString accessibilityValue(const TodayCapacityRow& row, Date now, const QLocale& locale, const QTimeZone& timeZone) {
+    return remainingText(row) + QStringLiteral(", ") + resetText(row, now, locale, timeZone);
+}
+
+std::string rowIdentifier(const TodayCapacityRow& row) { return "today-capacity-" + row.providerKey; }
+
+}  // namespace today_capacity_card
+
+namespace today_data_state_banner {
+
+std::optional<QString> affectedText(const CorvaneDataStateBanner& banner, const TodayLabelFunction& displayName) {
+    if (banner.providerKeys.empty()) return std::nullopt;
+    QStringList names;
+    for (const auto& key : banner.providerKeys) names << utf8(displayName(key));
+    return tr("Affects: %1").arg(names.join(QStringLiteral(", ")));
+}
+
+KitTint iconTint(CorvaneDataStateBanner::Kind kind) {
+    using Kind = CorvaneDataStateBanner::Kind;
+    switch (kind) {
+        case Kind::desktopUpgradeRequired:
+        case Kind::needsReauth: return {KitColor::systemRed, 1};
+        case Kind::temporarilyUnavailable:
+        case Kind::stale: return {KitColor::warning, 1};
+        case Kind::waitingForDesktop: return {KitColor::accent, 1};
+    }
+    return {KitColor::secondary, 1};
+}
+
+KitTint background(CorvaneDataStateBanner::Kind kind) {
+    using Kind = CorvaneDataStateBanner::Kind;
+    switch (kind) {
+        case Kind::desktopUpgradeRequired:
+        case Kind::needsReauth: return {KitColor::systemRed, 0.12};
+        case Kind::temporarilyUnavailable:
+        case Kind::stale: return {KitColor::systemYellow, 0.15};
+        case Kind::waitingForDesktop: return {KitColor::accent, 0.12};
+    }
+    return {KitColor::quaternary, 1};
+}
+
+}  // namespace today_data_state_banner
+
+}  // namespace corvane

@@ -1,0 +1,102 @@
+#include "shared/wallet/QuotaWalletCardPresentation.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("QuotaWalletCard", text); }
+
+QString utf8(const std::string& text) { return QString::fromStdString(text); }
+
+const QString kSeparator = QStringLiteral(" · ");
+
+// The locale's long date without its weekday and with the short month name.
+QString abbreviatedDateFormat(const QLocale& locale) {
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.\\s]*"));
+    format.remove(weekday);
+    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
+    return format.trimmed();
+}
+
+}  // namespace
+
+QString abbreviatedDateTimeText(Date date, const QLocale& locale, const QTimeZone& timeZone) {
+    const QDateTime at = QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), timeZone);
+    return locale.toString(at.date(), abbreviatedDateFormat(locale)) + QLatin1Char(' ') +
+           locale.toString(at.time(), QLocale::ShortFormat);
+}
+
+KitTint QuotaWalletCardPresentation::adviceColor(const QuotaWalletAdvice& advice) {
+    switch (advice.kind) {
+        case QuotaWalletAdvice::Case::use: return {KitColor::accent, 1};
+        case QuotaWalletAdvice::Case::hold: return {KitColor::primary, 0.72};
+        case QuotaWalletAdvice::Case::noRecommendation: return {KitColor::secondary, 1};
+    }
+    return {KitColor::secondary, 1};
+}
+
+KitTint QuotaWalletCardPresentation::kindColor(QuotaWalletTimelineEvent::Kind kind) {
+    using Kind = QuotaWalletTimelineEvent::Kind;
+    switch (kind) {
+        case Kind::granted: return {KitColor::accent, 1};
+        case Kind::redeemedDetected: return {KitColor::secondary, 1};
+        case Kind::expiring: return {KitColor::warning, 1};
+        case Kind::naturalReset: return {KitColor::primary, 0.72};
+    }
+    return {KitColor::primary, 1};
+}
+
+QuotaWalletCardPresentation QuotaWalletCardPresentation::make(const CorvaneWalletState& wallet,
+                                                              const std::vector<QuotaWalletTimelineEvent>& events,
+                                                              const QuotaWalletAdvice& advice, Date now,
+                                                              const TodayLabelFunction& displayName,
+                                                              const TodayLabelFunction& windowLabel, bool isRedacted,
+                                                              const QLocale& locale, const QTimeZone& timeZone) {
+    QuotaWalletCardPresentation p;
+    p.title = tr("Quota Wallet");
+    p.balanceCaption = tr("Banked resets");
+    p.valueText = wallet.bankedResetCount ? QString::number(*wallet.bankedResetCount) : tr("Not reported");
+    QStringList detail{utf8(displayName(wallet.providerKey))};
+    if (!wallet.resetDetailsKnown && wallet.bankedResetCount) detail << tr("no per-reset detail from the provider");
+    p.detailText = detail.join(kSeparator);
+
+    for (const auto& balance : wallet.creditBalances)
+        p.balances.push_back({CorvaneMoneySemantic::creditBalance, balance, wallet.providerKey, wallet.refreshedAt});
+    p.isRedacted = isRedacted;
+
+    const KitTint color = adviceColor(advice);
+    p.adviceBadge = {advice.headline(), color, {color.color, color.opacity * 0.14}};
+    p.adviceExplanation = advice.explanation();
+    p.adviceAccessibilityLabel = tr("Suggestion: %1").arg(p.adviceBadge.text);
+    p.adviceAccessibilityValue = p.adviceExplanation;
+
+    p.timelineHeading = tr("Timeline");
+    for (const auto& event : events) {
+        EventRow row;
+        row.id = event.id();
+        row.symbolName = event.symbolName();
+        row.kindColor = kindColor(event.kind);
+        row.title = event.title();
+        if (event.origin)
+            row.originBadge = KitBadgeModel{corvane_wallet_origin::label(*event.origin), {KitColor::accent, 1},
+                                            {KitColor::accent, 0.12}};
+        QStringList parts{abbreviatedDateTimeText(event.occursAt, locale, timeZone)};
+        if (event.stableWindowID) parts << utf8(windowLabel(*event.stableWindowID));
+        if (event.isUpcoming(now)) parts << tr("upcoming");
+        row.detail = parts.join(kSeparator);
+        QStringList spoken{row.title};
+        if (row.originBadge) spoken << row.originBadge->text;
+        spoken << row.detail;
+        row.accessibilityLabel = spoken.join(QStringLiteral(", "));
+        p.events.push_back(std::move(row));
+    }
+    return p;
+}
+
+}  // namespace corvane
