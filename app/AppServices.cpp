@@ -6,6 +6,8 @@
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
 #include "platform/qt/session/session_handover.h"
+#include "shared/history/HourlyUsageStore.h"
+#include "shared/history/SnapshotHistoryRecorders.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -48,9 +50,10 @@ AppServices::AppServices()
       // ---- built ----
       store(ProviderStore::shared()),
       menuBar(MenuBarPreferences::shared()),
+      hourlyUsage(HourlyUsageStore::shared()),
       secrets(std::make_unique<KeychainSecretStore>()),
       snapshots(std::make_unique<WidgetSnapshotPublisher>()),
-      forecast(std::make_unique<LinearUsageForecast>()),
+      previousReadings(std::make_unique<HourlyUsageReadings>(hourlyUsage)),
       pauses(std::make_unique<refresh::QtPauseTimer>()) {
     // The state file's figures reach the menu bar once; from then on the
     // menu bar is the source the state file is written from.
@@ -58,6 +61,9 @@ AppServices::AppServices()
     store.setMenuBarChangeTracking({[this] { return menuBar.previousPercents(); },
                                     [this] { return menuBar.usageChangedAt(); },
                                     [this](std::map<std::string, double> p) { menuBar.loadPreviousPercents(p); }});
+    // The history stores join the snapshot writer here, once per process.
+    installSnapshotHistoryRecorders({.hourly = hourlyUsage});
+    hourlyUsage.prefetch();
 
     refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
         .store = store,
@@ -68,7 +74,7 @@ AppServices::AppServices()
         .audit = *auditLog,
         .notifications = *refreshChecks,
         .snapshots = *snapshots,
-        .forecast = *forecast,
+        .previousReadings = *previousReadings,
         .pauses = *pauses,
     });
     refresh = std::make_unique<GatedRefresh>(*refresher);
@@ -92,7 +98,10 @@ AppServices::AppServices()
     router = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
 }
 
-AppServices::~AppServices() = default;
+AppServices::~AppServices() {
+    // Samples recorded by the last refreshes go out before the process ends.
+    hourlyUsage.waitForPendingWork();
+}
 
 MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
     return MainWindowServices{

@@ -34,6 +34,7 @@ class QApplication;
 
 namespace corvane {
 
+class HourlyUsageStore;
 class MenuBarPreferences;
 class ProviderStore;
 struct EntryOptions;
@@ -72,9 +73,11 @@ public:
     // ---- built from the above ----
     ProviderStore& store;
     MenuBarPreferences& menuBar;
+    // Every written snapshot is recorded here (installSnapshotHistoryRecorders).
+    HourlyUsageStore& hourlyUsage;
     std::unique_ptr<SecretStore> secrets;
     std::unique_ptr<SnapshotPublisher> snapshots;
-    std::unique_ptr<UsageForecast> forecast;
+    std::unique_ptr<PreviousWindowReadings> previousReadings;
     std::unique_ptr<refresh::PauseTimer> pauses;
     std::unique_ptr<UsageRefresher> refresher;
     std::unique_ptr<StandardRefresh> refresh;

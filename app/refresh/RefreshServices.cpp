@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/qt/widgethost/widget_host.h"
+#include "shared/analytics/WindowBurnRate.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/shell/KeychainVault.h"
 
@@ -45,13 +46,12 @@ bool WidgetSnapshotPublisher::write(const SpendSnapshot& snapshot) { return Spen
 
 bool WidgetSnapshotPublisher::reloadWidgetTimelines() { return platform::WidgetHost::reloadAllTimelines(); }
 
-std::optional<std::int64_t> linearForecastEtaSeconds(double current, double previous, double elapsedSeconds) {
-    if (!std::isfinite(current) || !std::isfinite(previous) || !std::isfinite(elapsedSeconds)) return std::nullopt;
-    if (elapsedSeconds <= 0 || current <= previous || current >= 1) return std::nullopt;
-    const double rate = (current - previous) / elapsedSeconds;
-    const double eta = (1 - current) / rate;
-    if (!std::isfinite(eta) || eta > 9.0e15) return std::nullopt;
-    return std::int64_t(std::llround(eta));
+std::optional<Date> HourlyUsageReadings::lastReadingAt(const std::string& providerSlug, const std::string& label,
+                                                       const std::optional<std::string>& windowKey,
+                                                       std::optional<std::int64_t> limitWindowSeconds, Date now) {
+    const auto samples = WindowBurnRate::samples(store_, providerSlug, label, windowKey, limitWindowSeconds, now);
+    if (samples.empty()) return std::nullopt;
+    return samples.back().timestamp;
 }
 
 std::optional<std::string> RefreshDependencies::defaultBundleShortVersion() {

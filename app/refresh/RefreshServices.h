@@ -21,6 +21,7 @@
 
 namespace corvane {
 
+class HourlyUsageStore;
 class ProviderStore;
 class MenuBarPreferences;
 
@@ -144,23 +145,29 @@ public:
     bool reloadWidgetTimelines() override;
 };
 
-// Seconds until a window reaches its limit from two readings taken the
-// given seconds apart.
-class UsageForecast {
+// When each window was last read, so the forecast knows the real time
+// between the previous reading and this one.
+class PreviousWindowReadings {
 public:
-    virtual ~UsageForecast() = default;
-    virtual std::optional<std::int64_t> etaSeconds(double current, double previous, double elapsedSeconds) const = 0;
+    virtual ~PreviousWindowReadings() = default;
+    // The newest recorded reading of the window at or before `now`; none
+    // without one in the last six hours.
+    virtual std::optional<Date> lastReadingAt(const std::string& providerSlug, const std::string& label,
+                                              const std::optional<std::string>& windowKey,
+                                              std::optional<std::int64_t> limitWindowSeconds, Date now) = 0;
 };
 
-// The stand-in forecast: linear extrapolation of a rising reading, nothing
-// for a flat or falling one, a non-positive span or a full window.
-std::optional<std::int64_t> linearForecastEtaSeconds(double current, double previous, double elapsedSeconds);
-
-class LinearUsageForecast final : public UsageForecast {
+// The hourly usage store: every written snapshot is one reading, also those
+// of earlier runs and of the background instance.
+class HourlyUsageReadings final : public PreviousWindowReadings {
 public:
-    std::optional<std::int64_t> etaSeconds(double current, double previous, double elapsedSeconds) const override {
-        return linearForecastEtaSeconds(current, previous, elapsedSeconds);
-    }
+    explicit HourlyUsageReadings(HourlyUsageStore& store) : store_(store) {}
+    std::optional<Date> lastReadingAt(const std::string& providerSlug, const std::string& label,
+                                      const std::optional<std::string>& windowKey,
+                                      std::optional<std::int64_t> limitWindowSeconds, Date now) override;
+
+private:
+    HourlyUsageStore& store_;
 };
 
 // Everything one UsageRefresher works with. The referenced services outlive it.
@@ -173,7 +180,7 @@ struct RefreshDependencies {
     ConnectionAuditLog& audit;
     RefreshNotificationChecks& notifications;
     SnapshotPublisher& snapshots;
-    UsageForecast& forecast;
+    PreviousWindowReadings& previousReadings;
     refresh::PauseTimer& pauses;
     // Which family refreshes which provider.
     ProviderFamilyRegistry families = standardProviderFamilies();

@@ -1,8 +1,10 @@
 #include "app/refresh/UsageRefresher.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
+#include "shared/analytics/WindowForecast.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/store/ProviderStore.h"
@@ -10,8 +12,8 @@
 namespace corvane {
 
 SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
-                                                const std::map<std::string, double>& previousPercents,
-                                                std::optional<double> elapsedSinceLastReading) const {
+                                                const std::map<std::string, double>& previousPercents) const {
+    const Date now = deps_.clock();
     const auto& privacy = store.privacy();
     const bool costsHidden = privacy.hideCosts || privacy.hideOnWidget;
     const bool budgetHidden = privacy.hideBudget || privacy.hideOnWidget;
@@ -55,9 +57,16 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
             w.windowKey = state.windowKey;
             w.limitWindowSeconds = state.limitWindowSeconds;
             w.lastReadAt = state.lastReadAt;
+            // The time between the two readings is the real time since the
+            // window's previous recorded sample, not the refresh interval.
             auto previous = previousPercents.find(p.slug + "|" + label);
-            if (previous != previousPercents.end() && elapsedSinceLastReading)
-                w.forecastEtaSeconds = deps_.forecast.etaSeconds(w.percent, previous->second, *elapsedSinceLastReading);
+            if (previous != previousPercents.end()) {
+                if (auto readAt = deps_.previousReadings.lastReadingAt(p.slug, label, state.windowKey,
+                                                                        state.limitWindowSeconds, now)) {
+                    const double elapsed = std::chrono::duration<double>(now - *readAt).count();
+                    w.forecastEtaSeconds = WindowForecast::etaSeconds(w.percent, previous->second, elapsed);
+                }
+            }
             windows.emplace_back(w);
         }
         std::stable_sort(windows.begin(), windows.end(),
@@ -79,7 +88,7 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
     snapshot.menuBarPreviousPercents = previousPercents;
     snapshot.usageChangedAt = menuBar.usageChangedAt();
     snapshot.recentLimitRenewals = store.recentLimitRenewals();
-    snapshot.writtenAt = dateNow();
+    snapshot.writtenAt = deps_.clock();
     return SpendSnapshot(std::move(snapshot));
 }
 

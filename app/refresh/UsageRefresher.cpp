@@ -85,12 +85,7 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
                                 observedAt);
     menuBar.recordRefresh(store.providers(), observedAt);
 
-    std::optional<double> elapsed;
-    if (const auto& last = store.lastRefreshedAt()) {
-        const double seconds = std::chrono::duration<double>(observedAt - *last).count();
-        if (seconds > 0) elapsed = seconds;
-    }
-    SpendSnapshot snapshot = makeSpendSnapshot(store, previousPercents, elapsed);
+    SpendSnapshot snapshot = makeSpendSnapshot(store, previousPercents);
     co_await refresh::yieldMain();
 
     auto snapshotWrite = refresh::hop([publisher = &deps_.snapshots, snapshot] { return publisher->write(snapshot); });

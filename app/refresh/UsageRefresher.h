@@ -54,10 +54,11 @@ public:
     refresh::Task<ConnectionTestResult> testAPIKeyConnection(std::string providerSlug, std::string apiKey);
 
     // ---- spend snapshot (main thread) ----
-    // `elapsedSinceLastReading`: seconds since the previous refresh's reading;
-    // absent gives no forecast.
-    SpendSnapshot makeSpendSnapshot(const ProviderStore& store, const std::map<std::string, double>& previousPercents,
-                                    std::optional<double> elapsedSinceLastReading) const;
+    // The widget's snapshot of the store, written at the refresher's clock.
+    // A window with a previous value and a recorded previous reading gets a
+    // time-to-limit forecast over the real time between the two.
+    SpendSnapshot makeSpendSnapshot(const ProviderStore& store,
+                                    const std::map<std::string, double>& previousPercents) const;
 
 private:
     RefreshDependencies deps_;

@@ -516,6 +516,8 @@ void HourlyUsageStore::removePersistedSamples() {
     });
 }
 
+void HourlyUsageStore::prefetch() { impl_->refreshFromDiskIfNeeded(); }
+
 void HourlyUsageStore::scheduleCommit() { impl_->scheduleCommit(); }
 
 void HourlyUsageStore::waitForPendingWork() { impl_->queue.drain(); }

@@ -118,6 +118,9 @@ public:
     // Forgets every sample and deletes the file, after the queued work.
     void removePersistedSamples();
 
+    // Starts reading the file on the queue, so that the first queries after a
+    // launch already see what earlier runs recorded.
+    void prefetch();
     // Writes the samples in memory on the queue (record does this itself);
     // for a caller that must see its samples out after a lost lock race.
     void scheduleCommit();

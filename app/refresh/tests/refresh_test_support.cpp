@@ -69,7 +69,7 @@ RefreshDependencies RefreshTest::dependencies(ProviderFamilyRegistry families) {
         .audit = audit,
         .notifications = notifications,
         .snapshots = snapshots,
-        .forecast = forecast,
+        .previousReadings = previousReadings,
         .pauses = pauses,
         .families = std::move(families),
     };

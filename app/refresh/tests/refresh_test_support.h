@@ -17,6 +17,7 @@
 #include "platform/base/notification_center.h"
 #include "testing/https_test_server.h"
 #include "testing/test_root.h"
+#include "shared/history/HourlyUsageStore.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
@@ -84,7 +85,9 @@ protected:
     WebCookieSourceNotAvailable cookies;
     ConnectionAuditLogNotAvailable audit;
     RefreshNotificationChecksNotAvailable notifications;
-    LinearUsageForecast forecast;
+    // Earlier readings for the forecast; in memory, filled by tests.
+    HourlyUsageStore hourlyUsage{std::nullopt, HourlyUsageStore::defaultMaxSamples};
+    HourlyUsageReadings previousReadings{hourlyUsage};
     std::unique_ptr<UsageRefresher> refresher;
 
     const std::vector<std::string>& writtenKeys() const { return secrets.writtenKeys; }

@@ -1,0 +1,188 @@
+// The widget's snapshot built from the store: privacy switches, activity and
+// staleness, window order, currency conversion and the time-to-limit forecast
+// over the real time since the window's previous recorded reading.
+#include "app/refresh/tests/refresh_test_support.h"
+
+#include <cmath>
+
+#include "shared/model/CurrencyFX.h"
+#include "shared/snapshot/SpendSnapshot.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+namespace corvane {
+namespace {
+
+using std::chrono::seconds;
+using testing::RefreshTest;
+
+const Date now = *parseIsoDate("2026-01-05T14:00:00Z");
+
+UsageState window(double percent, std::optional<std::int64_t> length = std::nullopt) {
+    UsageState s;
+    s.directPercent = percent;
+    s.limitWindowSeconds = length;
+    s.resetAt = now + seconds(3 * 3600);
+    s.lastReadAt = now - seconds(5);
+    return s;
+}
+
+class SpendSnapshotAssemblyTest : public RefreshTest {
+protected:
+    void SetUp() override {
+        RefreshTest::SetUp();
+        Provider& claude = addProvider(ProviderKind::subscription, "claude-subscription");
+        claude.monthlyPriceUSD = 20;
+        claude.monthlyPriceSource = MonthlyPriceSource::fetched;
+        claude.windowStates = {{"Weekly · Sonnet only", window(0.2, 604800)},
+                               {"Current session (5h)", window(0.6, 18000)},
+                               {"Weekly · All models", window(0.3, 604800)}};
+        claude.claudeAiUsageError = "usage endpoint said 500";
+        claude.extraUsage = ExtraUsageState(true, 100, 39.5, now, std::nullopt, "PLN");
+        claude.quotaWallet = QuotaWalletState{.creditBalanceUSD = "12.50", .refreshedAt = now, .source = "test"};
+        Provider& openai = addProvider(ProviderKind::api, "openai-api", "openai_admin_key");
+        openai.apiSpendMTD = 10;
+        openai.apiSpendError = "partial page";
+        Provider& anthropic = addProvider(ProviderKind::api, "anthropic-api", "anthropic_admin_key", false);
+        anthropic.apiSpendMTD = 5;
+        addProvider(ProviderKind::subscription, "chatgpt-subscription");
+        useProviders();
+        store->setMonthlyBudgetUSD(100);
+        store->setBudgetMonitoringEnabled(true);
+    }
+
+    SpendSnapshot assemble(const std::map<std::string, double>& previousPercents = {}) {
+        auto deps = dependencies();
+        deps.clock = [] { return now; };
+        UsageRefresher refresher(std::move(deps));
+        return refresher.makeSpendSnapshot(*store, previousPercents);
+    }
+
+    const SpendSnapshot::SnapshotProvider& provider(const SpendSnapshot& s, const std::string& slug) {
+        for (const auto& p : s.providers())
+            if (p.slug() == slug) return p;
+        throw std::runtime_error("no provider " + slug);
+    }
+
+    // One hourly sample of the five-hour window, `ago` before now.
+    void recordSessionReading(seconds ago, double percent) {
+        SpendSnapshot::SnapshotWindow w({.label = "Current session (5h)", .percent = percent, .limitWindowSeconds = 18000});
+        hourlyUsage.record(
+            SpendSnapshot({.writtenAt = now - ago,
+                           .providers = {SpendSnapshot::SnapshotProvider(
+                               {.slug = "claude-subscription", .displayName = "c", .kind = "subscription", .windows = {w}})}}),
+            now - ago);
+    }
+};
+
+TEST_F(SpendSnapshotAssemblyTest, PrivacySwitchesDecideWhichMoneyFiguresGoOut) {
+    const struct {
+        const char* name;
+        PrivacyMode privacy;
+        bool costsHidden, budgetHidden;
+    } cases[] = {
+        {"nothing hidden", {}, false, false},
+        {"hidden on the widget", {.hideOnWidget = true}, true, true},
+        {"costs hidden", {.hideCosts = true}, true, false},
+        {"budget hidden", {.hideBudget = true}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->setPrivacy(c.privacy);
+        const auto s = assemble();
+        const auto& claude = provider(s, "claude-subscription");
+        const auto& openai = provider(s, "openai-api");
+        EXPECT_EQ(s.writtenAt(), now);
+        EXPECT_EQ(s.displayCurrency(), "USD");
+        if (c.costsHidden) {
+            EXPECT_EQ(s.monthlySpend(), 0);
+            EXPECT_FALSE(s.fxApplied());
+            EXPECT_EQ(claude.monthlyPriceUSD(), 0.0);
+            EXPECT_EQ(claude.monthlyPriceSource(), MonthlyPriceSource::userConfirmed);
+            EXPECT_EQ(openai.apiSpendMTD(), 0.0);
+            EXPECT_EQ(claude.extraUsageSpentMTD(), 0.0);
+            EXPECT_EQ(claude.extraUsageCapUSD(), 0.0);
+            EXPECT_EQ(claude.quotaWallet()->creditBalanceUSD, std::nullopt);
+        } else {
+            EXPECT_EQ(s.monthlySpend(), store->monthlySpend());
+            EXPECT_GT(s.monthlySpend(), 0);
+            EXPECT_TRUE(s.fxApplied());  // the extra usage is in złoty
+            EXPECT_EQ(claude.monthlyPriceUSD(), 20.0);
+            EXPECT_EQ(claude.monthlyPriceSource(), MonthlyPriceSource::fetched);
+            EXPECT_EQ(openai.apiSpendMTD(), 10.0);
+            EXPECT_NEAR(*claude.extraUsageSpentMTD(), 10, 1e-9);  // 39.5 PLN at 3.95 a dollar
+            EXPECT_NEAR(*claude.extraUsageCapUSD(), 100 / 3.95, 1e-9);
+            EXPECT_EQ(claude.quotaWallet()->creditBalanceUSD, "12.50");
+        }
+        EXPECT_EQ(s.monthlyBudgetUSD(), c.budgetHidden ? 0 : 100);
+        EXPECT_EQ(s.budgetMonitoringEnabled(), !c.budgetHidden);
+    }
+}
+
+TEST_F(SpendSnapshotAssemblyTest, EveryProviderInStoreOrderWithActivityStalenessAndSortedWindows) {
+    const auto s = assemble();
+    std::vector<std::string> slugs;
+    for (const auto& p : s.providers()) slugs.push_back(p.slug());
+    EXPECT_EQ(slugs, (std::vector<std::string>{"claude-subscription", "openai-api", "anthropic-api",
+                                               "chatgpt-subscription"}));
+    const struct {
+        const char* slug;
+        bool active, stale;
+        std::size_t windows;
+    } cases[] = {
+        {"claude-subscription", true, true, 3},   // windows, a usage error
+        {"openai-api", true, false, 0},           // enabled with a spend; a spend error is not staleness
+        {"anthropic-api", false, false, 0},       // disabled, still listed
+        {"chatgpt-subscription", false, false, 0},  // no windows
+    };
+    for (const auto& c : cases) {
+        const auto& p = provider(s, c.slug);
+        EXPECT_EQ(p.isActive(), c.active) << c.slug;
+        EXPECT_EQ(p.isStale(), c.stale) << c.slug;
+        EXPECT_EQ(p.windows().size(), c.windows) << c.slug;
+    }
+    std::vector<std::string> labels;
+    for (const auto& w : provider(s, "claude-subscription").windows()) labels.push_back(w.label());
+    EXPECT_EQ(labels, (std::vector<std::string>{"Current session (5h)", "Weekly · All models", "Weekly · Sonnet only"}));
+    const auto& session = provider(s, "claude-subscription").windows()[0];
+    EXPECT_EQ(session.percent(), 0.6);
+    EXPECT_EQ(session.limitWindowSeconds(), 18000);
+    EXPECT_EQ(session.lastReadAt(), now - seconds(5));
+}
+
+TEST_F(SpendSnapshotAssemblyTest, AmountsAreConvertedIntoTheDisplayCurrency) {
+    CorvaneStorageContext::current().standardDefaults().setValue(CurrencyFX::displayCurrencyDefaultsKey, QString("eur"));
+    const auto s = assemble();
+    EXPECT_EQ(s.displayCurrency(), "EUR");
+    EXPECT_NEAR(s.monthlyBudgetUSD(), 92, 1e-9);
+    EXPECT_NEAR(*provider(s, "openai-api").apiSpendMTD(), 9.2, 1e-9);
+    EXPECT_NEAR(*provider(s, "claude-subscription").extraUsageSpentMTD(), 39.5 / 3.95 * 0.92, 1e-9);
+    EXPECT_TRUE(s.fxApplied());
+}
+
+TEST_F(SpendSnapshotAssemblyTest, TheForecastUsesTheTimeSinceTheWindowsPreviousReading) {
+    const std::map<std::string, double> previous = {{"claude-subscription|Current session (5h)", 0.5},
+                                                     {"claude-subscription|Weekly · All models", 0.1}};
+    auto eta = [&](const std::string& label) {
+        const auto s = assemble(previous);
+        for (const auto& w : provider(s, "claude-subscription").windows())
+            if (w.label() == label) return w.forecastEtaSeconds();
+        return std::optional<std::int64_t>(-1);
+    };
+    // A previous value but no recorded reading (first run ever): no forecast.
+    EXPECT_EQ(eta("Current session (5h)"), std::nullopt);
+
+    // Read 900 s ago at the previous refresh: 0.5 -> 0.6 is 40 %/h, 1 h to go.
+    recordSessionReading(seconds(900), 0.5);
+    EXPECT_EQ(eta("Current session (5h)"), 3600);
+    EXPECT_EQ(eta("Weekly · All models"), std::nullopt);  // below half used
+    EXPECT_EQ(eta("Weekly · Sonnet only"), std::nullopt);  // no previous value
+    EXPECT_EQ(assemble().menuBarPreviousPercents(), (std::map<std::string, double>{}));
+
+    // Read only 600 s ago: too close for an estimate.
+    recordSessionReading(seconds(600), 0.55);
+    EXPECT_EQ(eta("Current session (5h)"), std::nullopt);
+    EXPECT_EQ(assemble(previous).menuBarPreviousPercents(), previous);
+}
+
+}  // namespace
+}  // namespace corvane
