@@ -16,6 +16,7 @@ namespace {
 struct Hooks {
     std::mutex mutex;
     AppLog::DiagnosticsSink diagnostics;
+    QObject* diagnosticsReceiver = nullptr;
     std::shared_ptr<CrashReportSink> crash;
 };
 
@@ -104,8 +105,17 @@ void AppLog::log(AppLogLevel level, std::string_view rawMessage, std::string_vie
         std::shared_ptr<CrashReportSink> crash;
         {
             std::lock_guard lock(hooks().mutex);
-            diagnostics = hooks().diagnostics;
             crash = hooks().crash;
+            if (QObject* receiver = hooks().diagnosticsReceiver; receiver && hooks().diagnostics) {
+                // Posted under the lock: once the sink is replaced, nothing
+                // more reaches the receiver.
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [sink = hooks().diagnostics, level, category, message] { sink(level, category, message); },
+                    Qt::QueuedConnection);
+            } else {
+                diagnostics = hooks().diagnostics;
+            }
         }
         if (diagnostics) {
             if (QCoreApplication* app = QCoreApplication::instance()) {
@@ -154,9 +164,17 @@ void AppLog::logLaunch() {
     info("app launched (v" + version + " build " + build + ")", "app");
 }
 
-void AppLog::setDiagnosticsSink(DiagnosticsSink sink) {
+void AppLog::setDiagnosticsSink(DiagnosticsSink sink, QObject* receiver) {
     std::lock_guard lock(hooks().mutex);
     hooks().diagnostics = std::move(sink);
+    hooks().diagnosticsReceiver = hooks().diagnostics ? receiver : nullptr;
+}
+
+void AppLog::removeDiagnosticsSink(QObject* receiver) {
+    std::lock_guard lock(hooks().mutex);
+    if (!receiver || hooks().diagnosticsReceiver != receiver) return;
+    hooks().diagnostics = nullptr;
+    hooks().diagnosticsReceiver = nullptr;
 }
 
 void AppLog::setCrashReportSink(std::shared_ptr<CrashReportSink> sink) {

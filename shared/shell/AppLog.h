@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class QObject;
+
 namespace corvane {
 
 // Filled by the crash reporter once it runs; breadcrumbs go to it for every
@@ -43,9 +45,14 @@ public:
     static void logLaunch();
 
     // Receives (level, category, message) on the Qt main thread when a
-    // QCoreApplication exists, else on the logging thread.
+    // QCoreApplication exists, else on the logging thread. With a receiver
+    // the calls are queued to that object instead (its thread), so its owner
+    // can take in the ones still on their way (sendPostedEvents) and they go
+    // with it; replace the sink before the receiver is destroyed.
     using DiagnosticsSink = std::function<void(AppLogLevel, const std::string&, const std::string&)>;
-    static void setDiagnosticsSink(DiagnosticsSink sink);
+    static void setDiagnosticsSink(DiagnosticsSink sink, QObject* receiver = nullptr);
+    // Removes the sink when it is the one queued to `receiver`.
+    static void removeDiagnosticsSink(QObject* receiver);
     static void setCrashReportSink(std::shared_ptr<CrashReportSink> sink);
 
     // Forgets which error shapes were captured (tests only need this).

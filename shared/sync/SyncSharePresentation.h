@@ -1,0 +1,100 @@
+#pragma once
+// What the pairing panel shows, from the sync daemon controller's published
+// state and the present time: which face, the host line, the shortened
+// fingerprint, the grouped PIN, the expiry text, the discovery line, which
+// buttons work, the key of the cached QR image, and when to ask the daemon
+// for a fresh status after the PIN expired. Pure values; the panel draws
+// them.
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace corvane {
+
+struct SyncSharePanelState {
+    bool running = false;
+    bool mdnsActive = false;
+    std::uint32_t port = 0;
+    QString fingerprintHex;
+    bool hasLastError = false;
+    QString pairPin;
+    QDateTime pairPinExpiresAt;  // invalid: no expiry
+    bool nativeBonjourActive = false;
+    QString nativeBonjourError;  // null: none
+    QString displayHostName;     // the advertised host name as people read it
+    QString pairUrl;             // the advertised pair link
+    // A reset was asked for and its new status has not arrived yet.
+    bool resetInFlight = false;
+};
+
+struct SyncShareDiscoveryLine {
+    QString symbol;
+    QString text;
+    bool warning = false;  // orange
+};
+
+struct SyncSharePanelPresentation {
+    enum class Face { pairing, notRunning };
+    Face face = Face::notRunning;
+
+    // Pairing face.
+    QString hostLine;  // "Corvane · Studio:7642"
+    QString fingerprint;
+    QString pin;
+    std::optional<QString> expiry;
+    std::optional<SyncShareDiscoveryLine> discovery;
+    QString qrCacheKey;  // the pair link text itself
+    bool resetEnabled = false;
+    bool refreshPinEnabled = false;
+
+    // Not-running face.
+    bool showDiagnosticsHint = false;
+    bool restartEnabled = false;
+};
+
+namespace SyncSharePresentation {
+
+inline constexpr int kQrScale = 8;
+inline constexpr int kQrSide = 180;         // points the code is shown in
+inline constexpr int kQrCacheLimit = 8;     // images kept, by link text
+inline constexpr int kStatusAskDelaySecs = 1;   // after the PIN's expiry
+inline constexpr int kStatusAskRepeatSecs = 10; // while the daemon still reports the old PIN
+
+SyncSharePanelPresentation make(const SyncSharePanelState& state, const QDateTime& now);
+
+// More than 15 characters: the first 8, "..." and the last 8.
+QString shortFingerprint(const QString& fingerprintHex);
+// Six characters as "012 345"; anything else unchanged.
+QString formattedPin(const QString& pin);
+// "Expires in 9 min", "Expired 2 min ago"; an expiry equal to now has expired.
+QString expiryText(const QDateTime& expiresAt, const QDateTime& now);
+// "in 9 min", "2 min ago", "now" (under a second either way).
+QString relativeText(const QDateTime& target, const QDateTime& now);
+// The daemon replaces an expired PIN on its own; the panel asks for the new
+// one a second after the expiry, and again every ten seconds while the
+// status still carries the old expiry.
+bool shouldAskForFreshStatus(const QDateTime& expiresAt, const QDateTime& now,
+                             const std::optional<QDateTime>& lastAskedAt);
+
+// Fixed texts.
+QString title();
+QString fingerprintLabel();
+QString scanInstructions();
+QString resetButton();
+QString manualPinLabel();
+QString refreshPinButton();
+QString notRunningTitle();
+QString notRunningDetail();
+QString diagnosticsHint();
+QString restartButton();
+QString resetConfirmationTitle();
+QString resetConfirmationMessage();
+QString resetConfirmationCancel();
+QString resetConfirmationReset();
+
+}  // namespace SyncSharePresentation
+
+}  // namespace corvane
