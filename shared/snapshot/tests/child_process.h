@@ -16,7 +16,11 @@ namespace corvane::snapshot_testing {
 
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::vector<std::string>& args) {
+#ifdef SNAPSHOT_TEST_HELPER
+    explicit ChildProcess(const std::vector<std::string>& args) : ChildProcess(SNAPSHOT_TEST_HELPER, args) {}
+#endif
+    // Runs `helper` rather than the folder's default helper.
+    ChildProcess(const std::string& helper, const std::vector<std::string>& args) {
         int in[2], out[2];
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -24,10 +28,10 @@ public:
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(SNAPSHOT_TEST_HELPER));
+        argv.push_back(const_cast<char*>(helper.c_str()));
         for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, SNAPSHOT_TEST_HELPER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, helper.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
