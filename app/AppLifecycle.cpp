@@ -3,6 +3,7 @@
 #include "app/AutoRefreshController.h"
 #include "app/DeepLinks.h"
 #include "app/WindowRouter.h"
+#include "shared/privacy/ConnectionAudit.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/CrashLogWriter.h"
 #include "shared/shell/CrashReporting.h"
@@ -103,6 +104,7 @@ void AppLifecycle::performTerminationSideEffects() {
     services_.relayPublisher.stop();
     services_.syncDaemon.stop();
     services_.diagnostics.flush();
+    if (services_.connectionAudit) services_.connectionAudit->flush();
 }
 
 bool isFirstGenerationCategory(const std::string& category) {

@@ -65,6 +65,8 @@ public:
         RelayPublisher& relayPublisher;
         SyncDaemonController& syncDaemon;
         DiagnosticsLog& diagnostics;
+        // Flushed at termination, so the last connections reach the file.
+        ConnectionAuditRecorder* connectionAudit = nullptr;
     };
     explicit AppLifecycle(Services services) : services_(services) {}
 

@@ -33,10 +33,11 @@ AppServices::AppServices()
           .underTestHost = isRunningUnderTestHost(),
       })),
       refreshChecks(std::make_unique<RefreshNotificationChecksNotAvailable>()),
-      auditLog(std::make_unique<ConnectionAuditLogNotAvailable>()),
+      privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
+      auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
       browserCookies(std::make_unique<WebCookieSourceNotAvailable>()),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
-          OpenAiOAuth::Environment{OAuthConfig::fromBuild(), std::make_shared<AuditLogRecorder>(*auditLog)})),
+          OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
       syncDaemon(std::make_unique<sync::SyncDaemonController>(
           sync::SyncDaemonLaunch::fromStorageContext(CorvaneStorageContext::current(), hostNameOffMain().get()))),
       relayPublisher(std::make_unique<RelayPublisherNotAvailable>()),
@@ -94,6 +95,7 @@ AppServices::AppServices()
         .relayPublisher = *relayPublisher,
         .syncDaemon = *syncDaemon,
         .diagnostics = *diagnosticsLog,
+        .connectionAudit = privacyAudit.get(),
     });
     router = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
 }
@@ -133,6 +135,7 @@ BackgroundPublisherDelegate::Services AppServices::backgroundServices() {
         .refresh = *refresh,
         .relayPublisher = *relayPublisher,
         .syncDaemon = *syncDaemon,
+        .connectionAudit = privacyAudit.get(),
     };
 }
 

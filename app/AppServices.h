@@ -24,6 +24,7 @@
 #include "app/services/NotAvailable.h"
 #include "app/services/StandardServices.h"
 #include "app/sync/SyncDaemonController.h"
+#include "shared/privacy/PrivacyAuditLog.h"
 
 #include <QString>
 
@@ -57,6 +58,9 @@ public:
     std::unique_ptr<OnboardingSheet> onboardingSheet;
     std::unique_ptr<NotificationCentre> notifications;
     std::unique_ptr<RefreshNotificationChecks> refreshChecks;
+    // Every connection the program makes for the user; the refresh records
+    // through `auditLog`, the sign-in and the relay upload directly.
+    std::shared_ptr<PrivacyAuditLog> privacyAudit;
     std::unique_ptr<ConnectionAuditLog> auditLog;
     std::unique_ptr<WebCookieSource> browserCookies;
     std::unique_ptr<ChatGptTokenRenewal> chatGptTokenRenewal;

@@ -5,6 +5,7 @@
 #include "app/AutoRefreshController.h"
 #include "app/LaunchLease.h"
 #include "platform/qt/session/session_handover.h"
+#include "shared/privacy/ConnectionAudit.h"
 #include "shared/shell/AppLog.h"
 
 #include <QCoreApplication>
@@ -69,6 +70,7 @@ void BackgroundPublisherDelegate::performTermination() {
     handoff_.stop();
     services_.relayPublisher.stop();
     services_.syncDaemon.stop();
+    if (services_.connectionAudit) services_.connectionAudit->flush();
 }
 
 void BackgroundPublisherDelegate::handleReopen() {

@@ -32,6 +32,8 @@ public:
         StandardRefresh& refresh;
         RelayPublisher& relayPublisher;
         SyncDaemonController& syncDaemon;
+        // Flushed at termination: the relay uploads record into it.
+        ConnectionAuditRecorder* connectionAudit = nullptr;
     };
 
     BackgroundPublisherDelegate(Services services, std::filesystem::path intentURL, QObject* parent = nullptr);

@@ -16,6 +16,7 @@
 #include "app/refresh/RefreshAsync.h"
 #include "app/services/NotAvailable.h"
 #include "shared/bindings/BridgeMirrors.h"
+#include "shared/privacy/ConnectionAudit.h"
 #include "shared/model/JsonCoding.h"
 #include "shared/snapshot/SpendSnapshot.h"
 
@@ -109,6 +110,18 @@ public:
 
 private:
     NotAvailableNotice notice_{"refresh: connection audit log is not part of this build; fetches are not recorded", "refresh"};
+};
+
+// The refresh's entries in the program's connection audit log.
+class RecordedConnectionAuditLog final : public ConnectionAuditLog {
+public:
+    explicit RecordedConnectionAuditLog(ConnectionAuditRecorder& recorder) : recorder_(recorder) {}
+    void record(const std::string& host, const std::string& purpose, const std::string& outcome) override {
+        recorder_.record(host, purpose, outcome, std::nullopt);
+    }
+
+private:
+    ConnectionAuditRecorder& recorder_;
 };
 
 // The first-generation notification checks run after each refresh.

@@ -15,6 +15,8 @@ class QWidget;
 
 namespace corvane {
 
+class ConnectionAuditRecorder;
+
 using ShellClock = std::chrono::system_clock;
 
 // ---- usage refresh ----

@@ -1,8 +1,5 @@
 #include "app/signin/OpenAiTokenRenewal.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include "shared/shell/AppLog.h"
 
 namespace corvane {
@@ -16,14 +13,6 @@ std::optional<RefreshTokenResult> OpenAiTokenRenewal::renew(const std::string& r
         AppLog::error("token refresh failed: " + logDescription(e), "oauth");
         return std::nullopt;
     }
-}
-
-void AuditLogRecorder::record(const std::string& host, const std::string& purpose, const std::string& outcome,
-                              std::optional<int>) {
-    auto* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app, [log = &log_, host, purpose, outcome] { log->record(host, purpose, outcome); }, Qt::QueuedConnection);
 }
 
 }  // namespace corvane

@@ -1,13 +1,11 @@
 #pragma once
 // The usage refresh's silent renewal of a ChatGPT session through the
-// refresh-token grant, and the connection audit log as the sign-in reports
-// to it.
+// refresh-token grant.
 
 #include <memory>
 
 #include "app/refresh/RefreshServices.h"
 #include "app/signin/OpenAiOAuth.h"
-#include "shared/privacy/ConnectionAudit.h"
 
 namespace corvane {
 
@@ -19,18 +17,6 @@ public:
 
 private:
     OpenAiOAuth::Environment environment_;
-};
-
-// Hands entries from any thread to the audit log on the main thread. The log
-// must outlive the recorder.
-class AuditLogRecorder final : public ConnectionAuditRecorder {
-public:
-    explicit AuditLogRecorder(ConnectionAuditLog& log) : log_(log) {}
-    void record(const std::string& host, const std::string& purpose, const std::string& outcome,
-                std::optional<int> statusCode) override;
-
-private:
-    ConnectionAuditLog& log_;
 };
 
 }  // namespace corvane

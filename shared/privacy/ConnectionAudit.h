@@ -1,7 +1,7 @@
 #pragma once
-// Where sign-in and connection code reports each outside contact: the host it
-// reached and why, never a credential. The settings screen's audit log is the
-// real recorder; until it is wired, the no-op recorder stands in.
+// Where code that opens an outside connection reports it: the host it reached,
+// why and how it ended, never a credential or any content. PrivacyAuditLog is
+// the recorder the program hands out; tests pass their own or the no-op one.
 
 #include <memory>
 #include <optional>
@@ -15,6 +15,8 @@ public:
     // Callable from any thread; returns at once and never fails.
     virtual void record(const std::string& host, const std::string& purpose, const std::string& outcome,
                         std::optional<int> statusCode) = 0;
+    // Before the process ends: what was recorded reaches its store.
+    virtual void flush() {}
 };
 
 class NoConnectionAudit final : public ConnectionAuditRecorder {

@@ -7,9 +7,9 @@
 namespace corvane {
 
 ConnectSheetServices standardConnectSheetServices(ProviderStore& store, StandardRefresh& refresh,
-                                                  ConnectionAuditLog& audit) {
+                                                  std::shared_ptr<ConnectionAuditRecorder> audit) {
     OpenAiOAuth::Environment environment;
-    environment.audit = std::make_shared<AuditLogRecorder>(audit);
+    environment.audit = std::move(audit);
 
     ConnectSheetServices s;
     s.credentials = std::make_shared<KeychainCredentialStore>();

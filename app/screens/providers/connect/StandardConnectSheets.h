@@ -7,10 +7,9 @@
 
 namespace corvane {
 
-class ConnectionAuditLog;
 class StandardRefresh;
 
 ConnectSheetServices standardConnectSheetServices(ProviderStore& store, StandardRefresh& refresh,
-                                                  ConnectionAuditLog& audit);
+                                                  std::shared_ptr<ConnectionAuditRecorder> audit);
 
 }  // namespace corvane
