@@ -3,6 +3,7 @@
 #include "app/LaunchEntry.h"
 #include "app/UpdaterController.h"
 #include "app/notifications/DesktopNotificationCentre.h"
+#include "app/relay/RelayAccountIdentity.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
 #include "platform/qt/session/session_handover.h"
@@ -40,8 +41,9 @@ AppServices::AppServices()
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
       syncDaemon(std::make_unique<sync::SyncDaemonController>(
           sync::SyncDaemonLaunch::fromStorageContext(CorvaneStorageContext::current(), hostNameOffMain().get()))),
-      relayPublisher(std::make_unique<RelayPublisherNotAvailable>()),
-      relayAccount(std::make_unique<RelayAccountStoreNotAvailable>()),
+      relayPublisher(std::make_unique<relay::CloudSnapshotPublisher>(
+          relay::CloudSnapshotPublisher::Services::forController(*syncDaemon, ProviderStore::shared(), privacyAudit))),
+      relayAccount(std::make_unique<relay::FileRelayAccountStore>()),
       hostNames(std::make_unique<sync::SystemHostNameCache>()),
       diagnosticsLog(std::make_unique<DiagnosticsLogNotAvailable>()),
       widgetMigration(std::make_unique<WidgetDataMigrationNotAvailable>()),

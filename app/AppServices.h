@@ -20,6 +20,7 @@
 #include "app/MenuBarExtra.h"
 #include "app/WindowRouter.h"
 #include "app/refresh/RefreshServices.h"
+#include "app/relay/CloudSnapshotPublisher.h"
 #include "app/refresh/UsageRefresher.h"
 #include "app/services/NotAvailable.h"
 #include "app/services/StandardServices.h"
@@ -65,7 +66,9 @@ public:
     std::unique_ptr<WebCookieSource> browserCookies;
     std::unique_ptr<ChatGptTokenRenewal> chatGptTokenRenewal;
     std::unique_ptr<sync::SyncDaemonController> syncDaemon;
-    std::unique_ptr<RelayPublisher> relayPublisher;
+    // Bound to the relay account id and started after the daemon by the
+    // local network start-up; stopped at termination.
+    std::unique_ptr<relay::CloudSnapshotPublisher> relayPublisher;
     std::unique_ptr<RelayAccountStore> relayAccount;
     std::unique_ptr<HostNameCache> hostNames;
     std::unique_ptr<DiagnosticsLog> diagnosticsLog;

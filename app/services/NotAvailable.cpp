@@ -26,15 +26,6 @@ void WidgetDataMigrationNotAvailable::migrateLegacySnapshot() { notice_.once(); 
 
 void DiagnosticsLogNotAvailable::flush() { notice_.once(); }
 
-std::optional<std::string> RelayAccountStoreNotAvailable::loadOrCreate(const std::filesystem::path&) {
-    notice_.once();
-    return std::nullopt;
-}
-
-void RelayPublisherNotAvailable::bindAccount(const std::optional<std::string>&) { notice_.once(); }
-void RelayPublisherNotAvailable::start() { notice_.once(); }
-void RelayPublisherNotAvailable::stop() { notice_.once(); }
-
 QWidget* PopoverContentNotAvailable::make(QWidget*) {
     notice_.once();
     return nullptr;

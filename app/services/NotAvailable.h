@@ -57,24 +57,6 @@ private:
     NotAvailableNotice notice_{"diagnostics log is not part of this build; nothing is flushed"};
 };
 
-class RelayAccountStoreNotAvailable final : public RelayAccountStore {
-public:
-    std::optional<std::string> loadOrCreate(const std::filesystem::path& syncdFolder) override;
-
-private:
-    NotAvailableNotice notice_{"relay account store is not part of this build; the publisher starts without an account id"};
-};
-
-class RelayPublisherNotAvailable final : public RelayPublisher {
-public:
-    void bindAccount(const std::optional<std::string>& accountId) override;
-    void start() override;
-    void stop() override;
-
-private:
-    NotAvailableNotice notice_{"relay publisher is not part of this build; nothing is published to the relay"};
-};
-
 class PopoverContentNotAvailable final : public PopoverContent {
 public:
     QWidget* make(QWidget* parent) override;

@@ -1,0 +1,240 @@
+#include "app/relay/tests/relay_test_support.h"
+
+#include "shared/kit/VisualKit.h"
+#include "shared/store/PersistenceCoordinator.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace corvane::relay {
+namespace {
+
+using testing::RelayPublisherFixture;
+using namespace std::chrono_literals;
+
+class CloudSnapshotPublisherTest : public RelayPublisherFixture {};
+
+TEST_F(CloudSnapshotPublisherTest, TheFirstRequestFollowsFiveSecondsAfterStartThroughTheDebounce) {
+    auto publisher = makePublisher();
+    publisher->start();
+    EXPECT_TRUE(publisher->isObserving());
+    EXPECT_TRUE(logged(AppLogLevel::info, "cloud snapshot publisher started"));
+    QTimer& first = publisher->firstRequestTimer();
+    EXPECT_TRUE(first.isActive() && first.isSingleShot());
+    EXPECT_EQ(first.interval(), 5000);
+    EXPECT_TRUE(publisher->safetyTimer().isActive());
+    EXPECT_FALSE(publisher->safetyTimer().isSingleShot());
+    EXPECT_EQ(publisher->safetyTimer().interval(), 600'000);
+    EXPECT_FALSE(publisher->debounceTimer().isActive());
+
+    fire(first);
+    QTimer& debounce = publisher->debounceTimer();
+    EXPECT_TRUE(debounce.isActive() && debounce.isSingleShot()) << "the first request passes the debounce";
+    EXPECT_EQ(debounce.interval(), 2000);
+    EXPECT_TRUE(relay.uploads().empty());
+    fire(debounce);
+    publisher->waitForPublications();
+
+    const auto uploads = relay.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].signatureValid);
+    EXPECT_TRUE(uploads[0].fiveStringMembers);
+    ASSERT_TRUE(uploads[0].envelope);
+    EXPECT_EQ(uploads[0].envelope->writerHostname, "desk.local");
+    EXPECT_EQ(uploads[0].envelope->writerFingerprintHex, "0a1b2c3d");
+    EXPECT_EQ(uploads[0].body["account_id"], "acct-start");
+    EXPECT_EQ(uploads[0].body["writer_fingerprint"], "0a1b2c3d");
+    EXPECT_EQ(uploads[0].body["relay_auth_key"], CloudSnapshotRelayConfig::deriveAuthKeyHex(testing::pairingSecret()));
+    EXPECT_EQ(uploads[0].plaintext["sync"]["publisherRelayAccountId"], "acct-start");
+    EXPECT_TRUE(uploads[0].plaintext.contains("mobileSnapshotV3")) << "the core back-filled the carrier";
+    EXPECT_TRUE(publisher->lastWriteAt());
+    EXPECT_EQ(publisher->carrierLimitation(), std::nullopt);
+    EXPECT_EQ(storedAccountId(), "acct-start");
+    EXPECT_EQ(countLogged(AppLogLevel::notice, "relay snapshot publish completed: "), 1);
+    EXPECT_EQ(daemonAccountIds.back(), std::optional<std::string>("acct-start"));
+}
+
+TEST_F(CloudSnapshotPublisherTest, ABurstOfSignalsYieldsOnePublicationAfterTheLast) {
+    auto publisher = makePublisher();
+    publisher->start();
+    publisher->firstRequestTimer().stop();
+    for (int i = 0; i < 3; ++i) notifications.post(providerStateCommittedNotification);
+    notifications.post(kCorvaneRefreshIntervalChanged);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(publisher->debounceTimer().isActive());
+    notifications.post(providerStateCommittedNotification);
+    QCoreApplication::processEvents();
+    fire(publisher->debounceTimer());
+    publisher->waitForPublications();
+    EXPECT_EQ(relay.uploads().size(), 1u);
+    EXPECT_FALSE(publisher->debounceTimer().isActive());
+
+    publisher->stop();
+    EXPECT_FALSE(publisher->isObserving());
+    EXPECT_TRUE(logged(AppLogLevel::info, "cloud snapshot publisher stopped"));
+    notifications.post(providerStateCommittedNotification);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(publisher->debounceTimer().isActive()) << "no trigger reaches a stopped publisher";
+    publisher->start();
+    EXPECT_TRUE(publisher->isObserving()) << "a new start observes again";
+}
+
+TEST_F(CloudSnapshotPublisherTest, TurnedOffItRegistersNothingAndPublishesNothing) {
+    relayEnabled = false;
+    auto publisher = makePublisher();
+    publisher->start();
+    EXPECT_FALSE(publisher->isObserving());
+    EXPECT_EQ(publisher->disabledReason(), std::optional<std::string>(CloudSnapshotPublisher::turnedOffReason));
+    EXPECT_TRUE(logged(AppLogLevel::info, CloudSnapshotPublisher::turnedOffReason));
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_TRUE(relay.uploads().empty());
+}
+
+TEST_F(CloudSnapshotPublisherTest, NothingIsUploadedUntilTheDaemonHasReportedItsFingerprint) {
+    identity.fingerprintHex.clear();
+    auto publisher = makePublisher();
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_TRUE(relay.uploads().empty());
+    EXPECT_EQ(publisher->disabledReason(), std::optional<std::string>(CloudSnapshotPublisher::waitsForDaemonReason));
+    EXPECT_TRUE(logged(AppLogLevel::notice, "relay snapshot skipped: syncd fingerprint unavailable"));
+
+    identity.fingerprintHex = "feed";
+    publisher->schedulePublish();
+    fire(publisher->debounceTimer());
+    publisher->waitForPublications();
+    ASSERT_EQ(relay.uploads().size(), 1u);
+    EXPECT_EQ(relay.uploads()[0].envelope->writerFingerprintHex, "feed");
+    EXPECT_EQ(publisher->disabledReason(), std::nullopt);
+}
+
+TEST_F(CloudSnapshotPublisherTest, A401RotatesTheAccountOnceAndTheDaemonGetsTheNewId) {
+    relay.script({401, 200});
+    auto publisher = makePublisher();
+    publisher->publishNow();
+    publisher->waitForPublications();
+
+    const auto uploads = relay.uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    const std::string rotated = storedAccountId();
+    EXPECT_NE(rotated, "acct-start");
+    EXPECT_EQ(uploads[1].body["account_id"], rotated);
+    EXPECT_EQ(uploads[1].plaintext["sync"]["publisherRelayAccountId"], rotated);
+    EXPECT_TRUE(logged(AppLogLevel::notice, "relay account rotated after authenticated PUT 401; retrying once"));
+    EXPECT_EQ(countLogged(AppLogLevel::notice, "relay snapshot publish completed: "), 1);
+    bool recovered = false;
+    for (const auto& line : logLines()) {
+        const std::string suffix = " bytes after account recovery";
+        recovered |= line.message.size() > suffix.size() &&
+                     line.message.compare(line.message.size() - suffix.size(), suffix.size(), suffix) == 0;
+    }
+    EXPECT_TRUE(recovered);
+    EXPECT_EQ(daemonAccountIds.back(), std::optional<std::string>(rotated));
+    EXPECT_EQ(publisher->publisherAccountId(), std::optional<std::string>(rotated));
+
+    relay.script({401, 401});
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_EQ(publisher->lastRelayError(),
+              std::optional<std::string>("relay publish failed: relay rejected snapshot upload (HTTP 401)"));
+    EXPECT_EQ(publisher->consecutiveTransientRelayFailures(), 0);
+}
+
+TEST_F(CloudSnapshotPublisherTest, ARefusalIsRecordedAndLoggedAsAnError) {
+    relay.script({500});
+    auto publisher = makePublisher();
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_EQ(publisher->lastRelayError(),
+              std::optional<std::string>("relay publish failed: relay rejected snapshot upload (HTTP 500)"));
+    EXPECT_TRUE(logged(AppLogLevel::error, "relay publish failed: relay rejected snapshot upload (HTTP 500)"));
+    EXPECT_FALSE(publisher->lastWriteAt());
+}
+
+TEST_F(CloudSnapshotPublisherTest, TimeOutsAreDeferredFiveTimesThenFailed) {
+    relay.script({-1, -1, -1, -1, -1, -1});
+    auto services = this->services();
+    services.upload.timeout = 300ms;
+    CloudSnapshotPublisher publisher(services);
+    publisher.bindAccount("acct-start");
+    for (int i = 0; i < 6; ++i) publisher.publishNow();
+    publisher.waitForPublications();
+    EXPECT_EQ(countLogged(AppLogLevel::info, "relay publish deferred: The request timed out."), 5);
+    EXPECT_EQ(countLogged(AppLogLevel::error, "relay publish failed: The request timed out."), 1);
+    EXPECT_EQ(publisher.consecutiveTransientRelayFailures(), 6);
+
+    publisher.publishNow();
+    publisher.waitForPublications();
+    EXPECT_EQ(publisher.consecutiveTransientRelayFailures(), 0) << "a success resets the count";
+}
+
+TEST_F(CloudSnapshotPublisherTest, PrerequisitesMissingStopEarlyWithTheirReasons) {
+    auto publisher = makePublisher();
+    std::filesystem::remove(syncd / "shared_secret.txt");
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_EQ(publisher->disabledReason(), std::optional<std::string>(CloudSnapshotPublisher::needsSecretReason));
+
+    std::ofstream(syncd / "shared_secret.txt") << "XFxcXFxcXFxcXFxcXFxcXFxcXFxcXFxcXFxcXFxcXFw=\n";
+    std::ofstream(stateFile) << "{not json";
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_EQ(publisher->lastError(), std::optional<std::string>(CloudSnapshotPublisher::carrierUnavailableError));
+    EXPECT_TRUE(logged(AppLogLevel::error, "cloud snapshot skipped: committed carrier unavailable or invalid"));
+
+    std::ofstream(stateFile, std::ios::binary) << testing::committedStateText();
+    publisher->bindAccount(" \n");
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_EQ(publisher->disabledReason(), std::optional<std::string>(CloudSnapshotPublisher::needsAccountReason));
+    EXPECT_TRUE(relay.uploads().empty());
+}
+
+TEST(RelayErrors, OnlyThreeLevelsBeneathTheErrorAreExamined) {
+    auto nested = [](int levels, int code) {
+        auto inner = std::make_shared<RelayError>(RelayError::urlLoading(code));
+        for (int i = 0; i < levels; ++i) {
+            inner = std::make_shared<RelayError>(RelayError{"wrapper", 1, "wrapped", std::nullopt, inner});
+        }
+        return *inner;
+    };
+    EXPECT_TRUE(isTransientRelayError(nested(3, RelayError::timedOut)));
+    EXPECT_FALSE(isTransientRelayError(nested(4, RelayError::timedOut)));
+    EXPECT_TRUE(isOfflineRelayError(nested(3, RelayError::notConnectedToInternet)));
+    EXPECT_FALSE(isTransientRelayError(RelayError::sink(RelayError::Sink::relayRejected, 503)));
+    EXPECT_FALSE(isTransientRelayError(RelayError::urlLoading(RelayError::notConnectedToInternet)));
+}
+
+// Run by the next test inside a network namespace of its own, where only a
+// loopback interface exists.
+TEST_F(CloudSnapshotPublisherTest, DISABLED_OfflineChild) {
+    auto services = this->services();
+    services.baseURL = [] { return QUrl("https://127.0.0.1:9/"); };
+    CloudSnapshotPublisher publisher(services);
+    publisher.bindAccount("acct-start");
+    publisher.publishNow();
+    publisher.waitForPublications();
+    EXPECT_TRUE(logged(AppLogLevel::info, "relay publish deferred: The Internet connection appears to be offline."));
+    EXPECT_EQ(publisher.consecutiveTransientRelayFailures(), 0);
+}
+
+TEST_F(CloudSnapshotPublisherTest, WithoutANetworkTheFailureIsOffline) {
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Loopback comes up so the fake relay can listen; nothing else exists.
+        ::execlp("unshare", "unshare", "-rn", "sh", "-c", "ip link set lo up && exec \"$0\" \"$@\"", self.c_str(),
+                 "--gtest_also_run_disabled_tests", "--gtest_filter=CloudSnapshotPublisherTest.DISABLED_OfflineChild",
+                 static_cast<char*>(nullptr));
+        std::_Exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace corvane::relay
