@@ -9,6 +9,8 @@
 #include "platform/qt/session/session_handover.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/SnapshotHistoryRecorders.h"
+#include "shared/history/UsageHistoryRepository.h"
+#include "shared/history/UsageHistoryStore.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -65,7 +67,8 @@ AppServices::AppServices()
                                     [this] { return menuBar.usageChangedAt(); },
                                     [this](std::map<std::string, double> p) { menuBar.loadPreviousPercents(p); }});
     // The history stores join the snapshot writer here, once per process.
-    installSnapshotHistoryRecorders({.hourly = hourlyUsage});
+    installSnapshotHistoryRecorders(
+        {.days = UsageHistoryStore::shared(), .hourly = hourlyUsage, .repository = UsageHistoryRepository::shared()});
     hourlyUsage.prefetch();
 
     refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
@@ -104,7 +107,9 @@ AppServices::AppServices()
 
 AppServices::~AppServices() {
     // Samples recorded by the last refreshes go out before the process ends.
+    UsageHistoryStore::shared().waitForPendingWork();
     hourlyUsage.waitForPendingWork();
+    UsageHistoryRepository::shared().waitForPendingWork();
 }
 
 MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
