@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 
 #include "shared/bindings/BridgeRuntime.h"
-#include "shared/relay/CloudSnapshotRelayConfig.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane::relay {

@@ -61,7 +61,7 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
-// Swift-style split keeping the first non-empty piece, or the whole text.
+// The first non-empty piece between separators, or the whole text when none.
 std::string firstPiece(const std::string& text, char separator) {
     const auto start = text.find_first_not_of(separator);
     if (start == std::string::npos) return text;
