@@ -1,7 +1,6 @@
 #include "shared/today/TodayCardsPresentation.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QStringList>
 
 #include "shared/analytics/WindowForecast.h"
@@ -13,9 +12,6 @@ namespace corvane {
 namespace {
 QString tr(const char* text) { return QCoreApplication::translate("TodayCards", text); }
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
-QDateTime local(Date date, const QTimeZone& zone) {
-    return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), zone);
-}
 }  // namespace
 
 std::int64_t roundedPercent(std::int64_t basisPoints) {
@@ -56,7 +52,7 @@ std::optional<QString> dueText(const TodayAttentionItem& item, Date clockNow, co
         case TodayAttentionKind::expiringReset:
             return tr("Expires %1").arg(abbreviatedDateTimeText(*item.dueAt, locale, timeZone));
         case TodayAttentionKind::stale:
-            return tr("Last read %1").arg(locale.toString(local(*item.dueAt, timeZone).time(), QLocale::ShortFormat));
+            return tr("Last read %1").arg(resetClockLabel(ResetClockKind::time, *item.dueAt, locale, timeZone));
         case TodayAttentionKind::desktopUpgradeRequired:
         case TodayAttentionKind::needsReauth:
         case TodayAttentionKind::waitingForDesktop: return std::nullopt;

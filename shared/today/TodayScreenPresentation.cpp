@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include <QCoreApplication>
-#include <QDateTime>
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/today/TodayCardsPresentation.h"
 
@@ -158,8 +158,7 @@ QString kindText(CorvaneChangeEntry::Kind kind) {
 }
 
 QString detailText(const CorvaneChangeEntry& entry, const QLocale& locale, const QTimeZone& timeZone) {
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(entry.observedAt.time_since_epoch().count(), timeZone);
-    return tr("%1 · %2").arg(kindText(entry.kind), locale.toString(at.time(), QLocale::ShortFormat));
+    return tr("%1 · %2").arg(kindText(entry.kind), resetClockLabel(ResetClockKind::time, entry.observedAt, locale, timeZone));
 }
 
 std::string rowIdentifier(const CorvaneChangeEntry& entry) { return "today-changed-" + entry.providerKey; }

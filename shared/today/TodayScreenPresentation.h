@@ -5,6 +5,7 @@
 // and spend this month). Pure functions of a finished presentation model.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,10 +34,11 @@ bool showsBanner(const TodayPresentationModel& model, bool showsDataStateBanner)
 // Provider label and window label as one, never "Codex Codex …".
 std::string joinedLabel(const std::string& providerLabel, const std::string& windowLabel);
 
-// The labels the cards show, read from the model's input on every call.
+// The labels the cards show, read from (a copy of) the model's input on
+// every call; copies share that input, so label functions outlive the model.
 class Labels {
 public:
-    explicit Labels(const TodayInput& input) : input_(&input) {}
+    explicit Labels(TodayInput input) : input_(std::make_shared<const TodayInput>(std::move(input))) {}
 
     std::string providerLabel(const std::string& providerKey) const;
     // "provider:window:seconds" to "Claude 5h"; an id without a colon stands as it is.
@@ -47,7 +49,7 @@ public:
     TodayLabelFunction windowLabelFunction() const;
 
 private:
-    const TodayInput* input_;
+    std::shared_ptr<const TodayInput> input_;
 };
 
 struct WalletCardInput {

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "shared/kit/WidgetTexts.h"
+
 namespace corvane {
 
 namespace {
@@ -29,7 +31,7 @@ QString abbreviatedDateFormat(const QLocale& locale) {
 QString abbreviatedDateTimeText(Date date, const QLocale& locale, const QTimeZone& timeZone) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), timeZone);
     return locale.toString(at.date(), abbreviatedDateFormat(locale)) + QLatin1Char(' ') +
-           locale.toString(at.time(), QLocale::ShortFormat);
+           resetClockLabel(ResetClockKind::time, date, locale, timeZone);
 }
 
 KitTint QuotaWalletCardPresentation::adviceColor(const QuotaWalletAdvice& advice) {

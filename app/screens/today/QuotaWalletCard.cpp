@@ -1,0 +1,148 @@
+#include "app/screens/today/QuotaWalletCard.h"
+
+#include <QBoxLayout>
+
+#include "app/screens/today/TodayCards.h"
+#include "app/screens/today/TodayWidgetKit.h"
+#include "shared/kitwidgets/MoneyLabel.h"
+
+namespace corvane {
+
+using today_kit::CapsuleBadge;
+using today_kit::KitLabel;
+using today_kit::SymbolView;
+using today_kit::TextStyle;
+
+namespace {
+constexpr KitTint kPrimary{KitColor::primary, 1};
+constexpr KitTint kSecondary{KitColor::secondary, 1};
+constexpr int kBalanceColumnWidth = 180;
+
+QVBoxLayout* column(int spacing) {
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+}  // namespace
+
+QuotaWalletCard::QuotaWalletCard(CorvaneWalletState wallet, std::vector<QuotaWalletTimelineEvent> events,
+                                 QuotaWalletAdvice advice, Date now, TodayLabelFunction displayName,
+                                 TodayLabelFunction windowLabel, bool isRedacted, QWidget* parent)
+    : CardChrome(parent),
+      wallet_(std::move(wallet)),
+      events_(std::move(events)),
+      advice_(advice),
+      now_(now),
+      displayName_(std::move(displayName)),
+      windowLabel_(std::move(windowLabel)),
+      isRedacted_(isRedacted) {
+    setObjectName(QString::fromStdString(QuotaWalletCardPresentation::accessibilityIdentifier));
+    rebuild();
+}
+
+void QuotaWalletCard::setDisplayName(TodayLabelFunction displayName) {
+    displayName_ = std::move(displayName);
+    rebuild();
+}
+
+void QuotaWalletCard::setWindowLabel(TodayLabelFunction windowLabel) {
+    windowLabel_ = std::move(windowLabel);
+    rebuild();
+}
+
+void QuotaWalletCard::setRedacted(bool isRedacted) {
+    isRedacted_ = isRedacted;
+    rebuild();
+}
+
+std::vector<CorvaneMoneyLabel*> QuotaWalletCard::balanceLabels() const {
+    std::vector<CorvaneMoneyLabel*> out;
+    if (!body_) return out;
+    for (auto* label : body_->findChildren<CorvaneMoneyLabel*>()) out.push_back(label);
+    std::sort(out.begin(), out.end(), [](auto* a, auto* b) { return a->y() < b->y(); });
+    return out;
+}
+
+void QuotaWalletCard::rebuild() {
+    presentation_ = QuotaWalletCardPresentation::make(wallet_, events_, advice_, now_, displayName_, windowLabel_,
+                                                      isRedacted_);
+    const auto& p = presentation_;
+    delete body_;
+    body_ = new QWidget(this);
+    auto* stack = new QVBoxLayout(body_);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(11);
+    QWidget* body = body_;
+
+    stack->addWidget(new TodaySectionHeader(p.title, QuotaWalletCardPresentation::symbolName, std::nullopt, body));
+
+    // Banked resets on the left, balances on the right.
+    auto* balanceRow = new QHBoxLayout;
+    balanceRow->setSpacing(12);
+    auto* counts = column(3);
+    counts->addWidget(new KitLabel(p.balanceCaption, TextStyle::caption, QFont::DemiBold, kSecondary, true, body));
+    counts->addWidget(new KitLabel(p.valueText, TextStyle::title3, QFont::Bold, kPrimary, false, body));
+    counts->addWidget(new KitLabel(p.detailText, TextStyle::caption2, QFont::Normal, kSecondary, true, body));
+    balanceRow->addLayout(counts, 1);
+    balanceRow->addSpacing(8);
+    if (p.showsBalances()) {
+        auto* balances = new QWidget(body);
+        balances->setObjectName(QStringLiteral("wallet-balances"));
+        balances->setMaximumWidth(kBalanceColumnWidth);
+        balances->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+        auto* list = new QVBoxLayout(balances);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(6);
+        for (const auto& entry : p.balances) list->addWidget(new CorvaneMoneyLabel(entry, p.isRedacted, balances));
+        balanceRow->addWidget(balances, 0, Qt::AlignTop);
+    }
+    stack->addLayout(balanceRow);
+
+    // The suggestion, read as one element.
+    auto* advice = new QWidget(body);
+    advice->setObjectName(QString::fromStdString(QuotaWalletCardPresentation::adviceAccessibilityIdentifier));
+    advice->setAccessibleName(p.adviceAccessibilityLabel);
+    advice->setAccessibleDescription(p.adviceAccessibilityValue);
+    auto* adviceRow = new QHBoxLayout(advice);
+    adviceRow->setContentsMargins(0, 0, 0, 0);
+    adviceRow->setSpacing(10);
+    adviceRow->addWidget(new CapsuleBadge(p.adviceBadge, TextStyle::caption, QFont::Bold, 9, 4, advice), 0, Qt::AlignTop);
+    adviceRow->addWidget(new KitLabel(p.adviceExplanation, TextStyle::caption2, QFont::Normal, kSecondary, true, advice),
+                         1, Qt::AlignTop);
+    stack->addWidget(advice);
+
+    if (p.showsTimeline()) {
+        auto* timeline = new QWidget(body);
+        timeline->setObjectName(QStringLiteral("wallet-timeline"));
+        auto* list = new QVBoxLayout(timeline);
+        list->setContentsMargins(0, 0, 0, 0);
+        list->setSpacing(7);
+        list->addWidget(new KitLabel(p.timelineHeading, TextStyle::caption, QFont::DemiBold, kSecondary, true, timeline));
+        for (const auto& event : p.events) {
+            auto* row = new QWidget(timeline);
+            row->setAccessibleName(event.accessibilityLabel);
+            auto* line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(8);
+            line->addWidget(new SymbolView(event.symbolName, TextStyle::caption2, event.kindColor, row), 0, Qt::AlignTop);
+            auto* texts = column(2);
+            auto* heading = new QHBoxLayout;
+            heading->setSpacing(6);
+            heading->addWidget(new KitLabel(event.title, TextStyle::caption2, QFont::DemiBold, kPrimary, true, row), 0,
+                               Qt::AlignVCenter);
+            if (event.originBadge)
+                heading->addWidget(new CapsuleBadge(*event.originBadge, TextStyle::caption2, QFont::Bold, 6, 2, row), 0,
+                                   Qt::AlignVCenter);
+            heading->addStretch(1);
+            texts->addLayout(heading);
+            texts->addWidget(new KitLabel(event.detail, TextStyle::caption2, QFont::Normal, kSecondary, true, row));
+            line->addLayout(texts, 1);
+            list->addWidget(row);
+        }
+        stack->addWidget(timeline);
+    }
+    setContent(body_);
+}
+
+}  // namespace corvane

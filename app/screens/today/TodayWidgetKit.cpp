@@ -1,0 +1,199 @@
+#include "app/screens/today/TodayWidgetKit.h"
+
+#include <cmath>
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KitPalette.h"
+
+namespace corvane::today_kit {
+
+QFont font(TextStyle style, QFont::Weight weight, const QFont& base) {
+    // Sizes relative to the desktop's font, in the proportions of the design's text styles.
+    double factor = 1;
+    switch (style) {
+        case TextStyle::body: factor = 1.0; break;
+        case TextStyle::subheadline: factor = 0.96; break;
+        case TextStyle::caption: factor = 0.88; break;
+        case TextStyle::caption2: factor = 0.82; break;
+        case TextStyle::title3: factor = 1.4; break;
+    }
+    QFont f = base;
+    if (f.pointSizeF() > 0)
+        f.setPointSizeF(f.pointSizeF() * factor);
+    else if (f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, int(std::lround(f.pixelSize() * factor))));
+    f.setWeight(weight);
+    return f;
+}
+
+KitLabel::KitLabel(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint, bool wraps,
+                   QWidget* parent)
+    : QLabel(parent), tint_(tint), style_(style) {
+    setTextFormat(Qt::PlainText);  // provider names and labels are never markup
+    setText(text);
+    setWordWrap(wraps);
+    setFont(today_kit::font(style, weight, QApplication::font()));
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy policy = wraps ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                               : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Wrapped text is as tall as its width needs; without this flag layouts
+    // size it for a guessed narrow width and leave gaps.
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    applyTint();
+}
+
+QSize KitLabel::minimumSizeHint() const {
+    const QSize natural = QLabel::minimumSizeHint();
+    if (!wordWrap()) return natural;
+    return {natural.width(), std::min(natural.height(), fontMetrics().height())};
+}
+
+void KitLabel::changeEvent(QEvent* event) {
+    QLabel::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) && !applying_) applyTint();
+}
+
+void KitLabel::applyTint() {
+    // The colour role is read against the parent's palette: our own holds the result.
+    const QPalette base = parentWidget() ? parentWidget()->palette() : QApplication::palette();
+    QPalette own = palette();
+    own.setColor(QPalette::WindowText, kit::color(tint_, base));
+    applying_ = true;
+    setPalette(own);
+    applying_ = false;
+}
+
+CapsuleBadge::CapsuleBadge(const KitBadgeModel& model, TextStyle style, QFont::Weight weight, int paddingX,
+                           int paddingY, QWidget* parent)
+    : QWidget(parent), model_(model), paddingX_(paddingX), paddingY_(paddingY) {
+    setFont(today_kit::font(style, weight, QApplication::font()));
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(model_.text);
+}
+
+QSize CapsuleBadge::sizeHint() const {
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(model_.text) + 2 * paddingX_, metrics.height() + 2 * paddingY_};
+}
+
+void CapsuleBadge::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect());
+    const qreal radius = r.height() / 2;
+    QPainterPath capsule;
+    capsule.addRoundedRect(r, radius, radius);
+    painter.fillPath(capsule, kit::color(model_.fill, palette()));
+    painter.setPen(kit::color(model_.color, palette()));
+    painter.drawText(r, Qt::AlignCenter, model_.text);
+}
+
+SymbolView::SymbolView(const std::string& symbolName, TextStyle style, KitTint tint, QWidget* parent)
+    : QWidget(parent), symbol_(QString::fromStdString(symbolName)), tint_(tint) {
+    setFont(today_kit::font(style, QFont::DemiBold, QApplication::font()));
+    side_ = std::max(10, QFontMetrics(font()).height());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Decoration only: the row's text says it all.
+    setAccessibleName(QString());
+}
+
+QSize SymbolView::sizeHint() const { return {side_, side_}; }
+
+void SymbolView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const int side = std::min(width(), height());
+    const QIcon icon = platform::Symbols::tintedIcon(symbol_, kit::color(tint_, palette()), QSize(side, side));
+    icon.paint(&painter, QRect(0, (height() - side) / 2, side, side));
+}
+
+CapacityBar::CapacityBar(double fraction, KitTint tint, QWidget* parent)
+    : QWidget(parent), fraction_(std::clamp(fraction, 0.0, 1.0)), tint_(tint) {
+    setFixedHeight(barHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+int CapacityBar::filledWidth() const { return int(std::lround(width() * fraction_)); }
+
+void CapacityBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal radius = height() / 2.0;
+    QPainterPath track;
+    track.addRoundedRect(QRectF(rect()), radius, radius);
+    painter.fillPath(track, kit::color(KitTint{KitColor::primary, 0.08}, palette()));
+    if (const int filled = filledWidth(); filled > 0) {
+        QPainterPath fill;
+        fill.addRoundedRect(QRectF(0, 0, filled, height()), radius, radius);
+        painter.fillPath(fill, kit::color(tint_, palette()));
+    }
+}
+
+TodayRow::TodayRow(int spacing, QWidget* parent) : QWidget(parent), lines_(new QVBoxLayout(this)) {
+    lines_->setContentsMargins(0, 0, 0, 0);
+    lines_->setSpacing(spacing);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+}
+
+void TodayRow::setAction(std::function<void()> action) {
+    action_ = std::move(action);
+    setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(action_ ? Qt::StrongFocus : Qt::NoFocus);
+    setAttribute(Qt::WA_Hover, bool(action_));
+}
+
+void TodayRow::activate() {
+    if (action_) action_();
+}
+
+void TodayRow::mousePressEvent(QMouseEvent* event) {
+    pressed_ = action_ && event->button() == Qt::LeftButton;
+    if (!pressed_) QWidget::mousePressEvent(event);
+}
+
+void TodayRow::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (click)
+        activate();
+    else
+        QWidget::mouseReleaseEvent(event);
+}
+
+void TodayRow::keyPressEvent(QKeyEvent* event) {
+    if (action_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        activate();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TodayRow::paintEvent(QPaintEvent*) {
+    if (!action_ || !(underMouse() || hasFocus())) return;
+    // A faint wash shows which row a click would open.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), 6, 6);
+    painter.fillPath(path, kit::color(KitTint{KitColor::primary, 0.05}, palette()));
+}
+
+QBoxLayout* titleLine(QWidget* leading, QWidget* trailing, int spacing) {
+    auto* line = new QHBoxLayout;
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(spacing);
+    line->addWidget(leading, 1, Qt::AlignTop);
+    line->addSpacing(6);
+    if (trailing) line->addWidget(trailing, 0, Qt::AlignTop | Qt::AlignRight);
+    return line;
+}
+
+}  // namespace corvane::today_kit
