@@ -1,5 +1,7 @@
 #include "core/syncd/syncd_records.h"
 
+#include "core/syncd/wire_delivery.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -199,6 +201,7 @@ AppState AppState::create(SyncdConfig config, Bytes sharedSecret, PinState pin, 
     s.pinAttempts = std::make_shared<SharedMutex<PinAttemptLog>>(PinAttemptLog{});
     s.pinFailures = std::make_shared<SharedMutex<PinFailureBudget>>(PinFailureBudget{});
     s.clock = clock ? std::move(clock) : system_clock();
+    s.deliveryCache = std::make_shared<DeliveryCache>();
     return s;
 }
 

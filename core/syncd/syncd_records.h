@@ -166,6 +166,8 @@ class SessionStoreWriter;  // sessions.h
 
 // The state every route handler receives. Copying copies config,
 // sharedSecret and sessionsPath and shares everything else.
+class DeliveryCache;
+
 struct AppState {
     SyncdConfig config;
     Bytes sharedSecret;
@@ -181,6 +183,9 @@ struct AppState {
     // When set, store writes go to this background writer; otherwise they
     // happen in place under the store's lock.
     std::shared_ptr<SessionStoreWriter> sessionWriter;
+    // Snapshot deliveries prepared from the state file's current bytes; none
+    // means every delivery is prepared in full.
+    std::shared_ptr<DeliveryCache> deliveryCache;
 
     // Fresh shared members: empty tables, legacy wire Disabled, the account
     // id copied from the configuration, the system clock unless one is given.

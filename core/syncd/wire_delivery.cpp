@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <random>
 #include <shared_mutex>
+#include <vector>
 
 #include "core/models/json/json_dates.h"
 #include "core/models/json/json_parse.h"
+#include "core/models/json/json_text.h"
 #include "core/models/json/json_writers.h"
 #include "core/models/mobile/desktop_version.h"
 #include "core/models/truth/truth_json.h"
@@ -195,8 +198,16 @@ json backfill_mobile_snapshot_v3(json carrier, const CarrierServices& services) 
     return services.backfillMobileSnapshotV3(std::move(carrier), kBackfillProducerVersion);
 }
 
-json prepare_snapshot_for_delivery(json carrier, DeliveryInstant now, const std::optional<std::string>& accountId,
-                                   SnapshotWireVersion version, const CarrierServices& services) {
+namespace {
+
+// What one preparation did to the sidecars, for the delivery cache.
+struct PrepareReport {
+    std::vector<const char*> stamped;  // sidecars whose transport time is now the delivery instant
+    bool dropped = false;              // a sidecar was removed with a warning
+};
+
+json prepare_carrier(json carrier, DeliveryInstant now, const std::optional<std::string>& accountId,
+                     SnapshotWireVersion version, const CarrierServices& services, PrepareReport& report) {
     if (accountId && !is_blank(*accountId) && carrier.is_object()) {
         auto sync = carrier.find("sync");
         if (sync == carrier.end() || !sync->is_object()) carrier["sync"] = json::object();
@@ -212,9 +223,11 @@ json prepare_snapshot_for_delivery(json carrier, DeliveryInstant now, const std:
             if (reparsed) {
                 carrier["usageTruthV2"] = std::move(reparsed).value();
                 replaced = true;
+                report.stamped.push_back("usageTruthV2");
             }
         }
         if (!replaced) {
+            report.dropped = true;
             warn_dropped_sidecar("usageTruthV2");
             carrier.erase("usageTruthV2");
         }
@@ -229,9 +242,11 @@ json prepare_snapshot_for_delivery(json carrier, DeliveryInstant now, const std:
             if (reparsed) {
                 carrier["mobileSnapshotV3"] = std::move(reparsed).value();
                 replaced = true;
+                report.stamped.push_back("mobileSnapshotV3");
             }
         }
         if (!replaced) {
+            report.dropped = true;
             warn_dropped_sidecar("mobileSnapshotV3");
             carrier.erase("mobileSnapshotV3");
         }
@@ -240,10 +255,163 @@ json prepare_snapshot_for_delivery(json carrier, DeliveryInstant now, const std:
     return carrier;
 }
 
+}  // namespace
+
+json prepare_snapshot_for_delivery(json carrier, DeliveryInstant now, const std::optional<std::string>& accountId,
+                                   SnapshotWireVersion version, const CarrierServices& services) {
+    PrepareReport report;
+    return prepare_carrier(std::move(carrier), now, accountId, version, services, report);
+}
+
 LegacyWireCompatibility copy_legacy_wire(const AppState& state) {
     std::shared_lock lock(state.legacyWire->mutex);
     return state.legacyWire->value;
 }
+
+// ---- the prepared-delivery cache ----
+//
+// Preparing a carrier (parse, back-fill, two validated re-stamps, writing) is
+// the same work for every delivery of one file at one wire version to one
+// account, except for the transport time. A delivery of bytes already seen
+// reuses the prepared body and writes only the new transport time into it;
+// the file is still read every time. What it sends is byte for byte what the
+// full preparation gives: the body template is checked against a fully
+// prepared body when it is made, and an instant before that preparation's,
+// or a carrier whose sidecar was dropped, always takes the full path.
+
+struct DeliveryCache::Entry {
+    std::string text;
+    SnapshotWireVersion version = SnapshotWireVersion::V3;
+    std::optional<std::string> accountId;
+    DeliveryOutcome outcome = DeliveryOutcome::Unreadable;
+    std::vector<std::string> pieces;  // a delivered body, cut where the transport time goes
+    corvane_json::Instant preparedAt{};
+
+    bool matches(std::string_view t, SnapshotWireVersion v, const std::optional<std::string>& a) const {
+        return version == v && accountId == a && text == t;
+    }
+
+    std::optional<Delivery> deliver(DeliveryInstant now) const {
+        if (outcome != DeliveryOutcome::Delivered) return Delivery{outcome, {}};
+        const corvane_json::Instant at = to_instant(now);
+        // Later instants pass every clock check the prepared one passed.
+        if (at < preparedAt) return std::nullopt;
+        const std::string stamp = corvane_json::json_string(corvane_json::format_rfc3339(at));
+        Delivery out{DeliveryOutcome::Delivered, {}};
+        std::size_t size = 0;
+        for (const auto& piece : pieces) size += piece.size() + stamp.size();
+        out.body.reserve(size);
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (k) out.body.append(stamp);
+            out.body.append(pieces[k]);
+        }
+        return out;
+    }
+};
+
+std::shared_ptr<const DeliveryCache::Entry> DeliveryCache::find(std::string_view text, SnapshotWireVersion version,
+                                                                const std::optional<std::string>& accountId) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : entries_) {
+        if (entry->matches(text, version, accountId)) return entry;
+    }
+    return nullptr;
+}
+
+void DeliveryCache::store(std::shared_ptr<const Entry> entry) {
+    std::lock_guard lock(mutex_);
+    // One entry per wire version and account; the newest file replaces the older one.
+    std::erase_if(entries_, [&](const auto& e) { return e->version == entry->version && e->accountId == entry->accountId; });
+    if (entries_.size() >= kMaxEntries) entries_.erase(entries_.begin());
+    entries_.push_back(std::move(entry));
+}
+
+std::size_t DeliveryCache::size() const {
+    std::lock_guard lock(mutex_);
+    return entries_.size();
+}
+
+namespace {
+
+std::string transport_placeholder(std::string_view avoid) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::random_device random;
+    while (true) {
+        std::string token = "corvane-transport-";
+        for (int k = 0; k < 32; ++k) token.push_back(kHex[random() & 0xF]);
+        if (avoid.find(token) == std::string_view::npos) return token;
+    }
+}
+
+// The delivered body cut at its stamped transport times, or none when the
+// cut does not rebuild the body exactly.
+std::optional<std::vector<std::string>> cut_body(json carrier, const std::vector<const char*>& stamped,
+                                                 const std::string& body, corvane_json::Instant at) {
+    const std::string token = transport_placeholder(body);
+    for (const char* member : stamped) carrier[member]["snapshotTransportAt"] = token;
+    const std::string marked = corvane_json::write_json_tree(carrier);
+    const std::string quoted = corvane_json::json_string(token);
+    std::vector<std::string> pieces;
+    std::size_t from = 0;
+    for (std::size_t hit; (hit = marked.find(quoted, from)) != std::string::npos; from = hit + quoted.size()) {
+        pieces.emplace_back(marked, from, hit - from);
+    }
+    pieces.emplace_back(marked, from);
+    if (pieces.size() != stamped.size() + 1) return std::nullopt;
+    const std::string stamp = corvane_json::json_string(corvane_json::format_rfc3339(at));
+    std::string rebuilt;
+    for (std::size_t k = 0; k < pieces.size(); ++k) {
+        if (k) rebuilt.append(stamp);
+        rebuilt.append(pieces[k]);
+    }
+    if (rebuilt != body) return std::nullopt;
+    return pieces;
+}
+
+// Steps 7-12 on text already read; `entry` is filled when the result may be reused.
+Delivery prepare_delivery(const std::string& text, SnapshotWireVersion version,
+                          const std::optional<std::string>& accountId, DeliveryInstant now,
+                          const CarrierServices& services, std::shared_ptr<DeliveryCache::Entry>& entry) {
+    auto keep = [&](DeliveryOutcome outcome) {
+        entry = std::make_shared<DeliveryCache::Entry>();
+        entry->text = text;
+        entry->version = version;
+        entry->accountId = accountId;
+        entry->outcome = outcome;
+        entry->preparedAt = to_instant(now);
+    };
+    auto parsed = corvane_json::parse_json_tree(text);
+    if (!parsed) {
+        keep(DeliveryOutcome::Unreadable);
+        return {};
+    }
+    json carrier = std::move(parsed).value();
+
+    if (version == SnapshotWireVersion::V3) carrier = backfill_mobile_snapshot_v3(std::move(carrier), services);
+    if (!carrier_permits(carrier, version)) {
+        keep(DeliveryOutcome::Refused);
+        return {DeliveryOutcome::Refused, {}};
+    }
+    PrepareReport report;
+    carrier = prepare_carrier(std::move(carrier), now, accountId, version, services, report);
+    // A dropped sidecar may have failed on this instant's clock checks: never reused.
+    if (report.dropped) {
+        if (version == SnapshotWireVersion::V3 && !carries_mobile_snapshot_v3(carrier)) return {DeliveryOutcome::Refused, {}};
+        return {DeliveryOutcome::Delivered, corvane_json::write_json_tree(carrier)};
+    }
+    if (version == SnapshotWireVersion::V3 && !carries_mobile_snapshot_v3(carrier)) {
+        keep(DeliveryOutcome::Refused);
+        return {DeliveryOutcome::Refused, {}};
+    }
+    Delivery delivered{DeliveryOutcome::Delivered, corvane_json::write_json_tree(carrier)};
+    if (auto pieces = cut_body(std::move(carrier), report.stamped, delivered.body, to_instant(now))) {
+        keep(DeliveryOutcome::Delivered);
+        entry->pieces = std::move(*pieces);
+    }
+    return delivered;
+}
+
+}  // namespace
 
 Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services) {
     std::optional<std::string> accountId;
@@ -256,17 +424,16 @@ Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, co
     const std::optional<std::string> text =
         services.readStateFile ? services.readStateFile(state.config.statePath) : read_state_text(state.config.statePath);
     if (!text) return {};
-    auto parsed = corvane_json::parse_json_tree(*text);
-    if (!parsed) return {};
-    json carrier = std::move(parsed).value();
-
-    if (version == SnapshotWireVersion::V3) carrier = backfill_mobile_snapshot_v3(std::move(carrier), services);
-    if (!carrier_permits(carrier, version)) return {DeliveryOutcome::Refused, {}};
-    carrier = prepare_snapshot_for_delivery(std::move(carrier), now, accountId, version, services);
-    if (version == SnapshotWireVersion::V3 && !carries_mobile_snapshot_v3(carrier)) {
-        return {DeliveryOutcome::Refused, {}};
+    DeliveryCache* cache = state.deliveryCache.get();
+    if (cache) {
+        if (auto entry = cache->find(*text, version, accountId)) {
+            if (auto delivery = entry->deliver(now)) return std::move(*delivery);
+        }
     }
-    return {DeliveryOutcome::Delivered, corvane_json::write_json_tree(carrier)};
+    std::shared_ptr<DeliveryCache::Entry> entry;
+    Delivery delivery = prepare_delivery(*text, version, accountId, now, services, entry);
+    if (cache && entry) cache->store(std::move(entry));
+    return delivery;
 }
 
 }  // namespace corvane_syncd

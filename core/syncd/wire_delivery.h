@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -66,8 +68,26 @@ struct Delivery {
     std::string body;  // the prepared carrier as compact, key-sorted JSON when delivered
 };
 
+// Prepared deliveries of the file bytes last read, per wire version and
+// account, so a delivery of an unchanged file only writes its transport time.
+class DeliveryCache {
+public:
+    struct Entry;
+    static constexpr std::size_t kMaxEntries = 4;
+
+    std::shared_ptr<const Entry> find(std::string_view text, SnapshotWireVersion version,
+                                      const std::optional<std::string>& accountId) const;
+    void store(std::shared_ptr<const Entry> entry);
+    std::size_t size() const;
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::shared_ptr<const Entry>> entries_;
+};
+
 // Steps 5-12 of the delivery sequence: fresh account id, clock and file read.
 // Blocking (reads the file); the server runs it off its network threads.
+// With the state's delivery cache, an unchanged file is prepared once.
 Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services);
 
 // Copies legacy_wire under its read lock.

@@ -1,15 +1,22 @@
 #include "core/connectors/claude_code/claude_code_local.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
+#include <thread>
 #include <unordered_map>
 #include <utility>
+
+#include <simdjson.h>
 
 #include "core/models/json/json_dates.h"
 #include "core/models/json/json_parse.h"
@@ -45,34 +52,65 @@ void collect(const fs::path& directory, std::vector<fs::path>& files, std::set<D
     }
 }
 
-// Whole regular file; anything else (FIFO, device, unreadable) gives none, so
-// a stray special file cannot block or flood the read.
-std::optional<std::string> read_whole_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string out;
-    out.resize(static_cast<std::size_t>(st.st_size) + 1);
-    std::size_t used = 0;
-    while (true) {
-        if (used == out.size()) out.resize(out.size() * 2 + 4096);
-        ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-        if (n < 0) {
-            if (errno == EINTR) continue;
+// A file's bytes followed by simdjson's padding, reused from file to file so
+// lines can be parsed in place.
+class FileBuffer {
+public:
+    const char* data() const { return bytes_.get(); }
+    std::size_t size() const { return size_; }
+
+    // Whole regular file; anything else (FIFO, device, unreadable) gives
+    // false, so a stray special file cannot block or flood the read.
+    bool read(const fs::path& path) {
+        size_ = 0;
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return std::nullopt;
+            return false;
         }
-        if (n == 0) break;
-        used += static_cast<std::size_t>(n);
+        reserve(static_cast<std::size_t>(st.st_size) + 1);
+        while (true) {
+            if (size_ == capacity_) reserve(capacity_ * 2 + 4096);
+            ssize_t n = ::read(fd, bytes_.get() + size_, capacity_ - size_);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                ::close(fd);
+                size_ = 0;
+                return false;
+            }
+            if (n == 0) break;
+            size_ += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        std::memset(bytes_.get() + size_, 0, simdjson::SIMDJSON_PADDING);
+        return true;
     }
-    ::close(fd);
-    out.resize(used);
-    return out;
-}
+
+    // One very large file does not keep its buffer for the rest of the walk.
+    void trim() {
+        if (capacity_ > kKeptCapacity) {
+            bytes_.reset();
+            capacity_ = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kKeptCapacity = 16u << 20;
+
+    void reserve(std::size_t wanted) {
+        if (wanted <= capacity_) return;
+        std::unique_ptr<char[]> grown(new char[wanted + simdjson::SIMDJSON_PADDING]);
+        if (size_) std::memcpy(grown.get(), bytes_.get(), size_);
+        bytes_ = std::move(grown);
+        capacity_ = wanted;
+    }
+
+    std::unique_ptr<char[]> bytes_;
+    std::size_t capacity_ = 0;  // usable bytes, the padding comes on top
+    std::size_t size_ = 0;
+};
 
 bool is_white_space(char32_t c) {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
@@ -119,6 +157,60 @@ std::string_view trim_white_space(std::string_view s) {
     return s.substr(begin, end - begin);
 }
 
+std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
+    const std::uint64_t s = a + b;
+    return s < a ? UINT64_MAX : s;
+}
+
+// What a line holds once parsed, whichever parser read it.
+struct LineFields {
+    std::optional<std::uint64_t> output;
+    std::uint64_t input = 0;
+    std::string_view timestamp;
+    std::optional<std::string_view> model;
+    std::optional<std::string_view> messageId;
+    std::optional<std::string_view> requestId;
+    bool hasUuid = false;
+    std::optional<std::string_view> uuid;
+};
+
+std::optional<std::string> dedup_key(const LineFields& f) {
+    // Each content block of one response is its own line with its own uuid but
+    // the same message id and request id; resumed sessions copy lines again.
+    if (f.messageId) {
+        std::string key = "m:";
+        key.append(*f.messageId);
+        if (f.requestId) key.append(":").append(*f.requestId);
+        return key;
+    }
+    if (f.hasUuid) {
+        if (!f.uuid) return std::nullopt;
+        return "u:" + std::string(*f.uuid);
+    }
+    if (f.requestId) return "u:" + std::string(*f.requestId);
+    return std::nullopt;
+}
+
+std::optional<UsageLine> make_usage_line(const LineFields& f) {
+    auto instant = corvane_json::parse_wire_date(f.timestamp);
+    if (!instant) return std::nullopt;
+    UsageLine out;
+    UsageRecord& r = out.record;
+    r.providerId = "claude_code_local";
+    r.model = f.model ? std::string(*f.model) : std::string("unknown");
+    r.timestamp = std::chrono::floor<std::chrono::microseconds>(instant.value());
+    r.inputTokens = static_cast<std::uint32_t>(std::min(f.input, kU32Max));
+    r.outputTokens = static_cast<std::uint32_t>(std::min(*f.output, kU32Max));
+    r.confidence = Confidence::Estimated;
+    out.dedupKey = dedup_key(f);
+    out.tokenTotal = saturating_add(f.input, *f.output);
+    return out;
+}
+
+const char* const kInputTerms[] = {"input_tokens", "cache_creation_input_tokens", "cache_read_input_tokens"};
+
+// ---- the general reader: the core's JSON tree ----
+
 const nlohmann::json* member(const nlohmann::json& object, const char* name) {
     auto it = object.find(name);
     return it == object.end() ? nullptr : &*it;
@@ -132,91 +224,13 @@ std::optional<std::uint64_t> non_negative_integer(const nlohmann::json* v) {
     return std::nullopt;
 }
 
-std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
-    const std::uint64_t s = a + b;
-    return s < a ? UINT64_MAX : s;
-}
-
-std::optional<std::string> string_member(const nlohmann::json& object, const char* name) {
+std::optional<std::string_view> string_member(const nlohmann::json& object, const char* name) {
     const auto* v = member(object, name);
     if (!v || !v->is_string()) return std::nullopt;
-    return v->get<std::string>();
+    return std::string_view(v->get_ref<const std::string&>());
 }
 
-std::optional<std::string> dedup_key(const nlohmann::json& line, const nlohmann::json& message) {
-    // Each content block of one response is its own line with its own uuid but
-    // the same message id and request id; resumed sessions copy lines again.
-    if (auto messageId = string_member(message, "id")) {
-        if (auto requestId = string_member(line, "requestId")) return "m:" + *messageId + ":" + *requestId;
-        return "m:" + *messageId;
-    }
-    if (const auto* uuid = member(line, "uuid")) {
-        if (!uuid->is_string()) return std::nullopt;
-        return "u:" + uuid->get<std::string>();
-    }
-    if (auto requestId = string_member(line, "requestId")) return "u:" + *requestId;
-    return std::nullopt;
-}
-
-}  // namespace
-
-bool is_valid_utf8(std::string_view s) {
-    std::size_t i = 0;
-    const std::size_t n = s.size();
-    while (i < n) {
-        // Fast path over ASCII, eight bytes at a time.
-        while (i + 8 <= n) {
-            std::uint64_t chunk;
-            std::memcpy(&chunk, s.data() + i, 8);
-            if (chunk & 0x8080808080808080ull) break;
-            i += 8;
-        }
-        if (i >= n) break;
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b < 0x80) {
-            ++i;
-            continue;
-        }
-        std::size_t len;
-        unsigned char lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            len = 2;
-        } else if (b >= 0xE0 && b <= 0xEF) {
-            len = 3;
-            if (b == 0xE0) lo = 0xA0;
-            if (b == 0xED) hi = 0x9F;
-        } else if (b >= 0xF0 && b <= 0xF4) {
-            len = 4;
-            if (b == 0xF0) lo = 0x90;
-            if (b == 0xF4) hi = 0x8F;
-        } else {
-            return false;
-        }
-        if (i + len > n) return false;
-        const auto b1 = static_cast<unsigned char>(s[i + 1]);
-        if (b1 < lo || b1 > hi) return false;
-        for (std::size_t k = 2; k < len; ++k) {
-            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-        }
-        i += len;
-    }
-    return true;
-}
-
-void collect_jsonl_files(const fs::path& directory, std::vector<fs::path>& files) {
-    std::set<DirId> ancestors;
-    struct stat st {};
-    if (::stat(directory.c_str(), &st) == 0) ancestors.insert({st.st_dev, st.st_ino});
-    collect(directory, files, ancestors);
-}
-
-std::optional<UsageLine> read_usage_line(std::string_view rawLine) {
-    const std::string_view text = trim_white_space(rawLine);
-    if (text.empty()) return std::nullopt;
-    // A line without the text "usage" cannot hold that member unless the name
-    // is spelt with \u escapes; skipping it avoids parsing large tool output.
-    if (text.find("usage") == std::string_view::npos && text.find("\\u") == std::string_view::npos)
-        return std::nullopt;
+std::optional<UsageLine> read_with_tree(std::string_view text) {
     corvane_json::ParseOptions options;
     options.maxDepth = kMaxDepth;
     auto parsed = corvane_json::parse_json_tree(text, options);
@@ -227,30 +241,216 @@ std::optional<UsageLine> read_usage_line(std::string_view rawLine) {
     if (!message || !message->is_object()) return std::nullopt;
     const auto* usage = member(*message, "usage");
     if (!usage || !usage->is_object()) return std::nullopt;
-    const auto output = non_negative_integer(member(*usage, "output_tokens"));
-    if (!output) return std::nullopt;
+    LineFields f;
+    f.output = non_negative_integer(member(*usage, "output_tokens"));
+    if (!f.output) return std::nullopt;
+    for (const char* term : kInputTerms) f.input = saturating_add(f.input, non_negative_integer(member(*usage, term)).value_or(0));
+    const auto timestamp = string_member(line, "timestamp");
+    if (!timestamp) return std::nullopt;
+    f.timestamp = *timestamp;
+    f.model = string_member(*message, "model");
+    f.messageId = string_member(*message, "id");
+    f.requestId = string_member(line, "requestId");
+    const auto* uuid = member(line, "uuid");
+    f.hasUuid = uuid != nullptr;
+    f.uuid = string_member(line, "uuid");
+    return make_usage_line(f);
+}
 
-    std::uint64_t input = 0;
-    for (const char* term : {"input_tokens", "cache_creation_input_tokens", "cache_read_input_tokens"})
-        input = saturating_add(input, non_negative_integer(member(*usage, term)).value_or(0));
+// ---- the fast reader: simdjson's DOM, validated in full ----
+//
+// It accepts exactly what the tree reader accepts, or gives up: anything it
+// refuses (numbers past 64 bits among them) is handed to the tree reader, so
+// malformed lines cost a second parse but never a different verdict.
 
-    const auto* timestamp = member(line, "timestamp");
-    if (!timestamp || !timestamp->is_string()) return std::nullopt;
-    auto instant = corvane_json::parse_wire_date(timestamp->get_ref<const std::string&>());
-    if (!instant) return std::nullopt;
+using simdjson::dom::element;
 
-    UsageLine out;
-    UsageRecord& r = out.record;
-    r.providerId = "claude_code_local";
-    const auto* model = member(*message, "model");
-    r.model = model && model->is_string() ? model->get<std::string>() : "unknown";
-    r.timestamp = std::chrono::floor<std::chrono::microseconds>(instant.value());
-    r.inputTokens = static_cast<std::uint32_t>(std::min(input, kU32Max));
-    r.outputTokens = static_cast<std::uint32_t>(std::min(*output, kU32Max));
-    r.confidence = Confidence::Estimated;
-    out.dedupKey = dedup_key(line, *message);
-    out.tokenTotal = saturating_add(input, *output);
-    return out;
+std::optional<std::uint64_t> non_negative_integer(element e) {
+    std::uint64_t u = 0;
+    if (e.is_uint64() && e.get_uint64().get(u) == simdjson::SUCCESS) return u;
+    std::int64_t i = 0;
+    // "-0" reads as a signed zero here too.
+    if (e.is_int64() && e.get_int64().get(i) == simdjson::SUCCESS && i >= 0) return static_cast<std::uint64_t>(i);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> as_string(const std::optional<element>& e) {
+    std::string_view s;
+    if (!e || e->get_string().get(s) != simdjson::SUCCESS) return std::nullopt;
+    return s;
+}
+
+// Members looked up by walking the object, so a repeated name resolves to its
+// last value, as in the tree.
+template <std::size_t N>
+void pick(element value, const std::string_view (&names)[N], std::optional<element> (&out)[N]) {
+    simdjson::dom::object object;
+    if (value.get_object().get(object) != simdjson::SUCCESS) return;
+    for (auto field : object) {
+        for (std::size_t k = 0; k < N; ++k) {
+            if (field.key == names[k]) {
+                out[k] = field.value;
+                break;
+            }
+        }
+    }
+}
+
+// simdjson refuses a line as deep as the limit only when its innermost container
+// is not empty; such lines take the tree reader, which decides them exactly.
+constexpr std::size_t kParserDepth = kMaxDepth;
+constexpr std::size_t kKeptParserCapacity = 256u << 10;  // about 13 bytes per byte of line
+
+class LineParser {
+public:
+    LineParser() { reset(); }
+
+    // `text` must be followed by simdjson::SIMDJSON_PADDING readable bytes.
+    std::optional<UsageLine> read(std::string_view text) {
+        if (!ready_) {
+            reset();
+            if (!ready_) return read_with_tree(text);
+        }
+        auto root = parser_.parse(text.data(), text.size(), /*realloc_if_needed=*/false);
+        std::optional<UsageLine> out;
+        if (root.error()) {
+            out = read_with_tree(text);
+        } else {
+            out = from_dom(root.value_unsafe());
+        }
+        if (parser_.capacity() > kKeptParserCapacity) reset();
+        return out;
+    }
+
+private:
+    void reset() {
+        parser_ = simdjson::dom::parser();
+        // Without its buffers (and so its depth limit) the parser is not used.
+        ready_ = parser_.allocate(16 * 1024, kParserDepth) == simdjson::SUCCESS;
+    }
+
+    static std::optional<UsageLine> from_dom(element line) {
+        if (!line.is_object()) return std::nullopt;
+        static constexpr std::string_view kTop[] = {"message", "timestamp", "requestId", "uuid"};
+        std::optional<element> top[4];
+        pick(line, kTop, top);
+        if (!top[0] || !top[0]->is_object()) return std::nullopt;
+        static constexpr std::string_view kMessage[] = {"usage", "model", "id"};
+        std::optional<element> message[3];
+        pick(*top[0], kMessage, message);
+        if (!message[0] || !message[0]->is_object()) return std::nullopt;
+        static constexpr std::string_view kUsage[] = {"output_tokens", "input_tokens", "cache_creation_input_tokens",
+                                                      "cache_read_input_tokens"};
+        std::optional<element> usage[4];
+        pick(*message[0], kUsage, usage);
+        LineFields f;
+        if (!usage[0]) return std::nullopt;
+        f.output = non_negative_integer(*usage[0]);
+        if (!f.output) return std::nullopt;
+        for (std::size_t k = 1; k < 4; ++k) {
+            if (usage[k]) f.input = saturating_add(f.input, non_negative_integer(*usage[k]).value_or(0));
+        }
+        const auto timestamp = as_string(top[1]);
+        if (!timestamp) return std::nullopt;
+        f.timestamp = *timestamp;
+        f.model = as_string(message[1]);
+        f.messageId = as_string(message[2]);
+        f.requestId = as_string(top[2]);
+        f.hasUuid = top[3].has_value();
+        f.uuid = as_string(top[3]);
+        return make_usage_line(f);
+    }
+
+    simdjson::dom::parser parser_;
+    bool ready_ = false;
+};
+
+// A line without the text "usage" cannot hold that member unless the name is
+// spelt with \u escapes; skipping it avoids parsing large tool output.
+bool may_hold_usage(std::string_view text) {
+    return text.find("usage") != std::string_view::npos || text.find("\\u") != std::string_view::npos;
+}
+
+// The reader's own copy of a line, padded, for callers that hand in a bare view.
+std::optional<UsageLine> read_unpadded(LineParser& parser, std::string_view text) {
+    thread_local std::string padded;
+    padded.assign(text);
+    padded.append(simdjson::SIMDJSON_PADDING, '\0');
+    return parser.read(std::string_view(padded.data(), text.size()));
+}
+
+// One slot per response in first-seen order; a later copy with more tokens
+// (streaming writes partial counts first) replaces the content. Lines without
+// a key are never merged.
+class Slots {
+public:
+    void add(UsageLine&& line) {
+        if (!line.dedupKey) {
+            slots_.push_back(std::move(line));
+            return;
+        }
+        auto [it, inserted] = slotOfKey_.try_emplace(*line.dedupKey, slots_.size());
+        if (inserted) {
+            slots_.push_back(std::move(line));
+        } else if (line.tokenTotal > slots_[it->second].tokenTotal) {
+            slots_[it->second] = std::move(line);
+        }
+    }
+    std::vector<UsageLine>& lines() { return slots_; }
+
+private:
+    std::vector<UsageLine> slots_;
+    std::unordered_map<std::string, std::size_t> slotOfKey_;
+};
+
+// The usage lines of one file, already merged within the file: merging the
+// files' lists in walk order then gives what one pass over every line gives.
+std::vector<UsageLine> read_file(const fs::path& file, FileBuffer& buffer, LineParser& parser) {
+    Slots slots;
+    if (buffer.read(file) && simdjson::validate_utf8(buffer.data(), buffer.size())) {
+        const std::string_view text(buffer.data(), buffer.size());
+        std::size_t pos = 0;
+        while (pos <= text.size()) {
+            std::size_t nl = text.find('\n', pos);
+            const bool last = nl == std::string_view::npos;
+            std::string_view line = text.substr(pos, last ? std::string_view::npos : nl - pos);
+            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+            line = trim_white_space(line);
+            // Every line is followed by the rest of the file and the padding.
+            if (!line.empty() && may_hold_usage(line)) {
+                if (auto usage = parser.read(line)) slots.add(std::move(*usage));
+            }
+            if (last) break;
+            pos = nl + 1;
+        }
+    }
+    buffer.trim();
+    return std::move(slots.lines());
+}
+
+unsigned available_cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) { return simdjson::validate_utf8(s.data(), s.size()); }
+
+void collect_jsonl_files(const fs::path& directory, std::vector<fs::path>& files) {
+    std::set<DirId> ancestors;
+    struct stat st {};
+    if (::stat(directory.c_str(), &st) == 0) ancestors.insert({st.st_dev, st.st_ino});
+    collect(directory, files, ancestors);
+}
+
+std::optional<UsageLine> read_usage_line(std::string_view rawLine) {
+    const std::string_view text = trim_white_space(rawLine);
+    if (text.empty() || !may_hold_usage(text)) return std::nullopt;
+    thread_local LineParser parser;
+    return read_unpadded(parser, text);
 }
 
 std::optional<fs::path> ClaudeCodeLocalConnector::log_root() const {
@@ -267,36 +467,29 @@ ConnectorResult<std::vector<UsageRecord>> ClaudeCodeLocalConnector::fetch_usage(
     std::vector<fs::path> files;
     collect_jsonl_files(*root, files);
 
-    // One slot per response in first-seen order; a later copy with more
-    // tokens (streaming writes partial counts first) replaces the content.
-    std::vector<UsageLine> slots;
-    std::unordered_map<std::string, std::size_t> slotOfKey;
-    for (const auto& file : files) {
-        auto bytes = read_whole_file(file);
-        if (!bytes || !is_valid_utf8(*bytes)) continue;
-        std::string_view text = *bytes;
-        std::size_t pos = 0;
-        while (pos <= text.size()) {
-            std::size_t nl = text.find('\n', pos);
-            const bool last = nl == std::string_view::npos;
-            std::string_view line = text.substr(pos, last ? std::string_view::npos : nl - pos);
-            if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-            if (auto usage = read_usage_line(line)) {
-                if (!usage->dedupKey) {
-                    slots.push_back(std::move(*usage));
-                } else {
-                    auto [it, inserted] = slotOfKey.try_emplace(*usage->dedupKey, slots.size());
-                    if (inserted) {
-                        slots.push_back(std::move(*usage));
-                    } else if (usage->tokenTotal > slots[it->second].tokenTotal) {
-                        slots[it->second] = std::move(*usage);
-                    }
-                }
-            }
-            if (last) break;
-            pos = nl + 1;
-        }
+    // Files are read in parallel, each into its own list; the lists are merged
+    // in walk order, so the outcome does not depend on the number of workers.
+    std::vector<std::vector<UsageLine>> perFile(files.size());
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        FileBuffer buffer;
+        LineParser parser;
+        for (std::size_t i; (i = next.fetch_add(1)) < files.size();) perFile[i] = read_file(files[i], buffer, parser);
+    };
+    const unsigned wanted = workers_ ? workers_ : std::min(available_cores(), kMaxWorkers);
+    const std::size_t helpers = std::min<std::size_t>(wanted, files.size()) - (files.empty() ? 0 : 1);
+    std::vector<std::thread> pool;
+    pool.reserve(helpers);
+    for (std::size_t k = 0; k < helpers; ++k) pool.emplace_back(work);
+    work();
+    for (auto& t : pool) t.join();
+
+    Slots merged;
+    for (auto& lines : perFile) {
+        for (auto& line : lines) merged.add(std::move(line));
+        std::vector<UsageLine>().swap(lines);
     }
+    std::vector<UsageLine>& slots = merged.lines();
 
     const date::sys_days first{range.start};
     const date::sys_days lastDay{range.end};

@@ -19,6 +19,12 @@ public:
     // Root under $HOME.
     ClaudeCodeLocalConnector() = default;
     explicit ClaudeCodeLocalConnector(std::filesystem::path root) : root_(std::move(root)) {}
+    // `workers` files are read at once; 0 picks one per available core, at
+    // most kMaxWorkers. The result is the same for every count.
+    ClaudeCodeLocalConnector(std::optional<std::filesystem::path> root, unsigned workers)
+        : root_(std::move(root)), workers_(workers) {}
+
+    static constexpr unsigned kMaxWorkers = 8;
 
     // The configured root, else $HOME/.claude/projects; none when HOME is unset.
     std::optional<std::filesystem::path> log_root() const;
@@ -31,6 +37,7 @@ public:
 
 private:
     std::optional<std::filesystem::path> root_;
+    unsigned workers_ = 0;
 };
 
 // Appends every *.jsonl file below `directory`, depth first in listing order,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -48,6 +49,32 @@ void append_checked_string(std::string& out, const std::string& text) {
     append_json_string(out, text);
 }
 
+// Below 2^53 an integer is exactly its double, whose ECMAScript form is the
+// plain decimal digits.
+constexpr std::uint64_t kExactDoubleIntegers = std::uint64_t{1} << 53;
+
+// UTF-8 byte order is code point order, which is UTF-16 order except where a
+// character from U+E000 on meets one past U+FFFF; names without such
+// characters (leading bytes 0xEE and up) sort the same either way.
+bool orders_as_utf16(std::string_view name) {
+    for (char c : name) {
+        if (static_cast<unsigned char>(c) >= 0xEE) return false;
+    }
+    return true;
+}
+
+template <class BasicJson>
+void write_canonical(std::string& out, const BasicJson& value);
+
+template <class BasicJson>
+void write_member(std::string& out, bool& first, const std::string& name, const BasicJson& value) {
+    if (!first) out.push_back(',');
+    first = false;
+    append_json_string(out, name);
+    out.push_back(':');
+    write_canonical(out, value);
+}
+
 template <class BasicJson>
 void write_canonical(std::string& out, const BasicJson& value) {
     using nlohmann::detail::value_t;
@@ -55,16 +82,22 @@ void write_canonical(std::string& out, const BasicJson& value) {
         case value_t::null:
         case value_t::discarded: out.append("null"); return;
         case value_t::boolean: out.append(value.template get<bool>() ? "true" : "false"); return;
-        case value_t::number_integer:
-        case value_t::number_unsigned:
-        case value_t::number_float: {
-            // Every number is an IEEE-754 double in this form.
-            const double d = value.template get<double>();
-            auto text = ecmascript_number_text(d);
-            if (!text) throw CanonicalError(JsonErrorKind::InvalidFloat);
-            out.append(*text);
-            return;
+        case value_t::number_integer: {
+            const std::int64_t v = value.template get<std::int64_t>();
+            const std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+            if (magnitude < kExactDoubleIntegers) {
+                append_integer(out, v);
+                return;
+            }
+            break;
         }
+        case value_t::number_unsigned:
+            if (value.template get<std::uint64_t>() < kExactDoubleIntegers) {
+                append_integer(out, value.template get<std::uint64_t>());
+                return;
+            }
+            break;
+        case value_t::number_float: break;
         case value_t::string: append_checked_string(out, value.template get_ref<const std::string&>()); return;
         case value_t::binary: throw CanonicalError(JsonErrorKind::InvalidText);
         case value_t::array: {
@@ -80,6 +113,21 @@ void write_canonical(std::string& out, const BasicJson& value) {
         }
         case value_t::object: {
             using Iter = decltype(value.begin());
+            if constexpr (std::is_same_v<BasicJson, nlohmann::json>) {
+                // The tree keeps its names in byte order; most of the time that is the order wanted.
+                bool inOrder = true;
+                for (auto it = value.begin(); it != value.end(); ++it) {
+                    if (!is_valid_utf8(it.key())) throw CanonicalError(JsonErrorKind::InvalidText);
+                    inOrder = inOrder && orders_as_utf16(it.key());
+                }
+                if (inOrder) {
+                    out.push_back('{');
+                    bool first = true;
+                    for (auto it = value.begin(); it != value.end(); ++it) write_member(out, first, it.key(), it.value());
+                    out.push_back('}');
+                    return;
+                }
+            }
             std::vector<Iter> members;
             members.reserve(value.size());
             for (auto it = value.begin(); it != value.end(); ++it) {
@@ -91,17 +139,16 @@ void write_canonical(std::string& out, const BasicJson& value) {
                       [](const Iter& a, const Iter& b) { return utf16_less(a.key(), b.key()); });
             out.push_back('{');
             bool first = true;
-            for (const auto& it : members) {
-                if (!first) out.push_back(',');
-                first = false;
-                append_json_string(out, it.key());
-                out.push_back(':');
-                write_canonical(out, it.value());
-            }
+            for (const auto& it : members) write_member(out, first, it.key(), it.value());
             out.push_back('}');
             return;
         }
     }
+    // Every number is an IEEE-754 double in this form.
+    const double d = value.template get<double>();
+    auto text = ecmascript_number_text(d);
+    if (!text) throw CanonicalError(JsonErrorKind::InvalidFloat);
+    out.append(*text);
 }
 
 template <class BasicJson>

@@ -1,11 +1,15 @@
 #include "core/models/json/json_parse.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#include <simdjson.h>
 
 #include "core/models/json/json_text.h"
 
@@ -91,15 +95,13 @@ public:
     bool end_array() { return close(); }
 
     bool key(string_t& k) {
-        json& object = *stack_.back();
-        auto it = object.find(k);
-        if (it != object.end()) {
-            if (options_.duplicateKeys == DuplicateKeys::Reject) return fail("duplicate key \"" + k + "\"");
-            *it = nullptr;  // the later value replaces the earlier one
-            slot_ = &*it;
-        } else {
-            slot_ = &object[std::move(k)];
+        auto& members = *stack_.back()->get_ptr<json::object_t*>();
+        auto [it, inserted] = members.try_emplace(std::move(k));
+        if (!inserted) {
+            if (options_.duplicateKeys == DuplicateKeys::Reject) return fail("duplicate key \"" + it->first + "\"");
+            it->second = nullptr;  // the later value replaces the earlier one
         }
+        slot_ = &it->second;
         return true;
     }
 
@@ -167,6 +169,122 @@ private:
     JsonError error_;
 };
 
+// ---- the fast path ----
+//
+// simdjson validates the whole text and writes its tape; the tree is built
+// from the tape. It takes only texts whose tree it can build exactly as the
+// path above would; for everything else (every failure included) it gives
+// up and the path above runs, so verdicts, trees and error texts are that
+// path's alone.
+
+// simdjson reads "-0" as the integer 0, so "0" and "-0" (an unsigned and a
+// signed zero in the tree) cannot be told apart on the tape. A text that may
+// hold the number -0 takes the path above.
+bool may_hold_negative_zero(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while ((p = static_cast<const char*>(std::memchr(p, '-', static_cast<std::size_t>(end - p)))) != nullptr) {
+        const bool startsToken = p == text.data() || !std::isalnum(static_cast<unsigned char>(p[-1]));
+        if (startsToken && p + 1 < end && p[1] == '0') {
+            const char after = p + 2 < end ? p[2] : ' ';
+            if (!std::isdigit(static_cast<unsigned char>(after)) && after != '.' && after != 'e' && after != 'E') return true;
+        }
+        ++p;
+    }
+    return false;
+}
+
+// The deepest nesting the fast path builds; deeper limits take the path above,
+// whose builder does not recurse.
+constexpr std::size_t kFastDepthLimit = 1024;
+// Texts up to this size keep the parser's buffers (about 13 bytes per byte of
+// capacity) for the next text on the thread; a larger one frees them.
+constexpr std::size_t kKeptFastCapacity = 32u << 10;
+
+class FastParser {
+public:
+    std::optional<json> parse(std::string_view text, const ParseOptions& options) {
+        if (options.maxDepth > kFastDepthLimit || may_hold_negative_zero(text)) return std::nullopt;
+        if (!ready_) {
+            if (parser_.allocate(4096, kFastDepthLimit + 1) != simdjson::SUCCESS) return std::nullopt;
+            ready_ = true;
+        }
+        padded_.reserve(text.size() + simdjson::SIMDJSON_PADDING);
+        padded_.assign(text);
+        padded_.append(simdjson::SIMDJSON_PADDING, '\0');
+        std::optional<json> tree;
+        auto root = parser_.parse(padded_.data(), text.size(), /*realloc_if_needed=*/false);
+        if (!root.error()) {
+            json out;
+            if (build(root.value_unsafe(), out, 0, options)) tree = std::move(out);
+        }
+        if (parser_.capacity() > kKeptFastCapacity || padded_.capacity() > kKeptFastCapacity) {
+            parser_ = simdjson::dom::parser();
+            ready_ = false;
+            std::string().swap(padded_);
+        }
+        return tree;
+    }
+
+private:
+    static bool build(simdjson::dom::element e, json& out, std::size_t depth, const ParseOptions& options) {
+        using simdjson::dom::element_type;
+        switch (e.type()) {
+            case element_type::NULL_VALUE: out = nullptr; return true;
+            case element_type::BOOL: out = e.get_bool().value_unsafe(); return true;
+            case element_type::INT64: {
+                const std::int64_t v = e.get_int64().value_unsafe();
+                // Without a minus sign (the only signed zero is ruled out above).
+                if (v >= 0) out = static_cast<std::uint64_t>(v);
+                else out = v;
+                return true;
+            }
+            case element_type::UINT64: out = e.get_uint64().value_unsafe(); return true;
+            case element_type::DOUBLE: {
+                const double v = e.get_double().value_unsafe();
+                if (!std::isfinite(v)) return false;
+                out = v;
+                return true;
+            }
+            case element_type::STRING: out = std::string(e.get_string().value_unsafe()); return true;
+            case element_type::ARRAY: {
+                if (depth + 1 > options.maxDepth) return false;
+                simdjson::dom::array array;
+                if (e.get_array().get(array) != simdjson::SUCCESS) return false;
+                out = json::array();
+                auto& items = *out.get_ptr<json::array_t*>();
+                items.reserve(array.size());
+                for (auto item : array) {
+                    items.emplace_back();
+                    if (!build(item, items.back(), depth + 1, options)) return false;
+                }
+                return true;
+            }
+            case element_type::OBJECT: {
+                if (depth + 1 > options.maxDepth) return false;
+                simdjson::dom::object object;
+                if (e.get_object().get(object) != simdjson::SUCCESS) return false;
+                out = json::object();
+                auto& members = *out.get_ptr<json::object_t*>();
+                for (auto field : object) {
+                    auto [it, inserted] = members.try_emplace(std::string(field.key));
+                    if (!inserted) {
+                        if (options.duplicateKeys == DuplicateKeys::Reject) return false;
+                        it->second = nullptr;
+                    }
+                    if (!build(field.value, it->second, depth + 1, options)) return false;
+                }
+                return true;
+            }
+        }
+        return false;
+    }
+
+    simdjson::dom::parser parser_;
+    std::string padded_;
+    bool ready_ = false;
+};
+
 }  // namespace
 
 Result<json> parse_json_tree(std::string_view text, const ParseOptions& options) {
@@ -187,6 +305,10 @@ Result<json> parse_json_tree(std::string_view text, const ParseOptions& options)
         JsonError error{JsonErrorKind::Syntax, "unexpected NUL byte", 0, 0, {}};
         place(error, text, nul + 1);
         return error;
+    }
+    {
+        thread_local FastParser fast;
+        if (auto tree = fast.parse(text, options)) return std::move(*tree);
     }
     const char* readTo = text.data();
     TrackingIterator first{text.data(), &readTo};

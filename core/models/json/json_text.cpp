@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <simdjson.h>
+
 namespace corvane_json {
 namespace {
 
@@ -68,14 +70,7 @@ Digits shortest_digits(double value) {
 
 }  // namespace
 
-bool is_valid_utf8(std::string_view text) {
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t len = utf8_sequence_length(text, i);
-        if (len == 0) return false;
-        i += len;
-    }
-    return true;
-}
+bool is_valid_utf8(std::string_view text) { return simdjson::validate_utf8(text.data(), text.size()); }
 
 std::string utf8_lossy(std::string_view bytes) {
     static constexpr std::string_view replacement = "\xEF\xBF\xBD";

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
+#include "core/hostsync/carrier.h"
+#include "core/hostsync/dates.h"
 #include "core/syncd/sessions.h"
+#include "core/syncd/syncd_daemon.h"
 #include "platform/base/system_log.h"
 #include "core/syncd/syncd_router.h"
 #include "core/models/json/json_text.h"
@@ -125,6 +130,127 @@ TEST_F(StoreWriterTest, CoalescesRequestsAndWritesTheLatestStore) {
     EXPECT_EQ(parsed.value().sessions, store->value.sessions);
     EXPECT_EQ(file_mode(path), 0600u);
 }
+
+
+namespace delivery_cache {
+
+namespace hc = corvane_hostsync::carrier;
+namespace hm = corvane_hostsync::model;
+using std::chrono::system_clock;
+
+hm::Instant at(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
+
+// A committed carrier with both sidecars, its transport clock at `transport`.
+std::string committed_text(std::string_view transport, int providers) {
+    // One provider per catalogue entry, as the phone's snapshot keys them.
+    static const char* const kSlugs[] = {"claude-subscription", "chatgpt-subscription", "openai-api"};
+    hm::PersistedState s;
+    for (int k = 0; k < providers; ++k) {
+        hm::Provider p;
+        p.id = "P-" + std::to_string(k);
+        p.kind = hm::ProviderKind::Subscription;
+        p.displayName = "Claude";
+        p.slug = kSlugs[k % 3];
+        hm::UsageState u;
+        u.lastReadAt = at("2026-04-01T11:00:00Z");
+        u.windowKey = "five_hour";
+        u.limitWindowSeconds = 18000;
+        u.directPercent = 0.25 * k;
+        p.usageState = u;
+        s.providers.push_back(std::move(p));
+    }
+    auto built = hc::build_committed_carrier(s, {at("2026-04-01T12:00:00Z"), at(transport)}, false, "0.8.0");
+    EXPECT_TRUE(built.ok());
+    return built.ok() ? built.value().state.to_json_text() : std::string();
+}
+
+class SettableClock final : public SyncdClock {
+public:
+    system_clock::time_point now() const override { return now_.load(); }
+    bool sleep_for(std::chrono::seconds, std::stop_token) const override { return false; }
+    void set(system_clock::time_point t) { now_.store(t); }
+
+private:
+    std::atomic<system_clock::time_point> now_{};
+};
+
+class DeliveryCacheTest : public SyncdTest {
+protected:
+    // The same deliveries through the cache and without it.
+    void expectSameDelivery(V version, const char* what) {
+        const Delivery cached = deliver_snapshot(cachedState_, version, services_);
+        const Delivery full = deliver_snapshot(fullState_, version, services_);
+        EXPECT_EQ(cached.outcome, full.outcome) << what;
+        EXPECT_EQ(cached.body, full.body) << what;
+    }
+
+    void SetUp() override {
+        SyncdTest::SetUp();
+        cachedState_ = AppState::create(config_, {}, PinState{}, {}, root_ / "sessions.json", clock_);
+        fullState_ = cachedState_;
+        fullState_.deliveryCache.reset();
+    }
+
+    std::shared_ptr<SettableClock> clock_ = std::make_shared<SettableClock>();
+    CarrierServices services_ = committed_carrier_services();
+    AppState cachedState_;
+    AppState fullState_;
+};
+
+TEST_F(DeliveryCacheTest, AnswersAreThoseOfAFullPreparation) {
+    write_file(config_.statePath, committed_text("2026-04-01T12:00:05Z", 3));
+    const system_clock::time_point t0 = at_unix(1775046000);  // 2026-04-01T12:20:00Z
+    using std::chrono::nanoseconds;
+    // Whole seconds, milliseconds, microseconds and nanoseconds give stamps of different lengths.
+    for (const auto step : {nanoseconds(0), nanoseconds(250'000'000), nanoseconds(1'000'001'000), nanoseconds(2'000'000'001),
+                            nanoseconds(5'000'000'000)}) {
+        clock_->set(t0 + step);
+        expectSameDelivery(V::V3, "later instant");
+    }
+    EXPECT_EQ(cachedState_.deliveryCache->size(), 1u);
+    const Delivery first = deliver_snapshot(cachedState_, V::V3, services_);
+    ASSERT_EQ(first.outcome, DeliveryOutcome::Delivered) << read_file(config_.statePath);
+    EXPECT_NE(first.body.find(R"("snapshotTransportAt":"2026-04-01T12:20:05Z")"), std::string::npos);
+
+    // An instant before the prepared one, another account, the other wire version.
+    clock_->set(t0 - std::chrono::seconds(1));
+    expectSameDelivery(V::V3, "earlier instant");
+    clock_->set(t0 + std::chrono::seconds(6));
+    {
+        std::unique_lock lock(cachedState_.publisherAccountId->mutex);
+        cachedState_.publisherAccountId->value = "acct-1";
+    }
+    expectSameDelivery(V::V3, "account set");
+    expectSameDelivery(V::V1, "wire version 1");
+
+    // A new file is prepared afresh; unreadable and refused files too.
+    write_file(config_.statePath, committed_text("2026-04-01T12:00:07Z", 1));
+    expectSameDelivery(V::V3, "changed file");
+    write_file(config_.statePath, R"({"wireContract":{"desktopVersion":"0.7.0"}})");
+    expectSameDelivery(V::V3, "refused file");
+    expectSameDelivery(V::V3, "refused file again");
+    write_file(config_.statePath, "{");
+    expectSameDelivery(V::V3, "unparsable file");
+    std::filesystem::remove(config_.statePath);
+    expectSameDelivery(V::V3, "missing file");
+}
+
+TEST_F(DeliveryCacheTest, ASidecarRefusedAtOneInstantIsNotKeptRefused) {
+    // Stored transport ahead of the clock: the v3 sidecar cannot move yet.
+    write_file(config_.statePath, committed_text("2026-04-01T12:20:10Z", 2));
+    const system_clock::time_point t0 = at_unix(1775046000);
+    corvane::platform::ScopedLogCapture capture;
+    clock_->set(t0);
+    expectSameDelivery(V::V3, "transport ahead");
+    EXPECT_EQ(deliver_snapshot(cachedState_, V::V3, services_).outcome, DeliveryOutcome::Refused);
+    clock_->set(t0 + std::chrono::seconds(11));
+    expectSameDelivery(V::V3, "transport passed");
+    EXPECT_EQ(deliver_snapshot(cachedState_, V::V3, services_).outcome, DeliveryOutcome::Delivered);
+    // Each dropped sidecar was reported by each delivery that dropped it.
+    EXPECT_GE(capture.entries().size(), 4u);
+}
+
+}  // namespace delivery_cache
 
 }  // namespace
 }  // namespace corvane_syncd::testing

@@ -149,6 +149,11 @@ TEST(ClaudeCodeLine, TokenRules) {
         {R"({"input_tokens":18446744073709551615,"cache_read_input_tokens":5,"output_tokens":0})",
          std::pair{4294967295u, 0u}},
         {R"({"input_tokens":4294967295,"cache_read_input_tokens":1,"output_tokens":0})", std::pair{4294967295u, 0u}},
+        // Past 64 bits an integer reads as a number with a fraction: counted as 0.
+        {R"({"input_tokens":100000000000000000000,"output_tokens":3})", std::pair{0u, 3u}},
+        // A repeated name counts with its last value; "-0" is the integer zero.
+        {R"({"output_tokens":1,"input_tokens":4,"output_tokens":7,"input_tokens":5})", std::pair{5u, 7u}},
+        {R"({"output_tokens":-0})", std::pair{0u, 0u}},
         {R"({"output_tokens":12.0})", std::nullopt},
         {R"({"output_tokens":-1})", std::nullopt},
         {R"({"output_tokens":"5"})", std::nullopt},
@@ -184,6 +189,12 @@ TEST(ClaudeCodeLine, ShapeRules) {
         {"{\"message\":[]," + ts + "}", std::nullopt},
         {"{\"message\":{\"usage\":null}," + ts + "}", std::nullopt},
         {"{\"message\":{\"\\u0075sage\":{\"output_tokens\":1}}," + ts + "}", "unknown"},  // escaped name
+        {"{\"message\":{\"model\":\"a\",\"model\":\"b\"," + u + "}," + ts + "}", "b"},
+        {"{\"message\":{" + u + "},\"message\":{\"usage\":{}}," + ts + "}", std::nullopt},
+        {"{\"message\":{" + u + "}," + ts + ",\"deep\":" + std::string(127, '[') + std::string(127, ']') + "}", "unknown"},
+        {"{\"message\":{" + u + "}," + ts + ",\"deep\":" + std::string(128, '[') + std::string(128, ']') + "}", std::nullopt},
+        {"{\"message\":{\"model\":\"\\ud800\"," + u + "}," + ts + "}", std::nullopt},  // lone surrogate
+        {"\xEF\xBB\xBF{\"message\":{" + u + "}," + ts + "}", std::nullopt},                // byte-order mark
         {"   ", std::nullopt},
         {"", std::nullopt},
         {"not json", std::nullopt},
@@ -195,6 +206,28 @@ TEST(ClaudeCodeLine, ShapeRules) {
         if (line) {
             EXPECT_EQ(line->record.model, *c.model);
         }
+    }
+}
+
+TEST_F(ClaudeCodeLogs, ResultDoesNotDependOnTheNumberOfReaders) {
+    // Copies of responses spread over many files, larger copies later, keyless lines between.
+    for (int f = 0; f < 24; ++f) {
+        std::string text;
+        for (int r = 0; r < 30; ++r) {
+            const int response = (f * 7 + r) % 45;
+            const std::string id = "\"msg_" + std::to_string(response) + "\"";
+            text += assistant("\"u-" + std::to_string(f) + "-" + std::to_string(r) + "\"", id, "\"req\"",
+                              "2025-03-1" + std::to_string(response % 10) + "T08:00:00Z", usage(1, 1 + (f + r) % 9)) +
+                    "\n";
+            if (r % 10 == 0) text += assistant("", "null", "", "2025-03-02T00:00:00Z", usage(0, f)) + "\n";
+        }
+        write("p" + std::to_string(f % 5) + "/s" + std::to_string(f) + ".jsonl", text);
+    }
+    const auto one = ClaudeCodeLocalConnector(projects, 1).fetch_usage(kMarch);
+    ASSERT_TRUE(one.ok());
+    EXPECT_EQ(one.value().size(), 45u + 24u * 3u);
+    for (unsigned workers : {2u, 4u, 7u, 0u}) {
+        EXPECT_EQ(ClaudeCodeLocalConnector(projects, workers).fetch_usage(kMarch).value(), one.value()) << workers;
     }
 }
 

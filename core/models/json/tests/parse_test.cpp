@@ -32,6 +32,24 @@ TEST(CoreJsonParse, NumberKindsStayApart) {
     EXPECT_TRUE(t["zero"].is_number_unsigned());
 }
 
+TEST(CoreJsonParse, SignedZeroWhereverItStands) {
+    for (const char* text : {"-0", "[-0]", "[1,-0]", "{\"a\":[ -0 ]}", "{\"a\":-0}"}) {
+        auto tree = parse_json_tree(text);
+        ASSERT_TRUE(tree.ok()) << text;
+        const json* v = &*tree;
+        while (!v->is_number()) v = v->is_array() ? &v->back() : &(*v)["a"];
+        EXPECT_TRUE(v->is_number_integer() && !v->is_number_unsigned()) << text;
+    }
+    // "-0" inside texts (dates, words) is no number; the zero beside them stays unsigned.
+    auto tree = parse_json_tree(R"({"d":"2026-04-01T08:00:00-05:00","s":"x -0 y","n":0,"m":-10,"f":-0.5})");
+    ASSERT_TRUE(tree.ok());
+    EXPECT_EQ((*tree)["d"], "2026-04-01T08:00:00-05:00");
+    EXPECT_EQ((*tree)["s"], "x -0 y");
+    EXPECT_TRUE((*tree)["n"].is_number_unsigned());
+    EXPECT_EQ((*tree)["m"].get<std::int64_t>(), -10);
+    EXPECT_EQ((*tree)["f"].get<double>(), -0.5);
+}
+
 TEST(CoreJsonParse, DuplicateKeysLastWinsOrRejected) {
     auto tree = parse_json_tree(R"({"a":1,"b":{"x":[1,2]},"a":2,"b":true})");
     ASSERT_TRUE(tree.ok());
