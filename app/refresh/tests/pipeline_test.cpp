@@ -123,6 +123,46 @@ TEST_F(PipelineTest, OneRefreshFillsEveryProviderAndWritesEachFileOnce) {
     EXPECT_EQ(snapshot.providers().size(), providers.size());
 }
 
+// Providers that answer an error often quote the credential they were sent;
+// whatever a refresh logs, succeeding or failing, holds no stored secret.
+TEST_F(PipelineTest, NoStoredSecretReachesTheLog) {
+    const std::vector<std::pair<std::string, std::string>> vault{
+        {"claude_ai_session_cookie", "sk-ant-sid01-Qm9vdHN0cmFwQ29va2llVmFsdWUxMjM0NTY3ODkwYWJjZGVm"},
+        {"claude_ai_org_id", "org-1"},
+        {"chatgpt_access_token", "eyJhbGciOiJSUzI1NiJ9.eyJzdWIiOiJ1c2VyLTEyMyJ9.c2lnbmF0dXJlLXBhcnQtMTIzNDU2Nzg5MA"},
+        {"chatgpt_refresh_token", "rt_Zm9vYmFyYmF6cXV4MTIzNDU2Nzg5MGFiY2RlZmdoaWprbG1ub3A"},
+        {"chatgpt_account_id", "acct-1"},
+        {"openai_admin_key", "sk-admin-T3BlbkFJa2V5VmFsdWUxMjM0NTY3ODkwYWJjZGVmZ2hpams"},
+        {"anthropic_admin_key", "sk-ant-admin01-QW50aHJvcGljQWRtaW5LZXkxMjM0NTY3ODkwYWJjZA"},
+        {"openrouter_key", "sk-or-v1-0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"},
+    };
+    for (const auto& [key, value] : vault) KeychainVault::write(key, value);
+    addAll();
+    platform::ScopedLogCapture capture;
+
+    routeEverything();
+    refreshOnce();
+    // Then every provider refuses, quoting what it was sent.
+    std::string echoed;
+    for (const auto& [key, value] : vault) echoed += "\"" + value + "\" ";
+    for (const char* path : {kClaudeUsage, "/api/organizations", kChatUsage, "/v1/organization/costs",
+                             "/v1/organizations/cost_report", "/api/v1/credits", "/oauth/token"}) {
+        server.on("GET", path, ScriptedResponse::json(401, R"({"error":{"message":"invalid credential )" + echoed + "\"}}"));
+        server.on("POST", path, ScriptedResponse::json(400, R"({"error":"invalid_grant )" + echoed + "\"}"));
+    }
+    refreshOnce();
+
+    const auto entries = capture.entries();
+    ASSERT_FALSE(entries.empty());
+    for (const auto& entry : entries) {
+        const std::string line = entry.subsystem + " " + entry.category + " " + entry.message;
+        for (const auto& [key, value] : vault) {
+            if (value.size() < 16) continue;  // ids, not secrets
+            EXPECT_EQ(line.find(value), std::string::npos) << key << " in: " << line;
+        }
+    }
+}
+
 TEST_F(PipelineTest, TwoTriggersShareOneRefresh) {
     routeEverything();
     auto slow = ScriptedResponse::json(200, kClaudeBody);
