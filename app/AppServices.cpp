@@ -15,6 +15,7 @@
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
+#include "shared/surfaces/ProviderSortPreferenceStore.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -23,7 +24,8 @@ namespace corvane {
 
 AppServices::AppServices()
     // ---- later subsystems: one line each; replace the stand-in ----
-    : onboarding(std::make_unique<StoredOnboardingState>()),
+    : diagnosticsLog(std::make_unique<DiagnosticsLogService>()),
+      onboarding(std::make_unique<StoredOnboardingState>()),
       onboardingSheet(std::make_unique<OnboardingSheetNotAvailable>()),
       notifications(std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
           .defaults = CorvaneStorageContext::current().standardDefaults(),
@@ -47,7 +49,6 @@ AppServices::AppServices()
           relay::CloudSnapshotPublisher::Services::forController(*syncDaemon, ProviderStore::shared(), privacyAudit))),
       relayAccount(std::make_unique<relay::FileRelayAccountStore>()),
       hostNames(std::make_unique<sync::SystemHostNameCache>()),
-      diagnosticsLog(std::make_unique<DiagnosticsLogNotAvailable>()),
       widgetMigration(std::make_unique<WidgetDataMigrationNotAvailable>()),
       priceCatalogue(std::make_unique<PriceCatalogServiceFetch>()),
       startAtLoginPrompt(std::make_unique<AutostartPromptLaunches>()),
@@ -55,6 +56,7 @@ AppServices::AppServices()
       // ---- built ----
       store(ProviderStore::shared()),
       menuBar(MenuBarPreferences::shared()),
+      windowPreferences(ProviderSortPreferenceStore::create(CorvaneStorageContext::current())),
       hourlyUsage(HourlyUsageStore::shared()),
       secrets(std::make_unique<KeychainSecretStore>()),
       snapshots(std::make_unique<WidgetSnapshotPublisher>()),
@@ -130,6 +132,8 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .links = &CorvaneDeepLinkRouter::shared(),
                 .router = router.get(),
                 .updater = updater,
+                .syncDaemon = syncDaemon.get(),
+                .diagnosticsLog = &diagnosticsLog->store(),
             },
     };
 }
@@ -163,7 +167,7 @@ int AppServices::runWindowInstance(QApplication& app, const std::optional<QStrin
     QObject::connect(&handover, &platform::SessionHandoverService::reopenRequested, &window,
                      [this] { router->showMainWindow(std::nullopt); });
 
-    MenuBarExtra tray(MenuBarExtra::Services{*refresh, *router, *popoverContent});
+    MenuBarExtra tray(MenuBarExtra::Services{*refresh, *router, *popoverContent, {store, menuBar, *windowPreferences}});
     // Without a tray host, closing the window is the only way to quit.
     app.setQuitOnLastWindowClosed(!tray.install());
 

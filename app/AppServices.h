@@ -19,6 +19,7 @@
 #include "app/MainWindow.h"
 #include "app/MenuBarExtra.h"
 #include "app/WindowRouter.h"
+#include "app/diagnostics/DiagnosticsLogService.h"
 #include "app/refresh/RefreshServices.h"
 #include "app/relay/CloudSnapshotPublisher.h"
 #include "app/refresh/UsageRefresher.h"
@@ -38,6 +39,7 @@ namespace corvane {
 
 class HourlyUsageStore;
 class MenuBarPreferences;
+class ProviderSortPreferenceStore;
 class ProviderStore;
 struct EntryOptions;
 
@@ -55,6 +57,9 @@ public:
     int runBackgroundInstance(const std::filesystem::path& foregroundLease);
 
     // ---- subsystems that later issues build (stand-ins until then) ----
+    // First, so it takes in the lines of everything built after it and
+    // writes the last ones when everything else has gone.
+    std::unique_ptr<DiagnosticsLogService> diagnosticsLog;
     std::unique_ptr<OnboardingState> onboarding;
     std::unique_ptr<OnboardingSheet> onboardingSheet;
     std::unique_ptr<NotificationCentre> notifications;
@@ -71,7 +76,6 @@ public:
     std::unique_ptr<relay::CloudSnapshotPublisher> relayPublisher;
     std::unique_ptr<RelayAccountStore> relayAccount;
     std::unique_ptr<HostNameCache> hostNames;
-    std::unique_ptr<DiagnosticsLog> diagnosticsLog;
     std::unique_ptr<WidgetDataMigration> widgetMigration;
     std::unique_ptr<PriceCatalogueFetch> priceCatalogue;
     std::unique_ptr<StartAtLoginPrompt> startAtLoginPrompt;
@@ -80,6 +84,8 @@ public:
     // ---- built from the above ----
     ProviderStore& store;
     MenuBarPreferences& menuBar;
+    // The surfaces' window choices; the status label reconciles them.
+    std::unique_ptr<ProviderSortPreferenceStore> windowPreferences;
     // Every written snapshot is recorded here (installSnapshotHistoryRecorders).
     HourlyUsageStore& hourlyUsage;
     std::unique_ptr<SecretStore> secrets;

@@ -54,7 +54,8 @@ void MenuBarPopup::showNear(const QRect& anchor) {
     activateWindow();
 }
 
-MenuBarExtra::MenuBarExtra(Services services, QObject* parent) : QObject(parent), services_(services) {}
+MenuBarExtra::MenuBarExtra(Services services, QObject* parent)
+    : QObject(parent), services_(services), label_(services.label), item_(label_) {}
 
 MenuBarExtra::~MenuBarExtra() {
     delete popup_;
@@ -65,7 +66,7 @@ bool MenuBarExtra::install() {
     if (tray_) return true;
     if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
     tray_ = new QSystemTrayIcon(appIcon(), this);
-    tray_->setToolTip(QStringLiteral("Corvane"));
+    item_.attach(tray_);
     menu_ = new QMenu;
     connect(menu_->addAction(tr("Open Corvane")), &QAction::triggered, this,
             [this] { services_.router.showMainWindow(std::nullopt); });

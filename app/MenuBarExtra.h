@@ -1,7 +1,10 @@
 #pragma once
-// The menu-bar extra's stand-in: a tray icon with a small popup window.
-// Without a tray host (bare X servers) the program runs without it.
+// The menu-bar extra's stand-in: a tray icon showing the status label, with
+// a small popup window. Without a tray host (bare X servers) the program runs
+// without it, and the label's model still follows every change.
 
+#include "app/menubar/StatusItemView.h"
+#include "app/menubar/StatusLabelController.h"
 #include "app/services/ShellServices.h"
 
 #include <QObject>
@@ -30,6 +33,7 @@ public:
         StandardRefresh& refresh;
         CorvaneWindowRouter& router;
         PopoverContent& popoverContent;
+        StatusLabelController::Sources label;
     };
     explicit MenuBarExtra(Services services, QObject* parent = nullptr);
     ~MenuBarExtra() override;
@@ -40,9 +44,13 @@ public:
     MenuBarPopup* popup();
     QMenu* contextMenu() const { return menu_; }
     void togglePopup();
+    StatusLabelController& statusLabel() { return label_; }
+    StatusItemView& statusItem() { return item_; }
 
 private:
     Services services_;
+    StatusLabelController label_;
+    StatusItemView item_;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* menu_ = nullptr;
     QPointer<MenuBarPopup> popup_;

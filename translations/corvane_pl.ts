@@ -2,6 +2,57 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL">
     <context>
+        <name>CarrierMismatchCopy</name>
+        <message>
+            <source>Check Corvane's version on the computer. Update it if it is older; if it is the same or newer, this is a fault worth reporting rather than an update worth hunting.</source>
+            <translation>Sprawdź wersję Corvane na komputerze. Zaktualizuj ją, jeśli jest starsza; jeśli jest taka sama lub nowsza, to błąd, który warto zgłosić, a nie aktualizacja, której trzeba szukać.</translation>
+        </message>
+        <message>
+            <source>Everything below is the last reading that reached this device, not a live one.</source>
+            <translation>Wszystko poniżej to ostatni odczyt, który dotarł do tego urządzenia, a nie dane na żywo.</translation>
+        </message>
+        <message>
+            <source>Open Corvane on the computer, wait for it to finish loading, then pull down here.</source>
+            <translation>Otwórz Corvane na komputerze, poczekaj, aż skończy wczytywać dane, a potem przeciągnij tu w dół.</translation>
+        </message>
+        <message>
+            <source>The data arrived, but not in a form this iPhone reads, and your computer did not say which Corvane it is running. This iPhone is %1 and needs a computer on %2 or newer.</source>
+            <translation>Dane dotarły, ale nie w formie, którą odczytuje ten iPhone, a komputer nie podał, której wersji Corvane używa. Ten iPhone ma wersję %1 i potrzebuje komputera z wersją %2 lub nowszą.</translation>
+        </message>
+        <message>
+            <source>This iPhone could not read what your computer sent</source>
+            <translation>Ten iPhone nie mógł odczytać tego, co wysłał komputer</translation>
+        </message>
+        <message>
+            <source>Update Corvane on the computer, then pull down here to refresh.</source>
+            <translation>Zaktualizuj Corvane na komputerze, a potem przeciągnij tu w dół, aby odświeżyć.</translation>
+        </message>
+        <message>
+            <source>Your computer answered, and said it cannot put this reading together. That is usually a computer that has not finished loading its own usage — not one that needs updating.</source>
+            <translation>Komputer odpowiedział, że nie może złożyć tego odczytu. Zwykle oznacza to komputer, który nie skończył wczytywać własnych danych o użyciu — a nie taki, który wymaga aktualizacji.</translation>
+        </message>
+        <message>
+            <source>Your computer has nothing complete to send yet</source>
+            <translation>Komputer nie ma jeszcze nic kompletnego do wysłania</translation>
+        </message>
+        <message>
+            <source>Your computer is behind this iPhone</source>
+            <translation>Komputer jest w tyle za tym iPhone'em</translation>
+        </message>
+        <message>
+            <source>Your computer reports Corvane %1. This iPhone needs %2 or newer to read the usage it sends.</source>
+            <translation>Komputer zgłasza Corvane %1. Ten iPhone potrzebuje wersji %2 lub nowszej, by odczytać wysyłane dane o użyciu.</translation>
+        </message>
+        <message>
+            <source>Your computer reports a Corvane older than %1, which this iPhone can no longer read.</source>
+            <translation>Komputer zgłasza Corvane starszy niż %1, którego ten iPhone nie potrafi już odczytać.</translation>
+        </message>
+        <message>
+            <source>Your computer sends usage in a form this iPhone stopped reading in %1.</source>
+            <translation>Komputer wysyła dane o użyciu w formie, której ten iPhone przestał odczytywać w wersji %1.</translation>
+        </message>
+    </context>
+    <context>
         <name>ConnectChatGptSheet</name>
         <message>
             <source>1. Open browser sign-in</source>
@@ -289,6 +340,36 @@
         <message>
             <source>Wait a moment and open Corvane again. Your saved data has not been changed.</source>
             <translation>Poczekaj chwilę i otwórz Corvane ponownie. Zapisane dane nie zostały zmienione.</translation>
+        </message>
+    </context>
+    <context>
+        <name>MenuBarDataAgeView</name>
+        <message>
+            <source>Data %@ old</source>
+            <translation>Dane sprzed %@</translation>
+        </message>
+        <message>
+            <source>Data age unknown</source>
+            <translation>Wiek danych nieznany</translation>
+        </message>
+    </context>
+    <context>
+        <name>MenuBarLabel</name>
+        <message>
+            <source>$%.0f left</source>
+            <translation>zostało $%.0f</translation>
+        </message>
+        <message>
+            <source>%dd left</source>
+            <translation>zostało %d d</translation>
+        </message>
+        <message>
+            <source>API $%.0f</source>
+            <translation>API $%.0f</translation>
+        </message>
+        <message>
+            <source>Subs $%.0f</source>
+            <translation>Subskr. $%.0f</translation>
         </message>
     </context>
     <context>
@@ -633,6 +714,453 @@
         </message>
     </context>
     <context>
+        <name>RecoveryCopy</name>
+        <message>
+            <source>%1 d ago</source>
+            <translation>%1 dn. temu</translation>
+        </message>
+        <message>
+            <source>%1 h ago</source>
+            <translation>%1 godz. temu</translation>
+        </message>
+        <message>
+            <source>%1 min ago</source>
+            <translation>%1 min temu</translation>
+        </message>
+        <message>
+            <source>Ageing</source>
+            <translation>Starzeje się</translation>
+        </message>
+        <message>
+            <source>Alert comparison log</source>
+            <translation>Dziennik porównań alertów</translation>
+        </message>
+        <message>
+            <source>Alert delivery record</source>
+            <translation>Rejestr dostarczania alertów</translation>
+        </message>
+        <message>
+            <source>Alert settings and quiet hours</source>
+            <translation>Ustawienia alertów i godziny ciszy</translation>
+        </message>
+        <message>
+            <source>Allow Local Network for Corvane in Settings</source>
+            <translation>Zezwól Corvane na dostęp do sieci lokalnej w Ustawieniach</translation>
+        </message>
+        <message>
+            <source>Asks your desktop for usage once, right now. Removes nothing.</source>
+            <translation>Prosi komputer o dane o użyciu jeden raz, od razu. Niczego nie usuwa.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Connection diagnostics</source>
+            <translation>Diagnostyka połączenia</translation>
+        </message>
+        <message>
+            <source>Corvane could not complete a read just now. Nothing was refused, and it will try again.</source>
+            <translation>Corvane nie mógł teraz dokończyć odczytu. Nic nie zostało odrzucone i spróbuje ponownie.</translation>
+        </message>
+        <message>
+            <source>Corvane could not find that desktop on this Wi-Fi.</source>
+            <translation>Corvane nie znalazł tego komputera w tej sieci Wi-Fi.</translation>
+        </message>
+        <message>
+            <source>Corvane could not put together a relay read on this device just now. Nothing was refused.</source>
+            <translation>Corvane nie mógł teraz przygotować odczytu z przekaźnika na tym urządzeniu. Nic nie zostało odrzucone.</translation>
+        </message>
+        <message>
+            <source>Corvane found your desktop but could not connect to it.</source>
+            <translation>Corvane znalazł komputer, ale nie mógł się z nim połączyć.</translation>
+        </message>
+        <message>
+            <source>Corvane on your desktop is too old to publish usage this device can read.</source>
+            <translation>Corvane na komputerze jest zbyt stary, by publikować dane, które to urządzenie odczyta.</translation>
+        </message>
+        <message>
+            <source>Corvane on your desktop is too old to send usage to this device.</source>
+            <translation>Corvane na komputerze jest zbyt stary, by wysyłać dane o użyciu do tego urządzenia.</translation>
+        </message>
+        <message>
+            <source>Desktop snapshot</source>
+            <translation>Migawka z komputera</translation>
+        </message>
+        <message>
+            <source>Desktop update needed</source>
+            <translation>Wymagana aktualizacja na komputerze</translation>
+        </message>
+        <message>
+            <source>Detail withheld to keep identifiers off this screen</source>
+            <translation>Szczegół ukryty, aby identyfikatory nie trafiały na ten ekran</translation>
+        </message>
+        <message>
+            <source>Discovered desktops on this Wi-Fi</source>
+            <translation>Komputery wykryte w tej sieci Wi-Fi</translation>
+        </message>
+        <message>
+            <source>Encrypted relay</source>
+            <translation>Szyfrowany przekaźnik</translation>
+        </message>
+        <message>
+            <source>Everything is working</source>
+            <translation>Wszystko działa</translation>
+        </message>
+        <message>
+            <source>Informational reply</source>
+            <translation>Odpowiedź informacyjna</translation>
+        </message>
+        <message>
+            <source>Last synced usage</source>
+            <translation>Ostatnio zsynchronizowane dane o użyciu</translation>
+        </message>
+        <message>
+            <source>Listening to your desktop's live stream over Wi-Fi.</source>
+            <translation>Odbieranie strumienia na żywo z komputera przez Wi-Fi.</translation>
+        </message>
+        <message>
+            <source>Local Network access is off for Corvane on this device.</source>
+            <translation>Dostęp do sieci lokalnej dla Corvane na tym urządzeniu jest wyłączony.</translation>
+        </message>
+        <message>
+            <source>Local Network access is off, so Corvane cannot reach your desktop over Wi-Fi.</source>
+            <translation>Dostęp do sieci lokalnej jest wyłączony, więc Corvane nie połączy się z komputerem przez Wi-Fi.</translation>
+        </message>
+        <message>
+            <source>Looks for your desktop on this Wi-Fi again. Removes nothing.</source>
+            <translation>Ponownie szuka komputera w tej sieci Wi-Fi. Niczego nie usuwa.</translation>
+        </message>
+        <message>
+            <source>Needs attention</source>
+            <translation>Wymaga uwagi</translation>
+        </message>
+        <message>
+            <source>Network</source>
+            <translation>Sieć</translation>
+        </message>
+        <message>
+            <source>No desktop is paired with this device yet.</source>
+            <translation>Z tym urządzeniem nie sparowano jeszcze żadnego komputera.</translation>
+        </message>
+        <message>
+            <source>No path</source>
+            <translation>Brak ścieżki</translation>
+        </message>
+        <message>
+            <source>No provider read has arrived from your desktop yet.</source>
+            <translation>Z komputera nie dotarł jeszcze żaden odczyt dostawców.</translation>
+        </message>
+        <message>
+            <source>No reply recorded</source>
+            <translation>Nie zapisano odpowiedzi</translation>
+        </message>
+        <message>
+            <source>No sync has been attempted yet.</source>
+            <translation>Nie podjęto jeszcze żadnej synchronizacji.</translation>
+        </message>
+        <message>
+            <source>Nothing is paired yet</source>
+            <translation>Nic jeszcze nie jest sparowane</translation>
+        </message>
+        <message>
+            <source>Open Corvane on your desktop and refresh there</source>
+            <translation>Otwórz Corvane na komputerze i odśwież tam</translation>
+        </message>
+        <message>
+            <source>Open relay settings</source>
+            <translation>Otwórz ustawienia przekaźnika</translation>
+        </message>
+        <message>
+            <source>Opens the encrypted relay path again. Removes nothing.</source>
+            <translation>Ponownie otwiera ścieżkę przez szyfrowany przekaźnik. Niczego nie usuwa.</translation>
+        </message>
+        <message>
+            <source>Pair this device again</source>
+            <translation>Sparuj to urządzenie ponownie</translation>
+        </message>
+        <message>
+            <source>Pair this device with your desktop and the chain below will start filling in.</source>
+            <translation>Sparuj to urządzenie z komputerem, a łańcuch poniżej zacznie się wypełniać.</translation>
+        </message>
+        <message>
+            <source>Provider content</source>
+            <translation>Dane dostawców</translation>
+        </message>
+        <message>
+            <source>Put both devices on the same Wi-Fi, then try again</source>
+            <translation>Połącz oba urządzenia z tą samą siecią Wi-Fi i spróbuj ponownie</translation>
+        </message>
+        <message>
+            <source>Reached your desktop over Wi-Fi.</source>
+            <translation>Połączono z komputerem przez Wi-Fi.</translation>
+        </message>
+        <message>
+            <source>Reached your desktop through the encrypted relay.</source>
+            <translation>Połączono z komputerem przez szyfrowany przekaźnik.</translation>
+        </message>
+        <message>
+            <source>Recent notification decisions</source>
+            <translation>Ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>Reconnect the relay</source>
+            <translation>Połącz ponownie z przekaźnikiem</translation>
+        </message>
+        <message>
+            <source>Redirected reply</source>
+            <translation>Odpowiedź przekierowana</translation>
+        </message>
+        <message>
+            <source>Refresh now</source>
+            <translation>Odśwież teraz</translation>
+        </message>
+        <message>
+            <source>Refresh the pairing code on your desktop</source>
+            <translation>Odśwież kod parowania na komputerze</translation>
+        </message>
+        <message>
+            <source>Refused by the other side</source>
+            <translation>Odrzucone przez drugą stronę</translation>
+        </message>
+        <message>
+            <source>Removes this desktop's saved keys so you can pair again. Your history and alerts stay.</source>
+            <translation>Usuwa zapisane klucze tego komputera, aby można było sparować ponownie. Historia i alerty zostają.</translation>
+        </message>
+        <message>
+            <source>Repair pairing</source>
+            <translation>Napraw parowanie</translation>
+        </message>
+        <message>
+            <source>Repair pairing?</source>
+            <translation>Naprawić parowanie?</translation>
+        </message>
+        <message>
+            <source>Restart Wi-Fi discovery</source>
+            <translation>Uruchom ponownie wykrywanie w Wi-Fi</translation>
+        </message>
+        <message>
+            <source>Saved pairing keys</source>
+            <translation>Zapisane klucze parowania</translation>
+        </message>
+        <message>
+            <source>Sign-in</source>
+            <translation>Logowanie</translation>
+        </message>
+        <message>
+            <source>Successful reply</source>
+            <translation>Odpowiedź pomyślna</translation>
+        </message>
+        <message>
+            <source>Switched off</source>
+            <translation>Wyłączone</translation>
+        </message>
+        <message>
+            <source>That PIN did not match the one on your desktop.</source>
+            <translation>Ten PIN nie zgadza się z PIN-em na komputerze.</translation>
+        </message>
+        <message>
+            <source>That PIN had already expired.</source>
+            <translation>Ten PIN już wygasł.</translation>
+        </message>
+        <message>
+            <source>That code is not a Corvane pairing code.</source>
+            <translation>To nie jest kod parowania Corvane.</translation>
+        </message>
+        <message>
+            <source>That pairing code is missing part of what the handshake needs.</source>
+            <translation>Temu kodowi parowania brakuje części danych potrzebnych do uzgodnienia połączenia.</translation>
+        </message>
+        <message>
+            <source>The chain stops at: %1</source>
+            <translation>Łańcuch zatrzymuje się na: %1</translation>
+        </message>
+        <message>
+            <source>The connection to your desktop dropped mid-sync.</source>
+            <translation>Połączenie z komputerem zerwało się w trakcie synchronizacji.</translation>
+        </message>
+        <message>
+            <source>The desktop answering is not the one this device paired with.</source>
+            <translation>Odpowiadający komputer nie jest tym, z którym sparowano to urządzenie.</translation>
+        </message>
+        <message>
+            <source>The encrypted relay is switched off for this device.</source>
+            <translation>Szyfrowany przekaźnik jest wyłączony dla tego urządzenia.</translation>
+        </message>
+        <message>
+            <source>The encrypted relay is temporarily unavailable.</source>
+            <translation>Szyfrowany przekaźnik jest chwilowo niedostępny.</translation>
+        </message>
+        <message>
+            <source>The encrypted relay refused this device's signature.</source>
+            <translation>Szyfrowany przekaźnik odrzucił podpis tego urządzenia.</translation>
+        </message>
+        <message>
+            <source>The last attempt to reach your desktop failed.</source>
+            <translation>Ostatnia próba połączenia z komputerem się nie powiodła.</translation>
+        </message>
+        <message>
+            <source>The newest snapshot your desktop published is getting old.</source>
+            <translation>Najnowsza migawka opublikowana przez komputer się starzeje.</translation>
+        </message>
+        <message>
+            <source>The newest usage on this device is getting old.</source>
+            <translation>Najnowsze dane o użyciu na tym urządzeniu się starzeją.</translation>
+        </message>
+        <message>
+            <source>The other side had a problem</source>
+            <translation>Druga strona miała problem</translation>
+        </message>
+        <message>
+            <source>The relay has no snapshot from this desktop yet.</source>
+            <translation>Przekaźnik nie ma jeszcze migawki z tego komputera.</translation>
+        </message>
+        <message>
+            <source>The relay is temporarily limiting how often it can be read.</source>
+            <translation>Przekaźnik tymczasowo ogranicza częstotliwość odczytów.</translation>
+        </message>
+        <message>
+            <source>The relay snapshot could not be verified or decrypted.</source>
+            <translation>Nie udało się zweryfikować ani odszyfrować migawki z przekaźnika.</translation>
+        </message>
+        <message>
+            <source>The saved pairing does not need repairing.</source>
+            <translation>Zapisane parowanie nie wymaga naprawy.</translation>
+        </message>
+        <message>
+            <source>The saved pairing is being refused and will not recover on its own.</source>
+            <translation>Zapisane parowanie jest odrzucane i samo się nie naprawi.</translation>
+        </message>
+        <message>
+            <source>The saved pairing is incomplete and cannot be used.</source>
+            <translation>Zapisane parowanie jest niekompletne i nie można go użyć.</translation>
+        </message>
+        <message>
+            <source>The saved pairing is missing the key it needs, so no request can be made.</source>
+            <translation>Zapisanemu parowaniu brakuje potrzebnego klucza, więc nie można wysłać żadnego żądania.</translation>
+        </message>
+        <message>
+            <source>The usage your desktop sent could not be read by this version.</source>
+            <translation>Ta wersja nie mogła odczytać danych o użyciu wysłanych przez komputer.</translation>
+        </message>
+        <message>
+            <source>This device has recent usage from your desktop.</source>
+            <translation>To urządzenie ma niedawne dane o użyciu z komputera.</translation>
+        </message>
+        <message>
+            <source>This device is still waiting for its first usage update.</source>
+            <translation>To urządzenie wciąż czeka na pierwszą aktualizację danych o użyciu.</translation>
+        </message>
+        <message>
+            <source>This device received</source>
+            <translation>Odebrane przez to urządzenie</translation>
+        </message>
+        <message>
+            <source>This keeps</source>
+            <translation>To zachowa</translation>
+        </message>
+        <message>
+            <source>This removes</source>
+            <translation>To usunie</translation>
+        </message>
+        <message>
+            <source>Too many pairing attempts were made in a short time.</source>
+            <translation>W krótkim czasie było zbyt wiele prób parowania.</translation>
+        </message>
+        <message>
+            <source>Transport</source>
+            <translation>Przesył</translation>
+        </message>
+        <message>
+            <source>Update Corvane on your desktop</source>
+            <translation>Zaktualizuj Corvane na komputerze</translation>
+        </message>
+        <message>
+            <source>Usage history</source>
+            <translation>Historia użycia</translation>
+        </message>
+        <message>
+            <source>Usage is travelling from your providers to this device without a hitch.</source>
+            <translation>Dane o użyciu płyną od dostawców do tego urządzenia bez zakłóceń.</translation>
+        </message>
+        <message>
+            <source>Version mismatch</source>
+            <translation>Niezgodność wersji</translation>
+        </message>
+        <message>
+            <source>Wait a moment, then try again</source>
+            <translation>Poczekaj chwilę i spróbuj ponownie</translation>
+        </message>
+        <message>
+            <source>Waiting</source>
+            <translation>Oczekiwanie</translation>
+        </message>
+        <message>
+            <source>Waiting for your desktop to publish its first snapshot.</source>
+            <translation>Oczekiwanie, aż komputer opublikuje pierwszą migawkę.</translation>
+        </message>
+        <message>
+            <source>What you can try</source>
+            <translation>Co możesz zrobić</translation>
+        </message>
+        <message>
+            <source>Where the numbers stop</source>
+            <translation>Gdzie zatrzymują się dane</translation>
+        </message>
+        <message>
+            <source>Wi-Fi</source>
+            <translation>Wi-Fi</translation>
+        </message>
+        <message>
+            <source>Wi-Fi live stream</source>
+            <translation>Strumień na żywo przez Wi-Fi</translation>
+        </message>
+        <message>
+            <source>Widget and Live Activity cache</source>
+            <translation>Pamięć podręczna widżetów i Live Activity</translation>
+        </message>
+        <message>
+            <source>Working</source>
+            <translation>Działa</translation>
+        </message>
+        <message>
+            <source>Your desktop answered with something this version cannot read.</source>
+            <translation>Komputer odpowiedział czymś, czego ta wersja nie potrafi odczytać.</translation>
+        </message>
+        <message>
+            <source>Your desktop has not read new provider numbers for a while.</source>
+            <translation>Komputer od dłuższego czasu nie odczytał nowych danych od dostawców.</translation>
+        </message>
+        <message>
+            <source>Your desktop is answering and refusing this device's saved identity.</source>
+            <translation>Komputer odpowiada, ale odrzuca zapisaną tożsamość tego urządzenia.</translation>
+        </message>
+        <message>
+            <source>Your desktop no longer accepts this device's saved sign-in.</source>
+            <translation>Komputer nie akceptuje już zapisanego logowania tego urządzenia.</translation>
+        </message>
+        <message>
+            <source>Your desktop published a recent snapshot.</source>
+            <translation>Komputer opublikował niedawną migawkę.</translation>
+        </message>
+        <message>
+            <source>Your desktop read fresh numbers from your providers.</source>
+            <translation>Komputer odczytał świeże dane od dostawców.</translation>
+        </message>
+        <message>
+            <source>Your desktop refused this pairing request.</source>
+            <translation>Komputer odrzucił to żądanie parowania.</translation>
+        </message>
+        <message>
+            <source>Your saved sign-in was refused. Pairing this device again is the only fix.</source>
+            <translation>Zapisane logowanie zostało odrzucone. Jedynym rozwiązaniem jest ponowne sparowanie tego urządzenia.</translation>
+        </message>
+        <message>
+            <source>just now</source>
+            <translation>przed chwilą</translation>
+        </message>
+    </context>
+    <context>
         <name>Sections</name>
         <message>
             <source>Data Inventory</source>
@@ -653,6 +1181,21 @@
         <message>
             <source>Settings</source>
             <translation>Ustawienia</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsScreen</name>
+        <message>
+            <source>Connection &amp; sharing</source>
+            <translation>Połączenie i udostępnianie</translation>
+        </message>
+        <message>
+            <source>Diagnostics log…</source>
+            <translation>Dziennik diagnostyczny…</translation>
+        </message>
+        <message>
+            <source>Privacy &amp; visibility</source>
+            <translation>Prywatność i widoczność</translation>
         </message>
     </context>
     <context>
@@ -683,6 +1226,113 @@
         <message>
             <source>from %1 · 1 of %2</source>
             <translation>z urządzenia %1 · 1 z %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>SyncSharePanel</name>
+        <message>
+            <source>%1 d ago</source>
+            <translation>%1 dn. temu</translation>
+        </message>
+        <message>
+            <source>%1 h ago</source>
+            <translation>%1 godz. temu</translation>
+        </message>
+        <message>
+            <source>%1 min ago</source>
+            <translation>%1 min temu</translation>
+        </message>
+        <message>
+            <source>%1 s ago</source>
+            <translation>%1 s temu</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Desktop sharing is not running</source>
+            <translation>Udostępnianie z komputera nie działa</translation>
+        </message>
+        <message>
+            <source>Expired %1</source>
+            <translation>Wygasł %1</translation>
+        </message>
+        <message>
+            <source>Expires %1</source>
+            <translation>Wygasa %1</translation>
+        </message>
+        <message>
+            <source>Fingerprint</source>
+            <translation>Odcisk certyfikatu</translation>
+        </message>
+        <message>
+            <source>If this keeps happening, open Diagnostics log from Settings → Privacy &amp; visibility.</source>
+            <translation>Jeśli to się powtarza, otwórz Dziennik diagnostyczny w Ustawienia → Prywatność i widoczność.</translation>
+        </message>
+        <message>
+            <source>Manual PIN</source>
+            <translation>PIN do ręcznego wpisania</translation>
+        </message>
+        <message>
+            <source>Previously paired devices will need to pair again.</source>
+            <translation>Sparowane wcześniej urządzenia trzeba będzie sparować ponownie.</translation>
+        </message>
+        <message>
+            <source>Refresh PIN</source>
+            <translation>Odśwież PIN</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>Resetuj</translation>
+        </message>
+        <message>
+            <source>Reset pairing code</source>
+            <translation>Zresetuj kod parowania</translation>
+        </message>
+        <message>
+            <source>Reset pairing code?</source>
+            <translation>Zresetować kod parowania?</translation>
+        </message>
+        <message>
+            <source>Restart sharing</source>
+            <translation>Uruchom ponownie udostępnianie</translation>
+        </message>
+        <message>
+            <source>Restart sharing, then pair from Corvane on your phone while both devices are on the same Wi-Fi network.</source>
+            <translation>Uruchom ponownie udostępnianie, a potem sparuj w Corvane na telefonie, gdy oba urządzenia są w tej samej sieci Wi-Fi.</translation>
+        </message>
+        <message>
+            <source>Scan from Corvane on a mobile device (Settings → Pair with desktop). Stay on the same Wi-Fi network.</source>
+            <translation>Zeskanuj w Corvane na urządzeniu mobilnym (Ustawienia → Sparuj z komputerem). Pozostań w tej samej sieci Wi-Fi.</translation>
+        </message>
+        <message>
+            <source>Share with mobile devices</source>
+            <translation>Udostępnianie na urządzenia mobilne</translation>
+        </message>
+        <message>
+            <source>Starting local discovery…</source>
+            <translation>Uruchamianie wykrywania w sieci lokalnej…</translation>
+        </message>
+        <message>
+            <source>in %1 d</source>
+            <translation>za %1 dn.</translation>
+        </message>
+        <message>
+            <source>in %1 h</source>
+            <translation>za %1 godz.</translation>
+        </message>
+        <message>
+            <source>in %1 min</source>
+            <translation>za %1 min</translation>
+        </message>
+        <message>
+            <source>in %1 s</source>
+            <translation>za %1 s</translation>
+        </message>
+        <message>
+            <source>now</source>
+            <translation>teraz</translation>
         </message>
     </context>
     <context>

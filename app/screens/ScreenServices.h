@@ -7,10 +7,14 @@ namespace corvane {
 
 class CorvaneDeepLinkRouter;
 class CorvaneWindowRouter;
+class DiagnosticsLogStore;
 class MenuBarPreferences;
 class ProviderStore;
 class StandardRefresh;
 class UpdaterController;
+namespace sync {
+class SyncDaemonController;
+}
 
 struct ScreenServices {
     ProviderStore* store = nullptr;
@@ -19,6 +23,8 @@ struct ScreenServices {
     CorvaneDeepLinkRouter* links = nullptr;
     CorvaneWindowRouter* router = nullptr;
     UpdaterController* updater = nullptr;
+    sync::SyncDaemonController* syncDaemon = nullptr;
+    DiagnosticsLogStore* diagnosticsLog = nullptr;
 };
 
 }  // namespace corvane

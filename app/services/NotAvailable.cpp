@@ -24,8 +24,6 @@ void NotificationCentreNotAvailable::snoozeCategory(const std::string&, int) { n
 
 void WidgetDataMigrationNotAvailable::migrateLegacySnapshot() { notice_.once(); }
 
-void DiagnosticsLogNotAvailable::flush() { notice_.once(); }
-
 QWidget* PopoverContentNotAvailable::make(QWidget*) {
     notice_.once();
     return nullptr;

@@ -49,14 +49,6 @@ private:
     NotAvailableNotice notice_{"widget data migration is not part of this build; the widget keeps its current data"};
 };
 
-class DiagnosticsLogNotAvailable final : public DiagnosticsLog {
-public:
-    void flush() override;
-
-private:
-    NotAvailableNotice notice_{"diagnostics log is not part of this build; nothing is flushed"};
-};
-
 class PopoverContentNotAvailable final : public PopoverContent {
 public:
     QWidget* make(QWidget* parent) override;

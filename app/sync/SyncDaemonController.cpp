@@ -312,6 +312,18 @@ void SyncDaemonController::refreshPairingPin() {
     });
 }
 
+void SyncDaemonController::refreshStatus() {
+    enqueue([](Worker& w) {
+        SyncDaemonStatus status{};
+        try {
+            status = w.daemon->status();
+        } catch (const std::exception&) {
+            return;  // the next start or refresh reports what is wrong
+        }
+        w.apply(status, false);
+    });
+}
+
 void SyncDaemonController::regenerateCredentials() {
     const std::uint64_t generation = worker_->generation();
     enqueue([generation](Worker& w) {

@@ -110,6 +110,9 @@ public:
     void stop() override;
     void refreshPairingPin();
     void regenerateCredentials();
+    // Asks the daemon for its status and publishes it, keeping lastError
+    // (the daemon replaces an expired PIN on its own).
+    void refreshStatus();
     void setPublisherAccountId(const std::optional<std::string>& accountId);
     void setPublisherAccountIdTrimming(std::string_view accountId);
     // Created on first use; forwards to setPublisherAccountId().

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/qt/user_defaults.h"
+#include "shared/menubar/CustomLabelTemplate.h"
 #include "shared/menubar/MenuBarTypes.h"
 #include "shared/model/JsonCoding.h"
 #include "shared/model/Provider.h"
@@ -129,6 +130,11 @@ public:
     void loadPreviousPercents(const std::map<std::string, double>& percents);
     int cyclingItemCount() const;
     void advanceCyclingIndex();
+
+    // The label template expanded; reads none of this object's state.
+    static std::string renderCustomTemplate(const std::string& text, const TemplateContext& context) {
+        return corvane::renderCustomTemplate(text, context);
+    }
 
     // Used fraction limited to 0…1; NaN gives 0.
     static double clampedFraction(double value);

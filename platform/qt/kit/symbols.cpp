@@ -43,6 +43,8 @@ const QHash<QString, QString>& themeNames() {
         {QStringLiteral("eye.slash"), QStringLiteral("view-hidden")},
         {QStringLiteral("iphone"), QStringLiteral("phone")},
         {QStringLiteral("wifi"), QStringLiteral("network-wireless")},
+        {QStringLiteral("wifi.slash"), QStringLiteral("network-wireless-offline")},
+        {QStringLiteral("wifi.exclamationmark"), QStringLiteral("network-wireless-disconnected")},
         {QStringLiteral("chevron.up.chevron.down"), QString()},
     };
     return names;

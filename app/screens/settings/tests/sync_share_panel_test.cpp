@@ -1,0 +1,253 @@
+// The pairing panel offscreen, over the controller with the real daemon on a
+// free loopback port (test storage, the vault's in-memory keychain) or with
+// a daemon whose answers the test writes.
+
+#include "app/screens/settings/SyncSharePanel.h"
+#include "app/sync/SyncDaemonController.h"
+#include "shared/shell/KeychainVault.h"
+#include "testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimeZone>
+#include <QTimer>
+
+#include <mutex>
+#include <thread>
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "settings-tests";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+bool runUntil(const std::function<bool()>& done) {
+    QDeadlineTimer cap(120s);  // only ends a hung test
+    while (!done()) {
+        if (cap.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Answers the next modal message box with the button of `role`.
+void answerNextMessageBox(QMessageBox::ButtonRole role, QString* text = nullptr) {
+    QTimer::singleShot(0, [role, text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        if (text) *text = box->text() + QLatin1Char('|') + box->informativeText();
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == role) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button of that role";
+    });
+}
+
+class QuietAdvertisement : public platform::ZeroconfService {
+public:
+    using ZeroconfService::ZeroconfService;
+    void publish() override {}
+    void stop() override {}
+};
+
+// Passes every call to `real` (the core's daemon, or a script) and records it.
+class RecordingDaemon : public SyncDaemonProtocol {
+public:
+    explicit RecordingDaemon(std::unique_ptr<SyncDaemonProtocol> real) : real_(std::move(real)) {}
+    SyncDaemonStatus refreshPin() override { return record("refreshPin"), real_->refreshPin(); }
+    void regenerate() override { record("regenerate"), real_->regenerate(); }
+    void setPublisherAccountId(const std::optional<std::string>& id) override { real_->setPublisherAccountId(id); }
+    void shutdown() override { record("shutdown"), real_->shutdown(); }
+    SyncDaemonStatus start() override { return record("start"), real_->start(); }
+    SyncDaemonStatus status() override { return record("status"), real_->status(); }
+    int count(const std::string& call) const {
+        std::lock_guard g(lock_);
+        return int(std::count(calls_.begin(), calls_.end(), call));
+    }
+
+private:
+    void record(std::string call) {
+        std::lock_guard g(lock_);
+        calls_.push_back(std::move(call));
+    }
+    std::unique_ptr<SyncDaemonProtocol> real_;
+    mutable std::mutex lock_;
+    std::vector<std::string> calls_;
+};
+
+// A daemon whose PIN 111111 runs out at `expiresAt`; asked after that it
+// reports the PIN it rotated to.
+class RotatingPinDaemon : public SyncDaemonProtocol {
+public:
+    explicit RotatingPinDaemon(std::uint64_t expiresAt) : expiresAt_(expiresAt) {}
+    SyncDaemonStatus refreshPin() override { return running("333333", expiresAt_ + 900); }
+    void regenerate() override {}
+    void setPublisherAccountId(const std::optional<std::string>&) override {}
+    void shutdown() override {}
+    SyncDaemonStatus start() override { return running("111111", expiresAt_); }
+    SyncDaemonStatus status() override { return running("222222", expiresAt_ + 600); }
+
+private:
+    SyncDaemonStatus running(std::string pin, std::uint64_t expiry) const {
+        SyncDaemonStatus s{};
+        s.running = true;
+        s.mdnsActive = true;
+        s.port = 7642;
+        s.hostname = "halvorin-Studio.local";
+        s.fingerprintHex = std::string(64, 'c');
+        s.pairUrl = "halvorin://pair?host=halvorin-Studio.local&port=7642&fp=cc&secret=x&v=1";
+        s.pairPin = std::move(pin);
+        s.pairPinExpiresAt = expiry;
+        return s;
+    }
+    std::uint64_t expiresAt_;
+};
+
+class SyncSharePanelTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        application();
+        KeychainVault::resetInMemoryStores();
+        // The fallback advertisement must never reach this machine's mDNS daemon.
+        setenv("DBUS_SYSTEM_BUS_ADDRESS", ("unix:path=" + (testDirectory() / "no-system-bus").string()).c_str(), 1);
+        launch_.stateDirectory = testDirectory() / "syncd";
+        launch_.statePath = testDirectory() / "state.json";
+        launch_.hostLabel = "corvane-test-panel";
+        launch_.port = 0;
+    }
+
+    // The controller over `daemon` (the core's own when null); `recorder`
+    // sees every call.
+    std::unique_ptr<sync::SyncDaemonController> controller(std::unique_ptr<SyncDaemonProtocol> daemon = nullptr) {
+        sync::SyncDaemonControllerServices s;
+        auto handOver = std::make_shared<std::unique_ptr<SyncDaemonProtocol>>(std::move(daemon));
+        s.makeDaemon = [this, handOver](const sync::SyncDaemonLaunch& l) -> std::unique_ptr<SyncDaemonProtocol> {
+            std::unique_ptr<SyncDaemonProtocol> real = std::move(*handOver);
+            if (!real)
+                real = std::make_unique<SyncDaemon>(l.statePath.string(), l.hostLabel, l.stateDirectory.string(), l.port);
+            auto recording = std::make_unique<RecordingDaemon>(std::move(real));
+            recorder_ = recording.get();
+            return recording;
+        };
+        s.log = [](AppLogLevel, const std::string&, const std::string&) {};
+        s.makeAdvertisement = [](const std::string& domain, const std::string& type, const std::string& name,
+                                 std::uint16_t port) {
+            return std::make_unique<QuietAdvertisement>(domain, type, name, port);
+        };
+        s.hostName = [] { return std::string("Studio.local"); };
+        return std::make_unique<sync::SyncDaemonController>(launch_, std::move(s));
+    }
+    template <class T>
+    static T* child(const QWidget& panel, const char* name) {
+        T* found = panel.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    // Waits until every call queued on the controller before it has run.
+    void settle(sync::SyncDaemonController& c) {
+        const int before = recorder_->count("status");
+        c.refreshStatus();
+        ASSERT_TRUE(runUntil([&] { return recorder_->count("status") > before; }));
+        QCoreApplication::processEvents();
+    }
+
+    sync::SyncDaemonLaunch launch_;
+    RecordingDaemon* recorder_ = nullptr;
+};
+
+TEST_F(SyncSharePanelTest, ShowsTheRunningDaemonsPairLinkAsAReadableQrCode) {
+    auto c = controller();
+    SyncSharePanel panel(*c);
+    panel.show();
+    EXPECT_TRUE(child<QPushButton>(panel, "sync-restart-sharing")->isVisible()) << "not running yet";
+    EXPECT_FALSE(child<QLabel>(panel, "sync-share-diagnostics-hint")->isVisible());
+
+    c->start();
+    ASSERT_TRUE(runUntil([&] { return c->status().running && !panel.qrImage().isNull(); }));
+    EXPECT_FALSE(child<QPushButton>(panel, "sync-restart-sharing")->isVisible());
+    EXPECT_EQ(panel.qrImage().size() / panel.qrImage().devicePixelRatio(), QSize(180, 180));
+
+    const fs::path png = testDirectory() / "qr.png";
+    ASSERT_TRUE(panel.qrImage().save(QString::fromStdString(png.string())));
+    QProcess zbar;
+    zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), QString::fromStdString(png.string())});
+    ASSERT_TRUE(zbar.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(zbar.readAllStandardOutput()).trimmed().toStdString(), c->advertisedPairURL());
+
+    const QString pin = c->pairPin();
+    EXPECT_EQ(child<QLabel>(panel, "sync-share-pin")->text(), pin.left(3) + ' ' + pin.right(3));
+    const QString fingerprint = QString::fromStdString(c->status().fingerprintHex);
+    EXPECT_EQ(child<QLabel>(panel, "sync-share-fingerprint")->text(),
+              fingerprint.left(8) + QStringLiteral("...") + fingerprint.right(8));
+    EXPECT_TRUE(child<QLabel>(panel, "sync-share-host")->text().endsWith(':' + QString::number(c->status().port)));
+    EXPECT_TRUE(child<QLabel>(panel, "sync-share-expiry")->text().startsWith(QStringLiteral("Expires in ")));
+    c->stop();
+}
+
+TEST_F(SyncSharePanelTest, ResetAsksFirstAndOnlyTheConfirmationChangesTheFingerprint) {
+    auto c = controller();
+    SyncSharePanel panel(*c);
+    panel.show();
+    c->start();
+    ASSERT_TRUE(runUntil([&] { return c->status().running; }));
+    const std::string before = c->status().fingerprintHex;
+    auto* reset = child<QPushButton>(panel, "sync-regenerate-credentials");
+
+    QString asked;
+    answerNextMessageBox(QMessageBox::RejectRole, &asked);
+    reset->click();
+    EXPECT_EQ(asked, QStringLiteral("Reset pairing code?|Previously paired devices will need to pair again."));
+    settle(*c);
+    EXPECT_EQ(recorder_->count("regenerate"), 0);
+    EXPECT_EQ(c->status().fingerprintHex, before);
+    EXPECT_TRUE(reset->isEnabled());
+
+    answerNextMessageBox(QMessageBox::DestructiveRole);
+    reset->click();
+    EXPECT_FALSE(reset->isEnabled()) << "no second reset while one runs";
+    ASSERT_TRUE(runUntil([&] { return c->status().running && c->status().fingerprintHex != before; }));
+    EXPECT_EQ(recorder_->count("regenerate"), 1);
+    EXPECT_TRUE(reset->isEnabled());
+    c->stop();
+}
+
+TEST_F(SyncSharePanelTest, TheDaemonsRotatedPinReplacesAnExpiredOneWithoutAClick) {
+    const auto expiry = QDateTime::fromSecsSinceEpoch(1741079702, QTimeZone::utc());
+    auto c = controller(std::make_unique<RotatingPinDaemon>(expiry.toSecsSinceEpoch()));
+    // A second after the expiry, as the panel's clock tells it.
+    SyncSharePanel panel(*c, nullptr, [expiry] { return expiry.addSecs(1); });
+    panel.show();
+    child<QPushButton>(panel, "sync-restart-sharing")->click();
+    ASSERT_TRUE(runUntil([&] { return !c->pairPin().isEmpty(); }));
+    if (c->pairPin() == QStringLiteral("111111")) {  // the first tick may already have replaced it
+        EXPECT_EQ(child<QLabel>(panel, "sync-share-expiry")->text(), QStringLiteral("Expired 1 s ago"));
+    }
+
+    auto* pin = child<QLabel>(panel, "sync-share-pin");
+    ASSERT_TRUE(runUntil([&] { return pin->text() == QStringLiteral("222 222"); }));
+    EXPECT_EQ(child<QLabel>(panel, "sync-share-expiry")->text(), QStringLiteral("Expires in 9 min"));
+    EXPECT_EQ(recorder_->count("status"), 1) << "asked once; the new PIN is not due";
+    EXPECT_EQ(recorder_->count("refreshPin"), 0);
+}
+
+}  // namespace
+}  // namespace corvane

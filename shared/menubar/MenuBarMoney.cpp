@@ -1,0 +1,51 @@
+#include "shared/menubar/MenuBarMoney.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "shared/model/CurrencyFX.h"
+#include "shared/store/ProviderStore.h"
+
+namespace corvane {
+
+MenuBarMoneyPrivacy MenuBarMoneyPrivacy::of(const PrivacyMode& privacy) {
+    return {.moneyHidden = privacy.hideOnMenuBar || privacy.hideCosts,
+            .budgetHidden = privacy.hideOnMenuBar || privacy.hideBudget};
+}
+
+MenuBarBudgetFigures MenuBarBudgetFigures::of(const std::vector<Provider>& providers, double monthlyBudgetUSD,
+                                              bool budgetMonitoringEnabled, const std::string& displayCurrency) {
+    MenuBarBudgetFigures out;
+    out.spend = ProviderStore::monthlySpend(providers, displayCurrency);
+    out.subscriptions = ProviderStore::subscriptionMonthlySpend(providers, displayCurrency);
+    out.api = ProviderStore::apiMonthSoFarSpend(providers, displayCurrency);
+    out.budget = CurrencyFX::convert(monthlyBudgetUSD, "USD", displayCurrency);
+    out.active = budgetMonitoringEnabled && monthlyBudgetUSD > 0;
+    // A conversion that zeroes the budget must not divide by 0.
+    if (out.active && out.budget > 0) out.fraction = std::min(out.spend / out.budget, 1.0);
+    return out;
+}
+
+MenuBarBudgetFigures MenuBarBudgetFigures::of(const ProviderStore& store) {
+    return of(store.providers(), store.monthlyBudgetUSD(), store.budgetMonitoringEnabled(),
+              ProviderStore::displayCurrency());
+}
+
+namespace menubar_money {
+
+std::string formatted(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+std::string share(const char* format, double fraction) { return formatted(format, fraction * 100); }
+
+std::string hiddenAmountText(const MenuBarBudgetFigures& figures, bool shareShown, const char* shareFormat) {
+    if (shareShown && figures.active) return share(shareFormat, figures.fraction);
+    return hiddenText;
+}
+
+}  // namespace menubar_money
+
+}  // namespace corvane

@@ -1,0 +1,60 @@
+#pragma once
+// Money in the menu bar (status label and popover): the month's figures in
+// the display currency, written after a fixed "$", and the one rule for
+// hiding them. Money is hidden when `hideOnMenuBar` or `hideCosts` is on,
+// the budget when `hideOnMenuBar` or `hideBudget` is on; wherever money is
+// hidden, no amount is shown: the budget's share stands in for it when the
+// caller may show the share, otherwise "--".
+
+#include <string>
+#include <vector>
+
+#include "shared/model/Provider.h"
+#include "shared/model/ProviderTypes.h"
+
+namespace corvane {
+
+class ProviderStore;
+
+struct MenuBarMoneyPrivacy {
+    bool moneyHidden = false;   // hideOnMenuBar or hideCosts
+    bool budgetHidden = false;  // hideOnMenuBar or hideBudget
+
+    static MenuBarMoneyPrivacy of(const PrivacyMode& privacy);
+    bool operator==(const MenuBarMoneyPrivacy&) const = default;
+};
+
+// This month against the budget, all in the display currency.
+struct MenuBarBudgetFigures {
+    double spend = 0;          // subscriptions + extra usage + API spend
+    double subscriptions = 0;  // enabled subscriptions' monthly prices
+    double api = 0;            // enabled API accounts' spend so far
+    double budget = 0;         // the monthly budget converted from US dollars
+    bool active = false;       // monitoring on and a budget above 0
+    double fraction = 0;       // spend / budget, capped at 1; 0 when not active
+
+    static MenuBarBudgetFigures of(const std::vector<Provider>& providers, double monthlyBudgetUSD,
+                                   bool budgetMonitoringEnabled, const std::string& displayCurrency);
+    static MenuBarBudgetFigures of(const ProviderStore& store);
+    bool operator==(const MenuBarBudgetFigures&) const = default;
+};
+
+namespace menubar_money {
+
+inline constexpr const char* hiddenText = "--";
+
+// One number through a fixed printf format with a single "%.Nf", e.g.
+// "$%.0f" or "$%.2f / $%.0f"'s parts; the dollar sign stays whatever the
+// display currency.
+std::string formatted(const char* format, double value);
+// The budget share with one "%.0f" of the share × 100 in `format`.
+std::string share(const char* format, double fraction);
+
+// What stands in for a hidden amount: the share with `shareFormat` when
+// `shareShown` (the caller's budget rule: the budget active and not hidden),
+// otherwise "--". The popover passes "%.0f%% of budget", the label "%.0f%%".
+std::string hiddenAmountText(const MenuBarBudgetFigures& figures, bool shareShown, const char* shareFormat);
+
+}  // namespace menubar_money
+
+}  // namespace corvane
