@@ -354,6 +354,13 @@
         </message>
     </context>
     <context>
+        <name>MenuBarExtra</name>
+        <message>
+            <source>Show Menu Bar Popover</source>
+            <translation>Pokaż panel paska menu</translation>
+        </message>
+    </context>
+    <context>
         <name>MenuBarLabel</name>
         <message>
             <source>$%.0f left</source>
@@ -370,6 +377,145 @@
         <message>
             <source>Subs $%.0f</source>
             <translation>Subskr. $%.0f</translation>
+        </message>
+    </context>
+    <context>
+        <name>MenuBarPopover</name>
+        <message>
+            <source>$%@ left</source>
+            <translation>zostało $%@</translation>
+        </message>
+        <message>
+            <source>% used · ↻ time until reset</source>
+            <translation>% zużycia · ↻ czas do odnowienia</translation>
+        </message>
+        <message>
+            <source>%lld</source>
+            <translation>%lld</translation>
+        </message>
+        <message>
+            <source>(price not set)</source>
+            <translation>(cena nieustawiona)</translation>
+        </message>
+        <message>
+            <source>+ %lld more in Providers tab</source>
+            <translation>+ %lld więcej w karcie Dostawcy</translation>
+        </message>
+        <message>
+            <source>All providers up to date</source>
+            <translation>Wszyscy dostawcy są aktualni</translation>
+        </message>
+        <message>
+            <source>Budget total</source>
+            <translation>Suma budżetu</translation>
+        </message>
+        <message>
+            <source>Enabled providers (%lld)</source>
+            <translation>Włączeni dostawcy (%lld)</translation>
+        </message>
+        <message>
+            <source>Month to date</source>
+            <translation>Od początku miesiąca</translation>
+        </message>
+        <message>
+            <source>Monthly costs</source>
+            <translation>Koszty miesięczne</translation>
+        </message>
+        <message>
+            <source>Monthly spend</source>
+            <translation>Wydatki w miesiącu</translation>
+        </message>
+        <message>
+            <source>Most at risk</source>
+            <translation>Najbardziej zagrożone</translation>
+        </message>
+        <message>
+            <source>Most recent change</source>
+            <translation>Ostatnia zmiana</translation>
+        </message>
+        <message>
+            <source>No subscription windows for this provider filter.</source>
+            <translation>Brak okien subskrypcji dla tego filtra dostawców.</translation>
+        </message>
+        <message>
+            <source>Open Corvane</source>
+            <translation>Otwórz Corvane</translation>
+        </message>
+        <message>
+            <source>Open Settings &gt; Menu bar</source>
+            <translation>Otwórz Ustawienia &gt; Pasek menu</translation>
+        </message>
+        <message>
+            <source>Open main window</source>
+            <translation>Otwórz okno główne</translation>
+        </message>
+        <message>
+            <source>Pin %@ to menu bar</source>
+            <translation>Przypnij %@ do paska menu</translation>
+        </message>
+        <message>
+            <source>Pin to menu bar</source>
+            <translation>Przypnij do paska menu</translation>
+        </message>
+        <message>
+            <source>Pinned window burn rate: %@</source>
+            <translation>Tempo zużycia przypiętego okna: %@</translation>
+        </message>
+        <message>
+            <source>Provider filter</source>
+            <translation>Filtr dostawców</translation>
+        </message>
+        <message>
+            <source>Quit</source>
+            <translation>Zakończ</translation>
+        </message>
+        <message>
+            <source>Refresh</source>
+            <translation>Odśwież</translation>
+        </message>
+        <message>
+            <source>Set price</source>
+            <translation>Ustaw cenę</translation>
+        </message>
+        <message>
+            <source>Show %@ providers</source>
+            <translation>Pokaż dostawców: %@</translation>
+        </message>
+        <message>
+            <source>Some providers need attention</source>
+            <translation>Niektórzy dostawcy wymagają uwagi</translation>
+        </message>
+        <message>
+            <source>Specific window</source>
+            <translation>Wybrane okno</translation>
+        </message>
+        <message>
+            <source>Unpin %@ from menu bar</source>
+            <translation>Odepnij %@ z paska menu</translation>
+        </message>
+        <message>
+            <source>Usage and quota wallet</source>
+            <translation>Zużycie i portfel limitów</translation>
+        </message>
+        <message>
+            <source>View</source>
+            <translation>Widok</translation>
+        </message>
+        <message>
+            <source>View style</source>
+            <translation>Styl widoku</translation>
+        </message>
+        <message>
+            <source>api</source>
+            <translation>api</translation>
+        </message>
+        <message>
+            <source>no key</source>
+            <translation>brak klucza</translation>
+        </message>
+        <message>
+            <source>≈ estimate</source>
+            <translation>≈ szacunek</translation>
         </message>
     </context>
     <context>

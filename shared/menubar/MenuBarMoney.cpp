@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+
+#include <QCoreApplication>
+#include <QString>
 
 #include "shared/model/CurrencyFX.h"
 #include "shared/store/ProviderStore.h"
@@ -44,6 +48,14 @@ std::string share(const char* format, double fraction) { return formatted(format
 std::string hiddenAmountText(const MenuBarBudgetFigures& figures, bool shareShown, const char* shareFormat) {
     if (shareShown && figures.active) return share(shareFormat, figures.fraction);
     return hiddenText;
+}
+
+std::string filledTranslation(const char* context, const char* english, const char* specifier,
+                              const std::string& value) {
+    QString text = QCoreApplication::translate(context, english);
+    const qsizetype at = text.indexOf(QLatin1String(specifier));
+    if (at >= 0) text.replace(at, qsizetype(std::strlen(specifier)), QString::fromStdString(value));
+    return text.toStdString();
 }
 
 }  // namespace menubar_money

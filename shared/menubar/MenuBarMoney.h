@@ -55,6 +55,12 @@ std::string share(const char* format, double fraction);
 // otherwise "--". The popover passes "%.0f%% of budget", the label "%.0f%%".
 std::string hiddenAmountText(const MenuBarBudgetFigures& figures, bool shareShown, const char* shareFormat);
 
+// The translation of `english` with its one `specifier` filled after the
+// lookup, so a translation can move the figure but never change how it is
+// read ("$%.0f left", "Pin %@ to menu bar").
+std::string filledTranslation(const char* context, const char* english, const char* specifier,
+                              const std::string& value);
+
 }  // namespace menubar_money
 
 }  // namespace corvane

@@ -21,15 +21,9 @@ namespace corvane {
 
 namespace {
 
-QString translated(const char* english) { return QCoreApplication::translate("MenuBarLabel", english); }
-
-// A translated text with one printf-style specifier filled after the lookup,
-// so a translation can move the figure but never change how it is read.
+// A translated text with one printf-style specifier filled after the lookup.
 std::string filled(const char* english, const char* specifier, const std::string& value) {
-    QString text = translated(english);
-    const qsizetype at = text.indexOf(QLatin1String(specifier));
-    if (at >= 0) text.replace(at, qsizetype(std::strlen(specifier)), QString::fromStdString(value));
-    return text.toStdString();
+    return menubar_money::filledTranslation("MenuBarLabel", english, specifier, value);
 }
 
 std::string number(double value) { return menubar_money::formatted("%.0f", value); }

@@ -1,0 +1,448 @@
+#include "shared/menubar/PopoverModel.h"
+
+#include <QCoreApplication>
+#include <QRegularExpression>
+#include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "shared/analytics/ProviderWindowRowsPresentation.h"
+#include "shared/kit/PaceBar.h"
+#include "shared/kit/WidgetTexts.h"
+#include "shared/naming/CanonicalWindowIdentity.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
+#include "shared/store/ProviderStore.h"
+
+namespace corvane::MenuBarPopover {
+
+namespace {
+
+constexpr const char* kContext = "MenuBarPopover";
+
+std::string tr(const char* english) { return QCoreApplication::translate(kContext, english).toStdString(); }
+
+std::string filled(const char* english, const char* specifier, const std::string& value) {
+    return menubar_money::filledTranslation(kContext, english, specifier, value);
+}
+
+const UsageState* stateOf(const Provider& provider, const std::string& label) {
+    auto it = provider.windowStates.find(label);
+    return it == provider.windowStates.end() ? nullptr : &it->second;
+}
+
+std::optional<double> windowLengthOf(const UsageState* state, const std::string& label) {
+    if (state && state->limitWindowSeconds) return double(*state->limitWindowSeconds);
+    return WindowPace::windowLength(label);
+}
+
+double clamped(std::optional<double> value) {
+    if (!value || !std::isfinite(*value)) return 0;
+    return std::clamp(*value, 0.0, 1.0);
+}
+
+KitColor paceTint(const WindowPace::Result& pace) { return pace_progress_bar::tint(pace.deltaPercent, !pace.isAhead()); }
+
+std::string removingAll(std::string text, const std::string& part) {
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at)) text.erase(at, part.size());
+    return text;
+}
+
+// "Codex" and "Codex weekly" under the provider "Codex" are not doubled;
+// a window named like its provider adds nothing.
+std::string joinedTitle(const std::string& provider, std::string window) {
+    if (provider == "Codex") {
+        if (window == "Codex")
+            window.clear();
+        else if (window.rfind("Codex ", 0) == 0)
+            window.erase(0, 6);
+    }
+    if (window.empty() || QString::fromStdString(window).compare(QString::fromStdString(provider),
+                                                                 Qt::CaseInsensitive) == 0)
+        return provider;
+    return provider + " " + window;
+}
+
+std::string percentOf(double fraction) { return MenuBarLabel::percentText(fraction); }
+
+}  // namespace
+
+std::vector<Provider> visibleProviders(const std::vector<Provider>& providers, const MenuBarPreferences& prefs) {
+    std::vector<Provider> out;
+    for (const auto& p : providers) {
+        if (!p.enabled || prefs.hiddenProviderSlugs().count(p.slug)) continue;
+        if (p.kind == ProviderKind::api ? !p.apiSpendMTD : p.windowStates.empty()) continue;
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<Provider> filteredProviders(const PopoverInput& input, const MenuBarPreferences& prefs) {
+    return MenuBarProviderSwitcher::filtered(visibleProviders(input.store.providers, prefs), input.selection);
+}
+
+std::vector<Provider> quotaRailProviders(const std::vector<Provider>& visible) {
+    std::vector<Provider> out;
+    for (const auto& p : visible)
+        if (!p.windowStates.empty() || p.quotaWallet) out.push_back(p);
+    return out;
+}
+
+std::string coreVersionText(const std::string& libraryVersion) { return "core " + libraryVersion; }
+
+std::string attentionText(bool needsAttention) {
+    return needsAttention ? tr("Some providers need attention") : tr("All providers up to date");
+}
+
+// ---- filter strip ----
+
+std::string shortName(const Provider& provider) {
+    const auto& slug = provider.slug;
+    if (slug == "claude-subscription") return "Claude";
+    if (slug == "chatgpt-subscription") return "Codex";
+    if (slug == "openai") return "OpenAI";
+    if (slug == "anthropic") return "Anthropic";
+    if (slug == "gemini") return "Gemini";
+    // Characters, not bytes: a name is never cut inside a letter.
+    return QString::fromStdString(provider.displayName).left(9).toStdString();
+}
+
+KitColor usageTint(double fraction) {
+    if (fraction < 0.5) return KitColor::accent;
+    if (fraction < 0.8) return KitColor::warning;
+    return KitColor::systemRed;
+}
+
+double usageFraction(const std::vector<Provider>& providers, bool budgetMonitoringEnabled, double monthlyBudgetUSD) {
+    double best = 0;
+    for (const auto& p : providers) {
+        double value = 0;
+        if (p.kind == ProviderKind::api) {
+            if (budgetMonitoringEnabled && monthlyBudgetUSD > 0) value = p.apiSpendMTD.value_or(0) / monthlyBudgetUSD;
+        } else {
+            for (const auto& [label, state] : p.windowStates)
+                if (state.directPercent) value = std::max(value, *state.directPercent);
+        }
+        if (std::isfinite(value)) best = std::max(best, value);
+    }
+    return std::clamp(best, 0.0, 1.0);
+}
+
+std::vector<PopoverFilterChip> filterChips(const PopoverInput& input, const MenuBarPreferences& prefs) {
+    const auto visible = visibleProviders(input.store.providers, prefs);
+    const bool on = input.store.budgetMonitoringEnabled;
+    const double budget = input.store.monthlyBudgetUSD;
+    std::vector<PopoverFilterChip> chips;
+    const double all = usageFraction(visible, on, budget);
+    chips.push_back({"square.grid.2x2", "All", std::nullopt, input.selection.isAll(), all, usageTint(all)});
+    for (const auto& p : visible) {
+        const double f = usageFraction({p}, on, budget);
+        chips.push_back({MenuBarLabel::symbolName(p.slug), shortName(p), p.slug,
+                         input.selection == MenuBarProviderSelection::provider(p.slug), f, usageTint(f)});
+    }
+    return chips;
+}
+
+// ---- burn-rate line ----
+
+std::optional<PopoverBurnRateLine> burnRateLine(const PopoverInput& input, const MenuBarPreferences& prefs,
+                                                HourlyUsageStore& history) {
+    const auto windows = MenuBarLabel::labelWindows(input.store, prefs);
+    if (windows.empty()) return std::nullopt;
+    const auto& first = windows.front();
+    const auto& providers = input.store.providers;
+    auto provider = std::find_if(providers.begin(), providers.end(), [&](const Provider& p) { return p.slug == first.slug; });
+    if (provider == providers.end()) return std::nullopt;
+    const UsageState* state = stateOf(*provider, first.window);
+    if (!state || !state->directPercent) return std::nullopt;
+    const Date now = input.store.now;
+    const auto samples =
+        WindowBurnRate::samples(history, provider->slug, first.window, state->windowKey, state->limitWindowSeconds, now);
+    const auto result = WindowBurnRate::evaluate(state->directPercent, state->resetAt,
+                                                 windowLengthOf(state, first.window), samples, now);
+    return PopoverBurnRateLine{shortName(*provider) + " " + shortWindowLabel(first.window), result.displayText(now),
+                               pace_progress_bar::tintFor(result)};
+}
+
+// ---- usage layouts ----
+
+PopoverForm form(MenuBarContentStyle style, bool hasWindowSelection) {
+    if (style == MenuBarContentStyle::gauge) return PopoverForm::gauge;
+    if (hasWindowSelection) return PopoverForm::capacityCard;
+    return style == MenuBarContentStyle::bento ? PopoverForm::bento : PopoverForm::compact;
+}
+
+TodayInput todayInput(const std::vector<Provider>& filtered, Date now) {
+    // The builder keeps the enabled providers only.
+    return TodayInput::fromLocalProviders(filtered, now, {}, MenuBarLabel::stalenessHorizon);
+}
+
+std::string capacityRowLabel(const TodayCapacityRow& row) {
+    const auto provider = WindowLabelTaxonomy::providerLabel(row.displayName, row.providerKey);
+    const auto& w = row.window;
+    const auto window = WindowLabelTaxonomy::windowLabel(w.rawLabel.value_or(w.windowKey), w.windowKey, w.durationSeconds);
+    return joinedTitle(provider, window);
+}
+
+std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs) {
+    const auto limit = prefs.contentStyle() == MenuBarContentStyle::bento ? bentoCapacityRows : compactCapacityRows;
+    return TodayCapacityPolicy::rows(todayInput(filteredProviders(input, prefs), input.store.now), input.store.now,
+                                     limit, input.store.windowSelection);
+}
+
+// ---- budget and spend ----
+
+PopoverBudgetSummary budgetSummary(const StatusLabelInput& input) {
+    const auto figures = MenuBarBudgetFigures::of(input.providers, input.monthlyBudgetUSD,
+                                                  input.budgetMonitoringEnabled, input.displayCurrency);
+    const auto hidden = MenuBarMoneyPrivacy::of(input.privacy);
+    PopoverBudgetSummary out;
+    out.caption = figures.active ? tr("Monthly spend") : tr("Monthly costs");
+    const char* shareFormat = "%.0f%% of budget";
+    if (hidden.moneyHidden)
+        out.headline = menubar_money::hiddenAmountText(figures, !hidden.budgetHidden, shareFormat);
+    else if (figures.active && !input.privacy.hideBudget)
+        out.headline = menubar_money::formatted("$%.2f", figures.spend) + " / " +
+                       menubar_money::formatted("$%.0f", figures.budget);
+    else
+        out.headline = menubar_money::formatted("$%.2f", figures.spend);
+    if (!hidden.moneyHidden && ProviderStore::hasUnknownSubscriptionPrice(input.providers))
+        out.warning = tr("(price not set)");
+    if (figures.active && !hidden.budgetHidden) {
+        out.bar = figures.fraction;
+        out.barTint = usageTint(figures.fraction);
+        out.subtitle = menubar_money::share(shareFormat, figures.fraction);
+    } else if (hidden.moneyHidden) {
+        out.subtitle = menubar_money::hiddenText;
+    } else {
+        out.subtitle = menubar_money::formatted("Subs $%.0f", figures.subscriptions) + " \u00B7 " +
+                       menubar_money::formatted("API $%.0f", figures.api);
+    }
+    return out;
+}
+
+// ---- provider list and bento tiles ----
+
+PopoverColor providerAccentColor(const Provider& provider) {
+    PopoverColor out;
+    out.role = provider.kind == ProviderKind::api ? KitColor::systemGreen : KitColor::accent;
+    if (provider.brandHex) out.custom = ColorHex::color(QString::fromStdString(*provider.brandHex));
+    return out;
+}
+
+PopoverTrailingLabel providerTrailingLabel(const Provider& provider, const PrivacyMode& privacy) {
+    using Kind = PopoverTrailingLabel::Kind;
+    if (provider.kind == ProviderKind::api)
+        return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("api"), {}}
+                                 : PopoverTrailingLabel{Kind::noKey, tr("no key"), {}};
+    if (provider.monthlyPriceSource == MonthlyPriceSource::unknown) return {Kind::setPrice, tr("Set price"), {}};
+    if (!provider.monthlyPriceUSD) return {};
+    if (MenuBarMoneyPrivacy::of(privacy).moneyHidden) return {Kind::price, "sub", {}};
+    PopoverTrailingLabel out{Kind::price, menubar_money::formatted("$%.0f/mo", *provider.monthlyPriceUSD), {}};
+    if (provider.monthlyPriceSource == MonthlyPriceSource::catalogEstimate) out.estimate = tr("\u2248 estimate");
+    return out;
+}
+
+PopoverWindowLine windowLine(const Provider& provider, const PlanUsageCap& cap, const MenuBarPreferences& prefs,
+                             const PrivacyMode& privacy, Date now) {
+    const UsageState* state = stateOf(provider, cap.label);
+    const std::optional<double> known = state ? state->directPercent : std::nullopt;
+    PopoverWindowLine out;
+    out.label = cap.label;
+    out.percent = clamped(known);
+    const auto providerName = WindowLabelTaxonomy::providerLabel(provider.displayName, provider.slug);
+    const auto windowName = WindowLabelTaxonomy::windowLabel(cap.label, state ? state->windowKey : std::nullopt,
+                                                             state ? state->limitWindowSeconds : std::nullopt);
+    out.title = joinedTitle(providerName, windowName);
+    const std::optional<Date> resetAt = state ? state->resetAt : std::nullopt;
+    out.percentText = WidgetWindowUsagePresentation::resolve(known, resetAt, now).percentText().toStdString();
+    out.resetText = resetCountdownText(resetAt, now, ResetCountdownStyle::withClock).toStdString();
+    const auto length = windowLengthOf(state, cap.label);
+    const auto pace = WindowPace::evaluate(known && std::isfinite(*known) ? std::optional<double>(out.percent)
+                                                                          : std::nullopt,
+                                           resetAt, now, length);
+    out.elapsed = WindowPace::elapsedFraction(resetAt, now, length);
+    out.showsBar = !(privacy.hideOnMenuBar || privacy.hideBudget);
+    out.paceText = pace.displayText();
+    out.paceTint = paceTint(pace);
+    out.percentTint = MenuBarLabel::menuBarTint(prefs.colorTheme(), out.percent, prefs);
+    const auto& pins = prefs.pinnedWindows();
+    out.pinned = std::find(pins.begin(), pins.end(), PinnedWindow{provider.slug, cap.label}) != pins.end();
+    out.pinEnabled = out.pinned || pins.size() < MenuBarLabel::maximumWindows;
+    out.pinAccessibleText = out.pinned ? filled("Unpin %@ from menu bar", "%@", cap.label)
+                                       : filled("Pin %@ to menu bar", "%@", cap.label);
+    return out;
+}
+
+namespace {
+
+PopoverProviderRow rowHeader(const Provider& provider, const PrivacyMode& privacy) {
+    return {provider.slug, provider.displayName, MenuBarLabel::symbolName(provider.slug),
+            providerAccentColor(provider), providerTrailingLabel(provider, privacy), {}};
+}
+
+bool hasCaps(const Provider& p) { return p.kind == ProviderKind::subscription && !p.multiWindowLimits().empty(); }
+
+}  // namespace
+
+PopoverProviderList providerList(const std::vector<Provider>& providers, const MenuBarPreferences& prefs,
+                                 const PrivacyMode& privacy, Date now) {
+    PopoverProviderList out;
+    out.header = filled("Enabled providers (%lld)", "%lld", std::to_string(providers.size()));
+    if (std::any_of(providers.begin(), providers.end(), hasCaps)) out.legend = tr("% used \u00B7 \u21BB time until reset");
+    for (std::size_t i = 0; i < providers.size() && i < maximumProviderRows; ++i) {
+        const auto& p = providers[i];
+        auto row = rowHeader(p, privacy);
+        if (hasCaps(p)) {
+            const auto caps = p.multiWindowLimits();
+            for (std::size_t c = 0; c < caps.size() && c < maximumRowWindows; ++c)
+                row.windows.push_back(windowLine(p, caps[c], prefs, privacy, now));
+        }
+        out.rows.push_back(std::move(row));
+    }
+    if (providers.size() > maximumProviderRows)
+        out.more = filled("+ %lld more in Providers tab", "%lld", std::to_string(providers.size() - maximumProviderRows));
+    return out;
+}
+
+PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& prefs, const PrivacyMode& privacy,
+                           Date now) {
+    PopoverBentoTile out;
+    out.header = rowHeader(provider, privacy);
+    if (provider.kind == ProviderKind::api) {
+        out.monthToDate = MenuBarMoneyPrivacy::of(privacy).moneyHidden
+                              ? std::string("\u2014")
+                              : menubar_money::formatted("$%.2f", provider.apiSpendMTD.value_or(0));
+        return out;
+    }
+    const auto caps = provider.multiWindowLimits();
+    for (std::size_t c = 0; c < caps.size() && c < maximumBentoWindows; ++c) {
+        const auto& cap = caps[c];
+        const UsageState* state = stateOf(provider, cap.label);
+        const std::optional<double> known = state ? state->directPercent : std::nullopt;
+        PopoverBentoWindow w;
+        w.label = cap.label;
+        w.shortLabel = shortWindowLabel(cap.label);
+        w.percent = clamped(known);
+        w.percentText = percentOf(w.percent);
+        w.percentTint = MenuBarLabel::menuBarTint(prefs.colorTheme(), w.percent, prefs);
+        const std::optional<Date> resetAt = state ? state->resetAt : std::nullopt;
+        const auto length = windowLengthOf(state, cap.label);
+        const auto pace = WindowPace::evaluate(known && std::isfinite(*known) ? std::optional<double>(w.percent)
+                                                                              : std::nullopt,
+                                               resetAt, now, length);
+        if (auto text = pace.displayText()) w.paceText = removingAll(*text, "Pace: ");
+        w.paceTint = paceTint(pace);
+        w.elapsed = WindowPace::elapsedFraction(resetAt, now, length);
+        w.resetText = resetCountdownText(resetAt, now, ResetCountdownStyle::withClock).toStdString();
+        out.windows.push_back(std::move(w));
+    }
+    return out;
+}
+
+std::vector<PopoverBentoTile> bentoTiles(const std::vector<Provider>& filtered, const MenuBarPreferences& prefs,
+                                         const PrivacyMode& privacy, Date now) {
+    std::vector<PopoverBentoTile> out;
+    for (std::size_t i = 0; i < filtered.size() && i < maximumBentoTiles; ++i)
+        out.push_back(bentoTile(filtered[i], prefs, privacy, now));
+    return out;
+}
+
+// ---- gauge ----
+
+std::string riskWindowCatalogID(const CorvaneBento::RiskWindow& window,
+                                const std::vector<WindowDisplayCatalogEntry>& catalog) {
+    const std::string key = CanonicalWindowIdentity::providerKey(window.providerSlug).value_or(window.providerSlug);
+    for (const auto& entry : catalog)
+        if (entry.providerSlug == key && entry.label == window.label) return entry.id;
+    return window.providerSlug + ":" + window.label;
+}
+
+std::vector<CorvaneBento::RiskWindow> orderRiskWindows(const std::vector<CorvaneBento::RiskWindow>& windows,
+                                                       const WindowDisplaySelection& selection,
+                                                       const std::vector<WindowDisplayCatalogEntry>& catalog) {
+    return selection.applying(windows, [&](const CorvaneBento::RiskWindow& w) { return riskWindowCatalogID(w, catalog); });
+}
+
+std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& filtered,
+                                                  const std::optional<WindowDisplaySelection>& selection, Date now) {
+    std::vector<CorvaneBento::RiskWindow> out;
+    for (const auto& p : filtered)
+        for (const auto& cap : p.multiWindowLimits()) {
+            const UsageState* state = stateOf(p, cap.label);
+            if (!state || !state->directPercent) continue;
+            const double percent = *state->directPercent <= 0 ? 0 : std::min(*state->directPercent, 1.0);
+            out.emplace_back(p.slug, p.displayName, cap.label, percent, state->resetAt, windowLengthOf(state, cap.label));
+        }
+    if (selection) return orderRiskWindows(out, *selection, todayInput(filtered, now).windowDisplayCatalog());
+    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
+        if (a.percent != b.percent) return a.percent > b.percent;
+        return a.id() < b.id();
+    });
+    return out;
+}
+
+PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const MenuBarPreferences& prefs, Date now) {
+    PopoverGauge out;
+    if (windows.empty()) return out;
+    const auto& hero = windows.front();
+    out.hero = hero;
+    out.heroTint = MenuBarLabel::menuBarTint(prefs.colorTheme(), hero.percent, prefs);
+    out.heroPercentText = percentOf(hero.percent);
+    out.heroShortLabel = shortWindowLabel(hero.label);
+    const auto pace = WindowPace::evaluate(hero.percent, hero.resetAt, now, hero.windowLength);
+    out.paceText = pace.displayText();
+    out.paceTint = paceTint(pace);
+    for (std::size_t i = 0; i < windows.size() && i < maximumRiskRows; ++i) {
+        const auto& w = windows[i];
+        out.rows.push_back({w.providerName, shortWindowLabel(w.label), percentOf(w.percent),
+                            MenuBarLabel::menuBarTint(prefs.colorTheme(), w.percent, prefs),
+                            resetCountdownText(w.resetAt, now, ResetCountdownStyle::countdownOnly).toStdString()});
+    }
+    return out;
+}
+
+// ---- quota rail ----
+
+std::string railSymbolName(const std::string& slug) {
+    const QString s = QString::fromStdString(slug);
+    auto has = [&](const char* part) { return s.contains(QLatin1String(part), Qt::CaseInsensitive); };
+    if (has("claude")) return "sparkles";
+    if (has("chatgpt") || has("openai")) return "circle.hexagongrid";
+    if (has("gemini")) return "diamond";
+    return "gauge.with.dots.needle.67percent";
+}
+
+std::string railShortName(const std::string& displayName) {
+    const QString trimmed = QString::fromStdString(removingAll(displayName, " Subscription")).trimmed();
+    const auto pieces = trimmed.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    return (pieces.isEmpty() ? trimmed : pieces.front()).toStdString();
+}
+
+PopoverRailTile railTile(const Provider& provider, bool hideMoney, Date now, HourlyUsageStore& history) {
+    PopoverRailTile out;
+    out.slug = provider.slug;
+    out.symbol = railSymbolName(provider.slug);
+    out.shortName = railShortName(provider.displayName);
+    if (provider.quotaWallet && provider.quotaWallet->bankedResetCount) {
+        out.bankedResets = provider.quotaWallet->bankedResetCount;
+        out.bankedTint = *out.bankedResets < 1 ? KitColor::secondary : KitColor::accent;
+    }
+    const auto rows = ProviderWindowRowsPresentation::make(provider, now, 1, false, history);
+    if (rows.visible.empty()) {
+        out.percentText = "--";
+        out.percentTint = KitColor::secondary;
+        out.windowName = "wallet";
+    } else {
+        const auto& row = rows.visible.front();
+        out.percentText = row.percentText;
+        out.percentTint = usageTint(row.percent);
+        out.windowName = WindowLabelTaxonomy::windowLabel(row.rawLabel, std::nullopt, std::nullopt);
+    }
+    if (!hideMoney && provider.quotaWallet && provider.quotaWallet->creditBalanceUSD)
+        out.credit = filled("$%@ left", "%@", *provider.quotaWallet->creditBalanceUSD);
+    return out;
+}
+
+}  // namespace corvane::MenuBarPopover

@@ -1,0 +1,329 @@
+// What the popover says: visible providers and the attention rule, the
+// filter chips, the burn-rate line, the usage form, the budget summary, the
+// provider rows, the bento tiles, the gauge's risk windows and the rail.
+#include "shared/menubar/tests/menubar_test_support.h"
+
+#include "shared/history/HourlyUsageStore.h"
+#include "shared/menubar/PopoverModel.h"
+
+namespace corvane {
+namespace {
+
+using testing::MenuBarTest;
+using namespace std::chrono_literals;
+namespace P = MenuBarPopover;
+
+const Date kNow = *parseIsoDate("2026-03-10T12:00:00Z");
+
+struct Window {
+    std::string label;
+    std::optional<double> fraction;
+    std::optional<Date> resetAt = std::nullopt;
+    std::optional<std::int64_t> seconds = std::nullopt;
+};
+
+Provider subscription(const std::string& slug, std::vector<Window> windows, std::string name = {}) {
+    ProviderInit init;
+    init.kind = ProviderKind::subscription;
+    init.slug = slug;
+    init.displayName = name.empty() ? slug : name;
+    init.monthlyPriceUSD = 20;
+    init.monthlyPriceSource = MonthlyPriceSource::userConfirmed;
+    for (const auto& w : windows) {
+        UsageState state;
+        state.directPercent = w.fraction;
+        state.resetAt = w.resetAt;
+        state.limitWindowSeconds = w.seconds;
+        state.lastReadAt = kNow - 5min;
+        init.windowStates[w.label] = state;
+    }
+    return Provider(init);
+}
+
+Provider api(const std::string& slug, std::optional<double> spendUSD, std::string name = {}) {
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.slug = slug;
+    init.displayName = name.empty() ? slug : name;
+    init.apiSpendMTD = spendUSD;
+    init.apiSpendFetchedAt = kNow - 5min;
+    return Provider(init);
+}
+
+class PopoverModelTest : public MenuBarTest {
+protected:
+    PopoverInput input(std::vector<Provider> providers, double budgetUSD = 0) {
+        PopoverInput in;
+        in.store.providers = std::move(providers);
+        in.store.now = kNow;
+        in.store.monthlyBudgetUSD = budgetUSD;
+        in.store.budgetMonitoringEnabled = budgetUSD > 0;
+        in.store.timeZone = QTimeZone::utc();
+        return in;
+    }
+    HourlyUsageStore history{std::nullopt, 100};
+};
+
+TEST_F(PopoverModelTest, HiddenProvidersAreShownNowhereButTheirErrorsCount) {
+    MenuBarPreferences prefs(suite());
+    auto hidden = subscription("claude-subscription", {{"5h", 0.4}});
+    hidden.claudeAiUsageError = "expired";
+    auto disabled = api("openai", 5);
+    disabled.enabled = false;
+    disabled.apiSpendError = "no key";
+    prefs.setHiddenProviderSlugs({"claude-subscription"});
+    const std::vector<Provider> all{hidden, disabled, api("anthropic", std::nullopt),
+                                    subscription("gemini", {}), api("openrouter", 3)};
+    const auto visible = P::visibleProviders(all, prefs);
+    ASSERT_EQ(visible.size(), 1u);
+    EXPECT_EQ(visible[0].slug, "openrouter");
+    EXPECT_TRUE(MenuBarLabel::needsAttention(all));
+    EXPECT_EQ(P::attentionText(true), "Some providers need attention");
+    EXPECT_FALSE(MenuBarLabel::needsAttention({disabled}));
+    EXPECT_EQ(P::coreVersionText("1.2.3"), "core 1.2.3");
+
+    // A wallet without windows makes no subscription visible, so no rail tile.
+    auto wallet = subscription("chatgpt-subscription", {});
+    wallet.quotaWallet = QuotaWalletState{};
+    EXPECT_TRUE(P::quotaRailProviders(P::visibleProviders({wallet}, prefs)).empty());
+}
+
+TEST_F(PopoverModelTest, FilterChipsCarryShortNamesFractionsAndFixedBands) {
+    MenuBarPreferences prefs(suite());
+    auto chips = P::filterChips(input({}), prefs);
+    ASSERT_EQ(chips.size(), 1u);
+    EXPECT_EQ(chips[0].title, "All");
+    EXPECT_TRUE(chips[0].selected);
+    EXPECT_EQ(chips[0].fraction, 0);
+
+    auto in = input({api("openai", 150), subscription("chatgpt-subscription", {{"weekly", 0.3}}),
+                     subscription("mistral-pro", {{"daily", std::nullopt}}, "Mistral Le Chat Pro")},
+                    100);
+    in.selection = MenuBarProviderSelection::provider("chatgpt-subscription");
+    chips = P::filterChips(in, prefs);
+    ASSERT_EQ(chips.size(), 4u);
+    EXPECT_FALSE(chips[0].selected);
+    EXPECT_EQ(chips[0].fraction, 1);  // the largest chip, whichever is selected
+    EXPECT_EQ((std::vector<std::string>{chips[1].title, chips[2].title, chips[3].title}),
+              (std::vector<std::string>{"OpenAI", "Codex", "Mistral L"}));
+    EXPECT_EQ(chips[1].fraction, 1);
+    EXPECT_EQ(chips[1].tint, KitColor::systemRed);
+    EXPECT_TRUE(chips[2].selected);
+    EXPECT_EQ(chips[3].symbol, "circle.dotted");
+    EXPECT_EQ(chips[3].fraction, 0);
+    in.store.budgetMonitoringEnabled = false;
+    EXPECT_EQ(P::filterChips(in, prefs)[1].fraction, 0);
+
+    for (const auto& [f, tint] : std::vector<std::pair<double, KitColor>>{
+             {0.49, KitColor::accent}, {0.5, KitColor::warning}, {0.79, KitColor::warning}, {0.8, KitColor::systemRed}})
+        EXPECT_EQ(P::usageTint(f), tint) << f;
+}
+
+TEST_F(PopoverModelTest, BurnRateLineTriesTheFirstLabelWindowOnly) {
+    MenuBarPreferences prefs(suite());
+    auto in = input({subscription("claude-subscription", {{"5h session", std::nullopt}, {"weekly", 0.4}})});
+    EXPECT_FALSE(P::burnRateLine(in, prefs, history));
+    prefs.setPinnedWindows({{"claude-subscription", "5h session"}, {"claude-subscription", "weekly"}});
+    EXPECT_FALSE(P::burnRateLine(in, prefs, history));  // the second is never tried
+    prefs.setPinnedWindows({{"claude-subscription", "weekly"}});
+    in.store.providers[0].enabled = false;  // the lookup runs over every provider
+    const auto line = P::burnRateLine(in, prefs, history);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->title, "Claude wk");
+    EXPECT_FALSE(line->text.empty());
+}
+
+TEST_F(PopoverModelTest, FormFollowsStyleAndSelectionAndCapsTheRows) {
+    EXPECT_EQ(P::form(MenuBarContentStyle::gauge, true), PopoverForm::gauge);
+    EXPECT_EQ(P::form(MenuBarContentStyle::compact, true), PopoverForm::capacityCard);
+    EXPECT_EQ(P::form(MenuBarContentStyle::bento, false), PopoverForm::bento);
+    EXPECT_EQ(P::form(MenuBarContentStyle::compact, false), PopoverForm::compact);
+
+    MenuBarPreferences prefs(suite());
+    std::vector<Window> windows;
+    for (int i = 0; i < 7; ++i) windows.push_back({"w" + std::to_string(i), 0.1 * i});
+    auto in = input({subscription("claude-subscription", windows)});
+    in.store.windowSelection = WindowDisplaySelection{};
+    EXPECT_EQ(P::capacityRows(in, prefs).size(), 5u);
+    prefs.setContentStyle(MenuBarContentStyle::bento);
+    EXPECT_EQ(P::capacityRows(in, prefs).size(), 4u);
+
+    std::vector<Provider> seven;
+    for (int i = 0; i < 7; ++i) seven.push_back(api("api-" + std::to_string(i), 1));
+    EXPECT_EQ(P::bentoTiles(seven, prefs, {}, kNow).size(), 6u);
+
+    auto row = [](std::string key, std::string name, std::string label) {
+        TodayCapacityRow r;
+        r.providerKey = std::move(key);
+        r.displayName = std::move(name);
+        r.window.rawLabel = std::move(label);
+        return r;
+    };
+    EXPECT_EQ(P::capacityRowLabel(row("chatgpt-subscription", "Codex", "Codex")), "Codex");
+    EXPECT_EQ(P::capacityRowLabel(row("chatgpt-subscription", "Codex", "Codex Spark")), "Codex Spark");
+}
+
+TEST_F(PopoverModelTest, BudgetSummaryTable) {
+    struct Case {
+        const char* name;
+        double spend;
+        double budget;
+        PrivacyMode privacy;
+        std::string caption, headline, subtitle;
+        std::optional<double> bar;
+        KitColor tint;
+    };
+    PrivacyMode none, menuBar, budget, costs;
+    menuBar.hideOnMenuBar = true;
+    budget.hideBudget = true;
+    costs.hideCosts = true;
+    const std::vector<Case> cases = {
+        {"over", 250, 200, none, "Monthly spend", "$250.00 / $200", "100% of budget", 1.0, KitColor::systemRed},
+        {"45", 90, 200, none, "Monthly spend", "$90.00 / $200", "45% of budget", 0.45, KitColor::accent},
+        {"50", 100, 200, none, "Monthly spend", "$100.00 / $200", "50% of budget", 0.5, KitColor::warning},
+        {"80", 160, 200, none, "Monthly spend", "$160.00 / $200", "80% of budget", 0.8, KitColor::systemRed},
+        {"menu bar", 100, 200, menuBar, "Monthly spend", "--", "--", std::nullopt, KitColor::warning},
+        {"budget hidden", 100, 200, budget, "Monthly spend", "$100.00", "Subs $0 \u00B7 API $100", std::nullopt,
+         KitColor::warning},
+        {"costs hidden", 100, 200, costs, "Monthly spend", "50% of budget", "50% of budget", 0.5, KitColor::warning},
+        {"no budget", 100, 0, none, "Monthly costs", "$100.00", "Subs $0 \u00B7 API $100", std::nullopt,
+         KitColor::accent},
+    };
+    for (const auto& c : cases) {
+        auto in = input({api("openai", c.spend)}, c.budget).store;
+        in.privacy = c.privacy;
+        const auto s = P::budgetSummary(in);
+        EXPECT_EQ(s.caption, c.caption) << c.name;
+        EXPECT_EQ(s.headline, c.headline) << c.name;
+        EXPECT_EQ(s.subtitle, c.subtitle) << c.name;
+        EXPECT_EQ(s.bar, c.bar) << c.name;
+        if (c.bar) {
+            EXPECT_EQ(s.barTint, c.tint) << c.name;
+        }
+        EXPECT_FALSE(s.warning) << c.name;
+    }
+    auto unpriced = subscription("claude-subscription", {{"5h", 0.1}});
+    unpriced.monthlyPriceSource = MonthlyPriceSource::unknown;
+    auto in = input({unpriced}).store;
+    EXPECT_EQ(P::budgetSummary(in).warning, "(price not set)");
+    in.privacy = costs;
+    EXPECT_FALSE(P::budgetSummary(in).warning);
+}
+
+TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
+    MenuBarPreferences prefs(suite());
+    std::vector<Provider> providers;
+    providers.push_back(subscription("claude-subscription",
+                                     {{"a 5h", 0.8, kNow + 9000s, 18000},
+                                      {"b weekly", 0.3, kNow - 90s},
+                                      {"c daily", 0.3, kNow - 30s},
+                                      {"d monthly", 0.2}},
+                                     "Claude"));
+    for (int i = 0; i < 6; ++i) providers.push_back(api("api-" + std::to_string(i), 1));
+    providers[1].vaultKey = "vault";
+    auto list = P::providerList(providers, prefs, {}, kNow);
+    EXPECT_EQ(list.header, "Enabled providers (7)");
+    EXPECT_TRUE(list.legend);
+    ASSERT_EQ(list.rows.size(), 6u);
+    EXPECT_EQ(list.more, "+ 1 more in Providers tab");
+    EXPECT_EQ(list.rows[1].trailing.text, "api");
+    EXPECT_EQ(list.rows[2].trailing.text, "no key");
+    EXPECT_EQ(list.rows[0].trailing.text, "$20/mo");
+    const auto& lines = list.rows[0].windows;
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].percentText, "80%");
+    EXPECT_EQ(lines[0].paceText, "Pace: +30% ahead");
+    EXPECT_EQ(lines[0].paceTint, KitColor::warning);
+    EXPECT_EQ(lines[1].percentText, "Awaiting refresh");
+    EXPECT_EQ(lines[2].percentText, "30%");
+
+    prefs.setPinnedWindows({{"claude-subscription", "a 5h"}, {"x", "1"}, {"y", "2"}});
+    list = P::providerList(providers, prefs, {}, kNow);
+    EXPECT_TRUE(list.rows[0].windows[0].pinned);
+    EXPECT_TRUE(list.rows[0].windows[0].pinEnabled);
+    EXPECT_EQ(list.rows[0].windows[0].pinAccessibleText, "Unpin a 5h from menu bar");
+    EXPECT_FALSE(list.rows[0].windows[1].pinEnabled);
+    EXPECT_EQ(list.rows[0].windows[1].pinAccessibleText, "Pin b weekly to menu bar");
+
+    PrivacyMode costs, budget;
+    costs.hideCosts = true;
+    budget.hideBudget = true;
+    auto estimated = providers[0];
+    estimated.monthlyPriceSource = MonthlyPriceSource::catalogEstimate;
+    EXPECT_EQ(P::providerTrailingLabel(estimated, {}).estimate, "\u2248 estimate");
+    EXPECT_EQ(P::providerTrailingLabel(estimated, costs).text, "sub");
+    EXPECT_FALSE(P::providerTrailingLabel(estimated, costs).estimate);
+    EXPECT_TRUE(P::providerList({providers[0]}, prefs, costs, kNow).rows[0].windows[0].showsBar);
+    EXPECT_FALSE(P::providerList({providers[0]}, prefs, budget, kNow).rows[0].windows[0].showsBar);
+    EXPECT_EQ(P::providerList({}, prefs, {}, kNow).header, "Enabled providers (0)");
+}
+
+TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
+    MenuBarPreferences prefs(suite());
+    const auto tile = P::bentoTile(
+        subscription("claude-subscription", {{"a 5h", 0.95, kNow + 9000s, 18000}, {"b", 0.1}, {"c", 0.2}}), prefs, {},
+        kNow);
+    ASSERT_EQ(tile.windows.size(), 2u);
+    EXPECT_EQ(tile.windows[0].paceText, "+45% ahead");
+    EXPECT_EQ(tile.windows[0].paceTint, KitColor::systemRed);
+    PrivacyMode costs;
+    costs.hideCosts = true;
+    EXPECT_EQ(P::bentoTile(api("openai", std::nullopt), prefs, {}, kNow).monthToDate, "$0.00");
+    EXPECT_EQ(P::bentoTile(api("openai", 3), prefs, costs, kNow).monthToDate, "\u2014");
+
+    const auto risks = P::riskWindows({subscription("zeta", {{"weekly", 0.7}}), subscription("alpha", {{"x", 1.3}}),
+                                       subscription("beta", {{"weekly", 0.7}, {"none", std::nullopt}})},
+                                      std::nullopt, kNow);
+    ASSERT_EQ(risks.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>{risks[0].id(), risks[1].id(), risks[2].id()}),
+              (std::vector<std::string>{"alpha:x", "beta:weekly", "zeta:weekly"}));
+    const auto g = P::gauge(risks, prefs, kNow);
+    EXPECT_EQ(g.hero->percent, 1);
+    EXPECT_EQ(g.heroPercentText, "100%");
+    EXPECT_EQ(g.rows.size(), 3u);
+    EXPECT_EQ(g.rows[2].resetText, "\u21BA \u2014");
+    EXPECT_FALSE(P::gauge({}, prefs, kNow).hero);
+
+    // A legacy slug finds its catalogue entry; a window the catalogue lacks is slug:label.
+    const std::vector<WindowDisplayCatalogEntry> catalog{{"cat-1", "claude-subscription", "weekly", {}, {}}};
+    EXPECT_EQ(P::riskWindowCatalogID({"claude-max", "Claude", "weekly", 0.5}, catalog), "cat-1");
+    EXPECT_EQ(P::riskWindowCatalogID({"mistral", "M", "weekly", 0.5}, catalog), "mistral:weekly");
+    WindowDisplaySelection selection;
+    selection.setVisible("cat-1", false);
+    EXPECT_EQ(P::orderRiskWindows({{"claude-max", "Claude", "weekly", 0.5}, {"mistral", "M", "weekly", 0.5}},
+                                  selection, catalog)
+                  .size(),
+              1u);
+}
+
+TEST_F(PopoverModelTest, RailTiles) {
+    for (const auto& [f, tint] : std::vector<std::pair<double, KitColor>>{
+             {0.4999, KitColor::accent}, {0.5, KitColor::warning}, {0.8, KitColor::systemRed}}) {
+        const auto tile = P::railTile(subscription("claude-subscription", {{"weekly", f}}, "Claude Subscription"),
+                                      false, kNow, history);
+        EXPECT_EQ(tile.percentTint, tint) << f;
+        EXPECT_EQ(tile.shortName, "Claude");
+        EXPECT_EQ(tile.symbol, "sparkles");
+    }
+    auto wallet = subscription("chatgpt-subscription", {}, "ChatGPT Plus Subscription");
+    QuotaWalletState state;
+    state.bankedResetCount = 0;
+    state.creditBalanceUSD = "12.40";
+    wallet.quotaWallet = state;
+    auto tile = P::railTile(wallet, false, kNow, history);
+    EXPECT_EQ(tile.percentText, "--");
+    EXPECT_EQ(tile.windowName, "wallet");
+    EXPECT_EQ(tile.bankedResets, 0);
+    EXPECT_EQ(tile.bankedTint, KitColor::secondary);
+    EXPECT_EQ(tile.credit, "$12.40 left");
+    EXPECT_EQ(tile.shortName, "ChatGPT");
+    tile = P::railTile(wallet, true, kNow, history);
+    EXPECT_FALSE(tile.credit);
+    EXPECT_EQ(tile.bankedResets, 0);
+    EXPECT_EQ(P::railSymbolName("anthropic"), "gauge.with.dots.needle.67percent");
+    EXPECT_EQ(P::railSymbolName("openai"), "circle.hexagongrid");
+    EXPECT_EQ(P::railShortName("   "), "");
+}
+
+}  // namespace
+}  // namespace corvane
