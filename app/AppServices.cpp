@@ -2,22 +2,29 @@
 
 #include "app/LaunchEntry.h"
 #include "app/UpdaterController.h"
+#include "app/menubar/MenuBarContentView.h"
 #include "app/notifications/DesktopNotificationCentre.h"
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
+#include "app/webview/BrowserCookieSource.h"
+#include "app/webview/WebViewLoader.h"
 #include "platform/qt/session/session_handover.h"
+#include "shared/bindings/CoreFunctions.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/SnapshotHistoryRecorders.h"
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/menubar/MenuBarPreferences.h"
+#include "shared/overview/ComputerNameCache.h"
+#include "shared/overview/OverviewLayout.h"
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 
 namespace corvane {
@@ -40,7 +47,7 @@ AppServices::AppServices()
       refreshChecks(std::make_unique<RefreshNotificationChecksNotAvailable>()),
       privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
-      browserCookies(std::make_unique<WebCookieSourceNotAvailable>()),
+      browserCookies(std::make_unique<BrowserCookieSource>([] { return webview::loadedWebViewModule(); })),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
       syncDaemon(std::make_unique<sync::SyncDaemonController>(
@@ -52,7 +59,6 @@ AppServices::AppServices()
       widgetMigration(std::make_unique<WidgetDataMigrationNotAvailable>()),
       priceCatalogue(std::make_unique<PriceCatalogServiceFetch>()),
       startAtLoginPrompt(std::make_unique<AutostartPromptLaunches>()),
-      popoverContent(std::make_unique<PopoverContentNotAvailable>()),
       // ---- built ----
       store(ProviderStore::shared()),
       menuBar(MenuBarPreferences::shared()),
@@ -105,6 +111,16 @@ AppServices::AppServices()
         .connectionAudit = privacyAudit.get(),
     });
     router = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
+    popoverContent = std::make_unique<MenuBarPopoverContent>(MenuBarContentView::Sources{
+        .store = store,
+        .prefs = menuBar,
+        .windows = *windowPreferences,
+        .history = hourlyUsage,
+        .refresh = *refresh,
+        .router = *router,
+        .coreVersion = [] { return libraryVersion(); },
+        .quit = [] { QCoreApplication::quit(); },
+    });
 }
 
 AppServices::~AppServices() {
@@ -134,6 +150,12 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .updater = updater,
                 .syncDaemon = syncDaemon.get(),
                 .diagnosticsLog = &diagnosticsLog->store(),
+                .connectionAudit = privacyAudit,
+                .sortPreferences = windowPreferences.get(),
+                .hourlyUsage = &hourlyUsage,
+                .overviewLayout = overviewLayout.get(),
+                .computerName = computerName.get(),
+                .usageHistory = &UsageHistoryRepository::shared(),
             },
     };
 }
@@ -170,6 +192,12 @@ int AppServices::runWindowInstance(QApplication& app, const std::optional<QStrin
     MenuBarExtra tray(MenuBarExtra::Services{*refresh, *router, *popoverContent, {store, menuBar, *windowPreferences}});
     // Without a tray host, closing the window is the only way to quit.
     app.setQuitOnLastWindowClosed(!tray.install());
+    // The popover also opens from the View menu, also where no tray exists.
+    if (auto* view = window.findChild<QMenu*>(QStringLiteral("viewMenu"))) {
+        QAction* popover = view->addAction(QCoreApplication::translate("MenuBarExtra", "Show Menu Bar Popover"));
+        popover->setObjectName(QStringLiteral("showMenuBarPopover"));
+        QObject::connect(popover, &QAction::triggered, &tray, [&tray] { tray.togglePopup(); });
+    }
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [this] { lifecycle->performTerminationSideEffects(); });
     QTimer::singleShot(0, &app, [this] { lifecycle->performLaunchSideEffects(); });

@@ -186,6 +186,7 @@ void MainWindow::buildMenus() {
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
+    view->setObjectName(QStringLiteral("viewMenu"));  // the shell adds the popover's command
     refreshNowAction_ = view->addAction(tr("Refresh Now"));
     refreshNowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
     connect(refreshNowAction_, &QAction::triggered, this, [this] { services_.refresh.run(); });

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -17,18 +18,26 @@ namespace corvane {
 MenuBarPopup::MenuBarPopup(PopoverContent& popoverContent, CorvaneWindowRouter& router, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
     setObjectName(QStringLiteral("menuBarPopup"));
-    setMinimumSize(320, 200);
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     QWidget* content = popoverContent.make(this);
-    if (!content) {
+    if (content) {
+        // The column brings its own title, version and buttons.
+        setWindowTitle(QStringLiteral("Corvane"));
+        layout->addWidget(content);
+        return;
+    }
+    setMinimumSize(320, 200);
+    layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+    layout->setContentsMargins(9, 9, 9, 9);
+    {
         auto* title = new QLabel(QStringLiteral("Corvane"), this);
         QFont font = title->font();
         font.setBold(true);
         title->setFont(font);
         layout->addWidget(title);
         layout->addStretch(1);
-    } else {
-        layout->addWidget(content, 1);
     }
     auto* open = new QPushButton(tr("Open Corvane"), this);
     open->setObjectName(QStringLiteral("openMainWindow"));
@@ -37,6 +46,14 @@ MenuBarPopup::MenuBarPopup(PopoverContent& popoverContent, CorvaneWindowRouter& 
         router.showMainWindow(std::nullopt);
     });
     layout->addWidget(open);
+}
+
+void MenuBarPopup::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void MenuBarPopup::showNear(const QRect& anchor) {

@@ -1,7 +1,9 @@
 #pragma once
 // The menu-bar extra's stand-in: a tray icon showing the status label, with
-// a small popup window. Without a tray host (bare X servers) the program runs
-// without it, and the label's model still follows every change.
+// the popover as a frameless popup window that Escape and a click elsewhere
+// close. Without a tray host (bare X servers) the program runs without the
+// icon, the label's model still follows every change, and the popover opens
+// from the main window's View menu.
 
 #include "app/menubar/StatusItemView.h"
 #include "app/menubar/StatusLabelController.h"
@@ -24,6 +26,9 @@ public:
     MenuBarPopup(PopoverContent& content, CorvaneWindowRouter& router, QWidget* parent = nullptr);
     // Places the popup below (or above) the tray icon's area.
     void showNear(const QRect& anchor);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 class MenuBarExtra : public QObject {

@@ -1,0 +1,120 @@
+#pragma once
+// The popover's column, 340 px wide: header with Refresh, the View menu and
+// the main-window button; the title with the attention dot and the core's
+// version; the provider filter strip; the quota rail; the burn-rate line;
+// the usage section in the chosen form; the footer buttons and the data-age
+// line. Every text and colour comes from shared/menubar/PopoverModel; this
+// file only lays them out. The body is rebuilt (coalesced, after the event
+// that caused it) whenever the store, the menu-bar settings or the window
+// selection change; the header, footer and badge stay, so the badge's
+// minute clock keeps running.
+
+#include <QFrame>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/menubar/MenuBarDataAgeView.h"
+#include "app/services/ShellServices.h"
+#include "shared/menubar/PopoverModel.h"
+
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+
+namespace corvane {
+
+class CorvaneWindowRouter;
+class HourlyUsageStore;
+class MenuBarPreferences;
+class ProviderSortPreferenceStore;
+class ProviderStore;
+
+// The ring of the gauge: a faint full track, the used share from 12 o'clock
+// clockwise with round caps, the percentage in the middle.
+class GaugeRing : public QWidget {
+    Q_OBJECT
+public:
+    GaugeRing(double percent, QColor tint, QString text, QWidget* parent = nullptr);
+    double percent() const { return percent_; }
+    QSize sizeHint() const override { return {86, 86}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    double percent_;
+    QColor tint_;
+    QString text_;
+};
+
+class MenuBarContentView : public QWidget {
+    Q_OBJECT
+public:
+    struct Sources {
+        ProviderStore& store;
+        MenuBarPreferences& prefs;
+        ProviderSortPreferenceStore& windows;
+        HourlyUsageStore& history;
+        StandardRefresh& refresh;
+        CorvaneWindowRouter& router;
+        std::function<std::string()> coreVersion;  // the bindings' libraryVersion
+        std::function<void()> quit;
+    };
+    using Now = std::function<Date()>;
+
+    explicit MenuBarContentView(Sources sources, Now now = dateNow, QWidget* parent = nullptr);
+
+    const MenuBarProviderSelection& providerSelection() const { return selection_; }
+    void setProviderSelection(MenuBarProviderSelection selection);
+    // Rebuilds the body now (the change signals schedule it for later).
+    void rebuildNow();
+    int rebuilds() const { return rebuilds_; }
+    PopoverInput input() const;
+    QToolButton* viewMenuButton() const { return viewButton_; }
+
+private:
+    void scheduleRebuild();
+    void buildHeader(QVBoxLayout* column);
+    void fillViewMenu();
+    void reconcileCatalogue();
+
+    QWidget* filterStrip(const PopoverInput& in);
+    QWidget* quotaRail(const std::vector<Provider>& providers, bool hideMoney, Date now);
+    QWidget* burnRateLine(const PopoverBurnRateLine& line);
+    QWidget* usageSection(const PopoverInput& in);
+    QWidget* budgetSummary(const StatusLabelInput& in);
+    QWidget* providerList(const PopoverProviderList& list);
+    QWidget* bento(const std::vector<PopoverBentoTile>& tiles);
+    QWidget* gaugeView(const PopoverGauge& gauge);
+
+    Sources sources_;
+    Now now_;
+    MenuBarProviderSelection selection_ = MenuBarProviderSelection::all();
+    QVBoxLayout* column_ = nullptr;
+    QPointer<QWidget> body_;
+    QToolButton* viewButton_ = nullptr;
+    QLabel* titleDot_ = nullptr;
+    QLabel* version_ = nullptr;
+    QLabel* footerDot_ = nullptr;
+    MenuBarDataAgeView* badge_ = nullptr;
+    bool rebuildPending_ = false;
+    int rebuilds_ = 0;
+    std::optional<std::vector<WindowDisplayCatalogEntry>> catalogue_;
+};
+
+// What the popup window shows: a new column over the shell's services.
+class MenuBarPopoverContent final : public PopoverContent {
+public:
+    explicit MenuBarPopoverContent(MenuBarContentView::Sources sources) : sources_(std::move(sources)) {}
+    QWidget* make(QWidget* parent) override;
+
+private:
+    MenuBarContentView::Sources sources_;
+};
+
+}  // namespace corvane
