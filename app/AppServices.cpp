@@ -7,8 +7,6 @@
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
-#include "app/webview/BrowserCookieSource.h"
-#include "app/webview/WebViewLoader.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/history/HourlyUsageStore.h"
@@ -16,8 +14,6 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/menubar/MenuBarPreferences.h"
-#include "shared/overview/ComputerNameCache.h"
-#include "shared/overview/OverviewLayout.h"
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
@@ -47,7 +43,7 @@ AppServices::AppServices()
       refreshChecks(std::make_unique<RefreshNotificationChecksNotAvailable>()),
       privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
-      browserCookies(std::make_unique<BrowserCookieSource>([] { return webview::loadedWebViewModule(); })),
+      browserCookies(std::make_unique<WebCookieSourceNotAvailable>()),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
       syncDaemon(std::make_unique<sync::SyncDaemonController>(
@@ -150,12 +146,6 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .updater = updater,
                 .syncDaemon = syncDaemon.get(),
                 .diagnosticsLog = &diagnosticsLog->store(),
-                .connectionAudit = privacyAudit,
-                .sortPreferences = windowPreferences.get(),
-                .hourlyUsage = &hourlyUsage,
-                .overviewLayout = overviewLayout.get(),
-                .computerName = computerName.get(),
-                .usageHistory = &UsageHistoryRepository::shared(),
             },
     };
 }
