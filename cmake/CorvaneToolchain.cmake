@@ -1,0 +1,26 @@
+# Compiler cache and linker, set up the same for every clone of the tree.
+
+# ccache gets the settings the build relies on from the command line, so a
+# personal ccache.conf cannot undo them: paths under the source root are
+# hashed relative to it (a second clone hits), the precompiled headers are
+# cacheable, and the compiler is recognised by its content. The build's own
+# statistics go to a log in the build folder, which scripts/test reports.
+find_program(CCACHE_PROGRAM ccache)
+find_program(CORVANE_ENV_PROGRAM env)
+if(CCACHE_PROGRAM AND CORVANE_ENV_PROGRAM)
+  set(corvane_launcher ${CORVANE_ENV_PROGRAM}
+    CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    CCACHE_COMPILERCHECK=content
+    CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log
+    ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${corvane_launcher})
+  set(CMAKE_C_COMPILER_LAUNCHER ${corvane_launcher})
+endif()
+
+# mold links the many test executables several times faster than ld.bfd.
+option(CORVANE_USE_MOLD "Link with mold when it is installed" ON)
+find_program(CORVANE_MOLD mold)
+if(CORVANE_USE_MOLD AND CORVANE_MOLD)
+  add_link_options(-fuse-ld=mold)
+endif()

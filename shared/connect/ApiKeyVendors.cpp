@@ -1,0 +1,47 @@
+#include "shared/connect/ApiKeyVendors.h"
+
+#include <QTextBoundaryFinder>
+
+namespace corvane {
+
+std::string ApiKeyGuidedProviderConfig::normalizedSlug(const std::string& slug) {
+    static const std::string suffix = "-api";
+    if (slug.size() >= suffix.size() && slug.compare(slug.size() - suffix.size(), suffix.size(), suffix) == 0)
+        return slug.substr(0, slug.size() - suffix.size());
+    return slug;
+}
+
+std::vector<std::string> ApiKeyGuidedProviderConfig::candidateSlugs(const std::string& slug) {
+    const std::string base = normalizedSlug(slug);
+    return {slug, base, base + "-api"};
+}
+
+QString ApiKeyGuidedProviderConfig::prepared(const QString& candidate) {
+    return candidate.trimmed().left(maxCandidateLength);
+}
+
+const QRegularExpression& ApiKeyGuidedProviderConfig::expression() const {
+    if (!compiledReady_) {
+        compiled_ = QRegularExpression(keyPattern);
+        compiledReady_ = true;
+    }
+    return compiled_;
+}
+
+namespace {
+int perceivedLength(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    while (finder.toNextBoundary() != -1) ++count;
+    return count;
+}
+}  // namespace
+
+bool ApiKeyGuidedProviderConfig::matches(const QString& candidate) const {
+    const QString key = prepared(candidate);
+    if (!keyPrefix.isEmpty() && !key.startsWith(keyPrefix)) return false;
+    if (isFallback()) return perceivedLength(key) > 20 && !key.contains(QLatin1Char(' '));
+    return expression().match(key).hasMatch();
+}
+
+}  // namespace corvane

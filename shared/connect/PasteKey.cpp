@@ -1,0 +1,194 @@
+#include "shared/connect/PasteKey.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <exception>
+#include <thread>
+
+#include "shared/connect/ApiKeyVendors.h"
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("PasteKeySheet", text); }
+
+// Runs `work` on a worker and hands its result to `done` on the main thread.
+template <class T>
+void offMain(std::function<T()> work, std::function<void(T)> done) {
+    std::thread([work = std::move(work), done = std::move(done)]() mutable {
+        T value = work();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done = std::move(done), value = std::move(value)]() mutable {
+                auto call = std::move(done);
+                call(std::move(value));
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+// The vendor's ordinary key prefix and console host in the Anthropic text.
+constexpr const char* kAnthropicOrdinaryPrefix = "sk-ant-api";
+constexpr const char* kAnthropicConsoleHost = "console.anthropic.com";
+
+}  // namespace
+
+PasteKeyModel::PasteKeyModel(Provider provider, KeySheetServices services, QObject* parent)
+    : QObject(parent), provider_(std::move(provider)), services_(std::move(services)) {}
+
+std::string PasteKeyModel::keyFamily(const std::string& slug) {
+    return ApiKeyGuidedProviderConfig::normalizedSlug(slug);
+}
+
+KeyFamilyTexts PasteKeyModel::familyTexts(const std::string& family) {
+    KeyFamilyTexts t;
+    t.why = QStringLiteral(
+        "Corvane needs a billing/admin key so it can read spend. The key never leaves this computer and is saved in "
+        "the system keyring.");
+    static const char* const withPage[] = {"anthropic", "openai",  "gemini", "openrouter", "deepseek",
+                                           "xai",       "mistral", "perplexity", "cohere"};
+    for (const char* f : withPage)
+        if (family == f) t.keyPage = ApiKeyGuidedProviderConfig::forSlug(family).url;
+    if (family == "anthropic") {
+        t.why = QStringLiteral("Corvane needs an Anthropic billing/admin key so it can read spend.");
+        t.technicalDetails = QStringLiteral("Anthropic spend is read from /v1/organizations/cost_report. Regular ") +
+                             QLatin1String(kAnthropicOrdinaryPrefix) +
+                             QStringLiteral(" keys return HTTP 403; use an Admin key from ") +
+                             QLatin1String(kAnthropicConsoleHost) + QStringLiteral(" → Settings → Admin keys.");
+    } else if (family == "openai") {
+        t.why = QStringLiteral("Corvane needs an OpenAI key with organization billing access so it can read spend.");
+        t.technicalDetails = QStringLiteral(
+            "OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.");
+    }
+    return t;
+}
+
+void PasteKeyModel::setSecret(const QString& text) {
+    if (text == secret_) return;
+    secret_ = text;
+    emit changed();
+}
+
+void PasteKeyModel::checkStoredKey() {
+    if (!provider_.vaultKey || !services_.readSecret) {
+        alreadyStored_ = false;
+        emit changed();
+        return;
+    }
+    QPointer<PasteKeyModel> self(this);
+    offMain<bool>(
+        [read = services_.readSecret, key = *provider_.vaultKey]() {
+            try {
+                return read(key).has_value();  // the value itself is dropped here
+            } catch (...) {
+                return false;
+            }
+        },
+        [self](bool stored) {
+            if (!self) return;
+            self->alreadyStored_ = stored;
+            emit self->changed();
+        });
+}
+
+void PasteKeyModel::saveAndFetch() {
+    if (busy_) return;
+    saveError_.reset();
+    if (!provider_.vaultKey) {
+        saveError_ = tr("Provider has no vault key id.");
+        emit changed();
+        return;
+    }
+    if (!provider_.hasUsageConnector()) {
+        saveError_ = tr("BETA — connector coming soon. This build cannot validate or store this provider.");
+        emit changed();
+        return;
+    }
+    if (isReservedVaultKey(*provider_.vaultKey)) {
+        saveError_ = tr("This provider's vault key id names one of Corvane's own keychain items; change it in Edit.");
+        emit changed();
+        return;
+    }
+    busy_ = true;
+    emit changed();
+    QPointer<PasteKeyModel> self(this);
+    auto refresh = services_.refresh;
+    auto delayed = services_.delayedCall;
+    auto failureText = services_.failureText;
+    const std::string name = provider_.displayName;
+    testAndStoreKeyOffMain(services_, provider_.slug, secret_.trimmed().toStdString(), *provider_.vaultKey,
+                           [self, refresh, delayed, failureText, name](KeySaveOutcome outcome) {
+                               if (!outcome.test.ok) {
+                                   if (!self) return;
+                                   self->busy_ = false;
+                                   self->saved_ = false;
+                                   const std::string kind = outcome.test.errorKind.value_or("provider");
+                                   self->saveError_ = QString::fromStdString(
+                                       failureText ? failureText(kind, name, outcome.test.message)
+                                                   : outcome.test.message);
+                                   emit self->changed();
+                                   return;
+                               }
+                               if (outcome.writeFailure) {
+                                   if (!self) return;
+                                   self->busy_ = false;
+                                   self->saveError_ =
+                                       tr("Could not save to Keychain: ") + QString::fromStdString(*outcome.writeFailure);
+                                   emit self->changed();
+                                   return;
+                               }
+                               if (self) {
+                                   self->saved_ = true;
+                                   self->alreadyStored_ = true;
+                                   emit self->changed();
+                               }
+                               auto finish = [self, delayed] {
+                                   if (self) self->busy_ = false;
+                                   auto dismiss = [self] {
+                                       if (self) emit self->dismissRequested();
+                                   };
+                                   if (delayed) delayed(dismissDelayMs, dismiss);
+                               };
+                               if (refresh) refresh(finish); else finish();
+                           });
+}
+
+void PasteKeyModel::removeFromKeychain() {
+    if (!provider_.vaultKey || busy_) return;
+    if (isReservedVaultKey(*provider_.vaultKey)) {
+        saveError_ = tr("This provider's vault key id names one of Corvane's own keychain items; change it in Edit.");
+        emit changed();
+        return;
+    }
+    busy_ = true;
+    emit changed();
+    QPointer<PasteKeyModel> self(this);
+    auto refresh = services_.refresh;
+    applyCredentialStepsOffMain(services_.credentials, {CredentialStep::remove(*provider_.vaultKey)},
+                                [self, refresh](std::optional<std::string> failure) {
+                                    if (failure) {
+                                        if (!self) return;
+                                        self->busy_ = false;
+                                        self->saveError_ = tr("Could not delete: ") + QString::fromStdString(*failure);
+                                        emit self->changed();
+                                        return;
+                                    }
+                                    if (self) {
+                                        self->saved_ = false;
+                                        self->alreadyStored_ = false;
+                                        self->secret_.clear();
+                                        emit self->changed();
+                                    }
+                                    auto finish = [self] {
+                                        if (!self) return;
+                                        self->busy_ = false;
+                                        emit self->dismissRequested();
+                                    };
+                                    if (refresh) refresh(finish); else finish();
+                                });
+}
+
+}  // namespace corvane

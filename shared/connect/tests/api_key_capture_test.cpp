@@ -1,0 +1,245 @@
+// Guided key capture: the vendor table, clipboard detection and the save;
+// the API key sheet's key families, save and removal; the local card's texts.
+#include "shared/bindings/CoreFunctions.h"
+#include "shared/connect/ConnectApiKeyGuided.h"
+#include "shared/connect/LocalUsageCard.h"
+#include "shared/connect/PasteKey.h"
+#include "shared/connect/tests/connect_test_support.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include <QDateTime>
+
+namespace corvane {
+namespace {
+
+using testing::ConnectModelTest;
+
+TEST(ApiKeyPatterns, VendorTable) {
+    const std::string a20(20, 'a');
+    struct Case {
+        const char* slug;
+        std::string key;
+        bool ok;
+    } cases[] = {
+        {"openai", "sk-" + a20, true},
+        {"openai-api", "sk-proj-" + a20, true},
+        {"openai", "sk-ant-" + a20, false},  // the Anthropic marker
+        {"openai", "  sk-" + a20 + "\n", true},
+        {"openai", "sk-" + std::string(10, 'a') + " " + std::string(10, 'a'), false},
+        {"anthropic", "sk-ant-admin01-" + a20, true},
+        {"anthropic", "sk-ant-api03-" + a20, false},
+        {"gemini", std::string(20, '_'), true},
+        {"xai", "xai-" + a20, true},
+        {"deepseek", "sk-" + a20, true},
+        {"mistral", std::string(19, 'a'), false},
+        {"perplexity", "pplx-" + a20, true},
+        {"cohere", a20, true},
+        {"openrouter", "sk-or-v1-" + a20, true},
+        {"openrouter", "sk-or-" + a20, false},
+        {"groq", "gsk_" + a20, true},
+        {"together", std::string(40, 'f'), true},
+        {"together", std::string(39, 'f'), false},
+        {"together", std::string(39, 'f') + "g", false},
+        {"fireworks", "fw_" + a20, true},
+        {"fireworks", a20, true},
+        {"replicate", "r8_" + a20, true},
+        {"huggingface", "hf_" + a20, true},
+        {"unknown-vendor", std::string(21, 'x'), true},
+        {"unknown-vendor", std::string(20, 'x'), false},
+        {"unknown-vendor", std::string(21, 'x') + " y", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApiKeyGuidedProviderConfig::forSlug(c.slug).matches(QString::fromStdString(c.key)), c.ok)
+            << c.slug << " " << c.key;
+    EXPECT_EQ(ApiKeyGuidedProviderConfig::forSlug("unknown").name, QStringLiteral("Provider"));
+    EXPECT_EQ(ApiKeyGuidedProviderConfig::forSlug("openai-api").name, QStringLiteral("OpenAI"));
+    // Candidates are cut to 512 characters before the check: the tail goes.
+    EXPECT_TRUE(ApiKeyGuidedProviderConfig::forSlug("together").matches(QString(600, 'f') + "g"));
+    EXPECT_EQ(ApiKeyGuidedProviderConfig::prepared(QString(600, 'f')).size(), 512);
+    EXPECT_EQ(ApiKeyGuidedProviderConfig::candidateSlugs("openai"),
+              (std::vector<std::string>{"openai", "openai", "openai-api"}));
+}
+
+Provider provider(const std::string& slug, std::optional<std::string> vaultKey, bool beta = false) {
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.slug = slug;
+    init.displayName = "Vendor";
+    init.vaultKey = std::move(vaultKey);
+    init.isBeta = beta;
+    return Provider(init);
+}
+
+class KeySheetTest : public ConnectModelTest {
+protected:
+    KeySheetServices services(std::vector<Provider> providers) {
+        KeySheetServices s;
+        s.credentials = credentials;
+        s.providers = [providers] { return providers; };
+        s.refresh = refresh.runner();
+        s.delayedCall = delays.delayedCall();
+        s.failureText = [](const std::string& kind, const std::string& name, const std::optional<std::string>& d) {
+            return kind == "auth" ? "auth insufficient or expired — reconnect " + name : d.value_or("");
+        };
+        s.testKey = [this](const std::string& slug, const std::string& key) {
+            testedSlugs.push_back(slug);
+            while (holdTest) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return key.ends_with("bad") ? ConnectionTestResult{false, "auth", "no"}
+                                        : ConnectionTestResult{true, std::nullopt, "ok"};
+        };
+        s.readSecret = [](const std::string& k) { return KeychainVault::read(k); };
+        return s;
+    }
+    platform::UserDefaults defaults() { return CorvaneStorageContext::current().standardDefaults(); }
+
+    std::shared_ptr<testing::RecordingCredentials> credentials = std::make_shared<testing::RecordingCredentials>();
+    testing::PendingRefresh refresh;
+    testing::RecordedDelays delays;
+    std::vector<std::string> testedSlugs;
+    std::atomic<bool> holdTest{false};
+};
+
+TEST_F(KeySheetTest, GuidedClipboardSkipsUnchangedTextAndDetectsKeys) {
+    ConnectApiKeyGuidedModel m("openai", services({provider("openai-api", "openai_admin_api_key")}), defaults());
+    const QString key = QStringLiteral("  sk-") + QString(24, 'k') + "\n";
+    m.pollClipboard(key);
+    EXPECT_EQ(m.clipboardValue(), key.trimmed());
+    const auto sum = m.clipboardChecksum();
+    m.pollClipboard(key);
+    EXPECT_EQ(m.clipboardChecksum(), sum);
+    m.pollClipboard(QStringLiteral("not a key"));
+    EXPECT_EQ(m.clipboardValue(), key.trimmed());  // a failing text leaves the key
+    EXPECT_EQ(m.detectedEnding(), QString(6, 'k'));
+}
+
+TEST_F(KeySheetTest, GuidedSaveIsSingleAndSurvivesTheSheet) {
+    auto* m = new ConnectApiKeyGuidedModel("openai-api", services({provider("openai-api", "openai_admin_api_key")}),
+                                           defaults());
+    m->pollClipboard(QStringLiteral("sk-") + QString(24, 'a'));
+    holdTest = true;
+    m->saveDetectedKey();
+    EXPECT_TRUE(m->saving());
+    EXPECT_FALSE(m->canSaveDetected());
+    m->setManualApiKey(QStringLiteral("sk-") + QString(24, 'b'));
+    m->savePastedKey();  // refused while the first runs
+    delete m;            // the sheet closes during the test
+    holdTest = false;
+    spinUntil([&] { return refresh.runs == 1; });
+    EXPECT_EQ(testedSlugs, (std::vector<std::string>{"openai-api"}));
+    EXPECT_EQ(KeychainVault::read("openai_admin_api_key"), "sk-" + std::string(24, 'a'));
+}
+
+TEST_F(KeySheetTest, GuidedRefusals) {
+    ConnectApiKeyGuidedModel beta("gemini", services({provider("gemini-api", "gemini_key", true)}), defaults());
+    beta.saveKey(QString(30, 'a'));
+    EXPECT_TRUE(beta.saveError()->startsWith("BETA — connector coming soon."));
+    EXPECT_TRUE(credentials->calls().empty());
+    EXPECT_TRUE(beta.feedbackSnapshot());
+    ConnectApiKeyGuidedModel none("openai", services({provider("openai-api", std::nullopt)}), defaults());
+    none.saveKey(QStringLiteral("sk-") + QString(24, 'a'));
+    EXPECT_EQ(none.saveError(), QStringLiteral("Provider has no vault key id configured."));
+    ConnectApiKeyGuidedModel failing("openai", services({provider("openai-api", "k")}), defaults());
+    failing.setManualApiKey(QStringLiteral("sk-") + QString(24, 'a') + "bad");
+    failing.savePastedKey();
+    spinUntil([&] { return !failing.saving(); });
+    EXPECT_EQ(failing.saveError(), QStringLiteral("auth insufficient or expired — reconnect Vendor"));
+    EXPECT_FALSE(failing.didSave());
+    EXPECT_EQ(refresh.runs, 0);
+}
+
+TEST(PasteKeyFamilies, Table) {
+    EXPECT_EQ(PasteKeyModel::keyFamily("openai-api"), "openai");
+    EXPECT_EQ(PasteKeyModel::keyFamily("x-api-api"), "x-api");
+    EXPECT_TRUE(PasteKeyModel::familyTexts("openai").technicalDetails);
+    EXPECT_TRUE(PasteKeyModel::familyTexts("anthropic").technicalDetails->contains("cost_report"));
+    EXPECT_TRUE(PasteKeyModel::familyTexts("gemini").keyPage);
+    EXPECT_FALSE(PasteKeyModel::familyTexts("gemini").technicalDetails);
+    const auto generic = PasteKeyModel::familyTexts("x-api");
+    EXPECT_FALSE(generic.keyPage);
+    EXPECT_EQ(PasteKeyModel::familyTexts("OpenAI").why, generic.why);
+}
+
+TEST_F(KeySheetTest, PasteKeyRemoveWithTextAndNoStoredKey) {
+    PasteKeyModel m(provider("openai-api", "openai_admin_api_key"), services({}));
+    m.setSecret(QStringLiteral("typed"));
+    EXPECT_TRUE(m.canRemove());
+    bool dismissed = false;
+    QObject::connect(&m, &PasteKeyModel::dismissRequested, [&] { dismissed = true; });
+    m.removeFromKeychain();
+    EXPECT_FALSE(m.canRemove() || m.canSave());  // busy
+    spinUntil([&] { return refresh.runs == 1; });
+    refresh.finishAll();
+    EXPECT_TRUE(dismissed);
+    EXPECT_TRUE(m.secret().isEmpty());
+}
+
+TEST_F(KeySheetTest, PasteKeyFailedWriteKeepsTheSheetOpen) {
+    credentials->failAt = 0;
+    PasteKeyModel m(provider("openai-api", "openai_admin_api_key"), services({}));
+    m.setSecret(QStringLiteral("  sk-good  "));
+    m.saveAndFetch();
+    spinUntil([&] { return !m.busy(); });
+    EXPECT_EQ(m.saveError(), QStringLiteral("Could not save to Keychain: Keychain status -25308"));
+    EXPECT_EQ(refresh.runs, 0);
+    EXPECT_TRUE(delays.calls.empty());
+}
+
+TEST(LocalUsageCard, TokensMoneyAndRows) {
+    const QLocale en(QLocale::English, QLocale::UnitedStates);
+    const QLocale pl(QLocale::Polish, QLocale::Poland);
+    EXPECT_EQ(local_usage_card::formatTokens(999, en), QStringLiteral("999"));
+    EXPECT_EQ(local_usage_card::formatTokens(1500, en), QStringLiteral("1.5K"));
+    EXPECT_EQ(local_usage_card::formatTokens(1500, pl), QStringLiteral("1,5K"));
+    EXPECT_EQ(local_usage_card::formatTokens(2000000, en), QStringLiteral("2M"));
+    EXPECT_EQ(local_usage_card::formatTokens(999999, en), QStringLiteral("1000K"));
+    EXPECT_EQ(local_usage_card::money(123.4, en), QStringLiteral("$123"));
+    EXPECT_EQ(local_usage_card::money(12.5, en), QStringLiteral("$12.5"));
+    EXPECT_EQ(local_usage_card::money(99.999, en), QStringLiteral("$100"));
+    EXPECT_EQ(local_usage_card::present(std::nullopt), std::nullopt);
+}
+
+TEST_F(KeySheetTest, LocalUsageFromAFixtureLogTree) {
+    // Seven models in the assistant's session logs under a private HOME.
+    const auto home = makeTempDir("home");
+    const auto dir = home / ".claude" / "projects" / "p";
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream out(dir / "s.jsonl");
+        const char* models[] = {"claude-opus-4-1", "claude-sonnet-4-5", "claude-haiku-4-5", "claude-3-5-sonnet",
+                                "claude-3-opus", "claude-3-haiku", "claude-3-7-sonnet"};
+        int i = 0;
+        for (const char* model : models) {
+            out << R"({"type":"assistant","timestamp":")" << QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()
+                << R"(","message":{"model":")" << model << R"(","usage":{"input_tokens":)" << (7000 - i * 100)
+                << R"(,"output_tokens":10}}})" << "\n";
+            ++i;
+        }
+    }
+    const char* oldHome = std::getenv("HOME");
+    const std::string saved = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+    const auto usage = fetchClaudeCodeLocalUsage(local_usage_card::days);
+    ::setenv("HOME", saved.c_str(), 1);
+    ASSERT_TRUE(usage.available) << usage.message;
+    ASSERT_EQ(usage.perModel.size(), 7u);
+    const auto card = local_usage_card::present(usage);
+    ASSERT_TRUE(card);
+    EXPECT_EQ(card->rows.size(), 5u);
+    EXPECT_EQ(card->rows.front().model, QStringLiteral("opus-4-1"));
+    EXPECT_TRUE(card->subtitle.endsWith(local_usage_card::formatTokens(usage.totalInputTokens + usage.totalOutputTokens) +
+                                        " tokens"));
+    EXPECT_EQ(usage.totalInputTokens, 7000u * 7 - 2100u);
+
+    ::setenv("HOME", makeTempDir("empty").c_str(), 1);
+    const auto none = fetchClaudeCodeLocalUsage(local_usage_card::days);
+    ::setenv("HOME", saved.c_str(), 1);
+    EXPECT_EQ(local_usage_card::present(none), std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane

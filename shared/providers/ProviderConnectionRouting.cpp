@@ -1,0 +1,102 @@
+#include "shared/providers/ProviderConnectionRouting.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <thread>
+
+namespace corvane::provider_connection {
+
+namespace {
+bool endsWith(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+}  // namespace
+
+const std::vector<std::string>& fixedAccounts() {
+    static const std::vector<std::string> names = {"claude_ai_session_cookie", "claude_ai_org_id",
+                                                   "chatgpt_access_token",     "chatgpt_refresh_token",
+                                                   "chatgpt_account_id",       "openai_api_key"};
+    return names;
+}
+
+std::set<std::string> probeAccounts(const std::vector<Provider>& providers) {
+    std::set<std::string> names(fixedAccounts().begin(), fixedAccounts().end());
+    for (const auto& p : providers)
+        if (p.vaultKey) names.insert(*p.vaultKey);
+    return names;
+}
+
+std::string defaultCookieAccount(const std::string& slug) {
+    std::string base = endsWith(slug, "-subscription") ? slug.substr(0, slug.size() - 13) : slug;
+    std::replace(base.begin(), base.end(), '-', '_');
+    if (base.empty()) base = "unknown";
+    return base + "_session_cookie";
+}
+
+bool Presence::isStored(const std::string& account) const {
+    auto it = accounts.find(account);
+    return it != accounts.end() && it->second;
+}
+
+Presence Presence::from(std::map<std::string, bool> map) {
+    Presence p;
+    p.accounts = std::move(map);
+    p.claudeAiConnected = p.isStored("claude_ai_session_cookie") && p.isStored("claude_ai_org_id");
+    p.chatGptConnected = p.isStored("chatgpt_access_token");
+    return p;
+}
+
+bool hasStoredKey(const Provider& provider, const Presence& presence) {
+    if (!provider.vaultKey) return false;
+    if (presence.isStored(*provider.vaultKey)) return true;
+    return provider.slug == "openai-api" && presence.isStored("openai_api_key");
+}
+
+ProviderConnectionState connectionState(const Provider& provider, const Presence& presence,
+                                        const CookieAccountFor& cookieAccount) {
+    using S = ProviderConnectionState;
+    const std::string& slug = provider.slug;
+    if (slug == "claude-subscription") return presence.claudeAiConnected ? S::connected : S::connect;
+    if (slug == "chatgpt-subscription") return presence.chatGptConnected ? S::connected : S::connect;
+    if (endsWith(slug, "-subscription"))
+        return presence.isStored((cookieAccount ? cookieAccount : defaultCookieAccount)(slug)) ? S::connected
+                                                                                              : S::connect;
+    if (endsWith(slug, "-api")) return hasStoredKey(provider, presence) ? S::reconnect : S::connect;
+    return S::connect;
+}
+
+Route route(const Provider& provider) {
+    if (!provider.hasUsageConnector()) return {Route::Kind::comingSoon, {}};
+    if (provider.slug == "claude-subscription") return {Route::Kind::claudeAi, {}};
+    if (provider.slug == "chatgpt-subscription") return {Route::Kind::chatGpt, {}};
+    if (endsWith(provider.slug, "-api"))
+        return {Route::Kind::apiKey, provider.slug.substr(0, provider.slug.size() - 4)};
+    return {Route::Kind::comingSoon, {}};
+}
+
+void probeOffMain(std::set<std::string> accounts, SecretReader read, std::function<void(Presence)> done) {
+    std::thread([accounts = std::move(accounts), read = std::move(read), done = std::move(done)]() mutable {
+        std::map<std::string, bool> map;
+        for (const auto& name : accounts) {
+            bool present = false;
+            try {
+                auto secret = read(name);
+                present = secret && !secret->empty();
+            } catch (...) {
+                present = false;
+            }
+            map[name] = present;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [done = std::move(done), map = std::move(map)]() mutable {
+                auto call = std::move(done);
+                call(Presence::from(std::move(map)));
+            },
+            Qt::QueuedConnection);
+    }).detach();
+}
+
+}  // namespace corvane::provider_connection

@@ -1,0 +1,59 @@
+#pragma once
+// The credential side of the providers screen: which keychain accounts hold
+// a secret, the rows' stored-key flag and connection state, and where a
+// row's connect action leads.
+
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "shared/model/Provider.h"
+#include "shared/providers/ProviderRowModel.h"
+
+namespace corvane {
+
+namespace provider_connection {
+
+// The accounts every probe reads, besides the providers' own key ids.
+const std::vector<std::string>& fixedAccounts();
+std::set<std::string> probeAccounts(const std::vector<Provider>& providers);
+
+// The keychain account of a web-view connector's session cookie.
+using CookieAccountFor = std::function<std::string(const std::string& slug)>;
+// The prefix-based default: the slug without "-subscription", underscores for
+// hyphens, then "_session_cookie"; "unknown_session_cookie" for an empty one.
+std::string defaultCookieAccount(const std::string& slug);
+
+struct Presence {
+    std::map<std::string, bool> accounts;
+    bool claudeAiConnected = false;
+    bool chatGptConnected = false;
+    bool isStored(const std::string& account) const;
+    static Presence from(std::map<std::string, bool> accounts);
+};
+
+bool hasStoredKey(const Provider& provider, const Presence& presence);
+ProviderConnectionState connectionState(const Provider& provider, const Presence& presence,
+                                        const CookieAccountFor& cookieAccount = defaultCookieAccount);
+
+struct Route {
+    enum class Kind { comingSoon, claudeAi, chatGpt, apiKey } kind;
+    std::string apiSlug;  // the base slug for apiKey
+    bool operator==(const Route&) const = default;
+};
+Route route(const Provider& provider);
+
+// Reads each account in turn on one worker (never the GUI thread) and hands
+// the map to `done` on the main thread. Secrets are tested for emptiness and
+// dropped at once; a failed read counts as absent.
+using SecretReader = std::function<std::optional<std::string>(const std::string& account)>;
+void probeOffMain(std::set<std::string> accounts, SecretReader read, std::function<void(Presence)> done);
+
+}  // namespace provider_connection
+
+}  // namespace corvane

@@ -1,0 +1,272 @@
+#include "shared/providers/ProviderRowModel.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+
+#include <cstdio>
+
+#include "shared/kit/WidgetTexts.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
+
+namespace corvane::provider_row {
+
+namespace {
+
+QString dollars(const char* format, double amount) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, amount);
+    return QString::fromUtf8(buffer);
+}
+
+const QString kDot = QStringLiteral(" \u00B7 ");
+
+}  // namespace
+
+QString shortTime(Date at, const QLocale& locale) {
+    const auto ms = at.time_since_epoch().count();
+    const QDateTime t = QDateTime::fromMSecsSinceEpoch(ms, QTimeZone::systemTimeZone());
+    return locale.toString(t.time(), QLocale::ShortFormat);
+}
+
+QString errorText(const QString& raw) {
+    const QString lower = raw.toLower();
+    auto has = [&](std::initializer_list<const char*> fragments) {
+        for (const char* f : fragments)
+            if (lower.contains(QString::fromUtf8(f))) return true;
+        return false;
+    };
+    if (has({"account-lifetime usage"})) return raw;
+    if (has({"auth expired", "401"})) return QStringLiteral("Session expired — reconnect.");
+    if (has({"auth insufficient", "403"})) return QStringLiteral("Key lacks billing permission.");
+    if (has({"rate limited", "429"}))
+        return QStringLiteral("Provider is rate-limiting requests — try again in a few minutes.");
+    if (has({"provider unavailable", "5xx"})) return QStringLiteral("Provider is temporarily unavailable — try again later.");
+    if (has({"network error"})) return QStringLiteral("Network error — check your connection and retry.");
+    if (has({"response parse error"}))
+        return QStringLiteral("Provider data format changed — update Corvane or retry later.");
+    if (has({"usage stale", "will retry automatically"})) return QStringLiteral("Usage stale — will retry automatically.");
+    return QStringLiteral("Needs attention — reconnect or check provider settings.");
+}
+
+std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale& locale) {
+    if (p.windowStates.empty()) return std::nullopt;
+    auto best = p.windowStates.begin();
+    double bestValue = best->second.directPercent.value_or(-1);
+    for (auto it = std::next(p.windowStates.begin()); it != p.windowStates.end(); ++it) {
+        const double v = it->second.directPercent.value_or(-1);
+        if (v > bestValue) {
+            best = it;
+            bestValue = v;
+        }
+    }
+    const UsageState& w = best->second;
+    QStringList parts;
+    parts << QString::fromStdString(
+        WindowLabelTaxonomy::descriptiveWindowLabel(best->first, w.windowKey, w.limitWindowSeconds));
+    if (w.directPercent) parts << dollars("%.0f", *w.directPercent * 100) + QStringLiteral("% used");
+    if (w.resetAt)
+        parts << resetCountdownText(w.resetAt, now, ResetCountdownStyle::withClock, locale,
+                                    QTimeZone::systemTimeZone());
+    return parts.join(kDot);
+}
+
+std::optional<QString> statusLine(const Provider& p, bool hasStoredKey, Date now, const QLocale& locale) {
+    if (!p.enabled) return std::nullopt;
+    if (p.betaReason == ProviderBetaReason::noConnectorYet)
+        return QStringLiteral("Connector coming soon — no usage data in this build.");
+    const std::optional<std::string>* stored = nullptr;
+    for (const auto* field : {&p.claudeAiUsageError, &p.chatgptUsageError, &p.apiSpendError})
+        if (field->has_value()) {
+            stored = field;
+            break;
+        }
+    if (stored && !(*stored)->empty()) return errorText(QString::fromStdString(**stored));
+    const bool hasNote = p.note && !p.note->empty();
+    if (p.kind == ProviderKind::api) {
+        if (p.apiSpendMTD) {
+            QString line = dollars("$%.2f this month", *p.apiSpendMTD);
+            if (p.apiSpendFetchedAt) line += kDot + QStringLiteral("refreshed ") + shortTime(*p.apiSpendFetchedAt, locale);
+            return line;
+        }
+        if (p.vaultKey)
+            return hasStoredKey ? QStringLiteral("Connector ready — press Refresh to fetch spend.")
+                                : QStringLiteral("No API key stored yet.");
+        if (hasNote) return QString::fromStdString(*p.note);
+        return QStringLiteral("No API key stored yet");
+    }
+    if (auto line = liveWindowLine(p, now, locale)) return line;
+    if (hasNote) return QString::fromStdString(*p.note);
+    return QStringLiteral("No live usage window yet");
+}
+
+std::optional<QString> normalizeBrandHex(const std::optional<std::string>& hex) {
+    if (!hex) return std::nullopt;
+    QString s = QString::fromStdString(*hex);
+    int b = 0, e = s.size();
+    while (b < e && !s.at(b).isLetterOrNumber()) ++b;
+    while (e > b && !s.at(e - 1).isLetterOrNumber()) --e;
+    s = s.mid(b, e - b);
+    if (s.size() != 6) return std::nullopt;
+    for (QChar c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) return std::nullopt;
+    return s.toUpper();
+}
+
+std::optional<QString> subscriptionPriceText(const RowInputs& r) {
+    const Provider& p = r.provider;
+    if (p.kind == ProviderKind::api || r.hideMoney || p.monthlyPriceSource == MonthlyPriceSource::unknown ||
+        !p.monthlyPriceUSD)
+        return std::nullopt;
+    return dollars("$%.2f / mo", *p.monthlyPriceUSD);
+}
+
+PlanValue planValue(const RowInputs& r) {
+    const Provider& p = r.provider;
+    if (p.kind == ProviderKind::subscription && !r.hideMoney && p.monthlyPriceSource == MonthlyPriceSource::unknown)
+        return SetPrice{r.controls.edit};
+    if (auto text = subscriptionPriceText(r)) {
+        const bool estimate = p.monthlyPriceSource == MonthlyPriceSource::catalogEstimate;
+        return SubscriptionPrice{*text, estimate, estimate && r.controls.edit};
+    }
+    if (p.vaultKey) return VaultKey{r.hasStoredKey};
+    return NoPrice{};
+}
+
+QString planBadgeText(const Provider& p) {
+    if (p.planTier) return QString::fromStdString(plan_tier::displayName(*p.planTier));
+    return p.kind == ProviderKind::api ? QStringLiteral("API") : QStringLiteral("SUBSCRIPTION");
+}
+
+std::optional<QString> betaHelpText(const Provider& p) {
+    if (!p.isBeta || !p.betaReason) return std::nullopt;
+    return QString::fromStdString(provider_beta_reason::helpText(*p.betaReason));
+}
+
+RenderSignature renderSignature(const RowInputs& r) {
+    const Provider& p = r.provider;
+    return RenderSignature{
+        p.id(),
+        p.kind,
+        QString::fromStdString(p.displayName),
+        p.enabled,
+        normalizeBrandHex(p.brandHex),
+        p.isBeta,
+        betaHelpText(p),
+        planBadgeText(p),
+        planValue(r),
+        r.compactDensity ? std::nullopt : statusLine(p, r.hasStoredKey),
+        0,
+        r.connectionState,
+        r.compactDensity,
+        r.controls.tap,
+        r.controls.edit,
+        r.controls.connect,
+        r.controls.toggle,
+        r.controls.remove,
+    };
+}
+
+QString connectionText(ProviderConnectionState s) {
+    switch (s) {
+    case ProviderConnectionState::connect: return QStringLiteral("Connect");
+    case ProviderConnectionState::reconnect: return QStringLiteral("Reconnect");
+    case ProviderConnectionState::connected: return QStringLiteral("Connected");
+    }
+    return {};
+}
+
+QString connectionSymbol(ProviderConnectionState s) {
+    switch (s) {
+    case ProviderConnectionState::connect: return QStringLiteral("link");
+    case ProviderConnectionState::reconnect: return QStringLiteral("arrow.clockwise");
+    case ProviderConnectionState::connected: return QStringLiteral("checkmark.seal");
+    }
+    return {};
+}
+
+PillStyle connectionPill(ProviderConnectionState s) {
+    if (s == ProviderConnectionState::connected)
+        return {connectionText(s), RowColor::green, 0.14, RowColor::green, 10, 5, false};
+    return {connectionText(s), RowColor::accent, 0.12, RowColor::accent, 10, 5, false};
+}
+PillStyle betaPill() { return {QStringLiteral("BETA"), RowColor::orange, 0.18, RowColor::orange, 5, 1, true}; }
+PillStyle disabledPill() {
+    return {QStringLiteral("DISABLED"), RowColor::primary, 0.12, RowColor::secondary, 4, 1, true};
+}
+PillStyle planBadge(const Provider& p) {
+    if (p.planTier) return {planBadgeText(p), RowColor::accent, 0.12, RowColor::accent, 5, 1, false};
+    return {planBadgeText(p), RowColor::primary, 0.08, RowColor::secondary, 5, 1, false};
+}
+PillStyle setPricePill() { return {QStringLiteral("Set price"), RowColor::orange, 0.18, RowColor::orange, 6, 2, false}; }
+PillStyle estimatePill() {
+    return {QStringLiteral("\u2248 estimate"), RowColor::primary, 0.07, RowColor::secondary, 6, 2, false};
+}
+
+QString betaTooltip(const std::optional<ProviderBetaReason>& reason) {
+    if (!reason)
+        return QStringLiteral(
+            "BETA = Corvane does not yet have an official usage endpoint from this provider. Some fields (cap, reset "
+            "time) may be estimates. The Report button lets you tell us when a number looks wrong.");
+    switch (*reason) {
+    case ProviderBetaReason::noPaidPlan:
+        return QStringLiteral(
+            "Corvane's author couldn't sign up for this provider's paid plan during development, so the cookie "
+            "capture and usage rendering haven't been exercised against a real account. If something looks off, your "
+            "report is genuinely helpful.");
+    case ProviderBetaReason::noUsageEndpoint:
+        return QStringLiteral(
+            "This provider doesn't publish a usage endpoint we can call. Corvane captures the session cookie but "
+            "currently shows only the fixed monthly fee. If you've found an endpoint (e.g. via the in-browser "
+            "DevTools network tab), please share the path.");
+    case ProviderBetaReason::experimentalEndpoint:
+        return QStringLiteral(
+            "The usage endpoint behind this provider is undocumented and may change without notice. Reports of "
+            "regressions help track when the upstream API drifts.");
+    case ProviderBetaReason::unverifiedRecentAddition:
+        return QStringLiteral(
+            "This provider was added in a recent release. Real-world reports help us confirm the cookie names + "
+            "endpoint shape are still accurate.");
+    case ProviderBetaReason::noConnectorYet:
+        return QStringLiteral(
+            "Corvane lists this provider so you can see what is on the roadmap, but this build does not ship its "
+            "local connector yet. Pin version 0.8 for this provider once it lands.");
+    }
+    return {};
+}
+
+BrandMark brandMark(const RowInputs& r) {
+    const Provider& p = r.provider;
+    return BrandMark{normalizeBrandHex(p.brandHex),
+                     p.kind == ProviderKind::api ? RowColor::green : RowColor::accent,
+                     p.enabled ? 0.16 : 0.08, p.enabled ? 1.0 : 0.55, r.compactDensity ? 24 : 28};
+}
+
+QString kindSymbol(ProviderKind kind) {
+    return kind == ProviderKind::api ? QStringLiteral("network") : QStringLiteral("creditcard");
+}
+
+std::vector<MenuEntry> contextMenu(const RowInputs& r) {
+    using A = MenuEntry::Action;
+    std::vector<MenuEntry> menu;
+    if (r.controls.toggle)
+        menu.push_back({r.provider.enabled ? QStringLiteral("Disable") : QStringLiteral("Enable"), A::toggle});
+    if (r.controls.edit) menu.push_back({QStringLiteral("Edit..."), A::edit});
+    if (r.controls.connect) menu.push_back({connectionText(r.connectionState) + QStringLiteral("..."), A::connect});
+    menu.push_back({QString(), A::divider});
+    if (r.controls.remove) menu.push_back({QStringLiteral("Delete"), A::remove, true});
+    return menu;
+}
+
+Arrangement firstFitting(const std::vector<int>& widths, int spacing, int available) {
+    int total = 0;
+    int shown = 0;
+    for (int w : widths) {
+        if (w <= 0) continue;
+        total += w;
+        ++shown;
+    }
+    if (shown > 1) total += spacing * (shown - 1);
+    return total <= available ? Arrangement::oneLine : Arrangement::stacked;
+}
+
+}  // namespace corvane::provider_row

@@ -1,0 +1,165 @@
+// Status line, error texts and render signature of a provider row.
+#include "shared/providers/ProviderRowModel.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+#include <QDateTime>
+
+namespace corvane::provider_row {
+namespace {
+
+Provider make(ProviderKind kind, const std::string& name = "P") {
+    ProviderInit init;
+    init.kind = kind;
+    init.displayName = name;
+    init.slug = kind == ProviderKind::api ? "openai-api" : "claude-subscription";
+    init.monthlyPriceSource = MonthlyPriceSource::userConfirmed;
+    return Provider(init);
+}
+
+TEST(ProviderErrorText, NineRulesInOrder) {
+    struct Case {
+        const char* raw;
+        const char* shown;
+    } cases[] = {
+        {"OpenRouter account-lifetime usage: $4.20", "OpenRouter account-lifetime usage: $4.20"},
+        {"AUTH EXPIRED", "Session expired — reconnect."},
+        {"status 4010", "Session expired — reconnect."},
+        {"auth insufficient or expired — reconnect X with a billing/admin key", "Key lacks billing permission."},
+        {"HTTP 403", "Key lacks billing permission."},
+        {"RATE LIMITED 429", "Provider is rate-limiting requests — try again in a few minutes."},
+        {"401 and rate limited", "Session expired — reconnect."},
+        {"provider unavailable (5xx)", "Provider is temporarily unavailable — try again later."},
+        {"network error — check your connection and retry", "Network error — check your connection and retry."},
+        {"response parse error — X returned an unsupported data shape",
+         "Provider data format changed — update Corvane or retry later."},
+        {"Network issue — will retry automatically.", "Usage stale — will retry automatically."},
+        {"server said 503", "Needs attention — reconnect or check provider settings."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(errorText(QString::fromUtf8(c.raw)), QString::fromUtf8(c.shown)) << c.raw;
+}
+
+TEST(ProviderStatusLine, Precedence) {
+    Provider p = make(ProviderKind::subscription);
+    p.betaReason = ProviderBetaReason::noConnectorYet;
+    p.claudeAiUsageError = "401";
+    p.enabled = false;
+    EXPECT_EQ(statusLine(p, false), std::nullopt);
+    p.enabled = true;
+    EXPECT_EQ(statusLine(p, false), QStringLiteral("Connector coming soon — no usage data in this build."));
+    p.betaReason.reset();
+    EXPECT_EQ(statusLine(p, false), QStringLiteral("Session expired — reconnect."));
+    // An empty first field wins over a later text, and the kind rules decide.
+    p.claudeAiUsageError = "";
+    p.chatgptUsageError = "401";
+    EXPECT_EQ(statusLine(p, false), QStringLiteral("No live usage window yet"));
+    p.note = "my note";
+    EXPECT_EQ(statusLine(p, false), QStringLiteral("my note"));
+}
+
+TEST(ProviderStatusLine, ApiBranches) {
+    Provider p = make(ProviderKind::api);
+    EXPECT_EQ(statusLine(p, false), QStringLiteral("No API key stored yet"));
+    p.note = "n";
+    EXPECT_EQ(statusLine(p, false), QStringLiteral("n"));
+    p.vaultKey = "k";
+    EXPECT_EQ(statusLine(p, false), QStringLiteral("No API key stored yet."));
+    EXPECT_EQ(statusLine(p, true), QStringLiteral("Connector ready — press Refresh to fetch spend."));
+    p.apiSpendMTD = 0;
+    EXPECT_EQ(statusLine(p, true), QStringLiteral("$0.00 this month"));
+    p.apiSpendMTD = 12.5;
+    const QDateTime at(QDate(2025, 3, 4), QTime(14, 5));
+    p.apiSpendFetchedAt = Date(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
+    const QLocale us(QLocale::English, QLocale::UnitedStates);
+    EXPECT_EQ(statusLine(p, true, dateNow(), us),
+              QStringLiteral("$12.50 this month · refreshed ") + us.toString(QTime(14, 5), QLocale::ShortFormat));
+}
+
+TEST(ProviderStatusLine, BusiestWindow) {
+    Provider p = make(ProviderKind::subscription);
+    p.windowStates["five_hour"] = UsageState{};
+    p.windowStates["five_hour"].directPercent = 0.30;
+    p.windowStates["seven_day"] = UsageState{};
+    p.windowStates["seven_day"].directPercent = 0.85;
+    const auto line = statusLine(p, false);
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->endsWith(QStringLiteral(" · 85% used"))) << line->toStdString();
+}
+
+RowInputs row(Provider p) {
+    RowInputs r{std::move(p)};
+    r.controls = {true, true, true, true, true};
+    return r;
+}
+
+TEST(ProviderRenderSignature, BrandHexAndFields) {
+    EXPECT_EQ(normalizeBrandHex(std::string("#1a2b3c")), QStringLiteral("1A2B3C"));
+    EXPECT_EQ(normalizeBrandHex(std::string("1A2B3C")), QStringLiteral("1A2B3C"));
+    EXPECT_EQ(normalizeBrandHex(std::string("#abc")), std::nullopt);
+    EXPECT_EQ(normalizeBrandHex(std::string("zz1234")), std::nullopt);
+
+    Provider a = make(ProviderKind::subscription);
+    a.brandHex = "#1a2b3c";
+    Provider b = a;
+    b.brandHex = "1A2B3C";
+    b.slug = "other";
+    b.marketingUrl = "https://x";
+    EXPECT_EQ(renderSignature(row(a)), renderSignature(row(b)));
+}
+
+TEST(ProviderRenderSignature, PlanValueAndDensity) {
+    Provider p = make(ProviderKind::subscription);
+    p.monthlyPriceUSD = 20;
+    p.monthlyPriceSource = MonthlyPriceSource::userConfirmed;
+    p.vaultKey = "k";
+    RowInputs r = row(p);
+    EXPECT_EQ(planValue(r), PlanValue(SubscriptionPrice{QStringLiteral("$20.00 / mo"), false, false}));
+    r.hideMoney = true;
+    EXPECT_EQ(planValue(r), PlanValue(VaultKey{false}));
+    r.hideMoney = false;
+    r.provider.monthlyPriceSource = MonthlyPriceSource::catalogEstimate;
+    EXPECT_EQ(planValue(r), PlanValue(SubscriptionPrice{QStringLiteral("$20.00 / mo"), true, true}));
+    r.provider.monthlyPriceSource = MonthlyPriceSource::unknown;
+    EXPECT_EQ(planValue(r), PlanValue(SetPrice{true}));
+    r.controls.edit = false;
+    EXPECT_EQ(planValue(r), PlanValue(SetPrice{false}));
+
+    // Compact density ignores the status line.
+    RowInputs c = row(p);
+    c.compactDensity = true;
+    RowInputs d = c;
+    d.provider.note = "changes the status line";
+    EXPECT_EQ(renderSignature(c), renderSignature(d));
+    c.compactDensity = d.compactDensity = false;
+    EXPECT_NE(renderSignature(c), renderSignature(d));
+    // Actions count by presence only.
+    RowInputs e = row(p);
+    e.controls.remove = false;
+    EXPECT_NE(renderSignature(row(p)), renderSignature(e));
+}
+
+TEST(ProviderRow, ContextMenuOrderAndMark) {
+    Provider p = make(ProviderKind::api);
+    p.enabled = false;
+    RowInputs r = row(p);
+    r.connectionState = ProviderConnectionState::reconnect;
+    const auto menu = contextMenu(r);
+    std::vector<QString> titles;
+    for (const auto& m : menu) titles.push_back(m.title);
+    EXPECT_EQ(titles, (std::vector<QString>{"Enable", "Edit...", "Reconnect...", "", "Delete"}));
+    EXPECT_TRUE(menu.back().destructive);
+    EXPECT_EQ(brandMark(r).opacity, 0.55);
+    EXPECT_EQ(brandMark(r).fillOpacity, 0.08);
+    RowInputs none{p};
+    EXPECT_EQ(contextMenu(none).size(), 1u);
+}
+
+TEST(ProviderRow, FirstArrangementThatFits) {
+    EXPECT_EQ(firstFitting({100, 40, 40}, 6, 192), Arrangement::oneLine);
+    EXPECT_EQ(firstFitting({100, 40, 40}, 6, 191), Arrangement::stacked);
+    EXPECT_EQ(firstFitting({100, 0}, 6, 100), Arrangement::oneLine);
+}
+
+}  // namespace
+}  // namespace corvane::provider_row
