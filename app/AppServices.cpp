@@ -146,6 +146,7 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .updater = updater,
                 .syncDaemon = syncDaemon.get(),
                 .diagnosticsLog = &diagnosticsLog->store(),
+                .usageHistory = &UsageHistoryRepository::shared(),
             },
     };
 }

@@ -332,6 +332,77 @@
         </message>
     </context>
     <context>
+        <name>HistoryView</name>
+        <message>
+            <source>%1%</source>
+            <translation>%1%</translation>
+        </message>
+        <message>
+            <source>Change</source>
+            <translation>Zmiana</translation>
+        </message>
+        <message>
+            <source>Cycle %1</source>
+            <translation>Cykl %1</translation>
+        </message>
+        <message>
+            <source>Cycles: %1</source>
+            <translation>Cykle: %1</translation>
+        </message>
+        <message>
+            <source>History is built from the snapshots this device accepts. The first points appear after the next refresh.</source>
+            <translation>Historia powstaje z migawek przyjętych przez to urządzenie. Pierwsze punkty pojawią się po następnym odświeżeniu.</translation>
+        </message>
+        <message>
+            <source>History unavailable</source>
+            <translation>Historia niedostępna</translation>
+        </message>
+        <message>
+            <source>Latest</source>
+            <translation>Ostatnio</translation>
+        </message>
+        <message>
+            <source>No samples in the last 12 months.</source>
+            <translation>Brak pomiarów z ostatnich 12 miesięcy.</translation>
+        </message>
+        <message>
+            <source>No samples in the last 24 hours.</source>
+            <translation>Brak pomiarów z ostatnich 24 godzin.</translation>
+        </message>
+        <message>
+            <source>No samples in the last 30 days.</source>
+            <translation>Brak pomiarów z ostatnich 30 dni.</translation>
+        </message>
+        <message>
+            <source>No samples in the last 7 days.</source>
+            <translation>Brak pomiarów z ostatnich 7 dni.</translation>
+        </message>
+        <message>
+            <source>No samples in the last 90 days.</source>
+            <translation>Brak pomiarów z ostatnich 90 dni.</translation>
+        </message>
+        <message>
+            <source>No usage recorded yet</source>
+            <translation>Nie zapisano jeszcze użycia</translation>
+        </message>
+        <message>
+            <source>Range</source>
+            <translation>Zakres</translation>
+        </message>
+        <message>
+            <source>Samples</source>
+            <translation>Próbki</translation>
+        </message>
+        <message>
+            <source>Showing %1 of %2 observations</source>
+            <translation>Pokazano %1 z %2 pomiarów</translation>
+        </message>
+        <message>
+            <source>from %1 samples in this reset cycle</source>
+            <translation>z %1 próbek w tym cyklu resetu</translation>
+        </message>
+    </context>
+    <context>
         <name>LaunchEntry</name>
         <message>
             <source>Corvane could not take over background sync</source>
@@ -1632,6 +1703,41 @@
         <message>
             <source>Opens a list of choices</source>
             <translation>Otwiera listę opcji</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::HistoryScreen</name>
+        <message>
+            <source>Estimated</source>
+            <translation>Szacunek</translation>
+        </message>
+        <message>
+            <source>History</source>
+            <translation>Historia</translation>
+        </message>
+        <message>
+            <source>History presentation</source>
+            <translation>Widok historii</translation>
+        </message>
+        <message>
+            <source>History range</source>
+            <translation>Zakres historii</translation>
+        </message>
+        <message>
+            <source>Imported from local history</source>
+            <translation>Zaimportowane z lokalnej historii</translation>
+        </message>
+        <message>
+            <source>Show older observations</source>
+            <translation>Pokaż starsze pomiary</translation>
+        </message>
+        <message>
+            <source>Statistics for the selected range</source>
+            <translation>Statystyki dla wybranego zakresu</translation>
+        </message>
+        <message>
+            <source>Time from %1 to %2; used percent from 0% to 100%.</source>
+            <translation>Czas od %1 do %2; wykorzystanie od 0% do 100%.</translation>
         </message>
     </context>
     <context>

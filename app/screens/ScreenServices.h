@@ -12,6 +12,7 @@ class MenuBarPreferences;
 class ProviderStore;
 class StandardRefresh;
 class UpdaterController;
+class UsageHistoryRepository;
 namespace sync {
 class SyncDaemonController;
 }
@@ -25,6 +26,7 @@ struct ScreenServices {
     UpdaterController* updater = nullptr;
     sync::SyncDaemonController* syncDaemon = nullptr;
     DiagnosticsLogStore* diagnosticsLog = nullptr;
+    UsageHistoryRepository* usageHistory = nullptr;
 };
 
 }  // namespace corvane

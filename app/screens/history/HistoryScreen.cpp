@@ -1,8 +1,509 @@
 #include "app/screens/history/HistoryScreen.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QChartView>
+#include <QDateTime>
+#include <QDateTimeAxis>
+#include <QEvent>
+#include <QGraphicsSimpleTextItem>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QScrollArea>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "shared/privacy/ConnectionAudit.h"  // before the screen services, which name it
+#include "app/screens/ScreenServices.h"
+#include "shared/history/UsageHistoryDescription.h"
+#include "shared/history/UsageHistoryRepository.h"
+#include "shared/kitwidgets/CardChrome.h"
+#include "shared/kitwidgets/KitPalette.h"
+#include "shared/snapshot/SpendSnapshot.h"
+
 namespace corvane {
 
-// Not built yet: a null screen makes the window show its placeholder.
-QWidget* makeHistoryScreen(const ScreenServices&, QWidget*) { return nullptr; }
+namespace V = HistoryView;
+
+namespace {
+
+Date systemNow() {
+    return std::chrono::time_point_cast<std::chrono::milliseconds>(std::chrono::system_clock::now());
+}
+
+qint64 msecs(Date d) { return d.time_since_epoch().count(); }
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+QLabel* label(const QString& text, QWidget* parent, double scale = 1, int weight = QFont::Normal,
+              bool secondary = false) {
+    auto* l = new QLabel(text, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+    QFont f = l->font();
+    if (scale != 1) f.setPointSizeF(f.pointSizeF() * scale);
+    f.setWeight(static_cast<QFont::Weight>(weight));
+    l->setFont(f);
+    if (secondary) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, kit::color(KitColor::secondary, l->palette()));
+        l->setPalette(p);
+    }
+    return l;
+}
+
+void clearLayout(QLayout* layout) {
+    while (auto* item = layout->takeAt(0)) {
+        if (auto* w = item->widget()) {
+            // Deferred: the button that asked for this render may be among them.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        if (auto* inner = item->layout()) clearLayout(inner);
+        delete item;
+    }
+}
+
+QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QString& accessibleName,
+                        const std::vector<std::pair<QString, int>>& segments, int checked) {
+    auto* group = new QButtonGroup(parent);
+    group->setExclusive(true);
+    auto* box = new QWidget(parent);
+    box->setAccessibleName(accessibleName);
+    auto* layout = new QHBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (const auto& [text, id] : segments) {
+        auto* button = new QToolButton(box);
+        button->setText(text);
+        button->setCheckable(true);
+        button->setChecked(id == checked);
+        button->setAutoRaise(false);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setMinimumWidth(48);
+        group->addButton(button, id);
+        layout->addWidget(button);
+    }
+    row->addWidget(box);
+    return group;
+}
+
+}  // namespace
+
+HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Clock clock)
+    : QWidget(parent),
+      stateProvider_(std::move(stateProvider)),
+      clock_(clock ? std::move(clock) : Clock(systemNow)),
+      model_(clock_()) {
+    setObjectName("historyScreen");
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    outer->addWidget(scroll);
+
+    auto* page = new QWidget(scroll);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(16);
+    scroll->setWidget(page);
+
+    auto* header = new QWidget(page);
+    auto* headerColumn = new QVBoxLayout(header);
+    headerColumn->setContentsMargins(0, 0, 0, 0);
+    headerColumn->setSpacing(4);
+    headerColumn->addWidget(label(tr("History"), header, 1.9, QFont::DemiBold));
+    subtitle_ = label(QString(), header, 0.9, QFont::Normal, true);
+    subtitle_->setObjectName("historySubtitle");
+    headerColumn->addWidget(subtitle_);
+    column->addWidget(header);
+
+    auto* controls = new QHBoxLayout();
+    controls->setSpacing(12);
+    std::vector<std::pair<QString, int>> rangeSegments;
+    for (auto r : V::allRanges()) rangeSegments.push_back({V::segmentLabel(r), static_cast<int>(r)});
+    ranges_ = segmented(page, controls, tr("History range"), rangeSegments, static_cast<int>(model_.range()));
+    modes_ = segmented(page, controls, tr("History presentation"),
+                       {{V::segmentLabel(V::DisplayMode::chart), static_cast<int>(V::DisplayMode::chart)},
+                        {V::segmentLabel(V::DisplayMode::table), static_cast<int>(V::DisplayMode::table)}},
+                       static_cast<int>(model_.mode()));
+    controls->addStretch(1);
+    column->addLayout(controls);
+    connect(ranges_, &QButtonGroup::idClicked, this,
+            [this](int id) { setRange(static_cast<V::HistoryRange>(id)); });
+    connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { setMode(static_cast<V::DisplayMode>(id)); });
+
+    content_ = new QVBoxLayout();
+    content_->setSpacing(16);
+    column->addLayout(content_);
+    column->addStretch(1);
+
+    // A data age moves on between loads; the range's end with it.
+    ticker_ = new QTimer(this);
+    ticker_->setInterval(30000);
+    connect(ticker_, &QTimer::timeout, this, [this] {
+        model_.tick(clock_());
+        render();
+    });
+    ticker_->start();
+
+    changes_ = platform::NotificationCenter::defaultCenter().observe(
+        UsageHistoryRepository::didChange, platform::DeliveryThread::Main,
+        [this](const platform::Notification&) { reloadNewGeneration(); });
+
+    render();
+    reload();
+}
+
+HistoryScreen::~HistoryScreen() {
+    *alive_ = false;
+    changes_.reset();
+}
+
+void HistoryScreen::reloadNewGeneration() {
+    model_.bumpGeneration();
+    reload();
+}
+
+void HistoryScreen::reload() {
+    if (!stateProvider_) return;
+    const auto ticket = model_.beginLoad(clock_());
+    QPointer<HistoryScreen> self(this);
+    auto provider = stateProvider_;
+    QThreadPool::globalInstance()->start([self, provider, ticket] {
+        auto state = provider(ticket.requestTime);
+        QMetaObject::invokeMethod(
+            qApp,
+            [self, ticket, state = std::move(state)]() mutable {
+                if (!self) return;
+                if (self->model_.apply(ticket, std::move(state))) {
+                    self->render();
+                    emit self->stateApplied();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void HistoryScreen::setRange(V::HistoryRange range) {
+    if (range == model_.range()) return;
+    model_.setRange(range);
+    if (auto* b = ranges_->button(static_cast<int>(range))) b->setChecked(true);
+    render();
+}
+
+void HistoryScreen::setMode(V::DisplayMode mode) {
+    if (mode == model_.mode()) return;
+    model_.setMode(mode);
+    if (auto* b = modes_->button(static_cast<int>(mode))) b->setChecked(true);
+    render();
+}
+
+void HistoryScreen::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && model_.state()) reloadNewGeneration();
+}
+
+void HistoryScreen::render() {
+    subtitle_->setText(qs(model_.subtitle()));
+    clearLayout(content_);
+    const auto displayed = model_.displayed();
+    auto card = [this] {
+        auto* chrome = new CardChrome(nullptr);
+        return chrome;
+    };
+    switch (model_.content()) {
+        case V::Content::progress: {
+            auto* progress = new QProgressBar();
+            progress->setRange(0, 0);
+            progress->setTextVisible(false);
+            progress->setContentsMargins(0, 24, 0, 24);
+            content_->addWidget(progress);
+            break;
+        }
+        case V::Content::unavailable: {
+            auto* c = card();
+            auto* title = label(QString::fromUtf8("\u26a0 ") + V::unavailableTitle(), c, 1.1, QFont::DemiBold);
+            QPalette p = title->palette();
+            p.setColor(QPalette::WindowText, kit::color(KitColor::warning, title->palette()));
+            title->setPalette(p);
+            c->contentLayout()->addWidget(title);
+            c->contentLayout()->addWidget(label(qs(V::unavailableExplanation(displayed->kind())), c, 1, QFont::Normal,
+                                                true));
+            content_->addWidget(c);
+            break;
+        }
+        case V::Content::noUsage: {
+            auto* c = card();
+            c->contentLayout()->addWidget(label(V::noUsageTitle(), c, 1.1, QFont::DemiBold));
+            c->contentLayout()->addWidget(label(V::noUsageText(), c, 1, QFont::Normal, true));
+            content_->addWidget(c);
+            break;
+        }
+        case V::Content::emptySpan: {
+            auto* c = card();
+            c->contentLayout()->addWidget(label(V::emptySpanText(model_.range()), c, 1, QFont::Normal, true));
+            content_->addWidget(c);
+            break;
+        }
+        case V::Content::series:
+            for (const auto& series : model_.visible()) content_->addWidget(seriesCard(series, displayed->summary()));
+            break;
+    }
+}
+
+QWidget* HistoryScreen::seriesCard(const UsageHistorySeries& series, const UsageHistorySummary& summary) {
+    auto* c = new CardChrome(nullptr);
+    c->setObjectName(qs("series:" + series.seriesID));
+    auto* column = c->contentLayout();
+    column->setSpacing(12);
+    auto* title = new QWidget(c);
+    auto* titleColumn = new QVBoxLayout(title);
+    titleColumn->setContentsMargins(0, 0, 0, 0);
+    titleColumn->setSpacing(2);
+    titleColumn->addWidget(label(qs(series.displayName), title, 1.1, QFont::DemiBold));
+    if (series.origin == UsageHistorySampleOrigin::importedLocalHistory)
+        titleColumn->addWidget(label(tr("Imported from local history"), title, 0.85, QFont::Normal, true));
+    column->addWidget(title);
+    column->addWidget(label(tr("Statistics for the selected range"), c, 0.85, QFont::Normal, true));
+
+    auto* stats = new QWidget(c);
+    stats->setAccessibleName(qs(UsageHistoryDescription::describe(series, summary, UsageHistoryCopy::standard())));
+    auto* statsRow = new QHBoxLayout(stats);
+    statsRow->setContentsMargins(0, 0, 0, 0);
+    statsRow->setSpacing(16);
+    for (const auto& s : V::statistics(series)) {
+        auto* cell = new QVBoxLayout();
+        cell->setSpacing(2);
+        cell->addWidget(label(s.label, stats, 0.85, QFont::Normal, true));
+        cell->addWidget(label(qs(s.value), stats, 1, QFont::Medium));
+        statsRow->addLayout(cell);
+    }
+    statsRow->addStretch(1);
+    column->addWidget(stats);
+
+    column->addWidget(model_.mode() == V::DisplayMode::chart ? chartView(series, summary) : tableView(series));
+    if (series.forecast) column->addWidget(forecastBlock(*series.forecast));
+    return c;
+}
+
+QWidget* HistoryScreen::chartView(const UsageHistorySeries& series, const UsageHistorySummary& summary) {
+    ++chartBuilds_;
+    auto* chart = new QChart();
+    chart->legend()->hide();
+    chart->setBackgroundVisible(false);
+    chart->setMargins(QMargins(0, 18, 0, 0));
+    const QPalette palette = this->palette();
+    const QColor accent = kit::color(KitColor::accent, palette);
+    const QColor warning = kit::color(KitColor::warning, palette);
+    QColor rule = kit::color(KitColor::primary, palette);
+    rule.setAlphaF(0.72);
+
+    auto* x = new QDateTimeAxis();
+    const bool shortRange = model_.range() == V::HistoryRange::day || model_.range() == V::HistoryRange::week;
+    x->setFormat(shortRange ? "MMM d HH:mm" : "MMM d");
+    x->setTickCount(shortRange ? 5 : 6);
+    auto* y = new QCategoryAxis();
+    y->setRange(-3, 105);
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    y->setStartValue(-3);
+    for (int v = 0; v <= 100; v += 25)
+        if (auto text = V::percentAxisLabel(v)) y->append(*text, v);
+    y->append(QStringLiteral(" "), 105);
+    QColor labels = kit::color(KitColor::secondary, palette);
+    x->setLabelsColor(labels);
+    y->setLabelsColor(labels);
+    chart->addAxis(x, Qt::AlignBottom);
+    chart->addAxis(y, Qt::AlignLeft);
+
+    qint64 lowest = std::numeric_limits<qint64>::max(), highest = std::numeric_limits<qint64>::min();
+    auto widen = [&](Date d) {
+        lowest = std::min(lowest, msecs(d));
+        highest = std::max(highest, msecs(d));
+    };
+    auto attach = [&](QAbstractSeries* s) {
+        chart->addSeries(s);
+        s->attachAxis(x);
+        s->attachAxis(y);
+    };
+
+    auto* ends = new QScatterSeries();
+    ends->setMarkerSize(7);
+    ends->setColor(accent);
+    ends->setBorderColor(accent);
+    QPen line(accent, 2);
+    for (const auto& run : UsageHistoryProjection::chartRuns(series.segments, UsageHistoryProjection::chartPointBudget)) {
+        auto* s = new QLineSeries();
+        s->setPen(line);
+        for (const auto& p : run.points) {
+            s->append(msecs(p.observedAt), p.usedPercentPoints());
+            widen(p.observedAt);
+        }
+        attach(s);
+        ends->append(msecs(run.points.back().observedAt), run.points.back().usedPercentPoints());
+    }
+    attach(ends);
+
+    QPen rulePen(rule, 1, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+    rulePen.setDashPattern({3, 3});
+    const auto annotations = V::resetAnnotations(series, model_.range(), model_.now());
+    std::vector<std::pair<qint64, QGraphicsSimpleTextItem*>> captions;
+    for (const auto& a : annotations) {
+        auto* s = new QLineSeries();
+        s->setPen(rulePen);
+        s->append(msecs(a.at), -3);
+        s->append(msecs(a.at), 105);
+        widen(a.at);
+        attach(s);
+        auto* caption = new QGraphicsSimpleTextItem(V::cyclesText(a.count), chart);
+        QFont f = caption->font();
+        f.setPointSizeF(f.pointSizeF() * 0.75);
+        caption->setFont(f);
+        caption->setBrush(labels);
+        captions.push_back({msecs(a.at), caption});
+    }
+
+    if (auto segment = V::forecastSegment(series)) {
+        QPen dashed(warning, 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+        dashed.setDashPattern({4 / 1.5, 3 / 1.5});
+        auto* s = new QLineSeries();
+        s->setPen(dashed);
+        s->append(msecs(segment->from), segment->fromPercent);
+        s->append(msecs(segment->to), 100);
+        widen(segment->to);
+        attach(s);
+    }
+    if (lowest > highest) lowest = highest = msecs(model_.now());
+    if (highest - lowest < 60000) {
+        lowest -= 1800000;
+        highest += 1800000;
+    }
+    x->setRange(QDateTime::fromMSecsSinceEpoch(lowest), QDateTime::fromMSecsSinceEpoch(highest));
+
+    // The captions sit at the top of their rule, wherever the plot area goes.
+    auto place = [chart, captions, ends] {
+        for (const auto& [at, caption] : captions) {
+            const QPointF top = chart->mapToPosition(QPointF(at, 105), ends);
+            caption->setPos(top.x() + 2, top.y() - caption->boundingRect().height() - 2);
+        }
+    };
+    connect(chart, &QChart::plotAreaChanged, chart, place);
+
+    auto* view = new QChartView(chart);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setMinimumHeight(160);
+    view->setMaximumHeight(220);
+    view->setFixedHeight(220);
+    view->setObjectName("historyChart");
+    view->setAccessibleName(qs(UsageHistoryDescription::describeChart({series}, UsageHistoryCopy::standard())));
+    const auto descriptor = V::chartDescriptor(series, summary);
+    view->setAccessibleDescription(qs(UsageHistoryDescription::describeAll({series}, summary, UsageHistoryCopy::standard())) +
+                                   " " + tr("Time from %1 to %2; used percent from 0% to 100%.")
+                                             .arg(V::xValueDescription(descriptor.xLower),
+                                                  V::xValueDescription(descriptor.xUpper)));
+    return view;
+}
+
+QWidget* HistoryScreen::tableView(const UsageHistorySeries& series) {
+    const int limit = model_.tableLimit(series.seriesID);
+    const auto table = V::observationTable(series, limit);
+    auto* box = new QWidget();
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(label(V::showingText(table.visibleCount, table.totalCount), box, 0.85, QFont::Normal, true));
+    if (table.showsOlderButton) {
+        auto* more = new QPushButton(tr("Show older observations"), box);
+        more->setAccessibleName(more->text());
+        const std::string id = series.seriesID;
+        connect(more, &QPushButton::clicked, this, [this, id, limit] {
+            model_.showOlderObservations(id, limit);
+            render();
+        });
+        column->addWidget(more, 0, Qt::AlignLeft);
+    }
+    auto* model = new QStandardItemModel(0, 2, box);
+    auto* view = new QTableView(box);
+    view->setObjectName("historyTable");
+    view->setModel(model);
+    view->horizontalHeader()->hide();
+    view->verticalHeader()->hide();
+    view->setShowGrid(false);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    QFont bold = view->font();
+    bold.setWeight(QFont::DemiBold);
+    for (const auto& row : table.rows) {
+        QList<QStandardItem*> items;
+        using Kind = V::TableRow::Kind;
+        if (row.kind == Kind::observation) {
+            auto* time = new QStandardItem(V::timeText(row.at));
+            time->setForeground(kit::color(KitColor::secondary, palette()));
+            auto* used = new QStandardItem(qs(UsageHistoryDescription::percentText(row.usedBasisPoints)));
+            used->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            items = {time, used};
+        } else {
+            auto* header = new QStandardItem(row.kind == Kind::cycleHeader ? V::cycleHeaderText(row.segment)
+                                                                           : V::dateText(row.at));
+            header->setFont(bold);
+            items = {header, new QStandardItem()};
+        }
+        model->appendRow(items);
+        if (row.kind != Kind::observation) view->setSpan(model->rowCount() - 1, 0, 1, 2);
+    }
+    view->resizeRowsToContents();
+    int height = 4;
+    for (int r = 0; r < model->rowCount(); ++r) height += view->rowHeight(r);
+    view->setFixedHeight(std::min(height, 360));
+    column->addWidget(view);
+    return box;
+}
+
+QWidget* HistoryScreen::forecastBlock(const UsageHistoryForecast& forecast) {
+    auto* box = new QWidget();
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout();
+    row->setSpacing(6);
+    auto* estimated = label(tr("Estimated"), box, 0.85, QFont::DemiBold);
+    QPalette p = estimated->palette();
+    p.setColor(QPalette::WindowText, kit::color(KitColor::warning, estimated->palette()));
+    estimated->setPalette(p);
+    estimated->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    row->addWidget(estimated);
+    row->addWidget(label(qs(V::burnText(forecast)), box, 0.85, QFont::Normal, true), 1);
+    column->addLayout(row);
+    column->addWidget(label(V::samplesText(forecast.sampleCount), box, 0.75, QFont::Normal, true));
+    box->setAccessibleName(tr("Estimated") + " " + qs(V::burnText(forecast)) + " " + V::samplesText(forecast.sampleCount));
+    return box;
+}
+
+QWidget* makeHistoryScreen(const ScreenServices& services, QWidget* parent) {
+    if (!services.usageHistory) return nullptr;
+    auto provider = V::repositoryStateProvider(*services.usageHistory, [] { return SpendSnapshot::load(); },
+                                               std::make_shared<UsageHistoryProjection::SummaryMemo>());
+    return new HistoryScreen(std::move(provider), parent);
+}
 
 }  // namespace corvane

@@ -1,0 +1,133 @@
+// The History screen offscreen over a fixture document of three windows: it
+// builds in chart and in table mode, a range switch rebuilds each chart once,
+// and "Show older observations" grows the table. With CORVANE_HISTORY_SHOT
+// set it also saves a picture of the 7-day chart there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QChartView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+
+#include <cstdlib>
+
+#include "app/screens/history/HistoryScreen.h"
+#include "shared/history/UsageHistoryProjection.h"
+
+using namespace corvane;
+namespace V = HistoryView;
+
+namespace {
+
+struct App {
+    int argc = 1;
+    char name[24] = "history_screen_tests";
+    char* argv[2] = {name, nullptr};
+    QApplication app{argc, argv};
+};
+
+const Date kNow = Date(std::chrono::seconds(1'775'000'000));
+Date ago(double hours) { return kNow - std::chrono::milliseconds(static_cast<std::int64_t>(hours * 3600000)); }
+
+UsageHistorySample reading(const std::string& id, const std::string& slug, const std::string& key,
+                           std::int64_t length, Date at, double fraction, Date reset, std::int64_t segment) {
+    return {id, slug, key, length, "", at, static_cast<std::int64_t>(std::llround(fraction * 10000)), std::nullopt,
+            reset, segment, UsageHistorySampleOrigin::carrier};
+}
+
+// Claude's weekly window (reset four days ago, running out before the next),
+// its five-hour session and a Codex week with a long pause.
+UsageHistoryFile fixture() {
+    UsageHistoryFile file;
+    const Date reset1 = ago(96), reset2 = reset1 + std::chrono::hours(168);
+    for (double h = 9 * 24; h >= 0; h -= 0.5) {
+        const Date at = ago(h);
+        const bool second = at >= reset1;
+        const double since = (at - (second ? reset1 : reset1 - std::chrono::hours(168))).count() / 3600000.0;
+        file.samples.push_back(reading("claude-subscription|seven_day|604800", "claude-subscription", "seven_day",
+                                       604800, at, std::min(1.0, 0.009 * since), second ? reset2 : reset1,
+                                       second ? 1 : 0));
+    }
+    for (double h = 48; h >= 0; h -= 0.5) {
+        const Date at = ago(h);
+        const int window = static_cast<int>((48 - h) / 5);
+        const Date reset = ago(48) + std::chrono::hours(5 * (window + 1));
+        const double into = (48 - h) - 5 * window;
+        file.samples.push_back(reading("claude-subscription|five_hour|18000", "claude-subscription", "five_hour",
+                                       18000, at, 0.12 * into, reset, window));
+    }
+    for (double h = 20 * 24; h >= 1; h -= 2) {
+        if (h < 70 && h > 50) continue;  // the computer was off
+        file.samples.push_back(reading("chatgpt-subscription|seven_day|604800", "chatgpt-subscription", "seven_day",
+                                       604800, ago(h), 0.35 + 0.1 * std::sin(h / 30), kNow + std::chrono::hours(50),
+                                       0));
+    }
+    return file;
+}
+
+V::StateProvider fixtureProvider() {
+    auto file = std::make_shared<UsageHistoryFile>(fixture());
+    return [file](Date at) {
+        return V::stateFrom(*file, at, {{"claude-subscription", "Claude"}, {"chatgpt-subscription", "Codex"}});
+    };
+}
+
+bool waitForState(HistoryScreen& screen) {
+    QSignalSpy applied(&screen, &HistoryScreen::stateApplied);
+    return applied.wait(10000);
+}
+
+}  // namespace
+
+TEST(HistoryScreenTest, BuildsInChartAndTableModeAndRebuildsChartsOncePerRangeSwitch) {
+    App app;
+    HistoryScreen screen(fixtureProvider(), nullptr, [] { return kNow; });
+    screen.resize(900, 1400);
+    screen.show();
+    EXPECT_EQ(screen.model().subtitle(), "Reading history\u2026");
+    ASSERT_TRUE(waitForState(screen));
+    EXPECT_EQ(screen.model().content(), V::Content::series);
+    QApplication::processEvents();
+    EXPECT_EQ(screen.findChildren<QChartView*>("historyChart").size(), 3);
+    const int built = screen.chartBuilds();
+
+    screen.setRange(V::HistoryRange::week);
+    QApplication::processEvents();
+    EXPECT_EQ(screen.chartBuilds(), built + 3);  // one per card
+    EXPECT_EQ(screen.findChildren<QChartView*>("historyChart").size(), 3);
+
+    if (const char* shot = std::getenv("CORVANE_HISTORY_SHOT")) {
+        QApplication::processEvents();
+        screen.grab().save(QString::fromLocal8Bit(shot));
+    }
+
+    screen.setMode(V::DisplayMode::table);
+    QApplication::processEvents();
+    EXPECT_EQ(screen.chartBuilds(), built + 3);
+    auto tables = screen.findChildren<QTableView*>("historyTable");
+    ASSERT_EQ(tables.size(), 3);
+    QPushButton* more = nullptr;
+    for (auto* b : screen.findChildren<QPushButton*>())
+        if (b->text() == "Show older observations") more = b;
+    ASSERT_NE(more, nullptr);
+    more->click();
+    QApplication::processEvents();
+    auto grown = [&] {
+        int n = 0;
+        for (const auto& s : screen.model().visible()) n += screen.model().tableLimit(s.seriesID) == 140;
+        return n;
+    };
+    EXPECT_EQ(grown(), 1);
+    screen.setRange(V::HistoryRange::day);
+    EXPECT_EQ(grown(), 0);
+}
+
+TEST(HistoryScreenTest, ShowsTheNewerVersionCard) {
+    App app;
+    HistoryScreen screen([](Date) { return UsageHistoryScreenState::unavailable(UsageHistoryUnavailableKind::futureSchema); },
+                         nullptr, [] { return kNow; });
+    ASSERT_TRUE(waitForState(screen));
+    EXPECT_EQ(screen.model().content(), V::Content::unavailable);
+    EXPECT_EQ(screen.model().subtitle(), "Written by a newer version of Corvane");
+}

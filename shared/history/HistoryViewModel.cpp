@@ -1,0 +1,381 @@
+#include "shared/history/HistoryViewModel.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "shared/history/UsageHistoryCalendar.h"
+#include "shared/history/UsageHistoryDescription.h"
+#include "shared/history/UsageHistoryRepository.h"
+#include "shared/model/CurrencyFX.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
+#include "shared/snapshot/SpendSnapshot.h"
+
+namespace corvane::HistoryView {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("HistoryView", text); }
+
+double secondsOf(Date date) { return static_cast<double>(date.time_since_epoch().count()) / 1000.0; }
+double between(Date from, Date to) { return static_cast<double>((to - from).count()) / 1000.0; }
+
+QDateTime local(Date date) { return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), Qt::LocalTime); }
+
+const char* const kDash = "\u2014";
+
+}  // namespace
+
+const std::vector<HistoryRange>& allRanges() {
+    static const std::vector<HistoryRange> ranges{HistoryRange::day, HistoryRange::week, HistoryRange::month,
+                                                  HistoryRange::quarter, HistoryRange::year};
+    return ranges;
+}
+
+const char* rawValue(HistoryRange range) {
+    switch (range) {
+        case HistoryRange::day: return "day";
+        case HistoryRange::week: return "week";
+        case HistoryRange::month: return "month";
+        case HistoryRange::quarter: return "quarter";
+        case HistoryRange::year: return "year";
+    }
+    return "month";
+}
+
+std::optional<HistoryRange> historyRange(std::string_view raw) {
+    for (auto range : allRanges())
+        if (raw == rawValue(range)) return range;
+    return std::nullopt;
+}
+
+QString segmentLabel(HistoryRange range) {
+    switch (range) {
+        case HistoryRange::day: return QStringLiteral("24h");
+        case HistoryRange::week: return QStringLiteral("7d");
+        case HistoryRange::month: return QStringLiteral("30d");
+        case HistoryRange::quarter: return QStringLiteral("90d");
+        case HistoryRange::year: return QStringLiteral("12m");
+    }
+    return {};
+}
+
+int spanDays(HistoryRange range) {
+    switch (range) {
+        case HistoryRange::day: return 1;
+        case HistoryRange::week: return 7;
+        case HistoryRange::month: return 30;
+        case HistoryRange::quarter: return 90;
+        case HistoryRange::year: return 365;
+    }
+    return 30;
+}
+
+double fixedLengthSeconds(HistoryRange range) { return 86400.0 * spanDays(range); }
+
+QString emptySpanText(HistoryRange range) {
+    switch (range) {
+        case HistoryRange::day: return tr("No samples in the last 24 hours.");
+        case HistoryRange::week: return tr("No samples in the last 7 days.");
+        case HistoryRange::month: return tr("No samples in the last 30 days.");
+        case HistoryRange::quarter: return tr("No samples in the last 90 days.");
+        case HistoryRange::year: return tr("No samples in the last 12 months.");
+    }
+    return {};
+}
+
+const char* rawValue(DisplayMode mode) { return mode == DisplayMode::chart ? "chart" : "table"; }
+
+std::optional<DisplayMode> displayMode(std::string_view raw) {
+    if (raw == "chart") return DisplayMode::chart;
+    if (raw == "table") return DisplayMode::table;
+    return std::nullopt;
+}
+
+QString segmentLabel(DisplayMode mode) {
+    return mode == DisplayMode::chart ? QStringLiteral("Chart") : QStringLiteral("Table");
+}
+
+UsageHistoryProjection::LiveNames liveNames(const SpendSnapshot& snapshot) {
+    UsageHistoryProjection::LiveNames names;
+    for (const auto& provider : snapshot.providers()) {
+        const std::string providerLabel = WindowLabelTaxonomy::providerLabel(provider.displayName(), provider.slug());
+        names[provider.slug()] = providerLabel;
+        for (const auto& window : provider.windows()) {
+            std::string windowLabel =
+                WindowLabelTaxonomy::windowLabel(window.label(), window.windowKey(), window.limitWindowSeconds());
+            if (providerLabel == "Codex") {
+                if (windowLabel == "Codex")
+                    windowLabel.clear();
+                else if (windowLabel.rfind("Codex ", 0) == 0)
+                    windowLabel = windowLabel.substr(6);
+            }
+            std::string name = providerLabel;
+            if (!windowLabel.empty() &&
+                QString::fromStdString(windowLabel).compare(QString::fromStdString(providerLabel),
+                                                            Qt::CaseInsensitive) != 0)
+                name = providerLabel + " " + windowLabel;
+            if (const auto& id = window.usageTruthStableWindowID(); id && !id->empty()) names[*id] = name;
+            if (const auto& key = window.windowKey(); key && !key->empty()) {
+                names[provider.slug() + "|" + *key] = name;
+                if (const auto& length = window.limitWindowSeconds(); length && *length >= 1)
+                    names[provider.slug() + "|" + *key + "|" + std::to_string(*length)] = name;
+            }
+        }
+    }
+    return names;
+}
+
+std::optional<UsageHistoryScreenState> displayState(const std::optional<UsageHistoryScreenState>& state, Date now,
+                                                    Date loadedAt) {
+    if (!state || !state->isAvailable() || !state->summary().dataAge) return state;
+    auto moved = *state;
+    *moved.summary().dataAge += std::max(0.0, between(loadedAt, now));
+    return moved;
+}
+
+Date rangeStart(HistoryRange range, Date now) {
+    const QDateTime start = local(now).addDays(-spanDays(range));
+    if (!start.isValid()) return now;
+    return Date(std::chrono::milliseconds(start.toMSecsSinceEpoch()));
+}
+
+std::vector<UsageHistorySeries> visibleSeries(const UsageHistorySummary& summary, HistoryRange range, Date now) {
+    const Date start = rangeStart(range, now);
+    std::vector<UsageHistorySeries> visible;
+    for (const auto& series : summary.series)
+        if (auto cut = UsageHistoryProjection::windowed(series, start, now)) visible.push_back(std::move(*cut));
+    return visible;
+}
+
+Content content(const std::optional<UsageHistoryScreenState>& displayed, HistoryRange range, Date now) {
+    if (!displayed) return Content::progress;
+    if (!displayed->isAvailable()) return Content::unavailable;
+    if (displayed->summary().series.empty()) return Content::noUsage;
+    if (visibleSeries(displayed->summary(), range, now).empty()) return Content::emptySpan;
+    return Content::series;
+}
+
+std::string subtitle(const std::optional<UsageHistoryScreenState>& displayed) {
+    if (!displayed) return "Reading history\u2026";
+    if (!displayed->isAvailable())
+        return displayed->kind() == UsageHistoryUnavailableKind::unreadable
+                   ? "History file could not be read on this device"
+                   : "Written by a newer version of Corvane";
+    const auto& summary = displayed->summary();
+    std::string text = std::to_string(summary.capturedDays) + " of " + std::to_string(summary.coverageWindowDays) +
+                       " days captured";
+    if (summary.dataAge) text += " \u00b7 updated " + UsageHistoryDescription::ageText(*summary.dataAge) + " ago";
+    const bool anyImported = std::any_of(summary.series.begin(), summary.series.end(), [](const auto& s) {
+        return s.origin == UsageHistorySampleOrigin::importedLocalHistory;
+    });
+    if (summary.migratedLocalHistory && anyImported) text += " \u00b7 includes imported local history";
+    return text;
+}
+
+QString unavailableTitle() { return tr("History unavailable"); }
+
+std::string unavailableExplanation(UsageHistoryUnavailableKind kind) {
+    if (kind == UsageHistoryUnavailableKind::unreadable)
+        return "The history file on this device could not be read. Nothing has been overwritten \u2014 Corvane will "
+               "try again on the next update.";
+    return "This device's history file was written by a newer version of Corvane. It is kept untouched so the newer "
+           "version can still read it. No usage data has been lost.";
+}
+
+QString noUsageTitle() { return tr("No usage recorded yet"); }
+
+QString noUsageText() {
+    return tr("History is built from the snapshots this device accepts. The first points appear after the next "
+              "refresh.");
+}
+
+std::string rangeText(const UsageHistorySeries& series) {
+    if (!series.minUsedBasisPoints || !series.maxUsedBasisPoints) return kDash;
+    return UsageHistoryDescription::percentText(*series.minUsedBasisPoints) + "\u2013" +
+           UsageHistoryDescription::percentText(*series.maxUsedBasisPoints);
+}
+
+std::vector<Statistic> statistics(const UsageHistorySeries& series) {
+    using UsageHistoryDescription::deltaPointsText;
+    using UsageHistoryDescription::percentText;
+    return {
+        {tr("Latest"), series.latestUsedBasisPoints ? percentText(*series.latestUsedBasisPoints) : kDash},
+        {tr("Change"), series.deltaBasisPoints ? deltaPointsText(*series.deltaBasisPoints) + " pp" : kDash},
+        {tr("Range"), rangeText(series)},
+        {tr("Samples"), std::to_string(series.sampleCount)},
+    };
+}
+
+std::vector<ResetAnnotation> resetAnnotations(const UsageHistorySeries& series, HistoryRange range, Date now) {
+    const double length = fixedLengthSeconds(range);
+    const double width = std::max(length / 6, 1.0);
+    std::vector<ResetAnnotation> buckets;
+    for (const auto& marker : series.resetMarkers) {
+        const double offset = between(now, marker.at) + length;
+        const auto bucket = std::clamp<std::int64_t>(static_cast<std::int64_t>(std::trunc(offset / width)), 0, 5);
+        auto it = std::find_if(buckets.begin(), buckets.end(), [&](const auto& b) { return b.id == bucket; });
+        if (it == buckets.end()) {
+            buckets.push_back({bucket, marker.at, 1});
+        } else {
+            if (marker.at < it->at) it->at = marker.at;
+            ++it->count;
+        }
+    }
+    std::sort(buckets.begin(), buckets.end(), [](const auto& a, const auto& b) { return a.id < b.id; });
+    return buckets;
+}
+
+QString cyclesText(std::int64_t count) { return tr("Cycles: %1").arg(count); }
+
+std::optional<QString> percentAxisLabel(double value) {
+    if (!std::isfinite(value) || value != std::floor(value)) return std::nullopt;
+    return tr("%1%").arg(static_cast<long long>(value));
+}
+
+std::optional<ForecastSegment> forecastSegment(const UsageHistorySeries& series) {
+    if (!series.forecast || !series.forecast->projectedExhaustionAt) return std::nullopt;
+    const auto points = series.points();
+    if (points.empty() || !(*series.forecast->projectedExhaustionAt > points.back().observedAt)) return std::nullopt;
+    return ForecastSegment{points.back().observedAt, points.back().usedPercentPoints(),
+                           *series.forecast->projectedExhaustionAt};
+}
+
+ObservationTable observationTable(const UsageHistorySeries& series, int limit) {
+    const auto points = series.points();
+    ObservationTable table;
+    table.totalCount = static_cast<std::int64_t>(points.size());
+    const std::size_t shown = std::min<std::size_t>(points.size(), static_cast<std::size_t>(std::max(limit, 0)));
+    table.visibleCount = static_cast<std::int64_t>(shown);
+    table.showsOlderButton = shown < points.size();
+    std::unordered_set<std::string> visibleIDs;
+    for (std::size_t i = points.size() - shown; i < points.size(); ++i) visibleIDs.insert(points[i].id());
+    for (const auto& segment : series.segments) {
+        std::vector<const UsageHistoryPoint*> rows;
+        for (const auto& p : segment.points)
+            if (visibleIDs.count(p.id())) rows.push_back(&p);
+        if (rows.empty()) continue;
+        table.rows.push_back({TableRow::Kind::cycleHeader, segment.segment, {}, 0});
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (i == 0 || usage_history_calendar::localDate(rows[i]->observedAt) !=
+                              usage_history_calendar::localDate(rows[i - 1]->observedAt))
+                table.rows.push_back({TableRow::Kind::dateHeader, segment.segment, rows[i]->observedAt, 0});
+            table.rows.push_back(
+                {TableRow::Kind::observation, segment.segment, rows[i]->observedAt, rows[i]->usedBasisPoints});
+        }
+    }
+    return table;
+}
+
+QString showingText(std::int64_t visible, std::int64_t total) {
+    return tr("Showing %1 of %2 observations").arg(visible).arg(total);
+}
+
+QString cycleHeaderText(std::int64_t segment) { return tr("Cycle %1").arg(segment + 1); }
+
+QString dateText(Date at) { return QLocale().toString(local(at).date(), QLocale::ShortFormat); }
+
+QString timeText(Date at) { return QLocale().toString(local(at).time(), QLocale::ShortFormat); }
+
+std::string burnText(const UsageHistoryForecast& forecast) {
+    std::vector<std::string> parts;
+    if (forecast.burnRatePercentPerHour)
+        parts.push_back(CurrencyFX::formatNumber(*forecast.burnRatePercentPerHour, 1, QLocale()) + "%/h");
+    if (forecast.runway && *forecast.runway > 0)
+        parts.push_back("~" + UsageHistoryDescription::ageText(*forecast.runway) + " left");
+    if (parts.empty()) return "no meaningful burn";
+    std::string text;
+    for (const auto& part : parts) text += (text.empty() ? "" : " \u00b7 ") + part;
+    return text;
+}
+
+QString samplesText(std::int64_t count) { return tr("from %1 samples in this reset cycle").arg(count); }
+
+ChartDescriptor chartDescriptor(const UsageHistorySeries& series, const UsageHistorySummary& summary) {
+    ChartDescriptor descriptor;
+    descriptor.title = series.displayName;
+    descriptor.summary = UsageHistoryDescription::describe(series, summary, UsageHistoryCopy::standard());
+    const auto points = series.points();
+    if (!points.empty()) {
+        auto [low, high] = std::minmax_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
+            return a.observedAt < b.observedAt;
+        });
+        descriptor.xLower = secondsOf(low->observedAt);
+        descriptor.xUpper = secondsOf(high->observedAt);
+    } else {
+        descriptor.xLower = 0;
+        descriptor.xUpper = 0;
+    }
+    if (descriptor.xUpper <= descriptor.xLower + 1) descriptor.xUpper = descriptor.xLower + 1;
+    for (const auto& segment : series.segments)
+        descriptor.seriesNames.push_back("Cycle " + std::to_string(segment.segment + 1));
+    return descriptor;
+}
+
+std::string yValueDescription(double value) {
+    return std::to_string(static_cast<long long>(std::round(value))) + "%";
+}
+
+QString xValueDescription(double seconds) {
+    const auto at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000)), Qt::LocalTime);
+    return QLocale().toString(at, QLocale::ShortFormat);
+}
+
+UsageHistoryScreenState stateFrom(const UsageHistoryFileResult& result, Date at,
+                                  const UsageHistoryProjection::LiveNames& names,
+                                  UsageHistoryProjection::SummaryMemo* memo) {
+    if (!result.ok())
+        return UsageHistoryScreenState::unavailable(result.error().kind() == UsageHistoryDecodeError::Kind::futureSchema
+                                                        ? UsageHistoryUnavailableKind::futureSchema
+                                                        : UsageHistoryUnavailableKind::unreadable);
+    return UsageHistoryScreenState::available(memo ? memo->summarize(result.file(), at, names)
+                                                   : UsageHistoryProjection::summarize(result.file(), at, names));
+}
+
+StateProvider repositoryStateProvider(UsageHistoryRepository& repository, std::function<SpendSnapshot()> snapshot,
+                                      std::shared_ptr<UsageHistoryProjection::SummaryMemo> memo) {
+    return [&repository, snapshot = std::move(snapshot), memo = std::move(memo)](Date at) {
+        const auto names = liveNames(snapshot());
+        return stateFrom(repository.availability(), at, names, memo.get());
+    };
+}
+
+// ---- screen state ----
+
+ScreenModel::Ticket ScreenModel::beginLoad(Date requestTime) { return {generation_, ++requestID_, requestTime}; }
+
+bool ScreenModel::apply(const Ticket& ticket, UsageHistoryScreenState state) {
+    if (ticket.generation != generation_ || ticket.requestID != requestID_) return false;
+    now_ = ticket.requestTime;
+    loadedAt_ = ticket.requestTime;
+    state_ = std::move(state);
+    return true;
+}
+
+void ScreenModel::setRange(HistoryRange range) {
+    if (range == range_) return;
+    range_ = range;
+    tableLimits_.clear();
+}
+
+int ScreenModel::tableLimit(const std::string& seriesID) const {
+    auto it = tableLimits_.find(seriesID);
+    return it == tableLimits_.end() ? initialTableRows : it->second;
+}
+
+void ScreenModel::showOlderObservations(const std::string& seriesID, int currentLimit) {
+    tableLimits_[seriesID] = currentLimit + tableRowsPerPress;
+}
+
+std::vector<UsageHistorySeries> ScreenModel::visible() const {
+    const auto shown = displayed();
+    if (!shown || !shown->isAvailable()) return {};
+    return visibleSeries(shown->summary(), range_, now_);
+}
+
+}  // namespace corvane::HistoryView

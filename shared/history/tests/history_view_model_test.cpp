@@ -1,0 +1,271 @@
+// The History screen without a display: its texts, load arbitration, content
+// states, subtitle, live names, statistics, reset rules, table and chart
+// description.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "shared/history/HistoryViewModel.h"
+#include "shared/history/UsageHistoryDescription.h"
+#include "shared/history/tests/usage_history_test_support.h"
+
+namespace corvane {
+namespace {
+
+using namespace history_testing;
+namespace D = UsageHistoryDescription;
+namespace V = HistoryView;
+using Range = V::HistoryRange;
+
+class HistoryViewModelTest : public ZonedHistoryTest {
+protected:
+    void SetUp() override {
+        ZonedHistoryTest::SetUp();
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    void TearDown() override {
+        QLocale::setDefault(QLocale::c());
+        ZonedHistoryTest::TearDown();
+    }
+};
+
+const Date now = utc("2024-04-08T12:00:00Z");
+
+UsageHistorySeries claudeWeekly() {
+    UsageHistorySeries s;
+    s.seriesID = "claude|weekly";
+    s.displayName = "Claude weekly";
+    s.latestUsedBasisPoints = 4200;
+    s.deltaBasisPoints = 300;
+    s.minUsedBasisPoints = 1000;
+    s.maxUsedBasisPoints = 5550;
+    s.resetMarkers = {{now, 0, 1}, {now, 1, 2}};
+    s.forecast = UsageHistoryForecast{true, std::nullopt, 18, 1.5, 7200, std::nullopt};
+    return s;
+}
+
+UsageHistorySummary summaryOf(std::vector<UsageHistorySeries> series, std::optional<double> age = 330) {
+    UsageHistorySummary summary;
+    summary.capturedDays = 12;
+    summary.dataAge = age;
+    summary.series = std::move(series);
+    return summary;
+}
+
+TEST_F(HistoryViewModelTest, SentencesOfASeries) {
+    const auto copy = UsageHistoryCopy::standard();
+    auto s = claudeWeekly();
+    EXPECT_EQ(D::describe(s, summaryOf({}), copy),
+              "Claude weekly. Latest 42%. change +3 percentage points. range 10% to 55.5%. 12 of 30 days captured. "
+              "2 resets in range. data age 5m. estimated forecast from 18 samples.");
+    auto bare = s;
+    bare.latestUsedBasisPoints.reset();
+    EXPECT_EQ(D::describe(bare, summaryOf({}), copy), "Claude weekly. No usage recorded yet");
+    auto imported = s;
+    imported.displayName = "  ";
+    imported.origin = UsageHistorySampleOrigin::importedLocalHistory;
+    imported.deltaBasisPoints.reset();
+    imported.resetMarkers.clear();
+    imported.forecast.reset();
+    imported.minUsedBasisPoints.reset();
+    auto nothing = summaryOf({}, std::nullopt);
+    nothing.capturedDays = 0;
+    EXPECT_EQ(D::describe(imported, nothing, copy),
+              "imported from local history. Latest 42%. 0 of 30 days captured.");
+    EXPECT_EQ(copy.resets(1), "1 reset in range");
+    auto b = s;
+    b.displayName = "B";
+    s.displayName = "A";
+    EXPECT_EQ(D::describeChart({s, b}, copy), "Usage over time for A, B");
+    s.displayName = b.displayName = "";
+    EXPECT_EQ(D::describeChart({s, b}, copy), "");
+    EXPECT_EQ(D::describeAll({}, nothing, copy), "");
+}
+
+TEST_F(HistoryViewModelTest, NumberTexts) {
+    for (auto [points, text] : std::vector<std::pair<int, std::string>>{
+             {0, "0%"}, {10000, "100%"}, {4250, "42.5%"}, {4201, "42%"}, {-200, "-2%"}})
+        EXPECT_EQ(D::percentText(points), text) << points;
+    for (auto [points, text] :
+         std::vector<std::pair<int, std::string>>{{0, "0"}, {300, "+3"}, {-250, "-2.5"}, {-4, "-0"}, {1, "+0"}})
+        EXPECT_EQ(D::deltaPointsText(points), text) << points;
+    for (auto [seconds, text] : std::vector<std::pair<double, std::string>>{
+             {59, "0m"}, {60, "1m"}, {3599, "59m"}, {3600, "1h"}, {5400, "1h 30m"}, {86399, "23h 59m"},
+             {86400, "1d"}, {90000, "1d 1h"}, {93600, "1d 2h"}, {90060, "1d 1h"}, {-30, "0m"}})
+        EXPECT_EQ(D::ageText(seconds), text) << seconds;
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    EXPECT_EQ(D::percentText(4250), "42,5%");
+    EXPECT_EQ(D::deltaPointsText(250), "+2,5");
+    EXPECT_EQ(V::burnText({true, std::nullopt, 3, 12.25, 0, std::nullopt}), "12,2%/h");
+}
+
+TEST_F(HistoryViewModelTest, OnlyTheNewestLoadOfTheCurrentGenerationApplies) {
+    V::ScreenModel model(now);
+    EXPECT_EQ(model.content(), V::Content::progress);
+    EXPECT_EQ(model.subtitle(), "Reading history\u2026");
+    EXPECT_EQ(model.range(), Range::month);
+    EXPECT_EQ(model.mode(), V::DisplayMode::chart);
+
+    auto first = model.beginLoad(now);
+    auto second = model.beginLoad(now + std::chrono::seconds(5));  // a refresh while the first runs
+    EXPECT_FALSE(model.apply(first, UsageHistoryScreenState::available({})));
+    EXPECT_FALSE(model.state());
+    EXPECT_EQ(model.loadedAt(), now);
+    EXPECT_TRUE(model.apply(second, UsageHistoryScreenState::unavailable(UsageHistoryUnavailableKind::futureSchema)));
+    EXPECT_EQ(model.now(), now + std::chrono::seconds(5));
+    EXPECT_EQ(model.content(), V::Content::unavailable);
+    EXPECT_EQ(model.subtitle(), "Written by a newer version of Corvane");
+
+    auto cancelled = model.beginLoad(now);
+    model.bumpGeneration();
+    EXPECT_FALSE(model.apply(cancelled, UsageHistoryScreenState::available({})));
+    EXPECT_FALSE(model.state()->isAvailable());
+}
+
+TEST_F(HistoryViewModelTest, ContentStatesSubtitleAndAge) {
+    V::ScreenModel model(now);
+    auto empty = summaryOf({}, std::nullopt);
+    empty.capturedDays = 0;
+    model.apply(model.beginLoad(now), UsageHistoryScreenState::available(empty));
+    EXPECT_EQ(model.content(), V::Content::noUsage);
+    EXPECT_EQ(model.subtitle(), "0 of 30 days captured");
+
+    auto old = claudeWeekly();
+    old.segments = {{0, {{utc("2022-01-01T00:00:00Z"), 100, 0}}}};
+    auto summary = summaryOf({old}, 600);
+    summary.migratedLocalHistory = true;
+    model.apply(model.beginLoad(now), UsageHistoryScreenState::available(summary));
+    EXPECT_EQ(model.content(), V::Content::emptySpan);
+    EXPECT_EQ(V::emptySpanText(Range::day), "No samples in the last 24 hours.");
+    EXPECT_EQ(V::emptySpanText(Range::year), "No samples in the last 12 months.");
+    EXPECT_EQ(model.subtitle(), "12 of 30 days captured \u00b7 updated 10m ago");
+
+    // The age moves with the clock alone, in its 30-second steps.
+    for (int tick = 1; tick <= 10; ++tick) model.tick(now + std::chrono::seconds(30 * tick));
+    EXPECT_EQ(model.subtitle(), "12 of 30 days captured \u00b7 updated 15m ago");
+
+    summary.series[0].origin = UsageHistorySampleOrigin::importedLocalHistory;
+    summary.series[0].segments = {{0, {{now - std::chrono::hours(1), 100, 0}}}};
+    model.apply(model.beginLoad(now), UsageHistoryScreenState::available(summary));
+    EXPECT_EQ(model.content(), V::Content::series);
+    EXPECT_EQ(model.subtitle(), "12 of 30 days captured \u00b7 updated 10m ago \u00b7 includes imported local history");
+
+    model.showOlderObservations("claude|weekly", model.tableLimit("claude|weekly"));
+    EXPECT_EQ(model.tableLimit("claude|weekly"), 140);
+    model.setRange(Range::week);
+    EXPECT_EQ(model.tableLimit("claude|weekly"), 40);
+    EXPECT_EQ(V::displayState(UsageHistoryScreenState::unavailable(UsageHistoryUnavailableKind::unreadable), now,
+                              now - std::chrono::hours(1)),
+              UsageHistoryScreenState::unavailable(UsageHistoryUnavailableKind::unreadable));
+}
+
+TEST_F(HistoryViewModelTest, LiveNamesFollowTheSnapshotsWindows) {
+    auto codex = SnapshotProvider({.slug = "chatgpt-subscription", .displayName = "ChatGPT", .kind = "subscription",
+                                   .windows = {SnapshotWindow({.label = "Codex", .windowKey = "codex"}),
+                                               SnapshotWindow({.label = "Codex Spark", .windowKey = "spark",
+                                                               .limitWindowSeconds = 604800,
+                                                               .usageTruthStableWindowID = "stable-1"}),
+                                               SnapshotWindow({.label = "No key"})}});
+    auto names = V::liveNames(snapshot({codex}));
+    EXPECT_EQ(names.at("chatgpt-subscription"), "Codex");
+    EXPECT_EQ(names.at("chatgpt-subscription|codex"), "Codex");
+    EXPECT_EQ(names.count("chatgpt-subscription|codex|0"), 0u);
+    EXPECT_EQ(names.at("stable-1"), names.at("chatgpt-subscription|spark|604800"));
+    EXPECT_EQ(names.at("stable-1").rfind("Codex ", 0), 0u);
+    EXPECT_EQ(names.at("stable-1").find("Codex Codex"), std::string::npos);
+    EXPECT_EQ(names.size(), 5u);  // nothing built from "|" without a key
+    EXPECT_TRUE(V::liveNames(snapshot({})).empty());
+}
+
+TEST_F(HistoryViewModelTest, StatisticsOfASeries) {
+    auto s = claudeWeekly();
+    auto stats = V::statistics(s);
+    ASSERT_EQ(stats.size(), 4u);
+    EXPECT_EQ(stats[0], (V::Statistic{"Latest", "42%"}));
+    EXPECT_EQ(stats[1].value, "+3 pp");
+    EXPECT_EQ(stats[2].value, "10%\u201355.5%");
+    s.deltaBasisPoints = 0;
+    s.maxUsedBasisPoints.reset();
+    s.sampleCount = 7;
+    stats = V::statistics(s);
+    EXPECT_EQ(stats[1].value, "0 pp");
+    EXPECT_EQ(stats[2].value, "\u2014");
+    EXPECT_EQ(stats[3].value, "7");
+}
+
+TEST_F(HistoryViewModelTest, ResetRulesOnePerSixthOfTheRange) {
+    UsageHistorySeries s;
+    const Date weekStart = now - std::chrono::hours(7 * 24);
+    s.resetMarkers = {{weekStart + std::chrono::hours(3), 0, 1},
+                      {weekStart + std::chrono::hours(1), 1, 2},
+                      {weekStart + std::chrono::hours(2), 2, 3},
+                      {now, 3, 4},
+                      {weekStart - std::chrono::hours(30), 4, 5}};
+    auto rules = V::resetAnnotations(s, Range::week, now);
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[0], (V::ResetAnnotation{0, weekStart - std::chrono::hours(30), 4}));
+    EXPECT_EQ(rules[1], (V::ResetAnnotation{5, now, 1}));
+    EXPECT_EQ(V::cyclesText(3), "Cycles: 3");
+    // The day range: buckets of 14,400 s.
+    s.resetMarkers = {{now - std::chrono::seconds(86400 - 14399), 0, 1}, {now - std::chrono::seconds(86400 - 14400), 1, 2}};
+    rules = V::resetAnnotations(s, Range::day, now);
+    ASSERT_EQ(rules.size(), 2u);
+    EXPECT_EQ(rules[0].id, 0);
+    EXPECT_EQ(rules[1].id, 1);
+    EXPECT_EQ(V::fixedLengthSeconds(Range::year), 31536000);
+    EXPECT_EQ(V::percentAxisLabel(25), QString("25%"));
+    EXPECT_FALSE(V::percentAxisLabel(12.5));
+}
+
+TEST_F(HistoryViewModelTest, TableShowsTheNewestRowsWithCycleAndDateHeaders) {
+    UsageHistorySeries s;
+    s.seriesID = "s";
+    UsageHistorySegment first{0, {}}, second{1, {}};
+    const Date day = utc("2024-04-01T08:00:00Z");
+    for (int i = 0; i < 21; ++i) first.points.push_back({day + std::chrono::minutes(i), 100 * i, 0});
+    for (int i = 0; i < 20; ++i) second.points.push_back({day + std::chrono::hours(24 + i), 50 * i, 1});
+    s.segments = {first, second};
+    auto table = V::observationTable(s, 40);
+    EXPECT_EQ(V::showingText(table.visibleCount, table.totalCount), "Showing 40 of 41 observations");
+    EXPECT_TRUE(table.showsOlderButton);
+    using Kind = V::TableRow::Kind;
+    ASSERT_EQ(table.rows[0].kind, Kind::cycleHeader);
+    ASSERT_EQ(table.rows[1].kind, Kind::dateHeader);
+    EXPECT_EQ(table.rows[2].at, day + std::chrono::minutes(1));  // the oldest one is not shown
+    auto counts = [&](Kind k) {
+        return std::count_if(table.rows.begin(), table.rows.end(), [&](const auto& r) { return r.kind == k; });
+    };
+    EXPECT_EQ(counts(Kind::observation), 40);
+    EXPECT_EQ(counts(Kind::cycleHeader), 2);
+    EXPECT_EQ(counts(Kind::dateHeader), 3);  // one day in cycle 1; cycle 2's hourly readings cross local midnight
+    table = V::observationTable(s, 40 + V::tableRowsPerPress);
+    EXPECT_EQ(table.visibleCount, 41);
+    EXPECT_FALSE(table.showsOlderButton);
+    EXPECT_EQ(V::cycleHeaderText(1), "Cycle 2");
+    EXPECT_EQ(V::observationTable(UsageHistorySeries{}, 40).totalCount, 0);
+}
+
+TEST_F(HistoryViewModelTest, ForecastTextsAndChartDescription) {
+    EXPECT_EQ(V::burnText({true, std::nullopt, 3, std::nullopt, std::nullopt, std::nullopt}), "no meaningful burn");
+    EXPECT_EQ(V::burnText({true, std::nullopt, 3, 1.5, 0, std::nullopt}), "1.5%/h");
+    EXPECT_EQ(V::burnText({true, std::nullopt, 3, 1.5, 7200, std::nullopt}), "1.5%/h \u00b7 ~2h left");
+    EXPECT_EQ(V::samplesText(18), "from 18 samples in this reset cycle");
+
+    auto s = claudeWeekly();
+    s.segments = {{0, {{Date(std::chrono::seconds(1000)), 100, 0}, {Date(std::chrono::seconds(1000)), 200, 0}}}};
+    auto descriptor = V::chartDescriptor(s, summaryOf({s}));
+    EXPECT_EQ(descriptor.xLower, 1000);
+    EXPECT_EQ(descriptor.xUpper, 1001);
+    EXPECT_EQ(descriptor.title, "Claude weekly");
+    EXPECT_EQ(descriptor.seriesNames, std::vector<std::string>{"Cycle 1"});
+    EXPECT_EQ(V::chartDescriptor(UsageHistorySeries{}, summaryOf({})).xUpper, 1);
+    EXPECT_EQ(V::yValueDescription(49.5), "50%");
+
+    s.forecast->projectedExhaustionAt = Date(std::chrono::seconds(5000));
+    EXPECT_EQ(V::forecastSegment(s), (V::ForecastSegment{Date(std::chrono::seconds(1000)), 2, Date(std::chrono::seconds(5000))}));
+    s.forecast->projectedExhaustionAt = Date(std::chrono::seconds(1000));
+    EXPECT_FALSE(V::forecastSegment(s));
+}
+
+}  // namespace
+}  // namespace corvane
