@@ -1,0 +1,116 @@
+#include "shared/settings/SettingsPresentation.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+
+namespace corvane {
+
+namespace {
+QString t(const char* context, const char* english) { return QCoreApplication::translate(context, english); }
+}  // namespace
+
+namespace DataSettings {
+
+const std::vector<IntervalChoice>& intervalChoices() {
+    static const std::vector<IntervalChoice> choices = [] {
+        std::vector<IntervalChoice> v;
+        for (double m : {1, 2, 5, 10, 15, 30, 60, 90, 120}) v.push_back({m, QString::asprintf("%.0f min", m)});
+        return v;
+    }();
+    return choices;
+}
+
+std::optional<int> choiceIndex(double storedMinutes) {
+    const auto& c = intervalChoices();
+    for (int i = 0; i < static_cast<int>(c.size()); ++i)
+        if (c[i].minutes == storedMinutes) return i;
+    return std::nullopt;
+}
+
+bool isFast(double minutes) { return minutes < 5; }
+
+bool showsFastRefreshNote(double newMinutes, bool acknowledged) { return isFast(newMinutes) && !acknowledged; }
+
+QString budgetExplanation(bool monitoringEnabled, double monthlyBudgetUSD) {
+    if (monitoringEnabled && monthlyBudgetUSD > 0)
+        return t("SettingsDataSection", "Shows percent-of-budget, budget bars, and budget alerts.");
+    return t("SettingsDataSection", "Cost monitoring shows absolute month-to-date costs only.");
+}
+
+QString budgetTargetText(double monthlyBudgetUSD, const QLocale& locale) {
+    return locale.toString(monthlyBudgetUSD, 'f', 0);
+}
+
+}  // namespace DataSettings
+
+namespace ConnectionSettings {
+
+namespace {
+QString c(const char* english) { return t("SettingsConnectionSection", english); }
+}  // namespace
+
+QString relativeAge(std::int64_t age) {
+    if (age < 60) return c("just now");
+    if (age < 3600) return c("%1 min ago").arg(age / 60);
+    if (age < 86400) return c("%1h ago").arg(age / 3600);
+    return c("%1d ago").arg(age / 86400);
+}
+
+QString lastFetchText(std::int64_t lastDeviceFetchAt, const QDateTime& now) {
+    if (lastDeviceFetchAt == 0) return c("last fetch never");
+    const std::int64_t age = now.toSecsSinceEpoch() - lastDeviceFetchAt;
+    return c("last fetch %1").arg(relativeAge(age));
+}
+
+QString pairedDevicesLine(std::uint32_t count, std::int64_t lastDeviceFetchAt, const QDateTime& now) {
+    if (count == 0) return c("No paired device has connected yet.");
+    const QString devices = count == 1 ? c("Paired devices: %1 iPhone (%2)") : c("Paired devices: %1 iPhones (%2)");
+    return devices.arg(count).arg(lastFetchText(lastDeviceFetchAt, now));
+}
+
+QString carrierLimitationText(CarrierLimitation limitation) {
+    if (limitation == CarrierLimitation::partial)
+        return c("Part of what this computer tracks is not sent to paired phones yet: it uses a limit window this "
+                 "version of the mobile app does not know. Everything else syncs normally.");
+    return c("This computer is publishing usage that paired phones cannot read. Update Corvane on this computer and "
+             "on the phone; if both are already current, this is a fault worth reporting.");
+}
+
+QString backgroundSyncFailureNote() { return c("Background sync could not be changed. Try again."); }
+
+}  // namespace ConnectionSettings
+
+namespace MenuBarGlanceSettings {
+
+QString secondsValueText(double seconds) { return QString::number(static_cast<long long>(std::trunc(seconds))) + 's'; }
+
+QString percentValueText(double ratio) { return QString::asprintf("%.0f%%", ratio * 100); }
+
+RotationStatus rotationStatus(int count, double intervalSec) {
+    if (count > 0)
+        return {t("SettingsGlanceMenuBarCard", "Currently rotating %1 items every %2s.")
+                    .arg(count)
+                    .arg(static_cast<long long>(std::trunc(intervalSec))),
+                false};
+    return {t("SettingsGlanceMenuBarCard", "Show a window or enable a chip to see rotation in the menu bar."), true};
+}
+
+TemplateContext previewContext() { return {"claude", "5h session", 0.73, 73, 100, 27, 12}; }
+
+QString templatePreview(const QString& customTemplate) {
+    return QStringLiteral("Preview: ") +
+           QString::fromStdString(renderCustomTemplate(customTemplate.toStdString(), previewContext()));
+}
+
+std::vector<MenuBarSystemChip> toggledChips(std::vector<MenuBarSystemChip> chips, MenuBarSystemChip chip) {
+    const auto it = std::find(chips.begin(), chips.end(), chip);
+    if (it != chips.end()) chips.erase(it);
+    else chips.push_back(chip);
+    return chips;
+}
+
+}  // namespace MenuBarGlanceSettings
+
+}  // namespace corvane

@@ -1,0 +1,85 @@
+#pragma once
+// What the data, connection and menu-bar pages of Settings say and offer,
+// computed without a display: the refresh-interval choices and the one-time
+// fast-refresh note, the budget explanation and target text, the paired-
+// devices line, the carrier notice, the rotation status line, the template
+// preview, chip order and the sliders' ranges and value texts.
+
+#include "shared/menubar/CustomLabelTemplate.h"
+#include "shared/menubar/MenuBarTypes.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace corvane {
+
+namespace DataSettings {
+inline constexpr const char* refreshIntervalKey = "halvorin.refresh.intervalMin";
+inline constexpr const char* fastRefreshNoteAcknowledgedKey = "halvorin.refresh.fastRefreshNoteAcknowledged";
+inline constexpr double defaultRefreshIntervalMin = 5;
+
+struct IntervalChoice {
+    double minutes;
+    QString title;  // "%.0f min", not translated
+};
+const std::vector<IntervalChoice>& intervalChoices();
+// The choice showing a stored value, or none ("Select").
+std::optional<int> choiceIndex(double storedMinutes);
+bool isFast(double minutes);
+// After a new interval was stored: whether the fast-refresh note shows.
+bool showsFastRefreshNote(double newMinutes, bool acknowledged);
+
+QString budgetExplanation(bool monitoringEnabled, double monthlyBudgetUSD);
+// Whole units, grouped as the locale does; the stored amount is untouched.
+QString budgetTargetText(double monthlyBudgetUSD, const QLocale& locale = QLocale());
+}  // namespace DataSettings
+
+namespace ConnectionSettings {
+// The relative age wording of the settings kit.
+QString relativeAge(std::int64_t ageSeconds);
+// lastDeviceFetchAt in seconds since 1970; 0 means never.
+QString lastFetchText(std::int64_t lastDeviceFetchAt, const QDateTime& now);
+QString pairedDevicesLine(std::uint32_t pairedDeviceCount, std::int64_t lastDeviceFetchAt, const QDateTime& now);
+
+enum class CarrierLimitation { partial, withoutMobileSnapshot };
+QString carrierLimitationText(CarrierLimitation limitation);
+
+QString backgroundSyncFailureNote();
+}  // namespace ConnectionSettings
+
+namespace MenuBarGlanceSettings {
+struct SliderSpec {
+    double minimum;
+    double maximum;
+    double step;
+    double defaultValue;
+};
+inline constexpr SliderSpec cyclingInterval{5, 60, 5, 10};
+inline constexpr SliderSpec conditionalThreshold{0.5, 0.95, 0.05, 0.8};
+inline constexpr SliderSpec greenUntil{0.2, 0.7, 0.05, 0.5};
+inline constexpr SliderSpec orangeUntil{0.6, 0.95, 0.05, 0.8};
+
+// "10s" and "80%".
+QString secondsValueText(double seconds);
+QString percentValueText(double ratio);
+
+struct RotationStatus {
+    QString text;
+    bool warning;  // drawn in orange
+};
+RotationStatus rotationStatus(int cyclingItemCount, double cyclingIntervalSec);
+
+// The fixed sample the template preview renders.
+TemplateContext previewContext();
+QString templatePreview(const QString& customTemplate);
+
+// The chips after one toggle: removed when present, else appended.
+std::vector<MenuBarSystemChip> toggledChips(std::vector<MenuBarSystemChip> chips, MenuBarSystemChip chip);
+}  // namespace MenuBarGlanceSettings
+
+}  // namespace corvane

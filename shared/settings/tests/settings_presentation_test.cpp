@@ -1,0 +1,125 @@
+// The Settings pages' texts and choices, without a display.
+
+#include "shared/settings/ConnectionLogPresentation.h"
+#include "shared/settings/SettingsPresentation.h"
+#include "shared/settings/SettingsSections.h"
+#include "shared/model/Localization.h"
+
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+namespace corvane {
+namespace {
+
+using S = SettingsSectionID;
+
+TEST(SettingsSectionsTest, SixRowsTheDefaultAndTheOlderNames) {
+    QStringList titles;
+    for (auto s : SettingsSections::sidebarSections()) titles << SettingsSections::title(s);
+    EXPECT_EQ(titles, (QStringList{"Connection & source", "Glance surfaces", "Alerts & digests", "Data, history & refresh",
+                                   "Privacy", "Diagnostics & about"}));
+    EXPECT_EQ(SettingsSections::identifier(S::privacy), QStringLiteral("settings-section-privacy"));
+    EXPECT_EQ(SettingsSections::identifier(S::diagnosticsAndAbout), QStringLiteral("settings-section-diagnostics"));
+
+    struct Row { std::optional<QString> name; S opens; std::optional<S> resolves; };
+    for (const auto& r : std::vector<Row>{{std::nullopt, S::connectionAndSource, std::nullopt},
+                                          {"plan", S::connectionAndSource, S::connectionAndSource},
+                                          {"liveActivity", S::glanceSurfaces, S::glanceSurfaces},
+                                          {"notifications", S::alertsAndDigests, S::alertsAndDigests},
+                                          {"app", S::diagnosticsAndAbout, S::diagnosticsAndAbout},
+                                          {"appearance", S::connectionAndSource, S::appearanceAndLayout},
+                                          {"Data", S::connectionAndSource, std::nullopt},
+                                          {"nonsense", S::connectionAndSource, std::nullopt}}) {
+        EXPECT_EQ(SettingsSections::initialSection(r.name), r.opens) << r.name.value_or("-").toStdString();
+        if (r.name) EXPECT_EQ(SettingsSections::resolving(*r.name), r.resolves);
+    }
+}
+
+TEST(DataSettingsTest, IntervalsFastNoteAndBudget) {
+    const auto& choices = DataSettings::intervalChoices();
+    ASSERT_EQ(choices.size(), 9u);
+    EXPECT_EQ(choices.front().title, QStringLiteral("1 min"));
+    EXPECT_EQ(choices.back().title, QStringLiteral("120 min"));
+    EXPECT_EQ(DataSettings::choiceIndex(5), 2);
+    EXPECT_EQ(DataSettings::choiceIndex(3), std::nullopt) << "a stored 3 shows Select";
+    EXPECT_TRUE(DataSettings::showsFastRefreshNote(2, false));
+    EXPECT_FALSE(DataSettings::showsFastRefreshNote(1, true));
+    EXPECT_FALSE(DataSettings::showsFastRefreshNote(10, false));
+
+    EXPECT_EQ(DataSettings::budgetExplanation(true, 0),
+              QStringLiteral("Cost monitoring shows absolute month-to-date costs only."));
+    EXPECT_EQ(DataSettings::budgetExplanation(true, 200),
+              QStringLiteral("Shows percent-of-budget, budget bars, and budget alerts."));
+    EXPECT_EQ(DataSettings::budgetExplanation(true, -5), DataSettings::budgetExplanation(false, 200));
+    EXPECT_EQ(DataSettings::budgetTargetText(1234.6, QLocale(QStringLiteral("en_US"))), QStringLiteral("1,235"));
+}
+
+TEST(ConnectionSettingsTest, PairedDevicesLineAndCarrierNotice) {
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    const auto t = now.toSecsSinceEpoch();
+    EXPECT_EQ(ConnectionSettings::pairedDevicesLine(2, t - 300, now),
+              QStringLiteral("Paired devices: 2 iPhones (last fetch 5 min ago)"));
+    EXPECT_EQ(ConnectionSettings::pairedDevicesLine(1, 0, now), QStringLiteral("Paired devices: 1 iPhone (last fetch never)"));
+    EXPECT_EQ(ConnectionSettings::pairedDevicesLine(0, t - 10, now), QStringLiteral("No paired device has connected yet."));
+    EXPECT_EQ(ConnectionSettings::lastFetchText(t + 5, now), QStringLiteral("last fetch just now"));
+    EXPECT_EQ(ConnectionSettings::lastFetchText(t - 7200, now), QStringLiteral("last fetch 2h ago"));
+    EXPECT_EQ(ConnectionSettings::lastFetchText(t - 172800, now), QStringLiteral("last fetch 2d ago"));
+    EXPECT_NE(ConnectionSettings::carrierLimitationText(ConnectionSettings::CarrierLimitation::partial),
+              ConnectionSettings::carrierLimitationText(ConnectionSettings::CarrierLimitation::withoutMobileSnapshot));
+}
+
+TEST(MenuBarGlanceSettingsTest, RotationPreviewChipsAndSliders) {
+    using namespace MenuBarGlanceSettings;
+    EXPECT_EQ(rotationStatus(3, 10).text, QStringLiteral("Currently rotating 3 items every 10s."));
+    EXPECT_FALSE(rotationStatus(3, 10).warning);
+    EXPECT_TRUE(rotationStatus(0, 10).warning);
+    EXPECT_EQ(rotationStatus(0, 10).text, QStringLiteral("Show a window or enable a chip to see rotation in the menu bar."));
+
+    EXPECT_EQ(templatePreview(QStringLiteral("${pct}%")), QStringLiteral("Preview: 73%"));
+    EXPECT_EQ(templatePreview(QStringLiteral("${days_left}")), QStringLiteral("Preview: 12"));
+    EXPECT_EQ(templatePreview(QString()), QStringLiteral("Preview: "));
+    EXPECT_EQ(templatePreview(QStringLiteral("${slug} ${pct}%")), QStringLiteral("Preview: claude 73%"));
+
+    using C = MenuBarSystemChip;
+    auto chips = toggledChips({}, C::daysLeftInMonth);
+    chips = toggledChips(chips, C::budgetTotalDollar);
+    EXPECT_EQ(chips, (std::vector<C>{C::daysLeftInMonth, C::budgetTotalDollar}));
+    EXPECT_EQ(toggledChips(toggledChips(chips, C::apiSpendTotalDollar), C::apiSpendTotalDollar), chips);
+
+    EXPECT_EQ(secondsValueText(cyclingInterval.minimum), QStringLiteral("5s"));
+    EXPECT_EQ(secondsValueText(cyclingInterval.maximum), QStringLiteral("60s"));
+    EXPECT_EQ(percentValueText(0.8), QStringLiteral("80%"));
+    EXPECT_EQ(conditionalThreshold.step, 0.05);
+    EXPECT_GT(greenUntil.maximum, orangeUntil.minimum) << "green above orange can be set";
+}
+
+TEST(ConnectionLogPresentationTest, FoldsOnlyEqualNeighbours) {
+    using E = PrivacyAuditLog::Entry;
+    using Clock = PrivacyAuditLog::Clock;
+    const auto t0 = Clock::time_point(std::chrono::seconds(1000));
+    auto e = [&](int s, const char* host, std::optional<int> code) {
+        return E::make(QUuid::createUuid(), t0 + std::chrono::seconds(s), host, "Usage fetch", "ok", code);
+    };
+    const auto groups = ConnectionLogPresentation::groupedEntries(
+        {e(1, "api.anthropic.com", std::nullopt), e(3, "api.anthropic.com", std::nullopt),
+         e(2, "api.anthropic.com", std::nullopt), e(0, "api.anthropic.com", 200), e(-1, "api.anthropic.com", 429),
+         e(-2, "api.anthropic.com", 200)});
+    ASSERT_EQ(groups.size(), 4u);
+    EXPECT_EQ(groups[0].count, 3);
+    EXPECT_EQ(groups[0].entry.timestamp, t0 + std::chrono::seconds(3)) << "the newest of the run";
+    EXPECT_EQ(ConnectionLogPresentation::badge(groups[0].count), QStringLiteral("×3"));
+    EXPECT_EQ(ConnectionLogPresentation::badge(groups[1].count), QString());
+    EXPECT_EQ(ConnectionLogPresentation::outcomeText(groups[1].entry), QStringLiteral("ok · 200"));
+    EXPECT_EQ(groups[0].id, groups[0].id.toUpper());
+
+    setPolishLanguageOverride(true);
+    EXPECT_EQ(ConnectionLogPresentation::texts().title, QStringLiteral("Dziennik połączeń"));
+    EXPECT_EQ(ConnectionLogPresentation::texts().clear, QStringLiteral("Wyczyść"));
+    setPolishLanguageOverride(false);
+    EXPECT_EQ(ConnectionLogPresentation::texts().clear, QStringLiteral("Clear log"));
+    setPolishLanguageOverride(std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane
