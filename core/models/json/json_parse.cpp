@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -181,9 +182,11 @@ private:
 // signed zero in the tree) cannot be told apart on the tape. A text that may
 // hold the number -0 takes the path above.
 bool may_hold_negative_zero(std::string_view text) {
+    // An empty view may carry a null data pointer, which memchr must not see.
+    if (text.empty()) return false;
     const char* p = text.data();
     const char* end = p + text.size();
-    while ((p = static_cast<const char*>(std::memchr(p, '-', static_cast<std::size_t>(end - p)))) != nullptr) {
+    while (p < end && (p = static_cast<const char*>(std::memchr(p, '-', static_cast<std::size_t>(end - p)))) != nullptr) {
         const bool startsToken = p == text.data() || !std::isalnum(static_cast<unsigned char>(p[-1]));
         if (startsToken && p + 1 < end && p[1] == '0') {
             const char after = p + 2 < end ? p[2] : ' ';
@@ -267,8 +270,11 @@ private:
                 out = json::object();
                 auto& members = *out.get_ptr<json::object_t*>();
                 for (auto field : object) {
-                    auto [it, inserted] = members.try_emplace(std::string(field.key));
-                    if (!inserted) {
+                    // Names mostly arrive in order, so the end is the usual place.
+                    const std::size_t before = members.size();
+                    auto it = members.emplace_hint(members.end(), std::piecewise_construct,
+                                                   std::forward_as_tuple(field.key), std::forward_as_tuple());
+                    if (members.size() == before) {
                         if (options.duplicateKeys == DuplicateKeys::Reject) return false;
                         it->second = nullptr;
                     }
