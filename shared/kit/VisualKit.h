@@ -38,6 +38,7 @@ enum class KitColor {
     systemRed,
     systemYellow,
     systemGreen,
+    systemOrange,
 };
 
 struct KitTint {

@@ -28,6 +28,7 @@ QColor color(KitColor role, const QPalette& palette) {
         case KitColor::systemRed: return dark ? QColor(255, 99, 90) : QColor(220, 40, 32);
         case KitColor::systemYellow: return dark ? QColor(255, 212, 38) : QColor(240, 190, 0);
         case KitColor::systemGreen: return dark ? QColor(58, 210, 95) : QColor(40, 170, 70);
+        case KitColor::systemOrange: return dark ? QColor(255, 159, 10) : QColor(201, 104, 0);
     }
     return text;
 }

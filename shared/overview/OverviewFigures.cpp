@@ -1,0 +1,198 @@
+#include "shared/overview/OverviewFigures.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+#include "shared/history/UsageHistoryStore.h"
+#include "shared/model/CurrencyFX.h"
+#include "shared/store/ProviderStore.h"
+
+namespace corvane {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+QString money(double amount, const std::string& currency, int digits) {
+    return QString::fromStdString(CurrencyFX::format(amount, currency, digits));
+}
+}  // namespace
+
+namespace OverviewPrivacy {
+Resolved resolve(const PrivacyMode& mode) {
+    return {mode.hideInOverview || mode.hideCosts, mode.hideInOverview || mode.hideBudget};
+}
+}  // namespace OverviewPrivacy
+
+StatusPillTone statusPillTone(int number) {
+    switch (number) {
+        case 0: return StatusPillTone::accent;
+        case 1: return StatusPillTone::accentSecondary;
+        case 2: return StatusPillTone::orange;
+        case 3: return StatusPillTone::red;
+        default: return number < 0 ? StatusPillTone::accent : StatusPillTone::green;
+    }
+}
+
+namespace {
+KitColor toneColor(StatusPillTone tone) {
+    switch (tone) {
+        case StatusPillTone::accent: return KitColor::accent;
+        case StatusPillTone::accentSecondary: return KitColor::accentSecondary;
+        case StatusPillTone::orange: return KitColor::systemOrange;
+        case StatusPillTone::red: return KitColor::systemRed;
+        case StatusPillTone::green: return KitColor::systemGreen;
+    }
+    return KitColor::accent;
+}
+}  // namespace
+
+KitTint statusPillForeground(StatusPillTone tone) { return {toneColor(tone), 1}; }
+KitTint statusPillBackground(StatusPillTone tone) {
+    return {toneColor(tone), tone == StatusPillTone::red ? 0.12 : 0.16};
+}
+
+KitColor overviewFractionColor(double fraction) {
+    if (fraction < 0.5) return KitColor::accent;
+    if (fraction < 0.8) return KitColor::warning;
+    return KitColor::systemRed;
+}
+
+OverviewSpend OverviewSpend::of(const std::vector<Provider>& providers, const std::string& currency) {
+    return {ProviderStore::subscriptionMonthlySpend(providers, currency),
+            ProviderStore::extraUsageMonthSoFar(providers, currency),
+            ProviderStore::apiMonthSoFarSpend(providers, currency)};
+}
+
+namespace OverviewFigures {
+
+bool hasUsageData(const Provider& p) {
+    return !p.windowStates.empty() || p.apiSpendFetchedAt || p.apiSpendMTD ||
+           (p.extraUsage && p.extraUsage->spentMonthToDateUSD > 0);
+}
+
+bool anyUsageData(const std::vector<Provider>& ordered) {
+    return std::any_of(ordered.begin(), ordered.end(), [](const Provider& p) { return p.enabled && hasUsageData(p); });
+}
+
+bool budgetMonitoringOn(bool enabled, double monthlyBudgetUSD) { return enabled && monthlyBudgetUSD > 0; }
+
+bool anyProviderError(const std::vector<Provider>& ordered) {
+    return std::any_of(ordered.begin(), ordered.end(), [](const Provider& p) {
+        return p.enabled && (p.claudeAiUsageError || p.chatgptUsageError || p.apiSpendError);
+    });
+}
+
+double budgetRatio(bool enabled, double monthlyBudgetUSD, const std::vector<Provider>& ordered,
+                   const std::string& currency) {
+    if (!budgetMonitoringOn(enabled, monthlyBudgetUSD)) return 0;
+    const double budget = CurrencyFX::convert(monthlyBudgetUSD, "USD", currency);
+    return std::min(OverviewSpend::of(ordered, currency).total() / budget, 1.0);
+}
+
+std::optional<QString> currencyNote(const PrivacyMode& privacy, const std::vector<Provider>& providers,
+                                    const std::string& currency) {
+    if (privacy.hideInOverview || privacy.hideCosts) return std::nullopt;
+    if (!ProviderStore::monthlySpendUsesApproximateFX(providers, currency)) return std::nullopt;
+    return QStringLiteral("\u2248 FX \u00b7 static ") + QString::fromLatin1(CurrencyFX::approximateRatesAsOf);
+}
+
+QString appShortVersionString(const QString& bundleVersion) {
+    return bundleVersion.isEmpty() ? QStringLiteral("0.1.0") : bundleVersion;
+}
+
+long long refreshIntervalMinutes(std::optional<double> stored) {
+    if (!stored || !std::isfinite(*stored) || *stored <= 0) return 5;
+    const double minutes = std::trunc(*stored);
+    return static_cast<long long>(std::min(minutes, 1e12));
+}
+
+QString refreshStatusText(std::optional<Date> lastRefreshedAt, Date now, long long intervalMinutes) {
+    // Ctrl+R is this platform's refresh shortcut.
+    if (!lastRefreshedAt) return QStringLiteral("Never refreshed \u2014 press Ctrl+R");
+    const double elapsed = secondsSince1970(now) - secondsSince1970(*lastRefreshedAt);
+    const long long minutesAgo = static_cast<long long>(std::trunc(elapsed)) / 60;
+    const long long nextIn = std::max(intervalMinutes - minutesAgo, 0LL);
+    return QStringLiteral("Last refresh %1m ago \u00b7 next in %2m").arg(minutesAgo).arg(nextIn);
+}
+
+double monthEndForecast(const OverviewSpend& spend, Date now) {
+    double variable = spend.extra + spend.api;
+    const double fixed = std::isfinite(spend.subscriptions) && spend.subscriptions > 0 ? spend.subscriptions : 0;
+    if (!std::isfinite(variable) || variable <= 0) {
+        if (fixed <= 0) return 0;
+        variable = 0;
+    }
+    const QDate date = QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count()).date();
+    const int day = date.isValid() ? date.day() : 1;
+    const int daysInMonth = date.isValid() ? date.daysInMonth() : 30;
+    return fixed + variable / std::max(day, 1) * daysInMonth;
+}
+
+std::vector<SpendBarPoint> recentDailySpend(const std::vector<UsageHistoryDay>& days) {
+    std::vector<SpendBarPoint> out;
+    const std::size_t start = days.size() > 14 ? days.size() - 14 : 0;
+    for (std::size_t i = start; i < days.size(); ++i) {
+        double amount = 0;
+        for (const auto& [slug, entry] : days[i].providers)
+            if (entry.spendUSD) amount += *entry.spendUSD;
+        out.push_back({days[i].day, amount});
+    }
+    return out;
+}
+
+bool chartHasBars(const std::vector<SpendBarPoint>& points) {
+    return std::any_of(points.begin(), points.end(), [](const SpendBarPoint& p) { return p.amount > 0; });
+}
+
+QString spendAmountText(double total, const std::string& currency, bool hideMoney) {
+    return hideMoney ? QStringLiteral("\u2014") : money(total, currency, 2);
+}
+
+QString forecastText(double forecast, const std::string& currency, bool hideMoney) {
+    if (hideMoney) return tr("Month-end forecast");
+    return tr("~%1 by month end").arg(money(forecast, currency, 0));
+}
+
+std::optional<QString> desktopNameLine(const std::optional<std::string>& computerName,
+                                       const std::function<std::string(std::string_view)>& displayHostName) {
+    if (!computerName || computerName->empty()) return std::nullopt;
+    return QString::fromStdString(displayHostName(*computerName));
+}
+
+KitColor syncDotColor(bool anyProviderError) { return anyProviderError ? KitColor::accentSecondary : KitColor::accent; }
+
+BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget, bool monitoring,
+                      const PrivacyMode& privacy, std::optional<QString> note, bool unconfirmedPrice,
+                      const std::string& currency) {
+    const bool hideCosts = privacy.hideInOverview || privacy.hideCosts;
+    BudgetCard c;
+    c.monitoring = monitoring;
+    c.heading = monitoring ? tr("Monthly spend") : tr("Current costs");
+    if (hideCosts) {
+        c.amount = monitoring ? QString::asprintf("%.0f%%", fraction * 100) : QStringLiteral("--");
+    } else {
+        c.amount = money(spend.total(), currency, 2);
+    }
+    c.currencyNote = std::move(note);
+    c.showsUnconfirmedPriceNote = !hideCosts && unconfirmedPrice;
+    if (monitoring) {
+        c.budgetText = (privacy.hideInOverview || privacy.hideBudget) ? QStringLiteral("\u2014") : money(budget, currency, 0);
+        c.barFraction = std::clamp(fraction, 0.0, 1.0);
+        c.barColor = overviewFractionColor(fraction);
+        c.shareText = tr("%1% of budget").arg(QString::asprintf("%.0f", fraction * 100));
+    } else {
+        c.breakdownText = hideCosts ? tr("Cost monitoring")
+                                    : tr("cost monitoring \u00b7 subscriptions %1 \u00b7 API %2")
+                                          .arg(money(spend.subscriptions, currency, 2),
+                                               money(spend.extra + spend.api, currency, 2));
+    }
+    return c;
+}
+
+}  // namespace OverviewFigures
+
+}  // namespace corvane

@@ -1,0 +1,114 @@
+#pragma once
+// The Overview's derived figures and the texts of its header, spend, sync
+// and budget tiles, as plain functions of the providers, the store's
+// settings and `now`. Amounts are in the display currency unless named USD.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include <QString>
+
+#include "shared/kit/VisualKit.h"
+#include "shared/model/Provider.h"
+#include "shared/model/ProviderTypes.h"
+
+namespace corvane {
+
+struct UsageHistoryDay;
+
+namespace OverviewPrivacy {
+struct Resolved {
+    bool hideMoney = false;
+    bool hideBudget = false;
+    bool operator==(const Resolved&) const = default;
+};
+// The menu-bar and widget switches play no part.
+Resolved resolve(const PrivacyMode& mode);
+}  // namespace OverviewPrivacy
+
+// One bar of the 14-day chart; its day is its identity.
+struct SpendBarPoint {
+    std::string day;  // "yyyy-MM-dd"
+    double amount = 0;  // USD
+    const std::string& id() const { return day; }
+    bool operator==(const SpendBarPoint&) const = default;
+};
+
+// The status pill's tones, numbered in this order; any number above 3 is green.
+enum class StatusPillTone { accent, accentSecondary, orange, red, green };
+StatusPillTone statusPillTone(int number);
+KitTint statusPillForeground(StatusPillTone tone);
+KitTint statusPillBackground(StatusPillTone tone);
+
+// Below 0.5 accent, below 0.8 warning, else red.
+KitColor overviewFractionColor(double fraction);
+
+// The three spend figures of the month, over the given providers.
+struct OverviewSpend {
+    double subscriptions = 0;
+    double extra = 0;
+    double api = 0;
+    double total() const { return subscriptions + extra + api; }
+    static OverviewSpend of(const std::vector<Provider>& providers, const std::string& currency);
+};
+
+namespace OverviewFigures {
+
+bool hasUsageData(const Provider& provider);
+bool anyUsageData(const std::vector<Provider>& ordered);
+bool budgetMonitoringOn(bool enabled, double monthlyBudgetUSD);
+bool anyProviderError(const std::vector<Provider>& ordered);
+double budgetRatio(bool enabled, double monthlyBudgetUSD, const std::vector<Provider>& ordered,
+                   const std::string& currency);
+// "≈ FX · static 2026-06-15" or none.
+std::optional<QString> currencyNote(const PrivacyMode& privacy, const std::vector<Provider>& providers,
+                                    const std::string& currency);
+// A bundle without a version gives "0.1.0".
+QString appShortVersionString(const QString& bundleVersion);
+
+// ---- header ----
+// The stored interval, whole minutes; missing, 0 or negative gives 5.
+long long refreshIntervalMinutes(std::optional<double> stored);
+QString refreshStatusText(std::optional<Date> lastRefreshedAt, Date now, long long intervalMinutes);
+
+// ---- spend tile ----
+// Subscriptions once as a fixed cost, extra and API extrapolated to the month.
+double monthEndForecast(const OverviewSpend& spend, Date now);
+// The last 14 days, each summed over the providers that reported a spend.
+std::vector<SpendBarPoint> recentDailySpend(const std::vector<UsageHistoryDay>& days);
+bool chartHasBars(const std::vector<SpendBarPoint>& points);
+QString spendAmountText(double total, const std::string& currency, bool hideMoney);
+QString forecastText(double forecast, const std::string& currency, bool hideMoney);
+
+// ---- sync tile ----
+// None when the name is absent or empty.
+// The name through the desktop-name rule.
+std::optional<QString> desktopNameLine(const std::optional<std::string>& computerName,
+                                       const std::function<std::string(std::string_view)>& displayHostName);
+KitColor syncDotColor(bool anyProviderError);
+
+// ---- budget card ----
+struct BudgetCard {
+    QString heading;  // "Monthly spend" or "Current costs"
+    QString amount;
+    std::optional<QString> currencyNote;
+    bool showsUnconfirmedPriceNote = false;
+    bool monitoring = false;
+    // Monitoring on:
+    QString budgetText;
+    double barFraction = 0;
+    KitColor barColor = KitColor::accent;
+    QString shareText;
+    // Monitoring off:
+    QString breakdownText;
+};
+BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget, bool monitoring,
+                      const PrivacyMode& privacy, std::optional<QString> currencyNote, bool unconfirmedPrice,
+                      const std::string& currency);
+
+}  // namespace OverviewFigures
+
+}  // namespace corvane

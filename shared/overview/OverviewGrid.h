@@ -1,0 +1,39 @@
+#pragma once
+// The dashboard grid's rules: columns for a width, when a section is
+// available, and which cells the grid draws in and out of edit mode.
+
+#include <set>
+#include <vector>
+
+#include "shared/overview/OverviewFigures.h"
+#include "shared/overview/OverviewLayout.h"
+
+namespace corvane::OverviewGrid {
+
+inline constexpr int spacing = 11;
+inline constexpr int autoMinimumColumn = 280;
+
+// auto: as many columns of at least 280 px as fit (at least one).
+int columnCount(OverviewLayoutOption option, int width);
+
+struct Facts {
+    bool anyUsageData = false;
+    bool budgetMonitoringOn = false;
+    PrivacyMode privacy;
+    std::set<OverviewTile> hiddenTiles;
+};
+bool isAvailable(OverviewSection section, const Facts& facts);
+
+struct Cell {
+    OverviewSection section;
+    bool dimmed = false;  // hidden, shown in edit mode only
+    bool active = true;   // available
+    bool operator==(const Cell&) const = default;
+};
+// One cell per section of the order that is drawn.
+std::vector<Cell> cells(const std::vector<OverviewSection>& order, const std::set<OverviewSection>& hidden,
+                        bool editing, const Facts& facts);
+// The month-to-date pair: 0, 1 or 2 columns.
+int monthToDateColumns(const std::set<OverviewTile>& hiddenTiles);
+
+}  // namespace corvane::OverviewGrid

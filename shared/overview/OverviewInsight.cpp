@@ -1,0 +1,128 @@
+#include "shared/overview/OverviewInsight.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QString>
+
+#include "shared/analytics/WindowForecast.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
+
+namespace corvane {
+
+namespace {
+
+bool isSubscription(const Provider& p) { return p.enabled && p.kind == ProviderKind::subscription; }
+
+std::string joinedLabel(const std::string& providerName, std::string windowName) {
+    if (providerName == "Codex") {
+        if (windowName == "Codex") {
+            windowName.clear();
+        } else if (windowName.rfind("Codex ", 0) == 0) {
+            windowName = windowName.substr(6);
+        }
+    }
+    if (windowName.empty() ||
+        QString::fromStdString(windowName).compare(QString::fromStdString(providerName), Qt::CaseInsensitive) == 0)
+        return providerName;
+    return providerName + " " + windowName;
+}
+
+long long roundedPercent(double fraction) { return std::llround(std::min(fraction, 1.0) * 100); }
+
+}  // namespace
+
+namespace OverviewInsight {
+
+std::vector<Candidate> candidates(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
+                                  const std::function<void()>& onCompute) {
+    std::vector<Candidate> out;
+    for (const auto& provider : providers) {
+        if (!isSubscription(provider)) continue;
+        const auto caps = windowLimits(provider);
+        for (const auto& cap : caps) {
+            if (onCompute) onCompute();
+            const auto it = provider.windowStates.find(cap.label);
+            if (it == provider.windowStates.end()) continue;
+            const UsageState& state = it->second;
+            if (state.resetAt && secondsSince1970(now) - secondsSince1970(*state.resetAt) > 60) continue;
+            double percent = 0;
+            if (state.directPercent) {
+                percent = std::isnan(*state.directPercent) ? 0 : std::clamp(*state.directPercent, 0.0, 1.0);
+            } else {
+                if (cap.limit < 1) continue;
+                percent = std::clamp(static_cast<double>(state.current) / static_cast<double>(cap.limit), 0.0, 1.0);
+            }
+            const std::optional<double> length =
+                state.limitWindowSeconds ? std::optional<double>(static_cast<double>(*state.limitWindowSeconds))
+                                         : WindowPace::windowLength(cap.label);
+            const std::string providerName = WindowLabelTaxonomy::providerLabel(provider.displayName, provider.slug);
+            const std::string windowName =
+                WindowLabelTaxonomy::windowLabel(cap.label, state.windowKey, state.limitWindowSeconds);
+            out.push_back({joinedLabel(providerName, windowName), percent,
+                           WindowPace::evaluate(percent, state.resetAt, now, length), state.resetAt});
+        }
+    }
+    return out;
+}
+
+std::string text(const std::vector<Candidate>& candidates, Date now) {
+    const Candidate* chosen = nullptr;
+    double best = 0;
+    for (const auto& c : candidates) {
+        if (!(c.percent >= 0.7 || c.pace.isAhead())) continue;
+        const double score = c.percent + (c.pace.isAhead() ? c.pace.deltaPercent : 0);
+        if (!chosen || score > best) {
+            chosen = &c;
+            best = score;
+        }
+    }
+    if (chosen) {
+        const std::string name =
+            QString::fromStdString(chosen->label).replace(QStringLiteral(" \u00b7 "), QStringLiteral(" ")).toStdString();
+        const long long n = chosen->percent <= 0 ? 0 : roundedPercent(chosen->percent);
+        if (chosen->pace.isAhead())
+            return name + " at " + std::to_string(n) + "% \u2014 pace +" +
+                   std::to_string(std::llround(chosen->pace.deltaPercent * 100)) + "% ahead";
+        return name + " at " + std::to_string(n) + "% \u2014 approaching the limit";
+    }
+    std::optional<double> earliest;
+    const double nowSeconds = secondsSince1970(now);
+    for (const auto& c : candidates) {
+        if (!c.resetAt) continue;
+        const double until = secondsSince1970(*c.resetAt) - nowSeconds;
+        if (until > 0 && (!earliest || until < *earliest)) earliest = until;
+    }
+    if (earliest && *earliest < 10800)
+        return "You're on track \u2014 next reset in " +
+               WindowForecast::compactDuration(static_cast<std::int64_t>(std::ceil(*earliest)));
+    return "You're on track \u2014 nothing resets in the next 3h";
+}
+
+std::string text(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
+                 const std::function<void()>& onCompute) {
+    return text(candidates(providers, windowLimits, now, onCompute), now);
+}
+
+}  // namespace OverviewInsight
+
+OverviewInsightCacheKey OverviewInsightCacheKey::build(const std::vector<Provider>& providers,
+                                                       const OverviewInsight::WindowLimits& windowLimits, Date now) {
+    OverviewInsightCacheKey key;
+    key.now = now;
+    for (const auto& p : providers)
+        if (isSubscription(p)) key.signatures.push_back({p.id(), p.windowStates, windowLimits(p)});
+    return key;
+}
+
+std::string OverviewInsightCache::text(const std::vector<Provider>& providers,
+                                       const OverviewInsight::WindowLimits& windowLimits, Date now,
+                                       const std::function<void()>& onCompute) {
+    auto key = OverviewInsightCacheKey::build(providers, windowLimits, now);
+    if (cachedKey_ && *cachedKey_ == key) return cachedText_;
+    cachedText_ = OverviewInsight::text(providers, windowLimits, now, onCompute);
+    cachedKey_ = std::move(key);
+    return cachedText_;
+}
+
+}  // namespace corvane

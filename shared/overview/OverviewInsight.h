@@ -1,0 +1,68 @@
+#pragma once
+// The Overview's one line of advice: the subscription window that most needs
+// attention, or how long until the next reset. English only.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QUuid>
+
+#include "shared/analytics/WindowPace.h"
+#include "shared/model/Provider.h"
+
+namespace corvane {
+
+namespace OverviewInsight {
+
+struct Candidate {
+    std::string label;
+    double percent = 0;  // 0…1
+    WindowPace::Result pace;
+    std::optional<Date> resetAt;
+    bool operator==(const Candidate&) const = default;
+};
+
+using WindowLimits = std::function<std::vector<PlanUsageCap>(const Provider&)>;
+
+// Enabled subscriptions, in provider order and cap order. `onCompute` runs
+// once per cap examined.
+std::vector<Candidate> candidates(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
+                                  const std::function<void()>& onCompute = {});
+// Never empty.
+std::string text(const std::vector<Candidate>& candidates, Date now);
+std::string text(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
+                 const std::function<void()>& onCompute = {});
+
+}  // namespace OverviewInsight
+
+struct OverviewInsightCacheKey {
+    struct ProviderSignature {
+        QUuid id;
+        std::map<std::string, UsageState> windowStates;
+        std::vector<PlanUsageCap> windowLimits;
+        bool operator==(const ProviderSignature&) const = default;
+    };
+    std::vector<ProviderSignature> signatures;
+    Date now{};
+    bool operator==(const OverviewInsightCacheKey&) const = default;
+
+    static OverviewInsightCacheKey build(const std::vector<Provider>& providers,
+                                         const OverviewInsight::WindowLimits& windowLimits, Date now);
+};
+
+// One entry, keyed by its inputs.
+class OverviewInsightCache {
+public:
+    std::string text(const std::vector<Provider>& providers, const OverviewInsight::WindowLimits& windowLimits, Date now,
+                     const std::function<void()>& onCompute = {});
+
+private:
+    std::optional<OverviewInsightCacheKey> cachedKey_;
+    std::string cachedText_;
+};
+
+}  // namespace corvane

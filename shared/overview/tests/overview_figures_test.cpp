@@ -1,0 +1,226 @@
+// Derived figures, the refresh line, the spend, sync and budget tiles, the
+// privacy resolution and the computer name, without a display.
+#include "shared/overview/OverviewFigures.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "shared/history/UsageHistoryStore.h"
+#include "shared/overview/ComputerNameCache.h"
+#include "shared/overview/OverviewGrid.h"
+
+namespace corvane {
+namespace {
+
+namespace F = OverviewFigures;
+
+Date at(double s) { return dateFromSecondsSince1970(s); }
+
+Provider api(double spendUSD, bool enabled = true) {
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.slug = "openai-api";
+    init.apiSpendMTD = spendUSD;
+    init.apiSpendFetchedAt = at(0);
+    init.enabled = enabled;
+    return Provider(init);
+}
+
+TEST(OverviewFiguresTest, UsageDataAndErrors) {
+    ProviderInit fresh;
+    fresh.slug = "claude-subscription";
+    EXPECT_FALSE(F::hasUsageData(Provider(fresh)));
+    fresh.extraUsage = ExtraUsageState{};
+    fresh.extraUsage->spentMonthToDateUSD = 0;
+    EXPECT_FALSE(F::hasUsageData(Provider(fresh)));
+    fresh.extraUsage->spentMonthToDateUSD = 0.01;
+    EXPECT_TRUE(F::hasUsageData(Provider(fresh)));
+    EXPECT_TRUE(F::anyUsageData({api(0)}));
+    EXPECT_FALSE(F::anyUsageData({api(5, false)}));
+    EXPECT_FALSE(F::anyUsageData({}));
+
+    ProviderInit failing;
+    failing.apiSpendError = "";
+    failing.enabled = false;
+    EXPECT_FALSE(F::anyProviderError({Provider(failing)}));
+    failing.enabled = true;
+    EXPECT_TRUE(F::anyProviderError({Provider(failing)}));
+}
+
+TEST(OverviewFiguresTest, BudgetRatio) {
+    EXPECT_FALSE(F::budgetMonitoringOn(true, 0));
+    EXPECT_EQ(F::budgetRatio(true, 0, {api(50)}, "USD"), 0);
+    EXPECT_DOUBLE_EQ(F::budgetRatio(true, 100, {api(150)}, "USD"), 1);
+    // 50 USD is 197.5 PLN; 100 USD of budget is 395 PLN.
+    EXPECT_NEAR(F::budgetRatio(true, 100, {api(50)}, "PLN"), 0.5, 1e-9);
+}
+
+TEST(OverviewFiguresTest, PrivacyVersionAndPills) {
+    auto only = [](bool PrivacyMode::*flag) {
+        PrivacyMode m;
+        m.*flag = true;
+        return OverviewPrivacy::resolve(m);
+    };
+    using R = OverviewPrivacy::Resolved;
+    EXPECT_EQ(only(&PrivacyMode::hideInOverview), (R{true, true}));
+    EXPECT_EQ(only(&PrivacyMode::hideCosts), (R{true, false}));
+    EXPECT_EQ(only(&PrivacyMode::hideBudget), (R{false, true}));
+    EXPECT_EQ(only(&PrivacyMode::hideOnMenuBar), (R{false, false}));
+    EXPECT_EQ(only(&PrivacyMode::hideOnWidget), (R{false, false}));
+    EXPECT_EQ(OverviewPrivacy::resolve({}), (R{false, false}));
+
+    EXPECT_EQ(F::appShortVersionString({}), "0.1.0");
+    EXPECT_EQ(F::appShortVersionString("2.3.1"), "2.3.1");
+    EXPECT_EQ(statusPillTone(2), StatusPillTone::orange);
+    EXPECT_EQ(statusPillTone(9), StatusPillTone::green);
+    EXPECT_EQ(statusPillBackground(StatusPillTone::red), (KitTint{KitColor::systemRed, 0.12}));
+    EXPECT_EQ(overviewFractionColor(0.4999), KitColor::accent);
+    EXPECT_EQ(overviewFractionColor(0.5), KitColor::warning);
+    EXPECT_EQ(overviewFractionColor(0.8), KitColor::systemRed);
+}
+
+TEST(OverviewFiguresTest, RefreshStatusLine) {
+    EXPECT_EQ(F::refreshStatusText(std::nullopt, at(100), 5), "Never refreshed \u2014 press Ctrl+R");
+    EXPECT_EQ(F::refreshStatusText(at(1000), at(1059), 5), "Last refresh 0m ago \u00b7 next in 5m");
+    EXPECT_EQ(F::refreshStatusText(at(1000), at(1420), 5), "Last refresh 7m ago \u00b7 next in 0m");
+    EXPECT_EQ(F::refreshIntervalMinutes(2.9), 2);
+    EXPECT_EQ(F::refreshIntervalMinutes(0.0), 5);
+    EXPECT_EQ(F::refreshIntervalMinutes(-3.0), 5);
+    EXPECT_EQ(F::refreshIntervalMinutes(std::nullopt), 5);
+}
+
+Date localDay(int year, int month, int day) {
+    return dateFromSecondsSince1970(QDateTime(QDate(year, month, day), QTime(12, 0)).toSecsSinceEpoch());
+}
+
+TEST(OverviewFiguresTest, MonthEndForecastAndChart) {
+    const Date tenthOfJune = localDay(2026, 6, 10);
+    EXPECT_DOUBLE_EQ(F::monthEndForecast({40, 5, 15}, tenthOfJune), 100);
+    EXPECT_DOUBLE_EQ(F::monthEndForecast({20, 0, 0}, tenthOfJune), 20);
+    EXPECT_DOUBLE_EQ(F::monthEndForecast({0, 0, 0}, tenthOfJune), 0);
+    EXPECT_DOUBLE_EQ(F::monthEndForecast({20, -5, 0}, tenthOfJune), 20);
+    EXPECT_DOUBLE_EQ(F::monthEndForecast({0, 2, 0}, localDay(2026, 6, 1)), 60);
+
+    std::vector<UsageHistoryDay> days;
+    for (int i = 1; i <= 20; ++i) {
+        UsageHistoryDay d;
+        d.day = QDate(2026, 5, i).toString(Qt::ISODate).toStdString();
+        d.providers["a"].spendUSD = i;
+        d.providers["b"].spendUSD = 0.5;
+        d.providers["c"].maxPercent = 0.3;
+        days.push_back(d);
+    }
+    const auto points = F::recentDailySpend(days);
+    ASSERT_EQ(points.size(), 14u);
+    EXPECT_EQ(points.front(), (SpendBarPoint{"2026-05-07", 7.5}));
+    EXPECT_EQ(points.front().id(), "2026-05-07");
+    EXPECT_TRUE(F::chartHasBars(points));
+    EXPECT_FALSE(F::chartHasBars({{"2026-05-01", 0}}));
+
+    EXPECT_EQ(F::spendAmountText(12.5, "USD", true), "\u2014");
+    EXPECT_EQ(F::forecastText(100, "USD", true), "Month-end forecast");
+    EXPECT_EQ(F::forecastText(100, "USD", false), "~$100 by month end");
+}
+
+TEST(OverviewFiguresTest, BudgetCardTable) {
+    PrivacyMode none;
+    auto card = F::budgetCard(0.25, {0, 0, 50}, 200, true, none, std::nullopt, false, "USD");
+    EXPECT_EQ(card.heading, "Monthly spend");
+    EXPECT_EQ(card.amount, "$50");
+    EXPECT_EQ(card.budgetText, "$200");
+    EXPECT_DOUBLE_EQ(card.barFraction, 0.25);
+    EXPECT_EQ(card.barColor, KitColor::accent);
+    EXPECT_EQ(card.shareText, "25% of budget");
+
+    card = F::budgetCard(1, {0, 0, 260}, 200, true, none, std::nullopt, true, "USD");
+    EXPECT_EQ(card.barColor, KitColor::systemRed);
+    EXPECT_EQ(card.shareText, "100% of budget");
+    EXPECT_TRUE(card.showsUnconfirmedPriceNote);
+
+    PrivacyMode costs;
+    costs.hideCosts = true;
+    card = F::budgetCard(0.25, {0, 0, 50}, 200, true, costs, std::nullopt, true, "USD");
+    EXPECT_EQ(card.amount, "25%");
+    EXPECT_EQ(card.budgetText, "$200");
+    EXPECT_FALSE(card.showsUnconfirmedPriceNote);
+    costs.hideBudget = true;
+    EXPECT_EQ(F::budgetCard(0.25, {}, 200, true, costs, std::nullopt, false, "USD").budgetText, "\u2014");
+
+    card = F::budgetCard(0, {20, 1, 2}, 0, false, costs, std::nullopt, false, "USD");
+    EXPECT_EQ(card.heading, "Current costs");
+    EXPECT_EQ(card.amount, "--");
+    EXPECT_EQ(card.breakdownText, "Cost monitoring");
+    EXPECT_EQ(F::budgetCard(0, {20, 1, 2}, 0, false, none, std::nullopt, false, "USD").breakdownText,
+              "cost monitoring \u00b7 subscriptions $20 \u00b7 API $3");
+}
+
+TEST(OverviewGridTest, ColumnsAvailabilityAndCells) {
+    namespace G = OverviewGrid;
+    using O = OverviewLayoutOption;
+    EXPECT_EQ(G::columnCount(O::automatic, 560), 1);
+    EXPECT_EQ(G::columnCount(O::automatic, 880), 3);
+    EXPECT_EQ(G::columnCount(O::automatic, 1200), 4);
+    EXPECT_EQ(G::columnCount(O::automatic, 100), 1);
+    EXPECT_EQ(G::columnCount(O::twoColumns, 300), 2);
+    EXPECT_EQ(G::columnCount(O::singleColumn, 2000), 1);
+
+    using S = OverviewSection;
+    G::Facts facts{true, true, {}, {}};
+    EXPECT_TRUE(G::isAvailable(S::monthToDate, facts));
+    facts.hiddenTiles = {OverviewTile::spend, OverviewTile::sync};
+    EXPECT_FALSE(G::isAvailable(S::monthToDate, facts));
+    EXPECT_EQ(G::monthToDateColumns(facts.hiddenTiles), 0);
+    EXPECT_EQ(G::monthToDateColumns({OverviewTile::sync}), 1);
+    facts.hiddenTiles = {};
+    EXPECT_TRUE(G::isAvailable(S::budget, facts));
+    facts.privacy.hideInOverview = true;
+    EXPECT_FALSE(G::isAvailable(S::budget, facts));
+    facts.privacy = {};
+    facts.budgetMonitoringOn = false;
+    EXPECT_FALSE(G::isAvailable(S::budget, facts));
+
+    const auto& order = overview_section::allCases();
+    const std::set<S> everything(order.begin(), order.end());
+    EXPECT_TRUE(G::cells(order, everything, false, facts).empty());
+    const auto editing = G::cells(order, everything, true, facts);
+    ASSERT_EQ(editing.size(), 5u);
+    for (const auto& c : editing) EXPECT_TRUE(c.dimmed);
+    EXPECT_FALSE(editing[2].active);  // the budget, monitoring off
+    EXPECT_EQ(G::cells(order, {}, false, facts).size(), 4u);
+}
+
+struct App {
+    int argc = 1;
+    char name[24] = "shared_overview_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+};
+
+TEST(ComputerNameCacheTest, PublishesOneChangeAndTheDesktopName) {
+    App app;
+    auto display = [](std::string_view n) { return "shown:" + std::string(n); };
+    for (const std::optional<std::string>& name : {std::optional<std::string>("studio.local"), std::optional<std::string>()}) {
+        ComputerNameCache cache([name] { return name; });
+        EXPECT_EQ(cache.name(), std::nullopt);
+        int changes = 0;
+        QEventLoop loop;
+        QObject::connect(&cache, &ComputerNameCache::changed, [&] {
+            ++changes;
+            QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        EXPECT_EQ(changes, 1);
+        EXPECT_EQ(cache.name(), name);
+        EXPECT_EQ(F::desktopNameLine(cache.name(), display),
+                  name ? std::optional<QString>("shown:studio.local") : std::nullopt);
+    }
+    EXPECT_EQ(F::desktopNameLine(std::string(), display), std::nullopt);
+    EXPECT_EQ(F::syncDotColor(true), KitColor::accentSecondary);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,92 @@
+// The insight line: candidates, the text rule and its memo.
+#include "shared/overview/OverviewInsight.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+const double kNow = 1'775'000'000;
+Date at(double offset) { return dateFromSecondsSince1970(kNow + offset); }
+
+struct W {
+    std::string label;
+    std::optional<double> percent;
+    std::optional<double> resetIn;  // seconds from now
+    std::optional<std::int64_t> length = 18000;
+};
+
+Provider subscription(const std::string& name, const std::string& slug, const std::vector<W>& windows) {
+    ProviderInit init;
+    init.displayName = name;
+    init.slug = slug;
+    for (const auto& w : windows) {
+        UsageState s(0, at(0), Confidence::official, std::nullopt,
+                     w.resetIn ? std::optional<Date>(at(*w.resetIn)) : std::nullopt, w.percent);
+        s.limitWindowSeconds = w.length;
+        init.windowStates[w.label] = s;
+    }
+    return Provider(init);
+}
+
+std::vector<PlanUsageCap> capsOf(const Provider& p) {
+    std::vector<PlanUsageCap> caps;
+    for (const auto& [label, state] : p.windowStates) caps.push_back({label, UsageLimitKind::messages, 100, 5});
+    return caps;
+}
+
+std::string line(const std::vector<Provider>& providers) {
+    return OverviewInsight::text(providers, capsOf, at(0));
+}
+
+TEST(OverviewInsightTest, TextRuleTable) {
+    struct Case {
+        const char* name;
+        std::vector<W> windows;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, "You're on track \u2014 nothing resets in the next 3h"},
+        // 0.69 with a reset far away (on pace) vs 0.70.
+        {"0.70 beats 0.69", {{"a", 0.69, 3600}, {"b", 0.70, 1500}}, "Claude 5h at 70% \u2014 approaching the limit"},
+        // 0.50 ahead by 0.25 (elapsed 0.25) scores 0.75 over 0.72 on pace.
+        {"ahead beats 0.72", {{"a", 0.50, 13500}, {"b", 0.72, 5400}}, "Claude 5h at 50% \u2014 pace +25% ahead"},
+        {"1.3 is 100", {{"a", 1.3, 60}}, "Claude 5h at 100% \u2014 approaching the limit"},
+        {"reset 2h59m30s away", {{"a", 0.1, 10770, std::nullopt}}, "You're on track \u2014 next reset in 3h"},
+        {"reset exactly 3h away", {{"a", 0.1, 10800, std::nullopt}},
+         "You're on track \u2014 nothing resets in the next 3h"},
+        {"passed 61 s ago is no candidate", {{"a", 0.95, -61}}, "You're on track \u2014 nothing resets in the next 3h"},
+        {"passed 30 s ago counts, its reset not", {{"a", 0.95, -30, std::nullopt}},
+         "Claude a at 95% \u2014 approaching the limit"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(line({subscription("Claude", "claude-subscription", c.windows)}), c.expected) << c.name;
+
+    ProviderInit api;
+    api.kind = ProviderKind::api;
+    api.slug = "openai-api";
+    api.windowStates["a"] = UsageState(0, at(0), Confidence::official, std::nullopt, std::nullopt, 0.99);
+    EXPECT_EQ(line({Provider(api)}), "You're on track \u2014 nothing resets in the next 3h");
+}
+
+TEST(OverviewInsightTest, CodexLabelsDoNotRepeatTheName) {
+    const auto codex = subscription("Codex", "chatgpt-subscription", {{"Codex Spark", 0.8, 600, std::nullopt}, {"Codex", 0.1, 600, std::nullopt}});
+    const auto cs = OverviewInsight::candidates({codex}, capsOf, at(0));
+    ASSERT_EQ(cs.size(), 2u);
+    EXPECT_EQ(cs[0].label, "Codex");
+    EXPECT_EQ(cs[1].label, "Codex Spark");
+}
+
+TEST(OverviewInsightTest, MemoComputesOnceForEqualInputs) {
+    const std::vector<Provider> providers = {subscription("Claude", "claude-subscription", {{"a", 0.2}, {"b", 0.3}})};
+    OverviewInsightCache cache;
+    int computed = 0;
+    const auto first = cache.text(providers, capsOf, at(0), [&] { ++computed; });
+    EXPECT_EQ(cache.text(providers, capsOf, at(0), [&] { ++computed; }), first);
+    EXPECT_EQ(computed, 2);  // once per cap, first call only
+    cache.text(providers, capsOf, at(60), [&] { ++computed; });
+    EXPECT_EQ(computed, 4);
+}
+
+}  // namespace
+}  // namespace corvane
