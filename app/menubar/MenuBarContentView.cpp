@@ -43,10 +43,30 @@ QString rgba(const QColor& c) {
     return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 
+// One line that ends in "…" when it has less room than its text; it may
+// shrink to nothing, so long provider names never widen the column.
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        const QRect box = contentsRect();
+        p.drawText(box, int(alignment()) | Qt::TextSingleLine,
+                   fontMetrics().elidedText(text(), Qt::ElideRight, box.width()));
+    }
+};
+
+enum class Lines { wrap, one };
+
 // Provider texts are shown as written, never as rich text.
 QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, const QColor& colour,
-                  QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
+                  Lines lines = Lines::wrap) {
+    QLabel* label = lines == Lines::one ? new ElidedLabel(text) : new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setPointSizeF(points);
@@ -62,11 +82,6 @@ QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, const
 // Qt 6.4 has no per-label font feature switch.
 QLabel* digits(QLabel* label) { return label; }
 
-QLabel* oneLine(QLabel* label) {
-    label->setWordWrap(false);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return label;
-}
 
 // Glyphs for the symbols the kit has no image of.
 QString fallbackGlyph(const QString& symbol) {
@@ -76,7 +91,7 @@ QString fallbackGlyph(const QString& symbol) {
         {"diamond", QString::fromUtf8("\u25C7")},          {"circle.dotted", QString::fromUtf8("\u25CC")},
         {"square.grid.2x2", QString::fromUtf8("\u25A6")},  {"flame", QString::fromUtf8("\u2668")},
         {"pin", QString::fromUtf8("\u26B2")},              {"gearshape", QString::fromUtf8("\u2699")},
-        {"power", QString::fromUtf8("\u23FB")},            {"rectangle.expand.vertical", QString::fromUtf8("\u21D5")},
+        {"power", QString::fromUtf8("\u233D")},            {"rectangle.expand.vertical", QString::fromUtf8("\u21D5")},
         {"arrow.counterclockwise", QString::fromUtf8("\u21BA")},
         {"gauge.with.dots.needle.67percent", QString::fromUtf8("\u25D4")},
     };
@@ -138,6 +153,19 @@ QFrame* panel(const QString& name, const QColor& fill, const QColor& stroke, int
     return frame;
 }
 
+// A faint 1-px separator line.
+QFrame* hairline(const QPalette& pal, bool vertical) {
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::NoFrame);
+    if (vertical)
+        line->setFixedWidth(1);
+    else
+        line->setFixedHeight(1);
+    line->setStyleSheet(
+        QStringLiteral("background: %1;").arg(rgba(withAlpha(kit::color(KitColor::primary, pal), 0.15))));
+    return line;
+}
+
 QScrollArea* horizontalScroller(const QString& name, QWidget* content, const QString& accessible) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(name);
@@ -183,7 +211,8 @@ public:
         column->addLayout(face);
         auto* bar = new PaceProgressBar(chip.fraction, std::nullopt, kit::color(chip.tint, pal), 3);
         bar->setObjectName(QStringLiteral("providerFilterBar"));
-        bar->setMinimumWidth(20);
+        // As wide as the face, not the bar's own preferred width.
+        bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(bar);
     }
 
@@ -277,7 +306,6 @@ MenuBarContentView::MenuBarContentView(Sources sources, Now now, QWidget* parent
     const int pad = MenuBarPopover::columnPadding;
     column_->setContentsMargins(pad, pad, pad, pad);
     column_->setSpacing(12);
-    column_->setSizeConstraint(QLayout::SetMinAndMaxSize);
     buildHeader(column_);
 
     auto& store = sources_.store;
@@ -315,8 +343,7 @@ void MenuBarContentView::buildHeader(QVBoxLayout* column) {
 
     auto* refresh = plainButton(trText("Refresh"), "arrow.clockwise", accent, 8, QStringLiteral("popoverRefresh"));
     connect(refresh, &QPushButton::clicked, this, [this] { sources_.refresh.run(); });
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::VLine);
+    auto* divider = hairline(pal, true);
     divider->setFixedHeight(14);
     viewButton_ = new QToolButton;
     viewButton_->setObjectName(QStringLiteral("popoverViewMenu"));
@@ -422,6 +449,8 @@ void MenuBarContentView::rebuildNow() {
     if (body_) {
         column_->removeWidget(body_);
         body_->hide();
+        // Out of the column at once; deleted after the event that caused the rebuild.
+        body_->setParent(nullptr);
         body_->deleteLater();
     }
     auto* body = new QWidget;
@@ -437,12 +466,12 @@ void MenuBarContentView::rebuildNow() {
     if (auto line = MenuBarPopover::burnRateLine(in, sources_.prefs, sources_.history))
         layout->addWidget(burnRateLine(*line));
     layout->addWidget(usageSection(in));
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
+    auto* divider = hairline(pal, false);
     divider->setObjectName(QStringLiteral("popoverDivider"));
     layout->addWidget(divider);
     // Header (0), title row (1), then the body; the footer follows it.
     column_->insertWidget(2, body);
+    body->show();  // counted by the column's size at once, not after the queued show
     body_ = body;
 
     if (!badge_) {
@@ -473,7 +502,9 @@ void MenuBarContentView::rebuildNow() {
     paintDot(footerDot_);
     badge_->setReadAt(oldestSourceReadAt(visible));
     ++rebuilds_;
-    adjustSize();
+    // The width stays fixed; the height follows the content.
+    setFixedHeight(column_->hasHeightForWidth() ? column_->totalHeightForWidth(width())
+                                                : column_->totalSizeHint().height());
 }
 
 QWidget* MenuBarContentView::filterStrip(const PopoverInput& in) {
@@ -657,10 +688,17 @@ QWidget* trailingLabel(const PopoverTrailingLabel& label, const QPalette& pal) {
     return nullptr;
 }
 
-QWidget* rowHeader(const PopoverProviderRow& row, int iconSize, int spacing, QFont::Weight weight, const QPalette& pal) {
-    auto* name = textLabel(q(row.name), 9, weight, kit::color(KitColor::primary, pal));
+// The provider list wraps a long name onto a second line; the bento tile keeps one.
+QWidget* rowHeader(const PopoverProviderRow& row, int iconSize, int spacing, QFont::Weight weight, const QPalette& pal,
+                   int lines) {
+    auto* name = textLabel(q(row.name), 9, weight, kit::color(KitColor::primary, pal),
+                           lines > 1 ? Lines::wrap : Lines::one);
     name->setObjectName(QStringLiteral("popoverProviderName"));
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (lines > 1) {
+        name->setWordWrap(true);
+        name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        name->setMaximumHeight(lines * name->fontMetrics().lineSpacing());
+    }
     name->setMinimumWidth(40);
     auto* header = new QWidget;
     auto* layout = new QHBoxLayout(header);
@@ -690,7 +728,7 @@ QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
         auto* rowStack = new QVBoxLayout(rowWidget);
         rowStack->setContentsMargins(0, 0, 0, 0);
         rowStack->setSpacing(2);
-        rowStack->addWidget(rowHeader(row, 16, 6, QFont::Medium, pal));
+        rowStack->addWidget(rowHeader(row, 16, 6, QFont::Medium, pal, 2));
         for (const auto& w : row.windows) {
             auto* line = new QWidget;
             line->setObjectName(QStringLiteral("popoverWindowRow"));
@@ -699,7 +737,7 @@ QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
             lineStack->setSpacing(2);
             auto* top = new QHBoxLayout;
             top->setSpacing(5);
-            auto* title = oneLine(textLabel(q(w.title), 8.5, QFont::Normal, kit::color(KitColor::primary, pal)));
+            auto* title = textLabel(q(w.title), 8.5, QFont::Normal, kit::color(KitColor::primary, pal), Lines::one);
             top->addWidget(title, 1);
             auto* percent = digits(textLabel(q(w.percentText), 8.5, QFont::DemiBold, kit::color(w.percentTint, pal)));
             percent->setObjectName(QStringLiteral("popoverWindowPercent"));
@@ -753,7 +791,7 @@ QWidget* MenuBarContentView::bento(const std::vector<PopoverBentoTile>& tiles) {
         auto* card = new CardChrome(nullptr, withAlpha(pal.color(QPalette::Base), 0.7), withAlpha(accent, 0.18));
         card->setObjectName(QStringLiteral("popoverBentoTile"));
         card->contentLayout()->setSpacing(7);
-        card->contentLayout()->addWidget(rowHeader(tile.header, 18, 7, QFont::DemiBold, pal));
+        card->contentLayout()->addWidget(rowHeader(tile.header, 18, 7, QFont::DemiBold, pal, 1));
         if (tile.monthToDate) {
             auto* amount = digits(textLabel(q(*tile.monthToDate), 8.5, QFont::DemiBold, kit::color(KitColor::primary, pal)));
             amount->setObjectName(QStringLiteral("popoverMonthToDate"));
@@ -774,7 +812,7 @@ QWidget* MenuBarContentView::bento(const std::vector<PopoverBentoTile>& tiles) {
             line->addWidget(digits(textLabel(q(w.percentText), 8.5, QFont::DemiBold, kit::color(w.percentTint, pal))));
             rowStack->addLayout(line);
             rowStack->addWidget(new PaceProgressBar(w.percent, w.elapsed, kit::color(w.percentTint, pal), 4));
-            rowStack->addWidget(oneLine(digits(textLabel(q(w.resetText), 7, QFont::Normal, secondary))));
+            rowStack->addWidget(digits(textLabel(q(w.resetText), 7, QFont::Normal, secondary, Lines::one)));
             card->contentLayout()->addWidget(row);
         }
         stack->addWidget(card);
@@ -810,7 +848,7 @@ QWidget* MenuBarContentView::gaugeView(const PopoverGauge& gauge) {
     auto* texts = new QVBoxLayout;
     texts->setSpacing(5);
     texts->addWidget(textLabel(trText("Most at risk"), 7.5, QFont::DemiBold, secondary));
-    texts->addWidget(oneLine(textLabel(q(gauge.hero->providerName), 10.5, QFont::DemiBold, kit::color(KitColor::primary, pal))));
+    texts->addWidget(textLabel(q(gauge.hero->providerName), 10.5, QFont::DemiBold, kit::color(KitColor::primary, pal), Lines::one));
     texts->addWidget(textLabel(q(gauge.heroShortLabel), 8.5, QFont::Normal, secondary));
     if (gauge.paceText) {
         const QColor pace = kit::color(gauge.paceTint, pal);
@@ -825,7 +863,7 @@ QWidget* MenuBarContentView::gaugeView(const PopoverGauge& gauge) {
     card->setContent(hero);
     stack->addWidget(card);
     for (const auto& row : gauge.rows) {
-        auto* name = oneLine(textLabel(q(row.providerName), 8.5, QFont::Medium, kit::color(KitColor::primary, pal)));
+        auto* name = textLabel(q(row.providerName), 8.5, QFont::Medium, kit::color(KitColor::primary, pal), Lines::one);
         auto* rowWidget = hbox(6, {name, textLabel(q(row.shortLabel), 7.5, QFont::Normal, secondary), nullptr,
                                    digits(textLabel(q(row.percentText), 8.5, QFont::DemiBold, kit::color(row.tint, pal))),
                                    digits(textLabel(q(row.resetText), 7, QFont::Normal, secondary))});

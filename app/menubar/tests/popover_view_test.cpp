@@ -1,0 +1,207 @@
+// The popover's column offscreen: each layout over a fixture store builds at
+// 340 px with no child wider than the column and with its parts' object
+// names; the View menu's display modes clear the pins; two quick Refresh
+// presses make one request per provider against the fake usage service.
+#include "app/refresh/tests/refresh_test_support.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app/WindowRouter.h"
+#include "app/menubar/MenuBarContentView.h"
+#include "app/services/StandardServices.h"
+#include "shared/surfaces/ProviderSortPreferenceStore.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptedResponse;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "menubar-popover-test";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+platform::UserDefaults suiteIn(const std::filesystem::path& folder, const char* name) {
+    return *platform::UserDefaults::open(name, QString::fromStdString(folder.string()));
+}
+
+class PopoverViewTest : public testing::RefreshTest {
+protected:
+    void SetUp() override {
+        application();
+        RefreshTest::SetUp();
+        windows = std::make_unique<ProviderSortPreferenceStore>(suiteIn(makeTempDir("group"), "group"),
+                                                                suiteIn(makeTempDir("standard"), "standard"));
+        router = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
+        refresh = std::make_unique<GatedRefresh>(*refresher);
+    }
+
+    std::unique_ptr<MenuBarContentView> view() {
+        auto v = std::make_unique<MenuBarContentView>(MenuBarContentView::Sources{
+            .store = *store,
+            .prefs = *menuBar,
+            .windows = *windows,
+            .history = hourlyUsage,
+            .refresh = *refresh,
+            .router = *router,
+            .coreVersion = [] { return std::string("9.9.9"); },
+            .quit = [] {},
+        });
+        v->show();
+        QApplication::processEvents();
+        return v;
+    }
+
+    // Subscriptions with several windows, two API accounts and a wallet.
+    void fixture() {
+        const Date now = dateNow();
+        auto& claude = addProvider(ProviderKind::subscription, "claude-subscription");
+        claude.displayName = "Claude Subscription";
+        for (const auto& [label, f] : std::vector<std::pair<std::string, double>>{
+                 {"Current session (5h)", 0.42}, {"Weekly (all models)", 0.81}, {"Weekly (Sonnet)", 0.2}}) {
+            UsageState s;
+            s.directPercent = f;
+            s.resetAt = now + 3h;
+            s.lastReadAt = now - 4min;
+            claude.windowStates[label] = s;
+        }
+        auto& codex = addProvider(ProviderKind::subscription, "chatgpt-subscription");
+        codex.displayName = "ChatGPT Subscription";
+        UsageState w;
+        w.directPercent = 0.55;
+        w.resetAt = now + 50h;
+        w.lastReadAt = now - 4min;
+        codex.windowStates["Codex weekly"] = w;
+        QuotaWalletState wallet;
+        wallet.bankedResetCount = 2;
+        wallet.creditBalanceUSD = "12.40";
+        wallet.refreshedAt = now - 4min;
+        codex.quotaWallet = wallet;
+        auto& openai = addProvider(ProviderKind::api, "openai-api", "vault-openai");
+        openai.displayName = "OpenAI API";
+        openai.apiSpendMTD = 31.5;
+        openai.apiSpendFetchedAt = now - 2min;
+        // A long unknown name must neither widen the column nor lose its rows.
+        auto& gateway = addProvider(ProviderKind::api, "northwind", "vault-northwind");
+        gateway.displayName = "Northwind Research Gateway with a rather long display name";
+        gateway.apiSpendMTD = 4.25;
+        gateway.apiSpendFetchedAt = now - 3min;
+        useProviders();
+        store->setMonthlyBudgetUSD(100);
+        store->setBudgetMonitoringEnabled(true);
+        menuBar->setPinnedWindows({{"claude-subscription", "Current session (5h)"}});
+    }
+
+    std::unique_ptr<ProviderSortPreferenceStore> windows;
+    std::unique_ptr<CorvaneWindowRouter> router;
+    std::unique_ptr<GatedRefresh> refresh;
+};
+
+// For looking at the layouts: with CORVANE_SHOT_DIR set, each is saved there.
+void saveShot(QWidget& widget, const QString& name) {
+    const QByteArray folder = qgetenv("CORVANE_SHOT_DIR");
+    if (folder.isEmpty()) return;
+    widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
+void expectInsideColumn(const QWidget& column) {
+    EXPECT_EQ(column.width(), MenuBarPopover::columnWidth);
+    // As tall as its content, so no section is squeezed or overlapped.
+    EXPECT_EQ(column.height(), column.layout()->hasHeightForWidth()
+                                   ? column.layout()->totalHeightForWidth(column.width())
+                                   : column.layout()->totalSizeHint().height());
+    for (const QWidget* child : column.findChildren<QWidget*>()) {
+        if (!child->isVisible() || child->isWindow()) continue;
+        // Scroll areas hold wider strips on purpose; their content is not a column child.
+        if (child->parentWidget() && child->parentWidget()->objectName() == "qt_scrollarea_viewport") continue;
+        EXPECT_LE(child->width(), MenuBarPopover::columnWidth) << child->metaObject()->className() << " "
+                                                               << child->objectName().toStdString();
+    }
+}
+
+TEST_F(PopoverViewTest, EveryLayoutBuildsInsideTheColumnWithItsParts) {
+    fixture();
+    auto v = view();
+    const QStringList common = {"popoverHeader", "popoverRefresh", "popoverViewMenu", "popoverOpenMainWindow",
+                                "popoverTitle", "popoverAttentionDot", "popoverCoreVersion", "providerFilterStrip",
+                                "quotaRail", "pinnedBurnRateLine", "popoverUsageSection", "popoverOpenCorvane",
+                                "popoverQuit", "menuBarDataAge"};
+    struct Layout {
+        MenuBarContentStyle style;
+        bool selection;
+        QStringList names;
+    };
+    const std::vector<Layout> layouts = {
+        {MenuBarContentStyle::compact, false, {"popoverBudgetSummary", "popoverBudgetBar", "popoverProviderList"}},
+        {MenuBarContentStyle::bento, false, {"popoverBento", "popoverBentoTile", "popoverMonthToDate"}},
+        {MenuBarContentStyle::gauge, false, {"popoverGauge", "popoverGaugeHero", "gaugeRing", "popoverRiskRow"}},
+        {MenuBarContentStyle::compact, true, {"popoverCapacityCard"}},
+    };
+    for (const auto& layout : layouts) {
+        menuBar->setContentStyle(layout.style);
+        if (layout.selection) {
+            const auto catalog = MenuBarPopover::todayInput(store->providers(), dateNow()).windowDisplayCatalog();
+            windows->selectWindows({catalog.at(0).id}, catalog);
+        }
+        v->rebuildNow();
+        QApplication::processEvents();
+        for (const auto& name : common + layout.names)
+            EXPECT_NE(v->findChild<QWidget*>(name), nullptr) << name.toStdString() << " in style " << int(layout.style);
+        expectInsideColumn(*v);
+        saveShot(*v, QStringLiteral("popover-%1%2").arg(int(layout.style)).arg(layout.selection ? "-selection" : ""));
+    }
+    const auto* version = v->findChild<QLabel*>("popoverCoreVersion");
+    EXPECT_EQ(version->text(), "core 9.9.9");
+    EXPECT_EQ(v->findChild<QWidget*>("popoverAttentionDot")->accessibleName(), "All providers up to date");
+}
+
+TEST_F(PopoverViewTest, FilterChipAndViewMenuChangeWhatIsShown) {
+    fixture();
+    auto v = view();
+    EXPECT_EQ(v->findChildren<QWidget*>("popoverProviderRow").size(), 4);
+    v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+    EXPECT_EQ(v->findChildren<QWidget*>("popoverProviderRow").size(), 1);
+
+    QMenu* menu = v->viewMenuButton()->menu();
+    auto* specific = menu->findChild<QAction*>("popoverMode_specific_window");
+    ASSERT_NE(specific, nullptr);
+    specific->trigger();
+    EXPECT_EQ(menuBar->displayMode(), MenuBarDisplayMode::specificWindow);
+    EXPECT_TRUE(menuBar->pinnedWindows().empty());
+    menu->findChild<QAction*>("popoverStyle_Gauge")->trigger();
+    EXPECT_EQ(menuBar->contentStyle(), MenuBarContentStyle::gauge);
+}
+
+TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
+    server.on("GET", "/api/organizations/org-1/usage",
+              ScriptedResponse::json(200, R"({"five_hour":{"utilization":42,"resets_at":"2099-01-01T00:00:00Z"}})"));
+    server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+    KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+    KeychainVault::write("claude_ai_org_id", "org-1");
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    useProviders();
+    auto v = view();
+    auto* button = v->findChild<QPushButton*>("popoverRefresh");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    button->click();
+    spinUntil([&] { return store->providers().at(0).windowStates.count("Current session (5h)") > 0; });
+    spinUntil([&] { return stateWrites.load() > 0; });
+    std::size_t usage = 0;
+    for (const auto& r : server.requests())
+        if (r.target.find("/usage") != std::string::npos) ++usage;
+    EXPECT_EQ(usage, 1u);
+    v->rebuildNow();
+    EXPECT_NE(v->findChild<QWidget*>("quotaRail"), nullptr);
+}
+
+}  // namespace
+}  // namespace corvane
