@@ -1,0 +1,77 @@
+#include "shared/detail/StatisticsSummary.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include "shared/kit/PaceBar.h"
+#include "shared/model/CurrencyFX.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
+
+namespace corvane::statistics_summary {
+
+std::string descriptiveName(const ProviderWindowDetailItem& item) {
+    return WindowLabelTaxonomy::descriptiveWindowLabel(item.label, item.state.windowKey, item.state.limitWindowSeconds);
+}
+
+std::string limitsSummaryText(const ProviderWindowDetailSummary& summary) {
+    if (summary.windowCount == 0) return "No windows";
+    auto k = summary.attentionCount + summary.criticalCount;
+    auto head = std::to_string(summary.windowCount) + " windows · ";
+    if (k > 0) return head + std::to_string(k) + " need attention";
+    return head + "all normal";
+}
+
+std::string mostUsedText(const ProviderWindowDetailSummary& summary) {
+    if (!summary.mostCritical) return "Unavailable";
+    return descriptiveName(*summary.mostCritical) + " · " + usedPercentText(summary.mostCritical->percentUsed);
+}
+
+std::string soonestResetText(const ProviderWindowDetailSummary& summary, Date now) {
+    if (!summary.soonestReset) return "Unavailable";
+    return descriptiveName(*summary.soonestReset) + " · " + relativeResetText(summary.soonestReset->state.resetAt, now);
+}
+
+std::vector<ProviderWindowBurnRateRow> burnRateRows(const Provider& provider, HourlyUsageStore& store, Date now) {
+    std::vector<ProviderWindowBurnRateRow> rows;
+    for (const auto& item : ProviderWindowDetailItem::items(provider)) {
+        auto samples = WindowBurnRate::samples(store, provider.slug, item.label, item.state.windowKey,
+                                               item.state.limitWindowSeconds, now);
+        std::optional<double> length;
+        if (item.state.limitWindowSeconds) length = static_cast<double>(*item.state.limitWindowSeconds);
+        auto result = WindowBurnRate::evaluate(item.percentUsed, item.state.resetAt, length, samples, now);
+        rows.push_back({item.label, descriptiveName(item), result});
+    }
+    return rows;
+}
+
+KitColor burnTextColor(const WindowBurnRate::Result& result) { return pace_progress_bar::tintFor(result); }
+
+std::string usd(double amount, const QLocale& locale) {
+    return CurrencyFX::format(amount, "USD", amount < 100 ? 2 : 0, locale);
+}
+
+std::vector<std::pair<std::string, std::string>> thisMonthRows(const Provider& provider, Date now,
+                                                               const QTimeZone& zone, const QLocale& locale) {
+    QDate today = QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count(), zone).date();
+    int elapsed = std::max(today.isValid() ? today.day() : 1, 1);
+    int days = today.isValid() ? today.daysInMonth() : 30;
+    std::vector<std::pair<std::string, std::string>> rows;
+    if (provider.monthlyPriceUSD && *provider.monthlyPriceUSD > 0)
+        rows.emplace_back("Plan cost", usd(*provider.monthlyPriceUSD, locale) + " /mo");
+    if (provider.apiSpendMTD && *provider.apiSpendMTD > 0) {
+        double s = *provider.apiSpendMTD;
+        double a = s / elapsed;
+        rows.emplace_back("Spend so far", usd(s, locale));
+        rows.emplace_back("Daily average", usd(a, locale));
+        rows.emplace_back("Projected month", "≈ " + usd(a * days, locale));
+    }
+    if (provider.extraUsage && provider.extraUsage->spentMonthToDateUSD > 0) {
+        auto value = usd(provider.extraUsage->spentMonthToDateUSD, locale);
+        if (provider.extraUsage->monthCapUSD && *provider.extraUsage->monthCapUSD > 0)
+            value += " of " + usd(*provider.extraUsage->monthCapUSD, locale) + " cap";
+        rows.emplace_back("Extra usage", value);
+    }
+    return rows;
+}
+
+}  // namespace corvane::statistics_summary
