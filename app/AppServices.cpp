@@ -147,6 +147,8 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .syncDaemon = syncDaemon.get(),
                 .diagnosticsLog = &diagnosticsLog->store(),
                 .usageHistory = &UsageHistoryRepository::shared(),
+                .privacyAudit = privacyAudit.get(),
+                .relayPublisher = relayPublisher.get(),
             },
     };
 }

@@ -1401,18 +1401,146 @@
         </message>
     </context>
     <context>
+        <name>SettingsConnectionSection</name>
+        <message>
+            <source>No paired device has connected yet.</source>
+            <translation>Żadne sparowane urządzenie jeszcze się nie połączyło.</translation>
+        </message>
+        <message>
+            <source>last fetch never</source>
+            <translation>ostatnie pobranie: nigdy</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsDataSection</name>
+        <message>
+            <source>Cost monitoring shows absolute month-to-date costs only.</source>
+            <translation>Monitorowanie kosztów pokazuje tylko bezwzględne koszty od początku miesiąca.</translation>
+        </message>
+        <message>
+            <source>Shows percent-of-budget, budget bars, and budget alerts.</source>
+            <translation>Pokazuje procent budżetu, paski budżetu i alerty budżetowe.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsGlanceMenuBarCard</name>
+        <message>
+            <source>Show a window or enable a chip to see rotation in the menu bar.</source>
+            <translation>Pokaż okno lub włącz etykietę, aby zobaczyć rotację na pasku menu.</translation>
+        </message>
+    </context>
+    <context>
         <name>SettingsScreen</name>
+        <message>
+            <source>Budget monitoring</source>
+            <translation>Monitorowanie budżetu</translation>
+        </message>
         <message>
             <source>Connection &amp; sharing</source>
             <translation>Połączenie i udostępnianie</translation>
+        </message>
+        <message>
+            <source>Connection log…</source>
+            <translation>Dziennik połączeń…</translation>
         </message>
         <message>
             <source>Diagnostics log…</source>
             <translation>Dziennik diagnostyczny…</translation>
         </message>
         <message>
+            <source>Encrypted off-LAN relay</source>
+            <translation>Szyfrowany przekaźnik poza siecią lokalną</translation>
+        </message>
+        <message>
+            <source>Faster refresh</source>
+            <translation>Szybsze odświeżanie</translation>
+        </message>
+        <message>
+            <source>Got it</source>
+            <translation>Rozumiem</translation>
+        </message>
+        <message>
+            <source>Interval</source>
+            <translation>Interwał</translation>
+        </message>
+        <message>
+            <source>Monthly target</source>
+            <translation>Cel miesięczny</translation>
+        </message>
+        <message>
+            <source>Paired devices</source>
+            <translation>Sparowane urządzenia</translation>
+        </message>
+        <message>
             <source>Privacy &amp; visibility</source>
             <translation>Prywatność i widoczność</translation>
+        </message>
+        <message>
+            <source>Select</source>
+            <translation>Wybierz</translation>
+        </message>
+        <message>
+            <source>Sync after quitting Corvane</source>
+            <translation>Synchronizuj po zamknięciu Corvane</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsSections</name>
+        <message>
+            <source>Alerts &amp; digests</source>
+            <translation>Alerty i podsumowania</translation>
+        </message>
+        <message>
+            <source>Alerts, categories, quiet hours</source>
+            <translation>Alerty, kategorie, godziny ciszy</translation>
+        </message>
+        <message>
+            <source>Appearance &amp; layout</source>
+            <translation>Wygląd i układ</translation>
+        </message>
+        <message>
+            <source>Connection &amp; source</source>
+            <translation>Połączenie i źródło</translation>
+        </message>
+        <message>
+            <source>Data, history &amp; refresh</source>
+            <translation>Dane, historia i odświeżanie</translation>
+        </message>
+        <message>
+            <source>Diagnostics &amp; about</source>
+            <translation>Diagnostyka i informacje</translation>
+        </message>
+        <message>
+            <source>Glance surfaces</source>
+            <translation>Podglądy</translation>
+        </message>
+        <message>
+            <source>Menu bar and desktop widgets</source>
+            <translation>Pasek menu i widżety pulpitu</translation>
+        </message>
+        <message>
+            <source>Overview layout, density, hide costs</source>
+            <translation>Układ przeglądu, gęstość, ukrywanie kosztów</translation>
+        </message>
+        <message>
+            <source>Pairing, sharing, trusted devices</source>
+            <translation>Parowanie, udostępnianie, zaufane urządzenia</translation>
+        </message>
+        <message>
+            <source>Privacy</source>
+            <translation>Prywatność</translation>
+        </message>
+        <message>
+            <source>Refresh cadence, budgets, mirrored state</source>
+            <translation>Częstotliwość odświeżania, budżety, stan lustrzany</translation>
+        </message>
+        <message>
+            <source>Version, diagnostics, support</source>
+            <translation>Wersja, diagnostyka, pomoc</translation>
+        </message>
+        <message>
+            <source>What's hidden on each surface</source>
+            <translation>Co jest ukryte na każdej powierzchni</translation>
         </message>
     </context>
     <context>

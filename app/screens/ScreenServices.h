@@ -9,7 +9,9 @@ class CorvaneDeepLinkRouter;
 class CorvaneWindowRouter;
 class DiagnosticsLogStore;
 class MenuBarPreferences;
+class PrivacyAuditLog;
 class ProviderStore;
+class RelayPublisher;
 class StandardRefresh;
 class UpdaterController;
 class UsageHistoryRepository;
@@ -27,6 +29,8 @@ struct ScreenServices {
     sync::SyncDaemonController* syncDaemon = nullptr;
     DiagnosticsLogStore* diagnosticsLog = nullptr;
     UsageHistoryRepository* usageHistory = nullptr;
+    PrivacyAuditLog* privacyAudit = nullptr;
+    RelayPublisher* relayPublisher = nullptr;
 };
 
 }  // namespace corvane

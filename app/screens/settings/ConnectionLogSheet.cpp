@@ -1,0 +1,97 @@
+#include "app/screens/settings/ConnectionLogSheet.h"
+
+#include "shared/model/Localization.h"
+#include "shared/privacy/PrivacyAuditLog.h"
+#include "shared/settings/ConnectionLogPresentation.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace corvane {
+
+namespace {
+namespace P = ConnectionLogPresentation;
+
+QString relative(PrivacyAuditLog::Clock::time_point at) {
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(PrivacyAuditLog::Clock::now() - at).count();
+    if (seconds < 60) return isPolishLanguage() ? QStringLiteral("przed chwilą") : QStringLiteral("just now");
+    // Full unit names, in the sheet's language.
+    const bool polish = isPolishLanguage();
+    if (seconds < 3600) {
+        const auto m = seconds / 60;
+        return polish ? QStringLiteral("%1 min temu").arg(m)
+                      : QStringLiteral("%1 minute%2 ago").arg(m).arg(m == 1 ? "" : "s");
+    }
+    if (seconds < 86400) {
+        const auto h = seconds / 3600;
+        return polish ? QStringLiteral("%1 godz. temu").arg(h) : QStringLiteral("%1 hour%2 ago").arg(h).arg(h == 1 ? "" : "s");
+    }
+    const auto d = seconds / 86400;
+    return polish ? QStringLiteral("%1 dn. temu").arg(d) : QStringLiteral("%1 day%2 ago").arg(d).arg(d == 1 ? "" : "s");
+}
+}  // namespace
+
+ConnectionLogSheet::ConnectionLogSheet(PrivacyAuditLog& log, HostNames displayHostName, QWidget* parent)
+    : QDialog(parent), log_(log), displayHostName_(std::move(displayHostName)) {
+    const auto texts = P::texts();
+    setObjectName(QStringLiteral("connection-log-sheet"));
+    setWindowTitle(texts.title);
+    setWindowModality(Qt::WindowModal);
+    resize(560, 480);
+
+    auto* column = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto* done = new QPushButton(texts.done, this);
+    done->setObjectName(QStringLiteral("connection-log-done"));
+    done->setAccessibleName(texts.done);
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    clear_ = new QPushButton(texts.clear, this);
+    clear_->setObjectName(QStringLiteral("connection-log-clear"));
+    clear_->setAccessibleName(texts.clear);
+    connect(clear_, &QPushButton::clicked, this, [this] { log_.clear(); });
+    bar->addWidget(done);
+    bar->addStretch(1);
+    bar->addWidget(clear_);
+    column->addLayout(bar);
+
+    auto* note = new QLabel(texts.note, this);
+    note->setWordWrap(true);
+    note->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(note);
+
+    empty_ = new QLabel(texts.empty, this);
+    empty_->setObjectName(QStringLiteral("connection-log-empty"));
+    empty_->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(empty_);
+    list_ = new QListWidget(this);
+    list_->setObjectName(QStringLiteral("connection-log-list"));
+    list_->setWordWrap(true);
+    column->addWidget(list_, 1);
+
+    connect(&log_, &PrivacyAuditLog::entriesChanged, this, &ConnectionLogSheet::render);
+    render();
+}
+
+void ConnectionLogSheet::render() {
+    list_->clear();
+    const auto groups = P::groupedEntries(log_.entries());
+    for (const auto& g : groups) {
+        QString title = P::titleLine(g.entry, displayHostName_);
+        if (const QString badge = P::badge(g.count); !badge.isEmpty()) title += QStringLiteral("   ") + badge;
+        auto* item = new QListWidgetItem(title + '\n' + relative(g.entry.timestamp) + QStringLiteral(" · ") +
+                                         P::outcomeText(g.entry));
+        item->setData(Qt::UserRole, g.id);
+        item->setData(Qt::UserRole + 1, g.count);
+        list_->addItem(item);
+    }
+    empty_->setVisible(groups.empty());
+    list_->setVisible(!groups.empty());
+    clear_->setEnabled(!groups.empty());
+}
+
+}  // namespace corvane

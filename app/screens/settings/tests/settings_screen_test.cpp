@@ -1,0 +1,141 @@
+// The Settings section offscreen: the sidebar, the content block, every page
+// built so far, the refresh interval against the isolated standard suite,
+// and the connection log sheet over a real audit log.
+
+#include "app/screens/settings/ConnectionLogSheet.h"
+#include "app/screens/settings/SettingsScreen.h"
+#include "app/sync/SyncHostNames.h"
+#include "platform/base/notification_center.h"
+#include "shared/kit/VisualKit.h"
+#include "shared/menubar/MenuBarPreferences.h"
+#include "shared/privacy/PrivacyAuditLog.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "shared/store/ProviderStore.h"
+#include "testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+
+namespace corvane {
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "settings-tests";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class SettingsScreenTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        application();
+        folder_ = QString::fromStdString(makeTempDir("defaults").string());
+        store_ = std::make_unique<ProviderStore>();
+        store_->setProviders({});
+        menuBar_ = std::make_unique<MenuBarPreferences>(*platform::UserDefaults::open("menubar", folder_));
+        services_.store = store_.get();
+        services_.menuBar = menuBar_.get();
+    }
+    QString folder_;
+    std::unique_ptr<ProviderStore> store_;
+    std::unique_ptr<MenuBarPreferences> menuBar_;
+    ScreenServices services_;
+};
+
+TEST_F(SettingsScreenTest, SixSectionsEveryPageAndTheContentBlock) {
+    SettingsView view(services_, std::nullopt);
+    view.resize(1400, 900);
+    view.show();
+    ASSERT_EQ(view.sidebar()->count(), 6);
+    EXPECT_TRUE(view.sidebar()->item(0)->text().startsWith(QStringLiteral("Connection & source")));
+    EXPECT_TRUE(view.sidebar()->item(5)->text().startsWith(QStringLiteral("Diagnostics & about")));
+    EXPECT_EQ(view.sidebar()->item(4)->data(Qt::AccessibleDescriptionRole).toString(),
+              QStringLiteral("settings-section-privacy"));
+    EXPECT_EQ(view.selectedSection(), SettingsSectionID::connectionAndSource);
+
+    for (int row = 0; row < 6; ++row) {
+        view.sidebar()->setCurrentRow(row);
+        QApplication::processEvents();
+        auto* block = view.findChild<QWidget*>(QStringLiteral("settings-content-block"));
+        ASSERT_NE(block, nullptr) << row;
+        EXPECT_EQ(block->maximumWidth(), SettingsView::kMaxContentWidth);
+        EXPECT_LE(block->width(), SettingsView::kMaxContentWidth);
+        EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("settings-section-title"))->text(),
+                  SettingsSections::title(SettingsSections::sidebarSections()[row]));
+    }
+    // "appearance" resolves but is not listed; every visit starts over.
+    SettingsView again(services_, QStringLiteral("appearance"));
+    EXPECT_EQ(again.selectedSection(), SettingsSectionID::connectionAndSource);
+    SettingsView alerts(services_, QStringLiteral("notifications"));
+    EXPECT_EQ(alerts.selectedSection(), SettingsSectionID::alertsAndDigests);
+}
+
+TEST_F(SettingsScreenTest, PickingTwoMinutesWritesPostsOnceAndNotesOnce) {
+    int posted = 0;
+    auto token = platform::NotificationCenter::defaultCenter().observe(
+        kCorvaneRefreshIntervalChanged, platform::DeliveryThread::Posting, [&](const std::any&) { ++posted; });
+    SettingsView view(services_, QStringLiteral("data"));
+    view.show();
+    auto* picker = view.findChild<QComboBox*>(QStringLiteral("settings-refresh-interval-picker"));
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->currentText(), QStringLiteral("5 min"));
+
+    auto pick = [&](const char* title) {
+        const int i = picker->findText(QString::fromLatin1(title));
+        picker->setCurrentIndex(i);
+        emit picker->activated(i);
+        QApplication::processEvents();
+    };
+    auto note = [&] { return view.findChild<QMessageBox*>(QStringLiteral("settings-fast-refresh-note")); };
+    pick("2 min");
+    auto defaults = CorvaneStorageContext::current().standardDefaults();
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("halvorin.refresh.intervalMin"), 0), 2);
+    EXPECT_EQ(posted, 1);
+    ASSERT_NE(note(), nullptr);
+    note()->buttons().first()->click();
+    QApplication::processEvents();
+    pick("1 min");
+    EXPECT_EQ(posted, 2);
+    EXPECT_EQ(note(), nullptr) << "the note shows once";
+    pick("10 min");
+    EXPECT_EQ(note(), nullptr);
+
+    defaults.setDouble(QStringLiteral("halvorin.refresh.intervalMin"), 3);
+    SettingsView stored(services_, QStringLiteral("data"));
+    auto* storedPicker = stored.findChild<QComboBox*>(QStringLiteral("settings-refresh-interval-picker"));
+    EXPECT_EQ(storedPicker->currentIndex(), -1) << "a stored 3 stays and the picker shows Select";
+    EXPECT_EQ(defaults.doubleValue(QStringLiteral("halvorin.refresh.intervalMin"), 0), 3);
+}
+
+TEST_F(SettingsScreenTest, TheConnectionLogFoldsNeighboursAndClears) {
+    const auto file = makeTempDir("audit") / "privacy-audit-log.v1.json";
+    PrivacyAuditLog log(PrivacyAuditLog::Options{*platform::UserDefaults::open("audit", folder_), "legacy", file, 200});
+    for (int i = 0; i < 3; ++i) log.record("api.anthropic.com", "Usage fetch", "ok");
+    log.record("", "Relay upload", "ok", 200);
+    log.flush();
+    ConnectionLogSheet sheet(log, [](std::string_view h) { return sync::displayHostName(h); });
+    auto* list = sheet.findChild<QListWidget*>(QStringLiteral("connection-log-list"));
+    auto* clear = sheet.findChild<QPushButton*>(QStringLiteral("connection-log-clear"));
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("Relay upload · Corvane"))) << "an empty host";
+    EXPECT_EQ(list->item(1)->data(Qt::UserRole + 1).toInt(), 3);
+    EXPECT_TRUE(list->item(1)->text().contains(QStringLiteral("×3")));
+    EXPECT_TRUE(clear->isEnabled());
+    clear->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(clear->isEnabled());
+    EXPECT_FALSE(sheet.findChild<QLabel*>(QStringLiteral("connection-log-empty"))->isHidden());
+}
+
+}  // namespace
+}  // namespace corvane
