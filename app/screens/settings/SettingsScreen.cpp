@@ -460,12 +460,14 @@ SettingsView::SettingsView(const ScreenServices& services, std::optional<QString
     sidebar_->setMaximumWidth(260);
     sidebar_->setIconSize(QSize(20, 20));
     sidebar_->setSpacing(2);
+    sidebar_->setWordWrap(true);
+    sidebar_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (auto s : SettingsSections::sidebarSections()) {
         auto* item = new QListWidgetItem(QIcon::fromTheme(SettingsSections::iconName(s)),
                                          SettingsSections::title(s) + '\n' + SettingsSections::subtitle(s), sidebar_);
         item->setData(Qt::UserRole, static_cast<int>(s));
         item->setData(Qt::AccessibleDescriptionRole, SettingsSections::identifier(s));
-        item->setSizeHint(QSize(220, 44));
+        item->setSizeHint(QSize(200, 52));
     }
 
     detail_ = new QScrollArea(split);
@@ -473,7 +475,7 @@ SettingsView::SettingsView(const ScreenServices& services, std::optional<QString
     detail_->setWidgetResizable(true);
     detail_->setFrameShape(QFrame::NoFrame);
     split->setStretchFactor(1, 1);
-    split->setSizes({220, 800});
+    split->setSizes({240, 800});
 
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (row >= 0) showSection(SettingsSections::sidebarSections()[static_cast<std::size_t>(row)]);
@@ -514,7 +516,9 @@ void SettingsView::showSection(SettingsSectionID section) {
     column->addWidget(subtitle);
     column->addWidget(buildPage(section, block));
     column->addStretch(1);
-    row->addWidget(block, 0, Qt::AlignTop | Qt::AlignLeft);
+    // Up to 820 px wide at the top-leading corner; beyond that the rest stays empty.
+    block->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    row->addWidget(block, 1000);
     row->addStretch(1);
     detail_->setWidget(holder);
 }
