@@ -7,6 +7,8 @@
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
+#include "app/webview/BrowserCookieSource.h"
+#include "app/webview/WebViewLoader.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/history/HourlyUsageStore.h"
@@ -43,7 +45,7 @@ AppServices::AppServices()
       refreshChecks(std::make_unique<RefreshNotificationChecksNotAvailable>()),
       privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
-      browserCookies(std::make_unique<WebCookieSourceNotAvailable>()),
+      browserCookies(std::make_unique<BrowserCookieSource>([] { return webview::loadedWebViewModule(); })),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
       syncDaemon(std::make_unique<sync::SyncDaemonController>(

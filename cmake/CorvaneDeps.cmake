@@ -19,7 +19,7 @@ find_path(HH_DATE_INCLUDE_DIR date/date.h REQUIRED)
 add_library(hh_date INTERFACE)
 target_include_directories(hh_date SYSTEM INTERFACE ${HH_DATE_INCLUDE_DIR})
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Charts DBus WebEngineWidgets Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Charts DBus WebEngineWidgets WebChannel Test)
 
 
 if(CORVANE_BUILD_TESTS)

@@ -99,7 +99,8 @@ void addExtension(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 // issuer == nullptr makes a self-signed CA certificate.
-X509Ptr makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey) {
+X509Ptr makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP_PKEY* issuerKey,
+                        const std::vector<std::string>& extraDnsNames = {}) {
     X509Ptr cert(X509_new());
     if (!cert) throwOpenSsl("X509_new");
     X509* x = cert.get();
@@ -135,7 +136,9 @@ X509Ptr makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP
         addExtension(x, extIssuer, NID_basic_constraints, "critical,CA:FALSE");
         addExtension(x, extIssuer, NID_key_usage, "critical,digitalSignature");
         addExtension(x, extIssuer, NID_ext_key_usage, "serverAuth");
-        addExtension(x, extIssuer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
+        std::string names = "IP:127.0.0.1,DNS:localhost";
+        for (const auto& n : extraDnsNames) names += ",DNS:" + n;
+        addExtension(x, extIssuer, NID_subject_alt_name, names.c_str());
         addExtension(x, extIssuer, NID_subject_key_identifier, "hash");
         addExtension(x, extIssuer, NID_authority_key_identifier, "keyid:always");
     }
@@ -475,7 +478,7 @@ HttpsTestServer::HttpsTestServer(Options options) : impl_(std::make_unique<Impl>
         PkeyPtr caKey = makeKey();
         X509Ptr ca = makeCertificate(caKey.get(), "Corvane Test CA", nullptr, caKey.get());
         PkeyPtr leafKey = makeKey();
-        X509Ptr leaf = makeCertificate(leafKey.get(), "127.0.0.1", ca.get(), caKey.get());
+        X509Ptr leaf = makeCertificate(leafKey.get(), "127.0.0.1", ca.get(), caKey.get(), options.dnsNames);
 
         impl_->caPem = toPem(ca.get());
         impl_->dir = makePrivateDir();

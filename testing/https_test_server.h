@@ -69,6 +69,9 @@ public:
     struct Options {
         bool tls = true;  // false: plain HTTP, no CA file
         int threads = 2;
+        // Further host names the certificate covers (a browser test maps
+        // them to 127.0.0.1).
+        std::vector<std::string> dnsNames;
     };
     using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
 

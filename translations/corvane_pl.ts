@@ -196,6 +196,124 @@
         </message>
     </context>
     <context>
+        <name>ConnectClaudeAiSheet</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Capture failed: </source>
+            <translation>Przechwycenie nie powiodło się: </translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Zamknij</translation>
+        </message>
+        <message>
+            <source>Connect Claude.ai</source>
+            <translation>Połącz Claude.ai</translation>
+        </message>
+        <message>
+            <source>Corvane stores the Claude.ai session cookie and organization id in the system keyring (this device only, never synced). No payload, prompt, or completion ever leaves your machine.</source>
+            <translation>Corvane przechowuje cookie sesji Claude.ai i identyfikator organizacji w systemowym pęku kluczy (tylko na tym urządzeniu, bez synchronizacji). Żadne dane, prompty ani odpowiedzi nie opuszczają Twojego komputera.</translation>
+        </message>
+        <message>
+            <source>If the session expires, the Claude gauge will show a Reconnect banner. Re-open this sheet to refresh the session.</source>
+            <translation>Gdy sesja wygaśnie, wskaźnik Claude pokaże baner ponownego połączenia. Otwórz to okno ponownie, aby odświeżyć sesję.</translation>
+        </message>
+        <message>
+            <source>Keychain: </source>
+            <translation>Pęk kluczy: </translation>
+        </message>
+        <message>
+            <source>Log in once. Corvane reads the session cookie locally and stores it in your system keyring.</source>
+            <translation>Zaloguj się raz. Corvane odczytuje cookie sesji lokalnie i zapisuje je w systemowym pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Saved securely in the system keyring on this computer.</source>
+            <translation>Zapisane bezpiecznie w systemowym pęku kluczy na tym komputerze.</translation>
+        </message>
+        <message>
+            <source>Session captured. Saved to the keyring. Refreshing your usage — this sheet closes in a moment.</source>
+            <translation>Sesja przechwycona i zapisana w pęku kluczy. Odświeżam zużycie — to okno za chwilę się zamknie.</translation>
+        </message>
+        <message>
+            <source>Technical details</source>
+            <translation>Szczegóły techniczne</translation>
+        </message>
+        <message>
+            <source>The embedded browser is not available in this installation. Use the cookie paste sheet instead.</source>
+            <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji. Użyj okna wklejania cookie.</translation>
+        </message>
+        <message>
+            <source>Waiting for you to finish logging in. The cookie capture happens automatically.</source>
+            <translation>Czekam, aż dokończysz logowanie. Cookie zostanie przechwycone automatycznie.</translation>
+        </message>
+    </context>
+    <context>
+        <name>ConnectSubscriptionWebViewSheet</name>
+        <message>
+            <source>BETA — connector coming soon</source>
+            <translation>BETA — łącznik wkrótce</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Capture failed: </source>
+            <translation>Przechwycenie nie powiodło się: </translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Zamknij</translation>
+        </message>
+        <message>
+            <source>Connect </source>
+            <translation>Połącz </translation>
+        </message>
+        <message>
+            <source>Connector unavailable — no credentials were saved.</source>
+            <translation>Łącznik niedostępny — nie zapisano żadnych danych logowania.</translation>
+        </message>
+        <message>
+            <source>Corvane cannot fetch verified usage for this provider in this build, so sign-in and cookie storage are disabled. Nothing will be saved to the keyring.</source>
+            <translation>Corvane nie może w tej wersji pobrać potwierdzonego zużycia tego dostawcy, dlatego logowanie i zapis cookie są wyłączone. Nic nie zostanie zapisane w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Keychain: </source>
+            <translation>Pęk kluczy: </translation>
+        </message>
+        <message>
+            <source>Loading sign-in page...</source>
+            <translation>Wczytywanie strony logowania...</translation>
+        </message>
+        <message>
+            <source>Log in once. Corvane captures only the expected session cookies locally and stores them in your system keyring.</source>
+            <translation>Zaloguj się raz. Corvane przechwytuje lokalnie tylko oczekiwane cookie sesji i zapisuje je w systemowym pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>No configured cookies were found yet.</source>
+            <translation>Nie znaleziono jeszcze żadnego skonfigurowanego cookie.</translation>
+        </message>
+        <message>
+            <source>Session captured and saved to the system keyring. This sheet closes in a moment.</source>
+            <translation>Sesja przechwycona i zapisana w systemowym pęku kluczy. To okno za chwilę się zamknie.</translation>
+        </message>
+        <message>
+            <source>The embedded browser is not available in this installation.</source>
+            <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji.</translation>
+        </message>
+        <message>
+            <source>This only prepares the session for future provider connectors; live usage polling ships separately per provider.</source>
+            <translation>To tylko przygotowuje sesję dla przyszłych łączników; bieżące odczyty zużycia pojawią się osobno dla każdego dostawcy.</translation>
+        </message>
+        <message>
+            <source>Waiting for sign-in. Cookie capture runs automatically every 2 seconds.</source>
+            <translation>Czekam na zalogowanie. Cookie są sprawdzane automatycznie co 2 sekundy.</translation>
+        </message>
+    </context>
+    <context>
         <name>CorvaneDataStateBanner</name>
         <message>
             <source>A provider did not answer on the last read. Corvane is showing its last known values.</source>
@@ -805,6 +923,109 @@
         <message>
             <source>optional</source>
             <translation>opcjonalnie</translation>
+        </message>
+    </context>
+    <context>
+        <name>PasteClaudeAiCookieSheet</name>
+        <message>
+            <source> chars</source>
+            <translation> znaków</translation>
+        </message>
+        <message>
+            <source>As soon as your clipboard contains the session cookie, I'll fill the field. You can also paste manually (Ctrl+V).</source>
+            <translation>Gdy tylko schowek będzie zawierał cookie sesji, wypełnię pole. Możesz też wkleić ręcznie (Ctrl+V).</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Clear</source>
+            <translation>Wyczyść</translation>
+        </message>
+        <message>
+            <source>Connect Claude.ai — walkthrough</source>
+            <translation>Połącz Claude.ai — przewodnik</translation>
+        </message>
+        <message>
+            <source>Cookie detected in clipboard — pasted for you. Verify the org id and click Save.</source>
+            <translation>Wykryto cookie w schowku — wklejone. Sprawdź identyfikator organizacji i kliknij Zapisz.</translation>
+        </message>
+        <message>
+            <source>Copying is enough — I'll detect step 3 automatically.</source>
+            <translation>Wystarczy skopiować — krok 3 wykryję automatycznie.</translation>
+        </message>
+        <message>
+            <source>Failed to save to Keychain: </source>
+            <translation>Nie udało się zapisać w pęku kluczy: </translation>
+        </message>
+        <message>
+            <source>Find sessionKey in DevTools</source>
+            <translation>Znajdź sessionKey w DevTools</translation>
+        </message>
+        <message>
+            <source>First copy sessionKey from your browser</source>
+            <translation>Najpierw skopiuj sessionKey z przeglądarki</translation>
+        </message>
+        <message>
+            <source>I'll paste for you (clipboard watcher)</source>
+            <translation>Wkleję za Ciebie (obserwacja schowka)</translation>
+        </message>
+        <message>
+            <source>I'll walk you through step by step. Once you copy the cookie, I'll paste it automatically.</source>
+            <translation>Przeprowadzę Cię krok po kroku. Gdy skopiujesz cookie, wkleję je automatycznie.</translation>
+        </message>
+        <message>
+            <source>Keychain write failed: </source>
+            <translation>Zapis w pęku kluczy nie powiódł się: </translation>
+        </message>
+        <message>
+            <source>Open Claude.ai</source>
+            <translation>Otwórz Claude.ai</translation>
+        </message>
+        <message>
+            <source>Open Claude.ai in your browser</source>
+            <translation>Otwórz Claude.ai w przeglądarce</translation>
+        </message>
+        <message>
+            <source>Organization ID (rarely needs editing)</source>
+            <translation>Identyfikator organizacji (rzadko wymaga zmiany)</translation>
+        </message>
+        <message>
+            <source>Organization ID must be a UUID (8-4-4-4-12 hex).</source>
+            <translation>Identyfikator organizacji musi być UUID (8-4-4-4-12 znaków szesnastkowych).</translation>
+        </message>
+        <message>
+            <source>Ready — click Save</source>
+            <translation>Gotowe — kliknij Zapisz</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Zapisz</translation>
+        </message>
+        <message>
+            <source>Saved to the system keyring. Refreshing usage — this window will close shortly.</source>
+            <translation>Zapisano w systemowym pęku kluczy. Odświeżam zużycie — okno wkrótce się zamknie.</translation>
+        </message>
+        <message>
+            <source>Saving…</source>
+            <translation>Zapisywanie…</translation>
+        </message>
+        <message>
+            <source>Usually auto-detected</source>
+            <translation>Zwykle wykrywany automatycznie</translation>
+        </message>
+        <message>
+            <source>Usually auto-detected; only paste this if support asked you to.</source>
+            <translation>Zwykle wykrywany automatycznie; wklej go tylko, jeśli poprosi o to pomoc techniczna.</translation>
+        </message>
+        <message>
+            <source>Waiting for you to copy sessionKey from your browser. I'll detect it automatically.</source>
+            <translation>Czekam, aż skopiujesz sessionKey z przeglądarki. Wykryję je automatycznie.</translation>
+        </message>
+        <message>
+            <source>Where to get this cookie</source>
+            <translation>Skąd wziąć to cookie</translation>
         </message>
     </context>
     <context>

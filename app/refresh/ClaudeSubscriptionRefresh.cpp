@@ -5,6 +5,7 @@
 #include "app/refresh/RefreshFormat.h"
 #include "app/refresh/WindowMapping.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "shared/connect/ClaudeAiConnect.h"
 #include "shared/model/CurrencyFX.h"
 
 namespace corvane {
@@ -16,8 +17,9 @@ ClaudeSubscriptionRefresh::Calls ClaudeSubscriptionRefresh::Calls::bindings() {
             [](const std::string& body) { return inferClaudeAiPlanHint(body); }};
 }
 
-std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies) {
-    const std::string domain = claudeWebDomain;
+std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies,
+                                                             const std::string& host) {
+    const std::string domain = lowered(host);
     std::optional<std::string> session, org;
     for (const auto& cookie : cookies) {
         const std::string d = lowered(cookie.domain);
@@ -37,7 +39,7 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
     std::optional<std::string> cookie = storedCookie.error ? std::nullopt : storedCookie.value;
     std::optional<std::string> org = storedOrg.error ? std::nullopt : storedOrg.value;
 
-    const auto browser = claudeSessionFromCookies(context.browserCookies().allCookies());
+    const auto browser = claudeSessionFromCookies(context.browserCookies().allCookies(), webHost_);
     if (browser && (cookie != browser->sessionCookie || org != browser->orgId)) {
         auto cookieWrite = context.writeSecret("claude_ai_session_cookie", browser->sessionCookie);
         bool orgWritten = false;
@@ -88,7 +90,8 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
         co_return provider;
     }
     const auto& report = *result.report;
-    if (!report.fiveHourUtilization && !report.sevenDayUtilization && report.extraWindows.empty()) {
+    if (!ClaudeUsagePayloadPolicy::hasUsableUsage(report.fiveHourUtilization, report.sevenDayUtilization,
+                                                  long(report.extraWindows.size()))) {
         RefreshContext::log(AppLogLevel::error, "claude refresh returned no usage windows — treating as degraded session");
         context.audit(claudeWebHost, "empty payload");
         provider.claudeAiUsageError = subscriptionFailureMessage(

@@ -27,9 +27,10 @@ struct BrowserClaudeSession {
     std::string orgId;
 };
 
-// The first session cookie and organisation of claude.ai or its subdomains,
-// when both are present.
-std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies);
+// The first session cookie and organisation of the service's host or its
+// subdomains, when both are present.
+std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies,
+                                                             const std::string& host = refresh::claudeWebDomain);
 
 class ClaudeSubscriptionRefresh final : public ProviderFamily {
 public:
@@ -39,7 +40,9 @@ public:
         std::function<std::optional<std::string>(const std::string& body)> inferPlanHint;
         static Calls bindings();
     };
-    explicit ClaudeSubscriptionRefresh(Calls calls = Calls::bindings()) : calls_(std::move(calls)) {}
+    // `webHost`: the host whose browser cookies carry the session.
+    explicit ClaudeSubscriptionRefresh(Calls calls = Calls::bindings(), std::string webHost = refresh::claudeWebDomain)
+        : calls_(std::move(calls)), webHost_(std::move(webHost)) {}
 
     refresh::Task<Provider> refresh(Provider provider, Date now, RefreshContext& context) override {
         return refreshClaude(std::move(provider), now, context);
@@ -48,6 +51,7 @@ public:
 
 private:
     Calls calls_;
+    std::string webHost_;
 };
 
 }  // namespace corvane

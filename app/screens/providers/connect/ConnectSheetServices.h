@@ -11,6 +11,7 @@
 
 #include "platform/qt/clipboard/clipboard_source.h"
 #include "platform/qt/user_defaults.h"
+#include "shared/connect/ClaudeAiConnect.h"
 #include "shared/connect/ConnectChatGpt.h"
 #include "shared/connect/CredentialSteps.h"
 #include "shared/privacy/ConnectionAudit.h"
@@ -18,6 +19,9 @@
 namespace corvane {
 
 class ProviderStore;
+namespace webview {
+class Module;
+}
 
 struct ConnectSheetServices {
     std::shared_ptr<CredentialStore> credentials;
@@ -33,6 +37,13 @@ struct ConnectSheetServices {
     // The how-to panel for a provider slug; empty: no panel.
     std::function<QWidget*(const QString& slug, QWidget* parent)> makeHowToPanel;
     DelayedCall delayedCall = mainThreadDelayedCall();
+    // The embedded browser, loaded on first use; null when it is missing.
+    std::function<webview::Module*()> webView;
+    // Where the program's persistent browser profile lives.
+    QString webProfilePath;
+    ClaudeWebSettings claudeWeb;
+    // Test builds only: the loopback test CA the embedded browser trusts.
+    QByteArray testCaPem;
 };
 
 }  // namespace corvane

@@ -3,6 +3,8 @@
 #include "app/services/ShellServices.h"
 #include "app/signin/OpenAiSignIn.h"
 #include "app/signin/OpenAiTokenRenewal.h"
+#include "app/webview/WebViewLoader.h"
+#include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
 
@@ -23,7 +25,13 @@ ConnectSheetServices standardConnectSheetServices(ProviderStore& store, Standard
         options.openBrowser = desktopBrowserOpener();
         return std::make_shared<OpenAiSignIn>(environment, std::move(options));
     };
+    s.webView = [] { return webview::loadWebViewModule(); };
+    s.webProfilePath = standardWebProfilePath();
     return s;
+}
+
+QString standardWebProfilePath() {
+    return QString::fromStdString(CorvaneStorageContext::current().applicationSupportURL({"webview"}).string());
 }
 
 }  // namespace corvane

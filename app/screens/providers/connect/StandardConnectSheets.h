@@ -11,5 +11,7 @@ class StandardRefresh;
 
 ConnectSheetServices standardConnectSheetServices(ProviderStore& store, StandardRefresh& refresh,
                                                   std::shared_ptr<ConnectionAuditRecorder> audit);
+// The persistent browser profile's folder under the storage context.
+QString standardWebProfilePath();
 
 }  // namespace corvane

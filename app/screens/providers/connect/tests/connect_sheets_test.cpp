@@ -15,7 +15,10 @@
 #include <cstdlib>
 
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
+#include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
 #include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
+#include "app/screens/providers/connect/PasteClaudeAiCookieSheet.h"
+#include "shared/connect/BetaConnect.h"
 #include "shared/connect/tests/scripted_sign_in.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
@@ -199,6 +202,65 @@ TEST_F(ConnectSheets, ConnectSheetNoticeSignInFailureThenPriceAndEscapeCancels) 
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_FALSE(sheet.controller().hasLoginTask());
+}
+
+TEST_F(ConnectSheets, ClaudeCookiePasteSheetIgnoresTheOpeningClipboardAndSaves) {
+    const QString cookie = QStringLiteral("sk-ant-sid01-") + QString(50, 'c');
+    clipboard->text = cookie;  // already there when the sheet opens
+    PasteClaudeAiCookieSheet sheet(services);
+    sheet.show();
+    auto* field = sheet.findChild<QLineEdit*>("cookieField");
+    auto* org = sheet.findChild<QLineEdit*>("orgField");
+    auto* save = sheet.findChild<QPushButton*>("saveButton");
+    ASSERT_TRUE(field && org && save);
+    clipboard->setPlainText(cookie);  // the same text again: no change
+    EXPECT_TRUE(field->text().isEmpty());
+    shoot(sheet, "claude-paste-waiting");
+    clipboard->setPlainText(cookie + "x");
+    EXPECT_EQ(field->text(), cookie + "x");
+    EXPECT_EQ(field->echoMode(), QLineEdit::Password);
+    org->setText(QStringLiteral("A1B2C3D4-0000-4ABC-9DEF-0123456789AB"));
+    EXPECT_FALSE(save->isEnabled());
+    org->setText(QStringLiteral("a1b2c3d4-0000-4abc-9def-0123456789ab"));
+    EXPECT_TRUE(save->isEnabled());
+    shoot(sheet, "claude-paste-ready");
+    save->click();
+    spinUntil([&] { return refreshes == 1; });
+    EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), (cookie + "x").toStdString());
+    fire(1400);
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+TEST_F(ConnectSheets, EveryBetaSlugShowsTheComingSoonPanelAndWritesNothing) {
+    std::vector<Provider> providers;
+    for (const QString& slug : SubscriptionConnectConfig::tableSlugs()) {
+        ProviderInit init;
+        init.slug = slug.toStdString();
+        providers.push_back(Provider(init));
+    }
+    store->setProviders(providers);
+    UnofficialConnectorDisclosureStore(services.disclosureDefaults).acknowledge(UnofficialConnectorKind::betaWebViewCookie);
+    int built = 0;
+    services.webView = [&built]() -> webview::Module* {
+        ++built;
+        return nullptr;
+    };
+    for (const QString& slug : SubscriptionConnectConfig::tableSlugs()) {
+        ConnectSubscriptionWebViewSheet sheet(slug, services);
+        sheet.show();
+        EXPECT_TRUE(sheet.showsComingSoon()) << slug.toStdString();
+        auto* panel = sheet.findChild<QWidget*>("comingSoonPanel");
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->isVisible());
+        if (slug == "grok-subscription") {
+            EXPECT_EQ(sheet.windowTitle(), "Connect Grok");
+            shoot(sheet, "beta-coming-soon");
+        }
+    }
+    EXPECT_EQ(built, 0);  // no web view, so nothing could be captured
+    for (const QString& slug : SubscriptionConnectConfig::tableSlugs())
+        EXPECT_EQ(KeychainVault::read(SubscriptionConnectConfig::forSlug(slug).sessionAccount().toStdString()),
+                  std::nullopt);
 }
 
 }  // namespace

@@ -1,0 +1,300 @@
+#include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/screens/providers/connect/ConnectSheetKit.h"
+#include "platform/qt/kit/symbols.h"
+#include "shared/model/Localization.h"
+#include "shared/model/Provider.h"
+#include "shared/shell/AppLog.h"
+#include "shared/store/ProviderStore.h"
+
+namespace corvane {
+
+namespace {
+QString t(const char* text) { return QCoreApplication::translate("ConnectSubscriptionWebViewSheet", text); }
+using Color = ConnectTint::Color;
+constexpr auto kKind = UnofficialConnectorKind::betaWebViewCookie;
+constexpr const char* kCategory = "subscription-webview";
+
+QLabel* bold(QLabel* label, double scale = 1.0) {
+    QFont f = label->font();
+    f.setBold(true);
+    f.setPointSizeF(f.pointSizeF() * scale);
+    label->setFont(f);
+    return label;
+}
+}  // namespace
+
+ConnectSubscriptionWebViewSheet::ConnectSubscriptionWebViewSheet(QString providerSlug, ConnectSheetServices services,
+                                                                 QWidget* parent)
+    : QDialog(parent),
+      providerSlug_(std::move(providerSlug)),
+      services_(std::move(services)),
+      config_(SubscriptionConnectConfig::forSlug(providerSlug_)),
+      disclosureStore_(services_.disclosureDefaults),
+      capture_(config_) {
+    setObjectName(QStringLiteral("connectSubscriptionWebViewSheet"));
+    setWindowTitle(t("Connect ") + config_.name);
+    setWindowModality(Qt::WindowModal);
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    pages_ = new QStackedWidget(this);
+    pages_->setMinimumSize(680, 560);
+    auto* notice = new UnofficialConnectorDisclosureView([this] { reject(); }, [this] { acceptDisclosure(); }, pages_);
+    notice->setWindowFlags(Qt::Widget);
+    pages_->addWidget(notice);
+    pages_->addWidget(buildContent());
+    root->addWidget(pages_);
+    pollTimer_.setInterval(2000);
+    connect(&pollTimer_, &QTimer::timeout, this, [this] {
+        if (!capture_.ended() && view_) readCookies();
+    });
+    reloadDisclosureFlag();
+}
+
+ConnectSubscriptionWebViewSheet::~ConnectSubscriptionWebViewSheet() {
+    pollTimer_.stop();
+    view_.reset();  // pages and pop-ups go before their profile
+    session_.reset();
+}
+
+QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
+    auto* page = new QWidget(pages_);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const QColor control = palette().color(QPalette::Base);
+
+    auto* titleBar = new QWidget(page);
+    titleBar->setFixedHeight(48);
+    auto* titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(16, 0, 16, 0);
+    auto* title = bold(new QLabel(t("Connect ") + config_.name, titleBar));
+    title->setTextFormat(Qt::PlainText);
+    titleRow->addWidget(title, 1);
+    auto* close = new QPushButton(titleBar);
+    connect_ui::setTitle(close, t("Close"));
+    close->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"), palette().color(QPalette::ButtonText)));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(close);
+    connect_ui::fill(titleBar, control);
+    column->addWidget(titleBar);
+
+    auto* intro = new QWidget(page);
+    auto* introRow = new QHBoxLayout(intro);
+    introRow->setContentsMargins(16, 10, 16, 12);
+    introRow->addWidget(connect_ui::symbol(QStringLiteral("person.crop.circle.badge.checkmark"),
+                                           connect_ui::color({Color::accent}, this), 22, intro),
+                        0, Qt::AlignTop);
+    auto* introText = new QVBoxLayout;
+    introText->addWidget(bold(new QLabel(t("Connect ") + config_.name, intro), 1.15));
+    introText->addWidget(connect_ui::text(t("Log in once. Corvane captures only the expected session cookies locally "
+                                            "and stores them in your system keyring."),
+                                          intro, true, true));
+    introRow->addLayout(introText, 1);
+    auto* cancel = new QPushButton(intro);
+    connect_ui::setTitle(cancel, t("Cancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    introRow->addWidget(cancel, 0, Qt::AlignTop);
+    connect_ui::fill(intro, control);
+    column->addWidget(intro);
+
+    body_ = new QStackedWidget(page);
+    body_->addWidget(buildComingSoon(body_));
+    body_->addWidget(buildSignIn(body_));
+    column->addWidget(body_, 1);
+    return page;
+}
+
+QWidget* ConnectSubscriptionWebViewSheet::buildComingSoon(QWidget* parent) {
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("comingSoonPanel"));
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(40, 24, 40, 24);
+    column->addStretch(1);
+    column->addWidget(connect_ui::symbol(QStringLiteral("wrench.and.screwdriver"), connect_ui::color({Color::orange}, this),
+                                         28, panel),
+                      0, Qt::AlignHCenter);
+    auto* headline = bold(new QLabel(t("BETA — connector coming soon"), panel));
+    headline->setAlignment(Qt::AlignCenter);
+    column->addWidget(headline);
+    auto* body = connect_ui::text(t("Corvane cannot fetch verified usage for this provider in this build, so sign-in "
+                                    "and cookie storage are disabled. Nothing will be saved to the keyring."),
+                                  panel, false, true);
+    body->setAlignment(Qt::AlignCenter);
+    column->addWidget(body);
+    auto* close = new QPushButton(panel);
+    connect_ui::setTitle(close, t("Close"));
+    close->setDefault(true);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    column->addWidget(close, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return panel;
+}
+
+QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    statusRow_ = new QWidget(page);
+    auto* statusLayout = new QHBoxLayout(statusRow_);
+    statusLayout->setContentsMargins(16, 8, 16, 8);
+    statusProgress_ = connect_ui::spinner(statusRow_, 14);
+    statusIcon_ = new QLabel(statusRow_);
+    statusText_ = connect_ui::text(QString(), statusRow_, true);
+    statusLayout->addWidget(statusProgress_);
+    statusLayout->addWidget(statusIcon_);
+    statusLayout->addWidget(statusText_, 1);
+    column->addWidget(statusRow_);
+    column->addWidget(connect_ui::divider(page));
+    if (services_.makeHowToPanel)
+        if (QWidget* howTo = services_.makeHowToPanel(providerSlug_, page)) column->addWidget(howTo);
+    auto* web = new QWidget(page);
+    web->setMinimumHeight(260);
+    webArea_ = new QVBoxLayout(web);
+    webArea_->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(web, 1);
+    auto* footer = new QWidget(page);
+    auto* footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(16, 8, 16, 8);
+    footerColumn->addWidget(connect_ui::text(t("Keychain keys: `") + config_.sessionAccount() +
+                                                 t("` plus per-cookie entries. Cookie values are never logged."),
+                                             footer, true, true));
+    footerColumn->addWidget(connect_ui::text(t("This only prepares the session for future provider connectors; live "
+                                               "usage polling ships separately per provider."),
+                                             footer, true, true));
+    connect_ui::fill(footer, palette().color(QPalette::Base));
+    column->addWidget(footer);
+    return page;
+}
+
+void ConnectSubscriptionWebViewSheet::acceptDisclosure() {
+    disclosureStore_.acknowledge(kKind);
+    disclosureAccepted_ = true;
+    render();
+}
+
+void ConnectSubscriptionWebViewSheet::reloadDisclosureFlag() {
+    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kKind);
+    render();
+}
+
+void ConnectSubscriptionWebViewSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    reloadDisclosureFlag();
+}
+
+void ConnectSubscriptionWebViewSheet::render() {
+    pages_->setCurrentIndex(disclosureAccepted_ ? 1 : 0);
+    comingSoon_ = !(services_.store && betaSignInProvider(*services_.store, providerSlug_));
+    body_->setCurrentIndex(comingSoon_ ? 0 : 1);
+    const StatusRow row = betaStatusRow(status_, isPolishLanguage());
+    const bool progress = row.icon.isEmpty();
+    statusProgress_->setVisible(progress);
+    statusIcon_->setVisible(!progress);
+    if (!progress) connect_ui::setSymbol(statusIcon_, row.icon, connect_ui::color(row.iconColor, this), 16);
+    statusText_->setText(row.text);
+    connect_ui::setTextColor(statusText_, connect_ui::color(row.textColor, this));
+    connect_ui::fill(statusRow_, connect_ui::color(row.background, this));
+    if (disclosureAccepted_ && !comingSoon_ && !webViewBuilt_) {
+        webViewBuilt_ = true;
+        buildWebView();
+    }
+}
+
+void ConnectSubscriptionWebViewSheet::buildWebView() {
+    webview::Module* module = services_.webView ? services_.webView() : nullptr;
+    if (!module) {
+        handleStatusChange(SubscriptionConnectStatus::error(t("The embedded browser is not available in this installation.")));
+        return;
+    }
+    session_ = module->offTheRecordSession();
+    view_ = module->createView(*session_, {}, webArea_->parentWidget());
+    webArea_->addWidget(view_->widget());
+    webview::ViewEvents events;
+    events.provisionalStarted = [this](const QUrl&) {
+        if (!capture_.ended()) handleStatusChange(SubscriptionConnectStatus::loadingPage());
+    };
+    events.finished = [this](const QUrl& u) {
+        AppLog::log(AppLogLevel::info, "didFinish: " + hostAndPath(u).toStdString(), kCategory);
+        if (!capture_.ended()) readCookies();
+    };
+    events.popupClosed = [this] {
+        if (!capture_.ended() && view_) readCookies();
+    };
+    view_->setEvents(std::move(events));
+    if (!pollTimer_.isActive()) pollTimer_.start();
+    const QString host = config_.chatUrl.host().isEmpty() ? QStringLiteral("unknown") : config_.chatUrl.host();
+    if (services_.audit)
+        services_.audit->record(host.toStdString(), (config_.name + QStringLiteral(" sign-in opened")).toStdString(),
+                                "opened", std::nullopt);
+    view_->load(config_.chatUrl);
+}
+
+void ConnectSubscriptionWebViewSheet::readCookies() {
+    QPointer<ConnectSubscriptionWebViewSheet> self(this);
+    QTimer::singleShot(0, this, [self, cookies = session_->cookies()] {
+        if (!self) return;
+        const auto out = self->capture_.evaluate(cookies, BetaCookieCapture::Clock::now());
+        using Kind = BetaCookieCapture::Outcome::Kind;
+        if (out.kind == Kind::ignored) return;
+        AppLog::log(AppLogLevel::info, out.logLine, kCategory);
+        if (out.kind == Kind::captured || out.kind == Kind::timedOut) self->pollTimer_.stop();
+        QTimer::singleShot(0, self, [self, out] {
+            if (!self) return;
+            if (out.kind == Kind::captured) self->handleCaptured(out.matched);
+            else if (out.kind == Kind::timedOut) self->handleStatusChange(SubscriptionConnectStatus::timedOut());
+            else self->handleStatusChange(SubscriptionConnectStatus::waitingForLogin());
+        });
+    });
+}
+
+void ConnectSubscriptionWebViewSheet::handleStatusChange(const SubscriptionConnectStatus& status) {
+    status_ = status;
+    if (status.kind == SubscriptionConnectStatus::Kind::timedOut) lastErrorForReport_ = betaTimeOutText(isPolishLanguage());
+    if (status.kind == SubscriptionConnectStatus::Kind::error) lastErrorForReport_ = status.message;
+    render();
+}
+
+void ConnectSubscriptionWebViewSheet::handleCaptured(const std::vector<BrowserCookieRecord>& cookies) {
+    detectedCookieNames_.clear();
+    for (const auto& c : cookies) detectedCookieNames_.insert(c.name);
+    if (!(services_.store && betaSignInProvider(*services_.store, providerSlug_))) {
+        status_ = SubscriptionConnectStatus::error(t("Connector unavailable — no credentials were saved."));
+        render();
+        return;
+    }
+    if (cookies.empty()) {
+        status_ = SubscriptionConnectStatus::error(t("No configured cookies were found yet."));
+        render();
+        return;
+    }
+    QPointer<ConnectSubscriptionWebViewSheet> self(this);
+    auto delayed = services_.delayedCall;
+    applyCredentialStepsOffMain(services_.credentials, betaSessionSteps(config_, cookies),
+                                [self, delayed](std::optional<std::string> failure) {
+        if (!self) return;
+        if (failure) {
+            self->status_ = SubscriptionConnectStatus::error(t("Keychain: ") + QString::fromStdString(*failure));
+            self->render();
+            return;
+        }
+        self->status_ = SubscriptionConnectStatus::captured();
+        self->render();
+        delayed(1400, [self] {
+            if (self) self->accept();
+        });
+    });
+}
+
+}  // namespace corvane

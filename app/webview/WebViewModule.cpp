@@ -1,0 +1,407 @@
+// The embedded browser over Qt WebEngine: profiles with a cookie mirror,
+// views with the navigation script, pop-up sign-in windows, and the test
+// CA check. Built as its own library; see EmbeddedBrowser.h.
+#include "app/webview/EmbeddedBrowser.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeySequence>
+#include <QNetworkCookie>
+#include <QPointer>
+#include <QScreen>
+#include <QShortcut>
+#include <QSslCertificate>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWebChannel>
+#include <QWebEngineCertificateError>
+#include <QWebEngineCookieStore>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineScript>
+#include <QWebEngineScriptCollection>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+#include <sys/stat.h>
+
+#include <map>
+#include <tuple>
+
+namespace corvane::webview {
+
+namespace {
+
+std::function<void(AppLogLevel, const std::string&, const std::string&)>& logSink() {
+    static std::function<void(AppLogLevel, const std::string&, const std::string&)> sink;
+    return sink;
+}
+
+bool domainMatches(const QString& displayName, const QString& domain) {
+    const QString n = displayName.toLower();
+    const QString d = domain.toLower();
+    if (n == d || n.endsWith(d)) return true;
+    return d.startsWith(QLatin1Char('.')) && n.endsWith(d.mid(1));
+}
+
+void makePrivateFolder(const QString& path) {
+    QDir().mkpath(path);
+    ::chmod(QFile::encodeName(path).constData(), 0700);
+}
+
+class Session final : public BrowserSession {
+public:
+    explicit Session(QWebEngineProfile* profile, bool owned) : profile_(profile), owned_(owned) {
+        profile_->setHttpUserAgent(QString::fromLatin1(desktopUserAgent));
+        auto* store = profile_->cookieStore();
+        QObject::connect(store, &QWebEngineCookieStore::cookieAdded, &context_, [this](const QNetworkCookie& c) {
+            const Key key{QString::fromUtf8(c.name()), c.domain(), c.path()};
+            auto it = mirror_.find(key);
+            if (it == mirror_.end()) {
+                order_.push_back(key);
+                mirror_.emplace(key, QString::fromUtf8(c.value()));
+            } else {
+                it->second = QString::fromUtf8(c.value());
+            }
+            settle_.start();
+        });
+        QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, &context_, [this](const QNetworkCookie& c) {
+            const Key key{QString::fromUtf8(c.name()), c.domain(), c.path()};
+            if (mirror_.erase(key)) order_.erase(std::find(order_.begin(), order_.end(), key));
+        });
+        // The stored cookies arrive in one burst after loadAllCookies(); the
+        // mirror counts as loaded once the burst has been quiet for a moment
+        // (or after two seconds at most).
+        settle_.setSingleShot(true);
+        settle_.setInterval(250);
+        QObject::connect(&settle_, &QTimer::timeout, &context_, [this] { markLoaded(); });
+        QTimer::singleShot(2000, &context_, [this] { markLoaded(); });
+        store->loadAllCookies();
+        settle_.start();
+    }
+    ~Session() override {
+        if (owned_) delete profile_;
+    }
+
+    std::vector<BrowserCookieRecord> cookies() const override {
+        std::vector<BrowserCookieRecord> out;
+        for (const auto& key : order_) {
+            const auto& [name, domain, path] = key;
+            out.push_back({name, mirror_.at(key), domain, path});
+        }
+        return out;
+    }
+
+    void clearDomains(const QStringList& domains, std::function<void()> done) override {
+        whenCookiesLoaded([this, domains, done = std::move(done)] {
+            auto* store = profile_->cookieStore();
+            std::vector<Key> doomed;
+            for (const auto& key : order_)
+                for (const QString& d : domains)
+                    if (domainMatches(std::get<1>(key), d)) {
+                        doomed.push_back(key);
+                        break;
+                    }
+            for (const auto& key : doomed) {
+                QNetworkCookie cookie(std::get<0>(key).toUtf8());
+                cookie.setDomain(std::get<1>(key));
+                cookie.setPath(std::get<2>(key));
+                store->deleteCookie(cookie);
+                mirror_.erase(key);
+                order_.erase(std::find(order_.begin(), order_.end(), key));
+            }
+            QTimer::singleShot(0, &context_, done);
+        });
+    }
+
+    void whenCookiesLoaded(std::function<void()> done) override {
+        if (loaded_) {
+            QTimer::singleShot(0, &context_, std::move(done));
+            return;
+        }
+        waiting_.push_back(std::move(done));
+    }
+
+    QWebEngineProfile* profile() const { return profile_; }
+
+private:
+    using Key = std::tuple<QString, QString, QString>;
+    void markLoaded() {
+        if (loaded_) return;
+        loaded_ = true;
+        for (auto& f : std::exchange(waiting_, {})) f();
+    }
+
+    QObject context_;
+    QWebEngineProfile* profile_;
+    bool owned_;
+    std::map<Key, QString> mirror_;
+    std::vector<Key> order_;
+    QTimer settle_;
+    bool loaded_ = false;
+    std::vector<std::function<void()>> waiting_;
+};
+
+// Issued by the test CA for this host: the leaf's signature verifies with
+// the CA's key and its names cover the host.
+bool issuedByTestCa(const QByteArray& caPem, const QList<QSslCertificate>& chain, const QString& host) {
+    if (caPem.isEmpty() || chain.isEmpty()) return false;
+    BIO* bio = BIO_new_mem_buf(caPem.constData(), int(caPem.size()));
+    X509* ca = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr);
+    BIO_free(bio);
+    if (!ca) return false;
+    const QByteArray der = chain.first().toDer();
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(der.constData());
+    X509* leaf = d2i_X509(nullptr, &p, long(der.size()));
+    bool ok = false;
+    if (leaf) {
+        EVP_PKEY* key = X509_get0_pubkey(ca);
+        const QByteArray h = host.toUtf8();
+        ok = key && X509_verify(leaf, key) == 1 && X509_check_host(leaf, h.constData(), size_t(h.size()), 0, nullptr) == 1;
+        X509_free(leaf);
+    }
+    X509_free(ca);
+    return ok;
+}
+
+class View;
+
+// Receives the navigation script's reports; the object is "corvane".
+class ScriptBridge final : public QObject {
+    Q_OBJECT
+public:
+    ScriptBridge(QString origin, std::function<void(const QString&, const QString&, const QString&)>* sink)
+        : origin_(std::move(origin)), sink_(sink) {}
+public slots:
+    void postMessage(const QVariantMap& message) {
+        // Only the service's own frames report; anything else is dropped.
+        if (message.value(QStringLiteral("origin")).toString() != origin_) return;
+        if (*sink_)
+            (*sink_)(sanitize(message.value(QStringLiteral("reason"))), sanitize(message.value(QStringLiteral("host"))),
+                     sanitize(message.value(QStringLiteral("path"))));
+    }
+
+private:
+    static QString sanitize(const QVariant& v) {
+        if (!v.isValid() || v.typeId() != QMetaType::QString) return QStringLiteral("?");
+        QString out;
+        for (const QChar ch : v.toString()) {
+            if (out.size() >= 200) break;
+            if (ch.category() == QChar::Other_Control || ch == QChar(0x2028) || ch == QChar(0x2029)) continue;
+            out.append(ch);
+        }
+        return out;
+    }
+    QString origin_;
+    std::function<void(const QString&, const QString&, const QString&)>* sink_;
+};
+
+class Page final : public QWebEnginePage {
+public:
+    Page(View* view, QWebEngineProfile* profile, bool isPopup, QObject* parent);
+protected:
+    QWebEnginePage* createWindow(WebWindowType type) override;
+private:
+    View* view_;
+    bool isPopup_;
+};
+
+const char* kNavigationScript = R"JS(
+(function () {
+  if (window.__corvaneNav) return;
+  window.__corvaneNav = true;
+  var push = history.pushState, replace = history.replaceState, bridge = null, queue = [];
+  function send(m) { try { if (bridge) bridge.postMessage(m); else queue.push(m); } catch (e) {} }
+  function notify(reason) {
+    try {
+      send({kind: "nav", reason: reason, href: String(location.href), host: String(location.host),
+            path: String(location.pathname), origin: String(location.origin)});
+    } catch (e) {}
+  }
+  history.pushState = function () { var r = push.apply(this, arguments); notify("pushState"); return r; };
+  history.replaceState = function () { var r = replace.apply(this, arguments); notify("replaceState"); return r; };
+  window.addEventListener("popstate", function () { notify("popstate"); });
+  window.addEventListener("hashchange", function () { notify("hashchange"); });
+  try {
+    new QWebChannel(qt.webChannelTransport, function (channel) {
+      bridge = channel.objects.corvane;
+      var pending = queue; queue = [];
+      pending.forEach(send);
+    });
+  } catch (e) {}
+  notify("init");
+})();
+)JS";
+
+class View final : public BrowserView {
+public:
+    View(Session& session, ViewOptions options, QWidget* parent) : session_(session), options_(std::move(options)) {
+        view_ = new QWebEngineView(parent);
+        view_->setMinimumHeight(260);
+        page_ = new Page(this, session_.profile(), false, view_);
+        setUp(page_);
+        view_->setPage(page_);
+    }
+    ~View() override {
+        // Pop-ups close with the sheet; pages go before their profile.
+        events_ = {};
+        for (auto& w : std::exchange(popups_, {}))
+            if (w) delete w.data();
+        delete view_.data();
+    }
+
+    QWidget* widget() override { return view_; }
+    void load(const QUrl& url) override { page_->load(url); }
+    QUrl url() const override { return page_->url(); }
+    std::vector<QWidget*> popupWindows() const override {
+        std::vector<QWidget*> out;
+        for (const auto& w : popups_)
+            if (w) out.push_back(w);
+        return out;
+    }
+    void setEvents(ViewEvents events) override { events_ = std::move(events); }
+
+    void setUp(QWebEnginePage* page) {
+        page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        page->settings()->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+        if (!options_.scriptOrigin.isEmpty()) {
+            if (!bridge_) bridge_ = std::make_unique<ScriptBridge>(options_.scriptOrigin, &events_.scriptNavigation);
+            auto* channel = new QWebChannel(page);
+            channel->registerObject(QStringLiteral("corvane"), bridge_.get());
+            page->setWebChannel(channel);
+            QWebEngineScript script;
+            script.setName(QStringLiteral("corvane-navigation"));
+            script.setInjectionPoint(QWebEngineScript::DocumentReady);
+            script.setRunsOnSubFrames(true);
+            script.setWorldId(QWebEngineScript::MainWorld);
+            script.setSourceCode(channelScript() + QString::fromLatin1(kNavigationScript));
+            page->scripts().insert(script);
+        }
+        QPointer<QWebEnginePage> guard(page);
+        QObject::connect(page, &QWebEnginePage::loadStarted, page, [this, guard] {
+            if (guard && events_.provisionalStarted) events_.provisionalStarted(guard->requestedUrl());
+        });
+        QObject::connect(page, &QWebEnginePage::urlChanged, page, [this](const QUrl& u) {
+            if (events_.committed) events_.committed(u);
+        });
+        QObject::connect(page, &QWebEnginePage::loadFinished, page, [this, guard](bool ok) {
+            if (!guard) return;
+            if (ok) {
+                if (events_.finished) events_.finished(guard->url());
+            } else if (events_.failed) {
+                events_.failed(QStringLiteral("The page could not be loaded"));
+            }
+        });
+        QObject::connect(page, &QWebEnginePage::certificateError, page, [this](const QWebEngineCertificateError& e) {
+            auto error = e;
+            if (issuedByTestCa(options_.testCaPem, error.certificateChain(), error.url().host())) error.acceptCertificate();
+            else error.rejectCertificate();
+        });
+    }
+
+    QWebEnginePage* makePopup() {
+        auto* window = new QWidget(view_->window(), Qt::Window);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setWindowTitle(QStringLiteral("Sign in"));
+        window->resize(500, 700);
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* popupView = new QWebEngineView(window);
+        auto* page = new Page(this, session_.profile(), true, popupView);
+        setUp(page);
+        popupView->setPage(page);
+        layout->addWidget(popupView);
+        auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), window);
+        closeKey->setContext(Qt::WindowShortcut);
+        QObject::connect(closeKey, &QShortcut::activated, window, &QWidget::close);
+        QObject::connect(page, &QWebEnginePage::windowCloseRequested, window, &QWidget::close);
+        QObject::connect(window, &QObject::destroyed, view_, [this] {
+            popups_.erase(std::remove_if(popups_.begin(), popups_.end(), [](const QPointer<QWidget>& w) { return !w; }),
+                          popups_.end());
+            if (events_.popupClosed) events_.popupClosed();
+        });
+        if (const QScreen* screen = window->screen()) {
+            const QRect area = screen->availableGeometry();
+            window->move(area.center() - QPoint(250, 350));
+        }
+        popups_.push_back(window);
+        window->show();
+        window->raise();
+        window->activateWindow();
+        QPointer<QWebEnginePage> guard(page);
+        QTimer::singleShot(0, page, [this, guard] {
+            if (guard && events_.popupOpened) events_.popupOpened(guard->requestedUrl());
+        });
+        return page;
+    }
+
+private:
+    static QString channelScript() {
+        QFile f(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()) + QLatin1Char('\n');
+    }
+
+    Session& session_;
+    ViewOptions options_;
+    ViewEvents events_;
+    QPointer<QWebEngineView> view_;
+    Page* page_ = nullptr;
+    std::unique_ptr<ScriptBridge> bridge_;
+    std::vector<QPointer<QWidget>> popups_;
+};
+
+Page::Page(View* view, QWebEngineProfile* profile, bool isPopup, QObject* parent)
+    : QWebEnginePage(profile, parent), view_(view), isPopup_(isPopup) {
+    // The main page may not close the sheet's window; pop-ups close their own.
+    (void)isPopup_;
+}
+
+QWebEnginePage* Page::createWindow(WebWindowType) { return view_->makePopup(); }
+
+class EngineModule final : public Module {
+public:
+    BrowserSession& persistentSession(const QString& storagePath) override {
+        if (!persistent_) {
+            makePrivateFolder(storagePath);
+            makePrivateFolder(storagePath + QStringLiteral("/cache"));
+            // Owned by the application object: it goes before the engine does.
+            auto* profile = new QWebEngineProfile(QStringLiteral("corvane"), QCoreApplication::instance());
+            profile->setPersistentStoragePath(storagePath);
+            profile->setCachePath(storagePath + QStringLiteral("/cache"));
+            profile->setPersistentCookiesPolicy(QWebEngineProfile::ForcePersistentCookies);
+            persistent_ = std::make_unique<Session>(profile, false);
+            QObject::connect(QCoreApplication::instance(), &QObject::destroyed, [this] { persistent_.reset(); });
+        }
+        return *persistent_;
+    }
+    BrowserSession* openedPersistentSession() override { return persistent_.get(); }
+    std::unique_ptr<BrowserSession> offTheRecordSession() override {
+        return std::make_unique<Session>(new QWebEngineProfile(), true);
+    }
+    std::unique_ptr<BrowserView> createView(BrowserSession& session, ViewOptions options, QWidget* parent) override {
+        return std::make_unique<View>(static_cast<Session&>(session), std::move(options), parent);
+    }
+    void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)> log) override {
+        logSink() = std::move(log);
+    }
+
+private:
+    std::unique_ptr<Session> persistent_;
+};
+
+}  // namespace
+
+}  // namespace corvane::webview
+
+extern "C" corvane::webview::Module* corvaneWebViewModule() {
+    static corvane::webview::EngineModule module;
+    return &module;
+}
+
+#include "WebViewModule.moc"
