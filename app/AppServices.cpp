@@ -16,6 +16,8 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/menubar/MenuBarPreferences.h"
+#include "shared/overview/ComputerNameCache.h"
+#include "shared/overview/OverviewLayout.h"
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
@@ -109,6 +111,8 @@ AppServices::AppServices()
         .connectionAudit = privacyAudit.get(),
     });
     router = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
+    overviewLayout = std::make_unique<OverviewLayoutStore>(CorvaneStorageContext::current().standardDefaults());
+    computerName = std::make_unique<ComputerNameCache>();
     popoverContent = std::make_unique<MenuBarPopoverContent>(MenuBarContentView::Sources{
         .store = store,
         .prefs = menuBar,
@@ -149,6 +153,10 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .syncDaemon = syncDaemon.get(),
                 .diagnosticsLog = &diagnosticsLog->store(),
                 .usageHistory = &UsageHistoryRepository::shared(),
+                .sortPreferences = windowPreferences.get(),
+                .hourlyUsage = &hourlyUsage,
+                .overviewLayout = overviewLayout.get(),
+                .computerName = computerName.get(),
                 .privacyAudit = privacyAudit.get(),
                 .relayPublisher = relayPublisher.get(),
             },

@@ -37,7 +37,9 @@ class QApplication;
 
 namespace corvane {
 
+class ComputerNameCache;
 class HourlyUsageStore;
+class OverviewLayoutStore;
 class MenuBarPreferences;
 class ProviderSortPreferenceStore;
 class ProviderStore;
@@ -100,6 +102,9 @@ public:
     std::unique_ptr<LocalNetworkServicesStarter> localNetwork;
     std::unique_ptr<AppLifecycle> lifecycle;
     std::unique_ptr<CorvaneWindowRouter> router;
+    // What the user arranged on the Overview, and this computer's name for it.
+    std::unique_ptr<OverviewLayoutStore> overviewLayout;
+    std::unique_ptr<ComputerNameCache> computerName;
 
     MainWindowServices mainWindowServices(UpdaterController* updater);
     BackgroundPublisherDelegate::Services backgroundServices();

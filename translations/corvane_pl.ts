@@ -751,6 +751,205 @@
         </message>
     </context>
     <context>
+        <name>Overview</name>
+        <message>
+            <source> / mo</source>
+            <translation> / mies.</translation>
+        </message>
+        <message>
+            <source>%1% of budget</source>
+            <translation>%1% budżetu</translation>
+        </message>
+        <message>
+            <source>(price not set)</source>
+            <translation>(cena nieustawiona)</translation>
+        </message>
+        <message>
+            <source>API spend</source>
+            <translation>Wydatki API</translation>
+        </message>
+        <message>
+            <source>Budget</source>
+            <translation>Budżet</translation>
+        </message>
+        <message>
+            <source>Connect a provider</source>
+            <translation>Połącz dostawcę</translation>
+        </message>
+        <message>
+            <source>Connect a provider to start tracking limits and spend.</source>
+            <translation>Połącz dostawcę, aby zacząć śledzić limity i wydatki.</translation>
+        </message>
+        <message>
+            <source>Corvane can launch automatically when you sign in to this computer, so it keeps tracking your usage after a restart.</source>
+            <translation>Corvane może uruchamiać się automatycznie po zalogowaniu na tym komputerze, aby dalej śledzić użycie po restarcie.</translation>
+        </message>
+        <message>
+            <source>Corvane could not turn this on automatically. You can still enable it in Settings &gt; Start at login.</source>
+            <translation>Corvane nie mógł tego włączyć automatycznie. Nadal możesz to włączyć w Ustawienia &gt; Uruchamianie przy logowaniu.</translation>
+        </message>
+        <message>
+            <source>Cost monitoring</source>
+            <translation>Monitorowanie kosztów</translation>
+        </message>
+        <message>
+            <source>Current costs</source>
+            <translation>Bieżące koszty</translation>
+        </message>
+        <message>
+            <source>Customize</source>
+            <translation>Dostosuj</translation>
+        </message>
+        <message>
+            <source>Customize Overview</source>
+            <translation>Dostosuj przegląd</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Done editing layout</source>
+            <translation>Zakończ edycję układu</translation>
+        </message>
+        <message>
+            <source>Edit layout</source>
+            <translation>Edytuj układ</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>Włącz</translation>
+        </message>
+        <message>
+            <source>Extra credits</source>
+            <translation>Dodatkowe środki</translation>
+        </message>
+        <message>
+            <source>Live limits come from each provider's own usage data.</source>
+            <translation>Bieżące limity pochodzą z danych o użyciu każdego dostawcy.</translation>
+        </message>
+        <message>
+            <source>Manage monitoring</source>
+            <translation>Zarządzaj monitorowaniem</translation>
+        </message>
+        <message>
+            <source>Month-end forecast</source>
+            <translation>Prognoza na koniec miesiąca</translation>
+        </message>
+        <message>
+            <source>Monthly spend</source>
+            <translation>Wydatki miesięczne</translation>
+        </message>
+        <message>
+            <source>Most at risk</source>
+            <translation>Największe ryzyko</translation>
+        </message>
+        <message>
+            <source>No API accounts connected.</source>
+            <translation>Brak połączonych kont API.</translation>
+        </message>
+        <message>
+            <source>No extra usage or banked resets reported.</source>
+            <translation>Nie zgłoszono dodatkowego użycia ani zapasowych resetów.</translation>
+        </message>
+        <message>
+            <source>No providers connected</source>
+            <translation>Brak połączonych dostawców</translation>
+        </message>
+        <message>
+            <source>No spend reported yet.</source>
+            <translation>Nie zgłoszono jeszcze wydatków.</translation>
+        </message>
+        <message>
+            <source>No subscriptions connected.</source>
+            <translation>Brak połączonych subskrypcji.</translation>
+        </message>
+        <message>
+            <source>No usage windows reported yet.</source>
+            <translation>Nie zgłoszono jeszcze okien użycia.</translation>
+        </message>
+        <message>
+            <source>Not now</source>
+            <translation>Nie teraz</translation>
+        </message>
+        <message>
+            <source>Open read-only details for %1</source>
+            <translation>Otwórz szczegóły (tylko do odczytu): %1</translation>
+        </message>
+        <message>
+            <source>Overview column layout</source>
+            <translation>Układ kolumn przeglądu</translation>
+        </message>
+        <message>
+            <source>Overview columns</source>
+            <translation>Kolumny przeglądu</translation>
+        </message>
+        <message>
+            <source>Pace unavailable</source>
+            <translation>Tempo niedostępne</translation>
+        </message>
+        <message>
+            <source>Refresh provider usage</source>
+            <translation>Odśwież użycie dostawców</translation>
+        </message>
+        <message>
+            <source>Refreshes provider usage</source>
+            <translation>Odświeża użycie dostawców</translation>
+        </message>
+        <message>
+            <source>Shows provider usage, history, and reset details</source>
+            <translation>Pokazuje użycie dostawcy, historię i szczegóły resetów</translation>
+        </message>
+        <message>
+            <source>Sort by</source>
+            <translation>Sortuj według</translation>
+        </message>
+        <message>
+            <source>Spend</source>
+            <translation>Wydatki</translation>
+        </message>
+        <message>
+            <source>Stale</source>
+            <translation>Nieaktualne</translation>
+        </message>
+        <message>
+            <source>Start Corvane automatically?</source>
+            <translation>Uruchamiać Corvane automatycznie?</translation>
+        </message>
+        <message>
+            <source>Subscription usage</source>
+            <translation>Użycie subskrypcji</translation>
+        </message>
+        <message>
+            <source>Subscriptions fixed · API + extra: see groups below</source>
+            <translation>Subskrypcje stałe · API + dodatkowe: zobacz grupy niżej</translation>
+        </message>
+        <message>
+            <source>Sync</source>
+            <translation>Synchronizacja</translation>
+        </message>
+        <message>
+            <source>Track your AI limits across subscriptions, extra credits, and API spend.</source>
+            <translation>Śledź limity AI w subskrypcjach, dodatkowych środkach i wydatkach API.</translation>
+        </message>
+        <message>
+            <source>cost monitoring · subscriptions %1 · API %2</source>
+            <translation>monitorowanie kosztów · subskrypcje %1 · API %2</translation>
+        </message>
+        <message>
+            <source>estimate</source>
+            <translation>szacunek</translation>
+        </message>
+        <message>
+            <source>extra</source>
+            <translation>dodatkowe</translation>
+        </message>
+        <message>
+            <source>~%1 by month end</source>
+            <translation>~%1 na koniec miesiąca</translation>
+        </message>
+    </context>
+    <context>
         <name>PasteChatGptTokenSheet</name>
         <message>
             <source> chars</source>
@@ -2147,10 +2346,48 @@
         </message>
     </context>
     <context>
+        <name>corvane::OverviewCustomizeSheet</name>
+        <message>
+            <source>Auto adapts between one and three columns as the window changes size.</source>
+            <translation>Tryb automatyczny dopasowuje od jednej do trzech kolumn do rozmiaru okna.</translation>
+        </message>
+        <message>
+            <source>Columns</source>
+            <translation>Kolumny</translation>
+        </message>
+        <message>
+            <source>Connect a provider to arrange its position.</source>
+            <translation>Połącz dostawcę, aby ustalić jego pozycję.</translation>
+        </message>
+        <message>
+            <source>Customize Overview</source>
+            <translation>Dostosuj przegląd</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Reset</source>
+            <translation>Resetuj</translation>
+        </message>
+    </context>
+    <context>
         <name>corvane::PaceProgressBar</name>
         <message>
             <source>Usage progress</source>
             <translation>Postęp użycia</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::SpendChart</name>
+        <message>
+            <source>14 days</source>
+            <translation>14 dni</translation>
+        </message>
+        <message>
+            <source>Spend, last 14 days</source>
+            <translation>Wydatki, ostatnie 14 dni</translation>
         </message>
     </context>
 </TS>

@@ -5,10 +5,14 @@
 
 namespace corvane {
 
+class ComputerNameCache;
 class CorvaneDeepLinkRouter;
 class CorvaneWindowRouter;
 class DiagnosticsLogStore;
+class HourlyUsageStore;
 class MenuBarPreferences;
+class OverviewLayoutStore;
+class ProviderSortPreferenceStore;
 class PrivacyAuditLog;
 class ProviderStore;
 class RelayPublisher;
@@ -29,6 +33,10 @@ struct ScreenServices {
     sync::SyncDaemonController* syncDaemon = nullptr;
     DiagnosticsLogStore* diagnosticsLog = nullptr;
     UsageHistoryRepository* usageHistory = nullptr;
+    ProviderSortPreferenceStore* sortPreferences = nullptr;
+    HourlyUsageStore* hourlyUsage = nullptr;
+    OverviewLayoutStore* overviewLayout = nullptr;
+    ComputerNameCache* computerName = nullptr;
     PrivacyAuditLog* privacyAudit = nullptr;
     RelayPublisher* relayPublisher = nullptr;
 };

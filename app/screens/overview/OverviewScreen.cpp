@@ -1,8 +1,521 @@
 #include "app/screens/overview/OverviewScreen.h"
 
+#include <QActionGroup>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGraphicsOpacityEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QThreadPool>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/Autostart.h"
+#include "app/DeepLinks.h"
+#include "app/WindowRouter.h"
+#include "app/sync/SyncHostNames.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "app/screens/overview/OverviewCustomizeSheet.h"
+#include "app/screens/overview/OverviewSections.h"
+#include "app/screens/overview/OverviewTiles.h"
+#include "app/screens/today/TodayView.h"
+#include "app/services/ShellServices.h"
+#include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KitPalette.h"
+#include "shared/naming/CanonicalWindowIdentity.h"
+#include "shared/overview/OverviewGrid.h"
+#include "shared/store/ProviderStore.h"
+#include "shared/surfaces/ProviderSortPreferenceStore.h"
+#include "shared/today/TodayInputModel.h"
+#include "shared/today/TodayPresentationModel.h"
+
 namespace corvane {
 
-// Not built yet: a null screen makes the window show its placeholder.
-QWidget* makeOverviewScreen(const ScreenServices&, QWidget*) { return nullptr; }
+namespace {
+
+using overview_kit::label;
+using TS = today_kit::TextStyle;
+
+QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QHBoxLayout* row(QWidget* host, int spacing) {
+    auto* h = new QHBoxLayout(host);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(spacing);
+    return h;
+}
+
+QToolButton* smallButton(const char* symbol, const QString& title, const QString& accessible) {
+    auto* b = new QToolButton;
+    b->setIcon(platform::Symbols::icon(QString::fromLatin1(symbol)));
+    b->setToolTip(title);
+    b->setAccessibleName(accessible);
+    b->setAutoRaise(false);
+    // Themes without the glyph still get a readable button.
+    if (b->icon().isNull()) b->setText(title);
+    return b;
+}
+
+// A framed card in a fill tinted with a colour role.
+QWidget* tintedFrame(QWidget* content, KitTint fill, KitTint stroke, int padding, const char* name) {
+    auto* card = new CardChrome;
+    card->setObjectName(QString::fromLatin1(name));
+    card->setFill(kit::color(fill, card->palette()));
+    card->setStroke(kit::color(stroke, card->palette()));
+    card->contentLayout()->setContentsMargins(padding, padding, padding, padding);
+    card->setContent(content);
+    return card;
+}
+
+}  // namespace
+
+OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
+    : QScrollArea(parent), services_(std::move(services)), ticker_(new QTimer(this)) {
+    setObjectName(QStringLiteral("overview-screen"));
+    setWidgetResizable(true);
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    model_ = std::make_unique<OverviewViewModel>(services_.model, now);
+    connect(model_.get(), &OverviewViewModel::changed, this, [this] {
+        // Many changes come in a burst (a refresh commits several); draw once.
+        QMetaObject::invokeMethod(this, &OverviewScreen::rebuild, Qt::QueuedConnection);
+    });
+    ticker_->setInterval(60'000);
+    connect(ticker_, &QTimer::timeout, this, [this] { model_->setNow(dateNow()); });
+    ticker_->start();
+
+    // The day store's queue is read off the GUI thread.
+    QPointer<OverviewScreen> self(this);
+    QThreadPool::globalInstance()->start([self] {
+        auto days = UsageHistoryStore::shared().allDays();
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self, days = std::move(days)]() mutable {
+                if (self) self->model_->setRecentDays(std::move(days));
+            },
+            Qt::QueuedConnection);
+    });
+
+    if (services_.checksAutostartPrompt)
+        showingAutostart_ = AutostartPromptState::shouldShow(AutostartPromptState::launchCount(),
+                                                             AutostartPromptState::hasResponded(),
+                                                             AutostartService::isEnabled());
+    rebuild();
+}
+
+OverviewScreen::~OverviewScreen() = default;
+
+void OverviewScreen::setEditingLayout(bool editing) {
+    editing_ = editing;
+    rebuild();
+}
+
+void OverviewScreen::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    const int width = viewport()->width() - 40;
+    if (OverviewGrid::columnCount(model_->layout().layoutOption(), width) != columns_) rebuild();
+}
+
+void OverviewScreen::rebuild() {
+    const int scroll = verticalScrollBar() ? verticalScrollBar()->value() : 0;
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("overview-content"));
+    auto* v = new QVBoxLayout(content_);
+    v->setContentsMargins(20, 20, 20, 20);
+    v->setSpacing(11);
+    v->addWidget(header());
+    if (showingAutostart_) v->addWidget(autostartBanner());
+    if (!model_->anyUsageData()) v->addWidget(emptyState());
+
+    // The Today sections over this computer's own providers.
+    std::vector<Provider> enabled;
+    for (const auto& p : model_->orderedProviders())
+        if (p.enabled) enabled.push_back(p);
+    const TodayInput input = TodayInput::fromLocalProviders(enabled, model_->now(), {}, 900);
+    const auto catalog = input.windowDisplayCatalog();
+    if (!reconciledOnce_ || catalog != reconciledCatalog_) {
+        reconciledOnce_ = true;
+        reconciledCatalog_ = catalog;
+        model_->sort().reconcileWindows(catalog);
+    }
+    const TodayPresentationModel today(input, model_->now(), std::numeric_limits<std::int64_t>::max(), 6,
+                                       model_->sort().windowSelection().value_or(WindowDisplaySelection{}));
+    const bool redacted = model_->privacy().hideMoney;
+    auto select = [this](const std::string& key) { openProviderByKey(key); };
+    auto* first = new TodayView(today, {TodaySectionID::needsAttention, TodaySectionID::availableNow}, true, redacted,
+                                select);
+    first->setObjectName(QStringLiteral("overview-today-first"));
+    v->addWidget(first);
+    auto* second = new TodayView(
+        today, {TodaySectionID::recentlyChanged, TodaySectionID::quotaWallet, TodaySectionID::spendThisMonth}, false,
+        redacted, select);
+    second->setObjectName(QStringLiteral("overview-today-second"));
+    // The local coding-assistant card goes between the two views once it exists.
+    v->addWidget(second);
+    v->addWidget(grid());
+    v->addSpacing(8);
+    v->addWidget(footer());
+    v->addStretch();
+    setWidget(content_);  // deletes the previous content
+    if (verticalScrollBar()) verticalScrollBar()->setValue(scroll);
+}
+
+QWidget* OverviewScreen::header() {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("overview-header"));
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+
+    auto* titleRow = new QWidget;
+    auto* h = row(titleRow, 6);
+    auto* title = overview_kit::figure(QStringLiteral("Corvane"), 22);
+    h->addWidget(title);
+    h->addStretch();
+
+    auto* edit = new QToolButton;
+    edit->setObjectName(QStringLiteral("overview-edit-layout"));
+    edit->setIcon(platform::Symbols::icon(editing_ ? QStringLiteral("checkmark.circle") : QStringLiteral("square.and.pencil")));
+    edit->setText(editing_ ? tr("Done") : tr("Edit layout"));
+    edit->setToolButtonStyle(editing_ || edit->icon().isNull() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    edit->setToolTip(tr("Edit layout"));
+    edit->setAccessibleName(editing_ ? tr("Done editing layout") : tr("Edit layout"));
+    connect(edit, &QToolButton::clicked, this, [this] { setEditingLayout(!editing_); });
+    h->addWidget(edit);
+
+    auto* sort = new QToolButton;
+    sort->setObjectName(QStringLiteral("overview-sort-menu"));
+    const auto current = model_->sort().order();
+    sort->setIcon(platform::Symbols::icon(q(provider_sort_order::systemImage(current))));
+    sort->setToolTip(tr("Sort by"));
+    sort->setAccessibleName(tr("Sort by"));
+    sort->setPopupMode(QToolButton::InstantPopup);
+    if (sort->icon().isNull()) sort->setText(q(provider_sort_order::label(current)));
+    auto* menu = new QMenu(sort);
+    auto* group = new QActionGroup(menu);
+    for (auto order : provider_sort_order::allCases()) {
+        auto* action = menu->addAction(q(provider_sort_order::label(order)));
+        action->setCheckable(true);
+        action->setChecked(order == current);
+        action->setData(QString::fromStdString(provider_sort_order::rawValue(order)));
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, order] {
+            // The store writes only when the order changes.
+            if (model_->sort().order() != order) model_->sort().setOrder(order);
+        });
+    }
+    sort->setMenu(menu);
+    h->addWidget(sort);
+
+    auto* columns = new QWidget;
+    columns->setObjectName(QStringLiteral("overview-columns"));
+    columns->setAccessibleName(tr("Overview columns"));
+    columns->setToolTip(tr("Overview column layout"));
+    auto* ch = row(columns, 0);
+    auto* buttons = new QButtonGroup(columns);
+    for (auto option : overview_layout_option::allCases()) {
+        auto* b = new QPushButton(q(overview_layout_option::label(option)));
+        b->setCheckable(true);
+        b->setChecked(option == model_->layout().layoutOption());
+        buttons->addButton(b);
+        ch->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, option] { model_->layout().setLayoutOption(option); });
+    }
+    h->addWidget(columns);
+
+    auto* customize = smallButton("slider.horizontal.3", tr("Customize Overview"), tr("Customize"));
+    customize->setObjectName(QStringLiteral("overview-customize"));
+    connect(customize, &QToolButton::clicked, this, [this] { openCustomize(); });
+    h->addWidget(customize);
+    v->addWidget(titleRow);
+
+    v->addWidget(label(tr("Track your AI limits across subscriptions, extra credits, and API spend."), TS::subheadline,
+                       QFont::Normal, {KitColor::secondary, 1}, true));
+    auto* insight = label(q(model_->insightText()), TS::body, QFont::DemiBold, {KitColor::primary, 1}, true);
+    insight->setObjectName(QStringLiteral("overview-insight"));
+    v->addWidget(insight);
+
+    auto* status = new QWidget;
+    auto* sh = row(status, 6);
+    sh->addWidget(new today_kit::SymbolView("clock.arrow.circlepath", TS::caption2, {KitColor::accent, 1}));
+    auto* refreshLine = label(model_->refreshStatusText(), TS::caption, QFont::Normal, {KitColor::secondary, 1});
+    refreshLine->setObjectName(QStringLiteral("overview-refresh-status"));
+    sh->addWidget(refreshLine);
+    if (model_->anyProviderError()) {
+        auto* pill = overview_kit::statusPill(tr("Stale"), StatusPillTone::orange);
+        pill->setObjectName(QStringLiteral("overview-stale-pill"));
+        sh->addWidget(pill);
+    }
+    sh->addStretch();
+    v->addSpacing(2);
+    v->addWidget(status);
+    return w;
+}
+
+QWidget* OverviewScreen::autostartBanner() {
+    auto* body = new QWidget;
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(10);
+    auto* top = new QWidget;
+    auto* h = row(top, 10);
+    h->addWidget(new today_kit::SymbolView("power.circle", TS::body, {KitColor::accent, 1}), 0, Qt::AlignTop);
+    auto* texts = new QWidget;
+    auto* tv = new QVBoxLayout(texts);
+    tv->setContentsMargins(0, 0, 0, 0);
+    tv->setSpacing(2);
+    tv->addWidget(label(tr("Start Corvane automatically?"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    tv->addWidget(label(tr("Corvane can launch automatically when you sign in to this computer, so it keeps tracking "
+                           "your usage after a restart."),
+                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
+    if (autostartMessage_) {
+        auto* m = label(*autostartMessage_, TS::caption, QFont::Normal, {KitColor::systemOrange, 1}, true);
+        m->setObjectName(QStringLiteral("overview-autostart-prompt-message"));
+        tv->addWidget(m);
+    }
+    h->addWidget(texts, 1);
+    v->addWidget(top);
+    auto* actions = new QWidget;
+    auto* ah = row(actions, 8);
+    ah->addStretch();
+    auto* notNow = new QPushButton(tr("Not now"));
+    notNow->setObjectName(QStringLiteral("overview-autostart-prompt-dismiss"));
+    connect(notNow, &QPushButton::clicked, this, [this] {
+        AutostartPromptState::markResponded();
+        showingAutostart_ = false;
+        rebuild();
+    });
+    auto* enable = new QPushButton(tr("Enable"));
+    enable->setObjectName(QStringLiteral("overview-autostart-prompt-enable"));
+    enable->setDefault(true);
+    connect(enable, &QPushButton::clicked, this, [this] {
+        const bool ok = services_.enableAutostart ? services_.enableAutostart()
+                                                  : !AutostartService::setEnabled(true).has_value();
+        AutostartPromptState::markResponded();
+        if (ok) {
+            showingAutostart_ = false;
+        } else {
+            autostartMessage_ = tr("Corvane could not turn this on automatically. You can still enable it in "
+                                   "Settings > Start at login.");
+        }
+        rebuild();
+    });
+    ah->addWidget(notNow);
+    ah->addWidget(enable);
+    v->addWidget(actions);
+    return tintedFrame(body, {KitColor::accent, 0.12}, {KitColor::accent, 0.0}, 12, "overview-autostart-prompt-banner");
+}
+
+QWidget* OverviewScreen::emptyState() {
+    auto* body = new QWidget;
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(14);
+    auto* top = new QWidget;
+    auto* h = row(top, 10);
+    h->addWidget(new today_kit::SymbolView("link.badge.plus", TS::title3, {KitColor::accent, 1}));
+    auto* texts = new QWidget;
+    auto* tv = new QVBoxLayout(texts);
+    tv->setContentsMargins(0, 0, 0, 0);
+    tv->setSpacing(2);
+    tv->addWidget(label(tr("No providers connected"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    tv->addWidget(label(tr("Connect a provider to start tracking limits and spend."), TS::caption, QFont::Normal,
+                        {KitColor::secondary, 1}, true));
+    h->addWidget(texts, 1);
+    v->addWidget(top);
+    auto* connectButton = new QPushButton(platform::Symbols::icon(QStringLiteral("plus.circle")), tr("Connect a provider"));
+    connectButton->setObjectName(QStringLiteral("overview-connect-provider"));
+    connectButton->setAccessibleName(connectButton->text());
+    connectButton->setDefault(true);
+    connect(connectButton, &QPushButton::clicked, this, [this] {
+        if (services_.selectSection) services_.selectSection(QStringLiteral("providers"));
+    });
+    v->addWidget(connectButton, 0, Qt::AlignLeft);
+    return tintedFrame(body, {KitColor::primary, 0.0}, {KitColor::accent, 0.2}, 18, "overview-empty-state");
+}
+
+QWidget* OverviewScreen::sectionView(OverviewSection section) {
+    const OpenProvider open = services_.openDetail;
+    auto inCard = [](QWidget* content, const char* name) {
+        auto* card = new CardChrome;
+        card->setObjectName(QString::fromLatin1(name));
+        card->setContent(content);
+        return card;
+    };
+    switch (section) {
+        case OverviewSection::subscriptionUsage:
+            return inCard(makeSubscriptionSection(*model_, services_.hourlyUsage, open), "overview-section-subscriptionUsage");
+        case OverviewSection::monthToDate: {
+            auto* pair = new QWidget;
+            pair->setObjectName(QStringLiteral("overview-section-monthToDate"));
+            auto* h = row(pair, 11);
+            const auto& hidden = model_->layout().hiddenTiles();
+            if (!hidden.count(OverviewTile::spend)) h->addWidget(makeSpendTile(*model_), 1);
+            if (!hidden.count(OverviewTile::sync))
+                h->addWidget(makeSyncTile(*model_,
+                                          [this] {
+                                              if (services_.refresh) services_.refresh->run();
+                                          }),
+                             1);
+            return pair;
+        }
+        case OverviewSection::budget: {
+            auto* card = makeBudgetCard(model_->budgetCard(), [this] {
+                if (services_.selectSection) services_.selectSection(QStringLiteral("settings"));
+            });
+            card->setObjectName(QStringLiteral("overview-section-budget"));
+            return card;
+        }
+        case OverviewSection::extraCredits:
+            return inCard(makeExtraCreditsSection(*model_), "overview-section-extraCredits");
+        case OverviewSection::apiSpend:
+            return inCard(makeApiSpendSection(*model_, open), "overview-section-apiSpend");
+    }
+    return new QWidget;
+}
+
+QWidget* OverviewScreen::grid() {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("overview-grid"));
+    auto* g = new QGridLayout(w);
+    g->setContentsMargins(0, 0, 0, 0);
+    g->setSpacing(OverviewGrid::spacing);
+    auto& layout = model_->layout();
+    columns_ = OverviewGrid::columnCount(layout.layoutOption(), std::max(viewport()->width() - 40, 1));
+    for (int c = 0; c < columns_; ++c) g->setColumnStretch(c, 1);
+    int index = 0;
+    auto place = [&](QWidget* cell) {
+        g->addWidget(cell, index / columns_, index % columns_, Qt::AlignTop);
+        ++index;
+    };
+    if (layout.isTileVisible(OverviewTile::heroGauge))
+        if (auto* hero = makeHeroGaugeTile(*model_, services_.hourlyUsage, services_.openDetail)) place(hero);
+    const OverviewGrid::Facts facts{model_->anyUsageData(), model_->budgetMonitoringOn(), model_->store().privacy(),
+                                    layout.hiddenTiles()};
+    const auto cells = OverviewGrid::cells(layout.order(), layout.hidden(), editing_, facts);
+    for (const auto& cell : cells) {
+        QWidget* view = sectionView(cell.section);
+        if (!editing_) {
+            place(view);
+            continue;
+        }
+        auto* holder = new QWidget;
+        holder->setObjectName(QStringLiteral("overview-edit-") + q(overview_section::rawValue(cell.section)));
+        auto* hv = new QVBoxLayout(holder);
+        hv->setContentsMargins(0, 0, 0, 0);
+        hv->setSpacing(6);
+        auto* editRow = new QWidget;
+        auto* eh = row(editRow, 8);
+        const QString title = q(overview_section::displayTitle(cell.section));
+        eh->addWidget(label(title, TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
+        if (!cell.active) eh->addWidget(label(QStringLiteral("\u00b7 inactive"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
+        eh->addStretch();
+        const auto section = cell.section;
+        auto* up = smallButton("chevron.up", "Move " + title + " up", "Move " + title + " up");
+        up->setObjectName(QStringLiteral("move-up"));
+        up->setEnabled(layout.canMove(section, -1));
+        connect(up, &QToolButton::clicked, this, [this, section] { model_->layout().move(section, -1); });
+        auto* down = smallButton("chevron.down", "Move " + title + " down", "Move " + title + " down");
+        down->setObjectName(QStringLiteral("move-down"));
+        down->setEnabled(layout.canMove(section, 1));
+        connect(down, &QToolButton::clicked, this, [this, section] { model_->layout().move(section, 1); });
+        const bool isHidden = !layout.isVisible(section);
+        auto* eye = smallButton(isHidden ? "eye.slash" : "eye", (isHidden ? "Show " : "Hide ") + title,
+                                (isHidden ? "Show " : "Hide ") + title);
+        eye->setObjectName(QStringLiteral("toggle-visibility"));
+        connect(eye, &QToolButton::clicked, this, [this, section] { model_->layout().toggleVisibility(section); });
+        eh->addWidget(up);
+        eh->addWidget(down);
+        eh->addWidget(eye);
+        hv->addWidget(editRow);
+        // Only the edit row reacts in edit mode.
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        if (cell.dimmed) {
+            auto* effect = new QGraphicsOpacityEffect(view);
+            effect->setOpacity(0.35);
+            view->setGraphicsEffect(effect);
+        }
+        hv->addWidget(view);
+        place(holder);
+    }
+    return w;
+}
+
+QWidget* OverviewScreen::footer() {
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("overview-footer"));
+    auto* v = new QVBoxLayout(w);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto* version = label(QStringLiteral("Corvane ") + OverviewFigures::appShortVersionString(services_.version),
+                          TS::caption2, QFont::Normal, {KitColor::secondary, 1});
+    version->setObjectName(QStringLiteral("overview-footer-version"));
+    v->addWidget(version);
+    return w;
+}
+
+void OverviewScreen::openCustomize() {
+    OverviewCustomizeSheet sheet(model_->store().providers(), model_->layout(), this);
+    sheet.exec();
+}
+
+void OverviewScreen::openProviderByKey(const std::string& key) {
+    for (const auto& p : model_->store().providers()) {
+        const std::string k = CanonicalWindowIdentity::providerKey(p.slug).value_or(p.slug);
+        if (k == key) {
+            if (services_.openDetail) services_.openDetail(p);
+            return;
+        }
+    }
+}
+
+}  // namespace corvane
+
+namespace corvane {
+
+QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
+    if (!s.store || !s.menuBar || !s.sortPreferences || !s.overviewLayout) return nullptr;
+    auto* links = s.links;
+    auto* router = s.router;
+    // Deferred: switching sections deletes the screen that asked.
+    auto route = [links, router](CorvaneDeepLinkRoute r) {
+        if (!links) return;
+        QTimer::singleShot(0, links, [links, router, r] {
+            links->apply(r);
+            if (router) router->showMainWindow(std::nullopt);
+        });
+    };
+    OverviewScreen::Services services{
+        .model = {.store = *s.store,
+                  .layout = *s.overviewLayout,
+                  .sort = *s.sortPreferences,
+                  .menuBar = *s.menuBar,
+                  .computerName = s.computerName,
+                  .standardDefaults = CorvaneStorageContext::current().standardDefaults(),
+                  .displayHostName = [](std::string_view n) { return sync::displayHostName(n); }},
+        .refresh = s.refresh,
+        .hourlyUsage = s.hourlyUsage,
+        .selectSection =
+            [route](const QString& raw) {
+                route(CorvaneDeepLinkRoute::of(raw == QStringLiteral("settings") ? CorvaneDeepLinkRoute::Kind::settings
+                                                                                 : CorvaneDeepLinkRoute::Kind::providers));
+            },
+        // The detail sheet lives with the providers screen.
+        .openDetail = [route](const Provider& p) { route(CorvaneDeepLinkRoute::provider(QString::fromStdString(p.slug), true)); },
+        .checksAutostartPrompt = true,
+        .enableAutostart = {},
+        .version = QCoreApplication::applicationVersion(),
+    };
+    return new OverviewScreen(std::move(services), dateNow(), parent);
+}
 
 }  // namespace corvane

@@ -1,11 +1,80 @@
 #pragma once
-// The Overview section's screen.
+// The Overview section's screen: header, start-at-login banner, empty state,
+// the two embedded Today views, the dashboard grid and the footer, redrawn
+// from its view model. Owns the minute ticker that hands `now` in.
+
+#include <QScrollArea>
+
+#include <functional>
+#include <memory>
 
 #include "app/screens/ScreenServices.h"
+#include "shared/overview/OverviewViewModel.h"
+#include "shared/surfaces/WindowDisplayCatalog.h"
 
+class QGridLayout;
+class QTimer;
+class QVBoxLayout;
 class QWidget;
 
 namespace corvane {
+
+class HourlyUsageStore;
+class StandardRefresh;
+
+class OverviewScreen : public QScrollArea {
+    Q_OBJECT
+
+public:
+    struct Services {
+        OverviewViewModel::Services model;
+        StandardRefresh* refresh = nullptr;
+        HourlyUsageStore* hourlyUsage = nullptr;
+        // Selects a section of the main window ("providers", "settings").
+        std::function<void(const QString&)> selectSection;
+        // Opens a provider's detail; none until the detail sheet exists.
+        std::function<void(const Provider&)> openDetail;
+        // Whether the start-at-login offer may appear (never under a test host).
+        bool checksAutostartPrompt = false;
+        // Where the autostart entry goes; none: the XDG default.
+        std::function<bool()> enableAutostart;
+        QString version;
+    };
+    OverviewScreen(Services services, Date now, QWidget* parent = nullptr);
+    ~OverviewScreen() override;
+
+    OverviewViewModel& model() { return *model_; }
+    bool isEditingLayout() const { return editing_; }
+    void setEditingLayout(bool editing);
+    bool showsAutostartPrompt() const { return showingAutostart_; }
+    // Rebuilds every element from the model now.
+    void rebuild();
+    int gridColumns() const { return columns_; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* header();
+    QWidget* autostartBanner();
+    QWidget* emptyState();
+    QWidget* grid();
+    QWidget* sectionView(OverviewSection section);
+    QWidget* footer();
+    void openCustomize();
+    void openProviderByKey(const std::string& key);
+
+    Services services_;
+    std::unique_ptr<OverviewViewModel> model_;
+    QTimer* ticker_;
+    QWidget* content_ = nullptr;
+    bool editing_ = false;
+    bool showingAutostart_ = false;
+    std::optional<QString> autostartMessage_;
+    int columns_ = 1;
+    std::vector<WindowDisplayCatalogEntry> reconciledCatalog_;
+    bool reconciledOnce_ = false;
+};
 
 QWidget* makeOverviewScreen(const ScreenServices& services, QWidget* parent);
 

@@ -1,0 +1,254 @@
+#include "app/screens/overview/OverviewTiles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KitPalette.h"
+#include "shared/overview/OverviewViewModel.h"
+
+namespace corvane {
+
+namespace overview_kit {
+
+QWidget* label(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint, bool wraps) {
+    auto* l = new today_kit::KitLabel(text, style, weight, tint, wraps);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // Leading texts take the room a row gives them instead of floating in it.
+    QSizePolicy policy = l->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Preferred);
+    l->setSizePolicy(policy);
+    return l;
+}
+
+QWidget* figure(const QString& text, int pointSize) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = QApplication::font();
+    f.setPointSize(pointSize);
+    f.setWeight(QFont::DemiBold);
+    l->setFont(f);
+    return l;
+}
+
+QWidget* statusPill(const QString& text, StatusPillTone tone) {
+    return new today_kit::CapsuleBadge({text, statusPillForeground(tone), statusPillBackground(tone)},
+                                       TextStyle::caption2, QFont::DemiBold, 7, 2);
+}
+
+}  // namespace overview_kit
+
+using overview_kit::label;
+using TS = today_kit::TextStyle;
+
+OverviewClickableCard::OverviewClickableCard(std::function<void()> action, QWidget* parent)
+    : CardChrome(parent), action_(std::move(action)) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void OverviewClickableCard::activate() {
+    if (action_) action_();
+}
+
+void OverviewClickableCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) activate();
+}
+
+void OverviewClickableCard::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        activate();
+        return;
+    }
+    CardChrome::keyPressEvent(event);
+}
+
+SpendChart::SpendChart(std::vector<SpendBarPoint> points, QWidget* parent)
+    : QWidget(parent), points_(std::move(points)) {
+    setFixedHeight(44);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(showsBars() ? tr("Spend, last 14 days") : tr("14 days"));
+}
+
+void SpendChart::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = rect();
+    if (!showsBars()) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(kit::color(KitColor::quaternary, palette()));
+        p.drawRoundedRect(r, 4, 4);
+        QFont f = today_kit::font(TS::caption2, QFont::Normal, font());
+        p.setFont(f);
+        p.setPen(kit::color(KitColor::secondary, palette()));
+        p.drawText(r, Qt::AlignCenter, tr("14 days"));
+        return;
+    }
+    double top = 0;
+    for (const auto& pt : points_) top = std::max(top, pt.amount);
+    const double n = static_cast<double>(points_.size());
+    const double slot = r.width() / n;
+    const double barWidth = std::max(2.0, slot * 0.7);
+    const QColor accent = kit::color(KitColor::accent, palette());
+    for (std::size_t i = 0; i < points_.size(); ++i) {
+        const double h = points_[i].amount > 0 ? std::max(1.0, r.height() * points_[i].amount / top) : 0;
+        if (h <= 0) continue;
+        const QRectF bar(r.left() + slot * static_cast<double>(i) + (slot - barWidth) / 2, r.bottom() - h, barWidth, h);
+        QLinearGradient g(bar.topLeft(), bar.bottomLeft());
+        g.setColorAt(0, accent);
+        QColor faded = accent;
+        faded.setAlphaF(0.55f);
+        g.setColorAt(1, faded);
+        p.setPen(Qt::NoPen);
+        p.setBrush(g);
+        p.drawRoundedRect(bar, 2, 2);
+    }
+}
+
+namespace {
+
+QVBoxLayout* column(QWidget* host, int spacing) {
+    auto* v = new QVBoxLayout(host);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(spacing);
+    return v;
+}
+
+QWidget* headingWithSymbol(const char* symbol, const QString& text) {
+    auto* w = new QWidget;
+    auto* h = new QHBoxLayout(w);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(5);
+    h->addWidget(new today_kit::SymbolView(symbol, TS::caption, {KitColor::secondary, 1}));
+    h->addWidget(label(text, TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
+    h->addStretch();
+    return w;
+}
+
+}  // namespace
+
+QWidget* makeSpendTile(OverviewViewModel& model) {
+    auto* card = new CardChrome;
+    card->setObjectName(QStringLiteral("overview-spend-tile"));
+    auto* body = new QWidget;
+    auto* v = column(body, 8);
+    v->addWidget(headingWithSymbol("chart.bar", QCoreApplication::translate("Overview", "Spend")));
+    v->addWidget(overview_kit::figure(model.spendAmountText(), 20));
+    v->addWidget(new SpendChart(model.recentDailySpend()));
+    auto* row = new QWidget;
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(5);
+    h->addWidget(label(model.forecastText(), TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true), 1);
+    h->addWidget(new today_kit::CapsuleBadge({QCoreApplication::translate("Overview", "estimate"),
+                                              {KitColor::accentSecondary, 1}, {KitColor::accentSecondary, 0.14}},
+                                             TS::caption2, QFont::DemiBold, 5, 2));
+    v->addWidget(row);
+    card->setContent(body);
+    return card;
+}
+
+QWidget* makeSyncTile(OverviewViewModel& model, std::function<void()> refresh) {
+    auto* card = new OverviewClickableCard(std::move(refresh));
+    card->setObjectName(QStringLiteral("overview-sync-tile"));
+    card->setAccessibleName(QCoreApplication::translate("Overview", "Refresh provider usage"));
+    card->setAccessibleDescription(QCoreApplication::translate("Overview", "Refreshes provider usage"));
+    auto* body = new QWidget;
+    body->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* v = column(body, 9);
+    auto* head = new QWidget;
+    auto* h = new QHBoxLayout(head);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(6);
+    auto* dot = new today_kit::CapsuleBadge({QString(), {}, {OverviewFigures::syncDotColor(model.anyProviderError()), 1}},
+                                            TS::caption2, QFont::Normal, 4, 0);
+    dot->setObjectName(QStringLiteral("overview-sync-dot"));
+    dot->setFixedSize(8, 8);
+    h->addWidget(dot);
+    h->addWidget(label(QCoreApplication::translate("Overview", "Sync"), TS::caption, QFont::DemiBold,
+                       {KitColor::secondary, 1}));
+    h->addStretch();
+    v->addWidget(head);
+    v->addWidget(new today_kit::SymbolView("arrow.triangle.2.circlepath", TS::title3, {KitColor::accent, 1}));
+    v->addWidget(label(model.refreshStatusText(), TS::subheadline, QFont::DemiBold, {KitColor::primary, 1}, true));
+    if (auto name = model.desktopNameLine()) {
+        auto* n = label(*name, TS::caption2, QFont::Normal, {KitColor::secondary, 1});
+        n->setObjectName(QStringLiteral("overview-sync-desktop-name"));
+        v->addWidget(n);
+    }
+    v->addStretch();
+    card->setContent(body);
+    return card;
+}
+
+QWidget* makeBudgetCard(const OverviewFigures::BudgetCard& c, std::function<void()> manageMonitoring) {
+    auto* card = new CardChrome;
+    card->setObjectName(QStringLiteral("overview-budget-card"));
+    card->contentLayout()->setContentsMargins(16, 16, 16, 16);
+    auto* body = new QWidget;
+    auto* v = column(body, 10);
+    auto* head = new QWidget;
+    auto* h = new QHBoxLayout(head);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->addWidget(label(c.heading, TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    h->addStretch();
+    auto* figures = new QWidget;
+    auto* fv = column(figures, 2);
+    auto* amount = overview_kit::figure(c.amount, 22);
+    amount->setObjectName(QStringLiteral("overview-budget-amount"));
+    fv->addWidget(amount, 0, Qt::AlignRight);
+    if (c.currencyNote)
+        fv->addWidget(label(*c.currencyNote, TS::caption2, QFont::DemiBold, {KitColor::secondary, 1}), 0, Qt::AlignRight);
+    if (c.showsUnconfirmedPriceNote)
+        fv->addWidget(label(QCoreApplication::translate("Overview", "(price not set)"), TS::caption2, QFont::Normal,
+                            {KitColor::systemOrange, 1}),
+                      0, Qt::AlignRight);
+    h->addWidget(figures);
+    v->addWidget(head);
+    if (c.monitoring) {
+        auto* budgetRow = new QWidget;
+        auto* b = new QHBoxLayout(budgetRow);
+        b->setContentsMargins(0, 0, 0, 0);
+        b->addWidget(label(QCoreApplication::translate("Overview", "Budget"), TS::subheadline, QFont::Normal,
+                           {KitColor::secondary, 1}));
+        b->addStretch();
+        b->addWidget(label(c.budgetText, TS::subheadline, QFont::Normal, {KitColor::secondary, 1}));
+        v->addWidget(budgetRow);
+        auto* bar = new today_kit::CapacityBar(c.barFraction, {c.barColor, 1});
+        bar->setObjectName(QStringLiteral("overview-budget-bar"));
+        v->addWidget(bar);
+        auto* share = new QWidget;
+        auto* s = new QHBoxLayout(share);
+        s->setContentsMargins(0, 0, 0, 0);
+        s->addWidget(label(c.shareText, TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+        s->addStretch();
+        s->addWidget(label(QCoreApplication::translate("Overview", "Subscriptions fixed \u00b7 API + extra: see groups below"),
+                           TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true),
+                     1);
+        v->addWidget(share);
+    } else {
+        v->addWidget(label(c.breakdownText, TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
+        auto* manage = new QPushButton(platform::Symbols::icon(QStringLiteral("slider.horizontal.3")),
+                                       QCoreApplication::translate("Overview", "Manage monitoring"));
+        manage->setObjectName(QStringLiteral("overview-manage-monitoring"));
+        manage->setAccessibleName(manage->text());
+        QObject::connect(manage, &QPushButton::clicked, manage, [manageMonitoring] {
+            if (manageMonitoring) manageMonitoring();
+        });
+        v->addWidget(manage, 0, Qt::AlignLeft);
+    }
+    card->setContent(body);
+    return card;
+}
+
+}  // namespace corvane

@@ -1,0 +1,66 @@
+#pragma once
+// The Overview's thin tiles over its view model: the header with its layout
+// controls, the spend and sync tiles, the budget card and the small drawn
+// pieces they share (status pill, clickable card, 14-day chart).
+
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+#include "app/screens/today/TodayWidgetKit.h"
+#include "shared/kitwidgets/CardChrome.h"
+#include "shared/overview/OverviewFigures.h"
+
+class QToolButton;
+
+namespace corvane {
+
+class OverviewViewModel;
+
+namespace overview_kit {
+using today_kit::TextStyle;
+// Plain text in a text style and a colour role.
+QWidget* label(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint, bool wraps = false);
+// A large figure ("$41.27"), plain text.
+QWidget* figure(const QString& text, int pointSize);
+QWidget* statusPill(const QString& text, StatusPillTone tone);
+}  // namespace overview_kit
+
+// A card that is one button over its whole rectangle.
+class OverviewClickableCard : public CardChrome {
+    Q_OBJECT
+public:
+    explicit OverviewClickableCard(std::function<void()> action, QWidget* parent = nullptr);
+    void activate();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    std::function<void()> action_;
+};
+
+// Bars of the last days' spend, or the "14 days" placeholder; 44 px high.
+class SpendChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit SpendChart(std::vector<SpendBarPoint> points, QWidget* parent = nullptr);
+    bool showsBars() const { return OverviewFigures::chartHasBars(points_); }
+    QSize sizeHint() const override { return {160, 44}; }
+    QSize minimumSizeHint() const override { return {40, 44}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    std::vector<SpendBarPoint> points_;
+};
+
+QWidget* makeSpendTile(OverviewViewModel& model);
+// A click runs `refresh`; a refresh under way is joined by whoever runs it.
+QWidget* makeSyncTile(OverviewViewModel& model, std::function<void()> refresh);
+QWidget* makeBudgetCard(const OverviewFigures::BudgetCard& card, std::function<void()> manageMonitoring);
+
+}  // namespace corvane

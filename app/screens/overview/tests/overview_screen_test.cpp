@@ -1,0 +1,291 @@
+// The Overview screen offscreen over the real provider store in test storage,
+// real defaults suites and the real layout and sort stores.
+
+#include "app/screens/overview/OverviewCustomizeSheet.h"
+#include "app/screens/overview/OverviewScreen.h"
+#include "app/screens/overview/OverviewTiles.h"
+#include "app/screens/today/TodayView.h"
+#include "app/Autostart.h"
+#include "shared/history/HourlyUsageStore.h"
+#include "shared/menubar/MenuBarPreferences.h"
+#include "shared/overview/ComputerNameCache.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "shared/store/ProviderStore.h"
+#include "shared/surfaces/ProviderSortPreferenceStore.h"
+#include "testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+namespace corvane {
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "overview-tests";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+const double kNow = 1'781'000'000;  // a June 2026 day
+Date at(double offset) { return dateFromSecondsSince1970(kNow + offset); }
+
+Provider claude(double used = 0.92, bool enabled = true) {
+    ProviderInit init;
+    init.displayName = "Claude";
+    init.slug = "claude-subscription";
+    init.enabled = enabled;
+    init.monthlyPriceUSD = 20;
+    init.monthlyPriceSource = MonthlyPriceSource::userConfirmed;
+    UsageState five(0, at(-60), Confidence::official, std::nullopt, at(2 * 3600), used, std::string("five_hour"), 18000);
+    UsageState week(0, at(-60), Confidence::official, std::nullopt, at(3 * 86400), 0.41, std::string("seven_day"), 604800);
+    init.windowStates = {{"5h", five}, {"weekly", week}};
+    return Provider(init);
+}
+
+Provider openai(double spend = 41.27) {
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.displayName = "OpenAI API";
+    init.slug = "openai-api";
+    init.apiSpendMTD = spend;
+    init.apiSpendFetchedAt = at(-60);
+    return Provider(init);
+}
+
+class OverviewScreenTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        application();
+        folder_ = QString::fromStdString(makeTempDir("defaults").string());
+        store_ = std::make_unique<ProviderStore>();
+        store_->setProviders({});
+        layout_ = std::make_unique<OverviewLayoutStore>(standard());
+        sort_ = std::make_unique<ProviderSortPreferenceStore>(*platform::UserDefaults::open("group", folder_), standard());
+        menuBar_ = std::make_unique<MenuBarPreferences>(*platform::UserDefaults::open("menubar", folder_));
+        names_ = std::make_unique<ComputerNameCache>([] { return std::optional<std::string>("studio.local"); });
+    }
+    platform::UserDefaults standard() { return *platform::UserDefaults::open("standard", folder_); }
+    QByteArray suiteBytes() {
+        QFile f(standard().filePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    std::unique_ptr<OverviewScreen> makeScreen(bool autostart = false) {
+        OverviewScreen::Services s{
+            .model = {*store_, *layout_, *sort_, *menuBar_, names_.get(), standard(),
+                      [](std::string_view n) { return "Corvane \u00b7 " + std::string(n); }},
+            .refresh = nullptr,
+            .hourlyUsage = &HourlyUsageStore::shared(),
+            .selectSection = [this](const QString& raw) { selected_ << raw; },
+            .openDetail = [this](const Provider& p) { opened_.push_back(p.slug); },
+            .checksAutostartPrompt = autostart,
+            .enableAutostart = [this] { return autostartSucceeds_; },
+            .version = {},
+        };
+        auto screen = std::make_unique<OverviewScreen>(std::move(s), at(0));
+        screen->resize(1180, 820);
+        screen->show();
+        settle();
+        return screen;
+    }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    }
+    template <class T>
+    static T* find(OverviewScreen& screen, const char* name) {
+        return screen.widget()->findChild<T*>(QString::fromLatin1(name));
+    }
+    static QStringList texts(QWidget* root) {
+        QStringList out;
+        for (auto* l : root->findChildren<QLabel*>()) out << l->text();
+        return out;
+    }
+
+    QString folder_;
+    std::unique_ptr<ProviderStore> store_;
+    std::unique_ptr<OverviewLayoutStore> layout_;
+    std::unique_ptr<ProviderSortPreferenceStore> sort_;
+    std::unique_ptr<MenuBarPreferences> menuBar_;
+    std::unique_ptr<ComputerNameCache> names_;
+    QStringList selected_;
+    std::vector<std::string> opened_;
+    bool autostartSucceeds_ = true;
+};
+
+TEST_F(OverviewScreenTest, EmptyStateUntilAProviderHasReadings) {
+    auto screen = makeScreen();
+    auto* connect = find<QPushButton>(*screen, "overview-connect-provider");
+    ASSERT_NE(connect, nullptr);
+    EXPECT_EQ(connect->accessibleName(), "Connect a provider");
+    connect->click();
+    EXPECT_EQ(selected_, QStringList{"providers"});
+    EXPECT_EQ(find<QLabel>(*screen, "overview-refresh-status")->text(), "Never refreshed \u2014 press Ctrl+R");
+    EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-footer")).contains("Corvane 0.1.0"));
+
+    store_->setProviders({claude(), openai()});
+    settle();
+    EXPECT_EQ(find<QWidget>(*screen, "overview-empty-state"), nullptr);
+    EXPECT_EQ(find<QLabel>(*screen, "overview-insight")->text().toStdString(),
+              "Claude 5h at 92% \u2014 pace +32% ahead");
+}
+
+TEST_F(OverviewScreenTest, SectionsBuildAndCardsOpenTheirProvider) {
+    store_->setProviders({claude(), openai()});
+    store_->setMonthlyBudgetUSD(200);
+    store_->setBudgetMonitoringEnabled(true);
+    auto screen = makeScreen();
+    for (const char* name : {"overview-hero-gauge", "overview-section-subscriptionUsage", "overview-section-monthToDate",
+                             "overview-section-budget", "overview-section-extraCredits", "overview-section-apiSpend",
+                             "overview-today-first", "overview-today-second"})
+        EXPECT_NE(find<QWidget>(*screen, name), nullptr) << name;
+    auto* hero = find<OverviewClickableCard>(*screen, "overview-hero-gauge");
+    EXPECT_EQ(hero->accessibleName(), "Most at risk: Claude, 92 percent");
+    find<OverviewClickableCard>(*screen, "overview-provider-card-openai-api")->activate();
+    hero->activate();
+    EXPECT_EQ(opened_, (std::vector<std::string>{"openai-api", "claude-subscription"}));
+    EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-sync-tile")).contains("Corvane \u00b7 studio.local"));
+    EXPECT_EQ(screen->gridColumns(), 3);
+}
+
+TEST_F(OverviewScreenTest, TodayViewsSkipDisabledProvidersAndRedactOnlyForCosts) {
+    Provider off = openai(12);
+    off.enabled = false;
+    off.slug = "anthropic-api";
+    off.displayName = "Anthropic API";
+    store_->setProviders({claude(), off});
+    auto screen = makeScreen();
+    const QStringList all = texts(find<QWidget>(*screen, "overview-today-first")) +
+                            texts(find<QWidget>(*screen, "overview-today-second"));
+    EXPECT_FALSE(all.join('|').contains("Anthropic"));
+    EXPECT_TRUE(all.join('|').contains("$20"));
+
+    PrivacyMode budgetOnly;
+    budgetOnly.hideBudget = true;
+    store_->setPrivacy(budgetOnly);
+    settle();
+    EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-today-second")).join('|').contains("$20"));
+    PrivacyMode costs;
+    costs.hideCosts = true;
+    store_->setPrivacy(costs);
+    settle();
+    EXPECT_FALSE(texts(find<QWidget>(*screen, "overview-today-second")).join('|').contains("$20"));
+}
+
+TEST_F(OverviewScreenTest, EditingLeavesTheLayoutAloneAndOffersMoves) {
+    store_->setProviders({claude()});
+    for (auto s : overview_section::allCases()) layout_->setVisible(false, s);
+    layout_->setTileVisible(false, OverviewTile::heroGauge);
+    auto screen = makeScreen();
+    auto* grid = find<QWidget>(*screen, "overview-grid");
+    EXPECT_TRUE(grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).isEmpty());
+
+    const QByteArray before = suiteBytes();
+    find<QToolButton>(*screen, "overview-edit-layout")->click();
+    settle();
+    EXPECT_TRUE(screen->isEditingLayout());
+    auto* first = find<QWidget>(*screen, "overview-edit-subscriptionUsage");
+    auto* last = find<QWidget>(*screen, "overview-edit-apiSpend");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(find<QWidget>(*screen, "overview-grid")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 5);
+    EXPECT_FALSE(first->findChild<QToolButton*>("move-up")->isEnabled());
+    EXPECT_FALSE(last->findChild<QToolButton*>("move-down")->isEnabled());
+    EXPECT_EQ(first->findChild<QToolButton*>("toggle-visibility")->accessibleName(), "Show Subscription usage");
+    find<QToolButton>(*screen, "overview-edit-layout")->click();
+    settle();
+    EXPECT_FALSE(screen->isEditingLayout());
+    EXPECT_EQ(suiteBytes(), before);
+}
+
+TEST_F(OverviewScreenTest, SortMenuStoresOnlyAChange) {
+    auto screen = makeScreen();
+    auto* sort = find<QToolButton>(*screen, "overview-sort-menu");
+    int changes = 0;
+    QObject::connect(sort_.get(), &ProviderSortPreferenceStore::orderChanged, [&] { ++changes; });
+    auto action = [&](const char* raw) {
+        for (auto* a : find<QToolButton>(*screen, "overview-sort-menu")->menu()->actions())
+            if (a->data().toString() == raw) return a;
+        return static_cast<QAction*>(nullptr);
+    };
+    action("default")->trigger();
+    EXPECT_EQ(changes, 0);
+    action("nextReset")->trigger();
+    settle();
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(sort_->order(), ProviderSortOrder::nextReset);
+    EXPECT_TRUE(action("nextReset")->isChecked());
+    (void)sort;
+}
+
+TEST_F(OverviewScreenTest, CustomizeResetsAndMovesProviders) {
+    store_->setProviders({claude(), openai()});
+    layout_->move(OverviewSection::budget, -1);
+    layout_->setVisible(false, OverviewSection::apiSpend);
+    layout_->setLayoutOption(OverviewLayoutOption::twoColumns);
+    OverviewCustomizeSheet sheet(store_->providers(), *layout_);
+    sheet.show();
+    settle();
+    auto* down = sheet.findChild<QWidget*>("provider-claude-subscription")->findChild<QToolButton*>("move-down");
+    EXPECT_FALSE(sheet.findChild<QWidget*>("provider-claude-subscription")->findChild<QToolButton*>("move-up")->isEnabled());
+    down->click();
+    settle();
+    EXPECT_EQ(layout_->providerOrder(), (std::vector<std::string>{"openai-api", "claude-subscription"}));
+    sheet.findChild<QPushButton*>("overview-customize-reset")->click();
+    settle();
+    EXPECT_EQ(layout_->order(), overview_section::allCases());
+    EXPECT_TRUE(layout_->hidden().empty());
+    EXPECT_EQ(layout_->layoutOption(), OverviewLayoutOption::automatic);
+    EXPECT_TRUE(layout_->providerOrder().empty());
+    EXPECT_TRUE(sheet.findChild<QAbstractButton*>("columns-auto")->isChecked());
+}
+
+TEST_F(OverviewScreenTest, StartAtLoginPromptFromTheSecondLaunch) {
+    AutostartPromptState::reset();
+    AutostartPromptState::recordLaunch();
+    EXPECT_EQ(find<QWidget>(*makeScreen(true), "overview-autostart-prompt-banner"), nullptr);
+    AutostartPromptState::recordLaunch();
+    autostartSucceeds_ = false;
+    auto screen = makeScreen(true);
+    ASSERT_NE(find<QWidget>(*screen, "overview-autostart-prompt-banner"), nullptr);
+    find<QPushButton>(*screen, "overview-autostart-prompt-enable")->click();
+    settle();
+    ASSERT_NE(find<QWidget>(*screen, "overview-autostart-prompt-message"), nullptr);
+    EXPECT_NE(find<QPushButton>(*screen, "overview-autostart-prompt-dismiss"), nullptr);
+    EXPECT_TRUE(AutostartPromptState::hasResponded());
+    autostartSucceeds_ = true;
+    find<QPushButton>(*screen, "overview-autostart-prompt-enable")->click();
+    settle();
+    EXPECT_EQ(find<QWidget>(*screen, "overview-autostart-prompt-banner"), nullptr);
+    EXPECT_EQ(find<QWidget>(*makeScreen(true), "overview-autostart-prompt-banner"), nullptr);
+}
+
+// Saves what a person sees when CORVANE_OVERVIEW_SHOT names a file prefix.
+TEST_F(OverviewScreenTest, Screenshots) {
+    const QString prefix = qEnvironmentVariable("CORVANE_OVERVIEW_SHOT");
+    if (prefix.isEmpty()) GTEST_SKIP() << "no screenshot asked for";
+    store_->setProviders({claude(), openai()});
+    store_->setMonthlyBudgetUSD(200);
+    store_->setBudgetMonitoringEnabled(true);
+    store_->setLastRefreshedAt(at(-120));
+    auto screen = makeScreen();
+    screen->grab().save(prefix + "-1180x820.png");
+    screen->setEditingLayout(true);
+    settle();
+    screen->grab().save(prefix + "-edit.png");
+}
+
+}  // namespace
+}  // namespace corvane
