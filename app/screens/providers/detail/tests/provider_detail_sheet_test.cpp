@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+
+#include "app/screens/providers/detail/ProviderDetailSheet.h"
+#include "shared/detail/StatsSelection.h"
+#include "shared/history/HourlyUsageStore.h"
+#include "shared/history/UsageHistoryStore.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+using namespace corvane;
+using namespace std::chrono_literals;
+
+namespace {
+Provider claude(std::map<std::string, UsageState> windows) {
+    ProviderInit init;
+    init.displayName = "Claude";
+    init.slug = "claude-subscription";
+    init.windowStates = std::move(windows);
+    return Provider(std::move(init));
+}
+UsageState state(double p, Date reset) { return UsageState(0, dateNow(), Confidence::official, std::nullopt, reset, p); }
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "test";
+    static char* argv[] = {name};
+    // Left alive to the end: the charts' and fonts' statics outlive the tests.
+    static auto* a = new QApplication(argc, argv);
+    return *a;
+}
+}  // namespace
+
+TEST(ProviderDetailSheetTest, LimitsSectionRowsDividersAndElision) {
+    app();
+    Date now = dateNow();
+    auto p = claude({{"five_hour", state(0.42, now + 2h)},
+                     {"seven_day", state(0.85, now + 50h)},
+                     {"a window with an exceedingly long descriptive name of many words", state(0.1, now + 90h)}});
+    ProviderLimitsSection section(p, std::nullopt, now);
+    section.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    section.setFixedWidth(300);
+    section.show();
+    QApplication::processEvents();
+    EXPECT_EQ(section.findChildren<QWidget*>("provider-detail-window-row").size(), 3);
+    EXPECT_EQ(section.findChildren<QFrame*>("provider-detail-divider").size(), 2);
+    auto names = section.findChildren<QLabel*>("provider-detail-window-name");
+    auto used = section.findChildren<QLabel*>("provider-detail-window-used");
+    ASSERT_EQ(names.size(), 3);
+    bool someElided = false;
+    for (auto* n : names) someElided |= n->text().endsWith(QChar(0x2026));
+    EXPECT_TRUE(someElided);
+    for (auto* u : used) EXPECT_TRUE(u->text().endsWith("% used")) << u->text().toStdString();
+}
+
+TEST(ProviderDetailSheetTest, HourlyChartDrawsEachRunAsItsOwnUnstackedSeries) {
+    app();
+    Date now = dateNow();
+    ProviderDetailHistory h;
+    h.from = now - 12h;
+    h.to = now;
+    using P = HourlyUsageStore::Point;
+    h.segments = {{"five_hour", "5h", 0, {P{now - 6h, 0.5}, P{now - 5h, 0.9}}},
+                  {"five_hour", "5h", 1, {P{now - 4h, 0.03}, P{now - 3h, 0.2}}},
+                  {"seven_day", "7d", 0, {P{now - 6h, 0.4}, P{now - 1h, 1.03}}}};
+    std::unique_ptr<QWidget> chart(makeHistoryChart(CorvaneStatsGranularity::hourly, h));
+    auto* view = qobject_cast<QChartView*>(chart.get());
+    ASSERT_TRUE(view);
+    std::vector<QLineSeries*> lines;
+    std::set<QRgb> colours;
+    for (auto* s : view->chart()->series()) {
+        if (auto* area = qobject_cast<QAreaSeries*>(s)) {
+            EXPECT_EQ(area->lowerSeries()->points().front().y(), 0);
+            continue;
+        }
+        auto* line = qobject_cast<QLineSeries*>(s);
+        ASSERT_TRUE(line);
+        lines.push_back(line);
+        colours.insert(line->pen().color().rgb());
+    }
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(colours.size(), 2u);
+    // No line joins the fall from 90 % to 3 %.
+    for (auto* line : lines)
+        for (int i = 1; i < line->count(); ++i) EXPECT_GT(line->at(i).y() - line->at(i - 1).y(), -50);
+    // Each area's upper edge is its own line.
+    for (auto* s : view->chart()->series())
+        if (auto* area = qobject_cast<QAreaSeries*>(s)) {
+            auto twin = std::find_if(lines.begin(), lines.end(), [&](auto* l) { return l->objectName() == area->objectName(); });
+            ASSERT_NE(twin, lines.end());
+            EXPECT_EQ(area->upperSeries()->points(), (*twin)->points());
+        }
+    auto* y = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).front());
+    EXPECT_EQ(y->max(), 105);
+    EXPECT_LE(103, y->max());
+
+    ProviderDetailHistory empty;
+    std::unique_ptr<QWidget> none(makeHistoryChart(CorvaneStatsGranularity::daily, empty));
+    EXPECT_EQ(none->objectName(), "provider-detail-history-empty");
+}
+
+TEST(ProviderDetailSheetTest, SheetOpensLoadsHistoryAndClosesOnEscape) {
+    app();
+    HourlyUsageStore hourly(std::nullopt, 100);
+    UsageHistoryStore days(std::nullopt);
+    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    QWidget host;
+    auto p = claude({{"five_hour", state(0.42, dateNow() + 2h)}});
+    ProviderDetailSheet sheet(p, {&hourly, &days, &selection});
+    QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
+    sheet.show();
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_EQ(sheet.findChildren<QWidget*>("provider-detail-done").size(), 2);
+    for (const char* id : {"provider-detail-current-limits", "provider-detail-wallet", "provider-detail-spend",
+                           "provider-detail-history", "provider-detail-activity", "provider-detail-source-health"})
+        EXPECT_TRUE(sheet.findChild<QWidget*>(id)) << id;
+    EXPECT_EQ(sheet.findChildren<QLabel*>("provider-detail-legend-square").size(), 5);
+    QApplication::processEvents();
+    auto* scroll = sheet.findChild<QScrollArea*>("provider-detail-activity-scroll");
+    ASSERT_TRUE(scroll);
+    EXPECT_EQ(scroll->horizontalScrollBar()->value(), scroll->horizontalScrollBar()->maximum());
+    QTest::keyClick(&sheet, Qt::Key_Escape);
+    EXPECT_FALSE(sheet.isVisible());
+}
+
+// Saves the sheet per granularity when CORVANE_DETAIL_SHOT names a folder.
+TEST(ProviderDetailSheetTest, PicturesForReview) {
+    const char* folder = std::getenv("CORVANE_DETAIL_SHOT");
+    if (!folder) GTEST_SKIP();
+    app();
+    Date now = dateNow();
+    HourlyUsageStore hourly(std::nullopt, 100);
+    UsageHistoryStore days(std::nullopt);
+    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    ProviderInit init;
+    init.displayName = "Claude";
+    init.slug = "claude-subscription";
+    init.monthlyPriceUSD = 20;
+    init.monthlyPriceSource = MonthlyPriceSource::userConfirmed;
+    init.windowStates = {{"five_hour", state(0.42, now + 2h)}, {"seven_day", state(0.86, now + 50h)},
+                         {"seven_day_opus", state(0.97, now + 50h)}};
+    Provider p(init);
+    for (auto g : stats_granularity::allCases()) {
+        selection.chooseGranularity(g);
+        ProviderDetailSheet sheet(p, {&hourly, &days, &selection});
+        QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
+        sheet.resize(560, 1900);
+        sheet.show();
+        loaded.wait(5000);
+        QTest::qWait(100);
+        sheet.grab().save(QString::fromUtf8(folder) + "/provider-detail-" + QString::fromStdString(stats_granularity::rawValue(g)) + ".png");
+    }
+}
