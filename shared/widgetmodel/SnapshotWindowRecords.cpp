@@ -77,4 +77,20 @@ std::vector<WindowOptionEntity> windowOptionEntities(const SpendSnapshot& snapsh
     return out;
 }
 
+std::vector<WindowChip> windowChips(const SpendSnapshot& snapshot) {
+    const auto records = windowRecords(snapshot);
+    std::vector<WidgetWindowDescriptor> descriptors;
+    for (const auto& r : records)
+        descriptors.push_back({r.providerSlug, r.providerName, r.windowLabel, r.windowKey, r.limitWindowSeconds});
+    const auto labels = WidgetWindowLabelFormatter::shortLabels(descriptors);
+    std::vector<WindowChip> out;
+    for (std::size_t i = 0; i < std::min(records.size(), labels.size()); ++i) {
+        const auto& r = records[i];
+        out.push_back(WindowChip::make(r.providerSlug, r.providerName, r.windowLabel, r.id, labels[i], r.percent,
+                                       r.resetAt, r.forecastEtaSeconds, r.windowKey, r.limitWindowSeconds,
+                                       r.lastReadAt));
+    }
+    return out;
+}
+
 }  // namespace corvane::SnapshotWindowRecords

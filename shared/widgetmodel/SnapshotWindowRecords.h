@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shared/model/JsonCoding.h"
+#include "shared/widgetmodel/SpendEntry.h"
 #include "shared/widgetmodel/WidgetOptions.h"
 
 namespace corvane {
@@ -38,6 +39,8 @@ namespace SnapshotWindowRecords {
 std::vector<SnapshotWindowRecord> windowRecords(const SpendSnapshot& snapshot);
 // The same windows as configuration options, same order and identifiers.
 std::vector<WindowOptionEntity> windowOptionEntities(const SpendSnapshot& snapshot);
+// The same windows as entry chips, with short labels unique in the snapshot.
+std::vector<WindowChip> windowChips(const SpendSnapshot& snapshot);
 }  // namespace SnapshotWindowRecords
 
 }  // namespace corvane

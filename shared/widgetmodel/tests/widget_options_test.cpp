@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace corvane {
 namespace {
 
@@ -172,6 +174,16 @@ TEST(SnapshotWindowRecords, IdentifiersAreUniqueAndStable) {
     EXPECT_EQ(options.at(6).id, "q|session-5h");
     EXPECT_EQ(options.at(6).limitWindowSeconds, 18000);
     EXPECT_EQ(WindowOptionEntityQuery::suggestedEntities(snapshot), options);
+    // Chips: same order and ids, short labels all different.
+    const auto chips = SnapshotWindowRecords::windowChips(snapshot);
+    ASSERT_EQ(chips.size(), records.size());
+    std::set<std::string> shortLabels;
+    for (std::size_t i = 0; i < chips.size(); ++i) {
+        EXPECT_EQ(chips[i].id, records[i].id);
+        EXPECT_EQ(chips[i].lastReadAt, records[i].lastReadAt);
+        shortLabels.insert(chips[i].shortLabel);
+    }
+    EXPECT_EQ(shortLabels.size(), chips.size());
     EXPECT_TRUE(SnapshotWindowRecords::windowRecords(snapshotOf({provider("off", {weekly("Weekly")}, false)})).empty());
 
     // Search by canonical label, ignoring letter case.
