@@ -821,6 +821,10 @@
             <translation>Włącz</translation>
         </message>
         <message>
+            <source>Estimated</source>
+            <translation>Szacunkowe</translation>
+        </message>
+        <message>
             <source>Extra credits</source>
             <translation>Dodatkowe środki</translation>
         </message>
@@ -933,6 +937,10 @@
             <translation>Śledź limity AI w subskrypcjach, dodatkowych środkach i wydatkach API.</translation>
         </message>
         <message>
+            <source>Unknown</source>
+            <translation>Nieznane</translation>
+        </message>
+        <message>
             <source>cost monitoring · subscriptions %1 · API %2</source>
             <translation>monitorowanie kosztów · subskrypcje %1 · API %2</translation>
         </message>
@@ -943,6 +951,10 @@
         <message>
             <source>extra</source>
             <translation>dodatkowe</translation>
+        </message>
+        <message>
+            <source>waiting for first refresh</source>
+            <translation>czekam na pierwsze odświeżenie</translation>
         </message>
         <message>
             <source>~%1 by month end</source>
@@ -2370,6 +2382,81 @@
         <message>
             <source>Reset</source>
             <translation>Resetuj</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::OverviewScreen</name>
+        <message>
+            <source>Connect a provider</source>
+            <translation>Połącz dostawcę</translation>
+        </message>
+        <message>
+            <source>Connect a provider to start tracking limits and spend.</source>
+            <translation>Połącz dostawcę, aby zacząć śledzić limity i wydatki.</translation>
+        </message>
+        <message>
+            <source>Corvane can launch automatically when you sign in to this computer, so it keeps tracking your usage after a restart.</source>
+            <translation>Corvane może uruchamiać się automatycznie po zalogowaniu na tym komputerze, aby dalej śledzić użycie po restarcie.</translation>
+        </message>
+        <message>
+            <source>Corvane could not turn this on automatically. You can still enable it in Settings &gt; Start at login.</source>
+            <translation>Corvane nie mógł tego włączyć automatycznie. Nadal możesz to włączyć w Ustawienia &gt; Uruchamianie przy logowaniu.</translation>
+        </message>
+        <message>
+            <source>Customize</source>
+            <translation>Dostosuj</translation>
+        </message>
+        <message>
+            <source>Customize Overview</source>
+            <translation>Dostosuj przegląd</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Done editing layout</source>
+            <translation>Zakończ edycję układu</translation>
+        </message>
+        <message>
+            <source>Edit layout</source>
+            <translation>Edytuj układ</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>Włącz</translation>
+        </message>
+        <message>
+            <source>No providers connected</source>
+            <translation>Brak połączonych dostawców</translation>
+        </message>
+        <message>
+            <source>Not now</source>
+            <translation>Nie teraz</translation>
+        </message>
+        <message>
+            <source>Overview column layout</source>
+            <translation>Układ kolumn przeglądu</translation>
+        </message>
+        <message>
+            <source>Overview columns</source>
+            <translation>Kolumny przeglądu</translation>
+        </message>
+        <message>
+            <source>Sort by</source>
+            <translation>Sortuj według</translation>
+        </message>
+        <message>
+            <source>Stale</source>
+            <translation>Nieaktualne</translation>
+        </message>
+        <message>
+            <source>Start Corvane automatically?</source>
+            <translation>Uruchamiać Corvane automatycznie?</translation>
+        </message>
+        <message>
+            <source>Track your AI limits across subscriptions, extra credits, and API spend.</source>
+            <translation>Śledź limity AI w subskrypcjach, dodatkowych środkach i wydatkach API.</translation>
         </message>
     </context>
     <context>

@@ -1,5 +1,7 @@
 #include "shared/overview/OverviewViewModel.h"
 
+#include <QLocale>
+
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/overview/ComputerNameCache.h"
@@ -104,6 +106,16 @@ OverviewFigures::BudgetCard OverviewViewModel::budgetCard() {
                                        CurrencyFX::convert(services_.store.monthlyBudgetUSD(), "USD", currency),
                                        budgetMonitoringOn(), services_.store.privacy(), currencyNote(), unconfirmed,
                                        currency);
+}
+
+}  // namespace corvane
+
+namespace corvane {
+
+OverviewWindowRow OverviewViewModel::windowRow(const Provider& provider, const PlanUsageCap& cap) const {
+    return OverviewWindowRow::make({provider, cap, now_, services_.store.refreshIntervalMin(),
+                                    services_.menuBar.previousPercents(), services_.menuBar.mostRecentlyChanged(),
+                                    QLocale().language() == QLocale::Polish});
 }
 
 }  // namespace corvane

@@ -18,6 +18,7 @@
 #include "shared/overview/OverviewInsight.h"
 #include "shared/overview/OverviewLayout.h"
 #include "shared/overview/OverviewProviderOrder.h"
+#include "shared/overview/OverviewWindowRow.h"
 
 namespace corvane {
 
@@ -74,6 +75,7 @@ public:
     const std::vector<SpendBarPoint>& recentDailySpend() const { return recentSpend_; }
     std::optional<QString> desktopNameLine() const;
     OverviewFigures::BudgetCard budgetCard();
+    OverviewWindowRow windowRow(const Provider& provider, const PlanUsageCap& cap) const;
 
 signals:
     // Any input changed; the screen redraws.

@@ -44,7 +44,6 @@ namespace {
 using overview_kit::label;
 using TS = today_kit::TextStyle;
 
-QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 QHBoxLayout* row(QWidget* host, int spacing) {

@@ -10,7 +10,7 @@
 
 #include "app/menubar/MenuBarContentView.h"
 #include "app/screens/overview/OverviewTiles.h"
-#include "shared/analytics/ProviderWindowRowsPresentation.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
@@ -185,7 +185,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     return card;
 }
 
-QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* history, const OpenProvider& open) {
+QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*history*/, const OpenProvider& open) {
     auto* body = new QWidget;
     auto* v = column(body, 10);
     auto* head = new QWidget;
@@ -219,24 +219,38 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* his
             e->setObjectName(QStringLiteral("overview-provider-issue"));
             iv->addWidget(e);
         }
-        if (history) {
-            const auto rows = ProviderWindowRowsPresentation::make(*p, model.now(), 99, true, *history);
-            for (const auto& r : rows.visible) {
-                auto* line = new QWidget;
-                auto* lh = row(line, 6);
-                lh->addWidget(label(q(r.fullLabel), TS::subheadline, QFont::Normal, {KitColor::primary, 1}), 1);
-                lh->addWidget(label(q(r.percentText), TS::subheadline, QFont::DemiBold,
-                                    {overviewFractionColor(r.percent), 1}));
-                iv->addWidget(line);
-                iv->addWidget(new PaceProgressBar(r.percent, r.elapsedFraction,
-                                                  kit::color(overviewFractionColor(r.percent), card->palette())));
-                QString under = q(r.resetText);
-                if (const auto pace = r.pace.displayText()) under += QStringLiteral(" \u00b7 ") + q(*pace);
-                iv->addWidget(label(under, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
-            }
-            if (rows.visible.empty() && error.isEmpty())
-                iv->addWidget(label(tr("No usage windows reported yet."), TS::caption, QFont::Normal,
+        const auto caps = p->multiWindowLimits();
+        for (const auto& cap : caps) {
+            const auto r = model.windowRow(*p, cap);
+            const auto st = p->windowStates.find(cap.label);
+            const std::optional<Date> resetAt =
+                st == p->windowStates.end() ? std::nullopt : st->second.resetAt;
+            const std::string shown = WindowLabelTaxonomy::fullLabel(
+                p->displayName, p->slug, cap.label, st == p->windowStates.end() ? std::nullopt : st->second.windowKey,
+                st == p->windowStates.end() ? std::nullopt : st->second.limitWindowSeconds);
+            auto* line = new QWidget;
+            line->setObjectName(QStringLiteral("overview-window-row"));
+            auto* lh = row(line, 6);
+            lh->addWidget(label(q(shown), TS::caption, QFont::Normal, {KitColor::secondary, 1}), 1);
+            lh->addWidget(label(r.valueText, TS::caption, QFont::DemiBold,
+                                {r.valueInOrange ? KitColor::systemOrange : r.rowColor, 1}));
+            lh->addWidget(label(resetCountdownText(resetAt, model.now(), ResetCountdownStyle::withClock), TS::caption2,
+                                QFont::Normal, {KitColor::secondary, 1}));
+            if (r.pillText) lh->addWidget(overview_kit::statusPill(*r.pillText, r.pillTone));
+            iv->addWidget(line);
+            if (r.showsBar)
+                iv->addWidget(new PaceProgressBar(r.barValue, r.elapsedFraction,
+                                                  kit::color(r.rowColor, card->palette()), 4));
+            QStringList second;
+            if (r.timeToLimitText) second << *r.timeToLimitText;
+            if (r.paceText) second << *r.paceText;
+            if (!second.isEmpty())
+                iv->addWidget(label(second.join(QStringLiteral("  ")), TS::caption2, QFont::Normal,
                                     {KitColor::secondary, 1}));
+            if (r.waitingForFirstRefresh)
+                iv->addWidget(label(tr("waiting for first refresh"), TS::caption2, QFont::Normal,
+                                    {KitColor::secondary, 1}));
+            if (r.note) iv->addWidget(label(*r.note, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
         }
         card->setContent(inner);
         v->addWidget(card);

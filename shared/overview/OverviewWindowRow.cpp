@@ -1,0 +1,131 @@
+#include "shared/overview/OverviewWindowRow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QCoreApplication>
+
+#include "shared/analytics/WindowForecast.h"
+
+namespace corvane {
+
+namespace {
+QString percentText(double fraction) { return QString::asprintf("%.0f%%", fraction * 100); }
+}  // namespace
+
+std::optional<QString> OverviewWindowRow::noteText(const std::optional<std::string>& raw,
+                                                   std::optional<double> fraction) {
+    if (!raw) return std::nullopt;
+    const QString note = QString::fromStdString(*raw).trimmed();
+    const QString lower = note.toLower();
+    if (note.isEmpty() || lower == QStringLiteral("sample data")) return std::nullopt;
+    for (const char* word : {"reset", "refresh", "error", "expired"})
+        if (lower.contains(QLatin1String(word))) return note;
+    const QString value = QString::number(std::llround(fraction.value_or(0) * 100)) + QLatin1Char('%');
+    if (note.contains(value) && lower.contains(QStringLiteral("used"))) return std::nullopt;
+    return note;
+}
+
+std::optional<QString> OverviewWindowRow::timeToLimitFor(const Inputs& in, const UsageState& state) {
+    if (!state.directPercent) return std::nullopt;
+    const double p = *state.directPercent;
+    const double interval = in.refreshIntervalMin * 60;
+    std::optional<std::int64_t> eta;
+    const auto it = in.previousPercents.find(in.provider.slug + "|" + in.cap.label);
+    if (it != in.previousPercents.end()) eta = WindowForecast::etaSeconds(p, it->second, interval);
+    if (!eta && in.mostRecentlyChanged && in.mostRecentlyChanged->slug == in.provider.slug &&
+        in.mostRecentlyChanged->window == in.cap.label) {
+        const auto& c = *in.mostRecentlyChanged;
+        eta = WindowForecast::etaSeconds(c.currentPct, c.currentPct - c.deltaPct, interval);
+    }
+    if (!eta || *eta < 1 || *eta > 21600 || !state.resetAt) return std::nullopt;
+    const double untilReset = secondsSince1970(*state.resetAt) - secondsSince1970(in.now);
+    if (!(untilReset > 0 && untilReset > static_cast<double>(*eta))) return std::nullopt;
+    const QString duration = QString::fromStdString(WindowForecast::compactDuration(*eta));
+    return QStringLiteral("~") + duration + (in.polish ? QStringLiteral(" do limitu") : QStringLiteral(" to limit"));
+}
+
+OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
+    OverviewWindowRow r;
+    const Provider& p = in.provider;
+    const PlanUsageCap& cap = in.cap;
+    const auto it = p.windowStates.find(cap.label);
+    const UsageState* state = it == p.windowStates.end() ? nullptr : &it->second;
+
+    const std::optional<std::string> issue = p.claudeAiUsageError ? p.claudeAiUsageError : p.chatgptUsageError;
+    const bool gaugeUnknown =
+        issue && SubscriptionConnectorIssuePolicy::issue(p.displayName, std::nullopt, *issue).gaugeShouldBeUnknown;
+    const Confidence confidence = state ? state->confidence : cap.confidence;
+    const bool awaitingRefresh =
+        state && state->resetAt && secondsSince1970(in.now) - secondsSince1970(*state->resetAt) > 60;
+    std::optional<double> fraction;
+    if (state && state->directPercent) {
+        fraction = std::isnan(*state->directPercent) ? 0.0 : std::clamp(*state->directPercent, 0.0, 1.0);
+    } else if (state && cap.limit >= 1) {
+        fraction = std::clamp(static_cast<double>(state->current) / static_cast<double>(cap.limit), 0.0, 1.0);
+    }
+    const bool stale = awaitingRefresh || gaugeUnknown;
+    const QString unit = cap.kind == UsageLimitKind::tokens ? QStringLiteral("tokens") : QStringLiteral("messages");
+    const QString unknown = QCoreApplication::translate("Overview", "Unknown");
+
+    bool noteAllowed = true;
+    if (awaitingRefresh) {
+        r.valueText = unknown;
+        noteAllowed = false;
+    } else if (!fraction && gaugeUnknown) {
+        r.valueText = unknown;
+    } else if (!fraction && !state) {
+        if (cap.limit > 0) {
+            r.valueText = percentText(0);
+            r.showsBar = true;
+        } else {
+            r.valueText = QStringLiteral("0 ") + unit;
+        }
+    } else if (!fraction) {
+        r.valueText = QString::number(state->current) + QLatin1Char(' ') + unit;
+    } else {
+        r.rowColor = overviewFractionColor(*fraction);
+        r.valueText = percentText(*fraction);
+        r.showsBar = true;
+        r.barValue = *fraction;
+    }
+    r.valueInOrange = stale;
+    if (stale) {
+        r.pillText = QCoreApplication::translate("Overview", "Stale");
+        r.pillTone = StatusPillTone::orange;
+    } else if (confidence == Confidence::estimated) {
+        r.pillText = QCoreApplication::translate("Overview", "Estimated");
+        r.pillTone = StatusPillTone::accentSecondary;
+    } else if (confidence == Confidence::imported) {
+        r.pillText = QCoreApplication::translate("Overview", "Stale");
+        r.pillTone = StatusPillTone::orange;
+    }
+
+    const std::optional<Date> resetAt = state ? state->resetAt : std::nullopt;
+    const std::optional<double> length = state && state->limitWindowSeconds
+                                             ? std::optional<double>(static_cast<double>(*state->limitWindowSeconds))
+                                             : WindowPace::windowLength(cap.label);
+    if (r.showsBar) {
+        r.elapsedFraction = WindowPace::elapsedFraction(resetAt, in.now, length);
+        if (std::isfinite(r.barValue) && resetAt && length && std::isfinite(*length) && *length > 0) {
+            const double u = std::clamp(r.barValue, 0.0, 1.0);
+            const double remaining = secondsSince1970(*resetAt) - secondsSince1970(in.now);
+            const double elapsed = std::clamp(*length - remaining, 0.0, *length) / *length;
+            const double delta = u - elapsed;
+            // Compared in thousandths so that a lead of exactly 0.1 counts as ahead.
+            const double rounded = std::round(delta * 1000) / 1000;
+            if (std::abs(rounded) < WindowPace::onPaceBand) {
+                r.pace = WindowPace::Result::onPace();
+            } else {
+                r.pace = rounded > 0 ? WindowPace::Result::ahead(rounded) : WindowPace::Result::behind(rounded);
+            }
+            if (const auto text = r.pace->displayText()) r.paceText = QString::fromStdString(*text);
+        }
+    }
+    if (state) r.timeToLimitText = timeToLimitFor(in, *state);
+    r.waitingForFirstRefresh = !state;
+    if (noteAllowed) r.note = noteText(state && state->sourceNote ? state->sourceNote : cap.note, fraction);
+    return r;
+}
+
+}  // namespace corvane

@@ -1,0 +1,104 @@
+// The subscription window row's texts and colour roles.
+#include "shared/overview/OverviewWindowRow.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+const double kNow = 1'781'000'000;
+Date at(double offset) { return dateFromSecondsSince1970(kNow + offset); }
+
+PlanUsageCap cap(std::int64_t limit = 100, UsageLimitKind kind = UsageLimitKind::messages,
+                 std::optional<std::string> note = std::nullopt) {
+    return {"5h", kind, limit, 5, Confidence::official, note};
+}
+
+Provider withState(std::optional<UsageState> state, std::optional<std::string> error = std::nullopt) {
+    ProviderInit init;
+    init.displayName = "Claude";
+    init.slug = "claude-subscription";
+    if (state) init.windowStates["5h"] = *state;
+    init.claudeAiUsageError = error;
+    return Provider(init);
+}
+
+UsageState reading(std::optional<double> percent, std::optional<double> resetIn, std::int64_t current = 0,
+                   std::optional<std::string> note = std::nullopt) {
+    UsageState s(current, at(-60), Confidence::official, note,
+                 resetIn ? std::optional<Date>(at(*resetIn)) : std::nullopt, percent);
+    s.limitWindowSeconds = 18000;
+    return s;
+}
+
+OverviewWindowRow row(const Provider& p, const PlanUsageCap& c, std::map<std::string, double> previous = {}) {
+    return OverviewWindowRow::make({p, c, at(0), 30, std::move(previous), std::nullopt, false});
+}
+
+TEST(OverviewWindowRowTest, ModeTable) {
+    struct Case {
+        const char* name;
+        Provider provider;
+        PlanUsageCap cap;
+        QString value;
+        KitColor color;
+        bool bar;
+        bool orange;
+        std::optional<QString> pill;
+    };
+    const std::vector<Case> cases = {
+        {"never read, limit", withState(std::nullopt), cap(), "0%", KitColor::accent, true, false, std::nullopt},
+        {"never read, no limit", withState(std::nullopt), cap(0, UsageLimitKind::tokens), "0 tokens", KitColor::accent,
+         false, false, std::nullopt},
+        {"61 s past the reset", withState(reading(0.7, -61)), cap(), "Unknown", KitColor::accent, false, true,
+         QString("Stale")},
+        {"60 s past is still live", withState(reading(0.7, -60)), cap(), "70%", KitColor::warning, true, false,
+         std::nullopt},
+        {"1.3", withState(reading(1.3, 600)), cap(), "100%", KitColor::systemRed, true, false, std::nullopt},
+        {"-0.2", withState(reading(-0.2, 600)), cap(), "0%", KitColor::accent, true, false, std::nullopt},
+        {"count without limit", withState(reading(std::nullopt, 600, 12)), cap(0), "12 messages", KitColor::accent,
+         false, false, std::nullopt},
+        {"an unknown gauge keeps a known fraction", withState(reading(0.4, 600), "Session expired"), cap(), "40%",
+         KitColor::accent, true, true, QString("Stale")},
+    };
+    for (const auto& c : cases) {
+        const auto r = row(c.provider, c.cap);
+        EXPECT_EQ(r.valueText, c.value) << c.name;
+        EXPECT_EQ(r.rowColor, c.color) << c.name;
+        EXPECT_EQ(r.showsBar, c.bar) << c.name;
+        EXPECT_EQ(r.valueInOrange, c.orange) << c.name;
+        EXPECT_EQ(r.pillText, c.pill) << c.name;
+    }
+    EXPECT_TRUE(row(withState(std::nullopt), cap()).waitingForFirstRefresh);
+}
+
+TEST(OverviewWindowRowTest, PaceAtTheBandAndTimeToLimit) {
+    // Reset in 2 h of 5: elapsed 0.6.
+    EXPECT_EQ(row(withState(reading(0.7, 7200)), cap()).paceText, QString("Pace: +10% ahead"));
+    EXPECT_EQ(row(withState(reading(0.699, 7200)), cap()).paceText, QString("Pace: on track"));
+
+    // 30-minute interval, a rise of 10 points: the rest lasts 2 h 30 min at that rate.
+    auto eta = [](double resetIn, double previous) {
+        return row(withState(reading(0.5, resetIn)), cap(), {{"claude-subscription|5h", previous}}).timeToLimitText;
+    };
+    const auto shown = eta(17000, 0.4);
+    ASSERT_TRUE(shown.has_value());
+    EXPECT_TRUE(shown->startsWith("~")) << shown->toStdString();
+    EXPECT_TRUE(shown->endsWith(" to limit"));
+    EXPECT_EQ(eta(3600, 0.4), std::nullopt);  // the reset comes first
+    EXPECT_EQ(eta(17000, 0.5), std::nullopt);  // no rise
+}
+
+TEST(OverviewWindowRowTest, NoteFilter) {
+    using R = OverviewWindowRow;
+    EXPECT_EQ(R::noteText("42% used", 0.42), std::nullopt);
+    EXPECT_EQ(R::noteText("42% used", 0.5), QString("42% used"));
+    EXPECT_EQ(R::noteText(" Resets at 14:00, 42% used ", 0.42), QString("Resets at 14:00, 42% used"));
+    EXPECT_EQ(R::noteText("Sample Data", 0.1), std::nullopt);
+    EXPECT_EQ(R::noteText("  ", 0.1), std::nullopt);
+    // The awaiting-refresh row shows no note at all.
+    EXPECT_EQ(row(withState(reading(0.7, -61, 0, "Token refresh pending")), cap()).note, std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane
