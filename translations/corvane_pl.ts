@@ -53,6 +53,101 @@
         </message>
     </context>
     <context>
+        <name>ConnectApiKeyGuidedSheet</name>
+        <message>
+            <source>'s API key format.</source>
+            <translation>.</translation>
+        </message>
+        <message>
+            <source>API key detected</source>
+            <translation>Wykryto klucz API</translation>
+        </message>
+        <message>
+            <source>BETA — connector coming soon. This build cannot validate or store a connection for </source>
+            <translation>BETA — łącznik wkrótce. Ta wersja nie potrafi sprawdzić ani zapisać połączenia dla: </translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Zamknij</translation>
+        </message>
+        <message>
+            <source>Connect %1</source>
+            <translation>Połącz: %1</translation>
+        </message>
+        <message>
+            <source>Corvane needs an Admin API key (Organization → Admin role). Regular keys from /settings/keys won't return cost data.</source>
+            <translation>Corvane potrzebuje klucza Admin API (Organizacja → rola Admin). Zwykłe klucze z /settings/keys nie zwracają danych o kosztach.</translation>
+        </message>
+        <message>
+            <source>Could not launch your default browser. Copy this address manually: </source>
+            <translation>Nie udało się uruchomić domyślnej przeglądarki. Skopiuj ten adres ręcznie: </translation>
+        </message>
+        <message>
+            <source>Create the key in your own browser, then copy it. Corvane detects it from the clipboard automatically.</source>
+            <translation>Utwórz klucz we własnej przeglądarce, a potem go skopiuj. Corvane sam wykryje go w schowku.</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Ending matches your clipboard: ...%1</source>
+            <translation>Końcówka zgodna ze schowkiem: ...%1</translation>
+        </message>
+        <message>
+            <source>Error: %1</source>
+            <translation>Błąd: %1</translation>
+        </message>
+        <message>
+            <source>Keychain write failed: </source>
+            <translation>Zapis w pęku kluczy nie powiódł się: </translation>
+        </message>
+        <message>
+            <source>Open %1 in my browser</source>
+            <translation>Otwórz %1 w mojej przeglądarce</translation>
+        </message>
+        <message>
+            <source>Opened in your browser — create the key, copy it, then come back here.</source>
+            <translation>Otwarto w przeglądarce — utwórz klucz, skopiuj go i wróć tutaj.</translation>
+        </message>
+        <message>
+            <source>Paste API key manually</source>
+            <translation>Wklej klucz API ręcznie</translation>
+        </message>
+        <message>
+            <source>Provider has no vault key id configured.</source>
+            <translation>Dostawca nie ma skonfigurowanego identyfikatora klucza w sejfie.</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Zapisz</translation>
+        </message>
+        <message>
+            <source>Save pasted key</source>
+            <translation>Zapisz wklejony klucz</translation>
+        </message>
+        <message>
+            <source>Saved to keyring</source>
+            <translation>Zapisano w pęku kluczy</translation>
+        </message>
+        <message>
+            <source>The pasted value does not match </source>
+            <translation>Wklejona wartość nie pasuje do formatu klucza API: </translation>
+        </message>
+        <message>
+            <source>This provider's vault key id names one of Corvane's own keychain items; change it in Edit.</source>
+            <translation>Identyfikator klucza tego dostawcy wskazuje jeden z własnych wpisów Corvane w pęku kluczy; zmień go w edycji.</translation>
+        </message>
+        <message>
+            <source>Waiting for an API key on your clipboard...</source>
+            <translation>Czekam na klucz API w schowku...</translation>
+        </message>
+    </context>
+    <context>
         <name>ConnectChatGptSheet</name>
         <message>
             <source>1. Open browser sign-in</source>
@@ -1237,6 +1332,97 @@
         <message>
             <source>Where to get this cookie</source>
             <translation>Skąd wziąć to cookie</translation>
+        </message>
+    </context>
+    <context>
+        <name>PasteKeySheet</name>
+        <message>
+            <source>1. Sign in via browser — opens the provider's console and auto-detects when you copy a key.</source>
+            <translation>1. Zaloguj się w przeglądarce — otwiera konsolę dostawcy i sam wykrywa skopiowany klucz.</translation>
+        </message>
+        <message>
+            <source>2. Paste API key — already have one? Paste it below.</source>
+            <translation>2. Wklej klucz API — masz już klucz? Wklej go poniżej.</translation>
+        </message>
+        <message>
+            <source>BETA — connector coming soon. This build cannot validate or store this provider.</source>
+            <translation>BETA — łącznik wkrótce. Ta wersja nie potrafi sprawdzić ani zapisać tego dostawcy.</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Choose how to connect:</source>
+            <translation>Wybierz sposób połączenia:</translation>
+        </message>
+        <message>
+            <source>Connect %1</source>
+            <translation>Połącz: %1</translation>
+        </message>
+        <message>
+            <source>Could not delete: </source>
+            <translation>Nie udało się usunąć: </translation>
+        </message>
+        <message>
+            <source>Could not save to Keychain: </source>
+            <translation>Nie udało się zapisać w pęku kluczy: </translation>
+        </message>
+        <message>
+            <source>Key stored in keyring</source>
+            <translation>Klucz zapisany w pęku kluczy</translation>
+        </message>
+        <message>
+            <source>Never logged, never sent off-device, never transmitted to any third party other than %1</source>
+            <translation>Nigdy nie trafia do logów, nie opuszcza urządzenia i nie jest przekazywany nikomu poza %1</translation>
+        </message>
+        <message>
+            <source>No key stored</source>
+            <translation>Brak zapisanego klucza</translation>
+        </message>
+        <message>
+            <source>Open provider's key portal ↗</source>
+            <translation>Otwórz stronę kluczy dostawcy ↗</translation>
+        </message>
+        <message>
+            <source>Paste API key</source>
+            <translation>Wklej klucz API</translation>
+        </message>
+        <message>
+            <source>Provider has no vault key id.</source>
+            <translation>Dostawca nie ma identyfikatora klucza.</translation>
+        </message>
+        <message>
+            <source>Remove from keyring</source>
+            <translation>Usuń z pęku kluczy</translation>
+        </message>
+        <message>
+            <source>Save &amp; Fetch</source>
+            <translation>Zapisz i pobierz</translation>
+        </message>
+        <message>
+            <source>Saved to the system keyring. Press Refresh to fetch.</source>
+            <translation>Zapisano w systemowym pęku kluczy. Naciśnij Odśwież, aby pobrać dane.</translation>
+        </message>
+        <message>
+            <source>Service id: dev.fennory.corvane — visible in your desktop's keyring manager</source>
+            <translation>Identyfikator usługi: dev.fennory.corvane — widoczny w menedżerze kluczy pulpitu</translation>
+        </message>
+        <message>
+            <source>System keyring (Secret Service) — readable after login on this device only</source>
+            <translation>Systemowy pęk kluczy (Secret Service) — dostępny po zalogowaniu, tylko na tym urządzeniu</translation>
+        </message>
+        <message>
+            <source>Technical details</source>
+            <translation>Szczegóły techniczne</translation>
+        </message>
+        <message>
+            <source>This provider's vault key id names one of Corvane's own keychain items; change it in Edit.</source>
+            <translation>Identyfikator klucza tego dostawcy wskazuje jeden z własnych wpisów Corvane w pęku kluczy; zmień go w edycji.</translation>
+        </message>
+        <message>
+            <source>Why this is needed</source>
+            <translation>Dlaczego to jest potrzebne</translation>
         </message>
     </context>
     <context>
@@ -2464,6 +2650,267 @@
         <message>
             <source>Usage progress</source>
             <translation>Postęp użycia</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::ProviderEditSheet</name>
+        <message>
+            <source>Add</source>
+            <translation>Dodaj</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Cap (optional)</source>
+            <translation>Limit (opcjonalnie)</translation>
+        </message>
+        <message>
+            <source>ChatGPT plan</source>
+            <translation>Plan ChatGPT</translation>
+        </message>
+        <message>
+            <source>Claude Max, OpenAI API…</source>
+            <translation>Claude Max, OpenAI API…</translation>
+        </message>
+        <message>
+            <source>Claude plan</source>
+            <translation>Plan Claude</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Zamknij</translation>
+        </message>
+        <message>
+            <source>Currency</source>
+            <translation>Waluta</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Usuń</translation>
+        </message>
+        <message>
+            <source>Display name</source>
+            <translation>Nazwa wyświetlana</translation>
+        </message>
+        <message>
+            <source>Enabled</source>
+            <translation>Włączony</translation>
+        </message>
+        <message>
+            <source>Extra usage</source>
+            <translation>Dodatkowe użycie</translation>
+        </message>
+        <message>
+            <source>Extra usage MTD</source>
+            <translation>Dodatkowe od pocz. mies.</translation>
+        </message>
+        <message>
+            <source>Extra usage currency</source>
+            <translation>Waluta dodatkowego użycia</translation>
+        </message>
+        <message>
+            <source>If you don't have an admin/key for auto-fetch, enter what you've spent so far this month.</source>
+            <translation>Jeśli nie masz klucza administratora do automatycznego pobierania, wpisz, ile wydano w tym miesiącu.</translation>
+        </message>
+        <message>
+            <source>Kind</source>
+            <translation>Rodzaj</translation>
+        </message>
+        <message>
+            <source>Leave blank for uncapped.</source>
+            <translation>Zostaw puste, aby nie ustawiać limitu.</translation>
+        </message>
+        <message>
+            <source>Manual MTD</source>
+            <translation>Ręcznie od pocz. mies.</translation>
+        </message>
+        <message>
+            <source>Monthly price</source>
+            <translation>Cena miesięczna</translation>
+        </message>
+        <message>
+            <source>Monthly price currency</source>
+            <translation>Waluta ceny miesięcznej</translation>
+        </message>
+        <message>
+            <source>Note</source>
+            <translation>Notatka</translation>
+        </message>
+        <message>
+            <source>Plan tier</source>
+            <translation>Plan</translation>
+        </message>
+        <message>
+            <source>Plan tier is auto-detected after you connect.</source>
+            <translation>Plan zostanie wykryty po połączeniu.</translation>
+        </message>
+        <message>
+            <source>Provider enabled</source>
+            <translation>Dostawca włączony</translation>
+        </message>
+        <message>
+            <source>Save</source>
+            <translation>Zapisz</translation>
+        </message>
+        <message>
+            <source>Select</source>
+            <translation>Wybierz</translation>
+        </message>
+        <message>
+            <source>Slug</source>
+            <translation>Identyfikator</translation>
+        </message>
+        <message>
+            <source>The real key is stored in the system keyring; this field is only the id the connectors look it up by.</source>
+            <translation>Właściwy klucz jest w systemowym pęku kluczy; to pole to tylko identyfikator, po którym szukają go łączniki.</translation>
+        </message>
+        <message>
+            <source>Tip: from Providers tab, you can also Sign in via browser to auto-fill this key.</source>
+            <translation>Wskazówka: na karcie Dostawcy możesz też zalogować się w przeglądarce, aby uzupełnić ten klucz automatycznie.</translation>
+        </message>
+        <message>
+            <source>USD MTD (manual entry).</source>
+            <translation>USD od początku miesiąca (wpis ręczny).</translation>
+        </message>
+        <message>
+            <source>Usage note</source>
+            <translation>Notatka o użyciu</translation>
+        </message>
+        <message>
+            <source>Vault key id</source>
+            <translation>Identyfikator klucza w sejfie</translation>
+        </message>
+        <message>
+            <source>free-form description</source>
+            <translation>dowolny opis</translation>
+        </message>
+        <message>
+            <source>manual source / billing note</source>
+            <translation>źródło ręczne / notatka rozliczeniowa</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::ProviderRowWidget</name>
+        <message>
+            <source>Confirm estimated price</source>
+            <translation>Potwierdź szacowaną cenę</translation>
+        </message>
+        <message>
+            <source>Key stored in keyring</source>
+            <translation>Klucz w pęku kluczy</translation>
+        </message>
+        <message>
+            <source>No key stored</source>
+            <translation>Brak zapisanego klucza</translation>
+        </message>
+        <message>
+            <source>Open provider details</source>
+            <translation>Otwórz szczegóły dostawcy</translation>
+        </message>
+        <message>
+            <source>Set subscription price</source>
+            <translation>Ustaw cenę subskrypcji</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::ProvidersScreen</name>
+        <message>
+            <source>%1 is not available in this build yet.</source>
+            <translation>%1 nie jest jeszcze dostępne w tej wersji.</translation>
+        </message>
+        <message>
+            <source>API</source>
+            <translation>API</translation>
+        </message>
+        <message>
+            <source>Add API</source>
+            <translation>Dodaj API</translation>
+        </message>
+        <message>
+            <source>Add a API</source>
+            <translation>Dodaj API</translation>
+        </message>
+        <message>
+            <source>Add a custom API provider</source>
+            <translation>Dodaj własnego dostawcę API</translation>
+        </message>
+        <message>
+            <source>Add a custom subscription provider</source>
+            <translation>Dodaj własnego dostawcę subskrypcji</translation>
+        </message>
+        <message>
+            <source>Add a subscription</source>
+            <translation>Dodaj subskrypcję</translation>
+        </message>
+        <message>
+            <source>Add custom API</source>
+            <translation>Dodaj własne API</translation>
+        </message>
+        <message>
+            <source>Add custom subscription</source>
+            <translation>Dodaj własną subskrypcję</translation>
+        </message>
+        <message>
+            <source>Add subscription</source>
+            <translation>Dodaj subskrypcję</translation>
+        </message>
+        <message>
+            <source>Coming soon</source>
+            <translation>Wkrótce</translation>
+        </message>
+        <message>
+            <source>Disabled (%1)</source>
+            <translation>Wyłączone (%1)</translation>
+        </message>
+        <message>
+            <source>No API providers yet.</source>
+            <translation>Nie ma jeszcze dostawców API.</translation>
+        </message>
+        <message>
+            <source>No subscription providers yet.</source>
+            <translation>Nie ma jeszcze dostawców subskrypcji.</translation>
+        </message>
+        <message>
+            <source>Not available</source>
+            <translation>Niedostępne</translation>
+        </message>
+        <message>
+            <source>OK</source>
+            <translation>OK</translation>
+        </message>
+        <message>
+            <source>Power-user custom provider</source>
+            <translation>Własny dostawca dla zaawansowanych</translation>
+        </message>
+        <message>
+            <source>Providers</source>
+            <translation>Dostawcy</translation>
+        </message>
+        <message>
+            <source>Subscription</source>
+            <translation>Subskrypcje</translation>
+        </message>
+        <message>
+            <source>Subscriptions and paid APIs that contribute to your monthly AI spend.</source>
+            <translation>Subskrypcje i płatne API, które składają się na Twoje miesięczne wydatki na AI.</translation>
+        </message>
+        <message>
+            <source>The API key connection</source>
+            <translation>Połączenie kluczem API</translation>
+        </message>
+        <message>
+            <source>The ChatGPT connection</source>
+            <translation>Połączenie z ChatGPT</translation>
+        </message>
+        <message>
+            <source>The Claude.ai connection</source>
+            <translation>Połączenie z Claude.ai</translation>
+        </message>
+        <message>
+            <source>This connector is planned for a future update. You can keep the provider listed, but live usage is not available yet.</source>
+            <translation>Ten łącznik jest zaplanowany w przyszłej aktualizacji. Możesz zostawić dostawcę na liście, ale bieżące zużycie nie jest jeszcze dostępne.</translation>
         </message>
     </context>
     <context>

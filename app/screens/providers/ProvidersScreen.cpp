@@ -1,8 +1,405 @@
 #include "app/screens/providers/ProvidersScreen.h"
 
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/screens/providers/ProviderRowWidget.h"
+#include "platform/qt/kit/symbols.h"
+#include "shared/kit/VisualKit.h"
+#include "shared/store/ProviderStore.h"
+
 namespace corvane {
 
-// Not built yet: a null screen makes the window show its placeholder.
-QWidget* makeProvidersScreen(const ScreenServices&, QWidget*) { return nullptr; }
+
+
+namespace {
+
+// Whole texts per kind, so a translation never has to glue a kind word in.
+struct KindTexts {
+    QString section, add, addHelp, empty, emptyAdd, custom;
+};
+KindTexts kindTexts(ProviderKind k) {
+    if (k == ProviderKind::api)
+        return {ProvidersScreen::tr("API"),           ProvidersScreen::tr("Add API"),
+                ProvidersScreen::tr("Add a custom API provider"), ProvidersScreen::tr("No API providers yet."),
+                ProvidersScreen::tr("Add a API"),     ProvidersScreen::tr("Add custom API")};
+    return {ProvidersScreen::tr("Subscription"), ProvidersScreen::tr("Add subscription"),
+            ProvidersScreen::tr("Add a custom subscription provider"), ProvidersScreen::tr("No subscription providers yet."),
+            ProvidersScreen::tr("Add a subscription"), ProvidersScreen::tr("Add custom subscription")};
+}
+
+QFrame* card(QWidget* parent) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QStringLiteral("providerCard"));
+    const QColor line = rowColor(RowColor::primary, parent, 0.08);
+    f->setStyleSheet(QStringLiteral("#providerCard { background: %1; border: 1px solid rgba(%2,%3,%4,%5); border-radius: 12px; }")
+                         .arg(parent->palette().color(QPalette::Base).name())
+                         .arg(line.red()).arg(line.green()).arg(line.blue()).arg(line.alphaF()));
+    return f;
+}
+
+QFrame* divider(QWidget* parent) {
+    auto* d = new QFrame(parent);
+    d->setFrameShape(QFrame::HLine);
+    d->setStyleSheet(QStringLiteral("color: rgba(128,128,128,0.25)"));
+    return d;
+}
+
+QLabel* symbolLabel(const QString& name, const QColor& color, int size, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setPixmap(platform::Symbols::tintedIcon(name, color).pixmap(size, size));
+    return l;
+}
+
+}  // namespace
+
+ProvidersScreen::ProvidersScreen(ProviderStore& store, ProviderSheets sheets,
+                                 provider_connection::SecretReader readSecret, QWidget* parent)
+    : QWidget(parent), store_(store), sheets_(std::move(sheets)), readSecret_(std::move(readSecret)) {
+    setObjectName(QStringLiteral("providersScreen"));
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    content_ = new QWidget(scroll);
+    auto* page = new QVBoxLayout(content_);
+    page->setContentsMargins(20, 20, 20, 20);
+    page->setSpacing(18);
+    auto* title = new QLabel(tr("Providers"), content_);
+    QFont tf = title->font();
+    tf.setPointSizeF(tf.pointSizeF() * 2);
+    tf.setBold(true);
+    title->setFont(tf);
+    auto* subtitle = new QLabel(tr("Subscriptions and paid APIs that contribute to your monthly AI spend."), content_);
+    subtitle->setStyleSheet(QStringLiteral("color: %1").arg(rowColor(RowColor::secondary, this).name()));
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    header->addWidget(title);
+    header->addWidget(subtitle);
+    page->addLayout(header);
+    auto* sectionsHost = new QWidget(content_);
+    sections_ = new QVBoxLayout(sectionsHost);
+    sections_->setContentsMargins(0, 0, 0, 0);
+    sections_->setSpacing(18);
+    page->addWidget(sectionsHost);
+    page->addStretch(1);
+    scroll->setWidget(content_);
+    outer->addWidget(scroll);
+    connect(&store_, &ProviderStore::providersChanged, this, &ProvidersScreen::rebuild);
+    rebuild();
+}
+
+std::optional<Provider> ProvidersScreen::current(const QUuid& id) const {
+    for (const auto& p : store_.providers())
+        if (p.id() == id) return p;
+    return std::nullopt;
+}
+
+ProviderRowWidget* ProvidersScreen::row(const QUuid& id) const {
+    auto it = rows_.find(id);
+    return it == rows_.end() ? nullptr : it->second;
+}
+
+void ProvidersScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    refreshKeychainPresence();
+}
+
+void ProvidersScreen::refreshKeychainPresence() {
+    if (!readSecret_) return;
+    QPointer<ProvidersScreen> self(this);
+    provider_connection::probeOffMain(provider_connection::probeAccounts(store_.providers()), readSecret_,
+                                      [self](provider_connection::Presence p) {
+                                          if (!self) return;
+                                          self->presence_ = std::move(p);
+                                          self->rebuild();
+                                          emit self->presenceRefreshed();
+                                      });
+}
+
+void ProvidersScreen::rebuild() {
+    std::map<QUuid, ProviderRowWidget*> old;
+    old.swap(rows_);
+    while (QLayoutItem* item = sections_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // Rows whose signature stays are moved, not rebuilt.
+            for (auto& [id, rowWidget] : old)
+                if (rowWidget && w->isAncestorOf(rowWidget)) rowWidget->setParent(nullptr);
+            // Out of the tree now, so lookups see only the new page; deleted later
+            // because a row of it may be running the action that got us here.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    // Kept rows are looked up in `old` by buildSection.
+    rows_ = std::move(old);
+    sections_->addWidget(buildSection(ProviderKind::subscription));
+    sections_->addWidget(buildSection(ProviderKind::api));
+    // Rows not reused are gone.
+    for (auto it = rows_.begin(); it != rows_.end();) {
+        if (it->second && !it->second->parent()) {
+            it->second->deleteLater();
+            it = rows_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
+    std::vector<Provider> all, enabled, disabled;
+    for (const auto& p : store_.providers())
+        if (p.kind == kind) {
+            all.push_back(p);
+            (p.enabled ? enabled : disabled).push_back(p);
+        }
+    auto* section = new QWidget(content_);
+    auto* v = new QVBoxLayout(section);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(8);
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(symbolLabel(provider_row::kindSymbol(kind), rowColor(RowColor::secondary, this), 16, section));
+    const KindTexts texts = kindTexts(kind);
+    QString title = texts.section;
+    if (!all.empty()) title += QStringLiteral(" (%1)").arg(all.size());
+    auto* titleLabel = new QLabel(title, section);
+    titleLabel->setObjectName(kind == ProviderKind::api ? QStringLiteral("apiTitle") : QStringLiteral("subscriptionTitle"));
+    QFont hf = titleLabel->font();
+    hf.setBold(true);
+    titleLabel->setFont(hf);
+    head->addWidget(titleLabel);
+    head->addStretch(1);
+    auto* add = new QPushButton(platform::Symbols::tintedIcon(QStringLiteral("plus.circle"), Qt::white),
+                                texts.add, section);
+    add->setToolTip(texts.addHelp);
+    add->setAccessibleName(texts.add);
+    add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 3px 10px; font-weight: 600; }")
+                           .arg(rowColor(RowColor::accent, this).name()));
+    connect(add, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
+    head->addWidget(add);
+    v->addLayout(head);
+
+    if (all.empty()) {
+        auto* empty = card(section);
+        auto* h = new QHBoxLayout(empty);
+        h->setContentsMargins(14, 10, 14, 10);
+        h->addWidget(symbolLabel(QStringLiteral("info.circle"), rowColor(RowColor::secondary, this), 14, empty));
+        auto* text = new QLabel(texts.empty, empty);
+        text->setObjectName(QStringLiteral("emptyText"));
+        text->setStyleSheet(QStringLiteral("color: %1").arg(rowColor(RowColor::secondary, this).name()));
+        h->addWidget(text);
+        h->addStretch(1);
+        auto* button = new QPushButton(texts.emptyAdd, empty);
+        button->setObjectName(QStringLiteral("emptyAddButton"));
+        button->setAccessibleName(button->text());
+        connect(button, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
+        h->addWidget(button);
+        v->addWidget(empty);
+        return section;
+    }
+
+    auto* box = card(section);
+    auto* list = new QVBoxLayout(box);
+    list->setContentsMargins(0, 0, 0, 0);
+    list->setSpacing(0);
+    auto rowFor = [this](const Provider& p, QWidget* parent) {
+        RowInputs in{p};
+        in.hasStoredKey = provider_connection::hasStoredKey(p, presence_);
+        in.connectionState = provider_connection::connectionState(p, presence_);
+        in.controls = {true, true, true, true, true};
+        const QUuid id = p.id();
+        ProviderRowActions actions{[this, id] { connectProvider(id); }, [this, id] { editProvider(id); },
+                                   [this, id] { connectProvider(id); }, [this, id] { toggleProvider(id); },
+                                   [this, id] { deleteProvider(id); }};
+        ProviderRowWidget*& slot = rows_[id];
+        if (slot && !slot->parent() && slot->signature() == provider_row::renderSignature(in)) {
+            slot->setParent(parent);
+            slot->setActions(std::move(actions));
+        } else {
+            if (slot) slot->deleteLater();
+            slot = new ProviderRowWidget(std::move(in), std::move(actions), parent);
+        }
+        slot->show();
+        return slot;
+    };
+    for (std::size_t i = 0; i < enabled.size(); ++i) {
+        if (i > 0) list->addWidget(divider(box));
+        list->addWidget(rowFor(enabled[i], box));
+    }
+    if (!disabled.empty()) {
+        if (!enabled.empty()) list->addWidget(divider(box));
+        auto* group = new QWidget(box);
+        auto* g = new QVBoxLayout(group);
+        g->setContentsMargins(14, 9, 14, 9);
+        auto* toggle = new QToolButton(group);
+        toggle->setObjectName(kind == ProviderKind::api ? QStringLiteral("apiDisabledGroup")
+                                                        : QStringLiteral("subscriptionDisabledGroup"));
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toggle->setAutoRaise(true);
+        toggle->setCheckable(true);
+        // A disclosure, not a push button: no pressed face while open.
+        toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        const bool open = expandedDisabledKinds_.count(kind) > 0;
+        toggle->setChecked(open);
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        toggle->setText(tr("Disabled (%1)").arg(disabled.size()));
+        g->addWidget(toggle);
+        auto* inner = new QWidget(group);
+        auto* il = new QVBoxLayout(inner);
+        il->setContentsMargins(0, 0, 0, 0);
+        il->setSpacing(0);
+        for (std::size_t i = 0; i < disabled.size(); ++i) {
+            if (i > 0) il->addWidget(divider(inner));
+            il->addWidget(rowFor(disabled[i], inner));
+        }
+        inner->setVisible(open);
+        g->addWidget(inner);
+        connect(toggle, &QToolButton::toggled, this, [this, kind, toggle, inner](bool on) {
+            if (on) expandedDisabledKinds_.insert(kind); else expandedDisabledKinds_.erase(kind);
+            toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+            inner->setVisible(on);
+        });
+        list->addWidget(group);
+    }
+    v->addWidget(box);
+
+    auto* custom = new QPushButton(platform::Symbols::tintedIcon(QStringLiteral("plus.circle"), rowColor(RowColor::secondary, this)),
+                                   texts.custom, section);
+    custom->setFlat(true);
+    custom->setToolTip(tr("Power-user custom provider"));
+    custom->setAccessibleName(custom->text());
+    custom->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 8px 12px; border: none; }")
+                              .arg(rowColor(RowColor::secondary, this).name()));
+    connect(custom, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
+    v->addWidget(custom);
+    return section;
+}
+
+void ProvidersScreen::present(QDialog* sheet, std::function<void()> closed) {
+    if (!sheet) return;
+    presented_ = sheet;
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    connect(sheet, &QDialog::finished, this, [this, sheet, closed = std::move(closed)] {
+        if (presented_ == sheet) presented_ = nullptr;
+        if (closed) closed();
+    });
+    sheet->open();
+}
+
+void ProvidersScreen::unavailable(const QString& what) {
+    auto* box = new QMessageBox(QMessageBox::Information, tr("Not available"),
+                                tr("%1 is not available in this build yet.").arg(what), QMessageBox::Ok, this);
+    present(box);
+}
+
+void ProvidersScreen::connectProvider(const QUuid& id) {
+    const auto provider = current(id);
+    if (!provider) return;
+    using K = provider_connection::Route::Kind;
+    const auto route = provider_connection::route(*provider);
+    switch (route.kind) {
+    case K::comingSoon: {
+        auto* box = new QMessageBox(QMessageBox::NoIcon, tr("Coming soon"),
+                                    tr("This connector is planned for a future update. You can keep the provider "
+                                       "listed, but live usage is not available yet."),
+                                    QMessageBox::NoButton, this);
+        box->addButton(tr("OK"), QMessageBox::RejectRole)->setAccessibleName(tr("OK"));
+        present(box);
+        break;
+    }
+    case K::claudeAi:
+        if (!sheets_.claudeAi) return unavailable(tr("The Claude.ai connection"));
+        present(sheets_.claudeAi(this), [this] {
+            ++claudeAiCookieEpoch_;
+            refreshKeychainPresence();
+        });
+        break;
+    case K::chatGpt:
+        if (!sheets_.chatGpt) return unavailable(tr("The ChatGPT connection"));
+        present(sheets_.chatGpt(this), [this] {
+            ++chatGptTokenEpoch_;
+            refreshKeychainPresence();
+        });
+        break;
+    case K::apiKey:
+        if (!sheets_.apiKey) return unavailable(tr("The API key connection"));
+        present(sheets_.apiKey(route.apiSlug, this));
+        break;
+    }
+}
+
+void ProvidersScreen::editProvider(const QUuid& id) {
+    const auto provider = current(id);
+    if (!provider || !sheets_.edit) return;
+    present(sheets_.edit(*provider, false, this));
+}
+
+void ProvidersScreen::addProvider(ProviderKind kind) {
+    if (!sheets_.edit) return;
+    ProviderInit init;
+    init.kind = kind;
+    init.monthlyPriceSource = MonthlyPriceSource::unknown;
+    if (kind == ProviderKind::subscription) init.monthlyPriceUSD = 0.0;
+    present(sheets_.edit(Provider(init), true, this));
+}
+
+void ProvidersScreen::toggleProvider(const QUuid& id) {
+    if (const auto provider = current(id)) store_.toggle(*provider);
+}
+
+void ProvidersScreen::deleteProvider(const QUuid& id) {
+    if (const auto provider = current(id)) store_.remove(*provider);
+}
+
+}  // namespace corvane
+
+// ---- the screen as the program builds it ----
+
+#include "app/screens/providers/ProviderEditSheet.h"
+#include "app/screens/providers/connect/ConnectChatGptSheet.h"
+#include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
+#include "app/screens/providers/KeySheets.h"
+#include "app/screens/providers/connect/StandardConnectSheets.h"
+#include "shared/privacy/PrivacyAuditLog.h"
+#include "shared/shell/KeychainVault.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+namespace corvane {
+
+QWidget* makeProvidersScreen(const ScreenServices& services, QWidget* parent) {
+    if (!services.store || !services.refresh) return nullptr;
+    ProviderStore& store = *services.store;
+    // The composition root owns the audit log and outlives every screen, so
+    // the sheets hold it without owning it.
+    std::shared_ptr<ConnectionAuditRecorder> audit =
+        services.privacyAudit ? std::shared_ptr<ConnectionAuditRecorder>(std::shared_ptr<void>{}, services.privacyAudit)
+                              : noConnectionAudit();
+    auto common = std::make_shared<ConnectSheetServices>(standardConnectSheetServices(store, *services.refresh, audit));
+    ProviderSheets sheets;
+    sheets.chatGpt = [common](QWidget* p) -> QDialog* { return new ConnectChatGptSheet(*common, p); };
+    sheets.claudeAi = [common](QWidget* p) -> QDialog* { return new ConnectClaudeAiSheet(*common, p); };
+    sheets.apiKey = [common](const std::string& slug, QWidget* p) -> QDialog* {
+        return new ConnectApiKeyGuidedSheet(slug, standardKeySheetServices(*common), common->clipboard,
+                                            CorvaneStorageContext::current().standardDefaults(), p);
+    };
+    sheets.edit = [&store](const Provider& provider, bool isNew, QWidget* p) -> QDialog* {
+        return new ProviderEditSheet(store, provider, isNew, p);
+    };
+    auto* screen = new ProvidersScreen(store, std::move(sheets),
+                                       [](const std::string& key) { return KeychainVault::read(key); }, parent);
+    return screen;
+}
 
 }  // namespace corvane

@@ -1,0 +1,295 @@
+#include "app/screens/providers/ProviderRowWidget.h"
+
+#include <QBoxLayout>
+#include <QEnterEvent>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "platform/qt/kit/appearance.h"
+#include "platform/qt/kit/symbols.h"
+#include "shared/kit/VisualKit.h"
+
+namespace corvane {
+
+
+
+namespace {
+bool dark(const QWidget* w) { return w->palette().color(QPalette::Window).lightness() < 128; }
+QString rgba(const QColor& c) {
+    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
+}
+}  // namespace
+
+QColor rowColor(RowColor role, const QWidget* w, double opacity) {
+    QColor c;
+    switch (role) {
+    case RowColor::accent: c = namedColor(CorvaneNamedColor::accent, dark(w)); break;
+    case RowColor::green: c = QColor(52, 199, 89); break;
+    case RowColor::orange: c = QColor(255, 149, 0); break;
+    case RowColor::primary: c = w->palette().color(QPalette::WindowText); break;
+    case RowColor::secondary: c = w->palette().color(QPalette::PlaceholderText); break;
+    }
+    c.setAlphaF(c.alphaF() * opacity);
+    return c;
+}
+
+QLabel* makePill(const PillStyle& s, QWidget* parent) {
+    auto* l = new QLabel(s.text, parent);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = l->font();
+    f.setPointSizeF(f.pointSizeF() * 0.8);
+    f.setWeight(s.bold ? QFont::Bold : QFont::DemiBold);
+    l->setFont(f);
+    const int h = QFontMetrics(f).height() + 2 * s.paddingV;
+    l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; padding: %4px %5px; }")
+                         .arg(rgba(rowColor(s.background, parent, s.backgroundOpacity)),
+                              rowColor(s.foreground, parent).name(), QString::number(h / 2), QString::number(s.paddingV),
+                              QString::number(s.paddingH)));
+    l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return l;
+}
+
+ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions actions, QWidget* parent)
+    : QFrame(parent), inputs_(std::move(inputs)), actions_(std::move(actions)),
+      signature_(provider_row::renderSignature(inputs_)) {
+    setObjectName(QStringLiteral("providerRow"));
+    setAccessibleName(tr("Open provider details"));
+    const Provider& p = inputs_.provider;
+    const bool compact = inputs_.compactDensity;
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(compact ? 10 : 14, compact ? 7 : 10, compact ? 10 : 14, compact ? 7 : 10);
+    row->setSpacing(12);
+
+    // Brand mark.
+    const auto markSpec = provider_row::brandMark(inputs_);
+    QColor brand = markSpec.hex ? QColor(QStringLiteral("#") + *markSpec.hex) : rowColor(markSpec.fallback, this);
+    QPixmap pix(markSpec.size * devicePixelRatioF(), markSpec.size * devicePixelRatioF());
+    pix.setDevicePixelRatio(devicePixelRatioF());
+    pix.fill(Qt::transparent);
+    {
+        QPainter painter(&pix);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = brand;
+        fill.setAlphaF(markSpec.fillOpacity);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(0, 0, markSpec.size, markSpec.size), 8, 8);
+        painter.setBrush(brand);
+        painter.setPen(QPen(rowColor(RowColor::primary, this, 0.08), 0.5));
+        const double c = markSpec.size / 2.0;
+        painter.drawEllipse(QPointF(c, c), 4.5, 4.5);
+    }
+    mark_ = new QLabel(this);
+    mark_->setObjectName(QStringLiteral("brandMark"));
+    mark_->setPixmap(pix);
+    mark_->setFixedSize(markSpec.size, markSpec.size);
+    auto* opacity = new QGraphicsOpacityEffect(mark_);
+    opacity->setOpacity(markSpec.opacity);
+    mark_->setGraphicsEffect(opacity);
+    row->addWidget(mark_);
+
+    // Information column.
+    auto* info = new QWidget(this);
+    auto* column = new QVBoxLayout(info);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(compact ? 1 : 2);
+    line1_ = new QWidget(info);
+    line1Layout_ = new QBoxLayout(QBoxLayout::LeftToRight, line1_);
+    line1Layout_->setContentsMargins(0, 0, 0, 0);
+    line1Layout_->setSpacing(6);
+    auto* name = new QLabel(QString::fromStdString(p.displayName), line1_);
+    name->setObjectName(QStringLiteral("providerName"));
+    name->setTextFormat(Qt::PlainText);
+    QFont bold = name->font();
+    bold.setBold(true);
+    name->setFont(bold);
+    name->setStyleSheet(QStringLiteral("color: %1").arg(rowColor(p.enabled ? RowColor::primary : RowColor::secondary, this).name()));
+    line1Layout_->addWidget(name);
+    auto* badges = new QWidget(line1_);
+    auto* badgeRow = new QHBoxLayout(badges);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->setSpacing(6);
+    if (p.isBeta) {
+        auto* beta = makePill(provider_row::betaPill(), badges);
+        beta->setToolTip(provider_row::betaTooltip(p.betaReason).toHtmlEscaped());
+        badgeRow->addWidget(beta);
+    }
+    if (!p.enabled) badgeRow->addWidget(makePill(provider_row::disabledPill(), badges));
+    badgeRow->addStretch(1);
+    line1Layout_->addWidget(badges, 1);
+    column->addWidget(line1_);
+
+    line2_ = new QWidget(info);
+    line2Layout_ = new QBoxLayout(QBoxLayout::LeftToRight, line2_);
+    line2Layout_->setContentsMargins(0, 0, 0, 0);
+    line2Layout_->setSpacing(6);
+    auto* plan = new QWidget(line2_);
+    auto* planRow = new QHBoxLayout(plan);
+    planRow->setContentsMargins(0, 0, 0, 0);
+    planRow->setSpacing(6);
+    auto* kindIcon = new QLabel(plan);
+    kindIcon->setPixmap(platform::Symbols::tintedIcon(provider_row::kindSymbol(p.kind), rowColor(RowColor::secondary, this))
+                            .pixmap(12, 12));
+    planRow->addWidget(kindIcon);
+    planRow->addWidget(makePill(provider_row::planBadge(p), plan));
+    line2Layout_->addWidget(plan);
+    auto* price = new QWidget(line2_);
+    auto* priceRow = new QHBoxLayout(price);
+    priceRow->setContentsMargins(0, 0, 0, 0);
+    priceRow->setSpacing(6);
+    auto small = [this](const QString& text, QWidget* parent) {
+        auto* l = new QLabel(text, parent);
+        l->setTextFormat(Qt::PlainText);
+        QFont f = l->font();
+        f.setPointSizeF(f.pointSizeF() * 0.8);
+        l->setFont(f);
+        l->setStyleSheet(QStringLiteral("color: %1").arg(rowColor(RowColor::secondary, this).name()));
+        return l;
+    };
+    auto chip = [this, price](const PillStyle& style, const QString& tip) -> QWidget* {
+        if (!inputs_.controls.edit) return makePill(style, price);
+        auto* b = new QPushButton(price);
+        b->setFlat(true);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(tip);
+        b->setAccessibleName(style.text);
+        auto* l = makePill(style, b);
+        auto* bl = new QHBoxLayout(b);
+        bl->setContentsMargins(0, 0, 0, 0);
+        bl->addWidget(l);
+        b->setFixedSize(l->sizeHint());
+        b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (actions_.onEdit) actions_.onEdit();
+        });
+        return b;
+    };
+    const auto value = provider_row::planValue(inputs_);
+    if (std::holds_alternative<provider_row::SetPrice>(value)) {
+        priceRow->addWidget(chip(provider_row::setPricePill(), tr("Set subscription price")));
+    } else if (auto* sp = std::get_if<provider_row::SubscriptionPrice>(&value)) {
+        priceRow->addWidget(small(sp->formattedAmount, price));
+        if (sp->isEstimate) priceRow->addWidget(chip(provider_row::estimatePill(), tr("Confirm estimated price")));
+    } else if (auto* vk = std::get_if<provider_row::VaultKey>(&value)) {
+        auto* key = new QLabel(price);
+        key->setPixmap(platform::Symbols::tintedIcon(QStringLiteral("key"), rowColor(RowColor::secondary, this)).pixmap(12, 12));
+        priceRow->addWidget(key);
+        priceRow->addWidget(small(vk->hasStoredKey ? tr("Key stored in keyring") : tr("No key stored"), price));
+    }
+    line2Layout_->addWidget(price);
+    line2Layout_->addStretch(1);
+    column->addWidget(line2_);
+
+    if (signature_.liveDetailLine) {
+        auto* status = small(*signature_.liveDetailLine, info);
+        status->setObjectName(QStringLiteral("statusLine"));
+        status->setWordWrap(true);
+        QFont f = status->font();
+        f.setPointSizeF(f.pointSizeF() / 0.8 * 0.9);
+        status->setFont(f);
+        column->addWidget(status);
+    }
+    row->addWidget(info, 1);
+
+    // Connection pill.
+    const auto pill = provider_row::connectionPill(inputs_.connectionState);
+    connectButton_ = new QPushButton(this);
+    connectButton_->setObjectName(QStringLiteral("connectButton"));
+    connectButton_->setText(pill.text);
+    connectButton_->setAccessibleName(pill.text);
+    connectButton_->setIcon(platform::Symbols::tintedIcon(provider_row::connectionSymbol(inputs_.connectionState),
+                                                          rowColor(pill.foreground, this)));
+    connectButton_->setCursor(Qt::PointingHandCursor);
+    QFont pf = connectButton_->font();
+    pf.setPointSizeF(pf.pointSizeF() * 0.9);
+    pf.setWeight(QFont::DemiBold);
+    connectButton_->setFont(pf);
+    connectButton_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 5px 10px; }")
+            .arg(rgba(rowColor(pill.background, this, pill.backgroundOpacity)), rowColor(pill.foreground, this).name(),
+                 QString::number((QFontMetrics(pf).height() + 10) / 2)));
+    connect(connectButton_, &QPushButton::clicked, this, [this] {
+        if (actions_.onConnect) actions_.onConnect();
+        else if (actions_.onTap) actions_.onTap();
+    });
+    row->addWidget(connectButton_);
+
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, &ProviderRowWidget::showMenu);
+    setHover(false);
+}
+
+std::vector<QString> ProviderRowWidget::menuTitles() const {
+    std::vector<QString> titles;
+    for (const auto& e : provider_row::contextMenu(inputs_)) titles.push_back(e.title);
+    return titles;
+}
+
+void ProviderRowWidget::showMenu(const QPoint& at) {
+    QMenu menu(this);
+    using A = provider_row::MenuEntry::Action;
+    for (const auto& e : provider_row::contextMenu(inputs_)) {
+        if (e.action == A::divider) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(e.title);
+        action->setData(static_cast<int>(e.action));
+    }
+    QAction* chosen = menu.exec(mapToGlobal(at));
+    if (!chosen) return;
+    switch (static_cast<A>(chosen->data().toInt())) {
+    case A::toggle: if (actions_.onToggle) actions_.onToggle(); break;
+    case A::edit: if (actions_.onEdit) actions_.onEdit(); break;
+    case A::connect: if (actions_.onConnect) actions_.onConnect(); break;
+    case A::remove: if (actions_.onDelete) actions_.onDelete(); break;
+    case A::divider: break;
+    }
+}
+
+void ProviderRowWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && actions_.onTap)
+        actions_.onTap();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void ProviderRowWidget::setHover(bool on) {
+    setStyleSheet(QStringLiteral("#providerRow { background: %1; border-radius: 8px; }")
+                      .arg(on ? rgba(rowColor(RowColor::accent, this, 0.12)) : QStringLiteral("transparent")));
+}
+
+void ProviderRowWidget::enterEvent(QEnterEvent* event) {
+    setHover(true);
+    QFrame::enterEvent(event);
+}
+
+void ProviderRowWidget::leaveEvent(QEvent* event) {
+    setHover(false);
+    QFrame::leaveEvent(event);
+}
+
+void ProviderRowWidget::arrange() {
+    const int available = line1_->parentWidget()->width();
+    auto widths = [](QBoxLayout* layout) {
+        std::vector<int> w;
+        for (int i = 0; i < layout->count(); ++i)
+            if (auto* item = layout->itemAt(i); item->widget()) w.push_back(item->widget()->sizeHint().width());
+        return w;
+    };
+    for (QBoxLayout* layout : {line1Layout_, line2Layout_}) {
+        const auto fit = provider_row::firstFitting(widths(layout), layout->spacing(), available);
+        layout->setDirection(fit == provider_row::Arrangement::oneLine ? QBoxLayout::LeftToRight
+                                                                       : QBoxLayout::TopToBottom);
+    }
+}
+
+void ProviderRowWidget::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    arrange();
+}
+
+}  // namespace corvane

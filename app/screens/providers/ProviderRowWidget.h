@@ -1,0 +1,61 @@
+#pragma once
+// One provider row: brand mark, name and badges, plan and price or key
+// status, status line and the connection pill; a click runs the tap action
+// and the context menu offers the row's actions. Drawn from the row model.
+
+#include <QFrame>
+
+#include <functional>
+
+#include "shared/providers/ProviderRowModel.h"
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+
+namespace corvane {
+
+struct ProviderRowActions {
+    std::function<void()> onTap, onEdit, onConnect, onToggle, onDelete;
+};
+
+class ProviderRowWidget : public QFrame {
+    Q_OBJECT
+
+public:
+    ProviderRowWidget(RowInputs inputs, ProviderRowActions actions, QWidget* parent = nullptr);
+
+    const provider_row::RenderSignature& signature() const { return signature_; }
+    void setActions(ProviderRowActions actions) { actions_ = std::move(actions); }
+    QPushButton* connectButton() const { return connectButton_; }
+    QLabel* mark() const { return mark_; }
+    // Builds the context menu as shown on right click.
+    std::vector<QString> menuTitles() const;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void showMenu(const QPoint& at);
+    void arrange();
+    void setHover(bool on);
+
+    RowInputs inputs_;
+    ProviderRowActions actions_;
+    provider_row::RenderSignature signature_;
+    QLabel* mark_ = nullptr;
+    QWidget* line1_ = nullptr;
+    QBoxLayout* line1Layout_ = nullptr;
+    QWidget* line2_ = nullptr;
+    QBoxLayout* line2Layout_ = nullptr;
+    QPushButton* connectButton_ = nullptr;
+};
+
+// Colour of a row colour role in the widget's appearance.
+QColor rowColor(RowColor role, const QWidget* widget, double opacity = 1.0);
+QLabel* makePill(const PillStyle& style, QWidget* parent);
+
+}  // namespace corvane
