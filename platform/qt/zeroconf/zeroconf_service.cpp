@@ -1,5 +1,6 @@
 #include "platform/qt/zeroconf/zeroconf_service.h"
 
+#include "platform/qt/zeroconf/avahi_client_api.h"
 #include "platform/qt/zeroconf/qt_avahi_poll.h"
 
 #include <avahi-client/client.h>
@@ -20,6 +21,8 @@ std::string withoutRootDot(std::string text) {
     return text;
 }
 
+const AvahiClientApi* api() { return AvahiClientApi::get(); }
+
 }  // namespace
 
 struct ZeroconfService::Avahi {
@@ -33,9 +36,9 @@ struct ZeroconfService::Avahi {
     ~Avahi() { release(); }
 
     void release() {
-        if (group) avahi_entry_group_free(group);
+        if (group) api()->entry_group_free(group);
         group = nullptr;
-        if (client) avahi_client_free(client);
+        if (client) api()->client_free(client);
         client = nullptr;
     }
 
@@ -87,15 +90,15 @@ struct ZeroconfService::Avahi {
     void registerService(AvahiClient* c) {
         if (finished) return;
         if (!group) {
-            group = avahi_entry_group_new(c, &Avahi::onGroup, this);
-            if (!group) return fail(kRegistrationErrorDomain, avahi_client_errno(c));
+            group = api()->entry_group_new(c, &Avahi::onGroup, this);
+            if (!group) return fail(kRegistrationErrorDomain, api()->client_errno(c));
         }
-        if (!avahi_entry_group_is_empty(group)) return;
+        if (!api()->entry_group_is_empty(group)) return;
         const std::string type = withoutRootDot(owner->type_);
         const std::string domain = withoutRootDot(owner->domain_);
         for (;;) {
             AvahiStringList* txt = txtList();
-            const int added = avahi_entry_group_add_service_strlst(
+            const int added = api()->entry_group_add_service_strlst(
                 group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0), owner->name_.c_str(),
                 type.c_str(), domain.empty() || domain == "local" ? nullptr : domain.c_str(), nullptr, owner->port_,
                 txt);
@@ -107,7 +110,7 @@ struct ZeroconfService::Avahi {
             if (added < 0) return fail(kRegistrationErrorDomain, added);
             break;
         }
-        if (const int committed = avahi_entry_group_commit(group); committed < 0) {
+        if (const int committed = api()->entry_group_commit(group); committed < 0) {
             fail(kRegistrationErrorDomain, committed);
         }
     }
@@ -120,9 +123,9 @@ struct ZeroconfService::Avahi {
         case AVAHI_CLIENT_S_COLLISION:
         case AVAHI_CLIENT_S_REGISTERING:
             // The daemon's own host name is changing: register again once it runs.
-            if (self->group) avahi_entry_group_reset(self->group);
+            if (self->group) api()->entry_group_reset(self->group);
             break;
-        case AVAHI_CLIENT_FAILURE: self->fail(kDaemonErrorDomain, avahi_client_errno(c)); break;
+        case AVAHI_CLIENT_FAILURE: self->fail(kDaemonErrorDomain, api()->client_errno(c)); break;
         case AVAHI_CLIENT_CONNECTING: break;
         }
     }
@@ -139,11 +142,11 @@ struct ZeroconfService::Avahi {
             break;
         case AVAHI_ENTRY_GROUP_COLLISION:
             self->rename();
-            avahi_entry_group_reset(g);
-            self->registerService(avahi_entry_group_get_client(g));
+            api()->entry_group_reset(g);
+            self->registerService(api()->entry_group_get_client(g));
             break;
         case AVAHI_ENTRY_GROUP_FAILURE:
-            self->fail(kRegistrationErrorDomain, avahi_client_errno(avahi_entry_group_get_client(g)));
+            self->fail(kRegistrationErrorDomain, api()->client_errno(api()->entry_group_get_client(g)));
             break;
         case AVAHI_ENTRY_GROUP_UNCOMMITED:
         case AVAHI_ENTRY_GROUP_REGISTERING: break;
@@ -160,10 +163,14 @@ ZeroconfService::~ZeroconfService() = default;
 void ZeroconfService::publish() {
     if (avahi_ && !avahi_->finished) return;
     avahi_ = std::make_unique<Avahi>(this);
+    if (!api()) {
+        avahi_->fail(kDaemonErrorDomain, AVAHI_ERR_NOT_SUPPORTED);
+        return;
+    }
     int error = 0;
     // Without AVAHI_CLIENT_NO_FAIL a missing daemon fails here at once. The
     // running-state callback may come before this returns.
-    AvahiClient* client = avahi_client_new(qtAvahiPoll(), static_cast<AvahiClientFlags>(0), &Avahi::onClient,
+    AvahiClient* client = api()->client_new(qtAvahiPoll(), static_cast<AvahiClientFlags>(0), &Avahi::onClient,
                                            avahi_.get(), &error);
     if (!client) {
         avahi_->fail(kDaemonErrorDomain, error);
