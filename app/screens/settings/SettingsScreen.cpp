@@ -1,6 +1,7 @@
 #include "app/screens/settings/SettingsScreen.h"
 
 #include "app/Autostart.h"
+#include "app/relay/CloudSnapshotPublisher.h"
 #include "app/diagnostics/DiagnosticsLogWindow.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
 #include "app/screens/settings/SyncSharePanel.h"
@@ -154,11 +155,12 @@ QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
         std::thread([guard, backgroundNote, refreshStatus, on] {
             const auto result = BackgroundPublisherAgent::setEnabled(on);
             const bool ok = !result.has_value();  // empty on success
-            QMetaObject::invokeMethod(qApp, [guard, backgroundNote, refreshStatus, ok] {
+            QMetaObject::invokeMethod(qApp, [guard, backgroundNote, refreshStatus, ok, on] {
                 if (!guard) return;
                 if (!ok) {
+                    // Back to what it showed before the change was asked.
                     QSignalBlocker block(guard.data());
-                    guard->setChecked(!guard->isChecked());
+                    guard->setChecked(!on);
                     backgroundNote->setText(ConnectionSettings::backgroundSyncFailureNote());
                     backgroundNote->show();
                     guard->setEnabled(true);
@@ -207,6 +209,24 @@ QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
         QObject::connect(daemon, &sync::SyncDaemonController::statusChanged, devices, update);
     } else {
         devices->setText(ConnectionSettings::pairedDevicesLine(0, 0, QDateTime::currentDateTimeUtc()));
+    }
+    // What the last publication could not carry, as the publisher recorded it.
+    if (auto* cloud = dynamic_cast<relay::CloudSnapshotPublisher*>(publisher)) {
+        auto* notice = caption(QString(), page);
+        notice->setObjectName(QStringLiteral("settings-relay-carrier-limitation"));
+        body->addWidget(notice);
+        auto update = [notice, cloud] {
+            const auto& limitation = cloud->carrierLimitation();
+            notice->setVisible(limitation.has_value());
+            if (!limitation) return;
+            const bool partial = std::holds_alternative<relay::RelayCarrierLimitation::Partial>(limitation->value);
+            notice->setText(ConnectionSettings::carrierLimitationText(
+                partial ? ConnectionSettings::CarrierLimitation::partial
+                        : ConnectionSettings::CarrierLimitation::withoutMobileSnapshot));
+            notice->setAccessibleName(notice->text());
+        };
+        update();
+        QObject::connect(cloud, &relay::CloudSnapshotPublisher::stateChanged, notice, update);
     }
     column->addWidget(slot(text("The phone companion card appears here."), page));
     return page;

@@ -9,13 +9,17 @@
 #include "shared/kit/VisualKit.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/privacy/PrivacyAuditLog.h"
+#include "shared/settings/SettingsPresentation.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/fake_systemd_manager.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -135,6 +139,54 @@ TEST_F(SettingsScreenTest, TheConnectionLogFoldsNeighboursAndClears) {
     QApplication::processEvents();
     EXPECT_FALSE(clear->isEnabled());
     EXPECT_FALSE(sheet.findChild<QLabel*>(QStringLiteral("connection-log-empty"))->isHidden());
+}
+
+// Until `done` holds or ten seconds pass (the manager answers on its own thread).
+template <class F>
+bool eventually(F done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10'000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST_F(SettingsScreenTest, BackgroundSyncShowsWhatTheServiceManagerReports) {
+    testing::FakeManagerThread fake;
+    fake.start();
+    fake.ready.acquire();
+    auto calls = [&](const char* member) {
+        std::lock_guard guard(fake.manager->mutex);
+        return fake.manager->calls.count(QString::fromLatin1(member));
+    };
+    {
+        SettingsView view(services_, std::nullopt);
+        auto* box = view.findChild<QCheckBox*>(QStringLiteral("settings-background-sync"));
+        box->click();
+        EXPECT_FALSE(box->isEnabled()) << "no second change while one runs";
+        ASSERT_TRUE(eventually([&] { return box->isEnabled(); }));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(fake.manager->enabled) << "the unit is enabled";
+        EXPECT_GE(calls("GetUnitFileState"), 1) << "the switch shows what the manager reports";
+        box->click();
+        ASSERT_TRUE(eventually([&] { return box->isEnabled() && !box->isChecked(); }));
+        EXPECT_FALSE(fake.manager->enabled);
+    }
+    {
+        {
+            std::lock_guard guard(fake.manager->mutex);
+            fake.manager->refuse = QStringLiteral("EnableUnitFiles");
+        }
+        SettingsView view(services_, std::nullopt);
+        auto* box = view.findChild<QCheckBox*>(QStringLiteral("settings-background-sync"));
+        auto* note = view.findChild<QLabel*>(QStringLiteral("settings-background-sync-note"));
+        box->click();
+        ASSERT_TRUE(eventually([&] { return box->isEnabled(); }));
+        EXPECT_FALSE(box->isChecked()) << "a failed change turns the switch back";
+        EXPECT_FALSE(note->isHidden());
+        EXPECT_EQ(note->text(), ConnectionSettings::backgroundSyncFailureNote());
+    }
+    fake.quit();
+    fake.wait();
 }
 
 }  // namespace

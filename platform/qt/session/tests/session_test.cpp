@@ -1,5 +1,6 @@
 #include "platform/qt/session/login_items.h"
 #include "platform/qt/session/session_handover.h"
+#include "testing/fake_systemd_manager.h"
 #include "testing/test_root.h"
 
 #include <QCoreApplication>
@@ -20,6 +21,7 @@ namespace corvane::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using corvane::testing::FakeManagerThread;
 
 QCoreApplication& application() {
     static int argc = 1;
@@ -35,59 +37,6 @@ std::string slurp(const fs::path& path) {
     text << in.rdbuf();
     return text.str();
 }
-
-// A stand-in for the systemd user manager on the test's session bus, served
-// from its own thread and connection so blocking calls can reach it.
-class FakeSystemdManager : public QDBusVirtualObject {
-public:
-    QString introspect(const QString&) const override { return {}; }
-    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-        std::lock_guard guard(mutex);
-        calls.push_back(message.member());
-        QDBusMessage reply;
-        if (!refuse.isEmpty() && message.member() == refuse) {
-            reply = message.createErrorReply(QStringLiteral("org.freedesktop.systemd1.NoSuchUnit"), QStringLiteral("no"));
-        } else if (message.member() == QLatin1String("EnableUnitFiles")) {
-            enabled = true;
-            reply = message.createReply(QVariantList{true});
-        } else if (message.member() == QLatin1String("DisableUnitFiles")) {
-            enabled = false;
-            reply = message.createReply();
-        } else if (message.member() == QLatin1String("GetUnitFileState")) {
-            reply = message.createReply(QVariantList{masked ? QStringLiteral("masked")
-                                                     : enabled ? QStringLiteral("enabled")
-                                                               : QStringLiteral("disabled")});
-        } else {
-            reply = message.createReply();
-        }
-        connection.send(reply);
-        return true;
-    }
-    std::mutex mutex;
-    QStringList calls;
-    QString refuse;
-    bool enabled = false;
-    bool masked = false;
-};
-
-class FakeManagerThread : public QThread {
-public:
-    void run() override {
-        auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-systemd"));
-        // Created here so the manager lives in this thread and is served by it.
-        FakeSystemdManager served;
-        manager = &served;
-        bus.registerVirtualObject(QStringLiteral("/org/freedesktop/systemd1"), &served);
-        bus.registerService(QStringLiteral("org.freedesktop.systemd1"));
-        ready.release();
-        exec();
-        bus.unregisterService(QStringLiteral("org.freedesktop.systemd1"));
-        bus.unregisterObject(QStringLiteral("/org/freedesktop/systemd1"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-systemd"));
-    }
-    FakeSystemdManager* manager = nullptr;
-    QSemaphore ready;
-};
 
 class LoginItemsTest : public testing::IsolatedStorageTest {
 protected:
