@@ -1433,6 +1433,53 @@
         </message>
     </context>
     <context>
+        <name>ProviderDetail</name>
+        <message>
+            <source>%1 of %2 read</source>
+            <translation>Odczytano %1 z %2</translation>
+        </message>
+        <message>
+            <source>Collecting daily history on this device.</source>
+            <translation>Zbieranie historii dziennej na tym urządzeniu.</translation>
+        </message>
+        <message>
+            <source>Collecting hourly history on this device.</source>
+            <translation>Zbieranie historii godzinowej na tym urządzeniu.</translation>
+        </message>
+        <message>
+            <source>Collecting monthly history on this device.</source>
+            <translation>Zbieranie historii miesięcznej na tym urządzeniu.</translation>
+        </message>
+        <message>
+            <source>Fresh</source>
+            <translation>Aktualne</translation>
+        </message>
+        <message>
+            <source>Never read</source>
+            <translation>Nigdy nie odczytano</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Brak</translation>
+        </message>
+        <message>
+            <source>Not reported</source>
+            <translation>Nie zgłoszono</translation>
+        </message>
+        <message>
+            <source>Older than the refresh interval</source>
+            <translation>Starsze niż odstęp odświeżania</translation>
+        </message>
+        <message>
+            <source>Provider did not answer</source>
+            <translation>Dostawca nie odpowiedział</translation>
+        </message>
+        <message>
+            <source>Sign-in expired</source>
+            <translation>Logowanie wygasło</translation>
+        </message>
+    </context>
+    <context>
         <name>ProviderWindowRows</name>
         <message>
             <source>Reset now</source>
@@ -2653,6 +2700,105 @@
         </message>
     </context>
     <context>
+        <name>corvane::ProviderDetailSheet</name>
+        <message>
+            <source>%1 windows</source>
+            <translation>Okna: %1</translation>
+        </message>
+        <message>
+            <source>Activity</source>
+            <translation>Aktywność</translation>
+        </message>
+        <message>
+            <source>Burn rate</source>
+            <translation>Tempo zużycia</translation>
+        </message>
+        <message>
+            <source>Close</source>
+            <translation>Zamknij</translation>
+        </message>
+        <message>
+            <source>Connector</source>
+            <translation>Łącznik</translation>
+        </message>
+        <message>
+            <source>Data state</source>
+            <translation>Stan danych</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>History</source>
+            <translation>Historia</translation>
+        </message>
+        <message>
+            <source>History granularity</source>
+            <translation>Szczegółowość historii</translation>
+        </message>
+        <message>
+            <source>History range</source>
+            <translation>Zakres historii</translation>
+        </message>
+        <message>
+            <source>Last provider read</source>
+            <translation>Ostatni odczyt dostawcy</translation>
+        </message>
+        <message>
+            <source>Less</source>
+            <translation>Mniej</translation>
+        </message>
+        <message>
+            <source>Loading…</source>
+            <translation>Wczytywanie…</translation>
+        </message>
+        <message>
+            <source>More</source>
+            <translation>Więcej</translation>
+        </message>
+        <message>
+            <source>No monetary amount is known for this provider.</source>
+            <translation>Dla tego dostawcy nie jest znana żadna kwota.</translation>
+        </message>
+        <message>
+            <source>Quota Wallet</source>
+            <translation>Portfel limitów</translation>
+        </message>
+        <message>
+            <source>Read-only mirror</source>
+            <translation>Podgląd tylko do odczytu</translation>
+        </message>
+        <message>
+            <source>Source &amp; health</source>
+            <translation>Źródło i stan</translation>
+        </message>
+        <message>
+            <source>Spend this month</source>
+            <translation>Wydatki w tym miesiącu</translation>
+        </message>
+        <message>
+            <source>Statistics</source>
+            <translation>Statystyki</translation>
+        </message>
+        <message>
+            <source>This month</source>
+            <translation>Ten miesiąc</translation>
+        </message>
+        <message>
+            <source>This provider does not report banked resets or a credit balance.</source>
+            <translation>Ten dostawca nie podaje zaoszczędzonych resetów ani salda kredytów.</translation>
+        </message>
+        <message>
+            <source>Windows reported</source>
+            <translation>Zgłoszone okna</translation>
+        </message>
+        <message>
+            <source>yearly daily peak</source>
+            <translation>roczne dzienne szczyty</translation>
+        </message>
+    </context>
+    <context>
         <name>corvane::ProviderEditSheet</name>
         <message>
             <source>Add</source>
@@ -2789,6 +2935,17 @@
         <message>
             <source>manual source / billing note</source>
             <translation>źródło ręczne / notatka rozliczeniowa</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::ProviderLimitsSection</name>
+        <message>
+            <source>No usage limit windows in the latest desktop snapshot.</source>
+            <translation>Najnowsza migawka z komputera nie zawiera okien limitów użycia.</translation>
+        </message>
+        <message>
+            <source>Usage windows</source>
+            <translation>Okna użycia</translation>
         </message>
     </context>
     <context>
