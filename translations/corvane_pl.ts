@@ -2477,6 +2477,17 @@
         </message>
     </context>
     <context>
+        <name>corvane::ClaudeCodeLocalCard</name>
+        <message>
+            <source>Claude Code</source>
+            <translation>Claude Code</translation>
+        </message>
+        <message>
+            <source>this computer · no cookie</source>
+            <translation>ten komputer · bez ciasteczek</translation>
+        </message>
+    </context>
+    <context>
         <name>corvane::CorvaneActivityGrid</name>
         <message>
             <source>%1: no activity</source>
@@ -2969,6 +2980,17 @@
         <message>
             <source>Set subscription price</source>
             <translation>Ustaw cenę subskrypcji</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::ProviderStatusIncidentView</name>
+        <message>
+            <source>%1 status: %2</source>
+            <translation>Stan %1: %2</translation>
+        </message>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1: %2</translation>
         </message>
     </context>
     <context>
