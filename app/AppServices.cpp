@@ -15,6 +15,7 @@
 #include "shared/history/SnapshotHistoryRecorders.h"
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/UsageHistoryStore.h"
+#include "shared/detail/StatsSelection.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
@@ -113,6 +114,7 @@ AppServices::AppServices()
     router = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
     overviewLayout = std::make_unique<OverviewLayoutStore>(CorvaneStorageContext::current().standardDefaults());
     computerName = std::make_unique<ComputerNameCache>();
+    statsSelection = std::make_unique<StatsSelectionModel>(CorvaneStorageContext::current().standardDefaults());
     popoverContent = std::make_unique<MenuBarPopoverContent>(MenuBarContentView::Sources{
         .store = store,
         .prefs = menuBar,
@@ -159,6 +161,8 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .computerName = computerName.get(),
                 .privacyAudit = privacyAudit.get(),
                 .relayPublisher = relayPublisher.get(),
+                .usageDays = &UsageHistoryStore::shared(),
+                .statsSelection = statsSelection.get(),
             },
     };
 }

@@ -43,6 +43,7 @@ class OverviewLayoutStore;
 class MenuBarPreferences;
 class ProviderSortPreferenceStore;
 class ProviderStore;
+class StatsSelectionModel;
 struct EntryOptions;
 
 class AppServices {
@@ -105,6 +106,8 @@ public:
     // What the user arranged on the Overview, and this computer's name for it.
     std::unique_ptr<OverviewLayoutStore> overviewLayout;
     std::unique_ptr<ComputerNameCache> computerName;
+    // The statistics granularity and ranges, one for every detail sheet.
+    std::unique_ptr<StatsSelectionModel> statsSelection;
 
     MainWindowServices mainWindowServices(UpdaterController* updater);
     BackgroundPublisherDelegate::Services backgroundServices();

@@ -19,6 +19,8 @@ class RelayPublisher;
 class StandardRefresh;
 class UpdaterController;
 class UsageHistoryRepository;
+class UsageHistoryStore;
+class StatsSelectionModel;
 namespace sync {
 class SyncDaemonController;
 }
@@ -39,6 +41,9 @@ struct ScreenServices {
     ComputerNameCache* computerName = nullptr;
     PrivacyAuditLog* privacyAudit = nullptr;
     RelayPublisher* relayPublisher = nullptr;
+    // The day store and the statistics selection the detail sheets share.
+    UsageHistoryStore* usageDays = nullptr;
+    StatsSelectionModel* statsSelection = nullptr;
 };
 
 }  // namespace corvane

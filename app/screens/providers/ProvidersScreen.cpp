@@ -10,8 +10,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/DeepLinks.h"
 #include "app/screens/providers/ProviderRowWidget.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/detail/DetailSheetModel.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/store/ProviderStore.h"
 
@@ -58,11 +60,24 @@ QLabel* symbolLabel(const QString& name, const QColor& color, int size, QWidget*
     return l;
 }
 
+std::vector<std::string> slugsOf(const std::vector<Provider>& providers) {
+    std::vector<std::string> slugs;
+    slugs.reserve(providers.size());
+    for (const auto& p : providers) slugs.push_back(p.slug);
+    return slugs;
+}
+
 }  // namespace
 
 ProvidersScreen::ProvidersScreen(ProviderStore& store, ProviderSheets sheets,
-                                 provider_connection::SecretReader readSecret, QWidget* parent)
-    : QWidget(parent), store_(store), sheets_(std::move(sheets)), readSecret_(std::move(readSecret)) {
+                                 provider_connection::SecretReader readSecret, CorvaneDeepLinkRouter* detailRequests,
+                                 QWidget* parent)
+    : QWidget(parent),
+      store_(store),
+      sheets_(std::move(sheets)),
+      readSecret_(std::move(readSecret)),
+      detailRequests_(detailRequests),
+      slugs_(slugsOf(store.providers())) {
     setObjectName(QStringLiteral("providersScreen"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -93,7 +108,11 @@ ProvidersScreen::ProvidersScreen(ProviderStore& store, ProviderSheets sheets,
     page->addStretch(1);
     scroll->setWidget(content_);
     outer->addWidget(scroll);
-    connect(&store_, &ProviderStore::providersChanged, this, &ProvidersScreen::rebuild);
+    connect(&store_, &ProviderStore::providersChanged, this, &ProvidersScreen::providersChanged);
+    if (detailRequests_)
+        connect(detailRequests_, &CorvaneDeepLinkRouter::providerDetailRequestChanged, this, [this] {
+            if (isVisible()) resolveDetailRequest();
+        });
     rebuild();
 }
 
@@ -110,7 +129,37 @@ ProviderRowWidget* ProvidersScreen::row(const QUuid& id) const {
 
 void ProvidersScreen::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    resolveDetailRequest();
     refreshKeychainPresence();
+}
+
+void ProvidersScreen::providersChanged() {
+    rebuild();
+    // Only a change of the slugs can make a pending request findable.
+    auto slugs = slugsOf(store_.providers());
+    if (slugs == slugs_) return;
+    slugs_ = std::move(slugs);
+    if (isVisible()) resolveDetailRequest();
+}
+
+void ProvidersScreen::resolveDetailRequest() {
+    if (!detailRequests_ || !sheets_.detail) return;
+    const auto request = detailRequests_->providerDetailRequest();
+    if (!request) return;
+    const auto providers = store_.providers();
+    const Provider* match = provider_detail::providerForRequest(providers, request->slug);
+    // Stays pending until a provider with that slug exists.
+    if (!match) return;
+    const Provider provider = *match;
+    // A newer request replaces the sheet of an earlier one.
+    if (detailSheet_) detailSheet_->close();
+    selectedProviderDetail_ = provider.id();
+    QDialog* sheet = sheets_.detail(provider, this);
+    detailSheet_ = sheet;
+    present(sheet, [this, sheet] {
+        if (detailSheet_ == sheet) selectedProviderDetail_.reset();
+    });
+    detailRequests_->consumeProviderDetailRequest(request->id);
 }
 
 void ProvidersScreen::refreshKeychainPresence() {
@@ -372,6 +421,7 @@ void ProvidersScreen::deleteProvider(const QUuid& id) {
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/StandardConnectSheets.h"
+#include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "shared/privacy/PrivacyAuditLog.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -397,8 +447,15 @@ QWidget* makeProvidersScreen(const ScreenServices& services, QWidget* parent) {
     sheets.edit = [&store](const Provider& provider, bool isNew, QWidget* p) -> QDialog* {
         return new ProviderEditSheet(store, provider, isNew, p);
     };
+    if (services.hourlyUsage && services.usageDays && services.statsSelection) {
+        const ProviderDetailServices detail{services.hourlyUsage, services.usageDays, services.statsSelection};
+        sheets.detail = [detail](const Provider& provider, QWidget* p) -> QDialog* {
+            return new ProviderDetailSheet(provider, detail, std::nullopt, p);
+        };
+    }
     auto* screen = new ProvidersScreen(store, std::move(sheets),
-                                       [](const std::string& key) { return KeychainVault::read(key); }, parent);
+                                       [](const std::string& key) { return KeychainVault::read(key); },
+                                       services.links, parent);
     return screen;
 }
 

@@ -2,6 +2,7 @@
 // The Providers section's screen: every configured provider by kind, in the
 // store's order, with add, edit, enable, delete and connect.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/screens/ScreenServices.h"
 #include "shared/providers/ProviderConnectionRouting.h"
@@ -19,6 +21,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
+class CorvaneDeepLinkRouter;
 class ProviderRowWidget;
 class ProviderStore;
 
@@ -29,19 +32,23 @@ struct ProviderSheets {
     std::function<QDialog*(QWidget* parent)> chatGpt;
     std::function<QDialog*(const std::string& baseSlug, QWidget* parent)> apiKey;
     std::function<QDialog*(const Provider& provider, bool isNew, QWidget* parent)> edit;
+    // The provider detail sheet, for a copy of the provider.
+    std::function<QDialog*(const Provider& provider, QWidget* parent)> detail;
 };
 
 class ProvidersScreen : public QWidget {
     Q_OBJECT
 
 public:
+    // `detailRequests` is the router whose provider-detail requests this
+    // screen opens; without one the detail sheet never opens here.
     ProvidersScreen(ProviderStore& store, ProviderSheets sheets, provider_connection::SecretReader readSecret,
-                    QWidget* parent = nullptr);
+                    CorvaneDeepLinkRouter* detailRequests = nullptr, QWidget* parent = nullptr);
 
     const provider_connection::Presence& presence() const { return presence_; }
     // The row of a provider, if shown.
     ProviderRowWidget* row(const QUuid& id) const;
-    // Left for the detail sheet: the provider a detail request selected.
+    // The provider whose detail sheet is open (set by a detail request only).
     const std::optional<QUuid>& selectedProviderDetail() const { return selectedProviderDetail_; }
     QDialog* presentedSheet() const { return presented_; }
     bool isDisabledGroupOpen(ProviderKind kind) const { return expandedDisabledKinds_.count(kind) > 0; }
@@ -66,10 +73,15 @@ private:
     std::optional<Provider> current(const QUuid& id) const;
     void present(QDialog* sheet, std::function<void()> closed = {});
     void unavailable(const QString& what);
+    void resolveDetailRequest();
+    void providersChanged();
 
     ProviderStore& store_;
     ProviderSheets sheets_;
     provider_connection::SecretReader readSecret_;
+    CorvaneDeepLinkRouter* detailRequests_ = nullptr;
+    std::vector<std::string> slugs_;
+    QPointer<QDialog> detailSheet_;
     provider_connection::Presence presence_;
     std::set<ProviderKind> expandedDisabledKinds_;
     std::optional<QUuid> selectedProviderDetail_;

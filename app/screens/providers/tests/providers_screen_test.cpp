@@ -14,6 +14,11 @@
 #include "app/screens/providers/ProviderRowWidget.h"
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/screens/providers/KeySheets.h"
+#include "app/screens/providers/detail/ProviderDetailSheet.h"
+#include "app/DeepLinks.h"
+#include "shared/detail/StatsSelection.h"
+#include "shared/history/HourlyUsageStore.h"
+#include "shared/history/UsageHistoryStore.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
@@ -190,6 +195,65 @@ TEST_F(ProvidersScreenTest, PasteKeySheetSmoke) {
     EXPECT_TRUE(sheet.saveButton()->isEnabled());
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+TEST_F(ProvidersScreenTest, DetailRequestOpensTheFirstExactSlugOnceItExists) {
+    HourlyUsageStore hourly(std::nullopt, 100);
+    UsageHistoryStore days(std::nullopt);
+    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    ProviderSheets s = sheets();
+    s.detail = [&](const Provider& p, QWidget* parent) -> QDialog* {
+        return new ProviderDetailSheet(p, {&hourly, &days, &selection}, std::nullopt, parent);
+    };
+    auto named = [](const std::string& name, const std::string& slug) {
+        Provider p = make(ProviderKind::subscription, name);
+        p.slug = slug;
+        return p;
+    };
+    const Provider claude = named("Claude", "claude-subscription");
+    store->setProviders({claude});
+    CorvaneDeepLinkRouter router;
+    ProvidersScreen screen(*store, s, {}, &router);
+    auto detail = [&] { return qobject_cast<ProviderDetailSheet*>(screen.presentedSheet()); };
+
+    // A request waits while the screen is hidden and is taken up when it appears.
+    router.requestProviderDetail(QStringLiteral("claude-subscription"));
+    EXPECT_FALSE(detail());
+    screen.show();
+    ASSERT_TRUE(detail());
+    EXPECT_EQ(detail()->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(screen.selectedProviderDetail(), claude.id());
+    EXPECT_FALSE(router.providerDetailRequest());
+    QTest::keyClick(detail(), Qt::Key_Escape);
+    spin([&] { return screen.presentedSheet() == nullptr; });
+    EXPECT_FALSE(screen.selectedProviderDetail());
+
+    // Slugs compare exactly; an unknown one stays pending.
+    for (const char* slug : {"Claude-Subscription", "gemini-subscription"}) {
+        router.requestProviderDetail(QString::fromLatin1(slug));
+        EXPECT_FALSE(detail()) << slug;
+        ASSERT_TRUE(router.providerDetailRequest()) << slug;
+    }
+    // A change that keeps the slugs opens nothing.
+    Provider renamed = claude;
+    renamed.displayName = "Claude Pro";
+    store->setProviders({renamed});
+    EXPECT_FALSE(detail());
+
+    // The slug arrives: the first provider carrying it opens, the request is gone.
+    const Provider first = named("Gemini", "gemini-subscription");
+    const Provider second = named("Gemini two", "gemini-subscription");
+    store->setProviders({renamed, first, second});
+    ASSERT_TRUE(detail());
+    EXPECT_EQ(screen.selectedProviderDetail(), first.id());
+    EXPECT_FALSE(router.providerDetailRequest());
+    QTest::keyClick(detail(), Qt::Key_Escape);
+    spin([&] { return screen.presentedSheet() == nullptr; });
+
+    // A row's own action never opens the detail sheet.
+    screen.connectProvider(first.id());
+    EXPECT_FALSE(detail());
+    EXPECT_FALSE(screen.selectedProviderDetail());
 }
 
 }  // namespace
