@@ -373,6 +373,60 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     formatRow->addStretch(1);
     body->addLayout(formatRow);
 
+    // Visible providers, collapsed at first.
+    auto* providersToggle = new QPushButton(text("Visible providers"), page);
+    providersToggle->setObjectName(QStringLiteral("settings-visible-providers"));
+    providersToggle->setCheckable(true);
+    providersToggle->setFlat(true);
+    body->addWidget(providersToggle, 0, Qt::AlignLeft);
+    auto* providersBlock = new QWidget(page);
+    auto* providersLayout = new QVBoxLayout(providersBlock);
+    providersLayout->setContentsMargins(16, 0, 0, 0);
+    if (ProviderStore* store = services.store) {
+        for (const auto& provider : store->providers()) {
+            auto* box = new QCheckBox(QString::fromStdString(provider.displayName), providersBlock);
+            box->setAccessibleName(box->text());
+            const std::string slug = provider.slug;
+            box->setChecked(!prefs->hiddenProviderSlugs().count(slug));
+            QObject::connect(box, &QCheckBox::toggled, providersBlock, [prefs, slug](bool shown) {
+                auto hidden = prefs->hiddenProviderSlugs();
+                if (shown) hidden.erase(slug);
+                else hidden.insert(slug);
+                prefs->setHiddenProviderSlugs(std::move(hidden));
+            });
+            providersLayout->addWidget(box);
+        }
+    }
+    providersLayout->addWidget(
+        caption(text("Hidden providers never appear in the menu bar or its dropdown, regardless of pinning."),
+                providersBlock));
+    providersBlock->hide();
+    body->addWidget(providersBlock);
+    QObject::connect(providersToggle, &QPushButton::toggled, providersBlock, &QWidget::setVisible);
+
+    auto* themeRow = new QHBoxLayout;
+    themeRow->addWidget(new QLabel(text("Color theme"), page));
+    auto* theme = new QComboBox(page);
+    theme->setObjectName(QStringLiteral("settings-color-theme"));
+    for (auto t : menubar_color_theme::allCases())
+        theme->addItem(QString::fromStdString(menubar_color_theme::label(t)), static_cast<int>(t));
+    theme->setCurrentIndex(theme->findData(static_cast<int>(prefs->colorTheme())));
+    themeRow->addWidget(theme);
+    themeRow->addStretch(1);
+    body->addLayout(themeRow);
+    body->addWidget(caption(text("Affects the colored dot in every menu-bar format. Monochrome is good for users who "
+                                 "find the traffic-light noisy."),
+                            page));
+    QObject::connect(theme, &QComboBox::activated, page, [prefs, theme](int i) {
+        prefs->setColorTheme(static_cast<MenuBarColorTheme>(theme->itemData(i).toInt()));
+    });
+    auto* compact = toggle(text("Compact dots mode"),
+                           text("Show up to 5 colored dots — one per pinned window — instead of any text. Only active "
+                                "when at least one window is pinned."),
+                           body, page);
+    compact->setChecked(prefs->compactDotsEnabled());
+    QObject::connect(compact, &QCheckBox::toggled, page, [prefs](bool on) { prefs->setCompactDotsEnabled(on); });
+
     auto* editor = new QWidget(page);
     editor->setObjectName(QStringLiteral("settings-template-editor"));
     auto* editorLayout = new QVBoxLayout(editor);

@@ -84,6 +84,29 @@ TEST_F(SettingsScreenTest, SixSectionsEveryPageAndTheContentBlock) {
     EXPECT_EQ(alerts.selectedSection(), SettingsSectionID::alertsAndDigests);
 }
 
+TEST_F(SettingsScreenTest, TheMenuBarCardFollowsItsPreferences) {
+    menuBar_->setFormat(MenuBarFormat::shortLabel);
+    menuBar_->setCyclingEnabled(true);
+    menuBar_->setSystemChips({});
+    menuBar_->setCustomTemplate("${pct}%");
+    SettingsView view(services_, QStringLiteral("glance"));
+    view.show();
+    auto* editor = view.findChild<QWidget*>(QStringLiteral("settings-template-editor"));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isHidden()) << "only for the custom template";
+    menuBar_->setFormat(MenuBarFormat::customTemplate);
+    EXPECT_FALSE(editor->isHidden());
+    EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("settings-template-preview"))->text(), QStringLiteral("Preview: 73%"));
+    auto* rotation = view.findChild<QLabel*>(QStringLiteral("settings-rotation-status"));
+    if (menuBar_->cyclingItemCount() == 0)
+        EXPECT_EQ(rotation->text(), QStringLiteral("Show a window or enable a chip to see rotation in the menu bar."));
+    view.findChild<QCheckBox*>(QStringLiteral("settings-chip-days_left_in_month"))->click();
+    view.findChild<QCheckBox*>(QStringLiteral("settings-chip-budget_total_dollar"))->click();
+    EXPECT_EQ(menuBar_->systemChips(),
+              (std::vector<MenuBarSystemChip>{MenuBarSystemChip::daysLeftInMonth, MenuBarSystemChip::budgetTotalDollar}));
+    EXPECT_TRUE(rotation->text().startsWith(QStringLiteral("Currently rotating ")));
+}
+
 TEST_F(SettingsScreenTest, PickingTwoMinutesWritesPostsOnceAndNotesOnce) {
     int posted = 0;
     auto token = platform::NotificationCenter::defaultCenter().observe(
