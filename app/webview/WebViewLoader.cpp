@@ -11,6 +11,15 @@
 namespace corvane::webview {
 
 namespace {
+// The library has no log of its own: its lines go to the program's.
+Module* withProgramLog(Module* module) {
+    if (module)
+        module->setLog([](AppLogLevel level, const std::string& category, const std::string& message) {
+            AppLog::log(level, message, category);
+        });
+    return module;
+}
+
 bool& loadedFlag() {
     static bool loaded = false;
     return loaded;
@@ -23,7 +32,7 @@ Module* loadWebViewModule() {
     loadedFlag() = true;
     static Module* module = [] () -> Module* {
         using Factory = Module* (*)();
-        if (auto* linked = reinterpret_cast<Factory>(::dlsym(RTLD_DEFAULT, "corvaneWebViewModule"))) return linked();
+        if (auto* linked = reinterpret_cast<Factory>(::dlsym(RTLD_DEFAULT, "corvaneWebViewModule"))) return withProgramLog(linked());
         const QString dir = QCoreApplication::applicationDirPath();
         for (const QString& path : {dir + QStringLiteral("/libcorvane_webview.so"),
                                     dir + QStringLiteral("/../lib/corvane/libcorvane_webview.so")}) {
@@ -31,7 +40,7 @@ Module* loadWebViewModule() {
             if (!library.load()) continue;
             if (auto factory = reinterpret_cast<Factory>(library.resolve("corvaneWebViewModule"))) {
                 AppLog::log(AppLogLevel::info, "embedded browser loaded", "webview");
-                return factory();
+                return withProgramLog(factory());
             }
         }
         AppLog::log(AppLogLevel::error, "embedded browser library not found", "webview");

@@ -17,6 +17,7 @@
 #include <QWebChannel>
 #include <QWebEngineCertificateError>
 #include <QWebEngineCookieStore>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
@@ -42,6 +43,10 @@ std::function<void(AppLogLevel, const std::string&, const std::string&)>& logSin
     return sink;
 }
 
+void moduleLog(AppLogLevel level, const QString& message) {
+    if (logSink()) logSink()(level, "webview", message.toStdString());
+}
+
 bool domainMatches(const QString& displayName, const QString& domain) {
     const QString n = displayName.toLower();
     const QString d = domain.toLower();
@@ -64,9 +69,9 @@ public:
             auto it = mirror_.find(key);
             if (it == mirror_.end()) {
                 order_.push_back(key);
-                mirror_.emplace(key, QString::fromUtf8(c.value()));
+                mirror_.emplace(key, c);
             } else {
-                it->second = QString::fromUtf8(c.value());
+                it->second = c;
             }
             settle_.start();
         });
@@ -92,7 +97,7 @@ public:
         std::vector<BrowserCookieRecord> out;
         for (const auto& key : order_) {
             const auto& [name, domain, path] = key;
-            out.push_back({name, mirror_.at(key), domain, path});
+            out.push_back({name, QString::fromUtf8(mirror_.at(key).value()), domain, path});
         }
         return out;
     }
@@ -108,10 +113,16 @@ public:
                         break;
                     }
             for (const auto& key : doomed) {
-                QNetworkCookie cookie(std::get<0>(key).toUtf8());
-                cookie.setDomain(std::get<1>(key));
-                cookie.setPath(std::get<2>(key));
-                store->deleteCookie(cookie);
+                // The engine deletes by name for the address the cookie
+                // would be sent to, so a secure cookie needs its https form.
+                const QNetworkCookie& cookie = mirror_.at(key);
+                QString host = cookie.domain();
+                if (host.startsWith(QLatin1Char('.'))) host.remove(0, 1);
+                QUrl origin;
+                origin.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
+                origin.setHost(host);
+                origin.setPath(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path());
+                store->deleteCookie(cookie, origin);
                 mirror_.erase(key);
                 order_.erase(std::find(order_.begin(), order_.end(), key));
             }
@@ -140,7 +151,7 @@ private:
     QObject context_;
     QWebEngineProfile* profile_;
     bool owned_;
-    std::map<Key, QString> mirror_;
+    std::map<Key, QNetworkCookie> mirror_;
     std::vector<Key> order_;
     QTimer settle_;
     bool loaded_ = false;
@@ -297,9 +308,24 @@ public:
                 events_.failed(QStringLiteral("The page could not be loaded"));
             }
         });
+        // Failed loads name the engine's reason (a host, never a query).
+        QObject::connect(page, &QWebEnginePage::loadingChanged, page, [](const QWebEngineLoadingInfo& info) {
+            if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus) return;
+            moduleLog(AppLogLevel::error, QStringLiteral("load failed: host=%1 code=%2 %3")
+                                              .arg(info.url().host())
+                                              .arg(info.errorCode())
+                                              .arg(info.errorString()));
+        });
         QObject::connect(page, &QWebEnginePage::certificateError, page, [this](const QWebEngineCertificateError& e) {
             auto error = e;
-            if (issuedByTestCa(options_.testCaPem, error.certificateChain(), error.url().host())) error.acceptCertificate();
+            const bool trusted = issuedByTestCa(options_.testCaPem, error.certificateChain(), error.url().host());
+            moduleLog(trusted ? AppLogLevel::info : AppLogLevel::error,
+                      QStringLiteral("certificate error: host=%1 type=%2 %3 -> %4")
+                          .arg(error.url().host())
+                          .arg(int(error.type()))
+                          .arg(error.description(), trusted ? QStringLiteral("accepted (test CA)")
+                                                            : QStringLiteral("rejected")));
+            if (trusted) error.acceptCertificate();
             else error.rejectCertificate();
         });
     }

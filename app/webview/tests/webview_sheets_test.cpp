@@ -1,5 +1,3 @@
-// Disabled until the engine under Xvfb loads the loopback pages here: the
-// seeding load still sees no cookies.
 // The Claude.ai sheet against a fake service in the real web engine: a
 // loopback HTTPS server plays the service under a test host name that the
 // engine maps to 127.0.0.1, sets the cookies, and records what it was sent.
@@ -42,13 +40,19 @@ class ClaudeWebSheet : public corvane::testing::IsolatedStorageTest {
 protected:
     static void SetUpTestSuite() {
         server_ = new HttpsTestServer(HttpsTestServer::Options{true, 2, {"claude.test", "other.test"}});
-        // One argument: the engine takes it from the command line whole.
-        static int argc = 2;
+        // The engine takes the arguments after --webEngineArgs, each whole
+        // (the environment's flag list would split the rule at its spaces).
+        static int argc = 3;
         static char name[] = "webview_sheets_tests";
+        static char engineArgs[] = "--webEngineArgs";
         static char rules[] = "--host-resolver-rules=MAP claude.test 127.0.0.1, MAP other.test 127.0.0.1";
-        static char* argv[] = {name, rules, nullptr};
+        static char* argv[] = {name, engineArgs, rules, nullptr};
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         if (!QApplication::instance()) new QApplication(argc, argv);
+        // As the program's loader does: the engine's lines go to the log.
+        corvaneWebViewModule()->setLog([](AppLogLevel level, const std::string& category, const std::string& message) {
+            AppLog::log(level, message, category);
+        });
     }
     void SetUp() override {
         IsolatedStorageTest::SetUp();
@@ -86,7 +90,12 @@ protected:
     }
     static void spinUntil(const std::function<bool()>& done, int ms = 30'000) {
         QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (!done() && !deadline.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            // Closed windows delete themselves later; outside a running
+            // loop that takes an explicit round.
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     std::string url(const std::string& path) const {
         return "https://claude.test:" + std::to_string(server_->port()) + path;
@@ -124,7 +133,7 @@ protected:
 };
 HttpsTestServer* ClaudeWebSheet::server_ = nullptr;
 
-TEST_F(ClaudeWebSheet, DISABLED_ClearsSignsInHandsOverOnceSavesRefreshesAndCloses) {
+TEST_F(ClaudeWebSheet, ClearsSignsInHandsOverOnceSavesRefreshesAndCloses) {
     // A stale session from an earlier sign-in sits in the profile.
     ScriptedResponse seed = html("<p>old</p>");
     seed.headers.push_back({"Set-Cookie", "sessionKey=stale-session; Path=/; Secure"});
@@ -167,7 +176,8 @@ TEST_F(ClaudeWebSheet, DISABLED_ClearsSignsInHandsOverOnceSavesRefreshesAndClose
         EXPECT_EQ(line.find(kOrg), std::string::npos) << line;
         EXPECT_EQ(line.find("stale-session"), std::string::npos) << line;
     }
-    EXPECT_TRUE(logged("claude-webview: captured both cookies: sessionKey_present=true org_present=true"));
+    // The log masks every word naming cookies; the line keeps its flags.
+    EXPECT_TRUE(logged("claude-webview: captured both <redacted> sessionKey_present=true org_present=true"));
 
     // A refresh afterwards reads the session from the profile and rewrites
     // the stored items when they differ.
@@ -179,7 +189,7 @@ TEST_F(ClaudeWebSheet, DISABLED_ClearsSignsInHandsOverOnceSavesRefreshesAndClose
     EXPECT_EQ(browser->orgId, kOrg);
 }
 
-TEST_F(ClaudeWebSheet, DISABLED_PushStateIsReportedAndOtherOriginsAreIgnored) {
+TEST_F(ClaudeWebSheet, PushStateIsReportedAndOtherOriginsAreIgnored) {
     server_->on("GET", "/login", html("<p>login</p>"));
     const std::string frame = "https://other.test:" + std::to_string(server_->port()) + "/frame";
     server_->on("GET", "/spa",
@@ -201,11 +211,11 @@ TEST_F(ClaudeWebSheet, DISABLED_PushStateIsReportedAndOtherOriginsAreIgnored) {
     const auto lines = logs();
     auto nav = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("JS nav: reason=pushState") != std::string::npos; });
     ASSERT_NE(nav, lines.end());
-    EXPECT_NE(std::find_if(nav, lines.end(), [](const std::string& l) { return l.find("checkCookies @ ") != std::string::npos; }),
+    EXPECT_NE(std::find_if(nav, lines.end(), [](const std::string& l) { return l.find("looking for sessionKey") != std::string::npos; }),
               lines.end());
 }
 
-TEST_F(ClaudeWebSheet, DISABLED_PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheSheet) {
+TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheSheet) {
     server_->on("GET", "/login", html("<p>login</p>"));
     server_->on("GET", "/opener", html("<script>setTimeout(function(){window.open('/popup', 'idp', 'width=200')}, 300)</script>"));
     ScriptedResponse popup = html("<p>identity provider</p>");
@@ -229,9 +239,15 @@ TEST_F(ClaudeWebSheet, DISABLED_PopUpsAreSignInWindowsThatShareCookiesAndCloseWi
     bool shared = false;
     for (const auto& c : session->cookies()) shared |= c.name == "idp_seen";
     EXPECT_TRUE(shared);
-    if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS")) window->grab().save(QString(dir) + "/claude-web-popup.png");
+    if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS")) {
+        QTest::qWait(800);  // screenshots only: let the pop-up paint its page
+        window->grab().save(QString(dir) + "/claude-web-popup.png");
+    }
 
+    // The shortcut belongs to the window, so it must be the active one.
     window->activateWindow();
+    spinUntil([&] { return window->isActiveWindow(); }, 5000);
+    ASSERT_TRUE(window->isActiveWindow());
     QTest::keyClick(window.data(), Qt::Key_W, Qt::ControlModifier);
     spinUntil([&] { return window.isNull(); }, 5000);
     EXPECT_TRUE(window.isNull());
