@@ -6,6 +6,10 @@
 #include "app/webview/WebViewLoader.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
+#include <QFile>
+
+#include <cstdlib>
+
 namespace corvane {
 
 ConnectSheetServices standardConnectSheetServices(ProviderStore& store, StandardRefresh& refresh,
@@ -27,6 +31,12 @@ ConnectSheetServices standardConnectSheetServices(ProviderStore& store, Standard
     };
     s.webView = [] { return webview::loadWebViewModule(); };
     s.webProfilePath = standardWebProfilePath();
+    // Only a test-mode run trusts the loopback test CA, and only that one.
+    if (CorvaneStorageContext::current().mode() == CorvaneStorageContext::Mode::test)
+        if (const char* caFile = std::getenv("CORVANE_TEST_CA_FILE")) {
+            QFile file(QString::fromLocal8Bit(caFile));
+            if (file.open(QIODevice::ReadOnly)) s.testCaPem = file.readAll();
+        }
     return s;
 }
 
