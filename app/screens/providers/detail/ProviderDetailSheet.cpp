@@ -178,7 +178,17 @@ QCategoryAxis* timeAxis(const std::vector<Date>& ticks, pd::AxisLabel kind, doub
     axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     axis->setRange(min, max);
     auto zone = QTimeZone::systemTimeZone();
-    for (auto t : ticks) axis->append(pd::axisTickText(t, kind, zone), position(t));
+    // A month restarts the day stride, so a mark can land a day or two after
+    // the previous one; its label would sit on top of the other's.
+    double widest = 0;
+    for (std::size_t i = 1; i < ticks.size(); ++i) widest = std::max(widest, position(ticks[i]) - position(ticks[i - 1]));
+    std::optional<double> last;
+    for (auto t : ticks) {
+        const double at = position(t);
+        if (last && at - *last < widest / 2) continue;
+        axis->append(pd::axisTickText(t, kind, zone), at);
+        last = at;
+    }
     return axis;
 }
 
@@ -384,7 +394,7 @@ QWidget* makeHistoryChart(CorvaneStatsGranularity granularity, const ProviderDet
         auto markers = chart->legend()->markers();
         for (auto* m : markers) {
             bool isArea = qobject_cast<QAreaSeries*>(m->series()) != nullptr;
-            bool repeat = !named.insert(m->series()->name().toStdString()).second && !isArea;
+            bool repeat = !isArea && !named.insert(m->series()->name().toStdString()).second;
             if (isArea || repeat) m->setVisible(false);
         }
         return chartView(chart, parent);

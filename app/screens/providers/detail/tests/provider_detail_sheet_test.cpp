@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+
+#include <cmath>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QScrollArea>
@@ -149,6 +151,35 @@ TEST(ProviderDetailSheetTest, PicturesForReview) {
     init.windowStates = {{"five_hour", state(0.42, now + 2h)}, {"seven_day", state(0.86, now + 50h)},
                          {"seven_day_opus", state(0.97, now + 50h)}};
     Provider p(init);
+    // CORVANE_DETAIL_SHOT_HISTORY=1 records a week of samples and a year of days first.
+    const bool withHistory = std::getenv("CORVANE_DETAIL_SHOT_HISTORY") != nullptr;
+    if (withHistory) {
+        using Window = SpendSnapshot::SnapshotWindow;
+        auto snap = [&](Date at, double session, double week) {
+            return SpendSnapshot(
+                {.writtenAt = at,
+                 .providers = {SpendSnapshot::SnapshotProvider(
+                     {.slug = "claude-subscription", .displayName = "Claude", .kind = "subscription",
+                      .monthlyPriceUSD = 20,
+                      .windows = {Window({.label = "Current session (5h)", .percent = session,
+                                          .windowKey = "five_hour", .limitWindowSeconds = 18000}),
+                                  Window({.label = "Weekly (7d)", .percent = week, .windowKey = "seven_day",
+                                          .limitWindowSeconds = 604800})}})}});
+        };
+        for (int half = 7 * 48; half >= 0; --half) {
+            const Date at = now - std::chrono::minutes(30 * half);
+            const double session = 0.03 + 0.09 * (9 - half % 10);  // fills for five hours, then resets
+            const double week = 0.1 + 0.8 * (1.0 - half / double(7 * 48));
+            hourly.record(snap(at, session, week), at);
+        }
+        for (int d = 370; d >= 0; --d) {
+            const Date at = now - std::chrono::hours(24 * d);
+            const double peak = 0.5 + 0.45 * std::sin(d / 9.0);
+            days.record(snap(at, peak, peak * 0.7), at);
+        }
+        hourly.waitForPendingWork();
+        days.waitForPendingWork();
+    }
     for (auto g : stats_granularity::allCases()) {
         selection.chooseGranularity(g);
         ProviderDetailSheet sheet(p, {&hourly, &days, &selection});
@@ -157,6 +188,6 @@ TEST(ProviderDetailSheetTest, PicturesForReview) {
         sheet.show();
         loaded.wait(5000);
         QTest::qWait(100);
-        sheet.grab().save(QString::fromUtf8(folder) + "/provider-detail-" + QString::fromStdString(stats_granularity::rawValue(g)) + ".png");
+        sheet.grab().save(QString::fromUtf8(folder) + (withHistory ? "/provider-detail-recorded-" : "/provider-detail-") + QString::fromStdString(stats_granularity::rawValue(g)) + ".png");
     }
 }
