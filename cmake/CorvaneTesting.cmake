@@ -1,17 +1,57 @@
-# corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING])
+# corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING] [NO_PCH])
+# NO_PCH: the target builds with other code-generation flags (sanitizers).
 # One gtest executable per component; ctest runs each test case in its own
 # process, so every process gets its own isolated storage session.
 include(GoogleTest)
 enable_testing()
 
+# Two precompiled headers shared by every test executable (REUSE_FROM): one
+# for the core side, one with the Qt headers the application side uses. They
+# are built with the flags every test unit has, so each test source only
+# parses its own headers. Qt stays out of the core one: its keyword macros
+# (emit, slots, signals) must not leak into plain C++ code.
+if(CORVANE_BUILD_TESTS)
+  set(corvane_test_pch_common <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp>
+    <algorithm> <atomic> <chrono> <cmath> <cstdlib> <filesystem> <fstream> <functional>
+    <limits> <map> <memory> <mutex> <optional> <set> <sstream> <string> <string_view>
+    <thread> <vector>)
+  # Executables, so the headers are compiled as position-independent
+  # executable code exactly like the tests that reuse them.
+  file(WRITE ${CMAKE_BINARY_DIR}/corvane_test_pch.cpp "int main() { return 0; }\n")
+  foreach(kind core qt)
+    add_executable(corvane_test_pch_${kind} ${CMAKE_BINARY_DIR}/corvane_test_pch.cpp)
+    target_link_libraries(corvane_test_pch_${kind} PRIVATE GTest::gmock nlohmann_json::nlohmann_json Threads::Threads)
+    target_compile_definitions(corvane_test_pch_${kind} PRIVATE CORVANE_TEST_BUILD=1)
+    # Some libraries bring -pthread (_REENTRANT) and some don't; every test
+    # gets it, so one header set fits all of them.
+    target_compile_options(corvane_test_pch_${kind} PRIVATE -pthread)
+  endforeach()
+  target_precompile_headers(corvane_test_pch_core PRIVATE ${corvane_test_pch_common})
+  target_link_libraries(corvane_test_pch_qt PRIVATE Qt6::Core)
+  target_precompile_headers(corvane_test_pch_qt PRIVATE ${corvane_test_pch_common}
+    <QByteArray> <QCoreApplication> <QDateTime> <QDeadlineTimer> <QDir> <QFile> <QJsonArray>
+    <QJsonDocument> <QJsonObject> <QList> <QObject> <QString> <QTimer> <QVariant>)
+endif()
+
 function(corvane_add_test)
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} corvane_testing GTest::gmock)
   target_compile_definitions(${T_NAME} PRIVATE CORVANE_TEST_BUILD=1)
+  # Tests that link anything Qt-based take the Qt header set.
+  set(pch core)
+  foreach(lib IN LISTS T_LIBS)
+    if(lib MATCHES "^Qt6::|^corvane_(shared|app|storage|platform_qt|platform_kit|kit_widgets|today_screen|relay|sync|signin)")
+      set(pch qt)
+    endif()
+  endforeach()
+  if(NOT T_NO_PCH)
+    target_precompile_headers(${T_NAME} REUSE_FROM corvane_test_pch_${pch})
+    target_compile_options(${T_NAME} PRIVATE -pthread)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

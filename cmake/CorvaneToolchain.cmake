@@ -18,9 +18,11 @@ if(CCACHE_PROGRAM AND CORVANE_ENV_PROGRAM)
   set(CMAKE_C_COMPILER_LAUNCHER ${corvane_launcher})
 endif()
 
-# mold links the many test executables several times faster than ld.bfd.
-option(CORVANE_USE_MOLD "Link with mold when it is installed" ON)
-find_program(CORVANE_MOLD mold)
-if(CORVANE_USE_MOLD AND CORVANE_MOLD)
-  add_link_options(-fuse-ld=mold)
+# gold links the many test executables about three times faster than ld.bfd
+# and keeps its archive semantics. mold and lld resolve archive members
+# regardless of order, which today pulls code some tests do not link against
+# (a shared-library member that calls into the core), so they are opt-in.
+set(CORVANE_LINKER gold CACHE STRING "Linker passed to -fuse-ld (gold, mold, lld, bfd)")
+if(CORVANE_LINKER)
+  add_link_options(-fuse-ld=${CORVANE_LINKER})
 endif()
