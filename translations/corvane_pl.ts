@@ -852,12 +852,36 @@
             <translation> / mies.</translation>
         </message>
         <message>
+            <source>$%1 remaining</source>
+            <translation>pozostało $%1</translation>
+        </message>
+        <message>
+            <source>%1 banked</source>
+            <translation>%1 w zapasie</translation>
+        </message>
+        <message>
+            <source>%1 this month</source>
+            <translation>%1 w tym miesiącu</translation>
+        </message>
+        <message>
             <source>%1% of budget</source>
             <translation>%1% budżetu</translation>
         </message>
         <message>
+            <source>%1%2 / %3%4</source>
+            <translation>%1%2 / %3%4</translation>
+        </message>
+        <message>
+            <source>%1%2 / uncapped</source>
+            <translation>%1%2 / bez limitu</translation>
+        </message>
+        <message>
             <source>(price not set)</source>
             <translation>(cena nieustawiona)</translation>
+        </message>
+        <message>
+            <source>2 · Credits &amp; reset wallet</source>
+            <translation>2 · Środki i zapasowe resety</translation>
         </message>
         <message>
             <source>API spend</source>
@@ -868,12 +892,24 @@
             <translation>Budżet</translation>
         </message>
         <message>
+            <source>Connect Claude.ai</source>
+            <translation>Połącz Claude.ai</translation>
+        </message>
+        <message>
+            <source>Connect Codex usage</source>
+            <translation>Połącz użycie Codex</translation>
+        </message>
+        <message>
             <source>Connect a provider</source>
             <translation>Połącz dostawcę</translation>
         </message>
         <message>
             <source>Connect a provider to start tracking limits and spend.</source>
             <translation>Połącz dostawcę, aby zacząć śledzić limity i wydatki.</translation>
+        </message>
+        <message>
+            <source>Connect to see real limits</source>
+            <translation>Połącz, aby zobaczyć prawdziwe limity</translation>
         </message>
         <message>
             <source>Corvane can launch automatically when you sign in to this computer, so it keeps tracking your usage after a restart.</source>
@@ -922,6 +958,10 @@
         <message>
             <source>Extra credits</source>
             <translation>Dodatkowe środki</translation>
+        </message>
+        <message>
+            <source>Keep paid or referral credits separate from spend, and see banked usage resets without treating missing data as zero.</source>
+            <translation>Trzymaj środki płatne i z poleceń osobno od wydatków i widź zapasowe resety, nie traktując braku danych jak zera.</translation>
         </message>
         <message>
             <source>Live limits come from each provider's own usage data.</source>
@@ -988,12 +1028,24 @@
             <translation>Tempo niedostępne</translation>
         </message>
         <message>
+            <source>Paste cookie (30s)</source>
+            <translation>Wklej ciasteczko (30 s)</translation>
+        </message>
+        <message>
+            <source>Paste token (30s)</source>
+            <translation>Wklej token (30 s)</translation>
+        </message>
+        <message>
             <source>Refresh provider usage</source>
             <translation>Odśwież użycie dostawców</translation>
         </message>
         <message>
             <source>Refreshes provider usage</source>
             <translation>Odświeża użycie dostawców</translation>
+        </message>
+        <message>
+            <source>Resets unknown</source>
+            <translation>Resety nieznane</translation>
         </message>
         <message>
             <source>Shows provider usage, history, and reset details</source>
@@ -1046,6 +1098,10 @@
         <message>
             <source>extra</source>
             <translation>dodatkowe</translation>
+        </message>
+        <message>
+            <source>not enabled</source>
+            <translation>nie włączono</translation>
         </message>
         <message>
             <source>waiting for first refresh</source>

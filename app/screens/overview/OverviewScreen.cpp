@@ -24,6 +24,12 @@
 #include "app/sync/SyncHostNames.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
+#include "app/screens/providers/connect/ConnectChatGptSheet.h"
+#include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
+#include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
+#include "app/screens/providers/connect/PasteClaudeAiCookieSheet.h"
+#include "app/screens/providers/connect/StandardConnectSheets.h"
+#include "shared/privacy/PrivacyAuditLog.h"
 #include "app/screens/overview/OverviewSections.h"
 #include "app/screens/overview/OverviewTiles.h"
 #include "app/screens/today/TodayView.h"
@@ -352,7 +358,7 @@ QWidget* OverviewScreen::sectionView(OverviewSection section) {
     };
     switch (section) {
         case OverviewSection::subscriptionUsage:
-            return inCard(makeSubscriptionSection(*model_, services_.hourlyUsage, open), "overview-section-subscriptionUsage");
+            return inCard(makeSubscriptionSection(*model_, services_.hourlyUsage, open, services_.openConnectSheet), "overview-section-subscriptionUsage");
         case OverviewSection::monthToDate: {
             auto* pair = new QWidget;
             pair->setObjectName(QStringLiteral("overview-section-monthToDate"));
@@ -510,6 +516,22 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
             },
         // The detail sheet lives with the providers screen.
         .openDetail = [route](const Provider& p) { route(CorvaneDeepLinkRoute::provider(QString::fromStdString(p.slug), true)); },
+        .openConnectSheet =
+            [store = s.store, refresh = s.refresh, audit = s.privacyAudit, parent](OverviewConnectAction action) {
+                if (!refresh) return;
+                // The audit log is owned by the composition root and outlives every sheet.
+                std::shared_ptr<ConnectionAuditRecorder> recorder(std::shared_ptr<void>(), audit);
+                const ConnectSheetServices sheets = standardConnectSheetServices(*store, *refresh, recorder);
+                QWidget* host = parent ? parent->window() : nullptr;
+                std::unique_ptr<QDialog> sheet;
+                switch (action) {
+                    case OverviewConnectAction::connectClaudeAi: sheet = std::make_unique<ConnectClaudeAiSheet>(sheets, host); break;
+                    case OverviewConnectAction::pasteClaudeAi: sheet = std::make_unique<PasteClaudeAiCookieSheet>(sheets, host); break;
+                    case OverviewConnectAction::connectChatGpt: sheet = std::make_unique<ConnectChatGptSheet>(sheets, host); break;
+                    case OverviewConnectAction::pasteChatGpt: sheet = std::make_unique<PasteChatGptTokenSheet>(sheets, host); break;
+                }
+                sheet->exec();
+            },
         .checksAutostartPrompt = true,
         .enableAutostart = {},
         .version = QCoreApplication::applicationVersion(),

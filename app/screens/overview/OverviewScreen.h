@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/screens/ScreenServices.h"
+#include "shared/overview/OverviewConnectorPresentation.h"
 #include "shared/overview/OverviewViewModel.h"
 #include "shared/surfaces/WindowDisplayCatalog.h"
 
@@ -34,6 +35,8 @@ public:
         std::function<void(const QString&)> selectSection;
         // Opens a provider's detail; none until the detail sheet exists.
         std::function<void(const Provider&)> openDetail;
+        // Presents the connection or paste sheet of an issue row or connect prompt.
+        std::function<void(OverviewConnectAction)> openConnectSheet;
         // Whether the start-at-login offer may appear (never under a test host).
         bool checksAutostartPrompt = false;
         // Where the autostart entry goes; none: the XDG default.

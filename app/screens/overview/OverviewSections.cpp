@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/overview/OverviewExtraCredits.h"
 #include "shared/overview/OverviewViewModel.h"
 #include "shared/store/ProviderStore.h"
 
@@ -185,7 +187,8 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     return card;
 }
 
-QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*history*/, const OpenProvider& open) {
+QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*history*/, const OpenProvider& open,
+                                 const OpenConnectSheet& connect) {
     auto* body = new QWidget;
     auto* v = column(body, 10);
     auto* head = new QWidget;
@@ -212,14 +215,59 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
         auto* inner = new QWidget;
         inner->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* iv = column(inner, 8);
-        const QString error = q(p->claudeAiUsageError.value_or(p->chatgptUsageError.value_or(std::string())));
-        iv->addWidget(stripeHeader(*p, error.isEmpty() ? nullptr : overview_kit::statusPill(tr("Stale"), StatusPillTone::orange)));
-        if (!error.isEmpty()) {
-            auto* e = label(error, TS::caption, QFont::Normal, {KitColor::systemOrange, 1}, true);
-            e->setObjectName(QStringLiteral("overview-provider-issue"));
-            iv->addWidget(e);
+        iv->addWidget(stripeHeader(*p, nullptr));
+        // Buttons inside a card that is itself clickable: the card's body lets clicks
+        // through, so the buttons sit outside it in their own row.
+        auto buttonRow = [&connect](const std::vector<OverviewConnectButton>& buttons) {
+            auto* w = new QWidget;
+            auto* bh = row(w, 6);
+            bh->addStretch();
+            for (const auto& b : buttons) {
+                auto* button = new QPushButton(b.title);
+                button->setAccessibleName(b.title);
+                button->setObjectName(QStringLiteral("overview-connect-action"));
+                const auto action = b.action;
+                QObject::connect(button, &QPushButton::clicked, button, [connect, action] {
+                    if (connect) connect(action);
+                });
+                bh->addWidget(button);
+            }
+            return w;
+        };
+        std::vector<OverviewConnectButton> actions;
+        if (const auto issue = OverviewConnector::issueRow(*p)) {
+            auto* issueBox = new QWidget;
+            issueBox->setObjectName(QStringLiteral("overview-provider-issue"));
+            auto* ih = row(issueBox, 8);
+            ih->addWidget(new today_kit::SymbolView(issue->symbol, TS::caption, {KitColor::systemOrange, 1}));
+            auto* texts = new QWidget;
+            auto* tv = column(texts, 2);
+            auto* titleLine = new QWidget;
+            auto* th = row(titleLine, 6);
+            th->addWidget(label(issue->title, TS::caption, QFont::DemiBold, {KitColor::primary, 1}));
+            th->addWidget(overview_kit::statusPill(issue->badge, issue->badgeTone));
+            th->addStretch();
+            tv->addWidget(titleLine);
+            tv->addWidget(label(issue->message, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
+            ih->addWidget(texts, 1);
+            iv->addWidget(issueBox);
+            actions = issue->buttons;
         }
         const auto caps = p->multiWindowLimits();
+        if (caps.empty() && !p->claudeAiUsageError && !p->chatgptUsageError) {
+            const auto prompt = OverviewConnector::connectPrompt(*p);
+            auto* box = new QWidget;
+            box->setObjectName(QStringLiteral("overview-connect-prompt"));
+            auto* bh = row(box, 8);
+            bh->addWidget(new today_kit::SymbolView("link.badge.plus", TS::body, {KitColor::accent, 1}));
+            auto* texts = new QWidget;
+            auto* tv = column(texts, 2);
+            tv->addWidget(label(tr("Connect to see real limits"), TS::caption, QFont::Bold, {KitColor::primary, 1}));
+            tv->addWidget(label(prompt.detail, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
+            bh->addWidget(texts, 1);
+            iv->addWidget(box);
+            actions = prompt.buttons;
+        }
         for (const auto& cap : caps) {
             const auto r = model.windowRow(*p, cap);
             const auto st = p->windowStates.find(cap.label);
@@ -254,6 +302,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
         }
         card->setContent(inner);
         v->addWidget(card);
+        if (!actions.empty()) v->addWidget(buttonRow(actions));
     }
     return body;
 }
@@ -261,26 +310,53 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
 QWidget* makeExtraCreditsSection(OverviewViewModel& model) {
     auto* body = new QWidget;
     auto* v = column(body, 10);
-    v->addWidget(label(tr("Extra credits"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     const bool hideMoney = model.privacy().hideMoney;
-    int shown = 0;
-    for (const auto& p : model.orderedProviders()) {
-        if (!p.enabled || p.kind != ProviderKind::subscription) continue;
-        if (!p.extraUsage && !p.quotaWallet) continue;
-        ++shown;
-        auto* line = new QWidget;
-        auto* h = row(line, 6);
-        h->addWidget(label(q(p.displayName), TS::subheadline, QFont::Normal, {KitColor::primary, 1}), 1);
-        const double spent = p.extraUsage ? p.extraUsage->spentMonthToDateUSD : 0;
-        h->addWidget(label(hideMoney ? tr("extra")
-                                     : q(CurrencyFX::format(CurrencyFX::convert(spent, "USD", model.displayCurrency()),
-                                                            model.displayCurrency(), 2)),
+    std::vector<const Provider*> subs;
+    for (const auto& p : model.orderedProviders())
+        if (p.enabled && p.kind == ProviderKind::subscription) subs.push_back(&p);
+    auto* head = new QWidget;
+    auto* h = row(head, 6);
+    h->addWidget(new today_kit::SymbolView("plus.forwardslash.minus", TS::body, {KitColor::systemOrange, 1}));
+    h->addWidget(label(tr("2 \u00b7 Credits & reset wallet"), TS::body, QFont::DemiBold, {KitColor::primary, 1}), 1);
+    if (!hideMoney) {
+        const double total = ProviderStore::extraUsageMonthSoFar(model.orderedProviders(), model.displayCurrency());
+        h->addWidget(label(tr("%1 this month").arg(q(CurrencyFX::format(total, model.displayCurrency(), 2))),
                            TS::subheadline, QFont::DemiBold, {KitColor::primary, 1}));
-        v->addWidget(line);
     }
-    if (shown == 0)
-        v->addWidget(label(tr("No extra usage or banked resets reported."), TS::caption, QFont::Normal,
-                           {KitColor::secondary, 1}, true));
+    v->addWidget(head);
+    v->addWidget(label(tr("Keep paid or referral credits separate from spend, and see banked usage resets without "
+                          "treating missing data as zero."),
+                       TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
+    if (subs.empty())
+        v->addWidget(label(QStringLiteral("No subscriptions enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+    for (const Provider* p : subs) {
+        const auto r = OverviewExtraCreditsRow::make(*p, hideMoney);
+        auto* card = new CardChrome;
+        card->setObjectName(QStringLiteral("overview-extra-credits-") + q(p->slug));
+        auto* inner = new QWidget;
+        auto* iv = column(inner, 4);
+        auto* line = new QWidget;
+        auto* lh = row(line, 6);
+        lh->addWidget(label(q(p->displayName), TS::subheadline, QFont::Normal, {KitColor::primary, 1}), 1);
+        lh->addWidget(label(r.amountText, TS::caption, QFont::Normal, {r.amountColor, 1}));
+        iv->addWidget(line);
+        if (r.capBar) iv->addWidget(new today_kit::CapacityBar(*r.capBar, {r.capBarColor, 1}));
+        if (r.showsWallet) {
+            auto* wallet = new QWidget;
+            auto* wh = row(wallet, 10);
+            wh->addWidget(label(r.bankedText, TS::caption2, QFont::Normal, {r.bankedColor, 1}));
+            if (r.creditBalanceText)
+                wh->addWidget(label(*r.creditBalanceText, TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
+            if (r.originPill)
+                wh->addWidget(new today_kit::CapsuleBadge({*r.originPill, {KitColor::primary, 1}, {KitColor::accent, 0.14}},
+                                                          TS::caption2, QFont::Normal, 6, 2));
+            wh->addStretch();
+            iv->addWidget(wallet);
+        }
+        if (r.sourceNote) iv->addWidget(label(*r.sourceNote, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
+        card->setContent(inner);
+        v->addWidget(card);
+    }
     return body;
 }
 

@@ -91,6 +91,7 @@ protected:
             .hourlyUsage = &HourlyUsageStore::shared(),
             .selectSection = [this](const QString& raw) { selected_ << raw; },
             .openDetail = [this](const Provider& p) { opened_.push_back(p.slug); },
+            .openConnectSheet = [this](OverviewConnectAction a) { sheets_.push_back(a); },
             .checksAutostartPrompt = autostart,
             .enableAutostart = [this] { return autostartSucceeds_; },
             .version = {},
@@ -122,6 +123,7 @@ protected:
     std::unique_ptr<ComputerNameCache> names_;
     QStringList selected_;
     std::vector<std::string> opened_;
+    std::vector<OverviewConnectAction> sheets_;
     bool autostartSucceeds_ = true;
 };
 
@@ -272,16 +274,38 @@ TEST_F(OverviewScreenTest, StartAtLoginPromptFromTheSecondLaunch) {
     EXPECT_EQ(find<QWidget>(*makeScreen(true), "overview-autostart-prompt-banner"), nullptr);
 }
 
+TEST_F(OverviewScreenTest, IssueRowButtonsOpenTheirSheets) {
+    Provider broken = claude();
+    broken.claudeAiUsageError = "Session expired (401)";
+    store_->setProviders({broken});
+    auto screen = makeScreen();
+    auto* issue = find<QWidget>(*screen, "overview-provider-issue");
+    ASSERT_NE(issue, nullptr);
+    EXPECT_TRUE(texts(issue).contains("Connector stopped working"));
+    QStringList titles;
+    for (auto* b : screen->widget()->findChildren<QPushButton*>("overview-connect-action")) titles << b->text();
+    EXPECT_EQ(titles, (QStringList{"Paste cookie", "Sign in"}));
+    screen->widget()->findChildren<QPushButton*>("overview-connect-action").front()->click();
+    EXPECT_EQ(sheets_, std::vector<OverviewConnectAction>{OverviewConnectAction::pasteClaudeAi});
+}
+
 // Saves what a person sees when CORVANE_OVERVIEW_SHOT names a file prefix.
 TEST_F(OverviewScreenTest, Screenshots) {
     const QString prefix = qEnvironmentVariable("CORVANE_OVERVIEW_SHOT");
     if (prefix.isEmpty()) GTEST_SKIP() << "no screenshot asked for";
-    store_->setProviders({claude(), openai()});
+    Provider codex = claude(0.3);
+    codex.slug = "chatgpt-subscription";
+    codex.displayName = "Codex";
+    codex.chatgptUsageError = "Token expired (401)";
+    Provider withExtra = claude();
+    withExtra.extraUsage = ExtraUsageState(true, 50, 31.5, at(-60));
+    store_->setProviders({withExtra, codex, openai()});
     store_->setMonthlyBudgetUSD(200);
     store_->setBudgetMonitoringEnabled(true);
     store_->setLastRefreshedAt(at(-120));
     auto screen = makeScreen();
     screen->grab().save(prefix + "-1180x820.png");
+    screen->widget()->grab().save(prefix + "-full.png");
     screen->setEditingLayout(true);
     settle();
     screen->grab().save(prefix + "-edit.png");

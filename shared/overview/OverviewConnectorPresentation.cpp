@@ -1,0 +1,56 @@
+#include "shared/overview/OverviewConnectorPresentation.h"
+
+#include <QCoreApplication>
+
+namespace corvane {
+
+namespace {
+constexpr const char* kClaude = "claude-subscription";
+constexpr const char* kChatGpt = "chatgpt-subscription";
+QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+}  // namespace
+
+namespace OverviewConnector {
+
+std::optional<OverviewIssueRow> issueRow(const Provider& p) {
+    const std::optional<std::string> message = p.claudeAiUsageError ? p.claudeAiUsageError : p.chatgptUsageError;
+    if (!message) return std::nullopt;
+    const auto issue = SubscriptionConnectorIssuePolicy::issue(p.displayName, std::nullopt, *message);
+    const bool reconnect = issue.state == SubscriptionConnectorIssueState::needsReconnect;
+    OverviewIssueRow row;
+    row.symbol = reconnect ? "arrow.triangle.2.circlepath" : "exclamationmark.triangle";
+    row.title = QString::fromStdString(issue.title);
+    row.badge = QString::fromStdString(issue.badge);
+    row.badgeTone = reconnect ? StatusPillTone::red : StatusPillTone::orange;
+    row.message = QString::fromStdString(*message);
+    if (reconnect && p.slug == kClaude) {
+        row.buttons = {{QStringLiteral("Paste cookie"), OverviewConnectAction::pasteClaudeAi},
+                       {QStringLiteral("Sign in"), OverviewConnectAction::connectClaudeAi}};
+    } else if (reconnect && p.slug == kChatGpt) {
+        row.buttons = {{QStringLiteral("Paste token"), OverviewConnectAction::pasteChatGpt},
+                       {QStringLiteral("Sign in"), OverviewConnectAction::connectChatGpt}};
+    }
+    return row;
+}
+
+OverviewConnectPrompt connectPrompt(const Provider& p) {
+    OverviewConnectPrompt prompt;
+    if (p.slug == kClaude) {
+        prompt.detail = QStringLiteral(
+            "You'll see: session 5h, weekly \u00b7 All models / Sonnet / Claude Design, extra usage.");
+        prompt.buttons = {{tr("Connect Claude.ai"), OverviewConnectAction::connectClaudeAi},
+                          {tr("Paste cookie (30s)"), OverviewConnectAction::pasteClaudeAi}};
+    } else if (p.slug == kChatGpt) {
+        prompt.detail = QStringLiteral("You'll see: Codex usage windows and extra credits.");
+        prompt.buttons = {{tr("Connect Codex usage"), OverviewConnectAction::connectChatGpt},
+                          {tr("Paste token (30s)"), OverviewConnectAction::pasteChatGpt}};
+    } else {
+        prompt.detail = QStringLiteral(
+            "Connector for this provider is in progress \u2014 UI fills in once you connect the endpoint.");
+    }
+    return prompt;
+}
+
+}  // namespace OverviewConnector
+
+}  // namespace corvane

@@ -1,0 +1,67 @@
+#include "shared/overview/OverviewExtraCredits.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include "shared/model/CurrencyFX.h"
+#include "shared/overview/OverviewFigures.h"
+
+namespace corvane {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+
+QString capitalisedWords(const QString& text) {
+    QStringList words = text.split(QLatin1Char(' '));
+    for (auto& w : words)
+        if (!w.isEmpty()) w[0] = w[0].toUpper();
+    return words.join(QLatin1Char(' '));
+}
+}  // namespace
+
+OverviewExtraCreditsRow OverviewExtraCreditsRow::make(const Provider& p, bool hideMoney) {
+    OverviewExtraCreditsRow r;
+    const auto& extra = p.extraUsage;
+    const bool hasCap = extra && extra->monthCapUSD;
+    if (extra) {
+        const QString symbol = QString::fromStdString(extra->currencySymbol());
+        const QString spent = QString::fromStdString(
+            CurrencyFX::decimalString(extra->spentMonthToDateUSD, 2, true, QLocale()).value_or("0"));
+        if (!hasCap) {
+            r.amountColor = KitColor::secondary;
+            if (!extra->enabled) {
+                r.amountText = tr("not enabled");
+            } else {
+                r.amountText = hideMoney ? tr("extra") : tr("%1%2 / uncapped").arg(symbol, spent);
+            }
+        } else {
+            r.amountColor = KitColor::primary;
+            r.amountText = hideMoney ? tr("extra")
+                                     : tr("%1%2 / %3%4").arg(symbol, spent, symbol,
+                                                             QString::asprintf("%.0f", *extra->monthCapUSD));
+            const double cap = *extra->monthCapUSD;
+            const double f = cap > 0 ? extra->spentMonthToDateUSD / cap : 0;
+            r.capBar = std::min(std::max(f, 0.0), 1.0);
+            r.capBarColor = cap > 0 ? overviewFractionColor(f) : KitColor::accent;
+        }
+        if (extra->sourceNote) r.sourceNote = QString::fromStdString(*extra->sourceNote);
+    } else {
+        r.amountText = tr("not enabled");
+    }
+    if (const auto& w = p.quotaWallet) {
+        r.showsWallet = true;
+        if (!w->bankedResetCount) {
+            r.bankedText = tr("Resets unknown");
+        } else {
+            r.bankedText = tr("%1 banked").arg(*w->bankedResetCount);
+            if (*w->bankedResetCount >= 1) r.bankedColor = KitColor::accent;
+        }
+        if (!hideMoney && w->creditBalanceUSD)
+            r.creditBalanceText = tr("$%1 remaining").arg(QString::fromStdString(*w->creditBalanceUSD));
+        if (w->resetDetailsKnown && !w->resets.empty() && w->resets.front().origin != "unknown")
+            r.originPill = capitalisedWords(QString::fromStdString(w->resets.front().origin));
+    }
+    return r;
+}
+
+}  // namespace corvane

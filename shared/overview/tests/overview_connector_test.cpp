@@ -1,0 +1,61 @@
+// The subscription card's connector-issue row and connect prompt.
+#include "shared/overview/OverviewConnectorPresentation.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using A = OverviewConnectAction;
+
+Provider subscription(const std::string& slug, std::optional<std::string> claudeError,
+                      std::optional<std::string> chatgptError = std::nullopt) {
+    ProviderInit init;
+    init.slug = slug;
+    init.displayName = slug;
+    init.claudeAiUsageError = std::move(claudeError);
+    init.chatgptUsageError = std::move(chatgptError);
+    return Provider(init);
+}
+
+TEST(OverviewConnectorTest, IssueRowByErrorAndSlug) {
+    EXPECT_EQ(OverviewConnector::issueRow(subscription("claude-subscription", std::nullopt)), std::nullopt);
+
+    const auto expired = OverviewConnector::issueRow(subscription("claude-subscription", "Session expired (401)"));
+    ASSERT_TRUE(expired);
+    EXPECT_EQ(expired->symbol, "arrow.triangle.2.circlepath");
+    EXPECT_EQ(expired->title, "Connector stopped working");
+    EXPECT_EQ(expired->badge, "Reconnect");
+    EXPECT_EQ(expired->badgeTone, StatusPillTone::red);
+    EXPECT_EQ(expired->message, "Session expired (401)");
+    EXPECT_EQ(expired->buttons, (std::vector<OverviewConnectButton>{{"Paste cookie", A::pasteClaudeAi},
+                                                                    {"Sign in", A::connectClaudeAi}}));
+
+    const auto timeout = OverviewConnector::issueRow(subscription("claude-subscription", "The request timed out"));
+    ASSERT_TRUE(timeout);
+    EXPECT_EQ(timeout->symbol, "exclamationmark.triangle");
+    EXPECT_EQ(timeout->title, "Usage temporarily unavailable");
+    EXPECT_EQ(timeout->badge, "Retrying");
+    EXPECT_EQ(timeout->badgeTone, StatusPillTone::orange);
+    EXPECT_TRUE(timeout->buttons.empty());
+
+    EXPECT_TRUE(OverviewConnector::issueRow(subscription("gemini-subscription", "Session expired"))->buttons.empty());
+    EXPECT_EQ(OverviewConnector::issueRow(subscription("chatgpt-subscription", "claude text", "chatgpt text"))->message,
+              "claude text");
+    EXPECT_EQ(OverviewConnector::issueRow(subscription("chatgpt-subscription", std::nullopt, "Token expired"))
+                  ->buttons.front().action,
+              A::pasteChatGpt);
+}
+
+TEST(OverviewConnectorTest, ConnectPromptBySlug) {
+    const auto claude = OverviewConnector::connectPrompt(subscription("claude-subscription", std::nullopt));
+    EXPECT_EQ(claude.buttons.size(), 2u);
+    EXPECT_EQ(claude.buttons[0].title, "Connect Claude.ai");
+    EXPECT_EQ(claude.buttons[1].action, A::pasteClaudeAi);
+    const auto other = OverviewConnector::connectPrompt(subscription("gemini-subscription", std::nullopt));
+    EXPECT_TRUE(other.detail.contains("in progress"));
+    EXPECT_TRUE(other.buttons.empty());
+}
+
+}  // namespace
+}  // namespace corvane

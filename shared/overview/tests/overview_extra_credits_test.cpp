@@ -1,0 +1,62 @@
+// The credits and reset-wallet row.
+#include "shared/overview/OverviewExtraCredits.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+Provider withExtra(std::optional<ExtraUsageState> extra, std::optional<QuotaWalletState> wallet = std::nullopt) {
+    ProviderInit init;
+    init.slug = "claude-subscription";
+    init.displayName = "Claude";
+    init.extraUsage = std::move(extra);
+    init.quotaWallet = std::move(wallet);
+    return Provider(init);
+}
+
+ExtraUsageState capped(double spent, std::optional<double> cap, bool enabled = true) {
+    return ExtraUsageState(enabled, cap, spent, distantPast());
+}
+
+TEST(OverviewExtraCreditsTest, CapBarAndAmounts) {
+    struct Case {
+        double spent;
+        double bar;
+        KitColor color;
+    };
+    for (const auto& c : std::vector<Case>{{60, 1.0, KitColor::systemRed}, {30, 0.6, KitColor::warning},
+                                           {20, 0.4, KitColor::accent}}) {
+        const auto r = OverviewExtraCreditsRow::make(withExtra(capped(c.spent, 50)), false);
+        ASSERT_TRUE(r.capBar);
+        EXPECT_DOUBLE_EQ(*r.capBar, c.bar) << c.spent;
+        EXPECT_EQ(r.capBarColor, c.color) << c.spent;
+    }
+    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(20, 50)), false).amountText, "$20 / $50");
+    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(20, 50)), true).amountText, "extra");
+    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(3.5, std::nullopt)), false).amountText, "$3.5 / uncapped");
+    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(0, std::nullopt, false)), false).amountText, "not enabled");
+    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(std::nullopt), false).amountText, "not enabled");
+}
+
+TEST(OverviewExtraCreditsTest, WalletLine) {
+    QuotaWalletState w;
+    w.bankedResetCount = 2;
+    w.creditBalanceUSD = "12.50";
+    w.resets = {{"five_hour", "available", "referral", std::nullopt, std::nullopt, std::nullopt}};
+    auto r = OverviewExtraCreditsRow::make(withExtra(std::nullopt, w), false);
+    EXPECT_EQ(r.bankedText, "2 banked");
+    EXPECT_EQ(r.bankedColor, KitColor::accent);
+    EXPECT_EQ(r.creditBalanceText, QString("$12.50 remaining"));
+    EXPECT_EQ(r.originPill, std::nullopt);  // details unknown
+    w.resetDetailsKnown = true;
+    r = OverviewExtraCreditsRow::make(withExtra(std::nullopt, w), true);
+    EXPECT_EQ(r.originPill, QString("Referral"));
+    EXPECT_EQ(r.creditBalanceText, std::nullopt);  // hidden with the money
+    EXPECT_EQ(r.bankedText, "2 banked");           // counts stay
+    w.bankedResetCount.reset();
+    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(std::nullopt, w), false).bankedText, "Resets unknown");
+}
+
+}  // namespace
+}  // namespace corvane
