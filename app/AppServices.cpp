@@ -4,6 +4,7 @@
 #include "app/UpdaterController.h"
 #include "app/menubar/MenuBarContentView.h"
 #include "app/notifications/DesktopNotificationCentre.h"
+#include "app/notifications/LegacyRefreshDispatch.h"
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
@@ -45,7 +46,14 @@ AppServices::AppServices()
           .respond = [this](const NotificationResponse& r) { lifecycle->handleNotificationResponse(r, *router); },
           .underTestHost = isRunningUnderTestHost(),
       })),
-      refreshChecks(std::make_unique<RefreshNotificationChecksNotAvailable>()),
+      refreshChecks(std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
+          .defaults = CorvaneStorageContext::current().standardDefaults(),
+          .prefs = [this]() -> const NotificationPrefs& {
+              return static_cast<DesktopNotificationCentre&>(*notifications).notifications().prefs();
+          },
+          .notifications = &static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
+          .underTestHost = isRunningUnderTestHost(),
+      })),
       privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
       browserCookies(std::make_unique<BrowserCookieSource>([] { return webview::loadedWebViewModule(); })),

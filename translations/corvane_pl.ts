@@ -803,6 +803,17 @@
         </message>
     </context>
     <context>
+        <name>NotificationDispatcher</name>
+        <message>
+            <source>Corvane is showing an older desktop update. Open Corvane on your desktop, check its internet connection, then refresh here.</source>
+            <translation>Corvane pokazuje starszą aktualizację z komputera. Otwórz Corvane na komputerze, sprawdź jego połączenie z internetem, a potem odśwież tutaj.</translation>
+        </message>
+        <message>
+            <source>Usage data has stopped updating</source>
+            <translation>Dane o zużyciu przestały się aktualizować</translation>
+        </message>
+    </context>
+    <context>
         <name>OAuthError</name>
         <message>
             <source>Could not open the default browser.</source>

@@ -7,10 +7,12 @@
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/rules/NotificationsV2Store.h"
+#include "shared/shell/AppLog.h"
 #include "shared/sync/SyncStatusMessage.h"
 
 #include <nlohmann/json.hpp>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
@@ -888,6 +890,196 @@ void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, L
                            SyncStatusMessage::providerAuthenticationExpired(name).userText().toStdString(), slug);
     }
     state.saveResetTracking();
+}
+
+}  // namespace corvane::NotificationDispatcher
+
+// ---- the pass after a refresh ----
+
+namespace corvane::NotificationDispatcher {
+
+std::string resetSoonTitle(const std::string& providerName, const std::string& window, long long percent,
+                           long long minutes) {
+    return providerName + " " + window + ": " + std::to_string(percent) + "% — reset in " + std::to_string(minutes) +
+           " min";
+}
+
+std::string resetSoonBody(long long minutes) {
+    return minutes < 3 ? "Limit resets in moments — new window starts now."
+                       : "Finish anything you want counted in the current window.";
+}
+
+long long minutesUntilReset(double secondsLeft) {
+    return std::max<long long>(static_cast<long long>(std::ceil(secondsLeft / 60)), 1);
+}
+
+std::string resetSoonProviderName(const std::string& displayName) {
+    std::string name = displayName;
+    const std::string suffix = " Subscription";
+    for (auto at = name.find(suffix); at != std::string::npos; at = name.find(suffix)) name.erase(at, suffix.size());
+    const auto first = name.find_first_not_of(" \t\r\n");
+    const auto last = name.find_last_not_of(" \t\r\n");
+    name = first == std::string::npos ? std::string{} : name.substr(first, last - first + 1);
+    return WindowLabelTaxonomy::providerLabel(name, "");
+}
+
+void checkWindowThresholds(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,
+                           Date now, LegacyNotificationPoster& notifications) {
+    state.ensureLoaded();
+    for (const auto& provider : providers) {
+        if (!provider.enabled || provider.kind != ProviderKind::subscription) continue;
+        const auto ladder = windowThresholdLadder(provider.slug, prefs);
+        for (const auto& [window, usage] : provider.windowStates) {
+            if (!usage.directPercent || std::isnan(*usage.directPercent)) continue;
+            const double percent = *usage.directPercent;
+            std::vector<double> crossed;
+            for (const double rung : ladder)
+                if (rung <= percent) crossed.push_back(rung);
+            if (crossed.empty()) continue;
+            const auto keyOf = [&](double rung) {
+                return windowThresholdKey(provider.slug, window, usage.resetAt, now,
+                                          static_cast<int>(wholePercent(rung)));
+            };
+            if (state.lastWindowCrossing.contains(keyOf(crossed.back()))) continue;
+            for (const double rung : crossed) state.lastWindowCrossing[keyOf(rung)] = now;
+            state.saveCrossings(now);
+            if (!isWindowNotificationEnabled(state, provider.slug, window)) continue;
+            if (prefs.enabledCategories.contains(NotificationCategory::windowResetReminder) && usage.resetAt) {
+                const double left = secondsBetween(*usage.resetAt, now);
+                if (left > 0 && left <= prefs.windowResetReminderMinutes * 60.0) {
+                    const long long minutes = minutesUntilReset(left);
+                    const long long shown = percent <= 0 ? 0 : wholePercent(std::min(percent, 1.0));
+                    const auto windowName =
+                        WindowLabelTaxonomy::windowLabel(window, usage.windowKey, usage.limitWindowSeconds);
+                    notifications.post(NotificationCategory::windowResetReminder,
+                                       resetSoonTitle(resetSoonProviderName(provider.displayName), windowName, shown,
+                                                      minutes),
+                                       resetSoonBody(minutes), provider.slug, percent);
+                    continue;
+                }
+            }
+            const auto title = WindowLabelTaxonomy::providerLabel(provider.displayName, "") + " · " +
+                               WindowLabelTaxonomy::descriptiveWindowLabel(window, usage.windowKey,
+                                                                           usage.limitWindowSeconds) +
+                               " · " + std::to_string(wholePercent(percent)) + "%";
+            notifications.post(NotificationCategory::windowThreshold, title,
+                               approachingLimitBody(window, usage.resetAt, now), provider.slug, percent);
+        }
+    }
+}
+
+void evaluateLegacyChecks(State& state, const LegacyPassInputs& inputs, const NotificationPrefs& prefs, Date now,
+                          LegacyNotificationPoster& notifications,
+                          const std::function<void(std::vector<WindowResetReminder>)>& reminders) {
+    if (isV2DeliveryEnabled(state)) return;
+    state.ensureLoaded();
+    // The pass sees fresh per-window switches and its own identities; the
+    // previous ones come back when it ends.
+    const auto keptPreferences = state.v2Preferences;
+    const auto keptIdentities = state.windowIdentities;
+    state.v2Preferences = state.loadV2Preferences().value_or(NotificationsV2Preferences{});
+    state.windowIdentities = windowIdentityMap(inputs.providers);
+    const auto& providers = inputs.providers;
+
+    checkBudgetCrossing(state, prefs.budgetThresholds, now, notifications, inputs.monthlySpend, inputs.budget);
+    if (prefs.enabledCategories.contains(NotificationCategory::windowThreshold) && !providers.empty())
+        checkWindowThresholds(state, providers, prefs, now, notifications);
+    checkLimitForecasts(state, providers, prefs, inputs.previousPercents, notifications,
+                        inputs.secondsBetweenReadings, now);
+    checkLimitRenewals(state, providers, prefs, inputs.previousPercents, now, notifications);
+    trackExpectedResets(state, providers, now);
+    checkBankedResets(state, bankedResetObservations(providers), now, notifications);
+    if (reminders) reminders(resetReminderCandidates(state, providers, prefs, now, inputs.refreshIntervalMinutes));
+    checkPredictiveAlerts(state, providers, prefs, inputs.previousPercents, notifications,
+                          inputs.secondsBetweenReadings, now);
+    checkExpiredSignIns(state, providers, notifications);
+
+    state.windowIdentities = keptIdentities;
+    state.v2Preferences = keptPreferences;
+}
+
+
+// ---- stale data and pairing repair ----
+
+namespace {
+std::optional<Date> storedDate(State& state, const char* key) {
+    if (!state.defaults()) return std::nullopt;
+    const auto value = state.defaults()->value(QString::fromUtf8(key));
+    if (value.typeId() != QMetaType::Double && value.typeId() != QMetaType::LongLong &&
+        value.typeId() != QMetaType::Int)
+        return std::nullopt;
+    return dateFromSecondsSinceReferenceDate(value.toDouble());
+}
+void storeDate(State& state, const std::string& key, Date date) {
+    if (state.defaults()) state.defaults()->setDouble(QString::fromStdString(key), secondsSinceReferenceDate(date));
+}
+void setEpisodeFlag(State& state, bool value) {
+    if (state.defaults()) state.defaults()->setBool(QString::fromUtf8(Keys::pairRepairEpisodeNotified), value);
+}
+}  // namespace
+
+std::string staleWarningTitle() {
+    return QCoreApplication::translate("NotificationDispatcher", "Usage data has stopped updating").toStdString();
+}
+
+std::string staleWarningBody() {
+    return QCoreApplication::translate("NotificationDispatcher",
+                                       "Corvane is showing an older desktop update. Open Corvane on your desktop, "
+                                       "check its internet connection, then refresh here.")
+        .toStdString();
+}
+
+bool passesPostFloor(State& state, const std::string& key, Date now) {
+    const std::string dateKey = key + ".lastPostedAt";
+    if (const auto last = storedDate(state, dateKey.c_str()); last && secondsBetween(now, *last) < 3600) {
+        AppLog::debug("notification suppressed: posted " +
+                          std::to_string(static_cast<long long>(secondsBetween(now, *last))) + "s ago (floor 3600s)",
+                      "notifications");
+        return false;
+    }
+    storeDate(state, dateKey, now);
+    return true;
+}
+
+void checkPairingRepair(State& state, const NotificationPrefs& prefs, bool hasPairingRecord, bool needsRepair,
+                        Date now, LegacyNotificationPoster& notifications) {
+    if (isV2DeliveryEnabled(state)) return;
+    if (!(hasPairingRecord && needsRepair)) {
+        setEpisodeFlag(state, false);
+        AppLog::debug("pairing repair notification skipped: no pairing record or no repair needed", "notifications");
+        return;
+    }
+    if (!prefs.enabledCategories.contains(NotificationCategory::pairNeedsRepair)) {
+        AppLog::debug("pairing repair notification skipped: category disabled", "notifications");
+        return;
+    }
+    if (state.defaults() && state.defaults()->boolValue(QString::fromUtf8(Keys::pairRepairEpisodeNotified), false)) {
+        AppLog::debug("pairing repair notification skipped: already posted for this episode", "notifications");
+        return;
+    }
+    if (!passesPostFloor(state, Keys::pairRepairEpisodeNotified, now)) return;
+    setEpisodeFlag(state, true);
+    AppLog::notice("posting pairing repair notification", "notifications");
+    notifications.post(NotificationCategory::pairNeedsRepair,
+                       localized("Corvane: pairing needs repair", "Corvane: parowanie wymaga naprawy"),
+                       localized("The desktop link expired. Open Corvane and re-pair (scan the QR from your desktop: "
+                                 "Settings -> Share with mobile devices).",
+                                 "Połączenie z desktopem wygasło. Otwórz Corvane i sparuj ponownie (zeskanuj QR z "
+                                 "desktopu: Ustawienia → Udostępnij urządzeniom mobilnym)."));
+}
+
+void checkStaleData(State& state, const NotificationPrefs& prefs, std::optional<Date> lastSuccessAt,
+                    bool needsPairingRepair, Date now, double staleAfter, LegacyNotificationPoster& notifications) {
+    if (isV2DeliveryEnabled(state)) return;
+    checkPairingRepair(state, prefs, lastSuccessAt.has_value() || needsPairingRepair, needsPairingRepair, now,
+                       notifications);
+    if (needsPairingRepair || !lastSuccessAt) return;
+    const double age = secondsBetween(now, *lastSuccessAt);
+    if (!(staleAfter >= 60 ? age > 2 * staleAfter : age > 120)) return;
+    if (const auto last = storedDate(state, Keys::staleWarningLastPosted); last && secondsBetween(now, *last) < 21600)
+        return;
+    storeDate(state, Keys::staleWarningLastPosted, now);
+    notifications.post(NotificationCategory::staleWarning, staleWarningTitle(), staleWarningBody());
 }
 
 }  // namespace corvane::NotificationDispatcher

@@ -30,6 +30,8 @@ inline constexpr const char* lastWindowCrossing = "corvane.notifications.lastWin
 inline constexpr const char* expectedResets = "corvane.notifications.expectedResets";
 inline constexpr const char* authEpisodes = "corvane.notifications.authEpisodes";
 inline constexpr const char* bankedResetCounts = "corvane.notifications.bankedResetCounts";
+inline constexpr const char* staleWarningLastPosted = "corvane.notifications.staleWarningLastPosted";
+inline constexpr const char* pairRepairEpisodeNotified = "corvane.notifications.pairRepairEpisodeNotified";
 }  // namespace Keys
 
 // Crossing keys carry a reset minute, so without a cut the map grows every
@@ -106,6 +108,8 @@ public:
     void saveBankedResetCounts(const std::map<std::string, std::int64_t>& counts);
 
     std::optional<NotificationsV2Preferences> loadV2Preferences() const;
+    // The suite the memories and the small flags live in.
+    std::optional<platform::UserDefaults>& defaults() { return defaults_; }
 
     std::map<double, Date> lastBudgetCrossing;
     std::map<std::string, Date> lastWindowCrossing;
@@ -231,5 +235,52 @@ std::string bankedResetBody(std::int64_t count, std::int64_t added, const std::o
 bool isV2DeliveryEnabled(State& state);
 bool isExpiredSignInText(const std::string& errorText);
 void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, LegacyNotificationPoster& notifications);
+
+
+// ---- the pass after a refresh ----
+// "%@ %@: %lld%% — reset in %lld min" and its body; English only, the
+// wording of a reset reminder.
+std::string resetSoonTitle(const std::string& providerName, const std::string& window, long long percent,
+                           long long minutes);
+std::string resetSoonBody(long long minutes);
+// Minutes shown before a reset: seconds left rounded up, at least 1.
+long long minutesUntilReset(double secondsLeft);
+// The display name without " Subscription", trimmed, as its short label.
+std::string resetSoonProviderName(const std::string& displayName);
+// One notice per window and pass: the highest crossed rung of the ladder;
+// every crossed rung is recorded before the switches decide.
+void checkWindowThresholds(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,
+                           Date now, LegacyNotificationPoster& notifications);
+
+struct LegacyPassInputs {
+    std::vector<Provider> providers;
+    std::map<std::string, double> previousPercents;
+    double monthlySpend = 0;
+    double budget = 0;
+    double refreshIntervalMinutes = 5;
+    // Real time since the previous refresh; none on the first.
+    std::optional<double> secondsBetweenReadings;
+};
+// Every first-generation check in its fixed order. `reminders` receives the
+// reminder candidates (empty: none handed over, as under a test host); the
+// caller runs them later, off this pass. Nothing happens while second-
+// generation delivery is on.
+void evaluateLegacyChecks(State& state, const LegacyPassInputs& inputs, const NotificationPrefs& prefs, Date now,
+                          LegacyNotificationPoster& notifications,
+                          const std::function<void(std::vector<WindowResetReminder>)>& reminders);
+
+
+// ---- stale data and pairing repair ----
+// Stale beyond twice `staleAfter` (beyond 120 s when it is under 60 s); at
+// most one warning every six hours.
+void checkStaleData(State& state, const NotificationPrefs& prefs, std::optional<Date> lastSuccessAt,
+                    bool needsPairingRepair, Date now, double staleAfter, LegacyNotificationPoster& notifications);
+// One notice per repair episode, never twice within an hour.
+void checkPairingRepair(State& state, const NotificationPrefs& prefs, bool hasPairingRecord, bool needsRepair,
+                        Date now, LegacyNotificationPoster& notifications);
+// True (and records now) when a post under `key` may go out: 3600 s floor.
+bool passesPostFloor(State& state, const std::string& key, Date now);
+std::string staleWarningTitle();
+std::string staleWarningBody();
 
 }  // namespace corvane::NotificationDispatcher

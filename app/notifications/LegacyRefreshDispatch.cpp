@@ -1,0 +1,48 @@
+#include "app/notifications/LegacyRefreshDispatch.h"
+
+#include "shared/model/JsonCoding.h"
+#include "shared/store/ProviderStore.h"
+
+#include <QObject>
+#include <QTimer>
+
+namespace corvane {
+
+namespace D = NotificationDispatcher;
+
+LegacyRefreshDispatch::LegacyRefreshDispatch(Options options)
+    : options_(std::move(options)), state_(options_.defaults, options_.loadPreferences) {}
+
+void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
+                                                 const std::map<std::string, double>& previousPercents) {
+    if (D::isV2DeliveryEnabled(state_)) return;
+    const Date now = options_.now();
+    D::LegacyPassInputs inputs{
+        .providers = store.providers(),
+        .previousPercents = previousPercents,
+        .monthlySpend = store.monthlySpend(),
+        .budget = store.monthlyBudgetUSD(),
+        .refreshIntervalMinutes = store.refreshIntervalMin(),
+    };
+    // The refresh sets its own time only after this pass, so the store still
+    // holds the previous one: the real spacing of the two readings.
+    if (const auto& last = store.lastRefreshedAt())
+        inputs.secondsBetweenReadings = secondsSince1970(now) - secondsSince1970(*last);
+    std::function<void(std::vector<D::WindowResetReminder>)> reminders;
+    if (!options_.underTestHost && options_.reconcileReminders) {
+        reminders = [this, now](std::vector<D::WindowResetReminder> candidates) {
+            // A separate turn of the event loop, after this pass has ended.
+            QTimer::singleShot(0, [this, now, candidates = std::move(candidates)] {
+                D::scheduleResetReminders(candidates, options_.prefs(), now, options_.reconcileReminders);
+            });
+        };
+    }
+    D::evaluateLegacyChecks(state_, inputs, options_.prefs(), now, *options_.notifications, reminders);
+}
+
+void LegacyRefreshDispatch::checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now,
+                                           double staleAfter) {
+    D::checkStaleData(state_, options_.prefs(), lastSuccessAt, suppressed, now, staleAfter, *options_.notifications);
+}
+
+}  // namespace corvane

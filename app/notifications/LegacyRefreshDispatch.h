@@ -1,0 +1,40 @@
+#pragma once
+// The first-generation notices after each refresh: thresholds, forecasts,
+// renewals, banked resets, reminders, sign-ins, then stale data. Owns the
+// dispatcher's state for the process; posts through the shell's central post.
+#include "app/refresh/RefreshServices.h"
+#include "shared/notifications/NotificationDispatcher.h"
+#include "shared/notifications/NotificationPrefs.h"
+
+#include <functional>
+#include <optional>
+
+namespace corvane {
+
+class LegacyRefreshDispatch final : public RefreshNotificationChecks {
+public:
+    struct Options {
+        // The storage context's standard suite.
+        std::optional<platform::UserDefaults> defaults;
+        // Empty: the rules store's default location.
+        NotificationDispatcher::State::PreferencesLoader loadPreferences;
+        std::function<const NotificationPrefs&()> prefs;
+        LegacyNotificationPoster* notifications = nullptr;
+        std::function<Date()> now = dateNow;
+        bool underTestHost = false;
+        // The reminder scheduler's reconciliation; empty: no reminders handed over.
+        NotificationDispatcher::ResetReminderReconciliation reconcileReminders;
+    };
+    explicit LegacyRefreshDispatch(Options options);
+
+    void evaluateAfterRefresh(ProviderStore& store, const std::map<std::string, double>& previousPercents) override;
+    void checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now, double staleAfter) override;
+
+    NotificationDispatcher::State& state() { return state_; }
+
+private:
+    Options options_;
+    NotificationDispatcher::State state_;
+};
+
+}  // namespace corvane
