@@ -5,6 +5,7 @@
 #include "app/menubar/MenuBarContentView.h"
 #include "app/notifications/DesktopNotificationCentre.h"
 #include "app/notifications/LegacyRefreshDispatch.h"
+#include "app/onboarding/OnboardingDialog.h"
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
@@ -35,7 +36,7 @@ AppServices::AppServices()
     // ---- later subsystems: one line each; replace the stand-in ----
     : diagnosticsLog(std::make_unique<DiagnosticsLogService>()),
       onboarding(std::make_unique<StoredOnboardingState>()),
-      onboardingSheet(std::make_unique<OnboardingSheetNotAvailable>()),
+      onboardingSheet(std::make_unique<OnboardingDialogSheet>(&standardOnboardingFacts)),
       notifications(std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
           .defaults = CorvaneStorageContext::current().standardDefaults(),
           .monthSpend =

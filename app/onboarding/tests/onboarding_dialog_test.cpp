@@ -1,0 +1,158 @@
+#include "app/onboarding/OnboardingDialog.h"
+
+#include "app/DeepLinks.h"
+#include "app/screens/settings/PhoneCompanionCard.h"
+#include "app/services/StandardServices.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace corvane {
+namespace {
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "onboarding-tests";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class OnboardingDialogTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        application();
+        defaults().remove(QString::fromLatin1(kOnboardingCompletedKey));
+    }
+    static platform::UserDefaults defaults() { return CorvaneStorageContext::current().standardDefaults(); }
+    StoredOnboardingState state_;
+};
+
+TEST_F(OnboardingDialogTest, FivePressesOfNextReachGetStartedWhichCompletesOnce) {
+    QWidget window;
+    window.show();
+    OnboardingDialogSheet sheet(&standardOnboardingFacts);
+    int dismissed = 0;
+    ASSERT_TRUE(sheet.show(&window, [&] { ++dismissed; }));
+    auto* dialog = window.findChild<OnboardingDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->size(), QSize(620, 540));
+    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(dialog->stepLabel()->text(), QStringLiteral("Step 1 of 6"));
+    EXPECT_FALSE(dialog->backButton()->isEnabled());
+    EXPECT_EQ(dialog->pages()->count(), 6);
+
+    dialog->forwardButton()->click();
+    dialog->backButton()->click();
+    EXPECT_EQ(dialog->step(), 0);
+    for (int i = 0; i < 5; ++i) dialog->forwardButton()->click();
+    EXPECT_EQ(dialog->stepLabel()->text(), QStringLiteral("Step 6 of 6"));
+    EXPECT_EQ(dialog->forwardButton()->text(), QStringLiteral("Get started"));
+    EXPECT_TRUE(dialog->forwardButton()->isDefault());
+    EXPECT_FALSE(state_.isCompleted());
+    EXPECT_EQ(dismissed, 0);
+
+    QPointer<OnboardingDialog> alive(dialog);
+    QTest::keyClick(dialog, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(state_.isCompleted());
+    EXPECT_EQ(dismissed, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(alive.isNull());
+
+    // A later request opens a fresh sheet on its first page.
+    ASSERT_TRUE(sheet.show(&window, [&] { ++dismissed; }));
+    auto* again = window.findChild<OnboardingDialog*>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->step(), 0);
+}
+
+TEST_F(OnboardingDialogTest, SkipCompletesEscapeDoesNot) {
+    const struct {
+        bool skip;
+        bool completed;
+    } cases[] = {{false, false}, {true, true}};
+    for (const auto& c : cases) {
+        defaults().remove(QString::fromLatin1(kOnboardingCompletedKey));
+        QWidget window;
+        window.show();
+        OnboardingDialogSheet sheet(&standardOnboardingFacts);
+        int dismissed = 0;
+        sheet.show(&window, [&] { ++dismissed; });
+        auto* dialog = window.findChild<OnboardingDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->forwardButton()->click();
+        dialog->forwardButton()->click();
+        EXPECT_EQ(dialog->stepLabel()->text(), QStringLiteral("Step 3 of 6"));
+        if (c.skip)
+            dialog->skipButton()->click();
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(state_.isCompleted(), c.completed) << c.skip;
+        EXPECT_EQ(dismissed, 1);
+    }
+}
+
+TEST_F(OnboardingDialogTest, ThePrivacyPageNamesTheResolvedDataFolder) {
+    OnboardingDialog dialog(standardOnboardingFacts(), {});
+    QStringList texts;
+    for (auto* label : dialog.pages()->widget(2)->findChildren<QLabel*>()) texts << label->text();
+    const QString text = texts.join('\n');
+    const QString folder =
+        QString::fromStdString(CorvaneStorageContext::current().providerStateURL().parent_path().string());
+    EXPECT_TRUE(text.contains(folder)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("SQLite")));
+    EXPECT_FALSE(text.contains(QStringLiteral("~/Library")));
+    EXPECT_NE(dialog.pages()->widget(1)->findChild<PhoneCompanionCard*>(), nullptr);
+}
+
+TEST_F(OnboardingDialogTest, PhoneCardCopiesExactlyTheLinkAndMailsSubjectThenBody) {
+    std::vector<std::function<void()>> timers;
+    QUrl opened;
+    PhoneCompanionCard card({.link = {},
+                             .openUrl = [&](const QUrl& url) { opened = url; },
+                             .schedule = [&](int ms, std::function<void()> done) {
+                                 EXPECT_EQ(ms, 2000);
+                                 timers.push_back(std::move(done));
+                             }},
+                            nullptr);
+    EXPECT_EQ(card.copyButton()->text(), QStringLiteral("Copy link"));
+    card.copyButton()->click();
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    ASSERT_NE(mime, nullptr);
+    EXPECT_EQ(mime->text(), CorvaneLinks::downloadLanding().toString(QUrl::FullyEncoded));
+    EXPECT_EQ(card.copyButton()->text(), QStringLiteral("Copied"));
+    EXPECT_EQ(card.copyButton()->accessibleName(), QStringLiteral("Corvane download link copied"));
+
+    // A second copy a second later: the first copy's end (one second after
+    // the second) clears the confirmation.
+    card.copyLink();
+    ASSERT_EQ(timers.size(), 2u);
+    timers[0]();
+    EXPECT_FALSE(card.copied());
+    EXPECT_EQ(card.copyButton()->text(), QStringLiteral("Copy link"));
+    timers[1]();
+    EXPECT_FALSE(card.copied());
+
+    card.mailButton()->click();
+    ASSERT_EQ(opened.scheme(), QStringLiteral("mailto"));
+    const auto items = QUrlQuery(opened).queryItems(QUrl::FullyDecoded);
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0].first, QStringLiteral("subject"));
+    EXPECT_EQ(items[1].first, QStringLiteral("body"));
+}
+
+}  // namespace
+}  // namespace corvane

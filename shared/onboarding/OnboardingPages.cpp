@@ -1,0 +1,165 @@
+#include "shared/onboarding/OnboardingPages.h"
+
+#include <QCoreApplication>
+
+namespace corvane::onboarding {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("OnboardingSheet", text); }
+
+Block title(const char* text) { return {BlockKind::title, tr(text)}; }
+Block paragraph(const QString& text, TextStyle style, bool secondary) {
+    return {BlockKind::paragraph, text, style, secondary};
+}
+// Section labels, rows and boxes are shown exactly as written.
+Block label(const char* text) { return {BlockKind::sectionLabel, QString::fromUtf8(text)}; }
+Block bullet(const QString& text) { return {BlockKind::bullet, text}; }
+Block bullet(const char* text) { return bullet(QString::fromUtf8(text)); }
+Block note(const char* text) { return {BlockKind::note, QString::fromUtf8(text)}; }
+Block quote(const char* text) { return {BlockKind::quote, QString::fromUtf8(text)}; }
+
+Page welcome() {
+    return {14,
+            {title("Track every AI subscription + API in one place"),
+             bullet("Subscription windows (Claude Max 5h, OpenAI 3h, …) pulled from official utilization endpoints "
+                    "when they exist."),
+             bullet("API spend month-to-date from each provider's billing API (OpenAI Costs, Anthropic Admin Cost "
+                    "Report, etc.)."),
+             bullet("One menu-bar gauge + customizable rotating chips so the cost is glanceable without opening the "
+                    "app."),
+             bullet("Local notifications when any session window or monthly budget crosses a threshold."),
+             note("Corvane is a viewer. It never sends prompts to any model and never sees the content of your AI "
+                  "conversations.")}};
+}
+
+Page pairing() {
+    // No firewall paragraph: this platform puts no prompt in front of the
+    // same-network sync.
+    return {12,
+            {title("Pair with your iPhone"),
+             paragraph(tr("Install Corvane on your iPhone, then open Settings → Share with mobile devices on this "
+                          "computer. Scan the pairing QR code in the iPhone app; pairing codes expire after 5 "
+                          "minutes."),
+                       TextStyle::body, true),
+             {BlockKind::phoneCard, {}}}};
+}
+
+QString hostList(const QStringList& hosts) {
+    QStringList quoted;
+    for (const auto& host : hosts) quoted << host;
+    return quoted.join(QStringLiteral(", "));
+}
+
+Page privacy(const PageFacts& facts) {
+    Page p{14,
+           {title("Privacy & security — what Corvane does and does not do"), label("Corvane DOES NOT"),
+            bullet("Route any chat / prompt / completion through itself."),
+            bullet("Store the content of your messages, ever."),
+            bullet("Send prompts, credentials, behavioral analytics, or ad telemetry to any server, or provider usage "
+                   "figures in readable form."),
+            bullet("Sync your secrets to any cloud or backend."), label("Corvane DOES"),
+            bullet("Store provider session cookies + API keys in the system keyring (Secret Service), on this device "
+                   "only.")}};
+    QString calls = QStringLiteral("Make outbound HTTPS calls to the providers' own billing/usage endpoints");
+    if (!facts.exampleHosts.isEmpty()) calls += QStringLiteral(" (e.g. ") + hostList(facts.exampleHosts) + ')';
+    calls += QStringLiteral(
+        ", to fetch the model price catalogue and to read the status pages of two providers.");
+    p.blocks.push_back(bullet(calls));
+    p.blocks.push_back(bullet(
+        "With relay publishing switched on, upload a snapshot of your usage figures sealed end to end for your paired "
+        "phones; the relay cannot read it."));
+    p.blocks.push_back(
+        bullet(QStringLiteral("Cache the parsed numbers locally as JSON files under ") + facts.dataFolder + '.'));
+    if (facts.crashReportService.isEmpty())
+        p.blocks.push_back(bullet("Send no crash reports: no crash-report service is configured in this build."));
+    else
+        p.blocks.push_back(bullet(QStringLiteral("Send scrubbed crash/performance diagnostics to ") +
+                                  facts.crashReportService + QStringLiteral(" so crashes can be fixed.")));
+    p.blocks.push_back(note("You can review the privacy policy and Data Inventory any time from Settings."));
+    return p;
+}
+
+Page keyring() {
+    return {14,
+            {title("About keyring prompts"),
+             paragraph(tr("Corvane stores every cookie and API key in the system keyring. When the keyring is locked, "
+                          "the desktop asks for its password before Corvane can read an item, with a prompt like:"),
+                       TextStyle::body, false),
+             quote("\"An application wants access to the keyring 'Login', but it is locked.\""),
+             paragraph(tr("This is normal and a good thing — it means the keyring is enforcing access control."),
+                       TextStyle::callout, true),
+             label("Recommended"),
+             bullet("Type your keyring password when asked. Most desktops unlock the login keyring when you sign in, "
+                    "so the prompt appears rarely."),
+             label("If prompts repeat every launch"),
+             bullet("Your login keyring probably has a different password from your account, or it is not unlocked "
+                    "at sign-in. Give it your login password so the desktop unlocks it for you."),
+             bullet("You can audit which keys exist with your keyring manager (for example Passwords and Keys) → "
+                    "search for `corvane:`. Corvane never reads anything outside its own service id."),
+             note("Why so many prompts? Because we deliberately use a fresh keyring read on every refresh instead of "
+                  "caching secrets in memory. That keeps the attack surface tiny.")}};
+}
+
+Page spend() {
+    Block cards{BlockKind::cards, {}};
+    cards.cards = {
+        {QStringLiteral("calendar.badge.clock"), QStringLiteral("Subscription"),
+         QStringLiteral("Flat $/mo plan. Corvane shows utilization of your 5h, weekly, or monthly windows."),
+         QStringLiteral("Examples: Claude Pro, ChatGPT Plus.")},
+        {QStringLiteral("number"), QStringLiteral("API"),
+         QStringLiteral("Pay-per-token billing. Corvane shows month-to-date spend from the provider billing endpoint."),
+         QStringLiteral("Examples: Anthropic Admin API, OpenAI Costs API.")}};
+    return {14,
+            {title("Subscriptions vs API spend"), cards,
+             note("Some providers can be both: OpenAI subscription + OpenAI API count separately.")}};
+}
+
+Page beta(const PageFacts& facts) {
+    const QString address =
+        facts.feedbackAddress.isEmpty() ? QStringLiteral("the feedback address set for this build") : facts.feedbackAddress;
+    return {14,
+            {title("BETA providers and how to help"),
+             paragraph(tr("Some provider connectors are marked BETA because they depend on provider-specific pages or "
+                          "limited public usage APIs."),
+                       TextStyle::body, false),
+             label("What BETA means"),
+             bullet("The connect sheet (cookie capture or API key paste) is wired up and saves the secret to the "
+                    "keyring."),
+             bullet("The live usage / cost rendering may not work yet — sometimes the provider doesn't publish a usage "
+                    "endpoint at all."),
+             label("How to help"),
+             bullet("Open a BETA provider's Connect sheet → use the **Report issue** button at the top."),
+             bullet(QStringLiteral("That opens a prefilled email to ") + address +
+                    QStringLiteral(". The body is sanitized — it carries cookie / key NAMES, OS / app version and the "
+                                   "last error, but never your cookie or key VALUES.")),
+             bullet("If you (or an AI assistant) figured out which cookie name carries usage data for that provider, "
+                    "paste the NAME into the email body and the next release can wire it up."),
+             note("Thanks for testing. Corvane only gets better with the BETA reports.")}};
+}
+
+}  // namespace
+
+int stepBack(int step) { return std::max(step - 1, 0); }
+int stepNext(int step) { return std::min(step + 1, kPageCount - 1); }
+bool isLastStep(int step) { return step == kPageCount - 1; }
+
+QString stepLine(int step) {
+    const int shown = step >= 0 && step < kPageCount ? step + 1 : 1;
+    return QCoreApplication::translate("OnboardingSheet", "Step %1 of %2").arg(shown).arg(kPageCount);
+}
+
+QString forwardTitle(int step) { return isLastStep(step) ? tr("Get started") : tr("Next"); }
+
+Page page(int step, const PageFacts& facts) {
+    switch (step) {
+    case 1: return pairing();
+    case 2: return privacy(facts);
+    case 3: return keyring();
+    case 4: return spend();
+    case 5: return beta(facts);
+    default: return welcome();
+    }
+}
+
+}  // namespace corvane::onboarding
