@@ -1,0 +1,224 @@
+#include "platform/qt/notifications/scheduled_notifications.h"
+
+#include "platform/base/atomic_file.h"
+#include "platform/base/system_log.h"
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace corvane::platform {
+
+namespace {
+
+using TimePoint = std::chrono::system_clock::time_point;
+
+// Read-modify-write of the file by two instances goes one at a time.
+class FileLock {
+public:
+    explicit FileLock(const std::filesystem::path& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~FileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+const char* levelName(NotificationInterruptionLevel level) {
+    switch (level) {
+        case NotificationInterruptionLevel::passive: return "passive";
+        case NotificationInterruptionLevel::timeSensitive: return "timeSensitive";
+        case NotificationInterruptionLevel::active: break;
+    }
+    return "active";
+}
+NotificationInterruptionLevel levelNamed(const QString& name) {
+    if (name == "passive") return NotificationInterruptionLevel::passive;
+    if (name == "timeSensitive") return NotificationInterruptionLevel::timeSensitive;
+    return NotificationInterruptionLevel::active;
+}
+const char* soundKindName(NotificationSound::Kind kind) {
+    switch (kind) {
+        case NotificationSound::Kind::defaultCritical: return "critical";
+        case NotificationSound::Kind::none: return "none";
+        case NotificationSound::Kind::named: return "named";
+        case NotificationSound::Kind::systemDefault: break;
+    }
+    return "default";
+}
+NotificationSound soundNamed(const QString& kind, const QString& name) {
+    if (kind == "critical") return NotificationSound::defaultCritical();
+    if (kind == "none") return NotificationSound::none();
+    if (kind == "named") return NotificationSound::named(name.toStdString());
+    return NotificationSound::systemDefault();
+}
+
+QJsonObject encode(const ScheduledNotificationRequest& r) {
+    QJsonObject info;
+    for (const auto& [k, v] : r.content.userInfo) info.insert(QString::fromStdString(k), QString::fromStdString(v));
+    return QJsonObject{
+        {"identifier", QString::fromStdString(r.identifier)},
+        {"deliverAtMs", double(std::chrono::duration_cast<std::chrono::milliseconds>(r.deliverAt.time_since_epoch()).count())},
+        {"title", QString::fromStdString(r.content.title)},
+        {"body", QString::fromStdString(r.content.body)},
+        {"category", QString::fromStdString(r.content.categoryIdentifier)},
+        {"soundKind", soundKindName(r.content.sound.kind)},
+        {"soundName", QString::fromStdString(r.content.sound.name)},
+        {"thread", QString::fromStdString(r.content.threadIdentifier)},
+        {"level", levelName(r.content.interruptionLevel)},
+        {"userInfo", info},
+    };
+}
+
+std::optional<ScheduledNotificationRequest> decode(const QJsonObject& o) {
+    if (!o.value("identifier").isString() || !o.value("deliverAtMs").isDouble()) return std::nullopt;
+    ScheduledNotificationRequest r;
+    r.identifier = o.value("identifier").toString().toStdString();
+    r.deliverAt = TimePoint(std::chrono::milliseconds(static_cast<long long>(o.value("deliverAtMs").toDouble())));
+    r.content.title = o.value("title").toString().toStdString();
+    r.content.body = o.value("body").toString().toStdString();
+    r.content.categoryIdentifier = o.value("category").toString().toStdString();
+    r.content.sound = soundNamed(o.value("soundKind").toString(), o.value("soundName").toString());
+    r.content.threadIdentifier = o.value("thread").toString().toStdString();
+    r.content.interruptionLevel = levelNamed(o.value("level").toString());
+    const auto info = o.value("userInfo").toObject();
+    for (auto it = info.begin(); it != info.end(); ++it)
+        if (it.value().isString()) r.content.userInfo[it.key().toStdString()] = it.value().toString().toStdString();
+    return r;
+}
+
+std::vector<ScheduledNotificationRequest> readAll(const std::filesystem::path& file) {
+    std::vector<ScheduledNotificationRequest> out;
+    const auto bytes = readFile(file, 8 * 1024 * 1024);
+    if (!bytes) return out;
+    const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(bytes.value()));
+    for (const auto& entry : document.object().value("requests").toArray())
+        if (auto r = decode(entry.toObject())) out.push_back(std::move(*r));
+    return out;
+}
+
+bool writeAll(const std::filesystem::path& file, const std::vector<ScheduledNotificationRequest>& requests,
+              std::string* error) {
+    QJsonArray list;
+    for (const auto& r : requests) list.append(encode(r));
+    const auto bytes = QJsonDocument(QJsonObject{{"requests", list}}).toJson(QJsonDocument::Compact).toStdString();
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const auto written = writeFileAtomically(file, bytes);
+    if (!written && error) *error = toString(written.error().code);
+    return bool(written);
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& file, const char* suffix) {
+    return file.parent_path() / (file.filename().string() + suffix);
+}
+
+}  // namespace
+
+ScheduledNotifications::ScheduledNotifications(Options options, QObject* parent)
+    : QObject(parent), options_(std::move(options)), deadline_(new WallClockDeadline(options_.now, this)) {
+    connect(deadline_, &WallClockDeadline::fired, this, [this] { deliverDueAndRearm(); });
+    QTimer::singleShot(0, this, [this] { deliverDueAndRearm(); });
+}
+
+ScheduledNotifications::~ScheduledNotifications() {
+    if (lockDescriptor_ >= 0) ::close(lockDescriptor_);
+}
+
+TimePoint ScheduledNotifications::now() const {
+    return options_.now ? options_.now() : std::chrono::system_clock::now();
+}
+
+std::vector<ScheduledNotificationRequest> ScheduledNotifications::pending() const {
+    FileLock lock(withSuffix(options_.file, ".lock"));
+    return readAll(options_.file);
+}
+
+void ScheduledNotifications::remove(const std::vector<std::string>& identifiers) {
+    {
+        FileLock lock(withSuffix(options_.file, ".lock"));
+        auto all = readAll(options_.file);
+        const auto before = all.size();
+        std::erase_if(all, [&](const auto& r) {
+            return std::find(identifiers.begin(), identifiers.end(), r.identifier) != identifiers.end();
+        });
+        if (all.size() != before) writeAll(options_.file, all, nullptr);
+    }
+    deliverDueAndRearm();
+}
+
+bool ScheduledNotifications::add(const ScheduledNotificationRequest& request, std::string* error) {
+    {
+        FileLock lock(withSuffix(options_.file, ".lock"));
+        auto all = readAll(options_.file);
+        std::erase_if(all, [&](const auto& r) { return r.identifier == request.identifier; });
+        all.push_back(request);
+        if (!writeAll(options_.file, all, error)) return false;
+    }
+    deliverDueAndRearm();
+    return true;
+}
+
+void ScheduledNotifications::recheck() { deliverDueAndRearm(); }
+
+bool ScheduledNotifications::takeDeliveryLock() {
+    if (lockDescriptor_ >= 0) return true;
+    std::error_code ec;
+    std::filesystem::create_directories(options_.file.parent_path(), ec);
+    const int fd = ::open(withSuffix(options_.file, ".deliver").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return false;
+    }
+    lockDescriptor_ = fd;
+    return true;
+}
+
+void ScheduledNotifications::deliverDueAndRearm() {
+    const bool delivering = takeDeliveryLock();
+    std::vector<ScheduledNotificationRequest> due;
+    std::optional<TimePoint> next;
+    {
+        FileLock lock(withSuffix(options_.file, ".lock"));
+        auto all = readAll(options_.file);
+        const auto at = now();
+        if (delivering) {
+            for (const auto& r : all)
+                if (r.deliverAt <= at) due.push_back(r);
+            if (!due.empty()) {
+                std::erase_if(all, [&](const auto& r) { return r.deliverAt <= at; });
+                writeAll(options_.file, all, nullptr);
+            }
+        }
+        for (const auto& r : all)
+            if (!next || r.deliverAt < *next) next = r.deliverAt;
+    }
+    for (const auto& r : due)
+        if (options_.deliverer) options_.deliverer->add({r.identifier, r.content});
+    // The other instance still waits for the moments: when the deliverer
+    // quits, the next one due makes it take over.
+    // Without the lock a moment already past would fire at once, again and
+    // again; look again a little later instead.
+    if (next && !delivering && *next <= now()) next = now() + std::chrono::seconds(30);
+    if (next)
+        deadline_->arm(*next);
+    else
+        deadline_->cancel();
+}
+
+}  // namespace corvane::platform
