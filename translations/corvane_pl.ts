@@ -857,6 +857,73 @@
         </message>
     </context>
     <context>
+        <name>OnboardingSheet</name>
+        <message>
+            <source>About keyring prompts</source>
+            <translation>O pytaniach pęku kluczy</translation>
+        </message>
+        <message>
+            <source>BETA providers and how to help</source>
+            <translation>Dostawcy BETA i jak pomóc</translation>
+        </message>
+        <message>
+            <source>Back</source>
+            <translation>Wstecz</translation>
+        </message>
+        <message>
+            <source>Corvane stores every cookie and API key in the system keyring. When the keyring is locked, the desktop asks for its password before Corvane can read an item, with a prompt like:</source>
+            <translation>Corvane przechowuje każde ciasteczko i klucz API w systemowym pęku kluczy. Gdy pęk kluczy jest zablokowany, pulpit prosi o jego hasło, zanim Corvane odczyta wpis, na przykład tak:</translation>
+        </message>
+        <message>
+            <source>Get started</source>
+            <translation>Zaczynamy</translation>
+        </message>
+        <message>
+            <source>Install Corvane on your iPhone, then open Settings → Share with mobile devices on this computer. Scan the pairing QR code in the iPhone app; pairing codes expire after 5 minutes.</source>
+            <translation>Zainstaluj Corvane na iPhonie, a potem otwórz na tym komputerze Ustawienia → Udostępnianie urządzeniom mobilnym. Zeskanuj kod QR parowania w aplikacji na iPhone’a; kody parowania wygasają po 5 minutach.</translation>
+        </message>
+        <message>
+            <source>Next</source>
+            <translation>Dalej</translation>
+        </message>
+        <message>
+            <source>Pair with your iPhone</source>
+            <translation>Sparuj z iPhone’em</translation>
+        </message>
+        <message>
+            <source>Privacy &amp; security — what Corvane does and does not do</source>
+            <translation>Prywatność i bezpieczeństwo — co Corvane robi, a czego nie</translation>
+        </message>
+        <message>
+            <source>Skip</source>
+            <translation>Pomiń</translation>
+        </message>
+        <message>
+            <source>Some provider connectors are marked BETA because they depend on provider-specific pages or limited public usage APIs.</source>
+            <translation>Niektóre łączniki dostawców są oznaczone jako BETA, bo zależą od stron konkretnego dostawcy albo od ograniczonych publicznych API zużycia.</translation>
+        </message>
+        <message>
+            <source>Step %1 of %2</source>
+            <translation>Krok %1 z %2</translation>
+        </message>
+        <message>
+            <source>Subscriptions vs API spend</source>
+            <translation>Subskrypcje a wydatki na API</translation>
+        </message>
+        <message>
+            <source>This is normal and a good thing — it means the keyring is enforcing access control.</source>
+            <translation>To normalne i dobre — oznacza, że pęk kluczy pilnuje dostępu.</translation>
+        </message>
+        <message>
+            <source>Track every AI subscription + API in one place</source>
+            <translation>Wszystkie subskrypcje AI i API w jednym miejscu</translation>
+        </message>
+        <message>
+            <source>Welcome to Corvane</source>
+            <translation>Witaj w Corvane</translation>
+        </message>
+    </context>
+    <context>
         <name>Overview</name>
         <message>
             <source> / mo</source>
@@ -1544,6 +1611,13 @@
         <message>
             <source>Sign-in expired</source>
             <translation>Logowanie wygasło</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProviderHowToPanel</name>
+        <message>
+            <source>Open official docs</source>
+            <translation>Otwórz oficjalną dokumentację</translation>
         </message>
     </context>
     <context>
@@ -2775,6 +2849,41 @@
         <message>
             <source>Usage progress</source>
             <translation>Postęp użycia</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::PhoneCompanionCard</name>
+        <message>
+            <source>Copied</source>
+            <translation>Skopiowano</translation>
+        </message>
+        <message>
+            <source>Copy Corvane download link</source>
+            <translation>Kopiuj link do pobrania Corvane</translation>
+        </message>
+        <message>
+            <source>Copy link</source>
+            <translation>Kopiuj link</translation>
+        </message>
+        <message>
+            <source>Corvane download link copied</source>
+            <translation>Skopiowano link do pobrania Corvane</translation>
+        </message>
+        <message>
+            <source>QR code — link to download Corvane</source>
+            <translation>Kod QR — link do pobrania Corvane</translation>
+        </message>
+        <message>
+            <source>Scan with your iPhone camera.</source>
+            <translation>Zeskanuj aparatem iPhone’a.</translation>
+        </message>
+        <message>
+            <source>Send link by email</source>
+            <translation>Wyślij link e-mailem</translation>
+        </message>
+        <message>
+            <source>Send the Corvane iPhone download link by email</source>
+            <translation>Wyślij e-mailem link do pobrania Corvane na iPhone’a</translation>
         </message>
     </context>
     <context>

@@ -6,6 +6,7 @@
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,6 +25,9 @@ namespace {
 using onboarding::Block;
 using onboarding::BlockKind;
 using onboarding::TextStyle;
+
+// The sheet's own texts share the pages' context.
+QString sheetText(const char* text) { return QCoreApplication::translate("OnboardingSheet", text); }
 
 QFont scaled(QFont font, double factor, bool bold = false, bool italic = false) {
     font.setPointSizeF(font.pointSizeF() * factor);
@@ -201,7 +205,7 @@ QFrame* divider(QWidget* parent) {
 
 OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<void()> markCompleted, QWidget* parent)
     : QDialog(parent), markCompleted_(std::move(markCompleted)) {
-    setWindowTitle(tr("Welcome to Corvane"));
+    setWindowTitle(sheetText("Welcome to Corvane"));
     setFixedSize(620, 540);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -219,17 +223,17 @@ OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<vo
     headerRow->addWidget(sparkles);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto* heading = textLabel(tr("Welcome to Corvane"), header, scaled(header->font(), 1.2, true), false);
+    auto* heading = textLabel(sheetText("Welcome to Corvane"), header, scaled(header->font(), 1.2, true), false);
     heading->setWordWrap(false);
     titles->addWidget(heading);
     stepLine_ = textLabel(onboarding::stepLine(0), header, scaled(header->font(), 0.85), true);
     titles->addWidget(stepLine_);
     headerRow->addLayout(titles);
     headerRow->addStretch();
-    skip_ = new QPushButton(tr("Skip"), header);
+    skip_ = new QPushButton(sheetText("Skip"), header);
     skip_->setFlat(true);
     skip_->setAutoDefault(false);
-    skip_->setAccessibleName(tr("Skip"));
+    skip_->setAccessibleName(sheetText("Skip"));
     headerRow->addWidget(skip_);
     root->addWidget(header);
     root->addWidget(divider(this));
@@ -251,9 +255,9 @@ OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<vo
     auto* footer = new Bar(this);
     auto* footerRow = new QHBoxLayout(footer);
     footerRow->setContentsMargins(16, 16, 16, 16);
-    back_ = new QPushButton(tr("Back"), footer);
+    back_ = new QPushButton(sheetText("Back"), footer);
     back_->setAutoDefault(false);
-    back_->setAccessibleName(tr("Back"));
+    back_->setAccessibleName(sheetText("Back"));
     forward_ = new QPushButton(footer);
     forward_->setDefault(true);
     QPalette tinted = forward_->palette();

@@ -1,4 +1,5 @@
 #include "app/onboarding/OnboardingDialog.h"
+#include "app/onboarding/ProviderHowToPanel.h"
 
 #include "app/DeepLinks.h"
 #include "app/screens/settings/PhoneCompanionCard.h"
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -152,6 +154,30 @@ TEST_F(OnboardingDialogTest, PhoneCardCopiesExactlyTheLinkAndMailsSubjectThenBod
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[0].first, QStringLiteral("subject"));
     EXPECT_EQ(items[1].first, QStringLiteral("body"));
+}
+
+TEST_F(OnboardingDialogTest, HowToPanelRemembersItsOpenStatePerSlugInTheIsolatedSuite) {
+    EXPECT_EQ(ProviderHowToPanel::make(QStringLiteral("OpenAI"), nullptr), nullptr);
+    EXPECT_EQ(ProviderHowToPanel::make(QStringLiteral("openai-api"), nullptr), nullptr);
+    const QString key = QStringLiteral("corvane.providerHowTo.expanded.claude-subscription");
+    defaults().remove(key);
+    {
+        std::unique_ptr<ProviderHowToPanel> first(ProviderHowToPanel::make(QStringLiteral("claude-subscription"), nullptr));
+        ASSERT_NE(first, nullptr);
+        EXPECT_FALSE(first->isExpanded());
+        first->toggle()->click();
+        EXPECT_TRUE(first->isExpanded());
+        QStringList texts;
+        for (auto* label : first->content()->findChildren<QLabel*>()) texts << label->text();
+        EXPECT_TRUE(texts.first().startsWith(QStringLiteral("1. Sign in below at claude.ai")));
+        EXPECT_TRUE(texts.join('\n').contains(QStringLiteral("Open official docs")));
+    }
+    EXPECT_TRUE(defaults().boolValue(key, false));
+    EXPECT_EQ(CorvaneStorageContext::current().mode(), CorvaneStorageContext::Mode::test);
+    std::unique_ptr<ProviderHowToPanel> again(ProviderHowToPanel::make(QStringLiteral("claude-subscription"), nullptr));
+    EXPECT_TRUE(again->isExpanded());
+    again->setExpanded(false);
+    EXPECT_FALSE(defaults().boolValue(key, true));
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class QrTile : public QWidget {
 public:
     QrTile(QImage image, QWidget* parent) : QWidget(parent), image_(std::move(image)) {
         setFixedSize(144 + 28, 144 + 28);
-        setAccessibleName(QCoreApplication::translate("PhoneCompanionCard", "QR code — link to download Corvane"));
+        setAccessibleName(QCoreApplication::translate("corvane::PhoneCompanionCard", "QR code — link to download Corvane"));
     }
 
 protected:

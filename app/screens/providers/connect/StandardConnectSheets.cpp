@@ -1,5 +1,6 @@
 #include "app/screens/providers/connect/StandardConnectSheets.h"
 
+#include "app/onboarding/ProviderHowToPanel.h"
 #include "app/services/ShellServices.h"
 #include "app/signin/OpenAiSignIn.h"
 #include "app/signin/OpenAiTokenRenewal.h"
@@ -29,6 +30,7 @@ ConnectSheetServices standardConnectSheetServices(ProviderStore& store, Standard
         options.openBrowser = desktopBrowserOpener();
         return std::make_shared<OpenAiSignIn>(environment, std::move(options));
     };
+    s.makeHowToPanel = [](const QString& slug, QWidget* parent) -> QWidget* { return ProviderHowToPanel::make(slug, parent); };
     s.webView = [] { return webview::loadWebViewModule(); };
     s.webProfilePath = standardWebProfilePath();
     // Only a test-mode run trusts the loopback test CA, and only that one.
