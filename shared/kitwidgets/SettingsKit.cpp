@@ -1,0 +1,463 @@
+#include "shared/kitwidgets/SettingsKit.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "shared/kitwidgets/KitPalette.h"
+#include "shared/settings/SettingsFormatting.h"
+
+namespace corvane {
+namespace {
+
+QString kitText(const char* text) { return QCoreApplication::translate("SettingsKit", text); }
+
+void setSecondary(QLabel* label) {
+    QPalette p = label->palette();
+    p.setColor(QPalette::WindowText, kit::color(KitColor::secondary, label->palette()));
+    label->setPalette(p);
+}
+
+void scaleFont(QWidget* w, double factor, QFont::Weight weight = QFont::Normal) {
+    QFont f = w->font();
+    f.setPointSizeF(f.pointSizeF() * factor);
+    f.setWeight(weight);
+    w->setFont(f);
+}
+
+QLabel* iconLabel(const QString& icon, QWidget* parent) {
+    auto* l = new QLabel(parent);
+    l->setFixedWidth(20);
+    const QIcon themed = QIcon::fromTheme(icon);
+    if (!themed.isNull()) l->setPixmap(themed.pixmap(16, 16));
+    return l;
+}
+
+}  // namespace
+
+QLabel* settingsCaption(const QString& text, QWidget* parent, bool smaller) {
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    l->setTextFormat(Qt::PlainText);
+    scaleFont(l, smaller ? 0.8 : 0.88);
+    setSecondary(l);
+    return l;
+}
+
+QFrame* settingsDivider(QWidget* parent) {
+    auto* line = new QFrame(parent);
+    line->setObjectName(QStringLiteral("settings-divider"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    QPalette p = line->palette();
+    p.setColor(QPalette::WindowText, kit::hairline(line->palette()));
+    line->setPalette(p);
+    return line;
+}
+
+SettingsCard::SettingsCard(const QString& title, const QString& icon, QWidget* parent) : CardChrome(parent) {
+    setObjectName(QStringLiteral("settings-card"));
+    auto* layout = contentLayout();
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(10);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(8);
+    if (!icon.isEmpty()) header->addWidget(iconLabel(icon, this));
+    title_ = new QLabel(title, this);
+    title_->setObjectName(QStringLiteral("settings-card-title"));
+    title_->setWordWrap(true);
+    scaleFont(title_, 1.08, QFont::DemiBold);
+    header->addWidget(title_, 1);
+    layout->addLayout(header);
+    body_ = new QVBoxLayout;
+    body_->setSpacing(10);
+    layout->addLayout(body_);
+}
+
+SettingsSubsection::SettingsSubsection(const QString& title, QWidget* parent) : QFrame(parent) {
+    setObjectName(QStringLiteral("settings-subsection"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    auto* heading = new QLabel(title, this);
+    heading->setObjectName(QStringLiteral("settings-subsection-title"));
+    heading->setWordWrap(true);
+    scaleFont(heading, 0.95, QFont::DemiBold);
+    setSecondary(heading);
+    layout->addWidget(heading);
+    body_ = new QVBoxLayout;
+    body_->setSpacing(8);
+    layout->addLayout(body_);
+}
+
+SettingsKeyValueRow::SettingsKeyValueRow(const QString& key, const QString& value, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* k = settingsCaption(key, this);
+    k->setFixedWidth(130);
+    k->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto* v = new QLabel(value, this);
+    v->setWordWrap(true);
+    row->addWidget(k, 0, Qt::AlignTop);
+    row->addWidget(v, 1, Qt::AlignTop);
+}
+
+SettingsDisclosureRow::SettingsDisclosureRow(const QString& title, const QString& subtitle, const QString& icon,
+                                             const QString& value, std::function<void()> action, QWidget* parent)
+    : QFrame(parent), action_(std::move(action)) {
+    setObjectName(QStringLiteral("settings-disclosure-row"));
+    setAccessibleName(title);
+    setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 4, 0, 4);
+    row->setSpacing(10);
+    row->addWidget(iconLabel(icon, this), 0, Qt::AlignTop);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* line = new QHBoxLayout;
+    line->setSpacing(8);
+    auto* t = new QLabel(title, this);
+    t->setWordWrap(true);
+    line->addWidget(t, 1);
+    value_ = settingsCaption(value, this);
+    value_->setWordWrap(false);
+    value_->setObjectName(QStringLiteral("settings-disclosure-value"));
+    value_->setVisible(!value.isEmpty());
+    line->addWidget(value_);
+    texts->addLayout(line);
+    if (!subtitle.isEmpty()) texts->addWidget(settingsCaption(subtitle, this));
+    row->addLayout(texts, 1);
+    auto* chevron = new QLabel(QStringLiteral("\u203a"), this);
+    setSecondary(chevron);
+    scaleFont(chevron, 1.2, QFont::DemiBold);
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+}
+
+void SettingsDisclosureRow::setValue(const QString& value) {
+    value_->setText(value);
+    value_->setVisible(!value.isEmpty());
+}
+
+QString SettingsDisclosureRow::value() const { return value_->isVisible() ? value_->text() : QString(); }
+
+void SettingsDisclosureRow::activate() {
+    if (action_) action_();
+}
+
+void SettingsDisclosureRow::mouseReleaseEvent(QMouseEvent* event) {
+    // The whole rectangle is the hit area, gaps included.
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) activate();
+    QFrame::mouseReleaseEvent(event);
+}
+
+void SettingsDisclosureRow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        activate();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+SettingsOrderedWindowRow::SettingsOrderedWindowRow(int index, const QString& title, QWidget* parent)
+    : QWidget(parent) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* badge = new QLabel(QString::number(index), this);
+    badge->setObjectName(QStringLiteral("settings-window-index"));
+    badge->setFixedSize(20, 20);
+    badge->setAlignment(Qt::AlignCenter);
+    const QColor accent = kit::color(KitColor::accent, palette());
+    const QColor on = kit::color(KitColor::onAccent, palette());
+    badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;font-weight:600;}")
+                             .arg(accent.name(), on.name()));
+    row->addWidget(badge);
+    auto* t = settingsCaption(title, this);
+    row->addWidget(t, 1);
+}
+
+SettingsAppliesAfterRefreshLabel::SettingsAppliesAfterRefreshLabel(QWidget* parent)
+    : QLabel(kitText("Applies after refresh"), parent) {
+    setObjectName(QStringLiteral("settings-applies-after-refresh"));
+    scaleFont(this, 0.8);
+    setSecondary(this);
+}
+
+SettingsToggleControl::SettingsToggleControl(const QString& title, const QString& explanation,
+                                             bool appliesAfterRefresh, bool isOn, QWidget* parent)
+    : QWidget(parent) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    auto* t = new QLabel(title, this);
+    t->setWordWrap(true);
+    row->addWidget(t, 1);
+    toggle_ = new QCheckBox(this);
+    toggle_->setObjectName(QStringLiteral("settings-switch"));
+    toggle_->setAccessibleName(title);
+    toggle_->setChecked(isOn);
+    // Switch look: a pill track with a knob.
+    const QColor accent = kit::color(KitColor::accent, palette());
+    toggle_->setStyleSheet(
+        QStringLiteral("QCheckBox::indicator{width:34px;height:18px;border-radius:9px;background:#b9b9be;}"
+                       "QCheckBox::indicator:checked{background:%1;}"
+                       "QCheckBox::indicator:disabled{background:#dcdce0;}")
+            .arg(accent.name()));
+    row->addWidget(toggle_, 0, Qt::AlignTop);
+    column->addLayout(row);
+    if (!explanation.isEmpty()) column->addWidget(settingsCaption(explanation, this));
+    if (appliesAfterRefresh) column->addWidget(new SettingsAppliesAfterRefreshLabel(this));
+    connect(toggle_, &QCheckBox::toggled, this, &SettingsToggleControl::toggled);
+}
+
+bool SettingsToggleControl::isOn() const { return toggle_->isChecked(); }
+
+void SettingsToggleControl::setOn(bool on) {
+    const QSignalBlocker block(toggle_);
+    toggle_->setChecked(on);
+}
+
+SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVariant& selection,
+                                             std::vector<SettingsOption> options, const QString& explanation,
+                                             QWidget* parent)
+    : QWidget(parent), title_(title), options_(std::move(options)), selection_(selection) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(5);
+    const auto kind = SettingsControlKinds::forChoice(static_cast<int>(options_.size()));
+    auto* heading = new QLabel(title, this);
+    heading->setAccessibleName(title);
+    if (kind == SettingsControlKind::segmented) {
+        auto* row = new QHBoxLayout;
+        row->addWidget(heading, 1);
+        group_ = new QButtonGroup(this);
+        group_->setExclusive(false);  // nothing chosen when no option matches
+        auto* segments = new QHBoxLayout;
+        segments->setSpacing(0);
+        for (int i = 0; i < static_cast<int>(options_.size()); ++i) {
+            auto* b = new QToolButton(this);
+            b->setText(options_[static_cast<std::size_t>(i)].title);
+            b->setCheckable(true);
+            b->setObjectName(QStringLiteral("settings-segment"));
+            group_->addButton(b, i);
+            segments->addWidget(b);
+        }
+        row->addLayout(segments);
+        column->addLayout(row);
+        connect(group_, &QButtonGroup::idClicked, this,
+                [this](int id) { choose(options_[static_cast<std::size_t>(id)].value); });
+    } else {
+        scaleFont(heading, 0.88, QFont::DemiBold);
+        setSecondary(heading);
+        column->addWidget(heading);
+        selector_ = new QToolButton(this);
+        selector_->setObjectName(QStringLiteral("settings-selection-button"));
+        selector_->setAccessibleName(title);
+        selector_->setAccessibleDescription(kitText("Opens a list of choices"));
+        selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        selector_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        selector_->setStyleSheet(QStringLiteral(
+            "QToolButton{text-align:left;padding:9px 12px;border-radius:10px;border:1px solid rgba(128,128,128,0.35);"
+            "background:rgba(128,128,128,0.08);}"));
+        column->addWidget(selector_);
+        connect(selector_, &QToolButton::clicked, this, &SettingsChoiceControl::openSheet);
+    }
+    if (!explanation.isEmpty()) column->addWidget(settingsCaption(explanation, this));
+    refresh();
+}
+
+QString SettingsChoiceControl::selectedTitle(const std::vector<SettingsOption>& options, const QVariant& selection) {
+    for (const auto& o : options)
+        if (o.value == selection) return o.title;
+    return kitText("Select");
+}
+
+QString SettingsChoiceControl::selectedTitle() const { return selectedTitle(options_, selection_); }
+
+void SettingsChoiceControl::setSelection(const QVariant& value) {
+    selection_ = value;
+    refresh();
+}
+
+void SettingsChoiceControl::choose(const QVariant& value) {
+    selection_ = value;
+    refresh();
+    emit selectionChanged(value);
+}
+
+void SettingsChoiceControl::refresh() {
+    if (group_) {
+        for (int i = 0; i < static_cast<int>(options_.size()); ++i)
+            group_->button(i)->setChecked(options_[static_cast<std::size_t>(i)].value == selection_);
+    }
+    if (selector_) {
+        selector_->setText(selectedTitle() + QStringLiteral("    \u2195"));
+        selector_->setAccessibleDescription(selectedTitle());
+    }
+}
+
+void SettingsChoiceControl::openSheet() {
+    if (sheet_) return;
+    auto* sheet = new SettingsSelectionSheet(title_, selection_, options_, this);
+    sheet_ = sheet;
+    connect(sheet, &SettingsSelectionSheet::chosen, this, [this](const QVariant& v) { choose(v); });
+    connect(sheet, &QDialog::finished, this, [this, sheet] {
+        sheet_ = nullptr;
+        sheet->deleteLater();
+    });
+    sheet->open();
+}
+
+SettingsSelectionSheet::SettingsSelectionSheet(const QString& title, const QVariant& selection,
+                                               const std::vector<SettingsOption>& options, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("settings-selection-sheet"));
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    setMinimumSize(320, 320);
+    auto* column = new QVBoxLayout(this);
+    auto* header = new QHBoxLayout;
+    done_ = new QPushButton(kitText("Done"), this);
+    done_->setAccessibleName(kitText("Done"));
+    header->addWidget(done_);
+    header->addStretch(1);
+    auto* heading = new QLabel(title, this);
+    scaleFont(heading, 1.0, QFont::DemiBold);
+    header->addWidget(heading);
+    header->addStretch(1);
+    column->addLayout(header);
+    list_ = new QListWidget(this);
+    for (const auto& o : options) {
+        auto* item = new QListWidgetItem(o.title, list_);
+        item->setData(Qt::UserRole, o.value);
+        if (o.value == selection) {
+            item->setText(o.title + QStringLiteral("  \u2713"));
+            item->setSelected(true);
+        }
+    }
+    column->addWidget(list_);
+    connect(done_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        emit chosen(item->data(Qt::UserRole));
+        accept();
+    });
+}
+
+SettingsSliderControl::SettingsSliderControl(const QString& title, double value, double minimum, double maximum,
+                                             double step, double defaultValue, const QString& explanation,
+                                             bool appliesAfterRefresh, std::function<QString(double)> format,
+                                             QWidget* parent)
+    : QWidget(parent), value_(value), minimum_(minimum), maximum_(maximum), step_(step > 0 ? step : 1),
+      default_(defaultValue), format_(std::move(format)) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* header = new QHBoxLayout;
+    header->addWidget(new QLabel(title, this), 1);
+    valueLabel_ = settingsCaption(QString(), this);
+    valueLabel_->setWordWrap(false);
+    valueLabel_->setObjectName(QStringLiteral("settings-slider-value-") + title);
+    header->addWidget(valueLabel_);
+    column->addLayout(header);
+    slider_ = new QSlider(Qt::Horizontal, this);
+    slider_->setAccessibleName(title);
+    slider_->setRange(0, static_cast<int>(std::lround((maximum_ - minimum_) / step_)));
+    column->addWidget(slider_);
+    auto* range = new QHBoxLayout;
+    range->addWidget(settingsCaption(format_(minimum_), this, true));
+    range->addStretch(1);
+    range->addWidget(settingsCaption(format_(maximum_), this, true));
+    column->addLayout(range);
+    reset_ = new QPushButton(kitText("Reset to default"), this);
+    reset_->setFlat(true);
+    reset_->setAccessibleName(
+        QCoreApplication::translate("SettingsKit", "Reset %1 to default").arg(title));
+    column->addWidget(reset_, 0, Qt::AlignLeft);
+    if (!explanation.isEmpty()) column->addWidget(settingsCaption(explanation, this, true));
+    if (appliesAfterRefresh) column->addWidget(new SettingsAppliesAfterRefreshLabel(this));
+    connect(slider_, &QSlider::valueChanged, this, [this](int position) {
+        const double v = std::min(maximum_, minimum_ + position * step_);
+        if (v == value_) return;
+        value_ = v;
+        refresh();
+        emit valueChanged(v);
+    });
+    connect(reset_, &QPushButton::clicked, this, [this] {
+        value_ = default_;
+        refresh();
+        emit valueChanged(default_);
+    });
+    refresh();
+}
+
+void SettingsSliderControl::setValue(double value) {
+    value_ = value;
+    refresh();
+}
+
+void SettingsSliderControl::refresh() {
+    {
+        const QSignalBlocker block(slider_);
+        slider_->setValue(static_cast<int>(std::lround((value_ - minimum_) / step_)));
+    }
+    valueLabel_->setText(format_(value_));
+    slider_->setAccessibleDescription(format_(value_));
+    reset_->setEnabled(value_ != default_);
+}
+
+SettingsStepper::SettingsStepper(int value, int minimum, int maximum, int step, std::function<QString(int)> label,
+                                 QWidget* parent)
+    : QWidget(parent), value_(value), minimum_(minimum), maximum_(maximum), step_(step), text_(std::move(label)) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    label_ = new QLabel(this);
+    row->addWidget(label_);
+    down_ = new QToolButton(this);
+    down_->setText(QStringLiteral("\u2212"));
+    down_->setObjectName(QStringLiteral("settings-stepper-down"));
+    up_ = new QToolButton(this);
+    up_->setText(QStringLiteral("+"));
+    up_->setObjectName(QStringLiteral("settings-stepper-up"));
+    row->addWidget(down_);
+    row->addWidget(up_);
+    row->addStretch(1);
+    connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
+    connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
+    refresh();
+}
+
+void SettingsStepper::setValue(int value) {
+    value_ = value;
+    refresh();
+}
+
+void SettingsStepper::stepBy(int steps) {
+    const int next = std::clamp(value_ + steps * step_, minimum_, maximum_);
+    if (next == value_) return;
+    value_ = next;
+    refresh();
+    emit valueChanged(next);
+}
+
+void SettingsStepper::refresh() {
+    label_->setText(text_(value_));
+    label_->setAccessibleName(text_(value_));
+    down_->setEnabled(value_ > minimum_);
+    up_->setEnabled(value_ < maximum_);
+}
+
+}  // namespace corvane

@@ -1,0 +1,196 @@
+#include "shared/rules/NotificationsV2SettingsCatalog.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <QDateTime>
+#include <QLocale>
+
+#include "shared/bindings/NotificationsFunctions.h"
+#include "shared/model/Localization.h"
+
+namespace corvane {
+
+const char* rawValue(NotificationsV2DeviceScopeLabel) { return "thisDevice"; }
+
+std::string title(NotificationsV2DeviceScopeLabel) { return localized("This Mac only", "Tylko ten Mac"); }
+
+namespace NotificationsV2SettingsCatalog {
+namespace {
+
+struct EventTexts {
+    NotificationsV2Event event;
+    const char* titleEn;
+    const char* titlePl;
+    const char* explanationEn;
+    const char* explanationPl;
+};
+
+using E = NotificationsV2Event;
+constexpr EventTexts kEvents[] = {
+    {E::usageThreshold, "Limit threshold", "Próg zużycia limitu", "When a limit window crosses the next usage level.",
+     "Gdy okno limitu przekroczy kolejny próg zużycia."},
+    {E::usageForecastRisk, "Forecast: running out", "Prognoza wyczerpania",
+     "When the current pace would exhaust a limit before it resets.",
+     "Gdy w obecnym tempie limit skończy się przed resetem."},
+    {E::usageLimitReached, "Limit reached", "Limit wyczerpany", "When a limit is used up.",
+     "Gdy limit zostanie wyczerpany."},
+    {E::usageLimitRenewed, "Limit renewed", "Limit odnowiony",
+     "When a provider resets a limit and the window is available again.",
+     "Gdy provider odnowi limit i okno jest znowu dostępne."},
+    {E::usageProviderReset, "Provider reset", "Reset dostawcy",
+     "When the provider resets a limit before its known deadline.",
+     "Gdy dostawca zresetuje limit przed znanym terminem."},
+    {E::walletResetGranted, "Extra reset granted", "Nowy reset w portfelu", "When an extra reset appears in the wallet.",
+     "Gdy w portfelu pojawi się dodatkowy reset."},
+    {E::walletResetExpiring, "Reset expiring", "Reset wkrótce wygaśnie", "When a banked reset is about to expire.",
+     "Gdy zbankowany reset wkrótce przepadnie."},
+    {E::walletResetExpired, "Reset expired", "Reset przepadł", "When a banked reset expired.",
+     "Gdy zbankowany reset przepadł."},
+    {E::walletCreditLow, "Credit low", "Mało środków", "When the credit balance is low.",
+     "Gdy saldo środków jest niskie."},
+    {E::walletCreditDepleted, "Credit used up", "Brak środków", "When the credit is used up.",
+     "Gdy środki się skończyły."},
+    {E::walletPromoEnding, "Promo ending", "Promocja się kończy", "When promotional credit is about to expire.",
+     "Gdy środki promocyjne wkrótce wygasną."},
+    {E::connectionAuthExpired, "Provider sign-in expired", "Sesja providera wygasła",
+     "When a provider must be reconnected on your desktop.",
+     "Gdy provider wymaga ponownego zalogowania na desktopie."},
+    {E::connectionPublisherStale, "Desktop stopped publishing", "Desktop przestał wysyłać",
+     "When your desktop stops publishing updates.", "Gdy desktop przestanie wysyłać aktualizacje."},
+    {E::connectionPairingRepair, "Pairing needs repair", "Parowanie wymaga naprawy",
+     "When a saved pairing needs a new QR code.", "Gdy zapisane parowanie wymaga ponownego zeskanowania kodu."},
+    {E::connectionSyncRecovered, "Sync recovered", "Połączenie wróciło", "When data starts flowing again after a gap.",
+     "Gdy dane znowu zaczną napływać po przerwie."},
+    {E::spendBudgetThreshold, "Budget threshold", "Próg budżetu", "When monthly spend crosses the next budget level.",
+     "Gdy miesięczne wydatki przekroczą kolejny próg budżetu."},
+    {E::digestDaily, "Daily digest", "Podsumowanie dzienne", "One quiet summary a day.",
+     "Jedno spokojne podsumowanie dziennie."},
+    {E::digestWeekly, "Weekly digest", "Podsumowanie tygodniowe",
+     "One summary a week. Off by default because it repeats the daily one.",
+     "Jedno podsumowanie tygodniowo. Domyślnie wyłączone, bo powiela dzienne."},
+};
+
+const EventTexts* textsOf(NotificationsV2Event event) {
+    for (const auto& t : kEvents)
+        if (t.event == event) return &t;
+    return nullptr;
+}
+
+}  // namespace
+
+std::vector<Group> groups() {
+    using C = NotificationsV2Category;
+    return {
+        {"usage", localized("Usage & budget", "Zużycie i budżet"), {C::usage, C::spend}},
+        {"wallet", localized("Wallet", "Portfel"), {C::wallet}},
+        {"connection", localized("Connection health", "Stan połączenia"), {C::connection}},
+        {"digest", localized("Digests", "Podsumowania"), {C::digest}},
+    };
+}
+
+std::string title(NotificationsV2Event event) {
+    const auto* t = textsOf(event);
+    return t ? localized(t->titleEn, t->titlePl) : std::string();
+}
+
+std::string explanation(NotificationsV2Event event) {
+    const auto* t = textsOf(event);
+    return t ? localized(t->explanationEn, t->explanationPl) : std::string();
+}
+
+std::vector<NotificationsV2SettingsRow> rows(const std::vector<NotificationsV2CatalogEntry>& catalog,
+                                             const NotificationsV2Preferences& preferences,
+                                             const NotificationsV2Document* document, Date now) {
+    std::vector<NotificationsV2SettingsRow> out;
+    out.reserve(catalog.size());
+    for (const auto& entry : catalog) {
+        NotificationsV2SettingsRow row;
+        row.id = entry.id;
+        row.event = entry.event;
+        row.category = entry.category;
+        row.title = title(entry.event);
+        row.explanation = explanation(entry.event);
+        row.isEnabled = preferences.isEnabled(entry);
+        row.defaultEnabled = entry.defaultEnabled;
+        if (document && !document->audit.empty()) {
+            // The audit list is newest first.
+            const auto it = std::find_if(document->audit.begin(), document->audit.end(),
+                                         [&](const NotificationsV2AuditRow& a) { return a.eventID == entry.id; });
+            if (it != document->audit.end()) row.lastDecision = decisionSentence(*it, now);
+        }
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::vector<NotificationsV2SettingsSection> sections(const std::vector<NotificationsV2CatalogEntry>& catalog,
+                                                     const NotificationsV2Preferences& preferences,
+                                                     const NotificationsV2Document* document, Date now) {
+    const auto all = rows(catalog, preferences, document, now);
+    std::vector<NotificationsV2SettingsSection> out;
+    for (const auto& group : groups()) {
+        NotificationsV2SettingsSection section{group.id, group.title, {}};
+        for (const auto& row : all)
+            if (std::find(group.categories.begin(), group.categories.end(), row.category) != group.categories.end())
+                section.rows.push_back(row);
+        if (!section.rows.empty()) out.push_back(std::move(section));
+    }
+    return out;
+}
+
+std::string relativeTime(Date date, Date now) {
+    const auto age = std::chrono::duration_cast<std::chrono::seconds>(now - date).count();
+    const bool pl = isPolishLanguage();
+    if (age < 60) return pl ? "przed chwilą" : "just now";
+    if (age < 3600) return std::to_string(age / 60) + (pl ? " min temu" : " min ago");
+    if (age < 86400) return std::to_string(age / 3600) + (pl ? " h temu" : " h ago");
+    return std::to_string(age / 86400) + (pl ? " dni temu" : " d ago");
+}
+
+std::string timeOfDay(Date date) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+    return QLocale().toString(local.time(), QLocale::ShortFormat).toStdString();
+}
+
+std::string decisionSentence(const NotificationsV2AuditRow& row, Date now) {
+    const std::string ago = relativeTime(row.decidedAt, now);
+    using O = NotificationsV2AuditRow::Outcome;
+    switch (row.outcome) {
+        case O::posted:
+            if (row.delivered) return localized("Sent " + ago + ".", "Wysłane " + ago + ".");
+            return localized("Would have been sent " + ago + " — v2 delivery is still off.",
+                             "Zostałoby wysłane " + ago + " — dostarczanie v2 jest jeszcze wyłączone.");
+        case O::deduped:
+            return localized("Skipped " + ago + ": this event was already announced.",
+                             "Pominięte " + ago + ": o tym zdarzeniu już powiadomiono.");
+        case O::quietHours: {
+            std::string until;
+            if (row.deferredUntil) until = localized(" until ", " do ") + timeOfDay(*row.deferredUntil);
+            return localized("Deferred " + ago + " for quiet hours" + until + ".",
+                             "Odłożone " + ago + " na czas ciszy nocnej" + until + ".");
+        }
+        case O::stale:
+            return localized("Skipped " + ago + ": the data was stale, so usage advice would have been invented.",
+                             "Pominięte " + ago + ": dane były nieaktualne, więc porada o zużyciu byłaby zmyślona.");
+        case O::permissionDenied:
+            return localized("Skipped " + ago + ": notifications are turned off in system settings.",
+                             "Pominięte " + ago + ": powiadomienia są wyłączone w systemie.");
+        case O::capped:
+            return localized("Skipped " + ago + ": the daily notification cap was already spent.",
+                             "Pominięte " + ago + ": dzienny limit powiadomień był już wyczerpany.");
+        case O::suppressedByLimitReached:
+            return localized(
+                "Skipped " + ago + ": the window hit 100%, so the limit-reached alert was sent instead of a second one.",
+                "Pominięte " + ago +
+                    ": okno wyczerpane w 100%, więc poszło jedno powiadomienie o wyczerpaniu limitu zamiast dwóch.");
+    }
+    return {};
+}
+
+std::vector<NotificationsV2CatalogEntry> coreCatalog() { return notificationsV2Catalog(); }
+std::string coreCatalogDigest() { return notificationsV2CatalogDigest(); }
+
+}  // namespace NotificationsV2SettingsCatalog
+}  // namespace corvane

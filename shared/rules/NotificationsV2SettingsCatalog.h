@@ -1,0 +1,74 @@
+#pragma once
+// What the second-generation alert settings list: one row per event of the
+// core's catalogue, grouped, with the sentence about the last decision taken
+// for it here. English or Polish by isPolishLanguage() at the moment of the
+// call; nothing is kept between calls.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/bindings/BridgeMirrors.h"
+#include "shared/model/JsonCoding.h"
+#include "shared/rules/NotificationsV2Document.h"
+#include "shared/rules/NotificationsV2Preferences.h"
+
+namespace corvane {
+
+enum class NotificationsV2DeviceScopeLabel { thisDevice };
+
+const char* rawValue(NotificationsV2DeviceScopeLabel label);
+std::string title(NotificationsV2DeviceScopeLabel label);
+
+struct NotificationsV2SettingsRow {
+    std::string id;
+    NotificationsV2Event event{};
+    NotificationsV2Category category{};
+    std::string title;
+    std::string explanation;
+    bool isEnabled = false;
+    bool defaultEnabled = false;
+    NotificationsV2DeviceScopeLabel deviceScope = NotificationsV2DeviceScopeLabel::thisDevice;
+    std::optional<std::string> lastDecision;
+
+    bool isDefault() const { return isEnabled == defaultEnabled; }
+    bool operator==(const NotificationsV2SettingsRow&) const = default;
+};
+
+struct NotificationsV2SettingsSection {
+    std::string id;
+    std::string title;
+    std::vector<NotificationsV2SettingsRow> rows;
+    bool operator==(const NotificationsV2SettingsSection&) const = default;
+};
+
+namespace NotificationsV2SettingsCatalog {
+
+struct Group {
+    std::string id;
+    std::string title;
+    std::vector<NotificationsV2Category> categories;
+};
+
+std::vector<Group> groups();
+std::string title(NotificationsV2Event event);
+std::string explanation(NotificationsV2Event event);
+
+std::vector<NotificationsV2SettingsRow> rows(const std::vector<NotificationsV2CatalogEntry>& catalog,
+                                             const NotificationsV2Preferences& preferences,
+                                             const NotificationsV2Document* document, Date now);
+std::vector<NotificationsV2SettingsSection> sections(const std::vector<NotificationsV2CatalogEntry>& catalog,
+                                                     const NotificationsV2Preferences& preferences,
+                                                     const NotificationsV2Document* document, Date now);
+
+std::string decisionSentence(const NotificationsV2AuditRow& row, Date now);
+std::string relativeTime(Date date, Date now);
+// The time of day of a deferral, short style, in the current locale.
+std::string timeOfDay(Date date);
+
+std::vector<NotificationsV2CatalogEntry> coreCatalog();
+std::string coreCatalogDigest();
+
+}  // namespace NotificationsV2SettingsCatalog
+
+}  // namespace corvane

@@ -1,0 +1,113 @@
+// The settings rows and sections over the real core catalogue, decision
+// sentences and ago phrases in English and Polish.
+#include <gtest/gtest.h>
+
+#include <QLocale>
+
+#include "shared/model/Localization.h"
+#include "shared/rules/NotificationsV2SettingsCatalog.h"
+
+namespace corvane {
+namespace {
+
+namespace Cat = NotificationsV2SettingsCatalog;
+using Outcome = NotificationsV2AuditRow::Outcome;
+using namespace std::chrono_literals;
+
+const Date kNow = dateFromSecondsSince1970(1'760'000'000);
+
+struct SettingsCatalogTest : testing::Test {
+    void SetUp() override { setPolishLanguageOverride(false); }
+    void TearDown() override { setPolishLanguageOverride(std::nullopt); }
+};
+
+NotificationsV2AuditRow audit(const std::string& id, Outcome outcome, std::chrono::seconds age, bool delivered = false) {
+    NotificationsV2AuditRow row;
+    row.eventID = id;
+    row.outcome = outcome;
+    row.decidedAt = kNow - age;
+    row.delivered = delivered;
+    return row;
+}
+
+TEST_F(SettingsCatalogTest, CoreCatalogueGivesFourSectionsInOrder) {
+    const auto catalog = Cat::coreCatalog();
+    ASSERT_FALSE(catalog.empty());
+    const auto sections = Cat::sections(catalog, {}, nullptr, kNow);
+    std::vector<std::string> ids;
+    for (const auto& s : sections) ids.push_back(s.id);
+    EXPECT_EQ(ids, (std::vector<std::string>{"usage", "wallet", "connection", "digest"}));
+    EXPECT_EQ(sections[0].title, "Usage & budget");
+    bool budgetInUsage = false;
+    for (const auto& s : sections)
+        for (const auto& r : s.rows) {
+            EXPECT_FALSE(r.lastDecision);
+            EXPECT_FALSE(r.title.empty()) << r.id;
+            if (r.event == NotificationsV2Event::spendBudgetThreshold) budgetInUsage = s.id == "usage";
+        }
+    EXPECT_TRUE(budgetInUsage);
+    EXPECT_FALSE(Cat::coreCatalogDigest().empty());
+
+    // Without digest entries: three sections.
+    std::vector<NotificationsV2CatalogEntry> noDigest;
+    for (const auto& e : catalog)
+        if (e.category != NotificationsV2Category::digest) noDigest.push_back(e);
+    EXPECT_EQ(Cat::sections(noDigest, {}, nullptr, kNow).size(), 3u);
+}
+
+TEST_F(SettingsCatalogTest, RowsFollowOverridesAndTheNewestAuditRow) {
+    const auto catalog = Cat::coreCatalog();
+    NotificationsV2Preferences prefs;
+    const auto& entry = catalog.front();
+    prefs.eventOverrides[entry.id] = entry.defaultEnabled;  // equal to the default
+    prefs.eventOverrides["no.such.event"] = true;
+    NotificationsV2Document doc;
+    doc.audit = {audit("usage.threshold", Outcome::posted, 90s, true), audit("usage.threshold", Outcome::capped, 2h),
+                 audit("no.such.event", Outcome::posted, 1s)};
+    const auto rows = Cat::rows(catalog, prefs, &doc, kNow);
+    ASSERT_EQ(rows.size(), catalog.size());
+    EXPECT_EQ(rows.front().isEnabled, entry.defaultEnabled);
+    EXPECT_TRUE(rows.front().isDefault());
+    for (const auto& r : rows)
+        if (r.id == "usage.threshold") EXPECT_EQ(r.lastDecision, "Sent 1 min ago.");
+}
+
+TEST_F(SettingsCatalogTest, SentencesAndAgoPhrases) {
+    struct Case { Outcome outcome; bool delivered; std::string sentence; };
+    for (const auto& c : std::vector<Case>{
+             {Outcome::posted, true, "Sent 5 min ago."},
+             {Outcome::posted, false, "Would have been sent 5 min ago — v2 delivery is still off."},
+             {Outcome::deduped, false, "Skipped 5 min ago: this event was already announced."},
+             {Outcome::quietHours, false, "Deferred 5 min ago for quiet hours."},
+             {Outcome::capped, false, "Skipped 5 min ago: the daily notification cap was already spent."},
+         })
+        EXPECT_EQ(Cat::decisionSentence(audit("x", c.outcome, 300s, c.delivered), kNow), c.sentence);
+
+    auto deferred = audit("x", Outcome::quietHours, 300s);
+    deferred.deferredUntil = kNow + 3h;
+    EXPECT_EQ(Cat::decisionSentence(deferred, kNow),
+              "Deferred 5 min ago for quiet hours until " + Cat::timeOfDay(*deferred.deferredUntil) + ".");
+    EXPECT_FALSE(Cat::timeOfDay(*deferred.deferredUntil).empty());
+
+    struct Age { std::chrono::seconds age; std::string text; };
+    for (const auto& a : std::vector<Age>{{59s, "just now"}, {60s, "1 min ago"}, {90min, "1 h ago"},
+                                          {-30s, "just now"}, {50h, "2 d ago"}})
+        EXPECT_EQ(Cat::relativeTime(kNow - a.age, kNow), a.text) << a.age.count();
+    EXPECT_EQ(title(NotificationsV2DeviceScopeLabel::thisDevice), "This Mac only");
+}
+
+TEST(SettingsCatalogPolish, TextsArePolish) {
+    setPolishLanguageOverride(true);
+    EXPECT_EQ(title(NotificationsV2DeviceScopeLabel::thisDevice), "Tylko ten Mac");
+    EXPECT_EQ(Cat::groups()[0].title, "Zużycie i budżet");
+    EXPECT_EQ(Cat::title(NotificationsV2Event::digestDaily), "Podsumowanie dzienne");
+    EXPECT_EQ(Cat::explanation(NotificationsV2Event::walletCreditLow), "Gdy saldo środków jest niskie.");
+    EXPECT_EQ(Cat::decisionSentence(audit("x", Outcome::posted, 59s, false), kNow),
+              "Zostałoby wysłane przed chwilą — dostarczanie v2 jest jeszcze wyłączone.");
+    EXPECT_EQ(Cat::relativeTime(kNow - 60s, kNow), "1 min temu");
+    EXPECT_EQ(Cat::relativeTime(kNow - 72h, kNow), "3 dni temu");
+    setPolishLanguageOverride(std::nullopt);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,212 @@
+// The rules settings model on a temporary app-group folder, and the alerts
+// page's pure parts: limit rows, categories, sounds, steppers, kit formatting.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "shared/bindings/NotificationsFunctions.h"
+#include "shared/model/Localization.h"
+#include "shared/rules/NotificationsV2DeliverySwitch.h"
+#include "shared/settings/AlertsSettingsPresentation.h"
+#include "shared/settings/NotificationsV2SettingsModel.h"
+#include "shared/settings/SettingsFormatting.h"
+#include "testing/test_root.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+struct App {
+    int argc = 1;
+    char name[24] = "shared_settings_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+};
+
+class RulesSettingsModelTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        setPolishLanguageOverride(false);
+        folder = makeTempDir("group");
+        store = std::make_shared<NotificationsV2Store>(folder / NotificationsV2Store::ledgerFileName,
+                                                       folder / NotificationsV2Store::preferencesFileName);
+    }
+    void TearDown() override { setPolishLanguageOverride(std::nullopt); }
+
+    std::unique_ptr<NotificationsV2SettingsModel> model() {
+        NotificationsV2SettingsModel::Dependencies deps;
+        deps.store = store;
+        deps.identity = [] { return std::optional<NotificationsV2Identity>(); };
+        return std::make_unique<NotificationsV2SettingsModel>(deps);
+    }
+    static void loadAndWait(NotificationsV2SettingsModel& m) {
+        QEventLoop loop;
+        QObject::connect(&m, &NotificationsV2SettingsModel::loaded, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        m.load(dateNow());
+        loop.exec();
+        ASSERT_TRUE(m.isLoaded());
+    }
+    NotificationsV2Preferences stored() const { return store->loadPreferencesOrDefault(); }
+
+    App app;
+    fs::path folder;
+    std::shared_ptr<NotificationsV2Store> store;
+};
+
+std::string ladderText(std::int64_t basisPoints) {
+    std::string out;
+    for (auto rung : notificationsV2UsageThresholdLadder(static_cast<std::uint16_t>(basisPoints))) {
+        if (!out.empty()) out += ", ";
+        out += std::to_string(rung / 100) + "%";
+    }
+    return out;
+}
+
+TEST_F(RulesSettingsModelTest, LoadsDefaultsAndStoredBase) {
+    auto m = model();
+    EXPECT_FALSE(m->isLoaded());
+    EXPECT_EQ(m->usageBasePercent(), 80);
+    loadAndWait(*m);
+    // No file: the core's shipped base and its ladder.
+    const auto coreBase = notificationsV2DefaultSettings().usageBaseThresholdBasisPoints;
+    EXPECT_EQ(m->usageBasePercent(), coreBase / 100);
+    EXPECT_EQ(m->usageLadderText(), ladderText(coreBase));
+    m->setUsageBasePercent(50);
+    EXPECT_EQ(m->usageLadderText(), "50%, 80%, 95%, 100%");
+    EXPECT_EQ(m->sections().size(), 4u);
+    EXPECT_TRUE(m->recentDecisions().empty());
+    EXPECT_FALSE(m->catalogDigest().empty());
+
+    NotificationsV2Preferences p;
+    p.usageBaseThresholdBasisPoints = 9200;
+    p.eventOverrides["no.such.event"] = true;
+    m->waitForPendingSaves();
+    ASSERT_TRUE(store->savePreferences(p));
+    loadAndWait(*m);
+    EXPECT_EQ(m->usageBasePercent(), 92);
+    EXPECT_EQ(m->usageLadderText(), ladderText(9200));
+    EXPECT_EQ(m->preferences().eventOverrides.count("no.such.event"), 0u);
+}
+
+TEST_F(RulesSettingsModelTest, SettersClampAndWriteInOrder) {
+    auto m = model();
+    loadAndWait(*m);
+    struct Case { int percent; std::int64_t basisPoints; };
+    for (const auto& c : std::vector<Case>{{45, 5000}, {130, 10000}, {85, 8500}}) {
+        m->setUsageBasePercent(c.percent);
+        m->waitForPendingSaves();
+        EXPECT_EQ(stored().usageBaseThresholdBasisPoints, c.basisPoints);
+    }
+    for (int cap : {0, -3}) {
+        m->setDailyCap(cap);
+        m->waitForPendingSaves();
+        EXPECT_FALSE(m->preferences().dailyCap);
+        EXPECT_FALSE(stored().dailyCap.value_or(0) > 0) << cap;
+    }
+    m->setDailyCap(24);
+    // Three quick changes: the last file holds all three.
+    m->setQuietHours(21, 6);
+    m->setWindowNotification(false, "claude:five_hour:5h");
+    m->setQuietHoursEnabled(false);
+    m->waitForPendingSaves();
+    const auto p = stored();
+    EXPECT_EQ(p.dailyCap, 24);
+    EXPECT_EQ(p.quietHoursStartHour, 21);
+    EXPECT_EQ(p.windowNotificationOverrides.at("claude:five_hour:5h"), false);
+    EXPECT_FALSE(p.quietHoursEnabled);
+
+    // A row unknown to the catalogue changes nothing.
+    const auto before = m->preferences();
+    NotificationsV2SettingsRow unknown;
+    unknown.id = "no.such.event";
+    m->setEnabled(true, unknown);
+    EXPECT_EQ(m->preferences(), before);
+
+    // Delivery on sets the process-wide switch at once.
+    setCachedV2DeliveryEnabled(std::nullopt);
+    m->setDeliveryEnabled(true);
+    EXPECT_EQ(cachedV2DeliveryEnabled(), true);
+}
+
+TEST_F(RulesSettingsModelTest, ALoadWaitsForPendingWritesAndMutedWindowsAreWithdrawn) {
+    std::set<std::string> withdrawn;
+    NotificationsV2SettingsModel::Dependencies deps;
+    deps.store = store;
+    deps.identity = [] { return std::optional<NotificationsV2Identity>(); };
+    deps.withdrawMuted = [&](const std::set<std::string>& ids) { withdrawn = ids; };
+    NotificationsV2SettingsModel m(deps);
+    loadAndWait(m);
+    m.setWindowNotification(false, "codex:weekly:7d");
+    m.setDeliveryEnabled(true);
+    loadAndWait(m);  // started while writes are pending
+    EXPECT_TRUE(m.preferences().deliveryEnabled);
+    EXPECT_EQ(withdrawn, (std::set<std::string>{"codex:weekly:7d"}));
+}
+
+TEST(AlertsSettingsPresentationTest, LimitTitlesCategoriesSoundsAndSteppers) {
+    struct T { std::string provider, window, title; };
+    for (const auto& t : std::vector<T>{{"Codex", "Codex", "Codex"},
+                                        {"Codex", "Codex Spark", "Codex Spark"},
+                                        {"Claude", "claude", "Claude"},
+                                        {"Claude", "5h", "Claude 5h"},
+                                        {"Claude", "", "Claude"}})
+        EXPECT_EQ(AlertsSettings::limitTitle(t.provider, t.window), t.title);
+    EXPECT_TRUE(AlertsSettings::limitRows({}).empty());
+
+    const auto categories = AlertsSettings::listedCategories();
+    EXPECT_EQ(categories.size(), 12u);
+    for (auto c : categories) {
+        EXPECT_NE(c, NotificationCategory::pairDisconnected);
+        EXPECT_NE(c, NotificationCategory::pairNeedsRepair);
+    }
+
+    EXPECT_EQ(AlertsSettings::soundName("__default__"), std::nullopt);
+    EXPECT_EQ(AlertsSettings::soundName("__silent__"), std::string());
+    EXPECT_EQ(AlertsSettings::soundName("Glass"), "Glass");
+    EXPECT_EQ(AlertsSettings::soundChoiceID(std::nullopt), "__default__");
+    EXPECT_EQ(AlertsSettings::soundChoiceID(std::string()), "__silent__");
+    EXPECT_EQ(AlertsSettings::soundChoiceID(std::string("Custom")), "Custom");
+    EXPECT_EQ(AlertsSettings::soundChoiceIDs().size(), 11u);
+
+    using AlertsSettings::stepped;
+    EXPECT_EQ(stepped(AlertsSettings::usageBaseStepper, 50, -1), 50);
+    EXPECT_EQ(stepped(AlertsSettings::usageBaseStepper, 95, 2), 100);
+    EXPECT_EQ(stepped(AlertsSettings::usageBaseStepper, 80, 1), 85);
+    EXPECT_EQ(stepped(AlertsSettings::dailyCapStepper, 0, 1), 1);
+    EXPECT_EQ(stepped(AlertsSettings::dailyCapStepper, 24, 1), 24);
+    EXPECT_EQ(stepped(AlertsSettings::hourStepper, 23, 1), 23);
+    EXPECT_EQ(stepped(AlertsSettings::reminderStepper, 60, 1), 60);
+}
+
+TEST(SettingsFormattingTest, ChoiceKindsAgesAndVersion) {
+    EXPECT_EQ(SettingsControlKinds::forChoice(3), SettingsControlKind::segmented);
+    EXPECT_EQ(SettingsControlKinds::forChoice(0), SettingsControlKind::segmented);
+    EXPECT_EQ(SettingsControlKinds::forChoice(4), SettingsControlKind::selection);
+    EXPECT_EQ(SettingsControlKinds::fromRawValue("slider"), SettingsControlKind::slider);
+    EXPECT_EQ(SettingsControlKinds::fromRawValue("Slider"), std::nullopt);
+    EXPECT_STREQ(SettingsControlKinds::componentName(SettingsControlKind::toggle), "SettingsToggleControl");
+
+    const Date now = dateFromSecondsSince1970(1'760'000'000);
+    struct Age { std::chrono::seconds age; std::string text; };
+    for (const auto& a : std::vector<Age>{{59s, "just now"}, {60s, "1 min ago"}, {3599s, "59 min ago"},
+                                          {3600s, "1h ago"}, {86399s, "23h ago"}, {86400s, "1d ago"},
+                                          {-30s, "just now"}})
+        EXPECT_EQ(SettingsFormatting::relativeAge(now - a.age, now), a.text);
+    EXPECT_EQ(SettingsFormatting::appVersionString(std::nullopt, std::nullopt), "0.2.1 \u00b7 build 2");
+    EXPECT_EQ(SettingsFormatting::appVersionString(std::nullopt, "57"), "0.2.1 \u00b7 build 57");
+    EXPECT_EQ(SettingsFormatting::appVersionString("1.4.0", "57"), "1.4.0 \u00b7 build 57");
+}
+
+}  // namespace
+}  // namespace corvane
