@@ -2,6 +2,33 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL">
     <context>
+        <name>BetaFeedbackBar</name>
+        <message>
+            <source>BETA provider — not fully tested by the author</source>
+            <translation>Dostawca BETA — autor nie przetestował go w pełni</translation>
+        </message>
+        <message>
+            <source>Copied — paste into your email</source>
+            <translation>Skopiowano — wklej do e-maila</translation>
+        </message>
+        <message>
+            <source>Copy diagnostic</source>
+            <translation>Kopiuj diagnostykę</translation>
+        </message>
+        <message>
+            <source>Report issue</source>
+            <translation>Zgłoś problem</translation>
+        </message>
+        <message>
+            <source>Report issue (%1)</source>
+            <translation>Zgłoś problem (%1)</translation>
+        </message>
+        <message>
+            <source>The diagnostic is sanitized: it contains the provider slug, OS, app version, cookie/key NAMES and the latest error message. It never contains cookie values, API keys, tokens or your email.</source>
+            <translation>Diagnostyka jest oczyszczona: zawiera identyfikator dostawcy, system, wersję aplikacji, NAZWY ciasteczek i kluczy oraz ostatni komunikat błędu. Nigdy nie zawiera wartości ciasteczek, kluczy API, tokenów ani Twojego adresu e-mail.</translation>
+        </message>
+    </context>
+    <context>
         <name>CarrierMismatchCopy</name>
         <message>
             <source>Check Corvane's version on the computer. Update it if it is older; if it is the same or newer, this is a fault worth reporting rather than an update worth hunting.</source>

@@ -1,3 +1,4 @@
+#include "app/onboarding/BetaFeedbackBar.h"
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/onboarding/ProviderHowToPanel.h"
 
@@ -178,6 +179,32 @@ TEST_F(OnboardingDialogTest, HowToPanelRemembersItsOpenStatePerSlugInTheIsolated
     EXPECT_TRUE(again->isExpanded());
     again->setExpanded(false);
     EXPECT_FALSE(defaults().boolValue(key, true));
+}
+
+TEST_F(OnboardingDialogTest, FeedbackBarCopiesTheCurrentReportAndMailsOnlyWithAnAddress) {
+    QString error = QStringLiteral("first");
+    auto snapshot = [&] {
+        return ProviderFeedback::ConnectionSnapshot(QStringLiteral("v0-subscription"), QStringLiteral("v0"),
+                                                    QStringLiteral("Subscription"), ProviderBetaReason::noUsageEndpoint,
+                                                    {QStringLiteral("authjs.session-token")}, {}, error);
+    };
+    const ProviderFeedback::Versions versions{QStringLiteral("1.0"), QStringLiteral("7"), QStringLiteral("Linux")};
+    BetaFeedbackBar none(snapshot, {.feedbackAddress = {}, .versions = versions, .openUrl = {}});
+    EXPECT_FALSE(none.mailButton()->isEnabled());
+
+    QUrl opened;
+    BetaFeedbackBar bar(snapshot, {.feedbackAddress = QStringLiteral("beta@example.org"), .versions = versions,
+                                   .openUrl = [&](const QUrl& url) { opened = url; }});
+    EXPECT_EQ(bar.mailButton()->text(), QStringLiteral("Report issue (beta@example.org)"));
+    EXPECT_EQ(bar.copyButton()->text(), QStringLiteral("Copy diagnostic"));
+    error = QStringLiteral("second");
+    bar.copyButton()->click();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), ProviderFeedback::diagnostic(snapshot(), versions));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("Last error (Corvane-generated): second")));
+    EXPECT_EQ(bar.copyButton()->text(), QStringLiteral("Copied — paste into your email"));
+    bar.mailButton()->click();
+    EXPECT_EQ(opened, ProviderFeedback::mailtoURL(snapshot(), QStringLiteral("beta@example.org"), versions));
+    EXPECT_EQ(bar.copyButton()->text(), QStringLiteral("Copied — paste into your email"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
 
+#include "app/onboarding/BetaFeedbackBar.h"
+
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -159,6 +161,25 @@ QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
     column->addWidget(connect_ui::divider(page));
     if (services_.makeHowToPanel)
         if (QWidget* howTo = services_.makeHowToPanel(providerSlug_, page)) column->addWidget(howTo);
+    if (const Provider* provider = services_.store ? betaSignInProvider(*services_.store, providerSlug_) : nullptr;
+        provider && provider->isBeta) {
+        const QString slug = QString::fromStdString(provider->slug);
+        const QString name = QString::fromStdString(provider->displayName);
+        const QString kind = provider->kind == ProviderKind::api ? QStringLiteral("API") : QStringLiteral("Subscription");
+        const auto reason = provider->betaReason;
+        // Names only: the sheet's detected cookie names and its own last error.
+        auto snapshot = [this, slug, name, kind, reason] {
+            QSet<QString> detected;
+            for (const auto& cookie : detectedCookieNames_) detected.insert(cookie);
+            return ProviderFeedback::ConnectionSnapshot(slug, name, kind, reason, config_.cookieNames, detected,
+                                                        lastErrorForReport_);
+        };
+        auto* holder = new QWidget(page);
+        auto* holderLayout = new QVBoxLayout(holder);
+        holderLayout->setContentsMargins(16, 0, 16, 8);
+        holderLayout->addWidget(new BetaFeedbackBar(snapshot, {.feedbackAddress = configuredFeedbackAddress()}, holder));
+        column->addWidget(holder);
+    }
     auto* web = new QWidget(page);
     web->setMinimumHeight(260);
     webArea_ = new QVBoxLayout(web);
