@@ -46,7 +46,6 @@ ProviderHowToPanel::ProviderHowToPanel(const QString& slug, QWidget* parent) : Q
     toggle_->setText(howTo.title);
     toggle_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle_->setAutoRaise(true);
-    toggle_->setCheckable(true);
     QFont headline = toggle_->font();
     headline.setBold(true);
     toggle_->setFont(headline);
@@ -79,10 +78,9 @@ ProviderHowToPanel::ProviderHowToPanel(const QString& slug, QWidget* parent) : Q
     }
     outer->addWidget(content_);
 
-    connect(toggle_, &QToolButton::toggled, this, &ProviderHowToPanel::setExpanded);
+    connect(toggle_, &QToolButton::clicked, this, [this] { setExpanded(!isExpanded()); });
     const bool expanded =
         CorvaneStorageContext::current().standardDefaults().boolValue(ProviderHowTo::expandedKey(slug_), false);
-    toggle_->setChecked(expanded);
     toggle_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
 }
@@ -90,7 +88,6 @@ ProviderHowToPanel::ProviderHowToPanel(const QString& slug, QWidget* parent) : Q
 bool ProviderHowToPanel::isExpanded() const { return content_->isVisibleTo(this); }
 
 void ProviderHowToPanel::setExpanded(bool expanded) {
-    if (toggle_->isChecked() != expanded) toggle_->setChecked(expanded);
     toggle_->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
     content_->setVisible(expanded);
     auto defaults = CorvaneStorageContext::current().standardDefaults();
