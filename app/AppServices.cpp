@@ -18,6 +18,7 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/detail/StatsSelection.h"
+#include "shared/providers/ProviderStatusService.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
@@ -46,6 +47,8 @@ AppServices::AppServices()
               },
           .respond = [this](const NotificationResponse& r) { lifecycle->handleNotificationResponse(r, *router); },
           .underTestHost = isRunningUnderTestHost(),
+          .scheduledRequests = CorvaneStorageContext::current().applicationSupportURL(
+              {"dev.fennory.corvane.mac", "scheduled-notifications.json"}),
       })),
       refreshChecks(std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
           .defaults = CorvaneStorageContext::current().standardDefaults(),
@@ -54,6 +57,12 @@ AppServices::AppServices()
           },
           .notifications = &static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
           .underTestHost = isRunningUnderTestHost(),
+          .reconcileReminders =
+              [this](const std::vector<NotificationDispatcher::WindowResetReminder>& reminders, bool enabled,
+                     const std::optional<std::string>& sound, Date now) {
+                  if (auto* scheduler = static_cast<DesktopNotificationCentre&>(*notifications).resetReminders())
+                      scheduler->reconcile(reminders, enabled, sound, now);
+              },
       })),
       privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
@@ -124,6 +133,7 @@ AppServices::AppServices()
     overviewLayout = std::make_unique<OverviewLayoutStore>(CorvaneStorageContext::current().standardDefaults());
     computerName = std::make_unique<ComputerNameCache>();
     statsSelection = std::make_unique<StatsSelectionModel>(CorvaneStorageContext::current().standardDefaults());
+    vendorStatus = std::make_unique<ProviderStatusService>(std::make_shared<CurlProviderStatusTransport>());
     popoverContent = std::make_unique<MenuBarPopoverContent>(MenuBarContentView::Sources{
         .store = store,
         .prefs = menuBar,
@@ -170,8 +180,11 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .computerName = computerName.get(),
                 .privacyAudit = privacyAudit.get(),
                 .relayPublisher = relayPublisher.get(),
+                .notifications = &static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
+                .dailySummary = &static_cast<DesktopNotificationCentre&>(*notifications).dailySummary(),
                 .usageDays = &UsageHistoryStore::shared(),
                 .statsSelection = statsSelection.get(),
+                .vendorStatus = vendorStatus.get(),
             },
     };
 }

@@ -6,11 +6,13 @@
 #include "app/AppLifecycle.h"
 #include "app/notifications/CorvaneNotifications.h"
 #include "app/notifications/DailySummaryController.h"
+#include "app/notifications/WindowResetReminderScheduler.h"
 #include "app/services/ShellServices.h"
 #include "platform/qt/notifications/desktop_notifications.h"
 
 #include <QDBusConnection>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -31,6 +33,8 @@ public:
         bool underTestHost = false;
         std::function<Date()> now = dateNow;
         QTimeZone timeZone = QTimeZone::systemTimeZone();
+        // File of the notifications scheduled ahead; empty: no reminders.
+        std::filesystem::path scheduledRequests;
     };
 
     explicit DesktopNotificationCentre(Options options);
@@ -46,10 +50,16 @@ public:
     CorvaneNotifications& notifications() { return *notifications_; }
     DailySummaryController& dailySummary() { return *dailySummary_; }
     platform::FreedesktopNotificationCenter& service() { return *service_; }
+    // Null without a scheduled-requests file.
+    WindowResetReminderScheduler* resetReminders() { return reminders_.get(); }
+    platform::ScheduledNotifications* scheduled() { return scheduled_.get(); }
 
 private:
     Respond respond_;
     std::unique_ptr<platform::FreedesktopNotificationCenter> service_;
+    std::unique_ptr<platform::ScheduledNotifications> scheduled_;
+    std::unique_ptr<WindowResetReminderScheduler> reminders_;
+    std::function<Date()> now_;
     std::unique_ptr<CorvaneNotifications> notifications_;
     std::unique_ptr<DailySummaryController> dailySummary_;
     QMetaObject::Connection resumed_;

@@ -175,6 +175,12 @@ bool ScheduledNotifications::add(const ScheduledNotificationRequest& request, st
 
 void ScheduledNotifications::recheck() { deliverDueAndRearm(); }
 
+std::optional<ScheduledNotificationRequest> ScheduledNotifications::delivered(const std::string& identifier) const {
+    for (auto it = delivered_.rbegin(); it != delivered_.rend(); ++it)
+        if (it->identifier == identifier) return *it;
+    return std::nullopt;
+}
+
 bool ScheduledNotifications::takeDeliveryLock() {
     if (lockDescriptor_ >= 0) return true;
     std::error_code ec;
@@ -208,8 +214,11 @@ void ScheduledNotifications::deliverDueAndRearm() {
         for (const auto& r : all)
             if (!next || r.deliverAt < *next) next = r.deliverAt;
     }
-    for (const auto& r : due)
+    for (const auto& r : due) {
         if (options_.deliverer) options_.deliverer->add({r.identifier, r.content});
+        delivered_.push_back(r);
+    }
+    if (delivered_.size() > 64) delivered_.erase(delivered_.begin(), delivered_.end() - 64);
     // The other instance still waits for the moments: when the deliverer
     // quits, the next one due makes it take over.
     // Without the lock a moment already past would fire at once, again and

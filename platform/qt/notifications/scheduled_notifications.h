@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,8 @@ public:
     // Delivers what is due and waits for the next moment; call after resume.
     void recheck();
     bool isDelivering() const { return lockDescriptor_ >= 0; }
+    // A request this instance showed lately (the newest 64), for answers to it.
+    std::optional<ScheduledNotificationRequest> delivered(const std::string& identifier) const;
     // The moment waited for next; for tests.
     std::optional<std::chrono::system_clock::time_point> nextDeadline() const { return deadline_->deadline(); }
 
@@ -55,6 +58,7 @@ private:
     Options options_;
     WallClockDeadline* deadline_ = nullptr;
     int lockDescriptor_ = -1;
+    std::vector<ScheduledNotificationRequest> delivered_;
 };
 
 }  // namespace corvane::platform

@@ -1,0 +1,112 @@
+#include "app/notifications/DesktopNotificationCentre.h"
+#include "app/notifications/tests/notifications_test_support.h"
+#include "shared/naming/CanonicalWindowIdentity.h"
+#include "shared/notifications/WindowResetReminders.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+namespace R = WindowResetReminders;
+using testing::FakeNotificationServer;
+using testing::spinUntil;
+using std::chrono::minutes;
+using std::chrono::seconds;
+
+// Reminders through the shell's notification centre, its scheduled-requests
+// file and a fake notification server on the private session bus.
+class ResetRemindersTest : public testing::NotificationsFixture {
+protected:
+    void SetUp() override {
+        NotificationsFixture::SetUp();
+        now = Date(std::chrono::duration_cast<Date::duration>(std::chrono::milliseconds(1773144000000)));
+        server = std::make_unique<FakeNotificationServer>();
+        centre = std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
+            .defaults = defaults(),
+            .inProcess = &inProcess,
+            .monthSpend = [] { return MonthSpend{}; },
+            .respond = [this](const NotificationResponse&) { ++shellResponses; },
+            .underTestHost = true,
+            .now = [this] { return now; },
+            .timeZone = testing::testZone(),
+            .scheduledRequests = testDirectory() / "scheduled-notifications.json",
+        });
+        centre->notifications().registerCategories();
+        centre->installDelegate();
+    }
+    R::Reminder reminder(Date resetAt) {
+        return {"claude-subscription", "Claude Subscription", "five_hour", resetAt, 5, 0.96, "five_hour", 18000};
+    }
+    std::vector<std::string> pendingIds() {
+        std::vector<std::string> ids;
+        for (const auto& r : centre->scheduled()->pending()) ids.push_back(r.identifier);
+        return ids;
+    }
+    // Moves the clock, lets due requests go out and waits for the server.
+    void advance(std::chrono::seconds by, std::size_t expectedCalls) {
+        now += by;
+        centre->scheduled()->recheck();
+        ASSERT_TRUE(spinUntil([&] { return server->callCount() == expectedCalls; }));
+    }
+
+    std::unique_ptr<FakeNotificationServer> server;
+    std::unique_ptr<DesktopNotificationCentre> centre;
+    int shellResponses = 0;
+};
+
+TEST_F(ResetRemindersTest, ASnoozeSurvivesRefreshReconciliationsFiresAndIsOnlyOnce) {
+    auto& scheduler = *centre->resetReminders();
+    const Date reset = now + minutes(20);
+    scheduler.reconcile({reminder(reset)}, true, std::string{}, now);
+    const auto id = R::identifier(reminder(reset));
+    ASSERT_EQ(pendingIds(), std::vector<std::string>{id});
+
+    advance(seconds(15 * 60), 1);  // five minutes before the reset
+    const auto shown = server->last();
+    EXPECT_EQ(shown.summary.toStdString(), "Claude 5h: 96% — reset in 5 min");
+    EXPECT_TRUE(shown.hasHint("suppress-sound"));  // the empty sound name is silence
+    EXPECT_TRUE(pendingIds().empty());
+
+    server->invokeAction(shown.id, R::snoozeAction);
+    ASSERT_TRUE(spinUntil([&] { return pendingIds().size() == 1; }));
+    EXPECT_EQ(pendingIds()[0], id + ".snooze");
+    EXPECT_EQ(centre->scheduled()->nextDeadline().value().time_since_epoch(),
+              (now + seconds(1800)).time_since_epoch());
+    EXPECT_EQ(shellResponses, 0);
+
+    for (int refresh = 0; refresh < 3; ++refresh) scheduler.reconcile({}, true, std::string{}, now);
+    EXPECT_EQ(pendingIds(), std::vector<std::string>{id + ".snooze"});
+
+    advance(seconds(1800), 2);
+    server->invokeAction(server->last().id, R::snoozeAction);  // snoozed once already
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(centre->scheduled()->nextDeadline());
+    EXPECT_TRUE(pendingIds().empty());
+}
+
+TEST_F(ResetRemindersTest, RemindersOffOrMutedRemoveTheSnoozeAndTheLastCallWins) {
+    auto& scheduler = *centre->resetReminders();
+    const Date reset = now + minutes(20);
+    scheduler.reconcile({reminder(reset)}, true, std::nullopt, now);
+    advance(seconds(15 * 60), 1);
+    server->invokeAction(server->last().id, R::snoozeAction);
+    ASSERT_TRUE(spinUntil([&] { return pendingIds().size() == 1; }));
+    scheduler.cancelMuted({"claude-subscription:seven_day:604800"});  // another window
+    EXPECT_EQ(pendingIds().size(), 1u);
+    scheduler.reconcile({}, false, std::nullopt, now);  // reminders switched off
+    EXPECT_TRUE(pendingIds().empty());
+
+    for (int i = 0; i < 50; ++i) {
+        scheduler.reconcile({reminder(now + minutes(30))}, true, std::nullopt, now);
+        scheduler.reconcile({reminder(now + minutes(30))}, false, std::nullopt, now);
+        ASSERT_TRUE(pendingIds().empty()) << i;
+    }
+    scheduler.reconcile({reminder(now + minutes(30))}, true, std::nullopt, now);
+    ASSERT_EQ(pendingIds().size(), 1u);
+    scheduler.cancelMuted({*CanonicalWindowIdentity::stableWindowID("claude-subscription", "five_hour", 18000)});
+    EXPECT_TRUE(pendingIds().empty());
+}
+
+}  // namespace
+}  // namespace corvane
