@@ -1,0 +1,552 @@
+#include "app/screens/settings/SettingsAlertsSection.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/notifications/CorvaneNotifications.h"
+#include "app/notifications/DailySummaryController.h"
+#include "shared/kitwidgets/KitPalette.h"
+#include "shared/settings/AlertsSettingsPresentation.h"
+#include "shared/store/ProviderStore.h"
+
+namespace corvane {
+namespace {
+
+QString q(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* warningCaption(const QString& text, QWidget* parent) {
+    auto* l = settingsCaption(text, parent);
+    QFont f = l->font();
+    f.setWeight(QFont::DemiBold);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, kit::color(KitColor::systemOrange, l->palette()));
+    l->setPalette(p);
+    return l;
+}
+
+QWidget* column(QWidget* parent, QVBoxLayout** layout, int spacing = 10) {
+    auto* w = new QWidget(parent);
+    auto* l = new QVBoxLayout(w);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(spacing);
+    *layout = l;
+    return w;
+}
+
+}  // namespace
+
+// ---- recent decisions ----
+
+NotificationsV2DecisionsView::NotificationsV2DecisionsView(std::vector<NotificationsV2DecisionEntry> rows,
+                                                           std::function<void()> dismiss, QWidget* parent)
+    : QDialog(parent) {
+    setObjectName(QStringLiteral("notifications-v2-decisions"));
+    setWindowTitle(tr("Recent notification decisions"));
+    setMinimumSize(320, 320);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(20, 20, 20, 20);
+    outer->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    auto* title = new QLabel(tr("Recent notification decisions"), this);
+    QFont f = title->font();
+    f.setWeight(QFont::DemiBold);
+    title->setFont(f);
+    header->addWidget(title, 1);
+    done_ = new QPushButton(tr("Done"), this);
+    done_->setAccessibleName(tr("Close recent notification decisions"));
+    header->addWidget(done_);
+    outer->addLayout(header);
+    if (rows.empty()) {
+        auto* placeholder = settingsCaption(tr("This device has not decided anything yet. Decisions appear here after "
+                                               "the next desktop update arrives."),
+                                            this);
+        placeholder->setObjectName(QStringLiteral("notifications-v2-decisions-empty"));
+        outer->addWidget(placeholder);
+        outer->addStretch(1);
+    } else {
+        auto* scroll = new QScrollArea(this);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        QVBoxLayout* list = nullptr;
+        auto* body = column(scroll, &list);
+        for (const auto& row : rows) {
+            QVBoxLayout* pair = nullptr;
+            auto* entry = column(body, &pair, 2);
+            entry->setObjectName(QStringLiteral("notifications-v2-decision"));
+            auto* name = new QLabel(q(row.name), entry);
+            QFont nf = name->font();
+            nf.setWeight(QFont::Medium);
+            name->setFont(nf);
+            pair->addWidget(name);
+            pair->addWidget(settingsCaption(q(row.sentence), entry));
+            list->addWidget(entry);
+            list->addWidget(settingsDivider(body));
+        }
+        list->addStretch(1);
+        scroll->setWidget(body);
+        outer->addWidget(scroll, 1);
+    }
+    // The view decides nothing: Done only hands over to the presenter.
+    connect(done_, &QPushButton::clicked, this, [dismiss = std::move(dismiss)] {
+        if (dismiss) dismiss();
+    });
+}
+
+// ---- the second-generation card ----
+
+SettingsAlertsV2Card::SettingsAlertsV2Card(NotificationsV2SettingsModel* model, ProviderStore* providers,
+                                           QWidget* parent)
+    : SettingsCard(QStringLiteral("Alerts & digests"), QStringLiteral("preferences-system-notifications"), parent),
+      model_(model), providers_(providers) {
+    setObjectName(QStringLiteral("settings-alerts-v2-card"));
+    model_->setParent(this);
+    // Queued: a control that caused the change is not deleted under its own signal.
+    connect(model_, &NotificationsV2SettingsModel::changed, this, &SettingsAlertsV2Card::rebuild, Qt::QueuedConnection);
+    if (providers_)
+        connect(providers_, &ProviderStore::providersChanged, this, &SettingsAlertsV2Card::rebuild,
+                Qt::QueuedConnection);
+    rebuild();
+}
+
+void SettingsAlertsV2Card::showEvent(QShowEvent* event) {
+    SettingsCard::showEvent(event);
+    if (!event->spontaneous()) model_->load(dateNow());
+}
+
+void SettingsAlertsV2Card::showDecisions() {
+    if (decisions_) return;
+    decisions_ = new NotificationsV2DecisionsView(model_->recentDecisions(), [this] {
+        if (decisions_) decisions_->accept();
+    }, this);
+    decisions_->setWindowModality(Qt::WindowModal);
+    connect(decisions_, &QDialog::finished, this, [this] {
+        if (decisions_) decisions_->deleteLater();
+        decisions_ = nullptr;
+    });
+    decisions_->open();
+}
+
+void SettingsAlertsV2Card::rebuild() {
+    delete content_;
+    QVBoxLayout* c = nullptr;
+    content_ = column(this, &c);
+    body()->addWidget(content_);
+    auto* m = model_;
+    const auto& prefs = m->preferences();
+
+    auto* engine = new SettingsSubsection(tr("Canonical alert engine"), content_);
+    engine->body()->addWidget(settingsCaption(
+        tr("Every alert below is decided by the shared Corvane engine, so this device, your desktop and any other "
+           "device agree about what counts as the same event."),
+        engine));
+    if (!prefs.deliveryEnabled) {
+        auto* note = warningCaption(tr("Event categories are in preview. Notification preferences and Limits to alert "
+                                       "about control the alerts you receive."),
+                                    engine);
+        note->setObjectName(QStringLiteral("alerts-preview-note"));
+        engine->body()->addWidget(note);
+    }
+    c->addWidget(engine);
+
+    const auto limits = providers_ ? AlertsSettings::limitRows(providers_->providers())
+                                   : std::vector<AlertsSettings::NotificationLimitRow>{};
+    if (!limits.empty()) {
+        c->addWidget(settingsDivider(content_));
+        auto* sub = new SettingsSubsection(tr("Limits to alert about"), content_);
+        sub->setObjectName(QStringLiteral("alerts-limits"));
+        sub->body()->addWidget(settingsCaption(tr("Choose individual limits independently from what is visible on "
+                                                  "the overview. Leaving a limit on preserves its existing alert "
+                                                  "policy."),
+                                               sub));
+        for (const auto& row : limits) {
+            auto* t = new SettingsToggleControl(q(row.title), q(row.subtitle), false,
+                                                m->isWindowNotificationEnabled(row.id), sub);
+            t->setObjectName(q("notification-limit-" + row.id));
+            connect(t, &SettingsToggleControl::toggled, m,
+                    [m, id = row.id](bool on) { m->setWindowNotification(on, id); });
+            sub->body()->addWidget(t);
+        }
+        c->addWidget(sub);
+        c->addWidget(settingsDivider(content_));
+    }
+
+    for (const auto& section : m->sections()) {
+        c->addWidget(settingsDivider(content_));
+        auto* sub = new SettingsSubsection(q(section.title), content_);
+        sub->setObjectName(q("alerts-section-" + section.id));
+        for (const auto& row : section.rows) {
+            QVBoxLayout* lines = nullptr;
+            auto* block = column(sub, &lines, 4);
+            auto* t = new SettingsToggleControl(q(row.title), q(row.explanation), false, m->isEnabled(row), block);
+            t->setObjectName(q("alerts-event-" + row.id));
+            connect(t, &SettingsToggleControl::toggled, m, [m, row](bool on) { m->setEnabled(on, row); });
+            lines->addWidget(t);
+            lines->addWidget(settingsCaption(q(title(NotificationsV2DeviceScopeLabel::thisDevice)) +
+                                                 QStringLiteral("  \u00b7  ") +
+                                                 (row.defaultEnabled ? tr("Default: on") : tr("Default: off")),
+                                             block, true));
+            if (row.lastDecision) lines->addWidget(settingsCaption(q(*row.lastDecision), block, true));
+            lines->addSpacing(4);
+            sub->body()->addWidget(block);
+        }
+        c->addWidget(sub);
+    }
+
+    c->addWidget(settingsDivider(content_));
+    auto* start = new SettingsSubsection(tr("When usage alerts start"), content_);
+    start->body()->addWidget(settingsCaption(tr("You choose the first alert. The ones above it are fixed, so a window "
+                                                "that keeps filling still warns you before it runs out."),
+                                             start));
+    const auto base = AlertsSettings::usageBaseStepper;
+    auto* first = new SettingsStepper(m->usageBasePercent(), base.minimum, base.maximum, base.step,
+                                      [](int v) { return tr("First alert at %1%").arg(v); }, start);
+    first->setObjectName(QStringLiteral("alerts-first-alert"));
+    connect(first, &SettingsStepper::valueChanged, m, &NotificationsV2SettingsModel::setUsageBasePercent);
+    start->body()->addWidget(first);
+    auto* ladder = settingsCaption(tr("Alerts: %1").arg(q(m->usageLadderText())), start, true);
+    ladder->setObjectName(QStringLiteral("alerts-ladder"));
+    ladder->setAccessibleName(tr("Usage alerts at %1").arg(q(m->usageLadderText())));
+    start->body()->addWidget(ladder);
+    c->addWidget(start);
+
+    c->addWidget(settingsDivider(content_));
+    auto* delivery = new SettingsSubsection(tr("Delivery"), content_);
+    delivery->body()->addWidget(settingsCaption(tr("Quiet hours and the daily cap defer an alert instead of dropping "
+                                                   "it: the next check after the window offers it again."),
+                                                delivery));
+    auto* quiet = new SettingsToggleControl(tr("Quiet hours"), tr("Non-urgent alerts wait until the window ends."),
+                                            false, prefs.quietHoursEnabled, delivery);
+    quiet->setObjectName(QStringLiteral("alerts-quiet-hours"));
+    connect(quiet, &SettingsToggleControl::toggled, m, &NotificationsV2SettingsModel::setQuietHoursEnabled);
+    delivery->body()->addWidget(quiet);
+    if (prefs.quietHoursEnabled) {
+        auto* range = new QWidget(delivery);
+        auto* row = new QHBoxLayout(range);
+        row->setContentsMargins(12, 0, 0, 0);
+        const auto h = AlertsSettings::hourStepper;
+        const int startHour = static_cast<int>(prefs.quietHoursStartHour);
+        const int endHour = static_cast<int>(prefs.quietHoursEndHour);
+        auto* from = new SettingsStepper(startHour, h.minimum, h.maximum, h.step,
+                                         [](int v) { return tr("From %1:00").arg(v); }, range);
+        from->setObjectName(QStringLiteral("alerts-quiet-from"));
+        auto* to = new SettingsStepper(endHour, h.minimum, h.maximum, h.step,
+                                       [](int v) { return tr("To %1:00").arg(v); }, range);
+        to->setObjectName(QStringLiteral("alerts-quiet-to"));
+        connect(from, &SettingsStepper::valueChanged, m, [m, endHour](int v) { m->setQuietHours(v, endHour); });
+        connect(to, &SettingsStepper::valueChanged, m, [m, startHour](int v) { m->setQuietHours(startHour, v); });
+        row->addWidget(from);
+        row->addWidget(to);
+        row->addStretch(1);
+        delivery->body()->addWidget(range);
+    }
+    const auto cap = AlertsSettings::dailyCapStepper;
+    const int capValue = prefs.dailyCap && *prefs.dailyCap > 0 ? static_cast<int>(*prefs.dailyCap) : 0;
+    auto* capStepper = new SettingsStepper(capValue, cap.minimum, cap.maximum, cap.step,
+                                           [](int v) { return tr("Daily cap: %1 alerts").arg(v); }, delivery);
+    capStepper->setObjectName(QStringLiteral("alerts-daily-cap"));
+    connect(capStepper, &SettingsStepper::valueChanged, m, &NotificationsV2SettingsModel::setDailyCap);
+    delivery->body()->addWidget(capStepper);
+    auto* deliver = new SettingsToggleControl(
+        tr("Deliver through the new engine"),
+        tr("Off while the new engine runs alongside the old one and records where they disagree. Turning it on makes "
+           "the new engine the only one that notifies."),
+        false, prefs.deliveryEnabled, delivery);
+    deliver->setObjectName(QStringLiteral("alerts-deliver-v2"));
+    connect(deliver, &SettingsToggleControl::toggled, m, &NotificationsV2SettingsModel::setDeliveryEnabled);
+    delivery->body()->addWidget(deliver);
+    c->addWidget(delivery);
+
+    c->addWidget(settingsDivider(content_));
+    const auto count = m->recentDecisions().size();
+    auto* recent = new SettingsDisclosureRow(tr("Recent notification decisions"),
+                                             tr("Why each alert was sent or skipped on this device"),
+                                             QStringLiteral("view-list-details"),
+                                             count ? QString::number(count) : QString(), [this] { showDecisions(); },
+                                             content_);
+    recent->setObjectName(QStringLiteral("alerts-recent-decisions"));
+    c->addWidget(recent);
+
+    // A change before the first load would be saved over the defaults.
+    content_->setEnabled(m->isLoaded());
+}
+
+// ---- the page ----
+
+SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget* parent)
+    : QWidget(parent), deps_(std::move(dependencies)) {
+    setObjectName(QStringLiteral("settings-alerts-section"));
+    auto* stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(16);
+    auto rules = deps_.rules;
+    if (!rules.store)
+        rules.store = std::make_shared<const NotificationsV2Store>(NotificationsV2Store::defaultLedgerURL(),
+                                                                   NotificationsV2Store::defaultPreferencesURL());
+    v2Card_ = new SettingsAlertsV2Card(new NotificationsV2SettingsModel(std::move(rules)), deps_.store, this);
+    stack->addWidget(v2Card_);
+    if (deps_.notifications) {
+        notificationsCard_ = new SettingsCard(QStringLiteral("Notifications"), QStringLiteral("notifications"), this);
+        notificationsCard_->setObjectName(QStringLiteral("settings-notifications-card"));
+        stack->addWidget(notificationsCard_);
+        auto redraw = [this] { QTimer::singleShot(0, this, &SettingsAlertsSection::rebuildNotificationsCard); };
+        connect(deps_.notifications, &CorvaneNotifications::prefsChanged, this, redraw);
+        connect(deps_.notifications, &CorvaneNotifications::authorizationStatusChanged, this, redraw);
+        if (deps_.store) connect(deps_.store, &ProviderStore::providersChanged, this, redraw);
+        rebuildNotificationsCard();
+    }
+    stack->addStretch(1);
+}
+
+void SettingsAlertsSection::rebuildNotificationsCard() {
+    if (!notificationsCard_) return;
+    delete notificationsContent_;
+    QVBoxLayout* c = nullptr;
+    notificationsContent_ = column(notificationsCard_, &c);
+    notificationsCard_->body()->addWidget(notificationsContent_);
+    auto* n = deps_.notifications;
+    auto* summary = deps_.dailySummary;
+    const NotificationPrefs& prefs = n->prefs();
+    auto modify = [n](std::function<void(NotificationPrefs&)> change) { n->modifyPrefs(change); };
+
+    auto subsection = [&](const QString& title, const QString& note) {
+        auto* s = new SettingsSubsection(title, notificationsContent_);
+        s->body()->addWidget(settingsCaption(note, s));
+        c->addWidget(s);
+    };
+
+    subsection(tr("On this Mac"),
+               tr("These alerts fire on this Mac from the desktop publisher's local usage and budget data."));
+
+    // Permission row.
+    using Status = platform::NotificationAuthorizationStatus;
+    const auto status = n->authorizationStatus();
+    if (status != Status::ephemeral) {
+        auto* row = new QWidget(notificationsContent_);
+        row->setObjectName(QStringLiteral("settings-notification-permission"));
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(6);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto bold = [row](const QString& s) {
+            auto* l = new QLabel(s, row);
+            QFont f = l->font();
+            f.setWeight(QFont::Bold);
+            f.setPointSizeF(f.pointSizeF() * 0.88);
+            l->setFont(f);
+            return l;
+        };
+        if (status == Status::denied) {
+            texts->addWidget(bold(tr("Notifications denied in System Settings")));
+            // No system settings page to open here: the desktop's own notification settings decide.
+            texts->addWidget(settingsCaption(
+                tr("Open System Settings → Notifications → Corvane and switch them on."), row, true));
+            h->addLayout(texts, 1);
+        } else if (status == Status::notDetermined) {
+            texts->addWidget(settingsCaption(tr("Corvane hasn't asked for notification permission yet."), row));
+            h->addLayout(texts, 1);
+            auto* allow = new QPushButton(tr("Allow notifications"), row);
+            allow->setObjectName(QStringLiteral("settings-allow-notifications"));
+            allow->setDefault(true);
+            connect(allow, &QPushButton::clicked, n, [n] { n->requestAuthorization(); });
+            h->addWidget(allow);
+        } else {
+            texts->addWidget(bold(tr("Notifications allowed")));
+            texts->addWidget(settingsCaption(
+                tr("Corvane will alert when a budget threshold is crossed while Budget monitoring is on, or when a "
+                   "window threshold (80%+) is crossed. No notification is expected when nothing has crossed."),
+                row, true));
+            h->addLayout(texts, 1);
+            auto* test = new QPushButton(tr("Send test"), row);
+            test->setObjectName(QStringLiteral("settings-send-test-notification"));
+            test->setToolTip(tr("Posts a one-off notification right now to verify delivery."));
+            connect(test, &QPushButton::clicked, n, [n] {
+                n->post(NotificationCategory::budgetThreshold, "Corvane test notification",
+                        "If you see this, alerts are wired up. Tap to open Corvane.");
+            });
+            h->addWidget(test, 0, Qt::AlignVCenter);
+        }
+        c->addWidget(row);
+    }
+    c->addWidget(settingsDivider(notificationsContent_));
+
+    subsection(tr("Alert types on this Mac"), tr("Choose which desktop-computed events should notify on this Mac."));
+    for (const auto category : AlertsSettings::listedCategories()) {
+        auto* t = new SettingsToggleControl(
+            QString::fromUtf8(NotificationCategories::title(category)),
+            QString::fromUtf8(NotificationCategories::detail(category)) + QLatin1Char(' ') + tr("Applies on this Mac."),
+            false, prefs.enabledCategories.count(category) > 0, notificationsContent_);
+        t->setObjectName(QString::fromUtf8(NotificationCategories::rawValue(category)));
+        connect(t, &SettingsToggleControl::toggled, n, [modify, category, summary](bool on) {
+            modify([&](NotificationPrefs& p) {
+                if (on)
+                    p.enabledCategories.insert(category);
+                else
+                    p.enabledCategories.erase(category);
+            });
+            if (category == NotificationCategory::dailySummary && summary) summary->start();
+        });
+        c->addWidget(t);
+    }
+    c->addWidget(settingsDivider(notificationsContent_));
+
+    const std::vector<Provider> providers = deps_.store ? deps_.store->providers() : std::vector<Provider>{};
+    auto collapsible = [&](const QString& title, bool& open, const QString& name) {
+        auto* toggle = new QToolButton(notificationsContent_);
+        toggle->setObjectName(name);
+        toggle->setText(title);
+        toggle->setCheckable(true);
+        toggle->setChecked(open);
+        toggle->setAutoRaise(true);
+        toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        c->addWidget(toggle);
+        QVBoxLayout* inner = nullptr;
+        auto* box = column(notificationsContent_, &inner, 6);
+        box->setVisible(open);
+        connect(toggle, &QToolButton::toggled, box, [toggle, box, &open](bool on) {
+            open = on;
+            box->setVisible(on);
+            toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+        });
+        c->addWidget(box);
+        return std::make_pair(box, inner);
+    };
+
+    auto [perBox, perLayout] = collapsible(tr("Per-provider control"), perProviderOpen_,
+                                           QStringLiteral("settings-per-provider-control"));
+    perLayout->addWidget(settingsCaption(tr("Applies to alerts fired on this Mac."), perBox));
+    for (const auto& provider : providers) {
+        const auto it = prefs.perProviderEnabled.find(provider.slug);
+        auto* t = new SettingsToggleControl(q(provider.displayName), QString(), false,
+                                            it == prefs.perProviderEnabled.end() || it->second, perBox);
+        t->setObjectName(q("provider-enabled-" + provider.slug));
+        connect(t, &SettingsToggleControl::toggled, n, [modify, slug = provider.slug](bool on) {
+            modify([&](NotificationPrefs& p) { p.perProviderEnabled[slug] = on; });
+        });
+        perLayout->addWidget(t);
+    }
+
+    auto [thBox, thLayout] = collapsible(tr("Custom thresholds per provider"), thresholdsOpen_,
+                                         QStringLiteral("settings-custom-thresholds"));
+    thLayout->addWidget(settingsCaption(tr("Applies to alert thresholds on this Mac."), thBox));
+    for (const auto& provider : providers) {
+        const auto found = prefs.perProviderThresholds.find(provider.slug);
+        const ProviderThresholdOverride current =
+            found == prefs.perProviderThresholds.end() ? ProviderThresholdOverride{} : found->second;
+        QVBoxLayout* lines = nullptr;
+        auto* block = column(thBox, &lines, 6);
+        block->setObjectName(q("provider-threshold-" + provider.slug));
+        auto* name = new QLabel(q(provider.displayName), block);
+        QFont f = name->font();
+        f.setWeight(QFont::Medium);
+        name->setFont(f);
+        lines->addWidget(name);
+        auto* slider = new SettingsSliderControl(
+            tr("Alert at"), current.alertAt.value_or(prefs.windowThreshold), 0.5, 1.0, 0.05, prefs.windowThreshold,
+            QString(), false, [](double v) { return QString::asprintf("%.0f%%", v * 100); }, block);
+        connect(slider, &SettingsSliderControl::valueChanged, n, [modify, slug = provider.slug, current](double v) {
+            modify([&](NotificationPrefs& p) {
+                ProviderThresholdOverride next = current;
+                next.alertAt = v;
+                p.perProviderThresholds[slug] = next;
+            });
+        });
+        lines->addWidget(slider);
+        auto* reset = new QPushButton(tr("Reset to global"), block);
+        reset->setObjectName(QStringLiteral("settings-reset-to-global"));
+        reset->setFlat(true);
+        reset->setAccessibleName(tr("Reset to global"));
+        connect(reset, &QPushButton::clicked, n, [modify, slug = provider.slug] {
+            modify([&](NotificationPrefs& p) { p.perProviderThresholds.erase(slug); });
+        });
+        lines->addWidget(reset, 0, Qt::AlignLeft);
+        thLayout->addWidget(block);
+        thLayout->addWidget(settingsDivider(thBox));
+    }
+    c->addWidget(settingsDivider(notificationsContent_));
+
+    subsection(tr("Delivery on this Mac"), tr("Sound, grouping, and quiet hours are local to this Mac."));
+    std::vector<SettingsOption> sounds;
+    for (const auto& id : AlertsSettings::soundChoiceIDs()) {
+        QString label = q(id);
+        if (id == AlertsSettings::defaultSoundID) label = tr("Default");
+        if (id == AlertsSettings::silentSoundID) label = QStringLiteral("Silent");
+        sounds.push_back({q(id), label});
+    }
+    auto* sound = new SettingsChoiceControl(tr("Sound"), q(AlertsSettings::soundChoiceID(prefs.soundName)),
+                                            std::move(sounds), QString(), notificationsContent_);
+    sound->setObjectName(QStringLiteral("settings-notification-sound"));
+    connect(sound, &SettingsChoiceControl::selectionChanged, n, [modify](const QVariant& v) {
+        modify([&](NotificationPrefs& p) { p.soundName = AlertsSettings::soundName(v.toString().toStdString()); });
+    });
+    c->addWidget(sound);
+    std::vector<SettingsOption> groupings;
+    for (const auto g : NotificationGroupings::allCases)
+        groupings.push_back({static_cast<int>(g), QString::fromUtf8(NotificationGroupings::title(g))});
+    auto* grouping = new SettingsChoiceControl(tr("Grouping"), static_cast<int>(prefs.grouping), std::move(groupings),
+                                               QString::fromUtf8(AlertsSettings::groupingExplanation(prefs.grouping)),
+                                               notificationsContent_);
+    grouping->setObjectName(QStringLiteral("settings-notification-grouping"));
+    connect(grouping, &SettingsChoiceControl::selectionChanged, n, [modify](const QVariant& v) {
+        modify([&](NotificationPrefs& p) { p.grouping = static_cast<NotificationGrouping>(v.toInt()); });
+    });
+    c->addWidget(grouping);
+    if (prefs.enabledCategories.count(NotificationCategory::windowResetReminder)) {
+        const auto s = AlertsSettings::reminderStepper;
+        auto* reminder = new SettingsStepper(prefs.windowResetReminderMinutes, s.minimum, s.maximum, s.step,
+                                             [](int v) { return tr("Window reset reminder: %1 min before").arg(v); },
+                                             notificationsContent_);
+        reminder->setObjectName(QStringLiteral("settings-reset-reminder"));
+        connect(reminder, &SettingsStepper::valueChanged, n,
+                [modify](int v) { modify([&](NotificationPrefs& p) { p.windowResetReminderMinutes = v; }); });
+        c->addWidget(reminder);
+    }
+    if (prefs.enabledCategories.count(NotificationCategory::predictiveBudget)) {
+        const auto s = AlertsSettings::predictiveStepper;
+        auto* predictive = new SettingsStepper(
+            static_cast<int>(prefs.rateOfConsumptionHoursThreshold), s.minimum, s.maximum, s.step,
+            [](int v) { return tr("Predictive alert when extrapolated empty time < %1h").arg(v); },
+            notificationsContent_);
+        predictive->setObjectName(QStringLiteral("settings-predictive-alert"));
+        connect(predictive, &SettingsStepper::valueChanged, n,
+                [modify](int v) { modify([&](NotificationPrefs& p) { p.rateOfConsumptionHoursThreshold = v; }); });
+        c->addWidget(predictive);
+    }
+    c->addWidget(settingsDivider(notificationsContent_));
+    auto* quiet = new SettingsToggleControl(tr("Quiet hours"),
+                                            tr("Mutes Corvane notifications on this Mac during the window below."),
+                                            false, prefs.quietHoursEnabled, notificationsContent_);
+    quiet->setObjectName(QStringLiteral("settings-notification-quiet-hours"));
+    connect(quiet, &SettingsToggleControl::toggled, n,
+            [modify](bool on) { modify([&](NotificationPrefs& p) { p.quietHoursEnabled = on; }); });
+    c->addWidget(quiet);
+    if (prefs.quietHoursEnabled) {
+        auto* range = new QWidget(notificationsContent_);
+        auto* row = new QHBoxLayout(range);
+        row->setContentsMargins(0, 0, 0, 0);
+        const auto h = AlertsSettings::hourStepper;
+        auto* from = new SettingsStepper(prefs.quietHoursStartHour, h.minimum, h.maximum, h.step,
+                                         [](int v) { return tr("From %1:00").arg(v); }, range);
+        auto* to = new SettingsStepper(prefs.quietHoursEndHour, h.minimum, h.maximum, h.step,
+                                       [](int v) { return tr("To %1:00").arg(v); }, range);
+        connect(from, &SettingsStepper::valueChanged, n,
+                [modify](int v) { modify([&](NotificationPrefs& p) { p.quietHoursStartHour = v; }); });
+        connect(to, &SettingsStepper::valueChanged, n,
+                [modify](int v) { modify([&](NotificationPrefs& p) { p.quietHoursEndHour = v; }); });
+        row->addWidget(from);
+        row->addWidget(to);
+        row->addStretch(1);
+        c->addWidget(range);
+    }
+    c->addWidget(settingsDivider(notificationsContent_));
+}
+
+}  // namespace corvane

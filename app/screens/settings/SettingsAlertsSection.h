@@ -1,0 +1,88 @@
+#pragma once
+// The "Alerts & digests" page: the second-generation alerts card over its
+// rules settings model, then the "Notifications" card editing the
+// first-generation preferences of the notification wrapper. Each change is
+// applied and saved at once.
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+#include <QWidget>
+
+#include "shared/kitwidgets/SettingsKit.h"
+#include "shared/settings/NotificationsV2SettingsModel.h"
+
+class QLabel;
+class QPushButton;
+
+namespace corvane {
+
+class CorvaneNotifications;
+class DailySummaryController;
+class ProviderStore;
+
+// "Recent notification decisions": a list that only shows; Done runs dismiss.
+class NotificationsV2DecisionsView : public QDialog {
+    Q_OBJECT
+public:
+    NotificationsV2DecisionsView(std::vector<NotificationsV2DecisionEntry> rows, std::function<void()> dismiss,
+                                 QWidget* parent = nullptr);
+    QPushButton* doneButton() const { return done_; }
+
+private:
+    QPushButton* done_;
+};
+
+class SettingsAlertsV2Card : public SettingsCard {
+    Q_OBJECT
+public:
+    // Takes the model over; showing the card loads it.
+    SettingsAlertsV2Card(NotificationsV2SettingsModel* model, ProviderStore* providers, QWidget* parent = nullptr);
+
+    NotificationsV2SettingsModel* model() const { return model_; }
+    bool isShowingDecisions() const { return decisions_ != nullptr; }
+    NotificationsV2DecisionsView* decisionsView() const { return decisions_; }
+    void showDecisions();
+    // Rebuilds the content from the model now.
+    void rebuild();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    NotificationsV2SettingsModel* model_;
+    ProviderStore* providers_;
+    QWidget* content_ = nullptr;
+    NotificationsV2DecisionsView* decisions_ = nullptr;
+};
+
+class SettingsAlertsSection : public QWidget {
+    Q_OBJECT
+public:
+    struct Dependencies {
+        ProviderStore* store = nullptr;
+        CorvaneNotifications* notifications = nullptr;  // none: the first-generation card is left out
+        DailySummaryController* dailySummary = nullptr;
+        NotificationsV2SettingsModel::Dependencies rules;  // store: default locations when empty
+    };
+
+    explicit SettingsAlertsSection(Dependencies dependencies, QWidget* parent = nullptr);
+
+    SettingsAlertsV2Card* alertsCard() const { return v2Card_; }
+    SettingsCard* notificationsCard() const { return notificationsCard_; }
+    void rebuildNotificationsCard();
+
+private:
+    Dependencies deps_;
+    SettingsAlertsV2Card* v2Card_ = nullptr;
+    SettingsCard* notificationsCard_ = nullptr;
+    QWidget* notificationsContent_ = nullptr;
+    bool perProviderOpen_ = false;
+    bool thresholdsOpen_ = false;
+};
+
+}  // namespace corvane
