@@ -178,6 +178,8 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .computerName = computerName.get(),
                 .privacyAudit = privacyAudit.get(),
                 .relayPublisher = relayPublisher.get(),
+                .notifications = &static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
+                .dailySummary = &static_cast<DesktopNotificationCentre&>(*notifications).dailySummary(),
                 .usageDays = &UsageHistoryStore::shared(),
                 .statsSelection = statsSelection.get(),
             },

@@ -7,7 +7,9 @@ namespace corvane {
 
 class ComputerNameCache;
 class CorvaneDeepLinkRouter;
+class CorvaneNotifications;
 class CorvaneWindowRouter;
+class DailySummaryController;
 class DiagnosticsLogStore;
 class HourlyUsageStore;
 class MenuBarPreferences;
@@ -41,6 +43,9 @@ struct ScreenServices {
     ComputerNameCache* computerName = nullptr;
     PrivacyAuditLog* privacyAudit = nullptr;
     RelayPublisher* relayPublisher = nullptr;
+    // The first-generation notification wrapper and its daily summary.
+    CorvaneNotifications* notifications = nullptr;
+    DailySummaryController* dailySummary = nullptr;
     // The day store and the statistics selection the detail sheets share.
     UsageHistoryStore* usageDays = nullptr;
     StatsSelectionModel* statsSelection = nullptr;

@@ -4,6 +4,7 @@
 #include "app/relay/CloudSnapshotPublisher.h"
 #include "app/diagnostics/DiagnosticsLogWindow.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
+#include "app/screens/settings/SettingsAlertsSection.h"
 #include "app/screens/settings/SyncSharePanel.h"
 #include "app/services/ShellServices.h"
 #include "app/sync/SyncHostNames.h"
@@ -601,7 +602,10 @@ QWidget* SettingsView::buildPage(SettingsSectionID section, QWidget* parent) {
     switch (section) {
         case S::connectionAndSource: return connectionPage(services_, parent);
         case S::glanceSurfaces: return glancePage(services_, parent);
-        case S::alertsAndDigests: return slot(text("Alert settings appear here."), parent);
+        case S::alertsAndDigests:
+            return new SettingsAlertsSection(
+                {.store = services_.store, .notifications = services_.notifications, .dailySummary = services_.dailySummary},
+                parent);
         case S::dataHistoryAndRefresh: return dataPage(services_, parent);
         case S::privacy: return privacyPage(services_, parent);
         case S::diagnosticsAndAbout: return slot(text("Version, diagnostics and support appear here."), parent);
