@@ -1,0 +1,55 @@
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "widget/views/CustomWindowPickerSheet.h"
+#include "widget_test_app.h"
+
+using namespace corvane;
+
+namespace {
+
+WindowOptionEntity option(const std::string& id) {
+    return WindowOptionEntity::make("claude-subscription", "Claude", id, id);
+}
+
+}  // namespace
+
+TEST(CustomWindowPickerSheet, EmptySingleAndOutdatedChoices) {
+    widgetTestApp();
+    CustomWindowPickerSheet empty({}, {}, nullptr, [] { return std::vector<WindowOptionEntity>{}; });
+    ASSERT_EQ(empty.selectedList()->count(), 1);
+    EXPECT_EQ(empty.selectedList()->item(0)->text(), QStringLiteral("None selected"));
+    EXPECT_FALSE(empty.showAllButton()->isEnabled());
+
+    CustomWindowPickerSheet single({"claude-subscription|weekly"}, {}, nullptr,
+                                   [] { return std::vector<WindowOptionEntity>{option("A")}; });
+    EXPECT_FALSE(single.moveButton(0, true)->isEnabled());
+    EXPECT_FALSE(single.moveButton(0, false)->isEnabled());
+    QSignalSpy loaded(&single, &CustomWindowPickerSheet::optionsLoaded);
+    single.loadOptions();
+    ASSERT_TRUE(loaded.wait(5000));
+    EXPECT_EQ(single.windowsList()->count(), 1);
+    EXPECT_TRUE(single.showAllButton()->isEnabled());
+}
+
+TEST(CustomWindowPickerSheet, ActionsHandEveryChangeBack) {
+    widgetTestApp();
+    CustomWindowPickerSheet sheet({"B", "X"}, {option("C"), option("A"), option("B")}, nullptr,
+                                  [] { return std::vector<WindowOptionEntity>{}; });
+    QSignalSpy changed(&sheet, &CustomWindowPickerSheet::selectionChanged);
+    QTest::mouseClick(sheet.moveButton(1, true), Qt::LeftButton);
+    EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"X", "B"}));
+    sheet.showAll();
+    EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"B", "A", "C"}));
+    sheet.toggle("B");
+    sheet.toggle("B");
+    EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"A", "C", "B"}));
+    ASSERT_EQ(changed.count(), 4);
+    EXPECT_EQ(changed.last().at(0).value<std::vector<std::string>>(), sheet.selectionKeys());
+    EXPECT_EQ(sheet.windowsList()->item(2)->checkState(), Qt::Checked);
+    EXPECT_EQ(sheet.windowsList()->item(2)->data(Qt::UserRole + 1).toInt(), 3);
+}

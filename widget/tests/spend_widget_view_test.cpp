@@ -1,0 +1,146 @@
+#include <QApplication>
+#include <QDir>
+#include <QFontDatabase>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "shared/kit/DeepLinkRoute.h"
+#include "widget/views/SpendWidgetView.h"
+#include "widget_test_app.h"
+
+using namespace corvane;
+using namespace std::chrono_literals;
+
+namespace {
+
+const Date kNow = dateFromSecondsSince1970(1'800'000'000);
+
+// A bundled face so measurements do not follow the machine's fonts.
+void useBundledFont() {
+    widgetTestApp();
+    static const bool loaded = [] {
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"));
+        if (id >= 0) QApplication::setFont(QFont(QFontDatabase::applicationFontFamilies(id).value(0)));
+        return id >= 0;
+    }();
+    (void)loaded;
+}
+
+std::vector<CustomWindowRow> fixtureRows() {
+    return {
+        CustomWindowRow("claude-subscription|session", "claude-subscription", "Claude", "Current session (5h)",
+                        "Claude · 5h", 0.82, kNow + 2h + 10min, std::nullopt, 18000),
+        CustomWindowRow("claude-subscription|weekly", "claude-subscription", "Claude", "Weekly", "Claude · Weekly",
+                        0.41, kNow + 3 * 24h),
+        CustomWindowRow("chatgpt-subscription|codex5h", "chatgpt-subscription", "ChatGPT", "Codex 5h", "",
+                        0.63, kNow + 4h),
+        CustomWindowRow("gemini|daily", "gemini", "Gemini", "Daily", "Gemini · Daily", 0.12, kNow + 9h),
+        CustomWindowRow("openai|monthly", "openai", "OpenAI", "Monthly", "OpenAI · Monthly", std::nullopt),
+        CustomWindowRow("claude-subscription|opus", "claude-subscription", "Claude", "Weekly · Opus",
+                        "Claude · Weekly Opus", 0.3, kNow - 5min),
+        CustomWindowRow("anthropic|daily", "anthropic", "Anthropic", "Daily", "Anthropic · Daily", 0.05, kNow + 20h),
+        CustomWindowRow("x|y", "x", "X", "Daily", "A very long short label that goes on", 0.5, kNow + 1h),
+    };
+}
+
+SpendEntry fixture(WidgetDisplayMode mode, WidgetStyle style) {
+    SpendEntry::Init init;
+    init.date = kNow;
+    init.writtenAt = kNow - 12min;
+    init.mode = mode;
+    init.style = style;
+    init.hasData = true;
+    init.spendUSD = 148.2;
+    init.budgetUSD = 200;
+    init.apiSpendMTD = 48.2;
+    init.subscriptionsMonthly = 100;
+    init.daysLeftInCycle = 9;
+    init.cycleResetAt = kNow + 9 * 24h;
+    init.sourceDeviceName = "Studio";
+    init.customWindowRows = fixtureRows();
+    init.allWindows = {WindowChip::make("claude-subscription", "Claude Subscription", "Weekly", std::nullopt,
+                                        "Weekly", 0.72, kNow + 2 * 24h, std::nullopt, std::nullopt, 604800)};
+    UsageRecord a;
+    a.provider = "Claude";
+    a.costUSD = 100;
+    a.confidence = Confidence::official;
+    UsageRecord b;
+    b.provider = "OpenAI API";
+    b.costUSD = 31.4;
+    UsageRecord c;
+    c.provider = "Gemini";
+    init.topProviders = {a, b, c};
+    return SpendEntry(std::move(init));
+}
+
+QStringList render(const SpendEntry& entry, WidgetFamily family, const QString& name,
+                   SpendWidgetView::Preferences preferences = {}) {
+    useBundledFont();
+    SpendWidgetView view(entry, family, preferences);
+    const QImage image = view.grab().toImage();
+    EXPECT_TRUE(view.allFitted()) << name.toStdString();
+    const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        image.save(shots + QStringLiteral("/") + name + QStringLiteral(".png"));
+    }
+    return view.arrangements();
+}
+
+const char* familyName(WidgetFamily family) {
+    switch (family) {
+        case WidgetFamily::systemSmall: return "small";
+        case WidgetFamily::systemMedium: return "medium";
+        case WidgetFamily::systemLarge: return "large";
+        default: return "other";
+    }
+}
+
+}  // namespace
+
+// The arrangements every fits-first container picks over the fixture.
+TEST(SpendWidgetView, EveryFamilyModeAndStyleFitsWithTheCommittedArrangements) {
+    struct Case {
+        WidgetDisplayMode mode;
+        WidgetStyle style;
+        WidgetFamily family;
+        QString expected;
+    } cases[] = {
+        {WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemSmall, "list:4 footer:2"},
+        {WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemMedium,
+         "list:5 row0:1 row1:1 row2:2 row3:1 row4:1 footer:1"},
+        {WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemLarge,
+         "list:7 row0:1 row1:2 row2:4 row3:2 row4:4 row5:1 row6:2 footer:1"},
+        {WidgetDisplayMode::customWindows, WidgetStyle::gauge, WidgetFamily::systemSmall, "gauge:compact"},
+        {WidgetDisplayMode::customWindows, WidgetStyle::gauge, WidgetFamily::systemMedium, "gauge:medium"},
+        {WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemSmall, ""},
+        {WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemMedium, ""},
+        {WidgetDisplayMode::budgetTotal, WidgetStyle::gauge, WidgetFamily::systemLarge, ""},
+    };
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("%1-%2-%3")
+                                 .arg(QString::fromStdString(widget_option::rawValue(c.mode)),
+                                      QString::fromStdString(widget_option::rawValue(c.style)),
+                                      QLatin1String(familyName(c.family)));
+        EXPECT_EQ(render(fixture(c.mode, c.style), c.family, name).join(QLatin1Char(' ')).toStdString(), c.expected.toStdString()) << name.toStdString();
+    }
+}
+
+TEST(SpendWidgetView, StateBlocksAndLinks) {
+    auto none = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    none.hasData = false;
+    render(none, WidgetFamily::systemSmall, QStringLiteral("nodata-small"));
+    render(none, WidgetFamily::systemMedium, QStringLiteral("privacy-medium"), {.privacyMode = true});
+
+    useBundledFont();
+    SpendWidgetView view(fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows), WidgetFamily::systemMedium, {});
+    view.grab();
+    QSignalSpy spy(&view, &SpendWidgetView::linkActivated);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(60, 14));
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toUrl(), CorvaneDeepLinkRoute::providerURL(QStringLiteral("claude-subscription")));
+    EXPECT_EQ(view.linkAt(QPoint(2, 2)).toString(), QStringLiteral("corvane://open?screen=overview"));
+}

@@ -1,0 +1,161 @@
+#include "widget/views/CustomWindowPickerSheet.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QThread>
+
+#include "widget/views/WidgetViewModel.h"
+
+namespace corvane {
+
+CustomWindowPickerSheet::CustomWindowPickerSheet(std::vector<std::string> selectionKeys,
+                                                 std::vector<WindowOptionEntity> initialOptions, QWidget* parent,
+                                                 OptionsLoader loader)
+    : QDialog(parent), keys_(std::move(selectionKeys)), options_(std::move(initialOptions)),
+      loader_(loader ? std::move(loader) : OptionsLoader([] { return WindowOptionEntityQuery::suggestedEntities(); })) {
+    setWindowTitle(tr("Visible windows and order"));
+    setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(this);
+    auto* bar = new QHBoxLayout;
+    auto* done = new QPushButton(tr("Done"), this);
+    done->setAccessibleName(tr("Done"));
+    connect(done, &QPushButton::clicked, this, &QDialog::accept);
+    showAll_ = new QPushButton(tr("Show all"), this);
+    showAll_->setAccessibleName(tr("Show all"));
+    connect(showAll_, &QPushButton::clicked, this, &CustomWindowPickerSheet::showAll);
+    bar->addWidget(done);
+    bar->addStretch(1);
+    bar->addWidget(showAll_);
+    layout->addLayout(bar);
+    layout->addWidget(new QLabel(tr("Selected"), this));
+    selected_ = new QListWidget(this);
+    layout->addWidget(selected_, 1);
+    layout->addWidget(new QLabel(tr("Windows"), this));
+    windows_ = new QListWidget(this);
+    connect(windows_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        toggle(item->data(Qt::UserRole).toString().toStdString());
+    });
+    layout->addWidget(windows_, 2);
+    rebuild();
+}
+
+QPushButton* CustomWindowPickerSheet::moveButton(int index, bool up) const {
+    if (index < 0 || index >= int(moveButtons_.size())) return nullptr;
+    return up ? moveButtons_[std::size_t(index)].first : moveButtons_[std::size_t(index)].second;
+}
+
+void CustomWindowPickerSheet::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    loadOptions();
+}
+
+void CustomWindowPickerSheet::loadOptions() {
+    if (loadStarted_) return;
+    loadStarted_ = true;
+    // The options outlive the sheet if it closes first; the thread deletes itself.
+    auto result = std::make_shared<std::vector<WindowOptionEntity>>();
+    QThread* thread = QThread::create([loader = loader_, result] { *result = loader(); });
+    connect(thread, &QThread::finished, this, [this, result] {
+        options_ = *result;
+        rebuild();
+        emit optionsLoaded();
+    });
+    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
+}
+
+void CustomWindowPickerSheet::apply(std::vector<std::string> keys) {
+    keys_ = WindowDisplaySelection::sanitizedIDs(keys);
+    rebuild();
+    emit selectionChanged(keys_);
+}
+
+void CustomWindowPickerSheet::toggle(const std::string& id) { apply(window_picker::toggled(keys_, id)); }
+
+void CustomWindowPickerSheet::move(int index, int offset) {
+    const int target = index + offset;
+    if (index < 0 || target < 0 || index >= int(keys_.size()) || target >= int(keys_.size())) return;
+    apply(window_picker::moved(keys_, index, offset));
+}
+
+void CustomWindowPickerSheet::showAll() {
+    std::vector<std::string> ids;
+    for (const auto& option : options_) ids.push_back(option.id);
+    apply(window_picker::showAll(keys_, ids));
+}
+
+void CustomWindowPickerSheet::rebuild() {
+    std::map<std::string, WindowOptionEntity> byID;
+    for (const auto& option : options_) byID.insert_or_assign(option.id, option);
+    showAll_->setEnabled(!options_.empty());
+
+    selected_->clear();
+    moveButtons_.clear();
+    if (keys_.empty()) {
+        auto* item = new QListWidgetItem(tr("None selected"), selected_);
+        item->setForeground(palette().color(QPalette::PlaceholderText));
+        item->setFlags(Qt::NoItemFlags);
+    }
+    for (std::size_t i = 0; i < keys_.size(); ++i) {
+        const auto found = byID.find(keys_[i]);
+        const WindowOptionEntity entry = found != byID.end() ? found->second : WindowOptionEntity::fallback(keys_[i]);
+        const QString title = QString::fromStdString(entry.displayTitle());
+        auto* row = new QWidget;
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 2, 4, 2);
+        h->setSpacing(10);
+        auto* badge = new QLabel(QString::number(i + 1), row);
+        badge->setAccessibleName(tr("Selection %1").arg(i + 1));
+        badge->setFixedSize(22, 22);
+        badge->setAlignment(Qt::AlignCenter);
+        badge->setStyleSheet(QStringLiteral("border-radius: 11px; background: palette(highlight); "
+                                            "color: palette(highlighted-text); font-weight: 600;"));
+        h->addWidget(badge);
+        QString subtitle = QString::fromStdString(entry.humanSubtitle());
+        if (found == byID.end()) subtitle += QStringLiteral("  ") + tr("Outdated");
+        auto* text = new QLabel(title + QStringLiteral("\n") + subtitle, row);
+        h->addWidget(text, 1);
+        auto* up = new QPushButton(QStringLiteral("▲"), row);
+        auto* down = new QPushButton(QStringLiteral("▼"), row);
+        up->setFlat(true);
+        down->setFlat(true);
+        up->setAccessibleName(tr("Move %1 up").arg(title));
+        down->setAccessibleName(tr("Move %1 down").arg(title));
+        up->setEnabled(i != 0);
+        down->setEnabled(i + 1 != keys_.size());
+        const int index = int(i);
+        connect(up, &QPushButton::clicked, this, [this, index] { move(index, -1); });
+        connect(down, &QPushButton::clicked, this, [this, index] { move(index, 1); });
+        h->addWidget(up);
+        h->addWidget(down);
+        moveButtons_.push_back({up, down});
+        auto* item = new QListWidgetItem(selected_);
+        item->setData(Qt::UserRole, QString::fromStdString(keys_[i]));
+        item->setSizeHint(row->sizeHint());
+        selected_->setItemWidget(item, row);
+    }
+
+    windows_->clear();
+    for (const auto& option : options_) {
+        const auto at = std::find(keys_.begin(), keys_.end(), option.id);
+        QString label = QString::fromStdString(option.displayTitle()) + QStringLiteral("\n") +
+                        QString::fromStdString(option.humanSubtitle());
+        auto* item = new QListWidgetItem(label, windows_);
+        item->setData(Qt::UserRole, QString::fromStdString(option.id));
+        item->setData(Qt::AccessibleTextRole, QString::fromStdString(option.displayTitle()));
+        item->setData(Qt::UserRole + 1, at != keys_.end() ? int(at - keys_.begin()) + 1 : 0);
+        item->setCheckState(at != keys_.end() ? Qt::Checked : Qt::Unchecked);
+        item->setFlags(Qt::ItemIsEnabled);
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,528 @@
+#include "widget/views/SpendWidgetView.h"
+
+#include <cmath>
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "shared/kit/DeepLinkRoute.h"
+#include "shared/kit/WidgetTexts.h"
+#include "shared/kitwidgets/KitPalette.h"
+#include "shared/kitwidgets/PaceProgressBar.h"
+
+namespace corvane {
+namespace {
+
+using namespace widget_view;
+
+QString tr(const char* text) { return QCoreApplication::translate("SpendWidgetView", text); }
+
+QFont pxFont(int pixelSize, QFont::Weight weight = QFont::Normal) {
+    QFont f;
+    f.setPixelSize(pixelSize);
+    f.setWeight(weight);
+    return f;
+}
+
+// Text styles at the widget's default text size, in pixels.
+const int caption2 = 11, caption = 12, subheadline = 15, callout = 16, headline = 13;
+
+WidgetRowSize rowSizeOf(Content content) {
+    switch (content) {
+        case Content::windowsMedium:
+        case Content::gauge: return WidgetRowSize::medium;
+        case Content::windowsLarge: return WidgetRowSize::large;
+        default: return WidgetRowSize::small;
+    }
+}
+
+}  // namespace
+
+struct SpendWidgetView::Painter {
+    SpendWidgetView& view;
+    QPainter& p;
+    const SpendEntry& entry;
+    QPalette palette;
+
+    QColor color(KitColor role) const { return kit::color(role, palette); }
+    QColor tint(double fraction) const { return color(widget_view::tint(entry.colorTheme, fraction)); }
+
+    // Draws one line at the top of `rect`, elided or shrunk to fit; returns its height.
+    int text(QRect rect, const QString& value, QFont f, QColor c, Qt::Alignment align = Qt::AlignLeft,
+             double minimumScale = 1.0) {
+        QFontMetrics fm(f);
+        const int natural = fm.horizontalAdvance(value);
+        if (natural > rect.width() && minimumScale < 1.0) {
+            const double scale = std::max(minimumScale, double(rect.width()) / std::max(natural, 1));
+            f.setPixelSize(std::max(1, int(std::floor(f.pixelSize() * scale))));
+            fm = QFontMetrics(f);
+        }
+        p.setFont(f);
+        p.setPen(c);
+        const QString shown = fm.elidedText(value, Qt::ElideRight, rect.width());
+        p.drawText(QRect(rect.left(), rect.top(), rect.width(), fm.height()), int(align) | Qt::AlignVCenter, shown);
+        return fm.height();
+    }
+
+    void capsule(QRectF r, double fraction, QColor fill) {
+        p.setPen(Qt::NoPen);
+        QColor track = color(KitColor::secondary);
+        track.setAlphaF(0.18);
+        p.setBrush(track);
+        p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
+        const double f = std::clamp(std::isnan(fraction) ? 0.0 : fraction, 0.0, 1.0);
+        if (f > 0) {
+            p.setBrush(fill);
+            QRectF filled(r.left(), r.top(), std::max(r.height(), r.width() * f), r.height());
+            p.drawRoundedRect(filled, r.height() / 2, r.height() / 2);
+        }
+        p.setBrush(Qt::NoBrush);
+    }
+
+    void stateBlock(QRect r, const QString& headlineText, const QString& captionText, bool compact) {
+        r.adjust(4, 2, -4, -2);
+        if (!compact) text(r, tr("Corvane"), pxFont(caption2), color(KitColor::secondary));
+        const int capH = QFontMetrics(pxFont(caption2)).height();
+        const QFont big = pxFont(22, QFont::Bold);
+        const int bigH = QFontMetrics(big).height();
+        const int top = r.bottom() - capH - 8 - bigH;
+        text(QRect(r.left(), top, r.width(), bigH), headlineText, big, color(KitColor::primary), Qt::AlignLeft,
+             0.75);
+        text(QRect(r.left(), r.bottom() - capH, r.width(), capH), captionText, pxFont(caption2),
+             color(KitColor::secondary), Qt::AlignLeft, 0.75);
+    }
+
+    // --- window rows ---
+
+    int compactRowHeight(int index) const {
+        return QFontMetrics(pxFont(index == 0 ? caption : caption2, index == 0 ? QFont::DemiBold : QFont::Normal))
+                   .height() +
+               QFontMetrics(pxFont(9)).height() + (index == 0 ? 4 : 3) + 1;
+    }
+
+    struct DetailedMetrics {
+        int dot, percentMin, indent, gap, barHeight, padding;
+        QFont title, percent, countdown;
+    };
+    static DetailedMetrics detailed(WidgetRowSize size) {
+        if (size == WidgetRowSize::large)
+            return {9, 66, 15, 3, 4, 3, pxFont(subheadline, QFont::DemiBold), pxFont(callout, QFont::Bold), pxFont(caption)};
+        return {7, 42, 13, 1, 3, 0, pxFont(caption, QFont::DemiBold), pxFont(caption, QFont::Bold), pxFont(caption2)};
+    }
+
+    // The first of the four arrangements whose line fits `width`.
+    int detailedArrangement(const CustomWindowRow& row, WidgetRowSize size, int width, const QString& title,
+                            const QString& percent) const {
+        const auto m = detailed(size);
+        const int titleW = QFontMetrics(m.title).horizontalAdvance(title);
+        const int pctW = std::max(m.percentMin, QFontMetrics(m.percent).horizontalAdvance(percent));
+        const QFontMetrics cfm(m.countdown);
+        const int clockW = cfm.horizontalAdvance(resetCountdownText(row.resetAt, entry.date, ResetCountdownStyle::withClock));
+        const int dayW = cfm.horizontalAdvance(resetCountdownText(row.resetAt, entry.date, ResetCountdownStyle::withWeekday));
+        const int base = m.dot + 6 + titleW + 6 + 6 + pctW;
+        if (base + 6 + clockW <= width) return 1;
+        if (base + 6 + dayW <= width) return 2;
+        if (base <= width && m.indent + clockW <= width) return 3;
+        return 4;
+    }
+
+    int detailedRowHeight(const CustomWindowRow& row, WidgetRowSize size, int width) const {
+        const auto m = detailed(size);
+        const auto presentation = rowPresentation(row, entry.date);
+        const int arrangement = detailedArrangement(row, size, width, displayedRowTitle(row, size),
+                                                    presentation.percentText());
+        int h = std::max(QFontMetrics(m.title).height(), QFontMetrics(m.percent).height());
+        if (arrangement >= 3) h += 1 + QFontMetrics(m.countdown).height();
+        if (presentation.kind == WidgetWindowUsagePresentation::Kind::live) h += m.gap + m.barHeight;
+        return h + 2 * m.padding;
+    }
+
+    int rowHeight(const CustomWindowRow& row, int index, WidgetRowSize size, int width) const {
+        return size == WidgetRowSize::small ? compactRowHeight(index) : detailedRowHeight(row, size, width);
+    }
+
+    void compactRow(QRect r, int index, const CustomWindowRow& row) {
+        const auto presentation = rowPresentation(row, entry.date);
+        const bool live = presentation.kind == WidgetWindowUsagePresentation::Kind::live;
+        const double fraction = live ? presentation.fraction : 0;
+        const QColor c = live ? tint(fraction) : color(KitColor::secondary);
+        const QFont titleFont = pxFont(index == 0 ? caption : caption2, index == 0 ? QFont::DemiBold : QFont::Normal);
+        const int lineH = QFontMetrics(titleFont).height();
+        const QString pct = presentation.percentText();
+        const QFont pctFont = pxFont(caption2, QFont::Bold);
+        const int pctW = QFontMetrics(pctFont).horizontalAdvance(pct);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QRectF(r.left(), r.top() + lineH / 2.0 - 2, 4, 4));
+        p.setBrush(Qt::NoBrush);
+        text(QRect(r.left() + 8, r.top(), std::max(34, r.width() - 8 - pctW - 2), lineH),
+             displayedRowTitle(row, WidgetRowSize::small), titleFont, color(KitColor::primary), Qt::AlignLeft, 0.65);
+        text(QRect(r.right() - pctW, r.top(), pctW + 1, lineH), pct, pctFont, c, Qt::AlignRight);
+        int y = r.top() + lineH;
+        y += text(QRect(r.left(), y, r.width(), 12),
+                  resetCountdownText(row.resetAt, entry.date, ResetCountdownStyle::countdownOnly), pxFont(9),
+                  color(KitColor::secondary), Qt::AlignLeft, 0.75);
+        capsule(QRectF(r.left(), y, r.width(), index == 0 ? 4 : 3), fraction, c);
+    }
+
+    void detailedRow(QRect r, int index, const CustomWindowRow& row, WidgetRowSize size) {
+        const auto m = detailed(size);
+        const auto presentation = rowPresentation(row, entry.date);
+        const bool live = presentation.kind == WidgetWindowUsagePresentation::Kind::live;
+        const double fraction = live ? presentation.fraction : 0;
+        const QColor c = live ? tint(fraction) : color(KitColor::secondary);
+        const QString title = displayedRowTitle(row, size);
+        const QString pct = presentation.percentText();
+        const int arrangement = detailedArrangement(row, size, r.width(), title, pct);
+        view.arrangements_ << QStringLiteral("row%1:%2").arg(index).arg(arrangement);
+        r.adjust(0, m.padding, 0, -m.padding);
+        const int lineH = std::max(QFontMetrics(m.title).height(), QFontMetrics(m.percent).height());
+        const QString countdown = resetCountdownText(
+            row.resetAt, entry.date,
+            arrangement == 1 || arrangement == 3 ? ResetCountdownStyle::withClock : ResetCountdownStyle::withWeekday);
+        const int cdW = QFontMetrics(m.countdown).horizontalAdvance(countdown);
+        const int pctW = std::max(m.percentMin, QFontMetrics(m.percent).horizontalAdvance(pct));
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawEllipse(QRectF(r.left(), r.top() + (lineH - m.dot) / 2.0, m.dot, m.dot));
+        p.setBrush(Qt::NoBrush);
+        int right = r.right();
+        if (arrangement <= 2) {
+            text(QRect(right - cdW, r.top(), cdW + 1, lineH), countdown, m.countdown, color(KitColor::secondary),
+                 Qt::AlignRight);
+            right -= cdW + 6;
+        }
+        text(QRect(right - pctW, r.top(), pctW + 1, lineH), pct, m.percent, c, Qt::AlignRight);
+        right -= pctW + 6;
+        const int titleLeft = r.left() + m.dot + 6;
+        text(QRect(titleLeft, r.top(), std::max(1, right - titleLeft), lineH), title, m.title,
+             color(KitColor::primary), Qt::AlignLeft, arrangement == 4 ? 0.7 : 1.0);
+        int y = r.top() + lineH;
+        if (arrangement >= 3) {
+            y += 1;
+            y += text(QRect(r.left() + m.indent, y, r.width() - m.indent, 20), countdown, m.countdown,
+                      color(KitColor::secondary), Qt::AlignLeft, arrangement == 4 ? 0.75 : 1.0);
+        }
+        if (live) {
+            y += m.gap;
+            PaceProgressBar bar(fraction,
+                                WindowPace::elapsedFraction(row.resetAt, entry.date,
+                                                            WindowPace::windowLength(row.windowLabel)),
+                                c, m.barHeight);
+            bar.resize(r.width(), m.barHeight);
+            bar.render(&p, QPoint(r.left(), y), QRegion(), QWidget::DrawChildren);
+        }
+        view.links_.push_back({r.adjusted(0, -m.padding, 0, m.padding),
+                               CorvaneDeepLinkRoute::providerURL(QString::fromStdString(row.providerSlug))});
+    }
+
+    // --- lists ---
+
+    int footerHeight(WidgetRowSize size) const {
+        return QFontMetrics(size == WidgetRowSize::small ? pxFont(9) : pxFont(caption2)).height();
+    }
+
+    int spacing(WidgetRowSize size) const {
+        return size == WidgetRowSize::small ? 0 : size == WidgetRowSize::medium ? 2 : 10;
+    }
+
+    int listHeight(const ResolvedList& list, WidgetRowSize size, int width) const {
+        int h = 0;
+        int elements = 0;
+        if (size == WidgetRowSize::large) {
+            h += QFontMetrics(pxFont(headline, QFont::DemiBold)).height();
+            ++elements;
+        }
+        for (std::size_t i = 0; i < list.rows.size(); ++i, ++elements)
+            h += rowHeight(list.rows[i], int(i), size, width);
+        h += footerHeight(size);
+        ++elements;
+        h += spacing(size) * std::max(0, elements - 1);
+        return h + (size == WidgetRowSize::small ? 0 : 4);
+    }
+
+    void footer(QRect r, WidgetRowSize size, int hidden) {
+        const QFont f = size == WidgetRowSize::small ? pxFont(9) : pxFont(caption2);
+        if (showsPickHint(entry, size)) {
+            view.arrangements_ << QStringLiteral("hint");
+            text(r, tr("Pick windows in app"), f, color(KitColor::secondary));
+            return;
+        }
+        const auto line = footerLine(entry, entry.date, size, view.preferences_.desktopUpgradeRequired, hidden);
+        const QFontMetrics fm(f);
+        std::size_t chosen = line.candidates.size() - 1;
+        for (std::size_t i = 0; i + 1 < line.candidates.size(); ++i)
+            if (fm.horizontalAdvance(line.candidates[i]) <= r.width()) {
+                chosen = i;
+                break;
+            }
+        view.arrangements_ << QStringLiteral("footer:%1").arg(chosen + 1);
+        const QColor c = line.orange ? color(KitColor::systemOrange) : color(KitColor::secondary);
+        text(r, line.candidates[chosen], f, c, line.trailing ? Qt::AlignRight : Qt::AlignLeft, 0.7);
+    }
+
+    void windowList(QRect area, WidgetRowSize size) {
+        const int inset = size == WidgetRowSize::small ? 2 : 4;
+        const int vInset = size == WidgetRowSize::small ? 0 : 2;
+        const QRect r = area.adjusted(inset, vInset, -inset, -vInset);
+        const auto tries = listTries(size, view.preferences_.accessibilityTextSize);
+        ResolvedList list;
+        int chosen = tries.back();
+        bool fitted = false;
+        for (int count : tries) {
+            list = resolveList(entry, size, count, entry.date);
+            if (listHeight(list, size, r.width()) <= area.height()) {
+                chosen = count;
+                fitted = true;
+                break;
+            }
+        }
+        if (!fitted) {
+            list = resolveList(entry, size, chosen, entry.date);
+            view.allFitted_ = false;
+        }
+        view.arrangements_ << QStringLiteral("list:%1").arg(chosen);
+        int y = r.top();
+        if (size == WidgetRowSize::large) {
+            const QFont hf = pxFont(headline, QFont::DemiBold);
+            const int h = QFontMetrics(hf).height();
+            text(QRect(r.left(), y, r.width(), h), tr("Usage"), hf, color(KitColor::primary));
+            text(QRect(r.left(), y + 2, r.width(), h), tr("Corvane"), pxFont(caption2), color(KitColor::secondary),
+                 Qt::AlignRight);
+            y += h + spacing(size);
+        }
+        for (std::size_t i = 0; i < list.rows.size(); ++i) {
+            const int h = rowHeight(list.rows[i], int(i), size, r.width());
+            const QRect rowRect(r.left(), y, r.width(), h);
+            if (size == WidgetRowSize::small) compactRow(rowRect, int(i), list.rows[i]);
+            else detailedRow(rowRect, int(i), list.rows[i], size);
+            y += h + spacing(size);
+        }
+        const int fh = footerHeight(size);
+        if (size == WidgetRowSize::large) y = r.bottom() - fh;
+        footer(QRect(r.left(), y, r.width(), fh), size, list.overflowCount);
+    }
+
+    // --- gauge ---
+
+    void gauge(QRect r, bool compact) {
+        const auto window = mostAtRiskWindow(entry);
+        if (!window) {
+            view.arrangements_ << QStringLiteral("gauge:list");
+            windowList(r, WidgetRowSize::small);
+            return;
+        }
+        const QColor t = color(gaugeTint(window->percent));
+        const int side = compact ? 86 : 104;
+        const int line = compact ? 8 : 10;
+        QRect ring;
+        if (compact) {
+            const int textH = QFontMetrics(pxFont(caption, QFont::DemiBold)).height() +
+                              QFontMetrics(pxFont(caption2)).height();
+            const int top = r.top() + std::max(0, (r.height() - side - 12 - textH) / 2);
+            ring = QRect(r.center().x() - side / 2, top, side, side);
+        } else {
+            ring = QRect(r.left(), r.center().y() - side / 2, side, side);
+        }
+        const QRectF arc = QRectF(ring).adjusted(line / 2.0, line / 2.0, -line / 2.0, -line / 2.0);
+        QColor track = color(KitColor::secondary);
+        track.setAlphaF(0.16);
+        p.setPen(QPen(track, line, Qt::SolidLine, Qt::FlatCap));
+        p.drawEllipse(arc);
+        p.setPen(QPen(t, line, Qt::SolidLine, Qt::RoundCap));
+        p.drawArc(arc, 90 * 16, -int(std::round(window->percent * 360 * 16)));
+        QFont pf = pxFont(compact ? 25 : 30, QFont::Bold);
+        p.setFont(pf);
+        p.setPen(color(KitColor::primary));
+        p.drawText(ring, Qt::AlignCenter, QString::asprintf("%.0f%%", window->percent * 100));
+        const QString countdown = resetCountdownText(window->resetAt, entry.date, ResetCountdownStyle::countdownOnly);
+        if (compact) {
+            int y = ring.bottom() + 7;
+            y += text(QRect(r.left(), y, r.width(), 20), compactGaugeLine(*window), pxFont(caption, QFont::DemiBold),
+                      color(KitColor::primary), Qt::AlignHCenter, 0.7);
+            text(QRect(r.left(), y, r.width(), 20), countdown, pxFont(caption2), color(KitColor::secondary),
+                 Qt::AlignHCenter);
+            view.arrangements_ << QStringLiteral("gauge:compact");
+            return;
+        }
+        view.arrangements_ << QStringLiteral("gauge:medium");
+        const auto badge = paceBadgeText(gaugePace(*window, entry.date));
+        const int left = ring.right() + 18;
+        const QRect col(left, r.top(), r.right() - left, r.height());
+        int h = QFontMetrics(pxFont(headline + 4, QFont::DemiBold)).height() + 6 +
+                2 * QFontMetrics(pxFont(caption)).height() + 6;
+        if (badge) h += 6 + QFontMetrics(pxFont(caption2, QFont::DemiBold)).height() + 6;
+        int y = col.center().y() - h / 2;
+        y += text(QRect(left, y, col.width(), 30), gaugeProviderName(window->providerName),
+                  pxFont(headline + 4, QFont::DemiBold), color(KitColor::primary)) + 6;
+        y += text(QRect(left, y, col.width(), 20), QString::fromStdString(window->label), pxFont(caption),
+                  color(KitColor::secondary)) + 6;
+        y += text(QRect(left, y, col.width(), 20), countdown, pxFont(caption), color(KitColor::secondary)) + 6;
+        if (badge) {
+            const QFont bf = pxFont(caption2, QFont::DemiBold);
+            const QFontMetrics bfm(bf);
+            const QRect pill(left, y, bfm.horizontalAdvance(*badge) + 16, bfm.height() + 6);
+            QColor bg = t;
+            bg.setAlphaF(0.14);
+            p.setPen(Qt::NoPen);
+            p.setBrush(bg);
+            p.drawRoundedRect(pill, pill.height() / 2.0, pill.height() / 2.0);
+            p.setBrush(Qt::NoBrush);
+            text(pill.adjusted(7, 3, -7, -3), *badge, bf, t, Qt::AlignHCenter);
+        }
+    }
+
+    // --- budget ---
+
+    int freshness(QRect r, Qt::Alignment align = Qt::AlignLeft) {
+        const auto line = budgetFreshnessLine(entry, entry.date, view.preferences_.desktopUpgradeRequired);
+        return text(r, line.text, pxFont(caption2),
+                    line.orange ? color(KitColor::systemOrange) : color(KitColor::secondary), align, 0.75);
+    }
+
+    int budget(QRect r, WidgetRowSize size, bool compact) {
+        r.adjust(4, 2, -4, -2);
+        int y = r.top();
+        const QColor secondary = color(KitColor::secondary);
+        auto gap = [&](int h) { y += h + 4; };
+        if (size == WidgetRowSize::large) {
+            const int h = text(QRect(r.left(), y, r.width(), 20), summaryTitle(entry), pxFont(caption), secondary);
+            freshness(QRect(r.left() + r.width() / 3, y, r.width() - r.width() / 3, h), Qt::AlignRight);
+            y += h + 8;
+        } else if (!(size == WidgetRowSize::small && compact)) {
+            gap(text(QRect(r.left(), y, r.width(), 20), summaryTitle(entry), pxFont(caption2), secondary));
+        }
+        const int amountSize = size == WidgetRowSize::small ? 22 : size == WidgetRowSize::medium ? 24 : 32;
+        gap(text(QRect(r.left(), y, r.width(), 40), budgetAmountText(entry), pxFont(amountSize, QFont::Bold),
+                 color(KitColor::primary), Qt::AlignLeft, size == WidgetRowSize::large ? 0.6 : 0.7));
+        if (entry.hasUnknownSubscriptionPrice)
+            gap(text(QRect(r.left(), y, r.width(), 20), tr("(price not set)"), pxFont(caption2),
+                     color(KitColor::systemOrange), Qt::AlignLeft, 0.75));
+        if (entry.usesBudgetMonitoring()) {
+            const double fraction = entry.budgetRatio();
+            capsule(QRectF(r.left(), y, r.width(), 4), fraction, tint(fraction));
+            y += 8;
+            const QString budgetText = money(entry, entry.budgetUSD, 0);
+            QString line;
+            if (size == WidgetRowSize::small) line = tr("of %1 budget").arg(budgetText);
+            else if (size == WidgetRowSize::medium)
+                line = tr("of %1 budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+            else line = tr("of %1 monthly budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+            gap(text(QRect(r.left(), y, r.width(), 20), line, pxFont(size == WidgetRowSize::large ? caption : caption2),
+                     secondary, Qt::AlignLeft, 0.75));
+        } else if (size != WidgetRowSize::large) {
+            gap(text(QRect(r.left(), y, r.width(), 20), apiAndSubscriptionsText(entry), pxFont(caption2), secondary,
+                     Qt::AlignLeft, 0.75));
+        }
+        const QString countdown = resetCountdownText(entry.cycleResetAt, entry.date, ResetCountdownStyle::countdownOnly);
+        gap(text(QRect(r.left(), y, r.width(), 20),
+                 size == WidgetRowSize::small ? countdown : QStringLiteral("Resets ") + countdown, pxFont(caption2),
+                 secondary));
+        if (size == WidgetRowSize::large) {
+            gap(text(QRect(r.left(), y, r.width(), 20), apiAndSubscriptionsText(entry), pxFont(caption2), secondary,
+                     Qt::AlignLeft, 0.75));
+            QColor divider = secondary;
+            divider.setAlphaF(0.3);
+            p.setPen(divider);
+            p.drawLine(r.left(), y, r.right(), y);
+            y += 5;
+            y += text(QRect(r.left(), y, r.width(), 20), tr("Top providers"), pxFont(caption2), secondary) + 3;
+            for (const auto& record : entry.topProviders) {
+                const int h = QFontMetrics(pxFont(caption2)).height();
+                p.setPen(Qt::NoPen);
+                p.setBrush(color(confidenceDotColor(record.confidence)));
+                p.drawEllipse(QRectF(r.left(), y + h / 2.0 - 2.5, 5, 5));
+                p.setBrush(Qt::NoBrush);
+                const QString cost = record.costUSD ? money(entry, *record.costUSD, 2) : tr("no cost");
+                const QFont costFont = record.costUSD ? pxFont(caption2, QFont::Bold) : pxFont(caption2);
+                const int cw = QFontMetrics(costFont).horizontalAdvance(cost);
+                text(QRect(r.left() + 9, y, r.width() - 9 - cw - 4, h), QString::fromStdString(record.provider),
+                     pxFont(caption2), color(KitColor::primary), Qt::AlignLeft, 0.75);
+                text(QRect(r.right() - cw, y, cw + 1, h), cost, costFont,
+                     record.costUSD ? color(KitColor::primary) : secondary, Qt::AlignRight);
+                y += h + 3;
+            }
+        } else {
+            y += freshness(QRect(r.left(), y, r.width(), 20));
+        }
+        if (y > r.bottom() + 1) view.allFitted_ = false;
+        return y;
+    }
+};
+
+SpendWidgetView::Preferences SpendWidgetView::readPreferences(const platform::UserDefaults* suite,
+                                                              bool desktopUpgradeRequired) {
+    Preferences preferences;
+    preferences.desktopUpgradeRequired = desktopUpgradeRequired;
+    if (!suite) return preferences;
+    preferences.privacyMode = suite->boolValue(QStringLiteral("corvane.widget.privacyMode")).value_or(false);
+    preferences.lockScreenCompact =
+        suite->boolValue(QStringLiteral("corvane.widget.lockScreenCompact")).value_or(true);
+    return preferences;
+}
+
+QSize SpendWidgetView::familySize(WidgetFamily family) {
+    switch (family) {
+        case WidgetFamily::systemSmall: return {170, 170};
+        case WidgetFamily::systemMedium: return {364, 170};
+        case WidgetFamily::systemLarge: return {364, 382};
+        default: return {170, 170};
+    }
+}
+
+SpendWidgetView::SpendWidgetView(SpendEntry entry, WidgetFamily family, Preferences preferences, QWidget* parent)
+    : QWidget(parent), entry_(std::move(entry)), family_(family), preferences_(preferences) {
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    resize(familySize(family));
+    setCursor(Qt::PointingHandCursor);
+}
+
+widget_view::Content SpendWidgetView::content() const {
+    return widget_view::content(entry_, family_, preferences_.privacyMode);
+}
+
+QUrl SpendWidgetView::linkAt(QPoint point) const {
+    for (const auto& [rect, url] : links_)
+        if (rect.contains(point)) return url;
+    return tapURL();
+}
+
+void SpendWidgetView::paintEvent(QPaintEvent*) {
+    arrangements_.clear();
+    links_.clear();
+    allFitted_ = true;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    Painter painter{*this, p, entry_, palette()};
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
+    p.fillPath(card, kit::cardFill(palette()));
+    const auto insets = widget_view::familyInsets(family_);
+    const QRect area = rect().adjusted(insets.horizontal, insets.vertical, -insets.horizontal, -insets.vertical);
+    const bool compact = widget_view::isCompactSmall(preferences_.lockScreenCompact, family_);
+    const auto shown = content();
+    switch (shown) {
+        case Content::privacy:
+            painter.stateBlock(area, tr("Tap to view"), tr("Privacy mode is on"), compact);
+            break;
+        case Content::noData:
+            painter.stateBlock(area, tr("No data yet"), tr("Open Corvane to connect"), compact);
+            break;
+        case Content::gaugeCompact: painter.gauge(area, true); break;
+        case Content::gauge: painter.gauge(area, false); break;
+        case Content::budgetSmall: painter.budget(area, WidgetRowSize::small, compact); break;
+        case Content::budgetMedium: painter.budget(area, WidgetRowSize::medium, compact); break;
+        case Content::budgetLarge: painter.budget(area, WidgetRowSize::large, compact); break;
+        default: painter.windowList(area, rowSizeOf(shown)); break;
+    }
+}
+
+void SpendWidgetView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) emit linkActivated(linkAt(event->position().toPoint()));
+}
+
+}  // namespace corvane

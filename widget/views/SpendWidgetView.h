@@ -1,0 +1,60 @@
+#pragma once
+// The one view every placed widget draws for an entry: the privacy and
+// no-data blocks, the gauge, the window lists with their footer and the
+// budget summaries, each family at its own size. Fits-first containers take
+// the first arrangement whose measured size fits; the choices are kept so
+// that tests and the host can read them.
+#include <QStringList>
+#include <QUrl>
+#include <QWidget>
+
+#include "platform/qt/user_defaults.h"
+#include "widget/views/WidgetViewModel.h"
+
+namespace corvane {
+
+class SpendWidgetView : public QWidget {
+    Q_OBJECT
+public:
+    struct Preferences {
+        bool privacyMode = false;
+        bool lockScreenCompact = true;
+        bool desktopUpgradeRequired = false;
+        bool accessibilityTextSize = false;
+    };
+    // "corvane.widget.privacyMode" and "corvane.widget.lockScreenCompact" of
+    // the suite; the upgrade latch as given.
+    static Preferences readPreferences(const platform::UserDefaults* suite, bool desktopUpgradeRequired);
+    static QSize familySize(WidgetFamily family);
+
+    SpendWidgetView(SpendEntry entry, WidgetFamily family, Preferences preferences, QWidget* parent = nullptr);
+
+    const SpendEntry& entry() const { return entry_; }
+    widget_view::Content content() const;
+    QUrl tapURL() const { return widget_view::tapURL(entry_); }
+    // "list:5", "footer:2", "row0:1"... of the last paint.
+    QStringList arrangements() const { return arrangements_; }
+    // Whether every fits-first choice of the last paint fitted its rectangle.
+    bool allFitted() const { return allFitted_; }
+    // The link a click at `point` opens: a medium or large row's provider,
+    // else the widget's.
+    QUrl linkAt(QPoint point) const;
+
+signals:
+    void linkActivated(const QUrl& url);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    struct Painter;
+    SpendEntry entry_;
+    WidgetFamily family_;
+    Preferences preferences_;
+    QStringList arrangements_;
+    bool allFitted_ = true;
+    std::vector<std::pair<QRect, QUrl>> links_;
+};
+
+}  // namespace corvane

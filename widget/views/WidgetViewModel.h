@@ -1,0 +1,119 @@
+#pragma once
+// What a placed widget shows for one entry, decided without drawing: the
+// content for the family, its insets, colours, the gauge's window and pace,
+// row titles, the row tries of the lists, footer candidates, money texts and
+// the list transforms of the window picker.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QString>
+#include <QUrl>
+
+#include "shared/analytics/WindowPace.h"
+#include "shared/kit/Bento.h"
+#include "shared/kit/VisualKit.h"
+#include "shared/kit/WidgetTexts.h"
+#include "shared/surfaces/EffectiveSurfaceConfiguration.h"
+#include "shared/widgetmodel/SpendEntry.h"
+
+namespace corvane {
+
+enum class WidgetFamily { systemSmall, systemMedium, systemLarge, other };
+enum class WidgetRowSize { small, medium, large };
+
+namespace widget_view {
+
+enum class Content {
+    privacy,
+    noData,
+    gaugeCompact,
+    gauge,
+    budgetSmall,
+    budgetMedium,
+    budgetLarge,
+    windowsSmall,
+    windowsMedium,
+    windowsLarge
+};
+
+struct Insets {
+    int vertical = 0;
+    int horizontal = 0;
+    bool operator==(const Insets&) const = default;
+};
+
+Insets familyInsets(WidgetFamily family);
+bool isBudgetMode(WidgetDisplayMode mode);
+bool isCompactSmall(bool lockScreenCompact, WidgetFamily family);
+// Privacy over no data over family, style and mode.
+Content content(const SpendEntry& entry, WidgetFamily family, bool privacyMode);
+QUrl tapURL(const SpendEntry& entry);
+
+// Accent below 0.5, warning below 0.8, red from 0.8 and for NaN; the
+// monochrome and accent themes ignore the fraction.
+KitColor tint(WidgetColorTheme theme, double fraction);
+KitColor gaugeTint(double fraction);
+
+std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const SpendEntry& entry);
+QString gaugeProviderName(const std::string& name);
+// "Claude · wk".
+QString compactGaugeLine(const CorvaneBento::RiskWindow& window);
+WindowPace::Result gaugePace(const CorvaneBento::RiskWindow& window, Date now);
+// "+25% ahead", "on track", "-20% behind"; none when unavailable.
+std::optional<QString> paceBadgeText(const WindowPace::Result& pace);
+
+std::string rowProviderName(const std::string& providerName, const std::string& providerSlug,
+                            const std::optional<std::string>& windowLabel);
+std::string rowShortWindowLabel(const std::string& label);
+std::string customWindowRowTitle(const std::string& providerName, const std::string& providerSlug,
+                                 const std::optional<std::string>& windowLabel);
+int titleMaxLength(WidgetRowSize size);
+QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size);
+WidgetWindowUsagePresentation rowPresentation(const CustomWindowRow& row, Date now);
+
+SurfaceKind surfaceFor(WidgetRowSize size);
+int smallListCapacity(bool accessibilityTextSize);
+// The row counts tried, largest first.
+std::vector<int> listTries(WidgetRowSize size, bool accessibilityTextSize);
+struct ResolvedList {
+    std::vector<CustomWindowRow> rows;
+    int overflowCount = 0;
+};
+ResolvedList resolveList(const SpendEntry& entry, WidgetRowSize size, int rowCount, Date wallClock);
+// The hint replaces the footer on medium and large lists.
+bool showsPickHint(const SpendEntry& entry, WidgetRowSize size);
+
+struct FooterLine {
+    std::vector<QString> candidates;  // the last may shrink
+    bool orange = false;
+    bool trailing = false;
+};
+bool isStale(const SpendEntry& entry);
+FooterLine footerLine(const SpendEntry& entry, Date now, WidgetRowSize size, bool desktopUpgradeRequired,
+                      int hiddenCount);
+
+// Amounts are already in the entry's display currency.
+QString money(const SpendEntry& entry, double amount, int fractionDigits);
+QString amountAndPercentText(const SpendEntry& entry, double amount, double fraction);
+QString monthToDateText(const SpendEntry& entry, double amount);
+QString apiAndSubscriptionsText(const SpendEntry& entry);
+QString summaryTitle(const SpendEntry& entry);
+QString budgetAmountText(const SpendEntry& entry);
+struct FreshnessLine {
+    QString text;
+    bool orange = false;
+};
+FreshnessLine budgetFreshnessLine(const SpendEntry& entry, Date now, bool desktopUpgradeRequired);
+KitColor confidenceDotColor(Confidence confidence);
+
+}  // namespace widget_view
+
+// The list transforms of the window picker; each result is sanitised.
+namespace window_picker {
+std::vector<std::string> toggled(const std::vector<std::string>& keys, const std::string& id);
+std::vector<std::string> moved(const std::vector<std::string>& keys, int index, int offset);
+std::vector<std::string> showAll(const std::vector<std::string>& keys, const std::vector<std::string>& optionIDs);
+}  // namespace window_picker
+
+}  // namespace corvane
