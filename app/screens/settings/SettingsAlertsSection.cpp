@@ -275,6 +275,7 @@ void SettingsAlertsV2Card::rebuild() {
 
     // A change before the first load would be saved over the defaults.
     content_->setEnabled(m->isLoaded());
+    content_->show();
 }
 
 // ---- the page ----
@@ -547,6 +548,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         c->addWidget(range);
     }
     c->addWidget(settingsDivider(notificationsContent_));
+    notificationsContent_->show();
 }
 
 }  // namespace corvane
