@@ -570,6 +570,10 @@
             <source>⚠ Update Corvane on your Mac · %1</source>
             <translation>⚠ Zaktualizuj Corvane na komputerze · %1</translation>
         </message>
+        <message>
+            <source>⚠ Update Corvane on your desktop · %1</source>
+            <translation>⚠ Zaktualizuj Corvane na komputerze · %1</translation>
+        </message>
     </context>
     <context>
         <name>HistoryView</name>
@@ -2377,6 +2381,77 @@
         </message>
     </context>
     <context>
+        <name>SpendWidgetView</name>
+        <message>
+            <source>%1 MTD</source>
+            <translation>%1 w tym miesiącu</translation>
+        </message>
+        <message>
+            <source>(price not set)</source>
+            <translation>(cena nieustawiona)</translation>
+        </message>
+        <message>
+            <source>API %1 · Subscriptions %2/mo</source>
+            <translation>API %1 · Subskrypcje %2/mies.</translation>
+        </message>
+        <message>
+            <source>Budget</source>
+            <translation>Budżet</translation>
+        </message>
+        <message>
+            <source>Corvane</source>
+            <translation>Corvane</translation>
+        </message>
+        <message>
+            <source>Costs</source>
+            <translation>Koszty</translation>
+        </message>
+        <message>
+            <source>No data yet</source>
+            <translation>Brak danych</translation>
+        </message>
+        <message>
+            <source>Open Corvane to connect</source>
+            <translation>Otwórz Corvane, aby połączyć</translation>
+        </message>
+        <message>
+            <source>Pick windows in app</source>
+            <translation>Wybierz okna w aplikacji</translation>
+        </message>
+        <message>
+            <source>Privacy mode is on</source>
+            <translation>Tryb prywatności jest włączony</translation>
+        </message>
+        <message>
+            <source>Tap to view</source>
+            <translation>Dotknij, aby zobaczyć</translation>
+        </message>
+        <message>
+            <source>Top providers</source>
+            <translation>Najdrożsi dostawcy</translation>
+        </message>
+        <message>
+            <source>Usage</source>
+            <translation>Użycie</translation>
+        </message>
+        <message>
+            <source>no cost</source>
+            <translation>bez kosztów</translation>
+        </message>
+        <message>
+            <source>of %1 budget</source>
+            <translation>z budżetu %1</translation>
+        </message>
+        <message>
+            <source>of %1 budget · %2 days left</source>
+            <translation>z budżetu %1 · zostało dni: %2</translation>
+        </message>
+        <message>
+            <source>of %1 monthly budget · %2 days left</source>
+            <translation>z miesięcznego budżetu %1 · zostało dni: %2</translation>
+        </message>
+    </context>
+    <context>
         <name>SyncDaemonController</name>
         <message>
             <source>Local discovery could not start.</source>
@@ -2675,6 +2750,49 @@
         <message>
             <source>Opens a list of choices</source>
             <translation>Otwiera listę opcji</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::CustomWindowPickerSheet</name>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Move %1 down</source>
+            <translation>Przesuń %1 w dół</translation>
+        </message>
+        <message>
+            <source>Move %1 up</source>
+            <translation>Przesuń %1 w górę</translation>
+        </message>
+        <message>
+            <source>None selected</source>
+            <translation>Nic nie wybrano</translation>
+        </message>
+        <message>
+            <source>Outdated</source>
+            <translation>Nieaktualne</translation>
+        </message>
+        <message>
+            <source>Selected</source>
+            <translation>Wybrane</translation>
+        </message>
+        <message>
+            <source>Selection %1</source>
+            <translation>Wybór %1</translation>
+        </message>
+        <message>
+            <source>Show all</source>
+            <translation>Pokaż wszystkie</translation>
+        </message>
+        <message>
+            <source>Visible windows and order</source>
+            <translation>Widoczne okna i kolejność</translation>
+        </message>
+        <message>
+            <source>Windows</source>
+            <translation>Okna</translation>
         </message>
     </context>
     <context>

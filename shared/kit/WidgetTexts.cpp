@@ -202,7 +202,7 @@ QString lastUpdateFooterText(const QString& freshness) {
 
 QString desktopTooOldFooterText(const QString& freshness) {
     //: Widget footer: the paired desktop is too old to send usage
-    return QCoreApplication::translate("CorvaneWidgetTexts", "⚠ Update Corvane on your Mac · %1").arg(freshness);
+    return QCoreApplication::translate("CorvaneWidgetTexts", "⚠ Update Corvane on your desktop · %1").arg(freshness);
 }
 
 std::optional<QString> hiddenWindowsText(long long count) {

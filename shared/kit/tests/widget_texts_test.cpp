@@ -90,7 +90,7 @@ TEST(WidgetTextsTest, FreshnessFootersAndCounts) {
     };
     for (const auto& [written, expected] : ages) EXPECT_EQ(widgetFreshnessText(written, kNow), expected);
     EXPECT_EQ(lastUpdateFooterText(QStringLiteral("5m ago")), QStringLiteral("Last update · 5m ago"));
-    EXPECT_EQ(desktopTooOldFooterText(QStringLiteral("5m ago")), QStringLiteral("⚠ Update Corvane on your Mac · 5m ago"));
+    EXPECT_EQ(desktopTooOldFooterText(QStringLiteral("5m ago")), QStringLiteral("⚠ Update Corvane on your desktop · 5m ago"));
 
     EXPECT_EQ(hiddenWindowsText(-2), std::nullopt);
     EXPECT_EQ(hiddenWindowsText(0), std::nullopt);
