@@ -3424,4 +3424,268 @@
             <translation>Wydatki, ostatnie 14 dni</translation>
         </message>
     </context>
+    <context>
+        <name>SettingsKit</name>
+        <message>
+            <source>Applies after refresh</source>
+            <translation>Obowiązuje po odświeżeniu</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Opens a list of choices</source>
+            <translation>Otwiera listę opcji</translation>
+        </message>
+        <message>
+            <source>Reset %1 to default</source>
+            <translation>Przywróć domyślne: %1</translation>
+        </message>
+        <message>
+            <source>Reset to default</source>
+            <translation>Przywróć domyślne</translation>
+        </message>
+        <message>
+            <source>Select</source>
+            <translation>Wybierz</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::NotificationsV2DecisionsView</name>
+        <message>
+            <source>Close recent notification decisions</source>
+            <translation>Zamknij ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Recent notification decisions</source>
+            <translation>Ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>This device has not decided anything yet. Decisions appear here after the next desktop update arrives.</source>
+            <translation>To urządzenie niczego jeszcze nie zdecydowało. Decyzje pojawią się tu po nadejściu następnej aktualizacji z desktopu.</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::SettingsAlertsSection</name>
+        <message>
+            <source>Alert at</source>
+            <translation>Alert przy</translation>
+        </message>
+        <message>
+            <source>Alert types on this Mac</source>
+            <translation>Rodzaje alertów na tym komputerze</translation>
+        </message>
+        <message>
+            <source>Allow notifications</source>
+            <translation>Zezwól na powiadomienia</translation>
+        </message>
+        <message>
+            <source>Applies on this Mac.</source>
+            <translation>Dotyczy tego komputera.</translation>
+        </message>
+        <message>
+            <source>Applies to alert thresholds on this Mac.</source>
+            <translation>Dotyczy progów alertów na tym komputerze.</translation>
+        </message>
+        <message>
+            <source>Applies to alerts fired on this Mac.</source>
+            <translation>Dotyczy alertów na tym komputerze.</translation>
+        </message>
+        <message>
+            <source>Choose which desktop-computed events should notify on this Mac.</source>
+            <translation>Wybierz, które zdarzenia liczone na komputerze mają powiadamiać.</translation>
+        </message>
+        <message>
+            <source>Corvane hasn't asked for notification permission yet.</source>
+            <translation>Corvane nie prosił jeszcze o zgodę na powiadomienia.</translation>
+        </message>
+        <message>
+            <source>Corvane will alert when a budget threshold is crossed while Budget monitoring is on, or when a window threshold (80%+) is crossed. No notification is expected when nothing has crossed.</source>
+            <translation>Corvane powiadomi, gdy przy włączonym monitorowaniu budżetu zostanie przekroczony próg budżetu albo gdy zostanie przekroczony próg okna (80%+). Gdy nic nie zostało przekroczone, powiadomień nie będzie.</translation>
+        </message>
+        <message>
+            <source>Custom thresholds per provider</source>
+            <translation>Własne progi dla dostawców</translation>
+        </message>
+        <message>
+            <source>Default</source>
+            <translation>Domyślny</translation>
+        </message>
+        <message>
+            <source>Delivery on this Mac</source>
+            <translation>Dostarczanie na tym komputerze</translation>
+        </message>
+        <message>
+            <source>From %1:00</source>
+            <translation>Od %1:00</translation>
+        </message>
+        <message>
+            <source>Grouping</source>
+            <translation>Grupowanie</translation>
+        </message>
+        <message>
+            <source>Mutes Corvane notifications on this Mac during the window below.</source>
+            <translation>Wycisza powiadomienia Corvane na tym komputerze w podanych godzinach.</translation>
+        </message>
+        <message>
+            <source>Notifications allowed</source>
+            <translation>Powiadomienia dozwolone</translation>
+        </message>
+        <message>
+            <source>Notifications denied in System Settings</source>
+            <translation>Powiadomienia zablokowane w ustawieniach systemu</translation>
+        </message>
+        <message>
+            <source>On this Mac</source>
+            <translation>Na tym komputerze</translation>
+        </message>
+        <message>
+            <source>Open System Settings → Notifications → Corvane and switch them on.</source>
+            <translation>Włącz powiadomienia dla Corvane w ustawieniach powiadomień systemu.</translation>
+        </message>
+        <message>
+            <source>Per-provider control</source>
+            <translation>Ustawienia dla dostawców</translation>
+        </message>
+        <message>
+            <source>Posts a one-off notification right now to verify delivery.</source>
+            <translation>Wysyła teraz jednorazowe powiadomienie, aby sprawdzić dostarczanie.</translation>
+        </message>
+        <message>
+            <source>Predictive alert when extrapolated empty time &lt; %1h</source>
+            <translation>Alert prognozy, gdy przewidywany czas do wyczerpania &lt; %1 h</translation>
+        </message>
+        <message>
+            <source>Quiet hours</source>
+            <translation>Cisza nocna</translation>
+        </message>
+        <message>
+            <source>Reset to global</source>
+            <translation>Przywróć globalny</translation>
+        </message>
+        <message>
+            <source>Send test</source>
+            <translation>Wyślij test</translation>
+        </message>
+        <message>
+            <source>Sound</source>
+            <translation>Dźwięk</translation>
+        </message>
+        <message>
+            <source>Sound, grouping, and quiet hours are local to this Mac.</source>
+            <translation>Dźwięk, grupowanie i cisza nocna dotyczą tylko tego komputera.</translation>
+        </message>
+        <message>
+            <source>These alerts fire on this Mac from the desktop publisher's local usage and budget data.</source>
+            <translation>Te alerty powstają na tym komputerze z lokalnych danych o zużyciu i budżecie.</translation>
+        </message>
+        <message>
+            <source>To %1:00</source>
+            <translation>Do %1:00</translation>
+        </message>
+        <message>
+            <source>Window reset reminder: %1 min before</source>
+            <translation>Przypomnienie o resecie okna: %1 min wcześniej</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::SettingsAlertsV2Card</name>
+        <message>
+            <source>Alerts: %1</source>
+            <translation>Alerty: %1</translation>
+        </message>
+        <message>
+            <source>Canonical alert engine</source>
+            <translation>Wspólny silnik alertów</translation>
+        </message>
+        <message>
+            <source>Choose individual limits independently from what is visible on the overview. Leaving a limit on preserves its existing alert policy.</source>
+            <translation>Wybierz limity niezależnie od tego, co widać w przeglądzie. Pozostawienie limitu włączonego zachowuje jego dotychczasowe zasady alertów.</translation>
+        </message>
+        <message>
+            <source>Daily cap: %1 alerts</source>
+            <translation>Dzienny limit: %1 alertów</translation>
+        </message>
+        <message>
+            <source>Default: off</source>
+            <translation>Domyślnie: wył.</translation>
+        </message>
+        <message>
+            <source>Default: on</source>
+            <translation>Domyślnie: wł.</translation>
+        </message>
+        <message>
+            <source>Deliver through the new engine</source>
+            <translation>Dostarczaj przez nowy silnik</translation>
+        </message>
+        <message>
+            <source>Delivery</source>
+            <translation>Dostarczanie</translation>
+        </message>
+        <message>
+            <source>Event categories are in preview. Notification preferences and Limits to alert about control the alerts you receive.</source>
+            <translation>Kategorie zdarzeń są w wersji zapoznawczej. O otrzymywanych alertach decydują preferencje powiadomień i limity do alertów.</translation>
+        </message>
+        <message>
+            <source>Every alert below is decided by the shared Corvane engine, so this device, your desktop and any other device agree about what counts as the same event.</source>
+            <translation>O każdym alercie poniżej decyduje wspólny silnik Corvane, więc to urządzenie, Twój desktop i każde inne urządzenie zgadzają się, co jest tym samym zdarzeniem.</translation>
+        </message>
+        <message>
+            <source>First alert at %1%</source>
+            <translation>Pierwszy alert przy %1%</translation>
+        </message>
+        <message>
+            <source>From %1:00</source>
+            <translation>Od %1:00</translation>
+        </message>
+        <message>
+            <source>Limits to alert about</source>
+            <translation>Limity do alertów</translation>
+        </message>
+        <message>
+            <source>Non-urgent alerts wait until the window ends.</source>
+            <translation>Niepilne alerty czekają do końca tego okresu.</translation>
+        </message>
+        <message>
+            <source>Off while the new engine runs alongside the old one and records where they disagree. Turning it on makes the new engine the only one that notifies.</source>
+            <translation>Wyłączone, dopóki nowy silnik działa obok starego i zapisuje, gdzie się różnią. Włączenie sprawia, że powiadamia tylko nowy silnik.</translation>
+        </message>
+        <message>
+            <source>Quiet hours</source>
+            <translation>Cisza nocna</translation>
+        </message>
+        <message>
+            <source>Quiet hours and the daily cap defer an alert instead of dropping it: the next check after the window offers it again.</source>
+            <translation>Cisza nocna i dzienny limit odkładają alert zamiast go odrzucać: następne sprawdzenie po tym czasie zaproponuje go ponownie.</translation>
+        </message>
+        <message>
+            <source>Recent notification decisions</source>
+            <translation>Ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>To %1:00</source>
+            <translation>Do %1:00</translation>
+        </message>
+        <message>
+            <source>Usage alerts at %1</source>
+            <translation>Alerty zużycia przy %1</translation>
+        </message>
+        <message>
+            <source>When usage alerts start</source>
+            <translation>Kiedy zaczynają się alerty zużycia</translation>
+        </message>
+        <message>
+            <source>Why each alert was sent or skipped on this device</source>
+            <translation>Dlaczego każdy alert został wysłany lub pominięty na tym urządzeniu</translation>
+        </message>
+        <message>
+            <source>You choose the first alert. The ones above it are fixed, so a window that keeps filling still warns you before it runs out.</source>
+            <translation>Wybierasz pierwszy alert. Kolejne są stałe, więc okno, które się zapełnia, nadal ostrzeże Cię przed wyczerpaniem.</translation>
+        </message>
+    </context>
 </TS>
