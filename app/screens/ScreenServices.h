@@ -16,7 +16,6 @@ class MenuBarPreferences;
 class OverviewLayoutStore;
 class ProviderSortPreferenceStore;
 class PrivacyAuditLog;
-class ProviderStatusService;
 class ProviderStore;
 class RelayPublisher;
 class StandardRefresh;
@@ -50,8 +49,6 @@ struct ScreenServices {
     // The day store and the statistics selection the detail sheets share.
     UsageHistoryStore* usageDays = nullptr;
     StatsSelectionModel* statsSelection = nullptr;
-    // The vendors' status pages, fetched when a screen asks.
-    ProviderStatusService* vendorStatus = nullptr;
 };
 
 }  // namespace corvane
