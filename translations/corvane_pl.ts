@@ -658,6 +658,25 @@
         </message>
     </context>
     <context>
+        <name>LocalDataWipe</name>
+        <message>
+            <source>All local Corvane data deleted. Corvane quits now; open it again to start fresh.</source>
+            <translation>Usunięto wszystkie lokalne dane Corvane. Corvane zamknie się teraz; uruchom go ponownie, aby zacząć od nowa.</translation>
+        </message>
+        <message>
+            <source>Local snapshots, caches, and Corvane Keychain entries were removed.</source>
+            <translation>Usunięto lokalne migawki, pamięci podręczne i wpisy Corvane w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Some items could not be removed: </source>
+            <translation>Nie udało się usunąć niektórych elementów: </translation>
+        </message>
+        <message>
+            <source>Some local Corvane data could not be deleted. Corvane quits now.</source>
+            <translation>Nie udało się usunąć części lokalnych danych Corvane. Corvane zamknie się teraz.</translation>
+        </message>
+    </context>
+    <context>
         <name>MenuBarDataAgeView</name>
         <message>
             <source>Data %@ old</source>
@@ -1598,6 +1617,141 @@
         </message>
     </context>
     <context>
+        <name>PrivacySettingsPage</name>
+        <message>
+            <source>Advanced reset. Corvane quits after deleting; open it again to start fresh.</source>
+            <translation>Zaawansowany reset. Po usunięciu Corvane zamyka się; uruchom go ponownie, aby zacząć od nowa.</translation>
+        </message>
+        <message>
+            <source>Affects budget bars and budget-limit values in Overview, widgets, and mirrored paired-device snapshots.</source>
+            <translation>Dotyczy pasków budżetu i limitów budżetu w Przeglądzie, w widżetach i w migawkach sparowanych urządzeń.</translation>
+        </message>
+        <message>
+            <source>Affects costs in the menu bar, Overview, widgets, and mirrored paired-device snapshots.</source>
+            <translation>Dotyczy kosztów na pasku menu, w Przeglądzie, w widżetach i w migawkach sparowanych urządzeń.</translation>
+        </message>
+        <message>
+            <source>Applies on this computer. Paired devices mirror these visibility choices where noted.</source>
+            <translation>Dotyczy tego komputera. Sparowane urządzenia powtarzają te ustawienia widoczności tam, gdzie to zaznaczono.</translation>
+        </message>
+        <message>
+            <source>Behavioral analytics are off</source>
+            <translation>Analityka zachowań jest wyłączona</translation>
+        </message>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Corvane does not send prompts, usage figures, credentials, or interaction analytics.</source>
+            <translation>Corvane nie wysyła promptów, danych o zużyciu, danych logowania ani analityki interakcji.</translation>
+        </message>
+        <message>
+            <source>Crash reports are sent only when this build is configured with a crash-report address, and then only scrubbed crash and performance diagnostics.</source>
+            <translation>Raporty awarii są wysyłane tylko wtedy, gdy ta kompilacja ma ustawiony adres raportów awarii, i obejmują wyłącznie oczyszczoną diagnostykę awarii i wydajności.</translation>
+        </message>
+        <message>
+            <source>Delete all Corvane data</source>
+            <translation>Usuń wszystkie dane Corvane</translation>
+        </message>
+        <message>
+            <source>Delete all local Corvane data?</source>
+            <translation>Usunąć wszystkie lokalne dane Corvane?</translation>
+        </message>
+        <message>
+            <source>Diagnostics log</source>
+            <translation>Dziennik diagnostyczny</translation>
+        </message>
+        <message>
+            <source>Hide budget</source>
+            <translation>Ukryj budżet</translation>
+        </message>
+        <message>
+            <source>Hide costs</source>
+            <translation>Ukryj koszty</translation>
+        </message>
+        <message>
+            <source>Hide in main window (Overview)</source>
+            <translation>Ukryj w oknie głównym (Przegląd)</translation>
+        </message>
+        <message>
+            <source>Hide in widget snapshots</source>
+            <translation>Ukryj w migawkach widżetów</translation>
+        </message>
+        <message>
+            <source>Hide on menu bar</source>
+            <translation>Ukryj na pasku menu</translation>
+        </message>
+        <message>
+            <source>Local to this computer</source>
+            <translation>Tylko na tym komputerze</translation>
+        </message>
+        <message>
+            <source>Main window and mirrored snapshots</source>
+            <translation>Okno główne i przekazywane migawki</translation>
+        </message>
+        <message>
+            <source>Masks exact costs in Overview on this computer while keeping usage percentages visible.</source>
+            <translation>Maskuje dokładne koszty w Przeglądzie na tym komputerze, zostawiając widoczne procenty zużycia.</translation>
+        </message>
+        <message>
+            <source>Masks exact costs in the menu bar on this computer; shows budget percent only when Budget monitoring is on.</source>
+            <translation>Maskuje dokładne koszty na pasku menu tego komputera; procent budżetu pokazuje tylko przy włączonym monitorowaniu budżetu.</translation>
+        </message>
+        <message>
+            <source>Menu bar on this computer only</source>
+            <translation>Tylko pasek menu tego komputera</translation>
+        </message>
+        <message>
+            <source>On this computer</source>
+            <translation>Na tym komputerze</translation>
+        </message>
+        <message>
+            <source>On-device app logs for troubleshooting</source>
+            <translation>Dzienniki aplikacji na urządzeniu do rozwiązywania problemów</translation>
+        </message>
+        <message>
+            <source>Privacy &amp; visibility</source>
+            <translation>Prywatność i widoczność</translation>
+        </message>
+        <message>
+            <source>Remove local caches, snapshots, logs, preferences, and Corvane Keychain entries.</source>
+            <translation>Usuń lokalne pamięci podręczne, migawki, dzienniki, preferencje i wpisy Corvane w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Removes money and budget values from snapshots before widgets or paired phones can read them.</source>
+            <translation>Usuwa kwoty i wartości budżetu z migawek, zanim odczytają je widżety lub sparowane telefony.</translation>
+        </message>
+        <message>
+            <source>Restart required to enable. Opt-out takes effect immediately. Files are written to %1/. Crash reports sent to a configured crash-report address are handled separately.</source>
+            <translation>Włączenie wymaga ponownego uruchomienia. Wyłączenie działa od razu. Pliki trafiają do %1/. Raporty awarii wysyłane na ustawiony adres raportów są obsługiwane osobno.</translation>
+        </message>
+        <message>
+            <source>These controls affect this computer. Snapshot privacy below is also applied before data is mirrored to paired phones.</source>
+            <translation>Te ustawienia dotyczą tego komputera. Poniższa prywatność migawek jest stosowana także przed przekazaniem danych do sparowanych telefonów.</translation>
+        </message>
+        <message>
+            <source>These maintenance options affect only this computer.</source>
+            <translation>Te opcje konserwacji dotyczą tylko tego komputera.</translation>
+        </message>
+        <message>
+            <source>These options affect the menu bar on this computer.</source>
+            <translation>Te opcje dotyczą paska menu na tym komputerze.</translation>
+        </message>
+        <message>
+            <source>These options affect this computer's Overview and the snapshots used by widgets and paired phones.</source>
+            <translation>Te opcje dotyczą Przeglądu na tym komputerze oraz migawek używanych przez widżety i sparowane telefony.</translation>
+        </message>
+        <message>
+            <source>This removes local snapshots, histories, caches, logs, preferences, and Corvane Keychain entries. Corvane quits afterwards.</source>
+            <translation>Zostaną usunięte lokalne migawki, historie, pamięci podręczne, dzienniki, preferencje i wpisy Corvane w pęku kluczy. Potem Corvane się zamknie.</translation>
+        </message>
+        <message>
+            <source>Write local crash files on this computer</source>
+            <translation>Zapisuj lokalne pliki awarii na tym komputerze</translation>
+        </message>
+    </context>
+    <context>
         <name>ProviderDetail</name>
         <message>
             <source>%1 of %2 read</source>
@@ -2267,6 +2421,33 @@
         </message>
     </context>
     <context>
+        <name>SettingsKit</name>
+        <message>
+            <source>Applies after refresh</source>
+            <translation>Obowiązuje po odświeżeniu</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Opens a list of choices</source>
+            <translation>Otwiera listę opcji</translation>
+        </message>
+        <message>
+            <source>Reset %1 to default</source>
+            <translation>Przywróć domyślne: %1</translation>
+        </message>
+        <message>
+            <source>Reset to default</source>
+            <translation>Przywróć domyślne</translation>
+        </message>
+        <message>
+            <source>Select</source>
+            <translation>Wybierz</translation>
+        </message>
+    </context>
+    <context>
         <name>SettingsScreen</name>
         <message>
             <source>Budget monitoring</source>
@@ -2888,6 +3069,25 @@
         </message>
     </context>
     <context>
+        <name>corvane::NotificationsV2DecisionsView</name>
+        <message>
+            <source>Close recent notification decisions</source>
+            <translation>Zamknij ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Recent notification decisions</source>
+            <translation>Ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>This device has not decided anything yet. Decisions appear here after the next desktop update arrives.</source>
+            <translation>To urządzenie niczego jeszcze nie zdecydowało. Decyzje pojawią się tu po nadejściu następnej aktualizacji z desktopu.</translation>
+        </message>
+    </context>
+    <context>
         <name>corvane::OverviewCustomizeSheet</name>
         <message>
             <source>Auto adapts between one and three columns as the window changes size.</source>
@@ -3414,63 +3614,6 @@
         </message>
     </context>
     <context>
-        <name>corvane::SpendChart</name>
-        <message>
-            <source>14 days</source>
-            <translation>14 dni</translation>
-        </message>
-        <message>
-            <source>Spend, last 14 days</source>
-            <translation>Wydatki, ostatnie 14 dni</translation>
-        </message>
-    </context>
-    <context>
-        <name>SettingsKit</name>
-        <message>
-            <source>Applies after refresh</source>
-            <translation>Obowiązuje po odświeżeniu</translation>
-        </message>
-        <message>
-            <source>Done</source>
-            <translation>Gotowe</translation>
-        </message>
-        <message>
-            <source>Opens a list of choices</source>
-            <translation>Otwiera listę opcji</translation>
-        </message>
-        <message>
-            <source>Reset %1 to default</source>
-            <translation>Przywróć domyślne: %1</translation>
-        </message>
-        <message>
-            <source>Reset to default</source>
-            <translation>Przywróć domyślne</translation>
-        </message>
-        <message>
-            <source>Select</source>
-            <translation>Wybierz</translation>
-        </message>
-    </context>
-    <context>
-        <name>corvane::NotificationsV2DecisionsView</name>
-        <message>
-            <source>Close recent notification decisions</source>
-            <translation>Zamknij ostatnie decyzje o powiadomieniach</translation>
-        </message>
-        <message>
-            <source>Done</source>
-            <translation>Gotowe</translation>
-        </message>
-        <message>
-            <source>Recent notification decisions</source>
-            <translation>Ostatnie decyzje o powiadomieniach</translation>
-        </message>
-        <message>
-            <source>This device has not decided anything yet. Decisions appear here after the next desktop update arrives.</source>
-            <translation>To urządzenie niczego jeszcze nie zdecydowało. Decyzje pojawią się tu po nadejściu następnej aktualizacji z desktopu.</translation>
-        </message>
-    </context>
-    <context>
         <name>corvane::SettingsAlertsSection</name>
         <message>
             <source>Alert at</source>
@@ -3686,6 +3829,17 @@
         <message>
             <source>You choose the first alert. The ones above it are fixed, so a window that keeps filling still warns you before it runs out.</source>
             <translation>Wybierasz pierwszy alert. Kolejne są stałe, więc okno, które się zapełnia, nadal ostrzeże Cię przed wyczerpaniem.</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::SpendChart</name>
+        <message>
+            <source>14 days</source>
+            <translation>14 dni</translation>
+        </message>
+        <message>
+            <source>Spend, last 14 days</source>
+            <translation>Wydatki, ostatnie 14 dni</translation>
         </message>
     </context>
 </TS>

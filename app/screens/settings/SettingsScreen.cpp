@@ -4,6 +4,7 @@
 #include "app/relay/CloudSnapshotPublisher.h"
 #include "app/diagnostics/DiagnosticsLogWindow.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
+#include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/screens/settings/SettingsAlertsSection.h"
 #include "app/screens/settings/SyncSharePanel.h"
 #include "app/services/ShellServices.h"
@@ -483,40 +484,7 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
 // --- Privacy ---------------------------------------------------------------
 
 QWidget* privacyPage(const ScreenServices& services, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    QVBoxLayout* body = nullptr;
-    column->addWidget(card(text("Privacy & visibility"), page, &body));
-    if (DiagnosticsLogStore* store = services.diagnosticsLog) {
-        auto* open = new QPushButton(text("Diagnostics log…"), page);
-        open->setObjectName(QStringLiteral("settings-open-diagnostics-log"));
-        QObject::connect(open, &QPushButton::clicked, page, [store, page] {
-            auto* window = new DiagnosticsLogWindow(*store, page->window());
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            window->open();
-        });
-        auto* row = new QHBoxLayout;
-        row->addWidget(open);
-        row->addStretch(1);
-        body->addLayout(row);
-    }
-    if (PrivacyAuditLog* audit = services.privacyAudit) {
-        auto* open = new QPushButton(text("Connection log…"), page);
-        open->setObjectName(QStringLiteral("settings-open-connection-log"));
-        QObject::connect(open, &QPushButton::clicked, page, [audit, page] {
-            auto* sheet = new ConnectionLogSheet(*audit, [](std::string_view h) { return sync::displayHostName(h); },
-                                                 page->window());
-            sheet->setAttribute(Qt::WA_DeleteOnClose);
-            sheet->open();
-        });
-        auto* row = new QHBoxLayout;
-        row->addWidget(open);
-        row->addStretch(1);
-        body->addLayout(row);
-    }
-    body->addWidget(slot(text("Visibility masks and the data tools appear here."), page));
-    return page;
+    return new PrivacySettingsPage(services, parent);
 }
 
 }  // namespace

@@ -1,0 +1,134 @@
+// The Privacy page offscreen: the switches write where their owners read,
+// and delete-all stops the publisher, empties the isolated storage except the
+// live leases, shows a title that reports the result and quits after it.
+
+#include "app/LaunchLease.h"
+#include "app/screens/settings/PrivacySettingsPage.h"
+#include "app/services/ShellServices.h"
+#include "shared/kitwidgets/SettingsKit.h"
+#include "shared/shell/CrashLogWriter.h"
+#include "shared/shell/KeychainVault.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "shared/store/ProviderStore.h"
+#include "testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace corvane {
+namespace {
+namespace fs = std::filesystem;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "privacy-page-tests";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class StoppingPublisher final : public RelayPublisher {
+public:
+    int stops = 0;
+    void bindAccount(const std::optional<std::string>&) override {}
+    void start() override {}
+    void stop() override { ++stops; }
+};
+
+void put(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+}
+
+class PrivacySettingsPageTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        application();
+        store_ = std::make_unique<ProviderStore>();
+        store_->setProviders({});
+        services_.store = store_.get();
+        services_.relayPublisher = &publisher_;
+    }
+    std::unique_ptr<ProviderStore> store_;
+    StoppingPublisher publisher_;
+    ScreenServices services_;
+};
+
+TEST_F(PrivacySettingsPageTest, SwitchesWriteTheirFlagAndTheCrashOptInAtOnce) {
+    PrivacySettingsPage page(services_);
+    struct Case {
+        const char* name;
+        bool PrivacyMode::*flag;
+    };
+    for (const Case& c : {Case{"settings-privacy-hide-menu-bar", &PrivacyMode::hideOnMenuBar},
+                          Case{"settings-privacy-hide-overview", &PrivacyMode::hideInOverview},
+                          Case{"settings-privacy-hide-widget", &PrivacyMode::hideOnWidget},
+                          Case{"settings-privacy-hide-costs", &PrivacyMode::hideCosts},
+                          Case{"settings-privacy-hide-budget", &PrivacyMode::hideBudget}}) {
+        auto* toggle = page.findChild<SettingsToggleControl*>(QString::fromLatin1(c.name));
+        ASSERT_NE(toggle, nullptr) << c.name;
+        toggle->toggle()->click();
+        EXPECT_TRUE(store_->privacy().*(c.flag)) << c.name;
+        toggle->toggle()->click();
+        EXPECT_FALSE(store_->privacy().*(c.flag)) << c.name;
+    }
+    auto* crash = page.findChild<SettingsToggleControl*>(QStringLiteral("settings-privacy-crash-files"));
+    ASSERT_NE(crash, nullptr);
+    crash->toggle()->click();
+    EXPECT_TRUE(CorvaneStorageContext::current().standardDefaults().boolValue(
+        QString::fromLatin1(CrashLogWriter::optInKey), false));
+    EXPECT_NE(page.findChild<QPushButton*>(QStringLiteral("settings-privacy-delete-all")), nullptr);
+}
+
+TEST_F(PrivacySettingsPageTest, DeleteAllStopsWorkersEmptiesStorageAndQuitsAfterTheAlert) {
+    const auto& context = CorvaneStorageContext::current();
+    const std::string program(CorvaneStorageContext::programFolderName);
+    const fs::path support = context.applicationSupportURL({program});
+    const LeasePaths leases = LeasePaths::standard();
+    put(leases.foreground);
+    put(leases.producer);
+    put(support / "state.json");
+    put(support / "syncd" / "identity.json");
+    put(*context.cachesURL({program}) / "prices.json");
+    put(*context.appGroupContainerURL(std::string(CorvaneStorageContext::sharedGroupIdentifier)) / "snapshot.json");
+    KeychainVault::resetInMemoryStores();
+    KeychainVault::write("chatgpt_access_token", "t");
+
+    std::optional<int> quitStatus;
+    PrivacySettingsPage page(services_, nullptr, [&](int status) { quitStatus = status; });
+    QString title;
+    QObject::connect(&page, &PrivacySettingsPage::wipeFinished, [&](const QString& t, const QString&) { title = t; });
+    page.deleteAllConfirmed();
+    QElapsedTimer clock;
+    clock.start();
+    while (title.isEmpty() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_EQ(publisher_.stops, 1);
+    EXPECT_TRUE(title.startsWith(QStringLiteral("All local Corvane data deleted"))) << title.toStdString();
+    EXPECT_FALSE(fs::exists(support / "state.json"));
+    EXPECT_FALSE(fs::exists(support / "syncd"));
+    EXPECT_TRUE(fs::exists(leases.producer));
+    EXPECT_TRUE(KeychainVault::list().empty());
+
+    EXPECT_FALSE(quitStatus);
+    put(support / "state.json");  // a save that landed while the alert was open
+    QMessageBox* alert = page.findChild<QMessageBox*>(QStringLiteral("settings-privacy-delete-result"));
+    ASSERT_NE(alert, nullptr);
+    alert->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(quitStatus, 0);
+    EXPECT_FALSE(fs::exists(support / "state.json"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,146 @@
+#include "shared/settings/LocalDataWipe.h"
+#include "shared/shell/KeychainVault.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+
+namespace corvane::settings {
+namespace {
+namespace fs = std::filesystem;
+
+void put(const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+}
+
+class LocalDataWipeTest : public corvane::testing::IsolatedStorageTest {};
+
+// Every kind of file the program keeps, in the isolated session, plus items
+// of both keychain services: afterwards only the lease files and what lies
+// outside the program's locations remain.
+TEST_F(LocalDataWipeTest, RemovesEverythingButTheLiveLeasesAndTouchesNothingElse) {
+    const auto& context = CorvaneStorageContext::current();
+    ASSERT_EQ(context.mode(), CorvaneStorageContext::Mode::test);
+    const std::string program(CorvaneStorageContext::programFolderName);
+    const fs::path support = context.applicationSupportURL({program});
+    const fs::path leases = support / "producer";
+    for (const fs::path& f : {support / "state.json", leases / "foreground.lock", leases / "producer.lock",
+                              leases / "stale.tmp", support / "syncd" / "identity.json",
+                              support / "crashes" / "crash-1.txt"})
+        put(f);
+    const fs::path caches = *context.cachesURL({program});
+    put(caches / "prices.json");
+    const fs::path group = *context.appGroupContainerURL(std::string(CorvaneStorageContext::sharedGroupIdentifier));
+    put(group / "snapshot.json");
+    put(group / "notifications" / "delivered.json");
+    const fs::path diag = context.applicationSupportURL({"Corvane", "diagnostics-log.v1.json"});
+    const fs::path audit = context.applicationSupportURL({"Corvane", "privacy-audit-log.v1.json"});
+    put(diag);
+    put(audit);
+    context.standardDefaults().setBool(QStringLiteral("halvorin.crashReporting.optIn"), true);
+    context.appGroupDefaults(std::string(CorvaneStorageContext::sharedGroupIdentifier))
+        ->setBool(QStringLiteral("corvane.widget.privacyMode"), true);
+    const fs::path outside = corvane::testing::sessionRoot() / "not-ours" / "keep.txt";
+    put(outside);
+    const fs::path otherInCorvane = context.applicationSupportURL({"Corvane", "someone-else.json"});
+    put(otherInCorvane);
+
+    KeychainVault::resetInMemoryStores();
+    KeychainVault::write("claude_ai_session_cookie", "s1");
+    KeychainVault::write("provider-7", "s2");
+    KeychainVault::writeGenericPasswordData("dev.fennory.corvane.shared", "relay", {'k'},
+                                            KeychainVault::GenericPasswordScope::sharedAccessGroup,
+                                            KeychainVault::GenericPasswordAccessibility::whenUnlocked);
+    KeychainVault::writeGenericPasswordData("org.example.other", "theirs", {'t'},
+                                            KeychainVault::GenericPasswordScope::defaultAccessGroup,
+                                            KeychainVault::GenericPasswordAccessibility::whenUnlocked);
+
+    auto plan = LocalDataWipePlan::standard(context, {leases / "foreground.lock", leases / "producer.lock"}, {});
+    int storeDeletes = 0;
+    plan.stores.push_back({"usage history", [&] {
+                               ++storeDeletes;
+                               return true;
+                           }});
+    const auto result = runLocalDataWipe(plan, vaultKeychain());
+
+    EXPECT_TRUE(result.succeeded()) << result.message().toStdString();
+    EXPECT_EQ(result.message().toStdString(), "Local snapshots, caches, and Corvane Keychain entries were removed.");
+    EXPECT_EQ(storeDeletes, 1);
+    std::set<fs::path> left;
+    for (const fs::path& root : {support, caches, group})
+        if (fs::exists(root))
+            for (const auto& e : fs::recursive_directory_iterator(root))
+                if (!e.is_directory()) left.insert(e.path());
+    EXPECT_EQ(left, (std::set<fs::path>{leases / "foreground.lock", leases / "producer.lock"}));
+    EXPECT_FALSE(fs::exists(diag));
+    EXPECT_FALSE(fs::exists(audit));
+    const std::string ext = std::string(".") + platform::UserDefaults::fileExtension;
+    EXPECT_FALSE(fs::exists(context.defaultsDirectory() / (context.defaultsSuiteName(program) + ext)));
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(fs::exists(otherInCorvane));
+    EXPECT_TRUE(KeychainVault::list().empty());
+    const auto items = KeychainVault::listGenericPasswords({"dev.fennory.corvane", "org.example"});
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].service, "org.example.other");
+}
+
+class CountingKeychain final : public WipeKeychain {
+public:
+    std::set<std::string> failing;
+    bool listFails = false;
+    std::map<std::string, int> removed;
+    std::vector<std::string> listKeys() override {
+        if (listFails) throw std::runtime_error("locked");
+        return {"provider-1", "openrouter_api_key"};
+    }
+    void removeKey(const std::string& key) override {
+        if (failing.count(key)) throw std::runtime_error("denied");
+        ++removed[key];
+    }
+    std::vector<std::pair<std::string, std::string>> listItems() override { return {}; }
+    void removeItem(const std::string&, const std::string&) override {}
+};
+
+TEST(LocalDataWipeResultTest, NamesKeysOnceAndAtMostThreeFailures) {
+    struct Case {
+        std::set<std::string> failing;
+        bool listFails;
+        bool failingStore;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{}, false, false, "Local snapshots, caches, and Corvane Keychain entries were removed."},
+        {{}, true, false, "Local snapshots, caches, and Corvane Keychain entries were removed."},
+        {{"chatgpt_access_token", "claude_ai_org_id", "openrouter_api_key", "provider-1"}, false, false,
+         "Some items could not be removed: Keychain chatgpt_access_token, Keychain claude_ai_org_id, "
+         "Keychain openrouter_api_key"},
+        {{}, false, true, "Some items could not be removed: hourly usage"},
+    };
+    for (const auto& c : cases) {
+        CountingKeychain keychain;
+        keychain.failing = c.failing;
+        keychain.listFails = c.listFails;
+        LocalDataWipePlan plan;
+        plan.providerKeys = {"openrouter_api_key", "provider-2"};
+        if (c.failingStore) plan.stores.push_back({"hourly usage", [] { return false; }});
+        const auto result = runLocalDataWipe(plan, keychain);
+        EXPECT_EQ(result.message().toStdString(), c.message);
+        EXPECT_EQ(result.succeeded(), c.message.rfind("Local", 0) == 0);
+        EXPECT_NE(result.title().contains(QStringLiteral("could not")), result.succeeded());
+        if (c.failing.empty()) {
+            EXPECT_EQ(keychain.removed["openrouter_api_key"], 1);  // listed, fixed and a provider's: once
+            EXPECT_EQ(keychain.removed["provider-2"], 1);
+            EXPECT_EQ(keychain.removed.count("provider-1"), c.listFails ? 0u : 1u);
+            EXPECT_EQ(keychain.removed.size(), fixedKeychainAccounts().size() + (c.listFails ? 1 : 2));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane::settings
