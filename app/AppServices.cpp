@@ -18,6 +18,7 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/detail/StatsSelection.h"
+#include "shared/providers/ProviderStatusService.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
@@ -132,6 +133,7 @@ AppServices::AppServices()
     overviewLayout = std::make_unique<OverviewLayoutStore>(CorvaneStorageContext::current().standardDefaults());
     computerName = std::make_unique<ComputerNameCache>();
     statsSelection = std::make_unique<StatsSelectionModel>(CorvaneStorageContext::current().standardDefaults());
+    vendorStatus = std::make_unique<ProviderStatusService>(std::make_shared<CurlProviderStatusTransport>());
     popoverContent = std::make_unique<MenuBarPopoverContent>(MenuBarContentView::Sources{
         .store = store,
         .prefs = menuBar,
@@ -182,6 +184,7 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .dailySummary = &static_cast<DesktopNotificationCentre&>(*notifications).dailySummary(),
                 .usageDays = &UsageHistoryStore::shared(),
                 .statsSelection = statsSelection.get(),
+                .vendorStatus = vendorStatus.get(),
             },
     };
 }

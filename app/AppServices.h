@@ -44,6 +44,7 @@ class MenuBarPreferences;
 class ProviderSortPreferenceStore;
 class ProviderStore;
 class StatsSelectionModel;
+class ProviderStatusService;
 struct EntryOptions;
 
 class AppServices {
@@ -108,6 +109,7 @@ public:
     std::unique_ptr<ComputerNameCache> computerName;
     // The statistics granularity and ranges, one for every detail sheet.
     std::unique_ptr<StatsSelectionModel> statsSelection;
+    std::unique_ptr<ProviderStatusService> vendorStatus;
 
     MainWindowServices mainWindowServices(UpdaterController* updater);
     BackgroundPublisherDelegate::Services backgroundServices();

@@ -1008,8 +1008,16 @@
             <translation>(cena nieustawiona)</translation>
         </message>
         <message>
+            <source>1 · Subscription usage</source>
+            <translation>1 · Użycie subskrypcji</translation>
+        </message>
+        <message>
             <source>2 · Credits &amp; reset wallet</source>
             <translation>2 · Środki i zapasowe resety</translation>
+        </message>
+        <message>
+            <source>3 · API spend</source>
+            <translation>3 · Wydatki na API</translation>
         </message>
         <message>
             <source>API spend</source>
@@ -1116,6 +1124,10 @@
             <translation>Brak połączonych kont API.</translation>
         </message>
         <message>
+            <source>No API keys stored yet. APIs in this list won't show usage until you connect them in Providers.</source>
+            <translation>Nie zapisano jeszcze kluczy API. Interfejsy z tej listy nie pokażą użycia, dopóki nie połączysz ich w Dostawcach.</translation>
+        </message>
+        <message>
             <source>No extra usage or banked resets reported.</source>
             <translation>Nie zgłoszono dodatkowego użycia ani zapasowych resetów.</translation>
         </message>
@@ -1132,12 +1144,20 @@
             <translation>Brak połączonych subskrypcji.</translation>
         </message>
         <message>
+            <source>No subscriptions enabled — add or enable in the Providers tab.</source>
+            <translation>Brak włączonych subskrypcji — dodaj lub włącz je na karcie Dostawcy.</translation>
+        </message>
+        <message>
             <source>No usage windows reported yet.</source>
             <translation>Nie zgłoszono jeszcze okien użycia.</translation>
         </message>
         <message>
             <source>Not now</source>
             <translation>Nie teraz</translation>
+        </message>
+        <message>
+            <source>Numbers may be stale</source>
+            <translation>Dane mogą być nieaktualne</translation>
         </message>
         <message>
             <source>Open read-only details for %1</source>
@@ -1160,8 +1180,20 @@
             <translation>Wklej ciasteczko (30 s)</translation>
         </message>
         <message>
+            <source>Paste key</source>
+            <translation>Wklej klucz</translation>
+        </message>
+        <message>
             <source>Paste token (30s)</source>
             <translation>Wklej token (30 s)</translation>
+        </message>
+        <message>
+            <source>Pay-as-you-go usage via official Costs/Usage APIs. Requires an API key in the system keyring.</source>
+            <translation>Użycie płatne za zużycie z oficjalnych interfejsów kosztów i użycia. Wymaga klucza API w systemowym pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Real per-subscription limits appear once you connect the official endpoint (Claude.ai or OpenAI).</source>
+            <translation>Prawdziwe limity każdej subskrypcji pojawią się po połączeniu oficjalnego źródła (Claude.ai lub OpenAI).</translation>
         </message>
         <message>
             <source>Refresh provider usage</source>
@@ -1176,8 +1208,20 @@
             <translation>Resety nieznane</translation>
         </message>
         <message>
+            <source>Set price</source>
+            <translation>Ustaw cenę</translation>
+        </message>
+        <message>
+            <source>Set prices</source>
+            <translation>Ustaw ceny</translation>
+        </message>
+        <message>
             <source>Shows provider usage, history, and reset details</source>
             <translation>Pokazuje użycie dostawcy, historię i szczegóły resetów</translation>
+        </message>
+        <message>
+            <source>Sign in (browser)</source>
+            <translation>Zaloguj (przeglądarka)</translation>
         </message>
         <message>
             <source>Sort by</source>
@@ -1224,6 +1268,10 @@
             <translation>szacunek</translation>
         </message>
         <message>
+            <source>estimated · set price</source>
+            <translation>szacunkowo · ustaw cenę</translation>
+        </message>
+        <message>
             <source>extra</source>
             <translation>dodatkowe</translation>
         </message>
@@ -1232,12 +1280,24 @@
             <translation>nie włączono</translation>
         </message>
         <message>
+            <source>subscription</source>
+            <translation>subskrypcja</translation>
+        </message>
+        <message>
+            <source>this month</source>
+            <translation>w tym miesiącu</translation>
+        </message>
+        <message>
             <source>waiting for first refresh</source>
             <translation>czekam na pierwsze odświeżenie</translation>
         </message>
         <message>
             <source>~%1 by month end</source>
             <translation>~%1 na koniec miesiąca</translation>
+        </message>
+        <message>
+            <source>≈ estimate</source>
+            <translation>≈ szacunek</translation>
         </message>
     </context>
     <context>

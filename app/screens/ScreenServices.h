@@ -16,6 +16,7 @@ class MenuBarPreferences;
 class OverviewLayoutStore;
 class ProviderSortPreferenceStore;
 class PrivacyAuditLog;
+class ProviderStatusService;
 class ProviderStore;
 class RelayPublisher;
 class StandardRefresh;
@@ -49,6 +50,8 @@ struct ScreenServices {
     // The day store and the statistics selection the detail sheets share.
     UsageHistoryStore* usageDays = nullptr;
     StatsSelectionModel* statsSelection = nullptr;
+    // The vendors' status pages, fetched when a screen asks.
+    ProviderStatusService* vendorStatus = nullptr;
 };
 
 }  // namespace corvane

@@ -32,6 +32,11 @@
 #include "shared/privacy/PrivacyAuditLog.h"
 #include "app/screens/overview/OverviewSections.h"
 #include "app/screens/overview/OverviewTiles.h"
+#include "app/screens/providers/ClaudeCodeLocalCard.h"
+#include "app/screens/providers/KeySheets.h"
+#include "app/screens/providers/ProviderEditSheet.h"
+#include "shared/providers/ProviderStatusService.h"
+#include "shared/shell/KeychainVault.h"
 #include "app/screens/today/TodayView.h"
 #include "app/services/ShellServices.h"
 #include "platform/qt/kit/symbols.h"
@@ -95,7 +100,7 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
         QMetaObject::invokeMethod(this, &OverviewScreen::rebuild, Qt::QueuedConnection);
     });
     ticker_->setInterval(60'000);
-    connect(ticker_, &QTimer::timeout, this, [this] { model_->setNow(dateNow()); });
+    connect(ticker_, &QTimer::timeout, this, &OverviewScreen::tick);
     ticker_->start();
 
     // The day store's queue is read off the GUI thread.
@@ -118,6 +123,32 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
 }
 
 OverviewScreen::~OverviewScreen() = default;
+
+void OverviewScreen::tick() {
+    const Date now = dateNow();
+    if (services_.vendorStatus) services_.vendorStatus->refreshIfNeeded(now);
+    model_->setNow(now);
+}
+
+void OverviewScreen::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    if (services_.vendorStatus) services_.vendorStatus->refreshIfNeeded(dateNow());
+    probeKeys();
+}
+
+// The key rows read "stored" from this map; a later probe wins over an older one.
+void OverviewScreen::probeKeys() {
+    if (!services_.readSecret) return;
+    const int epoch = ++probeEpoch_;
+    QPointer<OverviewScreen> self(this);
+    provider_connection::probeOffMain(provider_connection::probeAccounts(model_->store().providers()),
+                                      services_.readSecret, [self, epoch](provider_connection::Presence presence) {
+                                          if (!self || epoch != self->probeEpoch_) return;
+                                          if (presence.accounts == self->keyPresence_) return;
+                                          self->keyPresence_ = std::move(presence.accounts);
+                                          self->rebuild();
+                                      });
+}
 
 void OverviewScreen::setEditingLayout(bool editing) {
     editing_ = editing;
@@ -164,7 +195,9 @@ void OverviewScreen::rebuild() {
         today, {TodaySectionID::recentlyChanged, TodaySectionID::quotaWallet, TodaySectionID::spendThisMonth}, false,
         redacted, select);
     second->setObjectName(QStringLiteral("overview-today-second"));
-    // The local coding-assistant card goes between the two views once it exists.
+    // The local coding-assistant card is made once and moves to each new content.
+    if (!localCard_ && services_.makeLocalCard) localCard_ = services_.makeLocalCard();
+    if (localCard_) v->addWidget(localCard_);
     v->addWidget(second);
     v->addWidget(grid());
     v->addSpacing(8);
@@ -350,6 +383,13 @@ QWidget* OverviewScreen::emptyState() {
 
 QWidget* OverviewScreen::sectionView(OverviewSection section) {
     const OpenProvider open = services_.openDetail;
+    const OverviewSectionActions actions{.open = open,
+                                         .connect = services_.openConnectSheet,
+                                         .status = services_.vendorStatus,
+                                         .editPrice = services_.editPrice,
+                                         .keyPresence = &keyPresence_,
+                                         .signInForKey = services_.signInForKey,
+                                         .pasteKey = services_.pasteKey};
     auto inCard = [](QWidget* content, const char* name) {
         auto* card = new CardChrome;
         card->setObjectName(QString::fromLatin1(name));
@@ -358,7 +398,8 @@ QWidget* OverviewScreen::sectionView(OverviewSection section) {
     };
     switch (section) {
         case OverviewSection::subscriptionUsage:
-            return inCard(makeSubscriptionSection(*model_, services_.hourlyUsage, open, services_.openConnectSheet), "overview-section-subscriptionUsage");
+            return inCard(makeSubscriptionSection(*model_, services_.hourlyUsage, actions),
+                          "overview-section-subscriptionUsage");
         case OverviewSection::monthToDate: {
             auto* pair = new QWidget;
             pair->setObjectName(QStringLiteral("overview-section-monthToDate"));
@@ -383,7 +424,7 @@ QWidget* OverviewScreen::sectionView(OverviewSection section) {
         case OverviewSection::extraCredits:
             return inCard(makeExtraCreditsSection(*model_), "overview-section-extraCredits");
         case OverviewSection::apiSpend:
-            return inCard(makeApiSpendSection(*model_, open), "overview-section-apiSpend");
+            return inCard(makeApiSpendSection(*model_, actions), "overview-section-apiSpend");
     }
     return new QWidget;
 }
@@ -532,6 +573,33 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                 }
                 sheet->exec();
             },
+        .vendorStatus = s.vendorStatus,
+        .editPrice =
+            [store = s.store, parent](const Provider* p) {
+                if (!p) return;
+                ProviderEditSheet sheet(*store, *p, false, parent ? parent->window() : nullptr);
+                sheet.exec();
+            },
+        .signInForKey =
+            [store = s.store, refresh = s.refresh, audit = s.privacyAudit, parent](const Provider& p) {
+                if (!refresh) return;
+                std::shared_ptr<ConnectionAuditRecorder> recorder(std::shared_ptr<void>(), audit);
+                const ConnectSheetServices common = standardConnectSheetServices(*store, *refresh, recorder);
+                ConnectApiKeyGuidedSheet sheet(provider_connection::route(p).apiSlug, standardKeySheetServices(common),
+                                               common.clipboard, CorvaneStorageContext::current().standardDefaults(),
+                                               parent ? parent->window() : nullptr);
+                sheet.exec();
+            },
+        .pasteKey =
+            [store = s.store, refresh = s.refresh, audit = s.privacyAudit, parent](const Provider& p) {
+                if (!refresh) return;
+                std::shared_ptr<ConnectionAuditRecorder> recorder(std::shared_ptr<void>(), audit);
+                const ConnectSheetServices common = standardConnectSheetServices(*store, *refresh, recorder);
+                PasteKeySheet sheet(p, standardKeySheetServices(common), parent ? parent->window() : nullptr);
+                sheet.exec();
+            },
+        .readSecret = [](const std::string& key) { return KeychainVault::read(key); },
+        .makeLocalCard = [] { return new ClaudeCodeLocalCard; },
         .checksAutostartPrompt = true,
         .enableAutostart = {},
         .version = QCoreApplication::applicationVersion(),

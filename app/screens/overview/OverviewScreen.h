@@ -5,12 +5,17 @@
 
 #include <QScrollArea>
 
+#include <QPointer>
+
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "app/screens/ScreenServices.h"
 #include "shared/overview/OverviewConnectorPresentation.h"
 #include "shared/overview/OverviewViewModel.h"
+#include "shared/providers/ProviderConnectionRouting.h"
 #include "shared/surfaces/WindowDisplayCatalog.h"
 
 class QGridLayout;
@@ -21,6 +26,7 @@ class QWidget;
 namespace corvane {
 
 class HourlyUsageStore;
+class ProviderStatusService;
 class StandardRefresh;
 
 class OverviewScreen : public QScrollArea {
@@ -37,6 +43,16 @@ public:
         std::function<void(const Provider&)> openDetail;
         // Presents the connection or paste sheet of an issue row or connect prompt.
         std::function<void(OverviewConnectAction)> openConnectSheet;
+        // Asked on every tick and when shown; none: no status marks.
+        ProviderStatusService* vendorStatus = nullptr;
+        // The price editor; the API key sheets (guided sign-in, paste).
+        std::function<void(const Provider*)> editPrice;
+        std::function<void(const Provider&)> signInForKey;
+        std::function<void(const Provider&)> pasteKey;
+        // Reads a keychain account for the presence probe when shown.
+        provider_connection::SecretReader readSecret;
+        // The local coding-assistant card, made once; none: no card.
+        std::function<QWidget*()> makeLocalCard;
         // Whether the start-at-login offer may appear (never under a test host).
         bool checksAutostartPrompt = false;
         // Where the autostart entry goes; none: the XDG default.
@@ -56,6 +72,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     QWidget* header();
@@ -66,6 +83,8 @@ private:
     QWidget* footer();
     void openCustomize();
     void openProviderByKey(const std::string& key);
+    void tick();
+    void probeKeys();
 
     Services services_;
     std::unique_ptr<OverviewViewModel> model_;
@@ -77,6 +96,9 @@ private:
     int columns_ = 1;
     std::vector<WindowDisplayCatalogEntry> reconciledCatalog_;
     bool reconciledOnce_ = false;
+    std::map<std::string, bool> keyPresence_;
+    int probeEpoch_ = 0;
+    QPointer<QWidget> localCard_;
 };
 
 QWidget* makeOverviewScreen(const ScreenServices& services, QWidget* parent);

@@ -1,6 +1,9 @@
 #include "app/screens/overview/OverviewSections.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFrame>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -10,6 +13,7 @@
 #include <cmath>
 
 #include "app/menubar/MenuBarContentView.h"
+#include "app/screens/providers/ProviderStatusIncidentView.h"
 #include "app/screens/overview/OverviewTiles.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/kit/WidgetTexts.h"
@@ -17,6 +21,8 @@
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/overview/OverviewExtraCredits.h"
+#include "shared/overview/OverviewLayout.h"
+#include "shared/overview/OverviewSpendTexts.h"
 #include "shared/overview/OverviewViewModel.h"
 #include "shared/store/ProviderStore.h"
 
@@ -80,6 +86,29 @@ QWidget* stripeHeader(const Provider& p, QWidget* trailing) {
     h->addWidget(label(q(p.displayName), TS::body, QFont::DemiBold, {KitColor::primary, 1}), 1);
     if (trailing) h->addWidget(trailing);
     return w;
+}
+
+// The vendor incident marks for a section's providers, unless the status tile is hidden.
+QWidget* statusMarks(OverviewViewModel& model, ProviderStatusService* status,
+                     const std::vector<const Provider*>& providers) {
+    if (!status || !model.layout().isTileVisible(OverviewTile::status)) return nullptr;
+    auto* view = new ProviderStatusIncidentView(*status, OverviewSpendTexts::statusFeeds(providers));
+    view->setObjectName(QStringLiteral("overview-vendor-status"));
+    return view;
+}
+
+QPushButton* linkButton(const QString& title, TS style, const char* objectName) {
+    auto* b = new QPushButton(title);
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setAccessibleName(title);
+    b->setObjectName(QString::fromLatin1(objectName));
+    b->setFont(today_kit::font(style, QFont::DemiBold, b->font()));
+    QPalette pal = b->palette();
+    pal.setColor(QPalette::ButtonText, kit::color(KitColor::accent, pal));
+    b->setPalette(pal);
+    b->setStyleSheet(QStringLiteral("QPushButton { border: none; padding: 0; text-align: right; }"));
+    return b;
 }
 
 KitTint paceTint(const WindowPace::Result& pace) {
@@ -187,35 +216,73 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     return card;
 }
 
-QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*history*/, const OpenProvider& open,
-                                 const OpenConnectSheet& connect) {
+QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*history*/,
+                                 const OverviewSectionActions& acts) {
+    const OpenProvider& open = acts.open;
+    const OpenConnectSheet& connect = acts.connect;
     auto* body = new QWidget;
     auto* v = column(body, 10);
     auto* head = new QWidget;
     auto* h = row(head, 8);
-    h->addWidget(label(tr("Subscription usage"), TS::body, QFont::DemiBold, {KitColor::primary, 1}), 1);
+    h->addWidget(new today_kit::SymbolView("person.crop.circle.badge.checkmark", TS::body, {KitColor::accent, 1}));
+    h->addWidget(label(tr("1 \u00b7 Subscription usage"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     const bool hideMoney = model.privacy().hideMoney;
     std::vector<const Provider*> subs;
     for (const auto& p : model.orderedProviders())
         if (p.enabled && p.kind == ProviderKind::subscription) subs.push_back(&p);
-    if (!hideMoney) {
-        const double total = ProviderStore::subscriptionMonthlySpend(model.orderedProviders(), model.displayCurrency());
-        if (total > 0)
-            h->addWidget(label(QStringLiteral("\u2248 ") + q(CurrencyFX::format(total, model.displayCurrency(), 2)) +
-                                   tr(" / mo"),
-                               TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
+    if (auto* marks = statusMarks(model, acts.status, subs)) h->addWidget(marks);
+    h->addStretch(1);
+    if (const auto summary =
+            OverviewSpendTexts::subscriptionSpendSummary(model.orderedProviders(), hideMoney, model.displayCurrency())) {
+        const auto editPrice = [&model, edit = acts.editPrice] {
+            if (edit) edit(OverviewSpendTexts::firstProviderNeedingPrice(model.orderedProviders()));
+        };
+        if (summary->setPricesOnly) {
+            auto* b = linkButton(tr("Set prices"), TS::subheadline, "overview-set-prices");
+            QObject::connect(b, &QPushButton::clicked, b, editPrice);
+            h->addWidget(b);
+        } else {
+            auto* spend = new QWidget;
+            auto* sv = column(spend, 1);
+            auto* total = label(summary->total, TS::subheadline, QFont::DemiBold, {KitColor::primary, 1});
+            total->setObjectName(QStringLiteral("overview-subscription-total"));
+            sv->addWidget(total, 0, Qt::AlignRight);
+            if (summary->showsEstimateButton) {
+                auto* b = linkButton(tr("estimated \u00b7 set price"), TS::caption2, "overview-estimated-set-price");
+                QObject::connect(b, &QPushButton::clicked, b, editPrice);
+                sv->addWidget(b, 0, Qt::AlignRight);
+            }
+            h->addWidget(spend);
+        }
     }
     v->addWidget(head);
-    v->addWidget(label(tr("Live limits come from each provider's own usage data."), TS::caption, QFont::Normal,
-                       {KitColor::secondary, 1}, true));
+    v->addWidget(label(tr("Real per-subscription limits appear once you connect the official endpoint (Claude.ai or "
+                          "OpenAI)."),
+                       TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     if (subs.empty())
-        v->addWidget(label(tr("No subscriptions connected."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+        v->addWidget(label(tr("No subscriptions enabled \u2014 add or enable in the Providers tab."), TS::caption,
+                           QFont::Normal, {KitColor::secondary, 1}));
     for (const Provider* p : subs) {
         auto* card = providerCard(*p, open);
         auto* inner = new QWidget;
         inner->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* iv = column(inner, 8);
-        iv->addWidget(stripeHeader(*p, nullptr));
+        QWidget* price = nullptr;
+        if (hideMoney)
+            price = label(tr("subscription"), TS::subheadline, QFont::Normal, {KitColor::secondary, 1});
+        else if (p->monthlyPriceSource == MonthlyPriceSource::unknown)
+            price = overview_kit::statusPill(tr("Set price"), StatusPillTone::orange);
+        else {
+            price = new QWidget;
+            auto* ph = row(price, 5);
+            ph->addWidget(label(q(CurrencyFX::format(p->monthlyPriceInDisplayCurrency(model.displayCurrency()),
+                                                     model.displayCurrency(), 0)) +
+                                    tr(" / mo"),
+                                TS::subheadline, QFont::Normal, {KitColor::secondary, 1}));
+            if (p->monthlyPriceSource == MonthlyPriceSource::catalogEstimate)
+                ph->addWidget(label(tr("\u2248 estimate"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
+        }
+        iv->addWidget(stripeHeader(*p, price));
         // Buttons inside a card that is itself clickable: the card's body lets clicks
         // through, so the buttons sit outside it in their own row.
         auto buttonRow = [&connect](const std::vector<OverviewConnectButton>& buttons) {
@@ -252,6 +319,17 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             ih->addWidget(texts, 1);
             iv->addWidget(issueBox);
             actions = issue->buttons;
+        }
+        if (OverviewSpendTexts::isSubscriptionStale(*p, model.orderedProviders(), model.now(),
+                                                    model.store().refreshIntervalMin())) {
+            auto* stale = new QWidget;
+            stale->setObjectName(QStringLiteral("overview-stale-warning"));
+            auto* sh = row(stale, 6);
+            sh->addWidget(new today_kit::SymbolView("clock.badge.exclamationmark", TS::caption2, {KitColor::systemOrange, 1}));
+            sh->addWidget(label(tr("Numbers may be stale"), TS::caption2, QFont::DemiBold, {KitColor::systemOrange, 1}));
+            sh->addWidget(overview_kit::statusPill(tr("Stale"), StatusPillTone::orange));
+            sh->addStretch();
+            iv->addWidget(stale);
         }
         const auto caps = p->multiWindowLimits();
         if (caps.empty() && !p->claudeAiUsageError && !p->chatgptUsageError) {
@@ -298,7 +376,13 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             if (r.waitingForFirstRefresh)
                 iv->addWidget(label(tr("waiting for first refresh"), TS::caption2, QFont::Normal,
                                     {KitColor::secondary, 1}));
-            if (r.note) iv->addWidget(label(*r.note, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
+            if (r.note && !OverviewSpendTexts::isSampleDataNote(r.note->toStdString()))
+                iv->addWidget(label(*r.note, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
+        }
+        if (const auto sample = OverviewSpendTexts::sampleDataNote(*p)) {
+            auto* note = label(*sample, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true);
+            note->setObjectName(QStringLiteral("overview-sample-data-note"));
+            iv->addWidget(note);
         }
         card->setContent(inner);
         v->addWidget(card);
@@ -360,35 +444,112 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model) {
     return body;
 }
 
-QWidget* makeApiSpendSection(OverviewViewModel& model, const OpenProvider& open) {
+QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActions& acts) {
     auto* body = new QWidget;
     auto* v = column(body, 10);
-    v->addWidget(label(tr("API spend"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    std::vector<const Provider*> apis;
+    for (const auto& p : model.orderedProviders())
+        if (p.enabled && p.kind == ProviderKind::api) apis.push_back(&p);
+    auto* head = new QWidget;
+    auto* h = row(head, 8);
+    h->addWidget(new today_kit::SymbolView("key", TS::body, {KitColor::accentSecondary, 1}));
+    h->addWidget(label(tr("3 \u00b7 API spend"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    if (auto* marks = statusMarks(model, acts.status, apis)) h->addWidget(marks);
+    h->addStretch(1);
+    v->addWidget(head);
+    v->addWidget(label(tr("Pay-as-you-go usage via official Costs/Usage APIs. Requires an API key in the system "
+                          "keyring."),
+                       TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
+    if (apis.empty()) {
+        v->addWidget(label(QStringLiteral("No APIs enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+        return body;
+    }
+    if (OverviewSpendTexts::showsNoKeysNotice(apis)) {
+        auto* notice = new QFrame;
+        notice->setObjectName(QStringLiteral("overview-no-api-keys"));
+        QColor yellow(0xff, 0xcc, 0x00);
+        yellow.setAlphaF(0.15);
+        notice->setStyleSheet(QStringLiteral("QFrame#overview-no-api-keys { background: %1; border-radius: 8px; }")
+                                  .arg(yellow.name(QColor::HexArgb)));
+        auto* nh = new QHBoxLayout(notice);
+        nh->setContentsMargins(10, 10, 10, 10);
+        nh->setSpacing(8);
+        nh->addWidget(new today_kit::SymbolView("key.slash", TS::caption, {KitColor::systemOrange, 1}));
+        nh->addWidget(label(tr("No API keys stored yet. APIs in this list won't show usage until you connect them in "
+                               "Providers."),
+                            TS::caption, QFont::Normal, {KitColor::primary, 1}, true),
+                      1);
+        v->addWidget(notice);
+    }
+    static const std::map<std::string, bool> noPresence;
+    const auto& presence = acts.keyPresence ? *acts.keyPresence : noPresence;
     const bool hideMoney = model.privacy().hideMoney;
-    int shown = 0;
-    for (const auto& p : model.orderedProviders()) {
-        if (!p.enabled || p.kind != ProviderKind::api) continue;
-        ++shown;
-        auto* card = providerCard(p, open);
+    for (const Provider* pp : apis) {
+        const Provider& p = *pp;
+        auto* card = providerCard(p, acts.open);
         auto* inner = new QWidget;
         inner->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* iv = column(inner, 6);
-        QWidget* amount = nullptr;
-        if (p.apiSpendMTD)
-            amount = label(hideMoney ? QStringLiteral("\u2014")
-                                     : q(CurrencyFX::format(CurrencyFX::convert(*p.apiSpendMTD, "USD", model.displayCurrency()),
-                                                            model.displayCurrency(), 2)),
-                           TS::subheadline, QFont::DemiBold, {KitColor::primary, 1});
-        iv->addWidget(stripeHeader(p, amount));
-        if (p.apiSpendError)
-            iv->addWidget(label(q(*p.apiSpendError), TS::caption, QFont::Normal, {KitColor::systemOrange, 1}, true));
-        else if (!p.apiSpendMTD)
-            iv->addWidget(label(tr("No spend reported yet."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+        auto* ih = row(inner, 8);
+        auto* left = new QWidget;
+        auto* lv = column(left, 2);
+        lv->addWidget(stripeHeader(p, nullptr));
+        if (p.apiSpendError) {
+            auto* err = label(OverviewSpendTexts::apiSpendErrorText(*p.apiSpendError), TS::caption2, QFont::Normal,
+                              {KitColor::systemRed, 1}, true);
+            err->setObjectName(QStringLiteral("overview-api-error"));
+            lv->addWidget(err);
+        } else if (p.apiSpendFetchedAt) {
+            const QDateTime at = QDateTime::fromMSecsSinceEpoch(p.apiSpendFetchedAt->time_since_epoch().count());
+            lv->addWidget(label(QStringLiteral("fetched ") + QLocale().toString(at.toLocalTime().time(), QLocale::ShortFormat),
+                                TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
+        }
+        ih->addWidget(left, 1);
+        auto* right = new QWidget;
+        QVBoxLayout* rv = nullptr;
+        if (p.apiSpendMTD) {
+            rv = column(right, 0);
+            auto* amount = label(hideMoney ? QStringLiteral("\u2014")
+                                           : q(CurrencyFX::format(CurrencyFX::convert(*p.apiSpendMTD, "USD",
+                                                                                      model.displayCurrency()),
+                                                                  model.displayCurrency(), 2)),
+                                 TS::subheadline, QFont::DemiBold, {KitColor::primary, 1});
+            amount->setObjectName(QStringLiteral("overview-api-amount"));
+            rv->addWidget(amount, 0, Qt::AlignRight);
+            rv->addWidget(label(tr("this month"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}), 0,
+                          Qt::AlignRight);
+        } else {
+            rv = column(right, 6);
+            auto* status = label(OverviewSpendTexts::apiKeyStatusText(p, presence), TS::caption2, QFont::Normal,
+                                 {KitColor::secondary, 1}, true);
+            status->setObjectName(QStringLiteral("overview-api-key-status"));
+            rv->addWidget(status, 0, Qt::AlignRight);
+        }
+        ih->addWidget(right, 1);
         card->setContent(inner);
         v->addWidget(card);
+        // The key buttons sit outside the card, which is one click target.
+        if (!p.apiSpendMTD && OverviewSpendTexts::showsKeyButtons(p, presence)) {
+            auto* w = new QWidget;
+            auto* bh = row(w, 8);
+            bh->addStretch();
+            auto* signIn = new QPushButton(tr("Sign in (browser)"));
+            signIn->setObjectName(QStringLiteral("overview-api-sign-in"));
+            signIn->setAccessibleName(signIn->text());
+            signIn->setDefault(true);
+            auto* paste = new QPushButton(tr("Paste key"));
+            paste->setObjectName(QStringLiteral("overview-api-paste-key"));
+            paste->setAccessibleName(paste->text());
+            QObject::connect(signIn, &QPushButton::clicked, signIn, [f = acts.signInForKey, p] {
+                if (f) f(p);
+            });
+            QObject::connect(paste, &QPushButton::clicked, paste, [f = acts.pasteKey, p] {
+                if (f) f(p);
+            });
+            bh->addWidget(signIn);
+            bh->addWidget(paste);
+            v->addWidget(w);
+        }
     }
-    if (shown == 0)
-        v->addWidget(label(tr("No API accounts connected."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
     return body;
 }
 

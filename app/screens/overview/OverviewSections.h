@@ -5,7 +5,9 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "shared/kit/Bento.h"
 #include "shared/model/Provider.h"
@@ -15,6 +17,7 @@ namespace corvane {
 
 class HourlyUsageStore;
 class OverviewViewModel;
+class ProviderStatusService;
 
 using OpenProvider = std::function<void(const Provider&)>;
 using OpenConnectSheet = std::function<void(OverviewConnectAction)>;
@@ -24,9 +27,23 @@ std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provi
 
 // Empty (null) without a usable window.
 QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, const OpenProvider& open);
-QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* history, const OpenProvider& open,
-                                 const OpenConnectSheet& connect);
+// What the subscription and API sections reach beyond the view model; every
+// part may be absent (no status marks, buttons that do nothing).
+struct OverviewSectionActions {
+    OpenProvider open;
+    OpenConnectSheet connect;
+    ProviderStatusService* status = nullptr;
+    // The price editor for a provider (none: no subscription needs a price).
+    std::function<void(const Provider*)> editPrice;
+    // Keychain account -> stored and not empty.
+    const std::map<std::string, bool>* keyPresence = nullptr;
+    std::function<void(const Provider&)> signInForKey;
+    std::function<void(const Provider&)> pasteKey;
+};
+
+QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* history,
+                                 const OverviewSectionActions& actions);
 QWidget* makeExtraCreditsSection(OverviewViewModel& model);
-QWidget* makeApiSpendSection(OverviewViewModel& model, const OpenProvider& open);
+QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActions& actions);
 
 }  // namespace corvane

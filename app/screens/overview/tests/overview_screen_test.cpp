@@ -6,6 +6,8 @@
 #include "app/screens/overview/OverviewTiles.h"
 #include "app/screens/today/TodayView.h"
 #include "app/Autostart.h"
+#include "app/screens/providers/ProviderStatusIncidentView.h"
+#include "shared/providers/ProviderStatusService.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/overview/ComputerNameCache.h"
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 
@@ -83,7 +86,8 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    std::unique_ptr<OverviewScreen> makeScreen(bool autostart = false) {
+    std::unique_ptr<OverviewScreen> makeScreen(bool autostart = false,
+                                               const std::function<void(OverviewScreen::Services&)>& adjust = {}) {
         OverviewScreen::Services s{
             .model = {*store_, *layout_, *sort_, *menuBar_, names_.get(), standard(),
                       [](std::string_view n) { return "Corvane \u00b7 " + std::string(n); }},
@@ -96,6 +100,7 @@ protected:
             .enableAutostart = [this] { return autostartSucceeds_; },
             .version = {},
         };
+        if (adjust) adjust(s);
         auto screen = std::make_unique<OverviewScreen>(std::move(s), at(0));
         screen->resize(1180, 820);
         screen->show();
@@ -289,6 +294,100 @@ TEST_F(OverviewScreenTest, IssueRowButtonsOpenTheirSheets) {
     EXPECT_EQ(sheets_, std::vector<OverviewConnectAction>{OverviewConnectAction::pasteClaudeAi});
 }
 
+// Answers every status document at once with the same indicator.
+class CannedStatus final : public ProviderStatusTransport {
+public:
+    void fetch(const std::string& url, std::function<void(Result)> done) override {
+        urls.push_back(url);
+        done({std::string(R"({"status":{"indicator":"minor","description":"Partial outage"}})"), {}});
+    }
+    std::vector<std::string> urls;
+};
+
+Provider apiAccount(std::string slug, std::string name, std::optional<std::string> error) {
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.displayName = std::move(name);
+    init.slug = slug;
+    init.vaultKey = slug + "_key";
+    init.apiSpendError = std::move(error);
+    return Provider(init);
+}
+
+TEST_F(OverviewScreenTest, VendorStatusMarksPriceButtonsAndApiRows) {
+    store_->setPrivacy(PrivacyMode{});  // an earlier case may have hidden costs
+    Provider unpriced = claude();
+    unpriced.monthlyPriceSource = MonthlyPriceSource::unknown;
+    unpriced.monthlyPriceUSD = 0;
+    store_->setProviders({unpriced, apiAccount("anthropic-api", "Anthropic API", "HTTP 401 from costs"),
+                          apiAccount("openai-api", "OpenAI API", std::nullopt)});
+    auto transport = std::make_shared<CannedStatus>();
+    ProviderStatusService status(transport, [](ProviderStatusFeed f) { return "https://127.0.0.1/" + provider_status::rawValue(f); });
+    std::vector<std::string> prices, signIns, pastes;
+    int localCards = 0;
+    auto screen = makeScreen(false, [&](OverviewScreen::Services& s) {
+        s.vendorStatus = &status;
+        s.editPrice = [&](const Provider* p) { prices.push_back(p ? p->slug : "none"); };
+        s.signInForKey = [&](const Provider& p) { signIns.push_back(p.slug); };
+        s.pasteKey = [&](const Provider& p) { pastes.push_back(p.slug); };
+        s.readSecret = [](const std::string& account) -> std::optional<std::string> {
+            if (account == "openai_api_key") return std::string("sk-test");
+            return std::nullopt;
+        };
+        s.makeLocalCard = [&] {
+            ++localCards;
+            auto* w = new QWidget;
+            w->setObjectName(QStringLiteral("overview-local-card"));
+            return w;
+        };
+    });
+    // Shown: both feeds fetched once, an incident mark beside each section heading.
+    EXPECT_EQ(transport->urls.size(), 2u);
+    settle();
+    const auto marks = screen->widget()->findChildren<ProviderStatusIncidentView*>("overview-vendor-status");
+    ASSERT_EQ(marks.size(), 2);
+    EXPECT_EQ(marks[0]->marks().size(), 1u);  // Claude: anthropic
+    EXPECT_EQ(marks[1]->marks().size(), 2u);  // anthropic-api and openai-api
+
+    // The keyring probe runs off the GUI thread; the fallback account marks the OpenAI key stored.
+    for (int i = 0; i < 2000 && texts(screen->widget()).filter("API key in Keychain").isEmpty(); ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    const auto api = texts(find<QWidget>(*screen, "overview-section-apiSpend"));
+    EXPECT_TRUE(api.contains("Session, token, or key expired — reconnect from Providers."));
+    EXPECT_TRUE(api.contains("API key in Keychain. Press Refresh to update."));
+    EXPECT_TRUE(api.filter("No API keys stored yet").isEmpty());  // one account has an error
+    const auto signInButtons = screen->widget()->findChildren<QPushButton*>("overview-api-sign-in");
+    ASSERT_EQ(signInButtons.size(), 1);  // the OpenAI key is stored: no buttons for it
+    signInButtons.front()->click();
+    screen->widget()->findChildren<QPushButton*>("overview-api-paste-key").front()->click();
+    EXPECT_EQ(signIns, std::vector<std::string>{"anthropic-api"});
+    EXPECT_EQ(pastes, std::vector<std::string>{"anthropic-api"});
+
+    auto* setPrices = find<QPushButton>(*screen, "overview-set-prices");
+    ASSERT_NE(setPrices, nullptr) << texts(find<QWidget>(*screen, "overview-section-subscriptionUsage")).join("|").toStdString();
+    setPrices->click();
+    EXPECT_EQ(prices, std::vector<std::string>{"claude-subscription"});
+
+    // The local card is made once and survives redraws.
+    ASSERT_NE(find<QWidget>(*screen, "overview-local-card"), nullptr);
+    screen->rebuild();
+    EXPECT_NE(find<QWidget>(*screen, "overview-local-card"), nullptr);
+    EXPECT_EQ(localCards, 1);
+
+    // The status tile hidden: no marks; costs hidden: no price buttons.
+    layout_->setTileVisible(false, OverviewTile::status);
+    auto privacy = store_->privacy();
+    privacy.hideCosts = true;
+    store_->setPrivacy(privacy);
+    settle();
+    screen->rebuild();
+    EXPECT_TRUE(screen->widget()->findChildren<ProviderStatusIncidentView*>().isEmpty());
+    EXPECT_EQ(find<QPushButton>(*screen, "overview-set-prices"), nullptr);
+    EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-section-subscriptionUsage")).contains("subscription"));
+}
+
 // Saves what a person sees when CORVANE_OVERVIEW_SHOT names a file prefix.
 TEST_F(OverviewScreenTest, Screenshots) {
     const QString prefix = qEnvironmentVariable("CORVANE_OVERVIEW_SHOT");
@@ -299,11 +398,14 @@ TEST_F(OverviewScreenTest, Screenshots) {
     codex.chatgptUsageError = "Token expired (401)";
     Provider withExtra = claude();
     withExtra.extraUsage = ExtraUsageState(true, 50, 31.5, at(-60));
-    store_->setProviders({withExtra, codex, openai()});
+    store_->setProviders({withExtra, codex, openai(), apiAccount("anthropic-api", "Anthropic API", "HTTP 401 from costs")});
     store_->setMonthlyBudgetUSD(200);
     store_->setBudgetMonitoringEnabled(true);
     store_->setLastRefreshedAt(at(-120));
-    auto screen = makeScreen();
+    ProviderStatusService status(std::make_shared<CannedStatus>(),
+                                 [](ProviderStatusFeed f) { return "https://127.0.0.1/" + provider_status::rawValue(f); });
+    auto screen = makeScreen(false, [&](OverviewScreen::Services& s) { s.vendorStatus = &status; });
+    settle();
     screen->grab().save(prefix + "-1180x820.png");
     screen->widget()->grab().save(prefix + "-full.png");
     screen->setEditingLayout(true);

@@ -1,0 +1,140 @@
+// The subscription header's feeds and price buttons, the stale rule and the
+// API account texts.
+#include "shared/overview/OverviewSpendTexts.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+namespace T = OverviewSpendTexts;
+
+Provider make(ProviderInit init) { return Provider(std::move(init)); }
+
+Provider subscription(std::string slug, std::optional<double> price, MonthlyPriceSource source) {
+    ProviderInit i;
+    i.slug = std::move(slug);
+    i.displayName = i.slug;
+    i.monthlyPriceUSD = price;
+    i.monthlyPriceSource = source;
+    return make(i);
+}
+
+Provider api(std::string slug, std::optional<std::string> vault) {
+    ProviderInit i;
+    i.kind = ProviderKind::api;
+    i.slug = std::move(slug);
+    i.displayName = i.slug;
+    i.vaultKey = std::move(vault);
+    return make(i);
+}
+
+TEST(OverviewSpendTextsTest, StatusFeedsAreUniqueAndSorted) {
+    const auto codex = subscription("codex-subscription", 20, MonthlyPriceSource::fetched);
+    const auto anthropic = subscription("Anthropic-max", 20, MonthlyPriceSource::fetched);
+    const auto claude = subscription("claude-pro", 20, MonthlyPriceSource::fetched);
+    const auto gemini = subscription("gemini-advanced", 20, MonthlyPriceSource::fetched);
+    EXPECT_EQ(T::statusFeeds({&codex, &anthropic, &claude, &gemini}),
+              (std::vector{ProviderStatusFeed::anthropic, ProviderStatusFeed::openAI}));
+    EXPECT_TRUE(T::statusFeeds({&gemini}).empty());
+}
+
+TEST(OverviewSpendTextsTest, SpendSummaryAndPriceButtons) {
+    const std::vector unknown{subscription("claude-pro", std::nullopt, MonthlyPriceSource::unknown)};
+    EXPECT_FALSE(T::subscriptionSpendSummary(unknown, true, "USD"));
+    const auto onlyButton = T::subscriptionSpendSummary(unknown, false, "USD");
+    ASSERT_TRUE(onlyButton);
+    EXPECT_TRUE(onlyButton->setPricesOnly);
+    EXPECT_EQ(T::firstProviderNeedingPrice(unknown), &unknown[0]);
+
+    const std::vector estimated{subscription("claude-pro", 20, MonthlyPriceSource::fetched),
+                                subscription("codex-plus", 20, MonthlyPriceSource::catalogEstimate)};
+    const auto est = T::subscriptionSpendSummary(estimated, false, "USD");
+    ASSERT_TRUE(est);
+    EXPECT_FALSE(est->setPricesOnly);
+    EXPECT_EQ(est->total, QStringLiteral("\u2248 $40 / mo"));
+    EXPECT_TRUE(est->showsEstimateButton);
+    EXPECT_EQ(T::firstProviderNeedingPrice(estimated), &estimated[1]);
+
+    // A zero price never counts as confirmed, so a zero total with nothing to confirm has no subscription.
+    const std::vector<Provider> confirmed{api("openai-api", std::string("k"))};
+    const auto zero = T::subscriptionSpendSummary(confirmed, false, "USD");
+    ASSERT_TRUE(zero);
+    EXPECT_EQ(zero->total, QStringLiteral("$0 / mo"));
+    EXPECT_FALSE(zero->showsEstimateButton);
+    EXPECT_EQ(T::firstProviderNeedingPrice(confirmed), nullptr);
+}
+
+TEST(OverviewSpendTextsTest, StaleRuleNeedsClockAndOthersAhead) {
+    const Date ten = Date{} + 1'000'000h;
+    auto readAt = [](std::string slug, Date at) {
+        ProviderInit i;
+        i.slug = std::move(slug);
+        i.displayName = i.slug;
+        i.windowStates["5h"] = UsageState(1, at, Confidence::official);
+        return Provider(i);
+    };
+    const std::vector all{readAt("claude-pro", ten), readAt("codex-plus", ten + 40min)};
+    const Date at = ten + 45min;
+    EXPECT_TRUE(T::isSubscriptionStale(all[0], all, at, 5));    // T = 1800 s
+    EXPECT_FALSE(T::isSubscriptionStale(all[0], all, at, 15));  // T = 2700 s
+    EXPECT_FALSE(T::isSubscriptionStale(all[1], all, at, 5));   // the newest
+    const auto never = subscription("gemini", 20, MonthlyPriceSource::fetched);
+    EXPECT_FALSE(T::isSubscriptionStale(never, all, at, 5));
+    EXPECT_DOUBLE_EQ(T::staleThreshold(-3), 1800);
+}
+
+TEST(OverviewSpendTextsTest, SampleDataNoteMatchesTrimmedAnyCase) {
+    EXPECT_TRUE(T::isSampleDataNote(std::string("  Sample data \n")));
+    EXPECT_FALSE(T::isSampleDataNote(std::string("Sample data from plan")));
+    EXPECT_FALSE(T::isSampleDataNote(std::nullopt));
+}
+
+TEST(OverviewSpendTextsTest, ErrorWordingTable) {
+    const std::vector<std::pair<std::string, QString>> cases{
+        {"HTTP 401 Unauthorized", "Session, token, or key expired \u2014 reconnect from Providers."},
+        {"Auth Expired", "Session, token, or key expired \u2014 reconnect from Providers."},
+        {"got 403 after 429", "Key works but lacks the required billing scope."},
+        {"429 too many", "Provider is rate-limiting us \u2014 try again in a few minutes."},
+        {"provider unavailable", "Provider returned 5xx \u2014 try again later."},
+        {"Something Odd", "Something Odd"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(T::apiSpendErrorText(in), out) << in;
+}
+
+TEST(OverviewSpendTextsTest, KeyStatusAndButtons) {
+    const auto openai = api("openai-api", std::string("openai_admin_api_key"));
+    const std::map<std::string, bool> fallback{{"openai_api_key", true}};
+    EXPECT_EQ(T::apiKeyStatusText(openai, fallback), "API key in Keychain. Press Refresh to update.");
+    EXPECT_FALSE(T::showsKeyButtons(openai, fallback));
+    EXPECT_EQ(T::apiKeyStatusText(openai, {}),
+              "No API key stored \u2014 open Providers, pick this row and choose Sign in or Paste key.");
+    EXPECT_TRUE(T::showsKeyButtons(openai, {}));
+    // The fallback account serves the one slug only.
+    EXPECT_FALSE(T::hasStoredApiKey(api("mistral-api", std::string("mistral_api_key")), fallback));
+    EXPECT_EQ(T::apiKeyStatusText(api("x-api", std::nullopt), {}), "Provider has no Keychain slot defined.");
+
+    ProviderInit soon;
+    soon.kind = ProviderKind::api;
+    soon.slug = "soon-api";
+    soon.vaultKey = "soon_api_key";
+    soon.betaReason = ProviderBetaReason::noConnectorYet;
+    const Provider comingSoon(soon);
+    EXPECT_EQ(T::apiKeyStatusText(comingSoon, {}), "Connector coming soon \u2014 no usage data in this build.");
+    EXPECT_FALSE(T::showsKeyButtons(comingSoon, {}));
+}
+
+TEST(OverviewSpendTextsTest, NoKeysNoticeGoneWithOneError) {
+    const auto a = api("openai-api", std::string("k"));
+    auto init = ProviderInit{};
+    init.kind = ProviderKind::api;
+    init.slug = "anthropic-api";
+    init.apiSpendError = "401";
+    const Provider failing(init);
+    EXPECT_TRUE(T::showsNoKeysNotice({&a}));
+    EXPECT_FALSE(T::showsNoKeysNotice({&a, &failing}));
+}
+
+}  // namespace
+}  // namespace corvane
