@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -39,7 +40,7 @@ TEST(CustomWindowPickerSheet, EmptySingleAndOutdatedChoices) {
 TEST(CustomWindowPickerSheet, ActionsHandEveryChangeBack) {
     widgetTestApp();
     CustomWindowPickerSheet sheet({"B", "X"}, {option("C"), option("A"), option("B")}, nullptr,
-                                  [] { return std::vector<WindowOptionEntity>{}; });
+                                  [] { return std::vector<WindowOptionEntity>{option("C"), option("A"), option("B")}; });
     QSignalSpy changed(&sheet, &CustomWindowPickerSheet::selectionChanged);
     QTest::mouseClick(sheet.moveButton(1, true), Qt::LeftButton);
     EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"X", "B"}));
@@ -50,6 +51,16 @@ TEST(CustomWindowPickerSheet, ActionsHandEveryChangeBack) {
     EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"A", "C", "B"}));
     ASSERT_EQ(changed.count(), 4);
     EXPECT_EQ(changed.last().at(0).value<std::vector<std::string>>(), sheet.selectionKeys());
-    EXPECT_EQ(sheet.windowsList()->item(2)->checkState(), Qt::Checked);
+    EXPECT_TRUE(sheet.windowsList()->item(2)->data(Qt::UserRole + 2).toBool());
     EXPECT_EQ(sheet.windowsList()->item(2)->data(Qt::UserRole + 1).toInt(), 3);
+    sheet.toggle("X");  // offered by no option: listed through its fallback, marked outdated
+    EXPECT_EQ(sheet.selectedList()->count(), 4);
+    const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS");
+    if (!shots.isEmpty()) {
+        sheet.resize(420, 520);
+        QSignalSpy loaded(&sheet, &CustomWindowPickerSheet::optionsLoaded);
+        sheet.show();
+        ASSERT_TRUE(loaded.wait(5000));
+        sheet.grab().save(shots + QStringLiteral("/picker-sheet.png"));
+    }
 }

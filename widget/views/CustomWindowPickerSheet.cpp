@@ -16,6 +16,33 @@
 #include "widget/views/WidgetViewModel.h"
 
 namespace corvane {
+namespace {
+
+QLabel* positionBadge(int number, QWidget* parent) {
+    auto* badge = new QLabel(QString::number(number), parent);
+    badge->setAccessibleName(CustomWindowPickerSheet::tr("Selection %1").arg(number));
+    badge->setFixedSize(22, 22);
+    badge->setAlignment(Qt::AlignCenter);
+    badge->setStyleSheet(QStringLiteral("border-radius: 11px; background: palette(highlight); "
+                                        "color: palette(highlighted-text); font-weight: 600;"));
+    return badge;
+}
+
+// Rows follow the list's width; only their height comes from the content.
+void placeRow(QListWidget* list, QListWidgetItem* item, QWidget* row) {
+    item->setSizeHint(QSize(list->viewport()->width(), row->sizeHint().height()));
+    list->setItemWidget(item, row);
+}
+
+void fitRows(QListWidget* list) {
+    const int width = list->viewport()->width();
+    for (int i = 0; i < list->count(); ++i) {
+        auto* item = list->item(i);
+        item->setSizeHint(QSize(width, item->sizeHint().height()));
+    }
+}
+
+}  // namespace
 
 CustomWindowPickerSheet::CustomWindowPickerSheet(std::vector<std::string> selectionKeys,
                                                  std::vector<WindowOptionEntity> initialOptions, QWidget* parent,
@@ -38,19 +65,27 @@ CustomWindowPickerSheet::CustomWindowPickerSheet(std::vector<std::string> select
     layout->addLayout(bar);
     layout->addWidget(new QLabel(tr("Selected"), this));
     selected_ = new QListWidget(this);
+    selected_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(selected_, 1);
     layout->addWidget(new QLabel(tr("Windows"), this));
     windows_ = new QListWidget(this);
+    windows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(windows_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         toggle(item->data(Qt::UserRole).toString().toStdString());
     });
-    layout->addWidget(windows_, 2);
+    layout->addWidget(windows_, 1);
     rebuild();
 }
 
 QPushButton* CustomWindowPickerSheet::moveButton(int index, bool up) const {
     if (index < 0 || index >= int(moveButtons_.size())) return nullptr;
     return up ? moveButtons_[std::size_t(index)].first : moveButtons_[std::size_t(index)].second;
+}
+
+void CustomWindowPickerSheet::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    fitRows(selected_);
+    fitRows(windows_);
 }
 
 void CustomWindowPickerSheet::showEvent(QShowEvent* event) {
@@ -113,19 +148,17 @@ void CustomWindowPickerSheet::rebuild() {
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(4, 2, 4, 2);
         h->setSpacing(10);
-        auto* badge = new QLabel(QString::number(i + 1), row);
-        badge->setAccessibleName(tr("Selection %1").arg(i + 1));
-        badge->setFixedSize(22, 22);
-        badge->setAlignment(Qt::AlignCenter);
-        badge->setStyleSheet(QStringLiteral("border-radius: 11px; background: palette(highlight); "
-                                            "color: palette(highlighted-text); font-weight: 600;"));
+        auto* badge = positionBadge(int(i) + 1, row);
         h->addWidget(badge);
         QString subtitle = QString::fromStdString(entry.humanSubtitle());
         if (found == byID.end()) subtitle += QStringLiteral("  ") + tr("Outdated");
         auto* text = new QLabel(title + QStringLiteral("\n") + subtitle, row);
+        text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         h->addWidget(text, 1);
         auto* up = new QPushButton(QStringLiteral("▲"), row);
         auto* down = new QPushButton(QStringLiteral("▼"), row);
+        up->setFixedWidth(28);
+        down->setFixedWidth(28);
         up->setFlat(true);
         down->setFlat(true);
         up->setAccessibleName(tr("Move %1 up").arg(title));
@@ -140,20 +173,31 @@ void CustomWindowPickerSheet::rebuild() {
         moveButtons_.push_back({up, down});
         auto* item = new QListWidgetItem(selected_);
         item->setData(Qt::UserRole, QString::fromStdString(keys_[i]));
-        item->setSizeHint(row->sizeHint());
-        selected_->setItemWidget(item, row);
+        placeRow(selected_, item, row);
     }
 
     windows_->clear();
     for (const auto& option : options_) {
         const auto at = std::find(keys_.begin(), keys_.end(), option.id);
-        QString label = QString::fromStdString(option.displayTitle()) + QStringLiteral("\n") +
-                        QString::fromStdString(option.humanSubtitle());
-        auto* item = new QListWidgetItem(label, windows_);
+        const QString title = QString::fromStdString(option.displayTitle());
+        auto* item = new QListWidgetItem(windows_);
         item->setData(Qt::UserRole, QString::fromStdString(option.id));
-        item->setData(Qt::AccessibleTextRole, QString::fromStdString(option.displayTitle()));
+        item->setData(Qt::AccessibleTextRole, title);
         item->setData(Qt::UserRole + 1, at != keys_.end() ? int(at - keys_.begin()) + 1 : 0);
-        item->setCheckState(at != keys_.end() ? Qt::Checked : Qt::Unchecked);
+        item->setData(Qt::UserRole + 2, at != keys_.end());
+        auto* row = new QWidget;
+        row->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* h = new QHBoxLayout(row);
+        h->setContentsMargins(4, 2, 4, 2);
+        h->setSpacing(10);
+        h->addWidget(new QLabel(title + QStringLiteral("\n") + QString::fromStdString(option.humanSubtitle()), row),
+                     1);
+        if (at != keys_.end()) h->addWidget(positionBadge(int(at - keys_.begin()) + 1, row));
+        auto* mark = new QLabel(at != keys_.end() ? QStringLiteral("✔") : QStringLiteral("○"), row);
+        mark->setStyleSheet(at != keys_.end() ? QStringLiteral("color: palette(highlight); font-size: 18px;")
+                                              : QStringLiteral("color: palette(mid); font-size: 18px;"));
+        h->addWidget(mark);
+        placeRow(windows_, item, row);
         item->setFlags(Qt::ItemIsEnabled);
     }
 }

@@ -1,0 +1,73 @@
+// The settings controls offscreen: segments or a selection sheet by option
+// count, "Select" without a match, the slider's reset, the stepper's bounds
+// and the disclosure row's action.
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QListWidget>
+#include <QSlider>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "shared/kitwidgets/SettingsKit.h"
+#include "shared/kitwidgets/tests/kit_widgets_test_support.h"
+
+namespace corvane {
+namespace {
+
+std::vector<SettingsOption> options(int n) {
+    std::vector<SettingsOption> out;
+    for (int i = 0; i < n; ++i) out.push_back({i, QStringLiteral("Option %1").arg(i)});
+    return out;
+}
+
+TEST(SettingsKitTest, ChoicesSlidersSteppersAndRows) {
+    kit_test::App app;
+    SettingsChoiceControl three(QStringLiteral("Format"), 1, options(3), QString());
+    EXPECT_TRUE(three.isSegmented());
+    EXPECT_TRUE(three.segments()->button(1)->isChecked());
+
+    SettingsChoiceControl four(QStringLiteral("Interval"), 9, options(4), QString());
+    EXPECT_FALSE(four.isSegmented());
+    EXPECT_EQ(four.selectedTitle(), "Select");
+    QVariant written;
+    QObject::connect(&four, &SettingsChoiceControl::selectionChanged, [&](const QVariant& v) { written = v; });
+    four.openSheet();
+    auto* sheet = static_cast<SettingsSelectionSheet*>(four.sheet());
+    ASSERT_NE(sheet, nullptr);
+    sheet->doneButton()->click();  // Done writes nothing
+    EXPECT_FALSE(written.isValid());
+    four.openSheet();
+    sheet = static_cast<SettingsSelectionSheet*>(four.sheet());
+    emit sheet->list()->itemClicked(sheet->list()->item(2));
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(four.selectedTitle(), "Option 2");
+
+    SettingsSliderControl slider(QStringLiteral("Refresh interval"), 10, 5, 60, 5, 10, QString(), true,
+                                 [](double v) { return QString::number(v) + " min"; });
+    EXPECT_EQ(slider.valueLabel()->objectName(), "settings-slider-value-Refresh interval");
+    EXPECT_FALSE(slider.resetButton()->isEnabled());
+    slider.slider()->setValue(3);
+    EXPECT_EQ(slider.value(), 20);
+    EXPECT_TRUE(slider.resetButton()->isEnabled());
+    slider.resetButton()->click();
+    EXPECT_EQ(slider.value(), 10);
+    EXPECT_FALSE(slider.resetButton()->isEnabled());
+    EXPECT_NE(slider.findChild<SettingsAppliesAfterRefreshLabel*>(), nullptr);
+
+    SettingsStepper hours(23, 0, 23, 1, [](int v) { return QString::number(v); });
+    hours.stepBy(1);
+    EXPECT_EQ(hours.value(), 23);  // no wrap to 0
+    EXPECT_FALSE(hours.upButton()->isEnabled());
+
+    int runs = 0;
+    SettingsDisclosureRow row(QStringLiteral("Recent"), QString(), QStringLiteral("view-list"), QString(),
+                              [&] { ++runs; });
+    EXPECT_TRUE(row.value().isEmpty());
+    row.activate();
+    EXPECT_EQ(runs, 1);
+}
+
+}  // namespace
+}  // namespace corvane
