@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <QThread>
 
+#include "shared/kitwidgets/KitPalette.h"
 #include "widget/views/WidgetViewModel.h"
 
 namespace corvane {
@@ -150,9 +151,12 @@ void CustomWindowPickerSheet::rebuild() {
         h->setSpacing(10);
         auto* badge = positionBadge(int(i) + 1, row);
         h->addWidget(badge);
-        QString subtitle = QString::fromStdString(entry.humanSubtitle());
-        if (found == byID.end()) subtitle += QStringLiteral("  ") + tr("Outdated");
-        auto* text = new QLabel(title + QStringLiteral("\n") + subtitle, row);
+        QString subtitle = QString::fromStdString(entry.humanSubtitle()).toHtmlEscaped();
+        if (found == byID.end())
+            subtitle += QStringLiteral("&nbsp;&nbsp;<span style=\"color:%1\">%2</span>")
+                            .arg(kit::color(KitColor::accentSecondary, palette()).name(), tr("Outdated"));
+        auto* text = new QLabel(title.toHtmlEscaped() + QStringLiteral("<br>") + subtitle, row);
+        text->setTextFormat(Qt::RichText);
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         h->addWidget(text, 1);
         auto* up = new QPushButton(QStringLiteral("▲"), row);
