@@ -132,21 +132,8 @@ QString LocalDataWipeResult::message() const {
 
 LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain& keychain) {
     LocalDataWipeResult result;
-    for (const auto& store : plan.stores) {
-        bool ok = false;
-        try {
-            ok = store.remove();
-        } catch (...) {
-        }
-        if (!ok) result.failures.push_back(store.name);
-    }
-    for (const auto& folder : plan.folders) removeTree(folder, plan.keep, result.failures);
-    for (const auto& file : plan.files) {
-        std::error_code ec;
-        fs::remove(file, ec);
-        if (ec) result.failures.push_back(file.filename().string());
-    }
-
+    // Keychain first: its calls may record a migration flag in the standard
+    // suite, which the file pass below then removes.
     std::set<std::string> accounts(fixedKeychainAccounts().begin(), fixedKeychainAccounts().end());
     try {
         for (auto& key : keychain.listKeys()) accounts.insert(std::move(key));
@@ -172,6 +159,21 @@ LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain
     } catch (...) {
         result.failures.push_back("Keychain");
     }
+    for (const auto& store : plan.stores) {
+        bool ok = false;
+        try {
+            ok = store.remove();
+        } catch (...) {
+        }
+        if (!ok) result.failures.push_back(store.name);
+    }
+    for (const auto& folder : plan.folders) removeTree(folder, plan.keep, result.failures);
+    for (const auto& file : plan.files) {
+        std::error_code ec;
+        fs::remove(file, ec);
+        if (ec) result.failures.push_back(file.filename().string());
+    }
+
     return result;
 }
 
