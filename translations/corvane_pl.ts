@@ -576,6 +576,57 @@
         </message>
     </context>
     <context>
+        <name>DataInventory</name>
+        <message>
+            <source>API keys</source>
+            <translation>Klucze API</translation>
+        </message>
+        <message>
+            <source>File</source>
+            <translation>Plik</translation>
+        </message>
+        <message>
+            <source>Folder</source>
+            <translation>Folder</translation>
+        </message>
+        <message>
+            <source>Keychain</source>
+            <translation>Pęk kluczy</translation>
+        </message>
+        <message>
+            <source>Local coding assistant</source>
+            <translation>Lokalny asystent programowania</translation>
+        </message>
+        <message>
+            <source>No API providers configured.</source>
+            <translation>Nie skonfigurowano dostawców API.</translation>
+        </message>
+        <message>
+            <source>Read, not stored</source>
+            <translation>Odczytywane, nie zapisywane</translation>
+        </message>
+        <message>
+            <source>Reads the assistant's local log files for token counts only; nothing else in them is kept.</source>
+            <translation>Czyta lokalne pliki dziennika asystenta tylko w celu policzenia tokenów; nic innego z nich nie jest zachowywane.</translation>
+        </message>
+        <message>
+            <source>Secret Service items of "dev.fennory.corvane" and "dev.fennory.corvane.shared"</source>
+            <translation>Elementy Secret Service usług "dev.fennory.corvane" i "dev.fennory.corvane.shared"</translation>
+        </message>
+        <message>
+            <source>Stored on this computer</source>
+            <translation>Zapisane na tym komputerze</translation>
+        </message>
+        <message>
+            <source>not stored — add via Providers tab</source>
+            <translation>nie zapisano — dodaj na karcie Dostawcy</translation>
+        </message>
+        <message>
+            <source>stored</source>
+            <translation>zapisany</translation>
+        </message>
+    </context>
+    <context>
         <name>HistoryView</name>
         <message>
             <source>%1%</source>

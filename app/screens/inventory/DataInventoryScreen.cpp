@@ -1,8 +1,83 @@
 #include "app/screens/inventory/DataInventoryScreen.h"
 
-namespace corvane {
+#include "shared/kitwidgets/SettingsKit.h"
+#include "shared/settings/DataInventory.h"
+#include "shared/shell/KeychainVault.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "shared/store/ProviderStore.h"
 
-// Not built yet: a null screen makes the window show its placeholder.
-QWidget* makeDataInventoryScreen(const ScreenServices&, QWidget*) { return nullptr; }
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <thread>
+
+namespace corvane {
+namespace {
+QString text(const char* english) { return QCoreApplication::translate("DataInventory", english); }
+}  // namespace
+
+QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent) {
+    auto* scroll = new QScrollArea(parent);
+    scroll->setObjectName(QStringLiteral("data-inventory-screen"));
+    scroll->setWidgetResizable(true);
+    auto* page = new QWidget(scroll);
+    auto* column = new QVBoxLayout(page);
+    scroll->setWidget(page);
+
+    auto* stored = new SettingsCard(text("Stored on this computer"), QStringLiteral("drive-harddisk"), page);
+    column->addWidget(stored);
+    const auto plan = settings::LocalDataWipePlan::standard(CorvaneStorageContext::current(), {}, {});
+    for (const auto& row : settings::storageRows(plan)) {
+        auto* r = new SettingsKeyValueRow(row.title, row.detail, stored);
+        r->setObjectName(QStringLiteral("data-inventory-path"));
+        stored->body()->addWidget(r);
+    }
+
+    auto* keys = new SettingsCard(text("API keys"), QStringLiteral("dialog-password"), page);
+    column->addWidget(keys);
+    std::vector<std::pair<QString, std::string>> withKeys;
+    if (services.store)
+        for (const auto& p : services.store->providers())
+            if (p.vaultKey) withKeys.emplace_back(QString::fromStdString(p.displayName), *p.vaultKey);
+    if (withKeys.empty()) {
+        auto* none = settingsCaption(settings::noProvidersText(), keys);
+        none->setObjectName(QStringLiteral("data-inventory-no-providers"));
+        keys->body()->addWidget(none);
+    }
+    std::vector<QPointer<QLabel>> statusLabels;
+    std::vector<std::string> ids;
+    for (const auto& [name, key] : withKeys) {
+        auto* row = new SettingsKeyValueRow(name, QStringLiteral("…"), keys);
+        keys->body()->addWidget(row);
+        auto labels = row->findChildren<QLabel*>();
+        statusLabels.emplace_back(labels.isEmpty() ? nullptr : labels.back());
+        ids.push_back(key);
+    }
+    if (!ids.empty()) {
+        // One key at a time, off the GUI thread; only presence comes back.
+        std::thread([ids, statusLabels] {
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                bool present = false;
+                try {
+                    present = KeychainVault::read(ids[i]).has_value();
+                } catch (...) {
+                }
+                QPointer<QLabel> label = statusLabels[i];
+                QMetaObject::invokeMethod(qApp, [label, present] {
+                    if (label) label->setText(settings::keyStatusText(present));
+                });
+            }
+        }).detach();
+    }
+
+    auto* reads = new SettingsCard(text("Read, not stored"), QStringLiteral("document-open"), page);
+    column->addWidget(reads);
+    for (const auto& row : settings::readRows()) reads->body()->addWidget(new SettingsKeyValueRow(row.title, row.detail, reads));
+    column->addStretch(1);
+    return scroll;
+}
 
 }  // namespace corvane

@@ -1,3 +1,4 @@
+#include "shared/settings/DataInventory.h"
 #include "shared/settings/LocalDataWipe.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -140,6 +142,30 @@ TEST(LocalDataWipeResultTest, NamesKeysOnceAndAtMostThreeFailures) {
             EXPECT_EQ(keychain.removed.size(), fixedKeychainAccounts().size() + (c.listFails ? 1 : 2));
         }
     }
+}
+
+}  // namespace
+}  // namespace corvane::settings
+
+namespace corvane::settings {
+namespace {
+
+TEST(DataInventoryTest, ListsEveryPlannedPathAndOnlyPresence) {
+    const auto plan = LocalDataWipePlan::standard(CorvaneStorageContext::current(), {}, {});
+    const auto rows = storageRows(plan);
+    EXPECT_EQ(rows.size(), plan.folders.size() + plan.files.size() + 1);
+    for (const auto& f : plan.folders) {
+        const QString path = QString::fromStdString(f.string());
+        EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const InventoryRow& r) { return r.detail == path; }));
+    }
+    auto all = rows;
+    for (const auto& r : readRows()) all.push_back(r);
+    all.push_back({keyStatusText(false), noProvidersText()});
+    for (const auto& r : all)
+        for (const char* banned : {"SQLite", "~/Library", "does not read local CLI"})
+            EXPECT_FALSE(r.title.contains(QLatin1String(banned)) || r.detail.contains(QLatin1String(banned)));
+    EXPECT_EQ(keyStatusText(false).toStdString(), "not stored — add via Providers tab");
+    EXPECT_EQ(noProvidersText().toStdString(), "No API providers configured.");
 }
 
 }  // namespace

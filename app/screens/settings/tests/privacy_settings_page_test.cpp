@@ -3,6 +3,7 @@
 // live leases, shows a title that reports the result and quits after it.
 
 #include "app/LaunchLease.h"
+#include "app/screens/inventory/DataInventoryScreen.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/services/ShellServices.h"
 #include "shared/kitwidgets/SettingsKit.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -128,6 +130,21 @@ TEST_F(PrivacySettingsPageTest, DeleteAllStopsWorkersEmptiesStorageAndQuitsAfter
     QApplication::processEvents();
     EXPECT_EQ(quitStatus, 0);
     EXPECT_FALSE(fs::exists(support / "state.json"));
+}
+
+TEST_F(PrivacySettingsPageTest, TheDataInventoryShowsEveryStoredPathAndNoProviders) {
+    std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(screen->findChild<QLabel*>(QStringLiteral("data-inventory-no-providers")), nullptr);
+    QStringList texts;
+    for (auto* l : screen->findChildren<QLabel*>()) texts << l->text();
+    const QString all = texts.join(QLatin1Char('\n'));
+    const auto& context = CorvaneStorageContext::current();
+    EXPECT_TRUE(all.contains(QString::fromStdString(
+        context.applicationSupportURL({std::string(CorvaneStorageContext::programFolderName)}).string())));
+    EXPECT_TRUE(all.contains(QStringLiteral("diagnostics-log.v1.json")));
+    EXPECT_FALSE(all.contains(QStringLiteral("SQLite")));
+    EXPECT_FALSE(all.contains(QStringLiteral("~/Library")));
 }
 
 }  // namespace
