@@ -4,6 +4,7 @@
 #include "app/relay/CloudSnapshotPublisher.h"
 #include "app/diagnostics/DiagnosticsLogWindow.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
+#include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/screens/settings/SettingsAlertsSection.h"
 #include "app/screens/settings/SyncSharePanel.h"
@@ -230,7 +231,7 @@ QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
         update();
         QObject::connect(cloud, &relay::CloudSnapshotPublisher::stateChanged, notice, update);
     }
-    column->addWidget(slot(text("The phone companion card appears here."), page));
+    column->addWidget(new PhoneCompanionCard(page));
     return page;
 }
 
