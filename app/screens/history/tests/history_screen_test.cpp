@@ -8,6 +8,7 @@
 #include <QChartView>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTableView>
 
 #include <cstdlib>
@@ -87,6 +88,10 @@ TEST(HistoryScreenTest, BuildsInChartAndTableModeAndRebuildsChartsOncePerRangeSw
     screen.show();
     EXPECT_EQ(screen.model().subtitle(), "Reading history\u2026");
     ASSERT_TRUE(waitForState(screen));
+    // Becoming the active window reloads once more when a state is already
+    // there; on a busy machine that comes after the first load, so let it land.
+    QSignalSpy later(&screen, &HistoryScreen::stateApplied);
+    if (QTest::qWaitForWindowActive(&screen) && later.isEmpty()) later.wait(1000);
     EXPECT_EQ(screen.model().content(), V::Content::series);
     QApplication::processEvents();
     EXPECT_EQ(screen.findChildren<QChartView*>("historyChart").size(), 3);
