@@ -182,6 +182,11 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .relayPublisher = relayPublisher.get(),
                 .notifications = &static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
                 .dailySummary = &static_cast<DesktopNotificationCentre&>(*notifications).dailySummary(),
+                .withdrawMutedReminders =
+                    [this](const std::set<std::string>& windowIDs) {
+                        if (auto* scheduler = static_cast<DesktopNotificationCentre&>(*notifications).resetReminders())
+                            scheduler->cancelMuted(windowIDs);
+                    },
                 .usageDays = &UsageHistoryStore::shared(),
                 .statsSelection = statsSelection.get(),
                 .vendorStatus = vendorStatus.get(),

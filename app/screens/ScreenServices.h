@@ -3,6 +3,10 @@
 // a screen's factory takes the parts its screen needs and passes them to the
 // screen's constructor. A new shared service is one more field here.
 
+#include <functional>
+#include <set>
+#include <string>
+
 namespace corvane {
 
 class ComputerNameCache;
@@ -47,6 +51,9 @@ struct ScreenServices {
     // The first-generation notification wrapper and its daily summary.
     CorvaneNotifications* notifications = nullptr;
     DailySummaryController* dailySummary = nullptr;
+    // Withdraws pending window-reset reminders of the windows the user mutes
+    // (GUI thread); empty: nothing is scheduled ahead.
+    std::function<void(const std::set<std::string>&)> withdrawMutedReminders;
     // The day store and the statistics selection the detail sheets share.
     UsageHistoryStore* usageDays = nullptr;
     StatsSelectionModel* statsSelection = nullptr;

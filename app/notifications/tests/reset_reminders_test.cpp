@@ -2,6 +2,7 @@
 #include "app/notifications/tests/notifications_test_support.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/notifications/WindowResetReminders.h"
+#include "shared/settings/NotificationsV2SettingsModel.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,34 @@ TEST_F(ResetRemindersTest, RemindersOffOrMutedRemoveTheSnoozeAndTheLastCallWins)
     ASSERT_EQ(pendingIds().size(), 1u);
     scheduler.cancelMuted({*CanonicalWindowIdentity::stableWindowID("claude-subscription", "five_hour", 18000)});
     EXPECT_TRUE(pendingIds().empty());
+}
+
+// Muting a window on the alerts settings reaches the scheduler the way the
+// composition root hands it over: after the preferences are written.
+TEST_F(ResetRemindersTest, MutingAWindowInTheSettingsModelWithdrawsItsPendingReminder) {
+    auto& scheduler = *centre->resetReminders();
+    auto other = reminder(now + minutes(40));
+    other.window = "seven_day";
+    other.windowKey = "seven_day";
+    other.limitWindowSeconds = 604800;
+    scheduler.reconcile({reminder(now + minutes(30)), other}, true, std::nullopt, now);
+    ASSERT_EQ(pendingIds().size(), 2u);
+
+    NotificationsV2SettingsModel::Dependencies deps;
+    deps.store = std::make_shared<NotificationsV2Store>(testDirectory() / NotificationsV2Store::ledgerFileName,
+                                                        testDirectory() / NotificationsV2Store::preferencesFileName);
+    deps.identity = [] { return std::optional<NotificationsV2Identity>(); };
+    deps.withdrawMuted = [&](const std::set<std::string>& ids) { scheduler.cancelMuted(ids); };
+    NotificationsV2SettingsModel model(deps);
+    bool loaded = false;
+    QObject::connect(&model, &NotificationsV2SettingsModel::loaded, [&] { loaded = true; });
+    model.load(now);
+    ASSERT_TRUE(spinUntil([&] { return loaded; }));
+
+    model.setWindowNotification(false, *CanonicalWindowIdentity::stableWindowID("claude-subscription", "five_hour", 18000));
+    model.waitForPendingSaves();
+    ASSERT_TRUE(spinUntil([&] { return pendingIds().size() == 1; }));
+    EXPECT_EQ(pendingIds(), std::vector<std::string>{R::identifier(other)});
 }
 
 }  // namespace

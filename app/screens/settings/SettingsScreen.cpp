@@ -573,7 +573,10 @@ QWidget* SettingsView::buildPage(SettingsSectionID section, QWidget* parent) {
         case S::glanceSurfaces: return glancePage(services_, parent);
         case S::alertsAndDigests:
             return new SettingsAlertsSection(
-                {.store = services_.store, .notifications = services_.notifications, .dailySummary = services_.dailySummary},
+                {.store = services_.store,
+                 .notifications = services_.notifications,
+                 .dailySummary = services_.dailySummary,
+                 .rules = {.withdrawMuted = services_.withdrawMutedReminders}},
                 parent);
         case S::dataHistoryAndRefresh: return dataPage(services_, parent);
         case S::privacy: return privacyPage(services_, parent);
