@@ -1,12 +1,15 @@
 // The Overview screen offscreen over the real provider store in test storage,
-// real defaults suites and the real layout and sort stores.
+// real defaults suites and the real layout and sort stores; and over a real
+// refresh against fake providers on loopback.
 
+#include "app/refresh/tests/refresh_test_support.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
 #include "app/screens/overview/OverviewScreen.h"
 #include "app/screens/overview/OverviewTiles.h"
 #include "app/screens/today/TodayView.h"
 #include "app/Autostart.h"
 #include "app/screens/providers/ProviderStatusIncidentView.h"
+#include "app/services/StandardServices.h"
 #include "shared/providers/ProviderStatusService.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/menubar/MenuBarPreferences.h"
@@ -411,6 +414,117 @@ TEST_F(OverviewScreenTest, Screenshots) {
     screen->setEditingLayout(true);
     settle();
     screen->grab().save(prefix + "-edit.png");
+}
+
+// The screen over the real refresh: the fake Claude usage service on loopback,
+// the real core and the process's one refresh gate.
+class OverviewRefreshTest : public testing::RefreshTest {
+protected:
+    void SetUp() override {
+        application();
+        RefreshTest::SetUp();
+        folder_ = QString::fromStdString(makeTempDir("defaults").string());
+        layout_ = std::make_unique<OverviewLayoutStore>(standard());
+        sort_ = std::make_unique<ProviderSortPreferenceStore>(*platform::UserDefaults::open("group", folder_), standard());
+        names_ = std::make_unique<ComputerNameCache>([] { return std::optional<std::string>("studio.local"); });
+        server.on("GET", "/api/organizations", testing::ScriptedResponse::json(200, "[]"));
+        server.onHandler("GET", "/api/organizations/org-1/usage", [this](const testing::RecordedRequest&) {
+            ++usageCalls_;
+            // Held until the test lets it go, so presses land while the refresh runs.
+            QDeadlineTimer deadline(30'000);
+            while (!released_ && !deadline.hasExpired()) QThread::msleep(5);
+            return testing::ScriptedResponse::json(
+                200, R"({"five_hour":{"utilization":42,"resets_at":"2099-01-01T00:00:00Z"}})");
+        });
+        KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+        KeychainVault::write("claude_ai_org_id", "org-1");
+        addProvider(ProviderKind::subscription, "claude-subscription").displayName = "Claude";
+        useProviders();
+    }
+    void TearDown() override {
+        released_ = true;
+        RefreshTest::TearDown();
+    }
+    platform::UserDefaults standard() { return *platform::UserDefaults::open("standard", folder_); }
+
+    std::unique_ptr<OverviewScreen> makeScreen(StandardRefresh& refresh) {
+        OverviewScreen::Services s{
+            .model = {*store, *layout_, *sort_, *menuBar, names_.get(), standard(),
+                      [](std::string_view n) { return "Corvane \u00b7 " + std::string(n); }},
+            .refresh = &refresh,
+            .hourlyUsage = &hourlyUsage,
+        };
+        auto screen = std::make_unique<OverviewScreen>(std::move(s), dateNow());
+        screen->resize(1180, 820);
+        screen->show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        return screen;
+    }
+    static QWidget* find(OverviewScreen& screen, const char* name) {
+        return screen.widget()->findChild<QWidget*>(QString::fromLatin1(name));
+    }
+    static QString allTexts(QWidget* root) {
+        QStringList out;
+        if (root)
+            for (auto* l : root->findChildren<QLabel*>()) out << l->text();
+        return out.join('|');
+    }
+    void pressSyncTile(OverviewScreen& screen) {
+        auto* tile = find(screen, "overview-sync-tile");
+        ASSERT_NE(tile, nullptr);
+        QTest::mouseClick(tile, Qt::LeftButton);
+    }
+
+    QString folder_;
+    std::unique_ptr<OverviewLayoutStore> layout_;
+    std::unique_ptr<ProviderSortPreferenceStore> sort_;
+    std::unique_ptr<ComputerNameCache> names_;
+    std::atomic<int> usageCalls_{0};
+    std::atomic<bool> released_{false};
+};
+
+TEST_F(OverviewRefreshTest, SyncTilePressedTwiceDuringARefreshRefreshesOnce) {
+    // The sync tile needs usage data: one refresh first, then the held one.
+    released_ = true;
+    const Date first = refreshOnce();
+    released_ = false;
+    GatedRefresh refresh(*refresher);
+    auto screen = makeScreen(refresh);
+    auto& gate = UsageRefreshSingleFlight::shared();
+    ASSERT_FALSE(gate.isBusy());
+    usageCalls_ = 0;
+
+    ASSERT_NO_FATAL_FAILURE(pressSyncTile(*screen));
+    spinUntil([&] { return usageCalls_ == 1; });
+    ASSERT_TRUE(gate.isBusy());
+    ASSERT_NO_FATAL_FAILURE(pressSyncTile(*screen));
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    released_ = true;
+    spinUntil([&] { return !gate.isBusy(); });
+    store->persistenceCoordinator().drain();
+    EXPECT_EQ(usageCalls_, 1);
+    EXPECT_GT(store->lastRefreshedAt().value_or(first), first);
+
+    // Once it has ended, a press starts the next one.
+    ASSERT_NO_FATAL_FAILURE(pressSyncTile(*screen));
+    spinUntil([&] { return usageCalls_ == 2 && !gate.isBusy(); });
+}
+
+TEST_F(OverviewRefreshTest, ScreenShowsTheWindowsOfARealRefresh) {
+    released_ = true;
+    GatedRefresh refresh(*refresher);
+    auto screen = makeScreen(refresh);
+    ASSERT_NE(find(*screen, "overview-empty-state"), nullptr);
+
+    refreshOnce();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(find(*screen, "overview-empty-state"), nullptr);
+    const QString section = allTexts(find(*screen, "overview-section-subscriptionUsage"));
+    EXPECT_TRUE(section.contains("Claude")) << section.toStdString();
+    EXPECT_TRUE(section.contains("42%")) << section.toStdString();
+    auto* line = screen->widget()->findChild<QLabel*>("overview-refresh-status");
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->text().startsWith("Never refreshed")) << line->text().toStdString();
 }
 
 }  // namespace
