@@ -103,8 +103,10 @@ TEST_F(SyncKeyringTest, AResetForgetsEveryStoredPairing) {
     }
 
     controller->regenerateCredentials();
+    // The status turns before the new pair reaches the keychain; the start's log line comes after both.
     ASSERT_TRUE(runUntil([&] {
-        return controller->status().running && controller->status().fingerprintHex != oldFingerprint;
+        return controller->status().running && controller->status().fingerprintHex != oldFingerprint &&
+               log_.starting("syncd started").size() >= 2;
     }));
     const std::string newFingerprint = controller->status().fingerprintHex;
     const std::string newSecret = file("shared_secret.txt");
