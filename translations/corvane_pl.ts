@@ -2881,6 +2881,17 @@
         </message>
     </context>
     <context>
+        <name>SyncStatusMessage</name>
+        <message>
+            <source>%1 stopped accepting the saved sign-in. Open Corvane on your desktop and reconnect %1.</source>
+            <translation>%1 przestaje akceptować zapisane logowanie. Otwórz Corvane na komputerze i połącz ponownie %1.</translation>
+        </message>
+        <message>
+            <source>Corvane on your desktop sent usage this iPhone could not read. Update Corvane on your desktop if it is the older one, then refresh here.</source>
+            <translation>Corvane na Twoim komputerze wysłał dane o użyciu, których ten iPhone nie mógł odczytać. Jeśli to starsza wersja, zaktualizuj Corvane na komputerze, a potem odśwież tutaj.</translation>
+        </message>
+    </context>
+    <context>
         <name>TodayAttentionKind</name>
         <message>
             <source>Banked reset expiring</source>

@@ -1,4 +1,5 @@
 #include "shared/kit/DataAvailability.h"
+#include "shared/sync/SyncStatusMessage.h"
 
 #include <algorithm>
 #include <chrono>
@@ -90,10 +91,8 @@ QString CorvaneDataStateBanner::title() const {
 QString CorvaneDataStateBanner::message() const {
     switch (kind) {
         case Kind::desktopUpgradeRequired:
-            // The sync status text, shown as it stands (not translated).
-            return QStringLiteral(
-                "Corvane on your Mac sent usage this iPhone could not read. Update Corvane on your Mac if it is "
-                "the older one, then refresh here.");
+            // One wording with the sync status messages.
+            return SyncStatusMessage::of(SyncStatusMessage::Case::desktopUpgradeRequired).userText();
         case Kind::needsReauth:
             return QCoreApplication::translate(
                 "CorvaneDataStateBanner",

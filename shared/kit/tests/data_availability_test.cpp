@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "shared/kit/DataAvailability.h"
+#include "shared/sync/SyncStatusMessage.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -96,7 +97,9 @@ TEST(DataAvailabilityTest, BannerTextsSymbolsAndRanks) {
         EXPECT_EQ(CorvaneDataStateBanner::kindFromRawValue(CorvaneDataStateBanner::rawValue(r.kind)), r.kind);
     }
     const CorvaneDataStateBanner upgrade{Kind::desktopUpgradeRequired, {}};
-    EXPECT_TRUE(upgrade.message().startsWith(QStringLiteral("Corvane on your Mac sent usage this iPhone could not read.")));
+    EXPECT_EQ(upgrade.message(),
+              SyncStatusMessage::of(SyncStatusMessage::Case::desktopUpgradeRequired).userText());
+    EXPECT_TRUE(upgrade.message().startsWith(QStringLiteral("Corvane on your desktop sent usage")));
     const CorvaneDataStateBanner waiting{Kind::waitingForDesktop, {}};
     EXPECT_EQ(waiting.message(), QStringLiteral("Check these connections in Providers, then refresh."));
 }

@@ -20,6 +20,9 @@ TEST(KitPolishTextsTest, PolishInterfaceShowsPolishTexts) {
     ASSERT_TRUE(installTranslations(app));
     EXPECT_EQ((CorvaneDataStateBanner{CorvaneDataStateBanner::Kind::needsReauth, {}}.title()),
               QStringLiteral("Zaloguj się ponownie"));
+    // The upgrade banner speaks with the sync status message's words.
+    EXPECT_TRUE((CorvaneDataStateBanner{CorvaneDataStateBanner::Kind::desktopUpgradeRequired, {}}.message())
+                    .startsWith(QStringLiteral("Corvane na Twoim komputerze")));
     EXPECT_EQ(corvane_money_semantic::title(CorvaneMoneySemantic::creditBalance), QStringLiteral("Saldo kredytów"));
     EXPECT_EQ(widgetFreshnessText(dateFromSecondsSince1970(0), dateFromSecondsSince1970(300)),
               QStringLiteral("5 min temu"));
