@@ -33,6 +33,10 @@ std::optional<OverviewIssueRow> issueRow(const Provider& p) {
     return row;
 }
 
+bool showsConnectBox(const Provider& p) {
+    return p.multiWindowLimits().empty() && !p.claudeAiUsageError && !p.chatgptUsageError;
+}
+
 OverviewConnectPrompt connectPrompt(const Provider& p) {
     OverviewConnectPrompt prompt;
     if (p.slug == kClaude) {

@@ -40,6 +40,8 @@ namespace OverviewConnector {
 // None without an error text; the Claude text wins over the ChatGPT one.
 std::optional<OverviewIssueRow> issueRow(const Provider& provider);
 OverviewConnectPrompt connectPrompt(const Provider& provider);
+// The connect box stands in for windows only when no issue text explains their absence.
+bool showsConnectBox(const Provider& provider);
 }  // namespace OverviewConnector
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "shared/analytics/WindowForecast.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
 
@@ -126,6 +127,20 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
     r.waitingForFirstRefresh = !state;
     if (noteAllowed) r.note = noteText(state && state->sourceNote ? state->sourceNote : cap.note, fraction);
     return r;
+}
+
+std::vector<std::string> OverviewWindowRow::displayLabels(const Provider& provider,
+                                                          const std::vector<PlanUsageCap>& caps) {
+    std::vector<WindowLabelTaxonomy::WindowFacts> facts;
+    facts.reserve(caps.size());
+    for (const auto& cap : caps) {
+        const auto state = provider.windowStates.find(cap.label);
+        if (state == provider.windowStates.end())
+            facts.push_back({cap.label, std::nullopt, std::nullopt});
+        else
+            facts.push_back({cap.label, state->second.windowKey, state->second.limitWindowSeconds});
+    }
+    return WindowLabelTaxonomy::disambiguatedWindowLabels(facts);
 }
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <QString>
 
@@ -45,6 +46,8 @@ struct OverviewWindowRow {
 
     // "~2h 5m to limit" (or "do limitu"); none outside 1…21600 s or after the reset.
     static std::optional<QString> timeToLimitFor(const Inputs& inputs, const UsageState& state);
+    // One label per cap in the caps' order, made unique where two would read alike.
+    static std::vector<std::string> displayLabels(const Provider& provider, const std::vector<PlanUsageCap>& caps);
     // The source note unless it only repeats the value or is the sample-data note.
     static std::optional<QString> noteText(const std::optional<std::string>& raw, std::optional<double> fraction);
 };

@@ -14,6 +14,7 @@
 
 #include "app/menubar/MenuBarContentView.h"
 #include "app/screens/providers/ProviderStatusIncidentView.h"
+#include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/overview/OverviewTiles.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/kit/WidgetTexts.h"
@@ -332,7 +333,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             iv->addWidget(stale);
         }
         const auto caps = p->multiWindowLimits();
-        if (caps.empty() && !p->claudeAiUsageError && !p->chatgptUsageError) {
+        if (OverviewConnector::showsConnectBox(*p)) {
             const auto prompt = OverviewConnector::connectPrompt(*p);
             auto* box = new QWidget;
             box->setObjectName(QStringLiteral("overview-connect-prompt"));
@@ -346,14 +347,14 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             iv->addWidget(box);
             actions = prompt.buttons;
         }
-        for (const auto& cap : caps) {
+        const auto shownLabels = OverviewWindowRow::displayLabels(*p, caps);
+        for (std::size_t i = 0; i < caps.size(); ++i) {
+            const auto& cap = caps[i];
             const auto r = model.windowRow(*p, cap);
             const auto st = p->windowStates.find(cap.label);
             const std::optional<Date> resetAt =
                 st == p->windowStates.end() ? std::nullopt : st->second.resetAt;
-            const std::string shown = WindowLabelTaxonomy::fullLabel(
-                p->displayName, p->slug, cap.label, st == p->windowStates.end() ? std::nullopt : st->second.windowKey,
-                st == p->windowStates.end() ? std::nullopt : st->second.limitWindowSeconds);
+            const std::string& shown = shownLabels[i];
             auto* line = new QWidget;
             line->setObjectName(QStringLiteral("overview-window-row"));
             auto* lh = row(line, 6);
@@ -411,8 +412,16 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model) {
     v->addWidget(label(tr("Keep paid or referral credits separate from spend, and see banked usage resets without "
                           "treating missing data as zero."),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
+    auto* examples = connect_ui::disclosureGroup(
+        tr("Provider examples"),
+        label(tr("Examples include Claude Extra Usage and Codex extra credits when the provider bills beyond the "
+                 "included subscription limit."),
+              TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true),
+        nullptr);
+    examples->setObjectName(QStringLiteral("overview-provider-examples"));
+    v->addWidget(examples);
     if (subs.empty())
-        v->addWidget(label(QStringLiteral("No subscriptions enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+        v->addWidget(label(tr("No subscriptions enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
     for (const Provider* p : subs) {
         const auto r = OverviewExtraCreditsRow::make(*p, hideMoney);
         auto* card = new CardChrome;

@@ -57,5 +57,16 @@ TEST(OverviewConnectorTest, ConnectPromptBySlug) {
     EXPECT_TRUE(other.buttons.empty());
 }
 
+// No windows and an issue text: the issue banner explains it, so no connect box.
+TEST(OverviewConnectorTest, ConnectBoxOnlyWithoutWindowsAndIssue) {
+    EXPECT_TRUE(OverviewConnector::showsConnectBox(subscription("claude-subscription", std::nullopt)));
+    EXPECT_FALSE(OverviewConnector::showsConnectBox(subscription("claude-subscription", "Session expired (401)")));
+    EXPECT_FALSE(OverviewConnector::showsConnectBox(subscription("chatgpt-subscription", std::nullopt, "timed out")));
+    ProviderInit init;
+    init.slug = "claude-subscription";
+    init.windowStates["5h"] = UsageState(10, Date(), Confidence::official, std::nullopt, std::nullopt, 0.1);
+    EXPECT_FALSE(OverviewConnector::showsConnectBox(Provider(init)));
+}
+
 }  // namespace
 }  // namespace corvane

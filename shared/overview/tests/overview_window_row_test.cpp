@@ -100,5 +100,28 @@ TEST(OverviewWindowRowTest, NoteFilter) {
     EXPECT_EQ(row(withState(reading(0.7, -61, 0, "Token refresh pending")), cap()).note, std::nullopt);
 }
 
+// Caps that would read alike get distinct labels; the order stays the caps' order.
+TEST(OverviewWindowRowTest, DisplayLabelsAreDisambiguated) {
+    ProviderInit init;
+    init.displayName = "Claude";
+    init.slug = "claude-subscription";
+    UsageState sonnet = reading(0.4, 3600);
+    sonnet.windowKey = "seven_day_sonnet";
+    sonnet.limitWindowSeconds = 604800;
+    UsageState old = reading(0.2, 3600);
+    old.windowKey = "weekly_sonnet";
+    old.limitWindowSeconds = 604800;
+    init.windowStates["Weekly · Sonnet"] = sonnet;
+    init.windowStates["Sonnet (old)"] = old;
+    const Provider p(init);
+    const PlanUsageCap a{"Weekly · Sonnet", UsageLimitKind::messages, 100, 168, Confidence::official, std::nullopt};
+    const PlanUsageCap b{"Sonnet (old)", UsageLimitKind::messages, 100, 168, Confidence::official, std::nullopt};
+    const PlanUsageCap bare{"Extra", UsageLimitKind::messages, 100, 5, Confidence::official, std::nullopt};
+    EXPECT_EQ(OverviewWindowRow::displayLabels(p, {a, b}), (std::vector<std::string>{"Sonnet weekly", "Sonnet (old)"}));
+    EXPECT_EQ(OverviewWindowRow::displayLabels(p, {b, a}), (std::vector<std::string>{"Sonnet (old)", "Sonnet weekly"}));
+    // a cap without a reading is named by its own label
+    EXPECT_EQ(OverviewWindowRow::displayLabels(p, {bare}), (std::vector<std::string>{"Extra"}));
+}
+
 }  // namespace
 }  // namespace corvane

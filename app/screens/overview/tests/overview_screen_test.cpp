@@ -297,6 +297,43 @@ TEST_F(OverviewScreenTest, IssueRowButtonsOpenTheirSheets) {
     EXPECT_EQ(sheets_, std::vector<OverviewConnectAction>{OverviewConnectAction::pasteClaudeAi});
 }
 
+// A card without windows but with an issue text shows only the banner; window rows carry the
+// window labels (the card already names the provider); the examples start collapsed.
+TEST_F(OverviewScreenTest, BannerOnlyCardWindowLabelsAndProviderExamples) {
+    ProviderInit init;
+    init.displayName = "Codex";
+    init.slug = "chatgpt-subscription";
+    init.chatgptUsageError = "The request timed out";
+    store_->setProviders({claude(), Provider(init)});
+    auto screen = makeScreen();
+    auto* codex = find<QWidget>(*screen, "overview-provider-card-chatgpt-subscription");
+    ASSERT_NE(codex, nullptr);
+    EXPECT_NE(codex->findChild<QWidget*>("overview-provider-issue"), nullptr);
+    EXPECT_EQ(codex->findChild<QWidget*>("overview-connect-prompt"), nullptr);
+    EXPECT_TRUE(codex->findChildren<QWidget*>("overview-window-row").isEmpty());
+
+    QStringList labels;
+    for (auto* row : find<QWidget>(*screen, "overview-provider-card-claude-subscription")
+                         ->findChildren<QWidget*>("overview-window-row"))
+        labels << texts(row).value(0);
+    EXPECT_EQ(labels, (QStringList{"5h", "weekly"}));
+
+    auto* examples = find<QWidget>(*screen, "overview-provider-examples");
+    ASSERT_NE(examples, nullptr);
+    auto* toggle = examples->findChild<QToolButton*>();
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->text(), "Provider examples");
+    const auto body = [&] {
+        for (auto* l : examples->findChildren<QLabel*>())
+            if (l->text().startsWith("Examples include Claude Extra Usage")) return l;
+        return static_cast<QLabel*>(nullptr);
+    }();
+    ASSERT_NE(body, nullptr);
+    EXPECT_FALSE(body->isVisible());
+    toggle->click();
+    EXPECT_TRUE(body->isVisible());
+}
+
 // Answers every status document at once with the same indicator.
 class CannedStatus final : public ProviderStatusTransport {
 public:
