@@ -657,6 +657,10 @@
             <translation>Ostatnio</translation>
         </message>
         <message>
+            <source>MMM d</source>
+            <translation>d MMM</translation>
+        </message>
+        <message>
             <source>No samples in the last 12 months.</source>
             <translation>Brak pomiarów z ostatnich 12 miesięcy.</translation>
         </message>
@@ -1143,6 +1147,10 @@
             <translation>Szacunkowe</translation>
         </message>
         <message>
+            <source>Examples include Claude Extra Usage and Codex extra credits when the provider bills beyond the included subscription limit.</source>
+            <translation>Przykłady to Claude Extra Usage i dodatkowe kredyty Codex, gdy dostawca nalicza opłaty ponad limit zawarty w subskrypcji.</translation>
+        </message>
+        <message>
             <source>Extra credits</source>
             <translation>Dodatkowe środki</translation>
         </message>
@@ -1199,6 +1207,10 @@
             <translation>Brak włączonych subskrypcji — dodaj lub włącz je na karcie Dostawcy.</translation>
         </message>
         <message>
+            <source>No subscriptions enabled.</source>
+            <translation>Brak włączonych subskrypcji.</translation>
+        </message>
+        <message>
             <source>No usage windows reported yet.</source>
             <translation>Nie zgłoszono jeszcze okien użycia.</translation>
         </message>
@@ -1241,6 +1253,10 @@
         <message>
             <source>Pay-as-you-go usage via official Costs/Usage APIs. Requires an API key in the system keyring.</source>
             <translation>Użycie płatne za zużycie z oficjalnych interfejsów kosztów i użycia. Wymaga klucza API w systemowym pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Provider examples</source>
+            <translation>Przykłady dostawców</translation>
         </message>
         <message>
             <source>Real per-subscription limits appear once you connect the official endpoint (Claude.ai or OpenAI).</source>
@@ -3119,6 +3135,10 @@
         <message>
             <source>Imported from local history</source>
             <translation>Zaimportowane z lokalnej historii</translation>
+        </message>
+        <message>
+            <source>Reload History</source>
+            <translation>Wczytaj historię ponownie</translation>
         </message>
         <message>
             <source>Show older observations</source>

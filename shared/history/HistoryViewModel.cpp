@@ -326,6 +326,72 @@ QString xValueDescription(double seconds) {
     return QLocale().toString(at, QLocale::ShortFormat);
 }
 
+TimeAxisScale timeAxisScale(double seconds) {
+    const double hour = 3600, day = 86400;
+    if (seconds <= 6 * hour) return {TimeAxisUnit::hours, 1};
+    if (seconds <= 12 * hour) return {TimeAxisUnit::hours, 2};
+    if (seconds <= 24 * hour) return {TimeAxisUnit::hours, 4};
+    if (seconds <= 2 * day) return {TimeAxisUnit::hours, 6};
+    if (seconds <= 3 * day) return {TimeAxisUnit::hours, 12};
+    if (seconds <= 8 * day) return {TimeAxisUnit::days, 1};
+    if (seconds <= 16 * day) return {TimeAxisUnit::days, 2};
+    if (seconds <= 60 * day) return {TimeAxisUnit::weeks, 1};
+    if (seconds <= 240 * day) return {TimeAxisUnit::months, 1};
+    if (seconds <= 400 * day) return {TimeAxisUnit::months, 2};
+    return {TimeAxisUnit::months, 3};
+}
+
+std::vector<TimeAxisTick> timeAxisTicks(Date lower, Date upper) {
+    std::vector<TimeAxisTick> ticks;
+    if (upper < lower) return ticks;
+    const QDateTime from = QDateTime::fromMSecsSinceEpoch(lower.time_since_epoch().count(), Qt::LocalTime);
+    const QDateTime to = QDateTime::fromMSecsSinceEpoch(upper.time_since_epoch().count(), Qt::LocalTime);
+    const auto scale = timeAxisScale(static_cast<double>(from.secsTo(to)));
+    const QLocale locale;
+    // Translators order day and month the way the language writes them.
+    const QString dayFormat = tr("MMM d");
+    const auto add = [&](const QDateTime& at, const QString& label) {
+        if (at < from || at > to) return;
+        ticks.push_back({Date(std::chrono::milliseconds(at.toMSecsSinceEpoch())), label});
+    };
+    // Walks calendar dates (never adds seconds), so a day of 23 or 25 hours keeps its midnight marks.
+    QDate day = from.date();
+    switch (scale.unit) {
+        case TimeAxisUnit::hours:
+            for (; day <= to.date(); day = day.addDays(1)) {
+                for (int hour = 0; hour < 24; hour += scale.step) {
+                    const QDateTime at(day, QTime(hour, 0), Qt::LocalTime);
+                    if (at.time().hour() != hour) continue;  // skipped by a clock change
+                    add(at, hour == 0 ? locale.toString(day, dayFormat) : locale.toString(at.time(), QLocale::ShortFormat));
+                }
+            }
+            break;
+        case TimeAxisUnit::days: {
+            // Even steps counted from a fixed day, so the marks do not move as the range slides.
+            for (; day <= to.date(); day = day.addDays(1))
+                if (day.toJulianDay() % scale.step == 0) add(day.startOfDay(Qt::LocalTime), locale.toString(day, dayFormat));
+            break;
+        }
+        case TimeAxisUnit::weeks: {
+            const int first = static_cast<int>(locale.firstDayOfWeek());
+            while (day.dayOfWeek() != first) day = day.addDays(-1);
+            for (; day <= to.date(); day = day.addDays(7))
+                if ((day.toJulianDay() / 7) % scale.step == 0)
+                    add(day.startOfDay(Qt::LocalTime), locale.toString(day, dayFormat));
+            break;
+        }
+        case TimeAxisUnit::months: {
+            day = QDate(day.year(), day.month(), 1);
+            for (; day <= to.date(); day = day.addMonths(1))
+                if ((day.month() - 1) % scale.step == 0)
+                    add(day.startOfDay(Qt::LocalTime),
+                        locale.toString(day, day.month() == 1 ? QStringLiteral("MMM yyyy") : QStringLiteral("MMM")));
+            break;
+        }
+    }
+    return ticks;
+}
+
 UsageHistoryScreenState stateFrom(const UsageHistoryFileResult& result, Date at,
                                   const UsageHistoryProjection::LiveNames& names,
                                   UsageHistoryProjection::SummaryMemo* memo) {

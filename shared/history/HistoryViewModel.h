@@ -134,6 +134,25 @@ std::string yValueDescription(double value);
 // Seconds since 1970 → short date and time.
 QString xValueDescription(double seconds);
 
+// A mark of the time axis on a local calendar boundary.
+struct TimeAxisTick {
+    Date at;
+    QString label;
+    bool operator==(const TimeAxisTick&) const = default;
+};
+enum class TimeAxisUnit { hours, days, weeks, months };
+struct TimeAxisScale {
+    TimeAxisUnit unit = TimeAxisUnit::days;
+    int step = 1;
+    bool operator==(const TimeAxisScale&) const = default;
+};
+// The calendar unit that gives a span of `seconds` a handful of marks.
+TimeAxisScale timeAxisScale(double seconds);
+// Marks from `lower` to `upper` (both included when on a boundary), in the
+// local zone: whole hours (midnight named by its date), midnights, the
+// locale's first weekday, or first days of months.
+std::vector<TimeAxisTick> timeAxisTicks(Date lower, Date upper);
+
 // Produces the screen's state for one request time; runs off the GUI thread.
 using StateProvider = std::function<UsageHistoryScreenState(Date)>;
 // The repository's document, named from the current spend snapshot;

@@ -1,13 +1,13 @@
 #include "app/screens/history/HistoryScreen.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDateTime>
-#include <QDateTimeAxis>
 #include <QEvent>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScatterSeries>
 #include <QScrollArea>
+#include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QThreadPool>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <array>
 #include <memory>
 
 #include "shared/privacy/ConnectionAudit.h"  // before the screen services, which name it
@@ -80,7 +82,7 @@ void clearLayout(QLayout* layout) {
     }
 }
 
-QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QString& accessibleName,
+QButtonGroup* segmented(QWidget* parent, QBoxLayout* row, const QString& accessibleName,
                         const std::vector<std::pair<QString, int>>& segments, int checked) {
     auto* group = new QButtonGroup(parent);
     group->setExclusive(true);
@@ -100,7 +102,7 @@ QButtonGroup* segmented(QWidget* parent, QHBoxLayout* row, const QString& access
         group->addButton(button, id);
         layout->addWidget(button);
     }
-    row->addWidget(box);
+    row->addWidget(box, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return group;
 }
 
@@ -136,17 +138,30 @@ HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Cl
     headerColumn->addWidget(subtitle_);
     column->addWidget(header);
 
-    auto* controls = new QHBoxLayout();
-    controls->setSpacing(12);
+    // A row of the two pickers while it fits the page, else the pickers one above the other
+    // (large fonts or a narrow window); see arrangeControls().
+    controls_ = new QBoxLayout(QBoxLayout::LeftToRight);
+    controls_->setSpacing(12);
     std::vector<std::pair<QString, int>> rangeSegments;
     for (auto r : V::allRanges()) rangeSegments.push_back({V::segmentLabel(r), static_cast<int>(r)});
-    ranges_ = segmented(page, controls, tr("History range"), rangeSegments, static_cast<int>(model_.range()));
-    modes_ = segmented(page, controls, tr("History presentation"),
+    ranges_ = segmented(page, controls_, tr("History range"), rangeSegments, static_cast<int>(model_.range()));
+    modes_ = segmented(page, controls_, tr("History presentation"),
                        {{V::segmentLabel(V::DisplayMode::chart), static_cast<int>(V::DisplayMode::chart)},
                         {V::segmentLabel(V::DisplayMode::table), static_cast<int>(V::DisplayMode::table)}},
                        static_cast<int>(model_.mode()));
-    controls->addStretch(1);
-    column->addLayout(controls);
+    controls_->addStretch(1);
+    column->addLayout(controls_);
+    scroll_ = scroll;
+    scroll->viewport()->installEventFilter(this);
+
+    // The refresh action reads the document again (Ctrl+R stays the program's provider refresh,
+    // whose end reloads this screen through the change notice).
+    auto* reloadAction = new QAction(tr("Reload History"), this);
+    reloadAction->setObjectName("historyReload");
+    reloadAction->setShortcuts({QKeySequence(Qt::Key_F5)});
+    reloadAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(reloadAction, &QAction::triggered, this, [this] { reload(); });
+    addAction(reloadAction);
     connect(ranges_, &QButtonGroup::idClicked, this,
             [this](int id) { setRange(static_cast<V::HistoryRange>(id)); });
     connect(modes_, &QButtonGroup::idClicked, this, [this](int id) { setMode(static_cast<V::DisplayMode>(id)); });
@@ -217,8 +232,29 @@ void HistoryScreen::setMode(V::DisplayMode mode) {
     render();
 }
 
+bool HistoryScreen::controlsStacked() const { return controls_->direction() == QBoxLayout::TopToBottom; }
+
+void HistoryScreen::arrangeControls() {
+    const auto boxes = std::array{ranges_->buttons().front()->parentWidget(), modes_->buttons().front()->parentWidget()};
+    const QMargins margins = scroll_->widget()->layout()->contentsMargins();
+    const int available = scroll_->viewport()->width() - margins.left() - margins.right();
+    const int row = boxes[0]->sizeHint().width() + 12 + boxes[1]->sizeHint().width();
+    const bool stack = row > available;
+    if (stack == controlsStacked()) return;
+    controls_->setDirection(stack ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    controls_->setSpacing(stack ? 8 : 12);
+}
+
+bool HistoryScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport() && event->type() == QEvent::Resize) arrangeControls();
+    return QWidget::eventFilter(watched, event);
+}
+
 void HistoryScreen::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
+    // The pickers' new text sizes are known once the font has reached them.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        QTimer::singleShot(0, this, [this] { arrangeControls(); });
     if (event->type() == QEvent::ActivationChange && isActiveWindow() && model_.state()) reloadNewGeneration();
 }
 
@@ -317,10 +353,10 @@ QWidget* HistoryScreen::chartView(const UsageHistorySeries& series, const UsageH
     QColor rule = kit::color(KitColor::primary, palette);
     rule.setAlphaF(0.72);
 
-    auto* x = new QDateTimeAxis();
-    const bool shortRange = model_.range() == V::HistoryRange::day || model_.range() == V::HistoryRange::week;
-    x->setFormat(shortRange ? "MMM d HH:mm" : "MMM d");
-    x->setTickCount(shortRange ? 5 : 6);
+    // Marks on calendar boundaries (hours, midnights, weeks, months), so the value axis carries
+    // milliseconds since 1970 and the labels come from the calendar.
+    auto* x = new QCategoryAxis();
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     auto* y = new QCategoryAxis();
     y->setRange(-3, 105);
     y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
@@ -396,7 +432,19 @@ QWidget* HistoryScreen::chartView(const UsageHistorySeries& series, const UsageH
         lowest -= 1800000;
         highest += 1800000;
     }
-    x->setRange(QDateTime::fromMSecsSinceEpoch(lowest), QDateTime::fromMSecsSinceEpoch(highest));
+    x->setRange(lowest, highest);
+    x->setStartValue(lowest);
+    {
+        // A category needs a label of its own; repeated texts differ by invisible marks.
+        QSet<QString> used;
+        for (const auto& tick : V::timeAxisTicks(Date(std::chrono::milliseconds(lowest)),
+                                                 Date(std::chrono::milliseconds(highest)))) {
+            QString text = tick.label;
+            while (used.contains(text)) text += QChar(0x200B);
+            used.insert(text);
+            if (msecs(tick.at) > lowest) x->append(text, msecs(tick.at));
+        }
+    }
 
     // The captions sit at the top of their rule, wherever the plot area goes.
     auto place = [chart, captions, ends] {

@@ -12,7 +12,9 @@
 #include "platform/base/notification_center.h"
 #include "shared/history/HistoryViewModel.h"
 
+class QBoxLayout;
 class QButtonGroup;
+class QScrollArea;
 class QLabel;
 class QTimer;
 class QVBoxLayout;
@@ -37,6 +39,8 @@ public:
     void setMode(HistoryView::DisplayMode mode);
 
     const HistoryView::ScreenModel& model() const { return model_; }
+    // The pickers one above the other because a row does not fit.
+    bool controlsStacked() const;
     // Charts built so far, for tests.
     int chartBuilds() const { return chartBuilds_; }
 
@@ -45,9 +49,11 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void render();
+    void arrangeControls();
     QWidget* seriesCard(const UsageHistorySeries& series, const UsageHistorySummary& summary);
     QWidget* chartView(const UsageHistorySeries& series, const UsageHistorySummary& summary);
     QWidget* tableView(const UsageHistorySeries& series);
@@ -58,6 +64,8 @@ private:
     HistoryView::ScreenModel model_;
     QLabel* subtitle_ = nullptr;
     QVBoxLayout* content_ = nullptr;
+    QBoxLayout* controls_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QButtonGroup* ranges_ = nullptr;
     QButtonGroup* modes_ = nullptr;
     QTimer* ticker_ = nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QLocale>
+#include <QStringList>
 
 #include "shared/history/HistoryViewModel.h"
 #include "shared/history/UsageHistoryDescription.h"
@@ -265,6 +266,49 @@ TEST_F(HistoryViewModelTest, ForecastTextsAndChartDescription) {
     EXPECT_EQ(V::forecastSegment(s), (V::ForecastSegment{Date(std::chrono::seconds(1000)), 2, Date(std::chrono::seconds(5000))}));
     s.forecast->projectedExhaustionAt = Date(std::chrono::seconds(1000));
     EXPECT_FALSE(V::forecastSegment(s));
+}
+
+// The time axis marks calendar boundaries in the local zone (Warsaw here).
+TEST_F(HistoryViewModelTest, TimeAxisTicksFollowTheCalendar) {
+    using U = V::TimeAxisUnit;
+    const struct {
+        double days;
+        V::TimeAxisScale scale;
+    } scales[] = {{0.25, {U::hours, 1}}, {1, {U::hours, 4}}, {1.5, {U::hours, 6}}, {7, {U::days, 1}},
+                  {14, {U::days, 2}},    {30, {U::weeks, 1}}, {90, {U::months, 1}}, {365, {U::months, 2}}};
+    for (const auto& c : scales) EXPECT_EQ(V::timeAxisScale(c.days * 86400), c.scale) << c.days;
+
+    const auto times = [](const std::vector<V::TimeAxisTick>& ticks) {
+        std::vector<Date> out;
+        for (const auto& t : ticks) out.push_back(t.at);
+        return out;
+    };
+    const auto labels = [](const std::vector<V::TimeAxisTick>& ticks) {
+        QStringList out;
+        for (const auto& t : ticks) out << t.label;
+        return out;
+    };
+    // A day: every four hours from 07:10 local; local midnight is named by its date.
+    const auto day = V::timeAxisTicks(utc("2024-04-08T05:10:00Z"), utc("2024-04-09T04:50:00Z"));
+    EXPECT_EQ(times(day), (std::vector<Date>{utc("2024-04-08T06:00:00Z"), utc("2024-04-08T10:00:00Z"),
+                                             utc("2024-04-08T14:00:00Z"), utc("2024-04-08T18:00:00Z"),
+                                             utc("2024-04-08T22:00:00Z"), utc("2024-04-09T02:00:00Z")}));
+    EXPECT_EQ(labels(day).at(4), "Apr 9");
+    EXPECT_EQ(labels(day).at(0), QLocale().toString(QTime(8, 0), QLocale::ShortFormat));
+    // A week: each local midnight, also across the spring clock change.
+    const auto week = V::timeAxisTicks(utc("2024-03-27T10:00:00Z"), utc("2024-04-03T10:00:00Z"));
+    EXPECT_EQ(labels(week), (QStringList{"Mar 28", "Mar 29", "Mar 30", "Mar 31", "Apr 1", "Apr 2", "Apr 3"}));
+    EXPECT_EQ(week.at(3).at, utc("2024-03-30T23:00:00Z"));
+    EXPECT_EQ(week.at(4).at, utc("2024-03-31T22:00:00Z"));
+    // A month: the locale's first weekday (Sunday for en_US).
+    EXPECT_EQ(labels(V::timeAxisTicks(utc("2024-03-09T12:00:00Z"), utc("2024-04-08T12:00:00Z"))),
+              (QStringList{"Mar 10", "Mar 17", "Mar 24", "Mar 31", "Apr 7"}));
+    // Three months: first days of months; a year: every other month, January with its year.
+    EXPECT_EQ(labels(V::timeAxisTicks(utc("2024-01-10T12:00:00Z"), utc("2024-04-08T12:00:00Z"))),
+              (QStringList{"Feb", "Mar", "Apr"}));
+    EXPECT_EQ(labels(V::timeAxisTicks(utc("2023-04-09T12:00:00Z"), utc("2024-04-08T12:00:00Z"))),
+              (QStringList{"May", "Jul", "Sep", "Nov", "Jan 2024", "Mar"}));
+    EXPECT_TRUE(V::timeAxisTicks(utc("2024-04-08T12:00:00Z"), utc("2024-04-08T11:00:00Z")).empty());
 }
 
 }  // namespace

@@ -4,13 +4,17 @@
 // set it also saves a picture of the 7-day chart there.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QCategoryAxis>
+#include <QChart>
 #include <QChartView>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTableView>
 
+#include <atomic>
 #include <cstdlib>
 
 #include "app/screens/history/HistoryScreen.h"
@@ -135,4 +139,63 @@ TEST(HistoryScreenTest, ShowsTheNewerVersionCard) {
     ASSERT_TRUE(waitForState(screen));
     EXPECT_EQ(screen.model().content(), V::Content::unavailable);
     EXPECT_EQ(screen.model().subtitle(), "Written by a newer version of Corvane");
+}
+
+// The pickers wrap under each other when their row no longer fits (narrow window or large
+// text); F5 reads the document again; the time axis is marked at local midnights for a week.
+TEST(HistoryScreenTest, ControlsWrapReloadActionAndCalendarTicks) {
+    App app;
+    std::atomic<int> loads = 0;
+    auto file = std::make_shared<UsageHistoryFile>(fixture());
+    HistoryScreen screen(
+        [file, &loads](Date at) {
+            ++loads;
+            return V::stateFrom(*file, at, {{"claude-subscription", "Claude"}});
+        },
+        nullptr, [] { return kNow; });
+    screen.resize(1000, 900);
+    screen.show();
+    ASSERT_TRUE(waitForState(screen));
+    QApplication::processEvents();
+    EXPECT_FALSE(screen.controlsStacked());
+    screen.resize(220, 900);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.controlsStacked());
+    screen.resize(1000, 900);
+    QApplication::processEvents();
+    EXPECT_FALSE(screen.controlsStacked());
+    QFont large = screen.font();
+    large.setPointSizeF(large.pointSizeF() * 4);
+    screen.setFont(large);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.controlsStacked());
+    screen.setFont(QFont());
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(screen.controlsStacked());
+
+    QAction* reloadAction = screen.findChild<QAction*>("historyReload");
+    ASSERT_NE(reloadAction, nullptr);
+    EXPECT_EQ(reloadAction->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F5)});
+    const int before = loads;
+    QSignalSpy applied(&screen, &HistoryScreen::stateApplied);
+    reloadAction->trigger();
+    ASSERT_TRUE(applied.wait(10000));
+    EXPECT_GT(loads.load(), before);
+
+    screen.setRange(V::HistoryRange::week);
+    QApplication::processEvents();
+    auto charts = screen.findChildren<QChartView*>("historyChart");
+    ASSERT_FALSE(charts.isEmpty());
+    auto axes = charts.front()->chart()->axes(Qt::Horizontal);
+    ASSERT_EQ(axes.size(), 1);
+    auto* x = qobject_cast<QCategoryAxis*>(axes.front());
+    ASSERT_NE(x, nullptr);
+    const auto labels = x->categoriesLabels();
+    EXPECT_GE(labels.size(), 3);
+    for (const auto& label : labels) {
+        const qint64 at = static_cast<qint64>(x->endValue(label));
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(at).time(), QTime(0, 0)) << label.toStdString();
+    }
 }
