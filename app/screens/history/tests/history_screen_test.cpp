@@ -170,6 +170,7 @@ TEST(HistoryScreenTest, ControlsWrapReloadActionAndCalendarTicks) {
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_TRUE(screen.controlsStacked());
+    if (const char* shot = std::getenv("CORVANE_HISTORY_STACKED_SHOT")) screen.grab().save(QString::fromLocal8Bit(shot));
     screen.setFont(QFont());
     QApplication::processEvents();
     QApplication::processEvents();
