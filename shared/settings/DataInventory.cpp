@@ -1,10 +1,46 @@
 #include "shared/settings/DataInventory.h"
 
+#include "shared/model/PriceCatalogService.h"
+#include "shared/providers/ProviderStatusService.h"
+#include "shared/relay/CloudSnapshotRelayConfig.h"
+#include "shared/shell/CrashReporting.h"
+
 #include <QCoreApplication>
+#include <QUrl>
+
+#include <algorithm>
+
+// The connectors' built-in addresses (the core's build settings).
+#ifndef CORVANE_DEFAULT_CLAUDE_AI_BASE_URL
+#define CORVANE_DEFAULT_CLAUDE_AI_BASE_URL "https://claude.ai"
+#endif
+#ifndef CORVANE_DEFAULT_CHATGPT_BASE_URL
+#define CORVANE_DEFAULT_CHATGPT_BASE_URL "https://chatgpt.com/backend-api/wham"
+#endif
+#ifndef CORVANE_DEFAULT_OPENAI_BASE_URL
+#define CORVANE_DEFAULT_OPENAI_BASE_URL "https://api.openai.com"
+#endif
+#ifndef CORVANE_DEFAULT_ANTHROPIC_BASE_URL
+#define CORVANE_DEFAULT_ANTHROPIC_BASE_URL "https://api.anthropic.com"
+#endif
+#ifndef CORVANE_DEFAULT_OPENROUTER_BASE_URL
+#define CORVANE_DEFAULT_OPENROUTER_BASE_URL "https://openrouter.ai"
+#endif
+#ifndef CORVANE_OPENAI_AUTH_HOST
+#define CORVANE_OPENAI_AUTH_HOST "auth.openai.com"
+#endif
 
 namespace corvane::settings {
 namespace {
 QString t(const char* english) { return QCoreApplication::translate("DataInventory", english); }
+
+// The host of an address, or of a bare host name; empty for none.
+QString hostOf(const std::string& address) {
+    const QString text = QString::fromStdString(address).trimmed();
+    if (text.isEmpty()) return {};
+    const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl(QStringLiteral("https://") + text);
+    return url.host().toLower();
+}
 }  // namespace
 
 std::vector<InventoryRow> storageRows(const LocalDataWipePlan& plan) {
@@ -23,6 +59,57 @@ QString noProvidersText() { return t("No API providers configured."); }
 std::vector<InventoryRow> readRows() {
     return {{t("Local coding assistant"),
              t("Reads the assistant's local log files for token counts only; nothing else in them is kept.")}};
+}
+
+}  // namespace corvane::settings
+
+namespace corvane::settings {
+
+ContactedAddresses ContactedAddresses::current() {
+    ContactedAddresses a;
+    a.claudeWeb = CORVANE_DEFAULT_CLAUDE_AI_BASE_URL;
+    a.chatgpt = CORVANE_DEFAULT_CHATGPT_BASE_URL;
+    a.openaiAuth = CORVANE_OPENAI_AUTH_HOST;
+    a.anthropicApi = CORVANE_DEFAULT_ANTHROPIC_BASE_URL;
+    a.openaiApi = CORVANE_DEFAULT_OPENAI_BASE_URL;
+    a.openrouter = CORVANE_DEFAULT_OPENROUTER_BASE_URL;
+    a.relay = relay::CloudSnapshotRelayConfig::baseURL().toString().toStdString();
+    a.relayEnabled = relay::CloudSnapshotRelayConfig::relayEnabled();
+    a.priceCatalogue = PriceCatalogService::defaultCatalogUrl();
+    for (auto feed : provider_status::allFeeds()) a.statusPages.push_back(ProviderStatusService::statusURL(feed));
+    if (const auto crash = CrashReportingSetup::configurationFromEnvironment()) a.crashReports = crash->endpointAddress;
+    return a;
+}
+
+std::vector<InventoryRow> contactedHostRows(const ContactedAddresses& a) {
+    std::vector<InventoryRow> rows;
+    auto add = [&rows](const std::string& address, const QString& purpose) {
+        const QString host = hostOf(address);
+        if (host.isEmpty()) return;
+        const auto same = std::find_if(rows.begin(), rows.end(), [&](const InventoryRow& r) { return r.title == host; });
+        if (same == rows.end()) rows.push_back({host, purpose});
+        else same->detail += QStringLiteral("; ") + purpose;
+    };
+    add(a.claudeWeb, t("Claude subscription usage and the Claude sign-in window"));
+    add(a.chatgpt, t("ChatGPT subscription usage"));
+    add(a.openaiAuth, t("OpenAI sign-in and token refresh"));
+    add(a.anthropicApi, t("Anthropic API spend (Admin and Costs API) and key checks"));
+    add(a.openaiApi, t("OpenAI API spend (Costs API) and key checks"));
+    add(a.openrouter, t("OpenRouter credits and key checks"));
+    add(a.relay, a.relayEnabled ? t("Encrypted off-LAN relay snapshot (can be turned off in Settings)")
+                                : t("Encrypted off-LAN relay snapshot (turned off: nothing is sent)"));
+    add(a.priceCatalogue, t("Price table updates (no account data)"));
+    for (const auto& page : a.statusPages) add(page, t("Vendor status page (incident marks)"));
+    rows.push_back({t("This network"), t("Paired phones fetch the encrypted snapshot from this computer over HTTPS "
+                                         "(its .local name); Corvane announces itself with mDNS.")});
+    const QString crash = hostOf(a.crashReports);
+    rows.push_back({crash.isEmpty() ? t("Crash reports") : crash,
+                    crash.isEmpty() ? t("No crash-report address is configured: nothing is sent.")
+                                    : t("Scrubbed crash and performance diagnostics (configured by "
+                                        "CORVANE_CRASH_REPORT_ENDPOINT)")});
+    rows.push_back({t("Sign-in windows"), t("Show the provider's own sign-in pages, which load what those pages "
+                                            "load.")});
+    return rows;
 }
 
 }  // namespace corvane::settings

@@ -76,6 +76,18 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
     auto* reads = new SettingsCard(text("Read, not stored"), QStringLiteral("document-open"), page);
     column->addWidget(reads);
     for (const auto& row : settings::readRows()) reads->body()->addWidget(new SettingsKeyValueRow(row.title, row.detail, reads));
+
+    auto* hosts = new SettingsCard(text("Hosts contacted"), QStringLiteral("network-workgroup"), page);
+    hosts->setObjectName(QStringLiteral("data-inventory-hosts"));
+    column->addWidget(hosts);
+    hosts->body()->addWidget(settingsCaption(text("Every host Corvane connects to, with what it is contacted for. No "
+                                                  "model inference endpoint is ever called."),
+                                             hosts));
+    for (const auto& row : settings::contactedHostRows(settings::ContactedAddresses::current())) {
+        auto* r = new SettingsKeyValueRow(row.title, row.detail, hosts);
+        r->setObjectName(QStringLiteral("data-inventory-host"));
+        hosts->body()->addWidget(r);
+    }
     column->addStretch(1);
     return scroll;
 }

@@ -4,15 +4,18 @@
 #include "app/relay/CloudSnapshotPublisher.h"
 #include "app/diagnostics/DiagnosticsLogWindow.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
+#include "app/screens/settings/DiagnosticsSettingsPage.h"
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/screens/settings/SettingsAlertsSection.h"
 #include "app/screens/settings/SyncSharePanel.h"
+#include "app/screens/settings/WidgetGlanceCard.h"
 #include "app/services/ShellServices.h"
 #include "app/sync/SyncHostNames.h"
 #include "app/sync/SyncDaemonController.h"
 #include "platform/base/notification_center.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/SettingsKit.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
 #include "shared/settings/SettingsPresentation.h"
@@ -104,12 +107,6 @@ QSlider* slider(const QString& title, const MenuBarGlanceSettings::SliderSpec& s
     row->addWidget(shown);
     into->addLayout(row);
     return s;
-}
-
-QWidget* slot(const QString& what, QWidget* parent) {
-    auto* l = caption(what, parent);
-    l->setObjectName(QStringLiteral("settings-slot"));
-    return l;
 }
 
 // --- Connection & source -------------------------------------------------
@@ -335,13 +332,25 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     auto* page = new QWidget(parent);
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    // Both cards open the same window picker.
+    auto* widgets = new WidgetGlanceCard(services.sortPreferences, page);
     MenuBarPreferences* prefs = services.menuBar;
-    if (!prefs) return page;
+    if (!prefs) {
+        column->addWidget(widgets);
+        return page;
+    }
     using namespace MenuBarGlanceSettings;
 
     QVBoxLayout* body = nullptr;
     column->addWidget(card(QStringLiteral("Menu bar display"), page, &body));
     body->addWidget(caption(text("These controls affect only the menu bar on this computer."), page));
+    auto* windowsRow = new SettingsDisclosureRow(text("Visible windows and order"),
+                                                 text("The menu bar shows the first three visible windows."),
+                                                 QStringLiteral("view-list-details"), QString(),
+                                                 [widgets] { widgets->presentWindowPicker(); }, page);
+    windowsRow->setObjectName(QStringLiteral("settings-menubar-windows-row"));
+    body->addWidget(windowsRow);
 
     auto* chipsHeading = new QLabel(text("Additional metrics in rotation"), page);
     body->addWidget(chipsHeading);
@@ -479,6 +488,7 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     };
     sync();
     QObject::connect(prefs, &MenuBarPreferences::changed, page, sync);
+    column->addWidget(widgets);
     return page;
 }
 
@@ -580,7 +590,7 @@ QWidget* SettingsView::buildPage(SettingsSectionID section, QWidget* parent) {
                 parent);
         case S::dataHistoryAndRefresh: return dataPage(services_, parent);
         case S::privacy: return privacyPage(services_, parent);
-        case S::diagnosticsAndAbout: return slot(text("Version, diagnostics and support appear here."), parent);
+        case S::diagnosticsAndAbout: return new DiagnosticsSettingsPage(services_, parent);
         case S::appearanceAndLayout: break;
     }
     return new QWidget(parent);

@@ -7,6 +7,7 @@
 #include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/services/ShellServices.h"
 #include "shared/kitwidgets/SettingsKit.h"
+#include "shared/relay/CloudSnapshotRelayConfig.h"
 #include "shared/shell/CrashLogWriter.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -145,6 +146,13 @@ TEST_F(PrivacySettingsPageTest, TheDataInventoryShowsEveryStoredPathAndNoProvide
     EXPECT_TRUE(all.contains(QStringLiteral("diagnostics-log.v1.json")));
     EXPECT_FALSE(all.contains(QStringLiteral("SQLite")));
     EXPECT_FALSE(all.contains(QStringLiteral("~/Library")));
+    // The hosts the build's connectors, sign-in and relay talk to.
+    ASSERT_NE(screen->findChild<QWidget*>(QStringLiteral("data-inventory-hosts")), nullptr);
+    EXPECT_GE(screen->findChildren<QWidget*>(QStringLiteral("data-inventory-host")).size(), 8);
+    for (const char* host : {"api.anthropic.com", "api.openai.com", "openrouter.ai", "auth.openai.com"})
+        EXPECT_TRUE(all.contains(QLatin1String(host))) << host;
+    EXPECT_TRUE(all.contains(QString::fromStdString(
+        relay::CloudSnapshotRelayConfig::baseURL().host().toStdString())));
 }
 
 }  // namespace

@@ -1,0 +1,344 @@
+// The diagnostics & about page and the widget card offscreen: the autostart
+// entry in a temporary XDG_CONFIG_HOME, the core version arriving late, the
+// disclosure reset, the maker's rows hidden while unset; the widget card over
+// the isolated app-group suite with the reload signal counted on the test's
+// own session bus, the preview and the picker sheet.
+
+#include "app/MainWindow.h"
+#include "app/UnofficialConnectorDisclosure.h"
+#include "app/screens/settings/DiagnosticsSettingsPage.h"
+#include "app/screens/settings/SettingsScreen.h"
+#include "app/screens/settings/WidgetGlanceCard.h"
+#include "platform/base/notification_center.h"
+#include "platform/qt/widgethost/widget_host.h"
+#include "shared/kitwidgets/SettingsKit.h"
+#include "shared/menubar/MenuBarPreferences.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "shared/store/ProviderStore.h"
+#include "shared/surfaces/ProviderSortPreferenceStore.h"
+#include "testing/test_root.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <future>
+
+namespace corvane {
+namespace {
+namespace fs = std::filesystem;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "settings-tests";
+    static char* argv[] = {name, nullptr};
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+template <class F>
+bool eventually(F done) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 10'000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class DiagnosticsPageTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        application();
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = old;
+        config_ = makeTempDir("config");
+        ::setenv("XDG_CONFIG_HOME", config_.c_str(), 1);
+    }
+    void TearDown() override {
+        if (savedConfig_) ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+        else ::unsetenv("XDG_CONFIG_HOME");
+        IsolatedStorageTest::TearDown();
+    }
+    fs::path entry() const { return config_ / "autostart" / "dev.fennory.corvane.desktop"; }
+    DiagnosticsSettingsPage::Options quickOptions() {
+        DiagnosticsSettingsPage::Options o;
+        o.coreVersion = [] { return std::string("9.9.9"); };
+        o.links = DiagnosticsSettings::MakerLinks{};
+        return o;
+    }
+    fs::path config_;
+    std::optional<std::string> savedConfig_;
+    ScreenServices services_;
+};
+
+TEST_F(DiagnosticsPageTest, TheSwitchWritesAndRemovesTheAutostartEntry) {
+    DiagnosticsSettingsPage page(services_, nullptr, quickOptions());
+    QSignalSpy shown(&page, &DiagnosticsSettingsPage::startAtLoginStatusShown);
+    ASSERT_TRUE(eventually([&] { return shown.count() >= 1; }));
+    auto* toggle = page.startAtLoginSwitch();
+    EXPECT_FALSE(toggle->isOn());
+    EXPECT_TRUE(page.warningLabel()->parentWidget()->isHidden());
+
+    toggle->toggle()->click();
+    ASSERT_TRUE(eventually([&] { return shown.count() >= 2; }));
+    EXPECT_TRUE(fs::is_regular_file(entry()));
+    EXPECT_TRUE(toggle->isOn()) << "the switch shows the entry that is there";
+    std::ifstream in(entry());
+    const std::string body((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(body.find("Exec="), std::string::npos);
+
+    toggle->toggle()->click();
+    ASSERT_TRUE(eventually([&] { return shown.count() >= 3; }));
+    EXPECT_FALSE(fs::exists(entry()));
+    EXPECT_FALSE(toggle->isOn());
+
+    // A file where the autostart folder belongs: the write fails.
+    fs::remove_all(config_ / "autostart");
+    std::ofstream(config_ / "autostart") << "in the way";
+    ASSERT_TRUE(fs::is_regular_file(config_ / "autostart"));
+    toggle->toggle()->click();
+    ASSERT_TRUE(eventually([&] { return shown.count() >= 4; }));
+    EXPECT_FALSE(toggle->isOn()) << "back to the real state";
+    EXPECT_FALSE(page.warningLabel()->parentWidget()->isHidden());
+    EXPECT_TRUE(page.warningLabel()->text().contains(QStringLiteral("could not turn on")));
+    // The failure stays when the status is read again.
+    page.refreshStartAtLoginStatus();
+    ASSERT_TRUE(eventually([&] { return shown.count() >= 5; }));
+    EXPECT_TRUE(page.warningLabel()->text().contains(QStringLiteral("could not turn on")));
+}
+
+TEST_F(DiagnosticsPageTest, VersionsResetsLinksAndActions) {
+    std::promise<std::string> answer;
+    auto version = answer.get_future().share();
+    auto options = quickOptions();
+    options.coreVersion = [version] { return version.get(); };
+    std::vector<QUrl> opened;
+    options.openURL = [&](const QUrl& url) { opened.push_back(url); };
+    {
+        DiagnosticsSettingsPage page(services_, nullptr, options);
+        QSignalSpy arrived(&page, &DiagnosticsSettingsPage::coreVersionShown);
+        EXPECT_EQ(page.coreVersionLabel()->text(), QStringLiteral("—")) << "until the core answers";
+        answer.set_value("4.5.6");
+        ASSERT_TRUE(eventually([&] { return arrived.count() == 1; }));
+        EXPECT_EQ(page.coreVersionLabel()->text(), QStringLiteral("4.5.6"));
+        EXPECT_TRUE(page.findChildren<QLabel*>(QStringLiteral("settings-about-link")).isEmpty()) << "no addresses set";
+        EXPECT_EQ(page.findChild<QPushButton*>(QStringLiteral("settings-send-feedback")), nullptr);
+        EXPECT_EQ(page.findChild<QPushButton*>(QStringLiteral("settings-check-updates")), nullptr);
+        bool notConfigured = false;
+        for (auto* l : page.findChildren<QLabel*>()) notConfigured |= l->text() == "Not configured for this build";
+        EXPECT_TRUE(notConfigured);
+
+        // Three acceptance keys, and one of another kind of setting.
+        auto defaults = CorvaneStorageContext::current().standardDefaults();
+        for (auto kind : allUnofficialConnectorKinds()) defaults.setBool(UnofficialConnectorDisclosureStore::key(kind), true);
+        defaults.setBool(QStringLiteral("corvane.onboarding.completed.v1"), true);
+        int posted = 0;
+        auto token = platform::NotificationCenter::defaultCenter().observe(
+            kShowOnboardingRequested, platform::DeliveryThread::Posting, [&](const std::any&) { ++posted; });
+        page.findChild<QPushButton*>(QStringLiteral("settings-reset-disclosures"))->click();
+        defaults.sync();
+        for (auto kind : allUnofficialConnectorKinds())
+            EXPECT_FALSE(defaults.contains(UnofficialConnectorDisclosureStore::key(kind))) << rawValue(kind).toStdString();
+        auto* message = page.findChild<QLabel*>(QStringLiteral("settings-disclosure-reset-message"));
+        EXPECT_FALSE(message->isHidden());
+        EXPECT_EQ(message->text(), QStringLiteral("Unofficial connector acknowledgements reset."));
+        page.findChild<QPushButton*>(QStringLiteral("settings-show-onboarding"))->click();
+        EXPECT_EQ(posted, 1);
+        EXPECT_TRUE(defaults.boolValue(QStringLiteral("corvane.onboarding.completed.v1"), false)) << "left as it was";
+    }
+    options.links = DiagnosticsSettings::MakerLinks{QStringLiteral("https://maker.example/privacy"),
+                                                    QStringLiteral("https://maker.example/terms"),
+                                                    QStringLiteral("https://maker.example/support"),
+                                                    QStringLiteral("hello@maker.example")};
+    DiagnosticsSettingsPage page(services_, nullptr, options);
+    const auto links = page.findChildren<QLabel*>(QStringLiteral("settings-about-link"));
+    ASSERT_EQ(links.size(), 3);
+    emit links[1]->linkActivated(QStringLiteral("ignored"));
+    page.findChild<QPushButton*>(QStringLiteral("settings-send-feedback"))->click();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://maker.example/terms")));
+    EXPECT_EQ(opened[1].scheme(), QStringLiteral("mailto"));
+}
+
+// Counts the widget reload signal on the session bus; a marker sent after
+// the action on the same connection arrives after every reload it caused.
+class ReloadListener : public QObject {
+    Q_OBJECT
+public:
+    int reloads = 0;
+    int markers = 0;
+public slots:
+    void onReload() { ++reloads; }
+    void onMarker() { ++markers; }
+};
+
+class GlanceCardTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        application();
+        bus_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "reload-listener"));
+        ASSERT_TRUE(bus_->isConnected());
+        using platform::WidgetHost;
+        ASSERT_TRUE(bus_->connect(QString(), WidgetHost::objectPath, WidgetHost::interfaceName, WidgetHost::reloadSignal,
+                                  &listener_, SLOT(onReload())));
+        ASSERT_TRUE(bus_->connect(QString(), WidgetHost::objectPath, WidgetHost::interfaceName, "Marker", &listener_,
+                                  SLOT(onMarker())));
+        sort_ = ProviderSortPreferenceStore::create(CorvaneStorageContext::current());
+        store_ = std::make_unique<ProviderStore>();
+        store_->setProviders({});
+        menuBar_ = std::make_unique<MenuBarPreferences>(
+            *platform::UserDefaults::open("menubar", QString::fromStdString(makeTempDir("menubar").string())));
+        services_.store = store_.get();
+        services_.menuBar = menuBar_.get();
+        services_.sortPreferences = sort_.get();
+    }
+    void TearDown() override {
+        bus_.reset();
+        QDBusConnection::disconnectFromBus("reload-listener");
+        IsolatedStorageTest::TearDown();
+    }
+    // Reloads that reached the bus up to now.
+    int settledReloads() {
+        const int before = listener_.markers;
+        auto bus = QDBusConnection::sessionBus();
+        bus.send(QDBusMessage::createSignal(platform::WidgetHost::objectPath, platform::WidgetHost::interfaceName,
+                                            "Marker"));
+        EXPECT_TRUE(eventually([&] { return listener_.markers > before; }));
+        return listener_.reloads;
+    }
+    static platform::UserDefaults appGroup() {
+        return *CorvaneStorageContext::current().namedDefaults(std::string(CorvaneStorageContext::sharedGroupIdentifier));
+    }
+    static SurfacePreferences stored() { return SurfacePreferencesStore(appGroup()).load(); }
+
+    std::unique_ptr<QDBusConnection> bus_;
+    ReloadListener listener_;
+    std::unique_ptr<ProviderSortPreferenceStore> sort_;
+    std::unique_ptr<ProviderStore> store_;
+    std::unique_ptr<MenuBarPreferences> menuBar_;
+    ScreenServices services_;
+};
+
+TEST_F(GlanceCardTest, AFreshSuiteStaysWithoutASelectionAndNextResetReloadsOnce) {
+    SettingsView view(services_, QStringLiteral("glance"));
+    view.resize(1200, 900);
+    view.show();
+    auto* card = view.findChild<WidgetGlanceCard*>();
+    ASSERT_NE(card, nullptr);
+    QSignalSpy loaded(card, &WidgetGlanceCard::windowOptionsLoaded);
+    ASSERT_TRUE(eventually([&] { return loaded.count() == 1; }));
+    EXPECT_EQ(card->windowOptions(), WindowOptionEntity::defaultCatalog()) << "no snapshot: the built-in windows";
+    auto suite = appGroup();
+    suite.sync();
+    EXPECT_FALSE(suite.contains(QString::fromLatin1(SurfacePreferencesStore::defaultsKey)))
+        << "showing the page stores no window selection";
+    EXPECT_FALSE(stored().windowSelection);
+    EXPECT_EQ(card->findChild<SettingsDisclosureRow*>(QStringLiteral("settings-widget-custom-windows-row"))->value(),
+              QStringLiteral("5 windows selected"));
+    EXPECT_EQ(card->findChildren<SettingsOrderedWindowRow*>(QStringLiteral("settings-widget-preview-row")).size(), 5);
+    EXPECT_EQ(settledReloads(), 0) << "loading reloads nothing";
+
+    auto* order = card->findChild<SettingsChoiceControl*>(QStringLiteral("settings-widget-order-control"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_TRUE(order->isVisibleTo(&view));
+    order->openSheet();
+    auto* sheet = static_cast<SettingsSelectionSheet*>(order->sheet());
+    ASSERT_NE(sheet, nullptr);
+    QListWidgetItem* nextReset = sheet->list()->findItems(QStringLiteral("Next reset"), Qt::MatchStartsWith).value(0);
+    ASSERT_NE(nextReset, nullptr);
+    emit sheet->list()->itemClicked(nextReset);
+    QApplication::processEvents();
+    EXPECT_EQ(stored().sortOrder, ProviderSortOrder::nextReset);
+    EXPECT_EQ(sort_->order(), ProviderSortOrder::nextReset);
+    EXPECT_EQ(settledReloads(), 1) << "one reload for the change";
+
+    auto* standBy = card->findChild<SettingsToggleControl*>(QStringLiteral("settings-widget-standby"));
+    standBy->toggle()->click();
+    suite.sync();
+    EXPECT_FALSE(suite.boolValue(QStringLiteral("corvane.widget.standByMode"), true));
+    EXPECT_EQ(settledReloads(), 2);
+    EXPECT_EQ(stored().sortOrder, ProviderSortOrder::nextReset) << "the flag touches no surface preference";
+}
+
+TEST_F(GlanceCardTest, ThePickerChangesTheSelectionFromEitherCard) {
+    SettingsView view(services_, QStringLiteral("glance"));
+    view.show();
+    auto* card = view.findChild<WidgetGlanceCard*>();
+    QSignalSpy loaded(card, &WidgetGlanceCard::windowOptionsLoaded);
+    ASSERT_TRUE(eventually([&] { return loaded.count() == 1; }));
+
+    view.findChild<SettingsDisclosureRow*>(QStringLiteral("settings-menubar-windows-row"))->activate();
+    CustomWindowPickerSheet* picker = card->picker();
+    ASSERT_NE(picker, nullptr) << "the menu-bar card's row opens the same picker";
+    EXPECT_EQ(picker->selectionKeys(), card->selectedWindowKeys());
+    QSignalSpy pickerLoaded(picker, &CustomWindowPickerSheet::optionsLoaded);
+    ASSERT_TRUE(eventually([&] { return pickerLoaded.count() == 1; }));
+    const std::string dropped = card->selectedWindowKeys().front();
+    picker->toggle(dropped);
+    EXPECT_EQ(settledReloads(), 1);
+    ASSERT_TRUE(stored().windowSelection) << "a pick stores the selection";
+    EXPECT_EQ(card->selectedWindowKeys().size(), 4u);
+    EXPECT_EQ(std::count(card->selectedWindowKeys().begin(), card->selectedWindowKeys().end(), dropped), 0);
+    EXPECT_EQ(card->findChild<SettingsDisclosureRow*>(QStringLiteral("settings-widget-custom-windows-row"))->value(),
+              QStringLiteral("4 windows selected"));
+    EXPECT_FALSE(card->findChild<SettingsChoiceControl*>(QStringLiteral("settings-widget-order-control"))->isVisibleTo(card))
+        << "order and rotation only without a stored selection";
+    picker->close();
+    QApplication::processEvents();
+    card->findChild<SettingsDisclosureRow*>(QStringLiteral("settings-widget-custom-windows-row"))->activate();
+    ASSERT_NE(card->picker(), nullptr);
+    EXPECT_EQ(card->picker()->selectionKeys(), card->selectedWindowKeys());
+}
+
+TEST_F(GlanceCardTest, SevenWindowsPreviewFiveRowsAndRotateWhenAsked) {
+    int reloads = 0;
+    WidgetGlanceCard::Options options;
+    options.loadOptions = [] {
+        std::vector<WindowOptionEntity> seven;
+        for (int i = 0; i < 7; ++i)
+            seven.push_back(WindowOptionEntity::make("p" + std::to_string(i), "Provider " + std::to_string(i), "Weekly",
+                                                     "p" + std::to_string(i) + "|weekly"));
+        return seven;
+    };
+    options.reloadWidgets = [&] { ++reloads; };
+    WidgetGlanceCard card(sort_.get(), nullptr, options);
+    card.show();
+    EXPECT_EQ(card.findChild<SettingsDisclosureRow*>(QStringLiteral("settings-widget-custom-windows-row"))->value(),
+              QStringLiteral("None selected")) << "before the load";
+    EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("settings-widget-window-preview"))->isHidden());
+    QSignalSpy loaded(&card, &WidgetGlanceCard::windowOptionsLoaded);
+    ASSERT_TRUE(eventually([&] { return loaded.count() == 1; }));
+    QApplication::processEvents();  // the old preview rows go
+    EXPECT_EQ(card.findChildren<SettingsOrderedWindowRow*>(QStringLiteral("settings-widget-preview-row")).size(), 5);
+    auto more = [&] { return card.findChild<QLabel*>(QStringLiteral("settings-widget-preview-more")); };
+    auto rotation = [&] { return card.findChild<QLabel*>(QStringLiteral("settings-widget-preview-rotation")); };
+    ASSERT_NE(more(), nullptr);
+    EXPECT_EQ(more()->text(), QStringLiteral("+2 more"));
+    EXPECT_EQ(rotation(), nullptr);
+    card.findChild<SettingsToggleControl*>(QStringLiteral("settings-widget-rotate-limits"))->toggle()->click();
+    QApplication::processEvents();
+    ASSERT_NE(rotation(), nullptr);
+    EXPECT_EQ(rotation()->text(), QStringLiteral("Rotating: every refresh shows a different slice of the list."));
+    EXPECT_TRUE(stored().rotateLimits);
+    auto suite = appGroup();
+    suite.sync();
+    EXPECT_TRUE(suite.boolValue(QStringLiteral("corvane.widget.rotateLimits"), false));
+    EXPECT_EQ(reloads, 1);
+    EXPECT_FALSE(stored().windowSelection);
+}
+
+}  // namespace
+}  // namespace corvane
+
+#include "diagnostics_and_glance_pages_test.moc"

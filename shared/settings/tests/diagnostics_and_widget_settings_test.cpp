@@ -1,0 +1,206 @@
+// The diagnostics & about page's texts, the widget card's selection summary,
+// preview and placeholders, and the inventory's contacted hosts, without a
+// display.
+
+#include "shared/settings/DataInventory.h"
+#include "shared/settings/DiagnosticsSettings.h"
+#include "shared/settings/WidgetGlanceSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace corvane {
+namespace {
+
+using platform::LoginItemStatus;
+namespace D = DiagnosticsSettings;
+namespace W = WidgetGlanceSettings;
+
+TEST(DiagnosticsSettingsTest, TheWarningFollowsItsPrecedence) {
+    const QString failed = D::changeFailureMessage(true);
+    EXPECT_TRUE(failed.contains(QStringLiteral("could not turn on")));
+    EXPECT_TRUE(D::changeFailureMessage(false).contains(QStringLiteral("could not turn off")));
+    struct Row {
+        std::optional<QString> message;
+        LoginItemStatus status;
+        std::optional<QString> startsWith;  // none: no warning
+    };
+    const auto other = static_cast<LoginItemStatus>(7);
+    for (const auto& r : std::vector<Row>{
+             {failed, LoginItemStatus::enabled, failed},  // a failure wins over every status
+             {failed, LoginItemStatus::notFound, failed},
+             {std::nullopt, LoginItemStatus::notRegistered, std::nullopt},
+             {std::nullopt, LoginItemStatus::enabled, std::nullopt},
+             {std::nullopt, LoginItemStatus::requiresApproval, QStringLiteral("Your desktop needs approval")},
+             {std::nullopt, LoginItemStatus::notFound, QStringLiteral("Start at login is unavailable")},
+             {std::nullopt, other, QStringLiteral("Start at login status could not be confirmed.")},
+         }) {
+        const auto warning = D::startAtLoginWarning(r.message, r.status);
+        ASSERT_EQ(warning.has_value(), r.startsWith.has_value()) << int(r.status);
+        if (warning) EXPECT_TRUE(warning->startsWith(*r.startsWith)) << warning->toStdString();
+    }
+}
+
+TEST(DiagnosticsSettingsTest, AboutRowsLinksAndTheFeedbackMail) {
+    const auto rows = D::versionRows("1.2.0 · build 7", QString::fromUtf8(D::coreVersionPlaceholder), std::nullopt);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].value, QStringLiteral("1.2.0 · build 7"));
+    EXPECT_EQ(rows[1].value, QStringLiteral("—")) << "until the core answers";
+    EXPECT_EQ(rows[2].value, QStringLiteral("v1 · 2026-04-01"));
+    EXPECT_EQ(rows[3].value, QStringLiteral("dev.fennory.corvane")) << "no identifier falls back";
+    EXPECT_EQ(D::versionRows("x", "0.9.1", std::string("dev.example.app"))[3].value, QStringLiteral("dev.example.app"));
+
+    EXPECT_EQ(D::sourceRows(false)[1].value, QStringLiteral("Not configured for this build"));
+    EXPECT_NE(D::sourceRows(true)[1].value, QStringLiteral("Not configured for this build"));
+    EXPECT_EQ(D::sourceRows(true)[0].value, QStringLiteral("Corvane private repository"));
+
+    // Unset, unusable or non-web addresses hide their rows.
+    const auto links = D::linkRows({QStringLiteral("https://maker.example/privacy"), QString(),
+                                    QStringLiteral("javascript:alert(1)"), QString()});
+    ASSERT_EQ(links.size(), 1u);
+    EXPECT_EQ(links[0].title, QStringLiteral("Privacy Policy"));
+    EXPECT_EQ(D::linkRows({QString(), QStringLiteral("https://maker.example/terms"),
+                           QStringLiteral("https://maker.example/help"), QString()})
+                  .size(),
+              2u);
+    EXPECT_TRUE(D::linkRows({}).empty());
+
+    const auto mail = D::feedbackMailURL(QStringLiteral(" hello@maker.example "));
+    ASSERT_TRUE(mail);
+    EXPECT_EQ(mail->toString(QUrl::FullyEncoded), QStringLiteral("mailto:hello@maker.example?subject=Corvane%20feedback"));
+    for (const char* bad : {"", "not an address", "a@b", "x@y.z?cc=evil@example.com", "a b@c.d"})
+        EXPECT_FALSE(D::feedbackMailURL(QString::fromLatin1(bad))) << bad;
+    EXPECT_FALSE(D::localFirstStatement().contains(QStringLiteral("macOS")));
+}
+
+WindowOptionEntity option(const std::string& id, const std::string& slug = "claude-subscription",
+                          const std::string& name = "Claude", const std::string& label = "Weekly") {
+    return WindowOptionEntity::make(slug, name, label, id);
+}
+
+std::vector<WindowOptionEntity> options(int n) {
+    std::vector<WindowOptionEntity> out;
+    for (int i = 0; i < n; ++i) out.push_back(option("w" + std::to_string(i), "p" + std::to_string(i), "P", "Weekly"));
+    return out;
+}
+
+TEST(WidgetGlanceSettingsTest, SummaryAndThePreviewOfFiveRows) {
+    EXPECT_EQ(W::selectionSummary(0), QStringLiteral("None selected"));
+    EXPECT_EQ(W::selectionSummary(1), QStringLiteral("1 window selected"));
+    EXPECT_EQ(W::selectionSummary(3), QStringLiteral("3 windows selected"));
+    EXPECT_EQ(W::refreshIntervalText(30), QStringLiteral("30 min"));
+
+    SurfacePreferences preferences;
+    auto seven = options(7);
+    const auto keys = W::selectedWindowKeys(preferences, seven);
+    ASSERT_EQ(keys.size(), 7u) << "without a stored selection every window counts";
+    auto lines = W::previewLines(W::previewConfiguration(preferences, W::selectedWindowOptions(seven, keys), dateNow()));
+    EXPECT_EQ(lines.rows.size(), 5u);
+    EXPECT_EQ(lines.more, std::optional<QString>(QStringLiteral("+2 more")));
+    EXPECT_FALSE(lines.rotation) << "rotation is off";
+
+    auto five = options(5);
+    lines = W::previewLines(W::previewConfiguration(preferences, five, dateNow()));
+    EXPECT_EQ(lines.rows.size(), 5u);
+    EXPECT_FALSE(lines.more);
+    EXPECT_FALSE(lines.rotation);
+
+    // A stored selection orders and hides.
+    preferences.windowSelection = WindowDisplaySelection({"w6", "w2"}, {"w0"}, {}, {});
+    EXPECT_EQ(W::selectedWindowKeys(preferences, seven),
+              (std::vector<std::string>{"w6", "w2", "w1", "w3", "w4", "w5"}));
+}
+
+TEST(WidgetGlanceSettingsTest, TheRotationLineOnlyWithRotationNoSelectionManualSortAndOverflow) {
+    struct Row {
+        bool rotate;
+        bool storedSelection;
+        const char* sortMode;
+        int windows;
+        bool shows;
+    };
+    for (const auto& r : std::vector<Row>{{true, false, "manual", 7, true},
+                                          {false, false, "manual", 7, false},
+                                          {true, true, "manual", 7, false},
+                                          {true, false, "highest_usage", 7, false},
+                                          {true, false, "manual", 5, false},
+                                          {true, false, "manual", 3, false}}) {
+        SurfacePreferences p;
+        p.rotateLimits = r.rotate;
+        p.widgetSortModeRawValue = r.sortMode;
+        if (r.storedSelection) p.windowSelection = WindowDisplaySelection();
+        const auto all = options(r.windows);
+        const auto lines =
+            W::previewLines(W::previewConfiguration(p, W::selectedWindowOptions(all, W::selectedWindowKeys(p, all)), dateNow()));
+        EXPECT_EQ(lines.rotation.has_value(), r.shows) << r.rotate << r.storedSelection << r.sortMode << r.windows;
+        if (lines.rotation)
+            EXPECT_EQ(*lines.rotation, QStringLiteral("Rotating: every refresh shows a different slice of the list."));
+    }
+}
+
+TEST(WidgetGlanceSettingsTest, RowTitlesPlaceholdersAndSortChoices) {
+    const auto codexWeekly = option("codex|weekly", "chatgpt-subscription", "ChatGPT Subscription", "Codex weekly");
+    const std::string title = W::rowTitle(codexWeekly);
+    EXPECT_EQ(title.rfind("Codex ", 0), 0u) << title;
+    EXPECT_EQ(title.find("Codex", 1), std::string::npos) << "the provider is named once: " << title;
+    EXPECT_EQ(W::rowTitle(option("c", "chatgpt-subscription", "ChatGPT Subscription", "Codex")), "Codex");
+    EXPECT_EQ(W::rowTitle(option("d", "claude-subscription", "Claude", "")), "Claude");
+    EXPECT_EQ(W::rowTitle(option("e", "claude-subscription", "Claude", "claude")), "Claude");
+
+    // Ids no option lists get placeholders; the later of two equal ids wins.
+    const auto picked = W::selectedWindowOptions(
+        {option("a", "x", "First"), option("a", "y", "Second")}, {"a", "no-bar", "", "claude-subscription|weekly"});
+    ASSERT_EQ(picked.size(), 4u);
+    EXPECT_EQ(picked[0].providerSlug, "y");
+    EXPECT_EQ(picked[1].providerName, "Corvane");
+    EXPECT_EQ(picked[1].windowLabel, "no-bar");
+    EXPECT_EQ(picked[2].windowLabel, "Window");
+    EXPECT_EQ(picked[3].providerSlug, "claude-subscription");
+    EXPECT_FALSE(picked[3].windowKey);
+
+    const auto catalog = W::windowCatalog({WindowOptionEntity::make("s", "S", "Weekly", "s|w", "weekly", 604800)});
+    ASSERT_EQ(catalog.size(), 1u);
+    EXPECT_EQ(catalog[0].id, "s|w");
+    EXPECT_EQ(catalog[0].durationSeconds, std::optional<std::int64_t>(604800));
+
+    QStringList titles;
+    for (const auto& c : W::sortChoices()) titles << c.title;
+    EXPECT_EQ(titles, (QStringList{"My order", "Highest usage first", "Fastest pace", "Recently changed usage first",
+                                   "Next reset"}));
+}
+
+TEST(DataInventoryTest, ContactedHostsOncePerHostWithTheRelayAndCrashState) {
+    settings::ContactedAddresses a;
+    a.claudeWeb = "https://claude.ai";
+    a.chatgpt = "https://chatgpt.com/backend-api/wham";
+    a.openaiAuth = "auth.openai.com";
+    a.anthropicApi = "https://api.anthropic.com";
+    a.openaiApi = "https://api.openai.com";
+    a.openrouter = "https://openrouter.ai";
+    a.relay = "https://relay.corvane.app/";
+    a.priceCatalogue = "https://relay.corvane.app/v1/pricing/catalog";
+    a.statusPages = {"https://status.anthropic.com/api/v2/summary.json", ""};
+    auto rows = settings::contactedHostRows(a);
+    auto find = [&](const char* title) {
+        return std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return r.title == QLatin1String(title); });
+    };
+    for (const char* host : {"claude.ai", "chatgpt.com", "auth.openai.com", "api.anthropic.com", "api.openai.com",
+                             "openrouter.ai", "relay.corvane.app", "status.anthropic.com"})
+        EXPECT_NE(find(host), rows.end()) << host;
+    EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.title == "relay.corvane.app"; }), 1);
+    EXPECT_TRUE(find("relay.corvane.app")->detail.contains(QStringLiteral("Price table")));
+    EXPECT_NE(find("Crash reports"), rows.end());
+    EXPECT_TRUE(find("Crash reports")->detail.contains(QStringLiteral("nothing is sent")));
+
+    a.relayEnabled = false;
+    a.crashReports = "https://crash.maker.example/api/1/envelope/";
+    rows = settings::contactedHostRows(a);
+    EXPECT_TRUE(find("relay.corvane.app")->detail.contains(QStringLiteral("turned off")));
+    EXPECT_EQ(find("Crash reports"), rows.end());
+    EXPECT_NE(find("crash.maker.example"), rows.end());
+    for (const auto& r : rows) EXPECT_FALSE(r.detail.contains(QStringLiteral("~/Library"))) << r.title.toStdString();
+}
+
+}  // namespace
+}  // namespace corvane
