@@ -582,12 +582,44 @@
             <translation>Klucze API</translation>
         </message>
         <message>
+            <source>Anthropic API spend (Admin and Costs API) and key checks</source>
+            <translation>Wydatki API Anthropic (Admin i Costs API) oraz sprawdzanie kluczy</translation>
+        </message>
+        <message>
+            <source>ChatGPT subscription usage</source>
+            <translation>Zużycie subskrypcji ChatGPT</translation>
+        </message>
+        <message>
+            <source>Claude subscription usage and the Claude sign-in window</source>
+            <translation>Zużycie subskrypcji Claude i okno logowania Claude</translation>
+        </message>
+        <message>
+            <source>Crash reports</source>
+            <translation>Raporty awarii</translation>
+        </message>
+        <message>
+            <source>Encrypted off-LAN relay snapshot (can be turned off in Settings)</source>
+            <translation>Zaszyfrowana migawka przez przekaźnik poza siecią lokalną (można wyłączyć w Ustawieniach)</translation>
+        </message>
+        <message>
+            <source>Encrypted off-LAN relay snapshot (turned off: nothing is sent)</source>
+            <translation>Zaszyfrowana migawka przez przekaźnik poza siecią lokalną (wyłączona: nic nie jest wysyłane)</translation>
+        </message>
+        <message>
+            <source>Every host Corvane connects to, with what it is contacted for. No model inference endpoint is ever called.</source>
+            <translation>Każdy host, z którym łączy się Corvane, i cel połączenia. Żaden punkt końcowy modeli nie jest wywoływany.</translation>
+        </message>
+        <message>
             <source>File</source>
             <translation>Plik</translation>
         </message>
         <message>
             <source>Folder</source>
             <translation>Folder</translation>
+        </message>
+        <message>
+            <source>Hosts contacted</source>
+            <translation>Hosty, z którymi łączy się Corvane</translation>
         </message>
         <message>
             <source>Keychain</source>
@@ -602,6 +634,30 @@
             <translation>Nie skonfigurowano dostawców API.</translation>
         </message>
         <message>
+            <source>No crash-report address is configured: nothing is sent.</source>
+            <translation>Nie skonfigurowano adresu raportów awarii: nic nie jest wysyłane.</translation>
+        </message>
+        <message>
+            <source>OpenAI API spend (Costs API) and key checks</source>
+            <translation>Wydatki API OpenAI (Costs API) oraz sprawdzanie kluczy</translation>
+        </message>
+        <message>
+            <source>OpenAI sign-in and token refresh</source>
+            <translation>Logowanie OpenAI i odświeżanie tokenu</translation>
+        </message>
+        <message>
+            <source>OpenRouter credits and key checks</source>
+            <translation>Kredyty OpenRouter i sprawdzanie kluczy</translation>
+        </message>
+        <message>
+            <source>Paired phones fetch the encrypted snapshot from this computer over HTTPS (its .local name); Corvane announces itself with mDNS.</source>
+            <translation>Sparowane telefony pobierają zaszyfrowaną migawkę z tego komputera przez HTTPS (jego nazwa .local); Corvane ogłasza się przez mDNS.</translation>
+        </message>
+        <message>
+            <source>Price table updates (no account data)</source>
+            <translation>Aktualizacje cennika (bez danych konta)</translation>
+        </message>
+        <message>
             <source>Read, not stored</source>
             <translation>Odczytywane, nie zapisywane</translation>
         </message>
@@ -610,12 +666,32 @@
             <translation>Czyta lokalne pliki dziennika asystenta tylko w celu policzenia tokenów; nic innego z nich nie jest zachowywane.</translation>
         </message>
         <message>
+            <source>Scrubbed crash and performance diagnostics (configured by CORVANE_CRASH_REPORT_ENDPOINT)</source>
+            <translation>Oczyszczone dane o awariach i wydajności (skonfigurowane przez CORVANE_CRASH_REPORT_ENDPOINT)</translation>
+        </message>
+        <message>
             <source>Secret Service items of "dev.fennory.corvane" and "dev.fennory.corvane.shared"</source>
             <translation>Elementy Secret Service usług "dev.fennory.corvane" i "dev.fennory.corvane.shared"</translation>
         </message>
         <message>
+            <source>Show the provider's own sign-in pages, which load what those pages load.</source>
+            <translation>Pokazują strony logowania dostawcy, które wczytują to, co te strony wczytują.</translation>
+        </message>
+        <message>
+            <source>Sign-in windows</source>
+            <translation>Okna logowania</translation>
+        </message>
+        <message>
             <source>Stored on this computer</source>
             <translation>Zapisane na tym komputerze</translation>
+        </message>
+        <message>
+            <source>This network</source>
+            <translation>Ta sieć</translation>
+        </message>
+        <message>
+            <source>Vendor status page (incident marks)</source>
+            <translation>Strona stanu dostawcy (oznaczenia incydentów)</translation>
         </message>
         <message>
             <source>not stored — add via Providers tab</source>
@@ -624,6 +700,128 @@
         <message>
             <source>stored</source>
             <translation>zapisany</translation>
+        </message>
+    </context>
+    <context>
+        <name>DiagnosticsSettings</name>
+        <message>
+            <source>App version</source>
+            <translation>Wersja aplikacji</translation>
+        </message>
+        <message>
+            <source>Auto-updates</source>
+            <translation>Automatyczne aktualizacje</translation>
+        </message>
+        <message>
+            <source>Bundle id</source>
+            <translation>Identyfikator pakietu</translation>
+        </message>
+        <message>
+            <source>Core library</source>
+            <translation>Biblioteka rdzenia</translation>
+        </message>
+        <message>
+            <source>Corvane could not turn off start at login. Remove dev.fennory.corvane.desktop from your autostart folder or from your desktop's startup applications.</source>
+            <translation>Corvane nie mógł wyłączyć uruchamiania przy logowaniu. Usuń dev.fennory.corvane.desktop z folderu autostartu lub z aplikacji startowych pulpitu.</translation>
+        </message>
+        <message>
+            <source>Corvane could not turn on start at login. Check that your autostart folder ($XDG_CONFIG_HOME/autostart, usually ~/.config/autostart) can be written, then try again.</source>
+            <translation>Corvane nie mógł włączyć uruchamiania przy logowaniu. Sprawdź, czy folder autostartu ($XDG_CONFIG_HOME/autostart, zwykle ~/.config/autostart) jest zapisywalny, i spróbuj ponownie.</translation>
+        </message>
+        <message>
+            <source>Corvane is local-first. No inference proxy, no prompt or completion storage, and no behavioral analytics. Provider keys live in the desktop keyring (Secret Service). A build configured with a crash-report address sends that service only scrubbed crash and performance diagnostics.</source>
+            <translation>Corvane działa lokalnie. Bez pośrednika do modeli, bez przechowywania promptów i odpowiedzi, bez analityki zachowań. Klucze dostawców są w pęku kluczy pulpitu (Secret Service). Kompilacja skonfigurowana z adresem raportów awarii wysyła tam wyłącznie oczyszczone dane o awariach i wydajności.</translation>
+        </message>
+        <message>
+            <source>Corvane private repository</source>
+            <translation>Prywatne repozytorium Corvane</translation>
+        </message>
+        <message>
+            <source>Not configured for this build</source>
+            <translation>Nieskonfigurowane w tej kompilacji</translation>
+        </message>
+        <message>
+            <source>Pricing snapshot</source>
+            <translation>Cennik</translation>
+        </message>
+        <message>
+            <source>Privacy Policy</source>
+            <translation>Polityka prywatności</translation>
+        </message>
+        <message>
+            <source>Signed updates, checked daily</source>
+            <translation>Podpisane aktualizacje, sprawdzane codziennie</translation>
+        </message>
+        <message>
+            <source>Source</source>
+            <translation>Źródło</translation>
+        </message>
+        <message>
+            <source>Start at login is unavailable: Corvane found no configuration folder or could not read its autostart entry. Check $XDG_CONFIG_HOME/autostart, then try again.</source>
+            <translation>Uruchamianie przy logowaniu jest niedostępne: Corvane nie znalazł folderu konfiguracji lub nie mógł odczytać swojego wpisu autostartu. Sprawdź $XDG_CONFIG_HOME/autostart i spróbuj ponownie.</translation>
+        </message>
+        <message>
+            <source>Start at login status could not be confirmed. Check your desktop's startup applications and try again.</source>
+            <translation>Nie udało się potwierdzić stanu uruchamiania przy logowaniu. Sprawdź aplikacje startowe pulpitu i spróbuj ponownie.</translation>
+        </message>
+        <message>
+            <source>Support</source>
+            <translation>Pomoc</translation>
+        </message>
+        <message>
+            <source>Terms of Service</source>
+            <translation>Warunki korzystania</translation>
+        </message>
+        <message>
+            <source>Unofficial connector acknowledgements reset.</source>
+            <translation>Potwierdzenia nieoficjalnych połączeń zostały zresetowane.</translation>
+        </message>
+        <message>
+            <source>Your desktop needs approval before Corvane can start at login. Allow Corvane in your desktop's startup applications.</source>
+            <translation>Pulpit wymaga zgody, zanim Corvane będzie mógł uruchamiać się przy logowaniu. Zezwól na Corvane w aplikacjach startowych pulpitu.</translation>
+        </message>
+    </context>
+    <context>
+        <name>DiagnosticsSettingsPage</name>
+        <message>
+            <source>About</source>
+            <translation>O programie</translation>
+        </message>
+        <message>
+            <source>Acknowledgements</source>
+            <translation>Podziękowania</translation>
+        </message>
+        <message>
+            <source>Applies only to this computer. Corvane adds itself to your desktop's startup applications (an XDG autostart entry).</source>
+            <translation>Dotyczy tylko tego komputera. Corvane dodaje się do aplikacji startowych pulpitu (wpis autostartu XDG).</translation>
+        </message>
+        <message>
+            <source>Check now</source>
+            <translation>Sprawdź teraz</translation>
+        </message>
+        <message>
+            <source>On this computer</source>
+            <translation>Na tym komputerze</translation>
+        </message>
+        <message>
+            <source>Reset unofficial connector disclosures</source>
+            <translation>Resetuj informacje o nieoficjalnych połączeniach</translation>
+        </message>
+        <message>
+            <source>Send feedback</source>
+            <translation>Wyślij opinię</translation>
+        </message>
+        <message>
+            <source>Show welcome / onboarding</source>
+            <translation>Pokaż powitanie / wprowadzenie</translation>
+        </message>
+        <message>
+            <source>Start Corvane automatically when you sign in to this computer.</source>
+            <translation>Uruchamiaj Corvane automatycznie po zalogowaniu na tym komputerze.</translation>
+        </message>
+        <message>
+            <source>Start at login</source>
+            <translation>Uruchamiaj przy logowaniu</translation>
         </message>
     </context>
     <context>
@@ -2628,6 +2826,14 @@
             <source>Sync after quitting Corvane</source>
             <translation>Synchronizuj po zamknięciu Corvane</translation>
         </message>
+        <message>
+            <source>The menu bar shows the first three visible windows.</source>
+            <translation>Pasek menu pokazuje pierwsze trzy widoczne okna.</translation>
+        </message>
+        <message>
+            <source>Visible windows and order</source>
+            <translation>Widoczne okna i kolejność</translation>
+        </message>
     </context>
     <context>
         <name>SettingsSections</name>
@@ -3029,6 +3235,128 @@
         <message>
             <source>Spend this month</source>
             <translation>Wydatki w tym miesiącu</translation>
+        </message>
+    </context>
+    <context>
+        <name>WidgetGlanceCard</name>
+        <message>
+            <source>A widget's own menu chooses only WHAT that widget shows. Everything else — which windows, budget/cost mode, appearance, privacy, refresh — lives in the app: Settings.</source>
+            <translation>Własne menu widżetu wybiera tylko, CO ten widżet pokazuje. Wszystko inne — które okna, tryb budżetu/kosztów, wygląd, prywatność, odświeżanie — jest w aplikacji: Ustawienia.</translation>
+        </message>
+        <message>
+            <source>Affects compact widget layouts on this computer.</source>
+            <translation>Dotyczy kompaktowych układów widżetów na tym komputerze.</translation>
+        </message>
+        <message>
+            <source>Allows widgets to render in the StandBy-style compact layout.</source>
+            <translation>Pozwala widżetom rysować się w kompaktowym układzie trybu czuwania.</translation>
+        </message>
+        <message>
+            <source>Choose the windows and order for Today, widgets and the menu bar on this computer. Paired devices keep their own choices.</source>
+            <translation>Wybierz okna i ich kolejność dla widoku Dziś, widżetów i paska menu na tym komputerze. Sparowane urządzenia zachowują własne wybory.</translation>
+        </message>
+        <message>
+            <source>Compact lock-screen layout</source>
+            <translation>Kompaktowy układ ekranu blokady</translation>
+        </message>
+        <message>
+            <source>How to add a widget</source>
+            <translation>Jak dodać widżet</translation>
+        </message>
+        <message>
+            <source>On this computer</source>
+            <translation>Na tym komputerze</translation>
+        </message>
+        <message>
+            <source>On this computer, widgets hide numbers and show only "tap to view".</source>
+            <translation>Na tym komputerze widżety ukrywają liczby i pokazują tylko „dotknij, aby zobaczyć”.</translation>
+        </message>
+        <message>
+            <source>Privacy mode</source>
+            <translation>Tryb prywatności</translation>
+        </message>
+        <message>
+            <source>Refresh interval</source>
+            <translation>Interwał odświeżania</translation>
+        </message>
+        <message>
+            <source>Rotate shown limits</source>
+            <translation>Rotuj pokazywane limity</translation>
+        </message>
+        <message>
+            <source>Smaller views show the first windows in this order.</source>
+            <translation>Mniejsze widoki pokazują pierwsze okna w tej kolejności.</translation>
+        </message>
+        <message>
+            <source>StandBy support</source>
+            <translation>Obsługa trybu czuwania</translation>
+        </message>
+        <message>
+            <source>The desktop widget is the program corvane-widget, installed beside Corvane. Start it from a terminal or add it to your desktop's startup applications to keep it on the desktop. The windows it shows, their order, privacy and refresh follow these settings.</source>
+            <translation>Widżet pulpitu to program corvane-widget, instalowany obok Corvane. Uruchom go z terminala lub dodaj do aplikacji startowych pulpitu, by pozostał na pulpicie. Pokazywane okna, ich kolejność, prywatność i odświeżanie wynikają z tych ustawień.</translation>
+        </message>
+        <message>
+            <source>Used for widget timelines and stale-data labeling on this computer.</source>
+            <translation>Używany do osi czasu widżetów i oznaczania nieaktualnych danych na tym komputerze.</translation>
+        </message>
+        <message>
+            <source>Visible windows and order</source>
+            <translation>Widoczne okna i kolejność</translation>
+        </message>
+        <message>
+            <source>When more limits are tracked than fit, each widget refresh cycles which ones are shown so all of them appear over time.</source>
+            <translation>Gdy śledzonych limitów jest więcej, niż się mieści, każde odświeżenie widżetu zmienia pokazywane, by z czasem pojawiły się wszystkie.</translation>
+        </message>
+        <message>
+            <source>Widget order</source>
+            <translation>Kolejność w widżecie</translation>
+        </message>
+        <message>
+            <source>Widgets</source>
+            <translation>Widżety</translation>
+        </message>
+    </context>
+    <context>
+        <name>WidgetGlanceSettings</name>
+        <message>
+            <source>%1 windows selected</source>
+            <translation>Wybrane okna: %1</translation>
+        </message>
+        <message>
+            <source>+%1 more</source>
+            <translation>+%1 więcej</translation>
+        </message>
+        <message>
+            <source>1 window selected</source>
+            <translation>Wybrano 1 okno</translation>
+        </message>
+        <message>
+            <source>Fastest pace</source>
+            <translation>Najszybsze tempo</translation>
+        </message>
+        <message>
+            <source>Highest usage first</source>
+            <translation>Najpierw najwyższe zużycie</translation>
+        </message>
+        <message>
+            <source>My order</source>
+            <translation>Moja kolejność</translation>
+        </message>
+        <message>
+            <source>Next reset</source>
+            <translation>Najbliższy reset</translation>
+        </message>
+        <message>
+            <source>None selected</source>
+            <translation>Nic nie wybrano</translation>
+        </message>
+        <message>
+            <source>Recently changed usage first</source>
+            <translation>Najpierw ostatnio zmienione zużycie</translation>
+        </message>
+        <message>
+            <source>Rotating: every refresh shows a different slice of the list.</source>
+            <translation>Rotacja: każde odświeżenie pokazuje inny fragment listy.</translation>
         </message>
     </context>
     <context>
