@@ -3,6 +3,7 @@
 // the shell's notification centre and a fake notification server.
 
 #include "app/notifications/DesktopNotificationCentre.h"
+#include "app/notifications/tests/notifications_test_support.h"
 #include "app/screens/settings/SettingsAlertsSection.h"
 #include "platform/base/notification_center.h"
 #include "platform/qt/notifications/tests/fake_notification_server.h"
@@ -180,6 +181,93 @@ TEST_F(AlertsSectionTest, TheNotificationsCardEditsTheFirstGenerationPreferences
     centre.service().finishDeliveries(std::chrono::seconds(5));
     testing::settleBus();
     EXPECT_EQ(server.callCount(), 0u);
+}
+
+// Per-provider switches and alert levels, and the denied row: no system
+// settings page to open on this desktop, so it only explains.
+TEST_F(AlertsSectionTest, PerProviderSwitchesAlertLevelsAndResetToGlobal) {
+    platform::NotificationCenter inProcess;
+    testing::RecordingNotificationCenter service;
+    service.status = platform::NotificationAuthorizationStatus::denied;
+    CorvaneNotifications n(CorvaneNotifications::Dependencies{
+        .center = &service,
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .underTestHost = true,
+    });
+    n.refreshAuthorizationStatus();
+    ASSERT_EQ(n.authorizationStatus(), platform::NotificationAuthorizationStatus::denied);
+    n.modifyPrefs([](NotificationPrefs& p) { p.windowThreshold = 0.8; });
+    const std::string slug = "claude-subscription";
+    ProviderInit init;
+    init.slug = slug;
+    init.displayName = "Claude";
+    store.setProviders({Provider(std::move(init))});
+
+    auto s = section(&n);
+    s->show();
+    QApplication::processEvents();
+    auto card = [&] { return s->notificationsCard(); };
+    auto settle = [] {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+
+    auto* permission = find<QWidget>(*card(), "settings-notification-permission");
+    ASSERT_NE(permission, nullptr);
+    QStringList texts;
+    for (auto* label : permission->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains("Notifications denied in System Settings")) << texts.join('|').toStdString();
+    EXPECT_TRUE(permission->findChildren<QPushButton*>().isEmpty());  // no "Open System Settings"
+
+    // No entry reads as on; off and on again leaves an explicit true.
+    auto providerSwitch = [&] { return find<SettingsToggleControl>(*card(), "provider-enabled-claude-subscription"); };
+    ASSERT_NE(providerSwitch(), nullptr);
+    EXPECT_TRUE(providerSwitch()->isOn());
+    EXPECT_FALSE(n.prefs().perProviderEnabled.contains(slug));
+    providerSwitch()->toggle()->click();
+    EXPECT_EQ(n.prefs().perProviderEnabled.at(slug), false);
+    settle();
+    EXPECT_FALSE(providerSwitch()->isOn());
+    providerSwitch()->toggle()->click();
+    EXPECT_EQ(n.prefs().perProviderEnabled.at(slug), true);
+    settle();
+
+    // The slider shows the global level until it is moved; moving it stores
+    // an override with empty green and orange limits.
+    auto block = [&] { return find<QWidget>(*card(), "provider-threshold-claude-subscription"); };
+    ASSERT_NE(block(), nullptr);
+    auto slider = [&] { return block()->findChild<SettingsSliderControl*>(); };
+    EXPECT_DOUBLE_EQ(slider()->value(), 0.8);
+    EXPECT_EQ(slider()->valueLabel()->text(), "80%");
+    slider()->slider()->setValue(slider()->slider()->value() + 1);
+    ASSERT_TRUE(n.prefs().perProviderThresholds.contains(slug));
+    const auto stored = n.prefs().perProviderThresholds.at(slug);
+    EXPECT_NEAR(stored.alertAt.value_or(0), 0.85, 1e-9);
+    EXPECT_FALSE(stored.greenUntil);
+    EXPECT_FALSE(stored.orangeUntil);
+    settle();
+    EXPECT_NEAR(slider()->value(), 0.85, 1e-9);
+
+    // An override with limits of its own loses them too.
+    n.modifyPrefs([&](NotificationPrefs& p) { p.perProviderThresholds[slug].greenUntil = 0.4; });
+    settle();
+    auto* reset = block()->findChild<QPushButton*>("settings-reset-to-global");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_EQ(reset->accessibleName(), "Reset to global");
+    reset->click();
+    EXPECT_FALSE(n.prefs().perProviderThresholds.contains(slug));
+    settle();
+    EXPECT_DOUBLE_EQ(slider()->value(), 0.8);
+    // Stored, not only held: a wrapper reading the same defaults sees it.
+    CorvaneNotifications reread(CorvaneNotifications::Dependencies{
+        .center = &service,
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .underTestHost = true,
+    });
+    EXPECT_FALSE(reread.prefs().perProviderThresholds.contains(slug));
+    EXPECT_EQ(reread.prefs().perProviderEnabled.at(slug), true);
 }
 
 }  // namespace
