@@ -1,4 +1,5 @@
 #include "shared/notifications/NotificationDispatcher.h"
+#include "shared/rules/NotificationsV2DeliverySwitch.h"
 
 #include "shared/analytics/WindowForecast.h"
 #include "shared/bindings/NotificationsFunctions.h"
@@ -860,11 +861,8 @@ std::string bankedResetBody(std::int64_t count, std::int64_t added, const std::o
 }
 
 bool isV2DeliveryEnabled(State& state) {
-    if (!state.v2DeliveryEnabled) {
-        const auto loaded = state.loadV2Preferences();
-        state.v2DeliveryEnabled = loaded && loaded->deliveryEnabled;
-    }
-    return *state.v2DeliveryEnabled;
+    // The process-wide switch: read once, then what runs and settings set.
+    return corvane::isV2DeliveryEnabled([&state] { return state.loadV2Preferences(); });
 }
 
 bool isExpiredSignInText(const std::string& errorText) {

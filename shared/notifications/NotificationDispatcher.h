@@ -120,9 +120,6 @@ public:
     WindowIdentityMap windowIdentities;
     NotificationsV2Preferences v2Preferences;
 
-    // The delivery switch of the second-generation rules: read once.
-    std::optional<bool> v2DeliveryEnabled;
-
 private:
     std::optional<platform::UserDefaults> defaults_;
     PreferencesLoader loadPreferences_;
@@ -232,6 +229,7 @@ void checkBankedResets(State& state, const std::vector<BankedResetObservation>& 
 std::string bankedResetTitle(const std::string& name);
 std::string bankedResetBody(std::int64_t count, std::int64_t added, const std::optional<Date>& newestExpiry,
                             Date now);
+// The process-wide delivery switch; loaded through the state on first use.
 bool isV2DeliveryEnabled(State& state);
 bool isExpiredSignInText(const std::string& errorText);
 void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, LegacyNotificationPoster& notifications);

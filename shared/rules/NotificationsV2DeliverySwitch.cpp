@@ -2,6 +2,8 @@
 
 #include <atomic>
 
+#include "shared/rules/NotificationsV2Store.h"
+
 namespace corvane {
 namespace {
 // -1 unset, 0 off, 1 on.
@@ -15,5 +17,18 @@ std::optional<bool> cachedV2DeliveryEnabled() {
 }
 
 void setCachedV2DeliveryEnabled(std::optional<bool> enabled) { gDelivery.store(enabled ? (*enabled ? 1 : 0) : -1); }
+
+bool isV2DeliveryEnabled(const V2PreferencesLoader& load) {
+    if (auto known = cachedV2DeliveryEnabled()) return *known;
+    const auto preferences =
+        load ? load()
+             : NotificationsV2Store(NotificationsV2Store::defaultLedgerURL(), NotificationsV2Store::defaultPreferencesURL())
+                   .loadPreferences();
+    const bool enabled = preferences && preferences->deliveryEnabled;
+    // A run or the settings may have set it meanwhile; theirs is newer.
+    int unset = -1;
+    gDelivery.compare_exchange_strong(unset, enabled ? 1 : 0);
+    return *cachedV2DeliveryEnabled();
+}
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 
 #include "shared/model/Localization.h"
 #include "shared/notifications/NotificationDispatcher.h"
+#include "shared/rules/NotificationsV2DeliverySwitch.h"
 #include "testing/test_root.h"
 
 #include <QLocale>
@@ -68,13 +69,16 @@ protected:
     }
     void TearDown() override {
         setPolishLanguageOverride(std::nullopt);
+        setCachedV2DeliveryEnabled(std::nullopt);
         IsolatedStorageTest::TearDown();
     }
     platform::UserDefaults defaults() {
         return *platform::UserDefaults::open("standard", QString::fromStdString(testDirectory().string()));
     }
     // A state over this test's storage, the rules preferences given by the test.
+    // The delivery switch is process-wide: a new state starts it unread again.
     NotificationDispatcher::State makeState() {
+        setCachedV2DeliveryEnabled(std::nullopt);
         return NotificationDispatcher::State(defaults(), [this] { return v2; });
     }
     std::optional<NotificationsV2Preferences> v2;
