@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
+#include <QVariantAnimation>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -83,7 +85,7 @@ QLabel* textLabel(const QString& text, qreal points, QFont::Weight weight, const
 QLabel* digits(QLabel* label) { return label; }
 
 
-// Glyphs for the symbols the kit has no image of.
+// Text glyphs for a symbol without a bundled image (the popover's own symbols all have one).
 QString fallbackGlyph(const QString& symbol) {
     static const QHash<QString, QString> glyphs = {
         {"sparkle", QString::fromUtf8("\u2726")},          {"sparkles", QString::fromUtf8("\u2726")},
@@ -347,7 +349,10 @@ void MenuBarContentView::buildHeader(QVBoxLayout* column) {
     divider->setFixedHeight(14);
     viewButton_ = new QToolButton;
     viewButton_->setObjectName(QStringLiteral("popoverViewMenu"));
-    viewButton_->setText(fallbackGlyph(QStringLiteral("gearshape")) + QStringLiteral(" ") + trText("View"));
+    viewButton_->setText(trText("View"));
+    viewButton_->setIcon(platform::Symbols::tintedIcon(QStringLiteral("gearshape"), accent, QSize(12, 12)));
+    viewButton_->setIconSize(QSize(12, 12));
+    viewButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     viewButton_->setAccessibleName(trText("View"));
     viewButton_->setPopupMode(QToolButton::InstantPopup);
     viewButton_->setAutoRaise(true);
@@ -446,6 +451,16 @@ void MenuBarContentView::rebuildNow() {
         version_->setText(q(MenuBarPopover::coreVersionText(sources_.coreVersion())));
     fillViewMenu();
 
+    // A new content style cross-fades from a picture of the old body while the popover is open.
+    const auto style = sources_.prefs.contentStyle();
+    const bool styleChanged = lastStyle_ && *lastStyle_ != style;
+    lastStyle_ = style;
+    QPixmap before;
+    QPoint beforeAt;
+    if (styleChanged && body_ && isVisible()) {
+        before = body_->grab();
+        beforeAt = body_->pos();
+    }
     if (body_) {
         column_->removeWidget(body_);
         body_->hide();
@@ -505,6 +520,43 @@ void MenuBarContentView::rebuildNow() {
     // The width stays fixed; the height follows the content.
     setFixedHeight(column_->hasHeightForWidth() ? column_->totalHeightForWidth(width())
                                                 : column_->totalSizeHint().height());
+    if (!before.isNull()) crossFade(before, beforeAt);
+}
+
+void MenuBarContentView::crossFade(const QPixmap& before, QPoint at) {
+    if (styleTransition_) styleTransition_->stop();  // its end removes the earlier picture
+    auto* ghost = new QLabel(this);
+    ghost->setObjectName(QStringLiteral("popoverStyleGhost"));
+    ghost->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ghost->setPixmap(before);
+    ghost->setGeometry(QRect(at, before.deviceIndependentSize().toSize()));
+    auto* ghostFade = new QGraphicsOpacityEffect(ghost);
+    ghost->setGraphicsEffect(ghostFade);
+    ghost->show();
+    ghost->raise();
+    QPointer<QWidget> body = body_;
+    auto* bodyFade = new QGraphicsOpacityEffect(body);
+    bodyFade->setOpacity(0);
+    body->setGraphicsEffect(bodyFade);
+
+    auto* animation = new QVariantAnimation(this);
+    animation->setObjectName(QStringLiteral("popoverStyleTransition"));
+    animation->setDuration(220);
+    animation->setEasingCurve(QEasingCurve::InOutQuad);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    QPointer<QGraphicsOpacityEffect> fadeIn = bodyFade;
+    connect(animation, &QVariantAnimation::valueChanged, ghost, [ghostFade, fadeIn](const QVariant& value) {
+        const double t = value.toDouble();
+        ghostFade->setOpacity(1 - t);
+        if (fadeIn) fadeIn->setOpacity(t);
+    });
+    connect(animation, &QAbstractAnimation::finished, this, [ghost, body] {
+        ghost->deleteLater();
+        if (body) body->setGraphicsEffect(nullptr);  // drawn directly again
+    });
+    styleTransition_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 QWidget* MenuBarContentView::filterStrip(const PopoverInput& in) {
@@ -541,10 +593,11 @@ QWidget* MenuBarContentView::quotaRail(const std::vector<Provider>& providers, b
         header->addSpacing(2);
         header->addStretch(1);
         if (tile.bankedResets) {
-            auto* badge = textLabel(fallbackGlyph(QStringLiteral("arrow.counterclockwise")) + QStringLiteral(" ") +
-                                        q(menubar_money::filledTranslation("MenuBarPopover", "%lld", "%lld",
-                                                                           std::to_string(*tile.bankedResets))),
-                                    6.5, QFont::Bold, kit::color(tile.bankedTint, pal));
+            const QColor bankedInk = kit::color(tile.bankedTint, pal);
+            header->addWidget(symbolLabel("arrow.counterclockwise", bankedInk, 8));
+            auto* badge = textLabel(q(menubar_money::filledTranslation("MenuBarPopover", "%lld", "%lld",
+                                                                       std::to_string(*tile.bankedResets))),
+                                    6.5, QFont::Bold, bankedInk);
             badge->setObjectName(QStringLiteral("quotaRailBankedResets"));
             header->addWidget(badge);
         }
@@ -751,9 +804,10 @@ QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
             auto* pin = new QToolButton;
             pin->setObjectName(QStringLiteral("popoverPinButton"));
             pin->setAutoRaise(true);
-            pin->setText(fallbackGlyph(QStringLiteral("pin")));
-            pin->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }")
-                                   .arg(rgba(w.pinned ? kit::color(KitColor::accent, pal) : withAlpha(secondary, 0.6))));
+            const QColor pinInk = w.pinned ? kit::color(KitColor::accent, pal) : withAlpha(secondary, 0.6);
+            pin->setIcon(platform::Symbols::tintedIcon(QStringLiteral("pin"), pinInk, QSize(12, 12)));
+            pin->setIconSize(QSize(12, 12));
+            pin->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(rgba(pinInk)));
             pin->setToolTip(trText("Pin to menu bar"));
             pin->setAccessibleName(q(w.pinAccessibleText));
             pin->setCheckable(false);

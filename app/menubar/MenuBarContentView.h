@@ -10,7 +10,9 @@
 // minute clock keeps running.
 
 #include <QFrame>
+#include <QPixmap>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include <functional>
@@ -82,6 +84,7 @@ private:
     void buildHeader(QVBoxLayout* column);
     void fillViewMenu();
     void reconcileCatalogue();
+    void crossFade(const QPixmap& before, QPoint at);
 
     QWidget* filterStrip(const PopoverInput& in);
     QWidget* quotaRail(const std::vector<Provider>& providers, bool hideMoney, Date now);
@@ -105,6 +108,8 @@ private:
     bool rebuildPending_ = false;
     int rebuilds_ = 0;
     std::optional<std::vector<WindowDisplayCatalogEntry>> catalogue_;
+    std::optional<MenuBarContentStyle> lastStyle_;
+    QPointer<QVariantAnimation> styleTransition_;
 };
 
 // What the popup window shows: a new column over the shell's services.

@@ -5,14 +5,18 @@
 #include "app/refresh/tests/refresh_test_support.h"
 
 #include <QApplication>
+#include <QGraphicsEffect>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
+#include <QVariantAnimation>
 
 #include "app/WindowRouter.h"
 #include "app/menubar/MenuBarContentView.h"
 #include "app/services/StandardServices.h"
+#include "platform/qt/kit/symbols.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 
 namespace corvane {
@@ -112,6 +116,14 @@ void saveShot(QWidget& widget, const QString& name) {
     widget.grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
+// Runs a content-style cross-fade to its end.
+void finishStyleTransition(QWidget& column) {
+    if (auto* fade = column.findChild<QVariantAnimation*>("popoverStyleTransition"))
+        fade->setCurrentTime(fade->duration());
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 void expectInsideColumn(const QWidget& column) {
     EXPECT_EQ(column.width(), MenuBarPopover::columnWidth);
     // As tall as its content, so no section is squeezed or overlapped.
@@ -152,7 +164,7 @@ TEST_F(PopoverViewTest, EveryLayoutBuildsInsideTheColumnWithItsParts) {
             windows->selectWindows({catalog.at(0).id}, catalog);
         }
         v->rebuildNow();
-        QApplication::processEvents();
+        finishStyleTransition(*v);
         for (const auto& name : common + layout.names)
             EXPECT_NE(v->findChild<QWidget*>(name), nullptr) << name.toStdString() << " in style " << int(layout.style);
         expectInsideColumn(*v);
@@ -161,6 +173,48 @@ TEST_F(PopoverViewTest, EveryLayoutBuildsInsideTheColumnWithItsParts) {
     const auto* version = v->findChild<QLabel*>("popoverCoreVersion");
     EXPECT_EQ(version->text(), "core 9.9.9");
     EXPECT_EQ(v->findChild<QWidget*>("popoverAttentionDot")->accessibleName(), "All providers up to date");
+}
+
+// A new content style cross-fades over 0.22 s (ease in and out) from a picture of the old
+// body; other rebuilds swap at once. Every symbol the popover draws has a bundled image.
+TEST_F(PopoverViewTest, StyleChangeCrossFadesAndSymbolsAreBundled) {
+    fixture();
+    auto v = view();
+    v->rebuildNow();
+    EXPECT_EQ(v->findChild<QVariantAnimation*>("popoverStyleTransition"), nullptr);
+    menuBar->setContentStyle(MenuBarContentStyle::gauge);
+    v->rebuildNow();
+    auto* fade = v->findChild<QVariantAnimation*>("popoverStyleTransition");
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 220);
+    EXPECT_EQ(fade->easingCurve().type(), QEasingCurve::InOutQuad);
+    EXPECT_EQ(fade->state(), QAbstractAnimation::Running);
+    auto* ghost = v->findChild<QLabel*>("popoverStyleGhost");
+    ASSERT_NE(ghost, nullptr);
+    EXPECT_FALSE(ghost->pixmap().isNull());
+    auto* body = v->findChild<QWidget*>("popoverBody");
+    ASSERT_NE(body, nullptr);
+    EXPECT_NE(body->graphicsEffect(), nullptr);
+    EXPECT_NE(body->findChild<QWidget*>("popoverGauge"), nullptr);
+    fade->setCurrentTime(110);
+    EXPECT_NEAR(static_cast<QGraphicsOpacityEffect*>(body->graphicsEffect())->opacity(), 0.5, 0.01);
+    finishStyleTransition(*v);
+    EXPECT_EQ(v->findChild<QVariantAnimation*>("popoverStyleTransition"), nullptr);
+    EXPECT_EQ(v->findChild<QLabel*>("popoverStyleGhost"), nullptr);
+    EXPECT_EQ(v->findChild<QWidget*>("popoverBody")->graphicsEffect(), nullptr);
+    expectInsideColumn(*v);
+
+    for (const char* symbol : {"sparkle", "sparkles", "atom", "diamond", "circle.dotted", "circle.hexagongrid",
+                               "gauge.with.dots.needle.67percent", "square.grid.2x2", "flame", "pin", "gearshape",
+                               "power", "rectangle.expand.vertical", "arrow.counterclockwise", "arrow.clockwise"}) {
+        EXPECT_TRUE(platform::Symbols::hasBundledGlyph(QString::fromLatin1(symbol))) << symbol;
+        EXPECT_FALSE(platform::Symbols::tintedIcon(QString::fromLatin1(symbol), Qt::black, QSize(12, 12))
+                         .pixmap(12, 12)
+                         .isNull())
+            << symbol;
+    }
+    EXPECT_FALSE(v->viewMenuButton()->icon().isNull());
+    EXPECT_EQ(v->viewMenuButton()->text(), "View");
 }
 
 TEST_F(PopoverViewTest, FilterChipAndViewMenuChangeWhatIsShown) {
