@@ -490,6 +490,22 @@ QUrl SpendWidgetView::linkAt(QPoint point) const {
     return tapURL();
 }
 
+void SpendWidgetView::setEntry(SpendEntry entry) {
+    entry_ = std::move(entry);
+    displayDate_.reset();
+    update();
+}
+
+void SpendWidgetView::setPreferences(Preferences preferences) {
+    preferences_ = preferences;
+    update();
+}
+
+void SpendWidgetView::setDisplayDate(std::optional<Date> date) {
+    displayDate_ = date;
+    update();
+}
+
 void SpendWidgetView::paintEvent(QPaintEvent*) {
     arrangements_.clear();
     links_.clear();
@@ -497,7 +513,9 @@ void SpendWidgetView::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
-    Painter painter{*this, p, entry_, palette()};
+    SpendEntry atDisplayDate = entry_;
+    atDisplayDate.date = displayDate();
+    Painter painter{*this, p, atDisplayDate, palette()};
     QPainterPath card;
     card.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 18, 18);
     p.fillPath(card, kit::cardFill(palette()));

@@ -30,6 +30,12 @@ public:
     SpendWidgetView(SpendEntry entry, WidgetFamily family, Preferences preferences, QWidget* parent = nullptr);
 
     const SpendEntry& entry() const { return entry_; }
+    void setEntry(SpendEntry entry);
+    // The moment the texts are drawn for (ages, countdowns); the entry's
+    // date until set. The host moves it on every minute between entries.
+    void setDisplayDate(std::optional<Date> date);
+    void setPreferences(Preferences preferences);
+    Date displayDate() const { return displayDate_.value_or(entry_.date); }
     widget_view::Content content() const;
     QUrl tapURL() const { return widget_view::tapURL(entry_); }
     // "list:5", "footer:2", "row0:1"... of the last paint.
@@ -50,6 +56,7 @@ protected:
 private:
     struct Painter;
     SpendEntry entry_;
+    std::optional<Date> displayDate_;
     WidgetFamily family_;
     Preferences preferences_;
     QStringList arrangements_;

@@ -1,6 +1,7 @@
 #pragma once
 // Asks the widget process to rebuild its timelines: one signal on the
-// session bus that the widget executable listens to. Nothing is sent back.
+// session bus, which the widget host hears through WidgetReloadListener.
+// Nothing is sent back.
 
 namespace corvane::platform {
 

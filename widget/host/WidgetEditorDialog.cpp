@@ -1,0 +1,204 @@
+#include "widget/host/WidgetEditorDialog.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "widget/views/CustomWindowPickerSheet.h"
+#include "widget/views/SpendWidgetView.h"
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("WidgetEditorDialog", text); }
+
+QString q(const std::string& text) { return QString::fromStdString(text); }
+
+const WidgetDisplayIntent::Parameter& parameter(const std::string& name) {
+    for (const auto& p : WidgetDisplayIntent::parameters())
+        if (name == p.name) return p;
+    return WidgetDisplayIntent::parameters().front();
+}
+
+// A picker over an option type; `optional` adds "None" first.
+template <class E>
+QComboBox* makePicker(const std::vector<E>& cases, std::optional<E> current, bool optional) {
+    auto* box = new QComboBox;
+    if (optional) box->addItem(tr("None"), QString());
+    std::vector<E> offered = cases;
+    if (current && std::find(offered.begin(), offered.end(), *current) == offered.end()) offered.push_back(*current);
+    for (E value : offered) box->addItem(q(widget_option::title(value)), q(widget_option::rawValue(value)));
+    if (current) box->setCurrentIndex(box->findData(q(widget_option::rawValue(*current))));
+    return box;
+}
+
+template <class E>
+std::optional<E> chosen(QComboBox* box) {
+    return widget_option::fromRawValue<E>(box->currentData().toString().toStdString());
+}
+
+}  // namespace
+
+WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, WidgetFamily family,
+                                       TimelineProvider& provider, QWidget* parent)
+    : QDialog(parent), configuration_(std::move(configuration)), family_(family), provider_(provider) {
+    setWindowTitle(tr("Edit Widget"));
+    auto* root = new QHBoxLayout(this);
+    auto* column = new QVBoxLayout;
+    auto* heading = new QLabel(q(WidgetDisplayIntent::description));
+    heading->setWordWrap(true);
+    column->addWidget(heading);
+    auto* form = new QFormLayout;
+    column->addLayout(form);
+    root->addLayout(column, 1);
+
+    auto addRow = [&](const std::string& name, QWidget* field) {
+        const auto& p = parameter(name);
+        auto* label = new QLabel(q(p.title));
+        if (p.description) {
+            label->setToolTip(q(p.description));
+            field->setToolTip(q(p.description));
+        }
+        form->addRow(label, field);
+    };
+    auto picker = [&]<class E>(const std::string& name, const std::vector<E>& cases, std::optional<E> current,
+                               bool optional, std::function<void(std::optional<E>)> write) {
+        auto* box = makePicker<E>(cases, current, optional);
+        pickers_[name] = box;
+        readers_[name] = [box, write] { write(chosen<E>(box)); };
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { changed(); });
+        addRow(name, box);
+    };
+    auto& c = configuration_;
+    picker.template operator()<WidgetDisplayMode>("mode", WidgetDisplayModeOptionsProvider::results(), c.mode, false,
+                                                  [&c](auto v) { if (v) c.mode = *v; });
+    picker.template operator()<WidgetStyle>("style", widget_option::allCases<WidgetStyle>(), c.style, false,
+                                            [&c](auto v) { if (v) c.style = *v; });
+    picker.template operator()<WidgetTapDestination>("openOnTap", widget_option::allCases<WidgetTapDestination>(),
+                                                     c.openOnTap, false, [&c](auto v) { if (v) c.openOnTap = *v; });
+    picker.template operator()<WidgetProviderOption>("tapProvider", WidgetProviderOptionsProvider::results(),
+                                                     c.tapProvider, true, [&c](auto v) { c.tapProvider = v; });
+    picker.template operator()<WidgetProviderOption>("providerSlug", WidgetProviderOptionsProvider::results(),
+                                                     c.providerSlug, true, [&c](auto v) { c.providerSlug = v; });
+    picker.template operator()<WidgetWindowOption>("windowLabel", widget_option::allCases<WidgetWindowOption>(),
+                                                   c.windowLabel, true, [&c](auto v) { c.windowLabel = v; });
+
+    multiProviders_ = new QListWidget;
+    multiProviders_->setMaximumHeight(110);
+    const auto picked = widget_provider_option::clampedSelection(c.multiProviders);
+    for (auto option : widget_provider_option::selectableCases()) {
+        auto* item = new QListWidgetItem(q(widget_option::title(option)), multiProviders_);
+        item->setData(Qt::UserRole, q(widget_option::rawValue(option)));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(std::find(picked.begin(), picked.end(), option) != picked.end() ? Qt::Checked
+                                                                                            : Qt::Unchecked);
+    }
+    connect(multiProviders_, &QListWidget::itemChanged, this, [this] { changed(); });
+    addRow("multiProviders", multiProviders_);
+    picker.template operator()<WidgetMultiMetric>("multiMetric", widget_option::allCases<WidgetMultiMetric>(),
+                                                  c.multiMetric, false, [&c](auto v) { if (v) c.multiMetric = *v; });
+
+    auto* windowsRow = new QWidget;
+    auto* windowsLayout = new QHBoxLayout(windowsRow);
+    windowsLayout->setContentsMargins(0, 0, 0, 0);
+    customWindowsSummary_ = new QLabel;
+    customWindowsSummary_->setWordWrap(true);
+    customWindowsButton_ = new QPushButton(tr("Choose…"));
+    windowsLayout->addWidget(customWindowsSummary_, 1);
+    windowsLayout->addWidget(customWindowsButton_);
+    connect(customWindowsButton_, &QPushButton::clicked, this, [this] { openCustomWindowPicker(); });
+    addRow("customWindows", windowsRow);
+
+    picker.template operator()<WidgetColorTheme>("colorTheme", widget_option::allCases<WidgetColorTheme>(),
+                                                 c.colorTheme, false, [&c](auto v) { if (v) c.colorTheme = *v; });
+    picker.template operator()<WidgetAmountStyle>("amountStyle", widget_option::allCases<WidgetAmountStyle>(),
+                                                  c.amountStyle, false, [&c](auto v) { if (v) c.amountStyle = *v; });
+    picker.template operator()<WidgetDensity>("density", widget_option::allCases<WidgetDensity>(), c.density, false,
+                                              [&c](auto v) { if (v) c.density = *v; });
+    showTopProviders_ = new QCheckBox;
+    showTopProviders_->setChecked(c.showTopProviders);
+    connect(showTopProviders_, &QCheckBox::toggled, this, [this] { changed(); });
+    addRow("showTopProviders", showTopProviders_);
+    showRefreshTime_ = new QCheckBox;
+    showRefreshTime_->setChecked(c.showRefreshTime);
+    connect(showRefreshTime_, &QCheckBox::toggled, this, [this] { changed(); });
+    addRow("showRefreshTime", showRefreshTime_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(tr("Done"));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        emit configurationChosen(configuration_);
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    column->addWidget(buttons);
+
+    auto* previewColumn = new QVBoxLayout;
+    preview_ = new SpendWidgetView(provider_.snapshot(configuration_, {family_, false}), family_, {});
+    preview_->setFixedSize(SpendWidgetView::familySize(family_));
+    previewColumn->addWidget(preview_);
+    previewColumn->addStretch(1);
+    root->addLayout(previewColumn);
+    refreshCustomWindowsSummary();
+}
+
+QComboBox* WidgetEditorDialog::picker(const std::string& parameter) const {
+    const auto found = pickers_.find(parameter);
+    return found == pickers_.end() ? nullptr : found->second;
+}
+
+void WidgetEditorDialog::changed() {
+    for (auto& [name, read] : readers_) read();
+    std::vector<WidgetProviderOption> providers;
+    for (int i = 0; i < multiProviders_->count(); ++i) {
+        auto* item = multiProviders_->item(i);
+        if (item->checkState() != Qt::Checked) continue;
+        if (auto option = widget_option::fromRawValue<WidgetProviderOption>(item->data(Qt::UserRole).toString().toStdString()))
+            providers.push_back(*option);
+    }
+    configuration_.multiProviders = providers.empty() ? std::nullopt
+                                                      : std::optional(widget_provider_option::clampedSelection(providers));
+    configuration_.showTopProviders = showTopProviders_->isChecked();
+    configuration_.showRefreshTime = showRefreshTime_->isChecked();
+    preview_->setEntry(provider_.snapshot(configuration_, {family_, false}));
+}
+
+void WidgetEditorDialog::refreshCustomWindowsSummary() {
+    const auto windows = configuration_.effectiveCustomWindows();
+    if (windows.empty()) {
+        customWindowsSummary_->setText(tr("Windows picked in Corvane"));
+        return;
+    }
+    QStringList titles;
+    for (const auto& w : windows) titles << q(w.displayTitle());
+    customWindowsSummary_->setText(titles.join(QStringLiteral(", ")));
+}
+
+CustomWindowPickerSheet* WidgetEditorDialog::openCustomWindowPicker() {
+    std::vector<std::string> keys;
+    for (const auto& w : configuration_.effectiveCustomWindows()) keys.push_back(w.id);
+    auto* sheet = new CustomWindowPickerSheet(keys, WindowOptionEntityQuery::suggestedEntities(), this);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    connect(sheet, &CustomWindowPickerSheet::selectionChanged, this, [this](const std::vector<std::string>& picked) {
+        if (picked.empty())
+            configuration_.customWindows.reset();
+        else
+            configuration_.customWindows = WindowOptionEntity::clampedSelection(WindowOptionEntityQuery::entities(picked));
+        refreshCustomWindowsSummary();
+        changed();
+    });
+    sheet->open();
+    return sheet;
+}
+
+}  // namespace corvane

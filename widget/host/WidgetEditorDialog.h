@@ -1,0 +1,58 @@
+#pragma once
+// The editor of one placed widget: a picker per configuration parameter
+// (the option types' English titles), the custom-window picker sheet for
+// the configuration's own windows, and a preview of the entry the choices
+// give. Nothing is stored until Done; the host then saves and reloads.
+#include <functional>
+#include <map>
+#include <string>
+
+#include <QDialog>
+
+#include "shared/widgetmodel/WidgetDisplayIntent.h"
+#include "widget/host/TimelineProvider.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace corvane {
+
+class CustomWindowPickerSheet;
+class SpendWidgetView;
+
+class WidgetEditorDialog : public QDialog {
+    Q_OBJECT
+public:
+    WidgetEditorDialog(WidgetDisplayIntent configuration, WidgetFamily family, TimelineProvider& provider,
+                       QWidget* parent = nullptr);
+
+    const WidgetDisplayIntent& configuration() const { return configuration_; }
+    QComboBox* picker(const std::string& parameter) const;
+    QPushButton* customWindowsButton() const { return customWindowsButton_; }
+    CustomWindowPickerSheet* openCustomWindowPicker();
+    SpendWidgetView* preview() const { return preview_; }
+
+signals:
+    void configurationChosen(const WidgetDisplayIntent& configuration);
+
+private:
+    void changed();
+    void refreshCustomWindowsSummary();
+
+    WidgetDisplayIntent configuration_;
+    WidgetFamily family_;
+    TimelineProvider& provider_;
+    std::map<std::string, QComboBox*> pickers_;
+    std::map<std::string, std::function<void()>> readers_;
+    QListWidget* multiProviders_ = nullptr;
+    QCheckBox* showTopProviders_ = nullptr;
+    QCheckBox* showRefreshTime_ = nullptr;
+    QLabel* customWindowsSummary_ = nullptr;
+    QPushButton* customWindowsButton_ = nullptr;
+    SpendWidgetView* preview_ = nullptr;
+};
+
+}  // namespace corvane

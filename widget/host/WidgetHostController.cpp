@@ -1,0 +1,213 @@
+#include "widget/host/WidgetHostController.h"
+
+#include <algorithm>
+
+#include "shared/mobile/DesktopUpgradeLatch.h"
+#include "widget/host/WidgetEditorDialog.h"
+
+namespace corvane {
+
+namespace {
+
+using std::chrono::milliseconds;
+constexpr auto retryAfterEmpty = std::chrono::seconds(60);
+constexpr qint64 longestWait = 3'600'000;
+
+}  // namespace
+
+struct WidgetHostController::Slot {
+    WidgetInstance instance;
+    std::unique_ptr<WidgetWindow> window;
+    Timeline timeline;
+    Date requestedAt{};
+    int shown = -1;
+};
+
+Date displayDate(const SpendEntry& entry, Date now) {
+    if (now <= entry.date) return entry.date;
+    const auto minutes = std::chrono::duration_cast<std::chrono::minutes>(now - entry.date);
+    return entry.date + std::chrono::duration_cast<milliseconds>(minutes);
+}
+
+WidgetHostController::WidgetHostController(Services services) : services_(std::move(services)) {
+    if (!services_.clock) services_.clock = dateNow;
+    next_.setSingleShot(true);
+    connect(&next_, &QTimer::timeout, this, &WidgetHostController::evaluate);
+    repaint_.setInterval(repaintIntervalMilliseconds);
+    connect(&repaint_, &QTimer::timeout, this, &WidgetHostController::tick);
+    repaint_.start();
+    coalesce_.setSingleShot(true);
+    coalesce_.setInterval(services_.coalesceMilliseconds);
+    connect(&coalesce_, &QTimer::timeout, this, &WidgetHostController::reloadAll);
+    if (services_.snapshotFile) {
+        // The writer replaces the file by renaming over it, so the folder is
+        // watched too; the file's revision tells a replacement from the
+        // other files that live beside it.
+        snapshotRevision_ = AppGroupFileRevision::current(*services_.snapshotFile);
+        watcher_.addPath(QString::fromStdString(services_.snapshotFile->parent_path().string()));
+        watcher_.addPath(QString::fromStdString(services_.snapshotFile->string()));
+        connect(&watcher_, &QFileSystemWatcher::directoryChanged, this,
+                &WidgetHostController::snapshotDirectoryChanged);
+        connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &WidgetHostController::snapshotDirectoryChanged);
+    }
+}
+
+WidgetHostController::~WidgetHostController() = default;
+
+SpendWidgetView::Preferences WidgetHostController::preferences() const {
+    const auto suite = services_.sharedDefaults ? services_.sharedDefaults() : std::nullopt;
+    const bool upgrade = suite && DesktopUpgradeRequirementLatch::requiredSince(&*suite).has_value();
+    return SpendWidgetView::readPreferences(suite ? &*suite : nullptr, upgrade);
+}
+
+WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
+    auto slot = std::make_unique<Slot>();
+    slot->instance = std::move(instance);
+    const TimelineContext context{slot->instance.family, false};
+    slot->window = std::make_unique<WidgetWindow>(QString::fromStdString(slot->instance.id), slot->instance.family,
+                                                  services_.provider.placeholder(context), preferences());
+    auto* window = slot->window.get();
+    if (slot->instance.position) window->move(*slot->instance.position);
+    const std::string id = slot->instance.id;
+    connect(window, &WidgetWindow::linkActivated, this, [this](const QUrl& url) { services_.opener.open(url); });
+    connect(window, &WidgetWindow::editRequested, this, [this, id] {
+        if (auto* s = find(id)) openEditor(*s);
+    });
+    connect(window, &WidgetWindow::moved, this, [this, id](QPoint position) {
+        if (auto* s = find(id)) {
+            s->instance.position = position;
+            s->instance.save(services_.configFolder);
+        }
+    });
+    window->show();
+    slots_.push_back(std::move(slot));
+    request(*slots_.back());
+    evaluate();
+    return window;
+}
+
+WidgetHostController::Slot* WidgetHostController::find(const std::string& id) {
+    for (auto& slot : slots_)
+        if (slot->instance.id == id) return slot.get();
+    return nullptr;
+}
+
+const WidgetInstance* WidgetHostController::instance(const std::string& id) const {
+    for (const auto& slot : slots_)
+        if (slot->instance.id == id) return &slot->instance;
+    return nullptr;
+}
+
+std::vector<WidgetWindow*> WidgetHostController::windows() const {
+    std::vector<WidgetWindow*> out;
+    for (const auto& slot : slots_) out.push_back(slot->window.get());
+    return out;
+}
+
+const SpendEntry* WidgetHostController::shownEntry(const std::string& id) const {
+    for (const auto& slot : slots_)
+        if (slot->instance.id == id) return &slot->window->view()->entry();
+    return nullptr;
+}
+
+void WidgetHostController::request(Slot& slot) {
+    slot.requestedAt = services_.clock();
+    slot.timeline = services_.provider.timeline(slot.instance.configuration, {slot.instance.family, false});
+    slot.shown = -1;
+    ++timelineRequests_;
+    emit timelineRequested(QString::fromStdString(slot.instance.id));
+}
+
+void WidgetHostController::reloadAll() {
+    coalesce_.stop();
+    for (auto& slot : slots_) request(*slot);
+    evaluate();
+}
+
+void WidgetHostController::scheduleReload() {
+    if (!coalesce_.isActive()) coalesce_.start();
+}
+
+bool WidgetHostController::applyConfiguration(const std::string& id, const WidgetDisplayIntent& configuration) {
+    Slot* slot = find(id);
+    if (!slot) return false;
+    slot->instance.configuration = configuration;
+    const bool saved = slot->instance.save(services_.configFolder);
+    request(*slot);
+    evaluate();
+    return saved;
+}
+
+void WidgetHostController::evaluate() {
+    const Date now = services_.clock();
+    const auto prefs = preferences();
+    std::optional<Date> wake;
+    for (auto& slotPtr : slots_) {
+        Slot& slot = *slotPtr;
+        const Date reload = slot.timeline.reloadAfter;
+        // An empty timeline says "after now": ask again a minute later, not in a loop.
+        const bool due = now >= reload && (reload > slot.requestedAt || now >= slot.requestedAt + retryAfterEmpty);
+        if (due) request(slot);
+        const auto& entries = slot.timeline.entries;
+        if (!entries.empty()) {
+            int index = 0;
+            for (int i = 0; i < int(entries.size()); ++i)
+                if (entries[std::size_t(i)].date <= now) index = i;
+            if (index != slot.shown) {
+                slot.shown = index;
+                slot.window->showEntry(entries[std::size_t(index)], displayDate(entries[std::size_t(index)], now),
+                                       prefs);
+                emit entryShown(QString::fromStdString(slot.instance.id));
+            }
+            if (index + 1 < int(entries.size())) {
+                const Date nextDate = entries[std::size_t(index) + 1].date;
+                if (!wake || nextDate < *wake) wake = nextDate;
+            }
+        }
+        Date reloadAt = slot.timeline.reloadAfter;
+        if (reloadAt <= slot.requestedAt) reloadAt = slot.requestedAt + retryAfterEmpty;
+        if (!wake || reloadAt < *wake) wake = reloadAt;
+    }
+    if (!wake) {
+        next_.stop();
+        return;
+    }
+    const qint64 ms = std::clamp<qint64>(std::chrono::duration_cast<milliseconds>(*wake - now).count(), 0, longestWait);
+    next_.start(int(ms));
+}
+
+void WidgetHostController::tick() {
+    const Date now = services_.clock();
+    for (auto& slot : slots_) {
+        auto* view = slot->window->view();
+        view->setDisplayDate(displayDate(view->entry(), now));
+    }
+}
+
+std::optional<qint64> WidgetHostController::nextWakeMilliseconds() const {
+    if (!next_.isActive()) return std::nullopt;
+    return next_.interval();
+}
+
+void WidgetHostController::snapshotDirectoryChanged() {
+    const auto& file = *services_.snapshotFile;
+    // A replaced file drops out of the watch list; put it back.
+    const QString path = QString::fromStdString(file.string());
+    if (!watcher_.files().contains(path)) watcher_.addPath(path);
+    const auto revision = AppGroupFileRevision::current(file);
+    if (revision == snapshotRevision_) return;
+    snapshotRevision_ = revision;
+    scheduleReload();
+}
+
+void WidgetHostController::openEditor(Slot& slot) {
+    const std::string id = slot.instance.id;
+    auto* dialog = new WidgetEditorDialog(slot.instance.configuration, slot.instance.family, services_.provider,
+                                          slot.window.get());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &WidgetEditorDialog::configurationChosen, this,
+            [this, id](const WidgetDisplayIntent& configuration) { applyConfiguration(id, configuration); });
+    dialog->open();
+}
+
+}  // namespace corvane

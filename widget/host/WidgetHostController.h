@@ -1,0 +1,94 @@
+#pragma once
+// The desktop host of the placed widgets. For each it asks the timeline
+// provider for a timeline and shows the last entry not dated after now, with
+// a timer to the next entry; it asks again after the timeline's reload date,
+// when the program sends its reload signal, when the widget's configuration
+// changes and, as a fallback, when the snapshot file is replaced. Once a
+// minute it redraws, so ages and countdowns move between entries. The clock
+// is injected; `evaluate()` is what the timer runs.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QTimer>
+
+#include "platform/qt/user_defaults.h"
+#include "platform/qt/widgethost/url_opener.h"
+#include "shared/snapshot/AppGroupStateLock.h"
+#include "widget/host/TimelineProvider.h"
+#include "widget/host/WidgetInstance.h"
+#include "widget/host/WidgetWindow.h"
+
+namespace corvane {
+
+class WidgetHostController : public QObject {
+    Q_OBJECT
+public:
+    struct Services {
+        TimelineProvider& provider;
+        platform::UrlOpener& opener;
+        std::function<Date()> clock = dateNow;
+        std::filesystem::path configFolder;
+        // Watched for replacement; absent: not watched.
+        std::optional<std::filesystem::path> snapshotFile;
+        // The app-group suite for the views' privacy and compact switches.
+        std::function<std::optional<platform::UserDefaults>()> sharedDefaults;
+        // Reload requests within this span give one new timeline.
+        int coalesceMilliseconds = 250;
+    };
+    explicit WidgetHostController(Services services);
+    ~WidgetHostController() override;
+
+    // Shows the widget at once (placeholder first, then its timeline).
+    WidgetWindow* addWidget(WidgetInstance instance);
+    // One new timeline per widget, now.
+    void reloadAll();
+    // reloadAll() after the coalescing span (reload signal, snapshot watcher).
+    void scheduleReload();
+    // Saves the configuration and asks for a new timeline.
+    bool applyConfiguration(const std::string& id, const WidgetDisplayIntent& configuration);
+    // Shows each widget's current entry, reloads what is due, arms the timer.
+    void evaluate();
+    // The minute redraw.
+    void tick();
+
+    int timelineRequests() const { return timelineRequests_; }
+    std::vector<WidgetWindow*> windows() const;
+    const WidgetInstance* instance(const std::string& id) const;
+    const SpendEntry* shownEntry(const std::string& id) const;
+    // The wait the timer was last armed with; absent when idle.
+    std::optional<qint64> nextWakeMilliseconds() const;
+
+    static constexpr int repaintIntervalMilliseconds = 60'000;
+
+signals:
+    void timelineRequested(const QString& id);
+    void entryShown(const QString& id);
+
+private:
+    struct Slot;
+    void request(Slot& slot);
+    void openEditor(Slot& slot);
+    void snapshotDirectoryChanged();
+    SpendWidgetView::Preferences preferences() const;
+    Slot* find(const std::string& id);
+
+    Services services_;
+    std::vector<std::unique_ptr<Slot>> slots_;
+    QTimer next_;
+    QTimer repaint_;
+    QTimer coalesce_;
+    QFileSystemWatcher watcher_;
+    std::optional<AppGroupFileRevision> snapshotRevision_;
+    int timelineRequests_ = 0;
+};
+
+// The minute the texts are drawn for: the entry's date moved on by whole
+// minutes up to `now`.
+Date displayDate(const SpendEntry& entry, Date now);
+
+}  // namespace corvane

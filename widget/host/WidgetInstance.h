@@ -1,0 +1,40 @@
+#pragma once
+// One placed desktop widget as the host keeps it: an instance id, its
+// family, where it sits, and its configuration, in one file per widget
+// ("widget-<id>.json": the configuration's members plus "family", "x", "y")
+// in the host's folder under the storage context.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPoint>
+
+#include "shared/snapshot/SpendSnapshot.h"
+#include "shared/widgetmodel/WidgetDisplayIntent.h"
+#include "widget/views/WidgetViewModel.h"
+
+namespace corvane {
+
+struct WidgetInstance {
+    std::string id;
+    WidgetFamily family = WidgetFamily::systemMedium;
+    std::optional<QPoint> position;
+    WidgetDisplayIntent configuration;
+
+    // "small", "medium", "large".
+    static std::string familyRawValue(WidgetFamily family);
+    static std::optional<WidgetFamily> familyFromRawValue(const std::string& raw);
+
+    // "widgets" in the program's application-support folder.
+    static std::filesystem::path standardFolder();
+    // Every readable widget file of the folder, ordered by id; files that
+    // name no family offered are skipped.
+    static std::vector<WidgetInstance> loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot);
+    // Atomically, owner-only; false when it could not be written.
+    bool save(const std::filesystem::path& folder) const;
+    // A new id that no file of the folder uses.
+    static std::string newID(const std::filesystem::path& folder, WidgetFamily family);
+};
+
+}  // namespace corvane

@@ -1,0 +1,78 @@
+#include "widget/host/WidgetWindow.h"
+
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMouseEvent>
+
+namespace corvane {
+
+namespace {
+
+QString tr(const char* text) { return QCoreApplication::translate("WidgetWindow", text); }
+
+constexpr int dragThreshold = 6;
+
+}  // namespace
+
+WidgetWindow::WidgetWindow(const QString& instanceID, WidgetFamily family, SpendEntry entry,
+                           SpendWidgetView::Preferences preferences)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnBottomHint), id_(instanceID) {
+    // The card draws its own rounded shape; the corners show the desktop.
+    setAttribute(Qt::WA_TranslucentBackground);
+    setWindowTitle(QStringLiteral("Corvane"));
+    setFixedSize(SpendWidgetView::familySize(family));
+    view_ = new SpendWidgetView(std::move(entry), family, preferences, this);
+    view_->move(0, 0);
+    view_->installEventFilter(this);
+    connect(view_, &SpendWidgetView::linkActivated, this, &WidgetWindow::linkActivated);
+}
+
+void WidgetWindow::showEntry(SpendEntry entry, Date displayDate, SpendWidgetView::Preferences preferences) {
+    view_->setPreferences(preferences);
+    view_->setEntry(std::move(entry));
+    view_->setDisplayDate(displayDate);
+}
+
+bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != view_) return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (e->button() != Qt::LeftButton) break;
+            pressed_ = true;
+            dragging_ = false;
+            pressGlobal_ = e->globalPosition().toPoint();
+            pressWindow_ = pos();
+            break;
+        }
+        case QEvent::MouseMove: {
+            auto* e = static_cast<QMouseEvent*>(event);
+            if (!pressed_) break;
+            const QPoint delta = e->globalPosition().toPoint() - pressGlobal_;
+            if (!dragging_ && delta.manhattanLength() >= dragThreshold) dragging_ = true;
+            if (dragging_) move(pressWindow_ + delta);
+            return dragging_;
+        }
+        case QEvent::MouseButtonRelease: {
+            pressed_ = false;
+            if (dragging_) {
+                // A drag is no click: the view does not open a link.
+                dragging_ = false;
+                emit moved(pos());
+                return true;
+            }
+            break;
+        }
+        default: break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
+    QMenu menu(this);
+    menu.addAction(tr("Edit Widget…"), this, &WidgetWindow::editRequested);
+    menu.exec(event->globalPos());
+}
+
+}  // namespace corvane

@@ -1,0 +1,40 @@
+#pragma once
+// One placed widget on the desktop: a frameless window of its family's
+// fixed size showing the spend widget view. A click opens the link under
+// it; dragging moves the window; the context menu opens the editor.
+#include <QPoint>
+#include <QWidget>
+
+#include "widget/views/SpendWidgetView.h"
+
+namespace corvane {
+
+class WidgetWindow : public QWidget {
+    Q_OBJECT
+public:
+    WidgetWindow(const QString& instanceID, WidgetFamily family, SpendEntry entry,
+                 SpendWidgetView::Preferences preferences);
+
+    const QString& instanceID() const { return id_; }
+    SpendWidgetView* view() const { return view_; }
+    void showEntry(SpendEntry entry, Date displayDate, SpendWidgetView::Preferences preferences);
+
+signals:
+    void linkActivated(const QUrl& url);
+    void editRequested();
+    void moved(QPoint position);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    QString id_;
+    SpendWidgetView* view_ = nullptr;
+    QPoint pressGlobal_;
+    QPoint pressWindow_;
+    bool pressed_ = false;
+    bool dragging_ = false;
+};
+
+}  // namespace corvane

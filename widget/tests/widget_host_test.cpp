@@ -1,0 +1,233 @@
+// The desktop host on a real display (Xvfb) and session bus, with an
+// injected clock: one reload signal gives exactly one new timeline, the
+// shown entry moves on at its date, snapshot replacements while the host
+// reads never show a torn or empty entry, and a click on a medium row
+// opens that provider's link. Also the three families over the sample
+// snapshot (saved as a screenshot when CORVANE_WIDGET_SHOTS names a folder).
+#include "widget/host/WidgetHostController.h"
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QDeadlineTimer>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QTest>
+
+#include "platform/qt/widgethost/widget_host.h"
+#include "platform/qt/widgethost/widget_reload_listener.h"
+#include "shared/kit/DeepLinkRoute.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "shared/widgetmodel/SpendEntries.h"
+#include "testing/test_root.h"
+#include "widget/tests/widget_test_app.h"
+
+namespace corvane {
+namespace {
+
+const Date kStart = dateFromSecondsSince1970(1'800'000'000);
+
+QApplication& displayApp() {
+    // Each test runs in a process of its own: the host tests take the
+    // virtual display, the others stay offscreen.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+    return widgetTestApp();
+}
+
+class CountingProvider final : public TimelineProvider {
+public:
+    explicit CountingProvider(TimelineProvider& inner) : inner_(inner) {}
+    SpendEntry placeholder(const TimelineContext& c) override { return inner_.placeholder(c); }
+    SpendEntry snapshot(const WidgetDisplayIntent& i, const TimelineContext& c) override { return inner_.snapshot(i, c); }
+    Timeline timeline(const WidgetDisplayIntent& i, const TimelineContext& c) override {
+        ++timelines;
+        return inner_.timeline(i, c);
+    }
+    int timelines = 0;
+
+private:
+    TimelineProvider& inner_;
+};
+
+class RecordingOpener final : public platform::UrlOpener {
+public:
+    bool open(const QUrl& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> opened;
+};
+
+class WidgetHostTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        displayApp();
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs the Xvfb display";
+        QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans")));
+        snapshotFile = *SpendSnapshot::snapshotURL();
+        ASSERT_TRUE(SpendEntries::writeDemoSnapshot(kStart, true));
+        provider = std::make_unique<SpendTimelineProvider>(SpendTimelineProvider::Sources{
+            .clock = [this] { return now; },
+            .sharedDefaults = [] { return SpendEntries::sharedDefaults(); }});
+        counting = std::make_unique<CountingProvider>(*provider);
+        host = std::make_unique<WidgetHostController>(WidgetHostController::Services{
+            .provider = *counting,
+            .opener = opener,
+            .clock = [this] { return now; },
+            .configFolder = makeTempDir("widgets"),
+            .snapshotFile = snapshotFile,
+            .sharedDefaults = [] { return SpendEntries::sharedDefaults(); }});
+    }
+    void TearDown() override { host.reset(); }
+
+    WidgetWindow* place(const std::string& id, WidgetFamily family, QPoint at = {40, 40}) {
+        WidgetInstance instance;
+        instance.id = id;
+        instance.family = family;
+        instance.position = at;
+        auto* window = host->addWidget(std::move(instance));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        return window;
+    }
+
+    template <class Done>
+    static bool waitFor(Done done, int ms = 20'000) {
+        QDeadlineTimer deadline(ms);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
+    }
+    static void settle(int ms) {
+        QDeadlineTimer deadline(ms);
+        while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    Date now = kStart;
+    std::filesystem::path snapshotFile;
+    RecordingOpener opener;
+    std::unique_ptr<SpendTimelineProvider> provider;
+    std::unique_ptr<CountingProvider> counting;
+    std::unique_ptr<WidgetHostController> host;
+};
+
+TEST_F(WidgetHostTest, OneReloadSignalGivesExactlyOneTimelineRequest) {
+    ASSERT_FALSE(qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"));
+    platform::WidgetReloadListener listener;
+    ASSERT_TRUE(listener.isListening());
+    QObject::connect(&listener, &platform::WidgetReloadListener::reloadRequested, host.get(),
+                     &WidgetHostController::scheduleReload);
+    place("medium-1", WidgetFamily::systemMedium);
+    ASSERT_EQ(counting->timelines, 1);  // the first timeline
+
+    ASSERT_TRUE(platform::WidgetHost::reloadAllTimelines());
+    ASSERT_TRUE(waitFor([&] { return counting->timelines >= 2; }));
+    settle(1500);  // long past the coalescing span: nothing else follows
+    EXPECT_EQ(counting->timelines, 2);
+    EXPECT_EQ(host->timelineRequests(), 2);
+}
+
+TEST_F(WidgetHostTest, TheShownEntryChangesAtItsDate) {
+    place("medium-1", WidgetFamily::systemMedium);
+    const auto timeline = provider->timeline(host->instance("medium-1")->configuration, {});
+    ASSERT_GE(timeline.entries.size(), 3u);
+    const Date second = timeline.entries[1].date;
+    EXPECT_EQ(host->shownEntry("medium-1")->date, kStart);
+    // The timer is set for the next entry's date.
+    const auto wake = host->nextWakeMilliseconds();
+    ASSERT_TRUE(wake);
+    EXPECT_EQ(*wake, std::chrono::duration_cast<std::chrono::milliseconds>(second - kStart).count());
+
+    now = second - std::chrono::milliseconds(1);
+    host->evaluate();
+    EXPECT_EQ(host->shownEntry("medium-1")->date, kStart);
+    now = second;
+    host->evaluate();
+    EXPECT_EQ(host->shownEntry("medium-1")->date, second);
+    // Between entries the minute redraw moves the texts' moment on.
+    now = second + std::chrono::seconds(150);
+    host->tick();
+    EXPECT_EQ(host->windows()[0]->view()->displayDate(), second + std::chrono::seconds(120));
+    // Past the last entry a new timeline is asked for, once.
+    const int before = counting->timelines;
+    now = timeline.reloadAfter + std::chrono::seconds(1);
+    host->evaluate();
+    host->evaluate();
+    EXPECT_EQ(counting->timelines, before + 1);
+    EXPECT_EQ(host->shownEntry("medium-1")->date, now);
+}
+
+TEST_F(WidgetHostTest, SnapshotReplacedWhileTheHostReadsNeverShowsATornOrEmptyEntry) {
+    place("medium-1", WidgetFamily::systemMedium);
+    std::set<long long> written;
+    for (int i = 0; i < 200; ++i) written.insert(std::llround(secondsSince1970(kStart)) + i);
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread writer([&] {
+        for (int i = 0; i < 200; ++i)
+            if (!SpendEntries::writeDemoSnapshot(kStart + std::chrono::seconds(i), i % 2 == 0)) ++failures;
+        done = true;
+    });
+    int reads = 0, bad = 0;
+    std::set<long long> seen;
+    while (!done || reads < 20) {
+        host->reloadAll();
+        QCoreApplication::processEvents();  // the watcher's reloads too
+        ++reads;
+        const SpendEntry* shown = host->shownEntry("medium-1");
+        const long long at = std::llround(secondsSince1970(shown->writtenAt));
+        if (!shown->hasData || !written.count(at) || shown->customWindowRows.empty() || shown->spendUSD != 138.4)
+            ++bad;
+        seen.insert(at);
+    }
+    writer.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(bad, 0) << "of " << reads << " reads";
+    EXPECT_GT(seen.size(), 1u);  // the reads did fall between the writes
+}
+
+TEST_F(WidgetHostTest, AClickOnAMediumRowOpensTheProviderLink) {
+    auto* window = place("medium-1", WidgetFamily::systemMedium);
+    auto* view = window->view();
+    view->repaint();
+    const QUrl claude = CorvaneDeepLinkRoute::providerURL(QStringLiteral("claude-subscription"));
+    std::optional<QPoint> row;
+    for (int y = 0; y < view->height() && !row; y += 2)
+        for (int x = 0; x < view->width() && !row; x += 4)
+            if (view->linkAt({x, y}) == claude) row = QPoint(x, y);
+    ASSERT_TRUE(row) << "no Claude row on the medium widget";
+    QTest::mouseClick(view, Qt::LeftButton, {}, *row);
+    ASSERT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(opener.opened[0], claude);
+    // Elsewhere the widget's own link.
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() - 2, view->height() - 2));
+    ASSERT_EQ(opener.opened.size(), 2u);
+    EXPECT_EQ(opener.opened[1], view->tapURL());
+}
+
+TEST_F(WidgetHostTest, ThreeFamiliesOverTheSampleSnapshot) {
+    auto* small = place("small-1", WidgetFamily::systemSmall, {30, 30});
+    auto* medium = place("medium-1", WidgetFamily::systemMedium, {230, 30});
+    auto* large = place("large-1", WidgetFamily::systemLarge, {30, 240});
+    for (auto* window : {small, medium, large}) {
+        window->view()->repaint();
+        EXPECT_EQ(window->size(), window->view()->size());
+        EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_TRUE(window->view()->entry().hasData);
+        EXPECT_TRUE(window->view()->allFitted()) << window->instanceID().toStdString();
+    }
+    EXPECT_EQ(small->size(), QSize(170, 170));
+    EXPECT_EQ(medium->size(), QSize(364, 170));
+    EXPECT_EQ(large->size(), QSize(364, 382));
+    const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS");
+    if (!shots.isEmpty()) {
+        settle(300);
+        QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 640, 660).save(shots + "/widget-host-families.png");
+    }
+}
+
+}  // namespace
+}  // namespace corvane
