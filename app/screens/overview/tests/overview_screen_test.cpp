@@ -448,6 +448,11 @@ TEST_F(OverviewScreenTest, Screenshots) {
     settle();
     screen->grab().save(prefix + "-1180x820.png");
     screen->widget()->grab().save(prefix + "-full.png");
+    if (auto* examples = find<QWidget>(*screen, "overview-provider-examples")) {
+        examples->findChild<QToolButton*>()->click();
+        settle();
+        find<QWidget>(*screen, "overview-section-extraCredits")->grab().save(prefix + "-credits-examples.png");
+    }
     screen->setEditingLayout(true);
     settle();
     screen->grab().save(prefix + "-edit.png");
