@@ -8,6 +8,7 @@
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/screens/settings/SettingsAlertsSection.h"
+#include "app/screens/settings/SliderWheelGuard.h"
 #include "app/screens/settings/SyncSharePanel.h"
 #include "app/screens/settings/WidgetGlanceCard.h"
 #include "app/services/ShellServices.h"
@@ -93,6 +94,7 @@ QSlider* slider(const QString& title, const MenuBarGlanceSettings::SliderSpec& s
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(title, parent));
     auto* s = new QSlider(Qt::Horizontal, parent);
+    SliderWheelGuard::install(s);
     const int steps = static_cast<int>(std::lround((spec.maximum - spec.minimum) / spec.step));
     s->setRange(0, steps);
     s->setValue(static_cast<int>(std::lround((value - spec.minimum) / spec.step)));

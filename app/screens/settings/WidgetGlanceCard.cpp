@@ -1,5 +1,6 @@
 #include "app/screens/settings/WidgetGlanceCard.h"
 
+#include "app/screens/settings/SliderWheelGuard.h"
 #include "platform/qt/widgethost/widget_host.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/settings/WidgetGlanceSettings.h"
@@ -128,6 +129,7 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
         text("Used for widget timelines and stale-data labeling on this computer."), true, &W::refreshIntervalText,
         card);
     interval->setObjectName(QStringLiteral("settings-widget-refresh-interval"));
+    SliderWheelGuard::install(interval->slider());
     body->addWidget(interval);
     connect(interval, &SettingsSliderControl::valueChanged, this, [this, intervalKey](double minutes) {
         keySuite().setDouble(intervalKey, minutes);
@@ -221,6 +223,7 @@ void WidgetGlanceCard::presentWindowPicker() {
     auto* sheet = new CustomWindowPickerSheet(selectedKeys_, {}, window(), options_fns_.loadOptions);
     sheet->setObjectName(QStringLiteral("settings-window-picker"));
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->resize(480, 620);
     connect(sheet, &CustomWindowPickerSheet::selectionChanged, this, &WidgetGlanceCard::windowsPicked);
     picker_ = sheet;
     sheet->open();

@@ -27,6 +27,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSlider>
+#include <QWheelEvent>
 #include <QSignalSpy>
 
 #include <cstdlib>
@@ -336,6 +338,25 @@ TEST_F(GlanceCardTest, SevenWindowsPreviewFiveRowsAndRotateWhenAsked) {
     EXPECT_TRUE(suite.boolValue(QStringLiteral("corvane.widget.rotateLimits"), false));
     EXPECT_EQ(reloads, 1);
     EXPECT_FALSE(stored().windowSelection);
+}
+
+TEST_F(GlanceCardTest, ScrollingPastAnUnfocusedSliderLeavesItAlone) {
+    int reloads = 0;
+    WidgetGlanceCard::Options options;
+    options.reloadWidgets = [&] { ++reloads; };
+    WidgetGlanceCard card(sort_.get(), nullptr, options);
+    card.show();
+    auto* interval = card.findChild<SettingsSliderControl*>(QStringLiteral("settings-widget-refresh-interval"));
+    ASSERT_NE(interval, nullptr);
+    QSlider* slider = interval->slider();
+    const int before = slider->value();
+    const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+    QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(slider, &wheel);
+    EXPECT_EQ(slider->value(), before);
+    EXPECT_EQ(interval->value(), 30);
+    EXPECT_EQ(reloads, 0);
 }
 
 }  // namespace
