@@ -159,7 +159,9 @@ HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Cl
     auto* reloadAction = new QAction(tr("Reload History"), this);
     reloadAction->setObjectName("historyReload");
     reloadAction->setShortcuts({QKeySequence(Qt::Key_F5)});
-    reloadAction->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    // Whenever the History section is the one shown, wherever the focus is (a hidden screen's
+    // shortcut never fires).
+    reloadAction->setShortcutContext(Qt::WindowShortcut);
     connect(reloadAction, &QAction::triggered, this, [this] { reload(); });
     addAction(reloadAction);
     connect(ranges_, &QButtonGroup::idClicked, this,

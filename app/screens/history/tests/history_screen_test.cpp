@@ -179,9 +179,13 @@ TEST(HistoryScreenTest, ControlsWrapReloadActionAndCalendarTicks) {
     QAction* reloadAction = screen.findChild<QAction*>("historyReload");
     ASSERT_NE(reloadAction, nullptr);
     EXPECT_EQ(reloadAction->shortcuts(), QList<QKeySequence>{QKeySequence(Qt::Key_F5)});
+    // The key itself, through the window's shortcut map.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&screen));
+    QSignalSpy activation(&screen, &HistoryScreen::stateApplied);
+    activation.wait(1000);  // becoming active reloads once; let that land first
     const int before = loads;
     QSignalSpy applied(&screen, &HistoryScreen::stateApplied);
-    reloadAction->trigger();
+    QTest::keyClick(&screen, Qt::Key_F5);
     ASSERT_TRUE(applied.wait(10000));
     EXPECT_GT(loads.load(), before);
 
