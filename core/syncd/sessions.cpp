@@ -90,7 +90,7 @@ std::string mint_session_token(const Bytes& secret, std::string_view clientPubke
 std::string session_key(std::string_view bearerToken) { return sha256_hex(bearerToken); }
 
 bool authenticate_session_at(const Bytes& secret, std::string_view bearerToken, SessionStore& store,
-                             std::uint64_t now) {
+                             std::uint64_t now, bool* changed) {
     const std::optional<Bytes> decoded = base64_decode_strict(bearerToken);
     if (!decoded) return false;
     const std::string_view text(reinterpret_cast<const char*>(decoded->data()), decoded->size());
@@ -110,12 +110,11 @@ bool authenticate_session_at(const Bytes& secret, std::string_view bearerToken, 
     auto it = store.sessions.find(session_key(bearerToken));
     if (it == store.sessions.end()) return false;
     SessionRecord& record = it->second;
-    if (!record.lastSeen) {
-        record.lastSeen = now;
-        return true;
+    if (record.lastSeen) {
+        const std::uint64_t age = *record.lastSeen > now ? 0 : now - *record.lastSeen;
+        if (age > SESSION_TTL_SECONDS) return false;
     }
-    const std::uint64_t age = *record.lastSeen > now ? 0 : now - *record.lastSeen;
-    if (age > SESSION_TTL_SECONDS) return false;
+    if (changed) *changed = record.lastSeen != now;
     record.lastSeen = now;
     return true;
 }
@@ -211,12 +210,15 @@ SessionGate require_session(const AppState& state, std::optional<std::string_vie
     if (!now) return SessionGate::Unauthorized;
 
     std::unique_lock lock(state.sessions->mutex);
-    if (!authenticate_session_at(state.sharedSecret, token, state.sessions->value, *now)) {
+    bool changed = true;
+    if (!authenticate_session_at(state.sharedSecret, token, state.sessions->value, *now, &changed)) {
         return SessionGate::Unauthorized;
     }
     if (state.sessionWriter) {
         lock.unlock();
-        state.sessionWriter->schedule(SessionStoreWriter::Reason::Refresh);
+        // The write scheduled after the last change covers an unchanged store;
+        // asking again would rewrite the same bytes (and sync them) per request.
+        if (changed) state.sessionWriter->schedule(SessionStoreWriter::Reason::Refresh);
         return SessionGate::Accepted;
     }
     if (auto written = persist_session_store(state.sessionsPath, state.sessions->value); !written) {

@@ -26,9 +26,10 @@ std::string mint_session_token(const Bytes& secret, std::string_view clientPubke
 std::string session_key(std::string_view bearerToken);
 
 // Accepts a well-signed token whose record was used within SESSION_TTL_SECONDS;
-// on acceptance the record's lastSeen becomes now.
+// on acceptance the record's lastSeen becomes now (`changed`, when given, tells
+// whether that altered the record).
 bool authenticate_session_at(const Bytes& secret, std::string_view bearerToken, SessionStore& store,
-                             std::uint64_t now);
+                             std::uint64_t now, bool* changed = nullptr);
 
 // "sessions.json" beside the shared secret file.
 std::filesystem::path session_store_path(const SyncdConfig& config);

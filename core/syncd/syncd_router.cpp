@@ -355,6 +355,13 @@ std::optional<HttpResponse> SyncdRouter::preflight(const HttpRequestHead& head) 
     return std::nullopt;
 }
 
+bool SyncdRouter::answersAtOnce(const HttpRequest& request) const {
+    if (!request.hasPeer || preflight(request)) return false;
+    if (find_route(request.path())->route != Route::Snapshot) return false;
+    const auto version = negotiate_snapshot_wire_version(requested_wire_version(request.headers), copy_legacy_wire(state_));
+    return version && delivery_is_prepared(state_, *version, carriers_);
+}
+
 HttpResponse SyncdRouter::handle(const HttpRequest& request) const {
     if (auto early = preflight(request)) return std::move(*early);
     const RouteEntry* entry = find_route(request.path());

@@ -39,6 +39,10 @@ public:
     std::optional<HttpResponse> preflight(const HttpRequestHead& head) const;
     // The whole dispatch; HEAD runs the GET handler (the server drops the body).
     HttpResponse handle(const HttpRequest& request) const;
+    // Whether handle() would answer without blocking: a snapshot of an
+    // unchanged state file already prepared for this version and account. No
+    // side effects; the server then answers on its network thread.
+    bool answersAtOnce(const HttpRequest& request) const;
 
     const AppState& state() const { return state_; }
     const CarrierServices& carriers() const { return carriers_; }

@@ -1,5 +1,8 @@
 #include "core/syncd/wire_delivery.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <algorithm>
 #include <cctype>
 #include <mutex>
@@ -93,11 +96,26 @@ bool is_blank(std::string_view s) { return trim_ascii_space(s).empty(); }
 
 }  // namespace
 
+std::optional<StateFileIdentity> settled_state_file_identity(const std::filesystem::path& path) {
+    // Well above the file system's time granularity (a scheduler tick).
+    constexpr std::int64_t kSettledNs = 2'000'000'000;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const auto ns = [](const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; };
+    const std::int64_t changed = ns(st.st_ctim);
+    if (ns(now) - changed < kSettledNs) return std::nullopt;
+    return StateFileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                             static_cast<std::int64_t>(st.st_size), ns(st.st_mtim), changed};
+}
+
 CarrierServices default_carrier_services() {
     CarrierServices services;
     services.backfillMobileSnapshotV3 = [](json carrier, std::string_view) { return carrier; };
     services.advanceMobileSnapshotV3 = advance_transport_clock;
     services.readStateFile = read_state_text;
+    services.stateFileIdentity = settled_state_file_identity;
     return services;
 }
 
@@ -286,6 +304,11 @@ struct DeliveryCache::Entry {
     DeliveryOutcome outcome = DeliveryOutcome::Unreadable;
     std::vector<std::string> pieces;  // a delivered body, cut where the transport time goes
     corvane_json::Instant preparedAt{};
+    mutable std::optional<StateFileIdentity> identity;  // under the cache's lock
+
+    bool answersAt(DeliveryInstant now) const {
+        return outcome != DeliveryOutcome::Delivered || to_instant(now) >= preparedAt;
+    }
 
     bool matches(std::string_view t, SnapshotWireVersion v, const std::optional<std::string>& a) const {
         return version == v && accountId == a && text == t;
@@ -316,6 +339,21 @@ std::shared_ptr<const DeliveryCache::Entry> DeliveryCache::find(std::string_view
         if (entry->matches(text, version, accountId)) return entry;
     }
     return nullptr;
+}
+
+std::shared_ptr<const DeliveryCache::Entry> DeliveryCache::find(const StateFileIdentity& identity,
+                                                                SnapshotWireVersion version,
+                                                                const std::optional<std::string>& accountId) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& entry : entries_) {
+        if (entry->version == version && entry->accountId == accountId && entry->identity == identity) return entry;
+    }
+    return nullptr;
+}
+
+void DeliveryCache::remember(const std::shared_ptr<const Entry>& entry, const StateFileIdentity& identity) {
+    std::lock_guard lock(mutex_);
+    entry->identity = identity;
 }
 
 void DeliveryCache::store(std::shared_ptr<const Entry> entry) {
@@ -413,27 +451,59 @@ Delivery prepare_delivery(const std::string& text, SnapshotWireVersion version,
 
 }  // namespace
 
-Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services) {
-    std::optional<std::string> accountId;
-    {
-        std::shared_lock lock(state.publisherAccountId->mutex);
-        accountId = state.publisherAccountId->value;
-    }
-    const DeliveryInstant now = state.clock->now();
+namespace {
 
+std::optional<std::string> current_account(const AppState& state) {
+    std::shared_lock lock(state.publisherAccountId->mutex);
+    return state.publisherAccountId->value;
+}
+
+std::optional<StateFileIdentity> file_identity(const AppState& state, const CarrierServices& services) {
+    if (!state.deliveryCache || !services.stateFileIdentity) return std::nullopt;
+    return services.stateFileIdentity(state.config.statePath);
+}
+
+}  // namespace
+
+Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services) {
+    const std::optional<std::string> accountId = current_account(state);
+    const DeliveryInstant now = state.clock->now();
+    DeliveryCache* cache = state.deliveryCache.get();
+
+    // An unchanged settled file needs no read.
+    const std::optional<StateFileIdentity> before = file_identity(state, services);
+    if (before) {
+        if (auto entry = cache->find(*before, version, accountId)) {
+            if (auto delivery = entry->deliver(now)) return std::move(*delivery);
+        }
+    }
     const std::optional<std::string> text =
         services.readStateFile ? services.readStateFile(state.config.statePath) : read_state_text(state.config.statePath);
     if (!text) return {};
-    DeliveryCache* cache = state.deliveryCache.get();
+    // The bytes read belong to the identity seen before only if it still holds after.
+    const auto readBetween = [&] { return before && file_identity(state, services) == before; };
     if (cache) {
         if (auto entry = cache->find(*text, version, accountId)) {
-            if (auto delivery = entry->deliver(now)) return std::move(*delivery);
+            if (auto delivery = entry->deliver(now)) {
+                if (readBetween()) cache->remember(entry, *before);
+                return std::move(*delivery);
+            }
         }
     }
     std::shared_ptr<DeliveryCache::Entry> entry;
     Delivery delivery = prepare_delivery(*text, version, accountId, now, services, entry);
-    if (cache && entry) cache->store(std::move(entry));
+    if (cache && entry) {
+        if (readBetween()) entry->identity = before;
+        cache->store(std::move(entry));
+    }
     return delivery;
+}
+
+bool delivery_is_prepared(const AppState& state, SnapshotWireVersion version, const CarrierServices& services) {
+    const std::optional<StateFileIdentity> identity = file_identity(state, services);
+    if (!identity) return false;
+    const auto entry = state.deliveryCache->find(*identity, version, current_account(state));
+    return entry && entry->answersAt(state.clock->now());
 }
 
 }  // namespace corvane_syncd

@@ -4,6 +4,7 @@
 // provider state file is checked and prepared for one delivery.
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -28,6 +29,22 @@ inline constexpr std::string_view kRejectedSidecarMessage =
 
 using DeliveryInstant = std::chrono::system_clock::time_point;
 
+// One version of the state file as the file system describes it: any write,
+// in place or by rename, gives another.
+struct StateFileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t changedNs = 0;
+    bool operator==(const StateFileIdentity&) const = default;
+};
+
+// The file's identity once its last change lies far enough in the past that a
+// later write cannot carry the same times (file times are coarser than the
+// clock); nullopt when it is missing or too fresh.
+std::optional<StateFileIdentity> settled_state_file_identity(const std::filesystem::path& path);
+
 // What the daemon borrows from host sync and the mobile snapshot model. Host
 // sync and the v3 transport re-stamp live outside this module; until they are
 // wired in, default_carrier_services() supplies the stand-ins described below.
@@ -43,6 +60,10 @@ struct CarrierServices {
         advanceMobileSnapshotV3;
     // Whole-file read of the provider state file; nullopt when unreadable.
     std::function<std::optional<std::string>(const std::filesystem::path&)> readStateFile;
+    // The settled identity of what readStateFile reads; an unchanged identity
+    // lets a prepared delivery be reused without reading the file. Unset:
+    // the bytes are read and compared every time.
+    std::function<std::optional<StateFileIdentity>(const std::filesystem::path&)> stateFileIdentity;
 };
 
 CarrierServices default_carrier_services();
@@ -77,6 +98,10 @@ public:
 
     std::shared_ptr<const Entry> find(std::string_view text, SnapshotWireVersion version,
                                       const std::optional<std::string>& accountId) const;
+    std::shared_ptr<const Entry> find(const StateFileIdentity& identity, SnapshotWireVersion version,
+                                      const std::optional<std::string>& accountId) const;
+    // The entry's text is what the file of this identity holds.
+    void remember(const std::shared_ptr<const Entry>& entry, const StateFileIdentity& identity);
     void store(std::shared_ptr<const Entry> entry);
     std::size_t size() const;
 
@@ -89,6 +114,9 @@ private:
 // Blocking (reads the file); the server runs it off its network threads.
 // With the state's delivery cache, an unchanged file is prepared once.
 Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services);
+// Whether deliver_snapshot would now answer from a prepared delivery without
+// reading the file (so it does not block); no side effects.
+bool delivery_is_prepared(const AppState& state, SnapshotWireVersion version, const CarrierServices& services);
 
 // Copies legacy_wire under its read lock.
 LegacyWireCompatibility copy_legacy_wire(const AppState& state);

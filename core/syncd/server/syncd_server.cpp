@@ -404,6 +404,8 @@ private:
     }
 
     void dispatchH1(HttpRequest request) {
+        // A prepared snapshot is answered here: two thread hand-offs cost more than the answer.
+        if (server_.router.answersAtOnce(request)) return writeH1(server_.router.handle(request), h1KeepAlive_);
         auto self = shared_from_this();
         auto shared = std::make_shared<HttpRequest>(std::move(request));
         asio::post(*server_.pool, [self, shared] {
@@ -554,8 +556,10 @@ private:
         // Library defaults for windows and stream limits; the server's SETTINGS must go first.
         nghttp2_submit_settings(h2_, NGHTTP2_FLAG_NONE, nullptr, 0);
         const auto data = buffer_.data();
+        inH2Recv_ = true;
         const auto consumed =
             nghttp2_session_mem_recv(h2_, static_cast<const uint8_t*>(data.data()), data.size());
+        inH2Recv_ = false;
         buffer_.consume(buffer_.size());
         if (consumed < 0) return close();
         pumpH2();
@@ -568,7 +572,9 @@ private:
             if (ec) return self->close();
             self->buffer_.commit(n);
             const auto data = self->buffer_.data();
+            self->inH2Recv_ = true;
             const auto rv = nghttp2_session_mem_recv(self->h2_, static_cast<const uint8_t*>(data.data()), data.size());
+            self->inH2Recv_ = false;
             self->buffer_.consume(self->buffer_.size());
             if (rv < 0) return self->close();
             self->pumpH2();
@@ -577,7 +583,8 @@ private:
     }
 
     void pumpH2() {
-        if (closed_ || !h2_) return;
+        // Not from nghttp2's own callbacks; the reader pumps once the input is taken.
+        if (closed_ || !h2_ || inH2Recv_) return;
         std::string out;
         while (true) {
             const uint8_t* data = nullptr;
@@ -596,6 +603,7 @@ private:
         HttpRequest request = toRequest(std::move(it->second.head));
         request.body = std::move(it->second.body);
         request.bodyTooLarge = it->second.tooLarge;
+        if (server_.router.answersAtOnce(request)) return respondH2(id, server_.router.handle(request));
         auto self = shared_from_this();
         auto shared = std::make_shared<HttpRequest>(std::move(request));
         asio::post(*server_.pool, [self, shared, id] {
@@ -698,6 +706,7 @@ private:
     std::shared_ptr<EventStreamRunner> h1Runner_;
 
     nghttp2_session* h2_ = nullptr;
+    bool inH2Recv_ = false;
     std::map<int32_t, H2Stream> h2Streams_;
 };
 

@@ -250,6 +250,69 @@ TEST_F(DeliveryCacheTest, ASidecarRefusedAtOneInstantIsNotKeptRefused) {
     EXPECT_GE(capture.entries().size(), 4u);
 }
 
+TEST_F(DeliveryCacheTest, AnUnchangedSettledFileIsAnsweredWithoutReadingIt) {
+    write_file(config_.statePath, committed_text("2026-04-01T12:00:05Z", 2));
+    clock_->set(at_unix(1775046000));
+    int reads = 0;
+    std::optional<StateFileIdentity> identity;  // what the file system would say
+    bool changeDuringRead = false;
+    CarrierServices services = services_;
+    services.readStateFile = [&](const std::filesystem::path& path) {
+        ++reads;
+        if (changeDuringRead) identity->size += 1;
+        return committed_carrier_services().readStateFile(path);
+    };
+    services.stateFileIdentity = [&](const std::filesystem::path&) { return identity; };
+    const auto deliver = [&] { return deliver_snapshot(cachedState_, V::V3, services); };
+
+    // Not settled yet: read every time and never answered at once.
+    const Delivery first = deliver();
+    EXPECT_EQ(deliver().body, first.body);
+    EXPECT_EQ(reads, 2);
+    EXPECT_FALSE(delivery_is_prepared(cachedState_, V::V3, services));
+
+    // Settled: one more read ties the bytes to the identity, later ones need none.
+    identity = StateFileIdentity{1, 2, 3, 4, 5};
+    EXPECT_FALSE(delivery_is_prepared(cachedState_, V::V3, services));
+    deliver();
+    EXPECT_EQ(reads, 3);
+    EXPECT_TRUE(delivery_is_prepared(cachedState_, V::V3, services));
+    EXPECT_FALSE(delivery_is_prepared(cachedState_, V::V1, services));
+    clock_->set(at_unix(1775046000) + std::chrono::milliseconds(1500));
+    const Delivery unread = deliver();
+    EXPECT_EQ(reads, 3);
+    EXPECT_EQ(unread.body, deliver_snapshot(fullState_, V::V3, services_).body);
+    // An instant before the preparation is not answered at once.
+    clock_->set(at_unix(1775046000) - std::chrono::seconds(1));
+    EXPECT_FALSE(delivery_is_prepared(cachedState_, V::V3, services));
+    clock_->set(at_unix(1775046000) + std::chrono::seconds(2));
+
+    // Another identity is read again; one that changes while the file is read is not trusted.
+    write_file(config_.statePath, committed_text("2026-04-01T12:00:07Z", 1));
+    identity->inode = 9;
+    changeDuringRead = true;
+    EXPECT_EQ(deliver().body, deliver_snapshot(fullState_, V::V3, services_).body);
+    EXPECT_EQ(reads, 4);
+    EXPECT_FALSE(delivery_is_prepared(cachedState_, V::V3, services));
+    changeDuringRead = false;
+    deliver();
+    EXPECT_EQ(reads, 5);
+    EXPECT_TRUE(delivery_is_prepared(cachedState_, V::V3, services));
+    // Another account is prepared for anew.
+    {
+        std::unique_lock lock(cachedState_.publisherAccountId->mutex);
+        cachedState_.publisherAccountId->value = "acct-2";
+    }
+    EXPECT_FALSE(delivery_is_prepared(cachedState_, V::V3, services));
+}
+
+TEST_F(DeliveryCacheTest, AFreshStateFileIsNotSettledAndAMissingOneHasNoIdentity) {
+    write_file(root_ / "fresh.json", "{}");
+    EXPECT_FALSE(settled_state_file_identity(root_ / "fresh.json"));
+    EXPECT_FALSE(settled_state_file_identity(root_ / "missing.json"));
+    EXPECT_FALSE(settled_state_file_identity(root_));
+}
+
 }  // namespace delivery_cache
 
 }  // namespace

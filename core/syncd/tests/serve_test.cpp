@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <shared_mutex>
@@ -238,6 +239,35 @@ TEST_F(ServeTest, SnapshotNegotiatesTheWireVersion) {
     }
     std::shared_lock lock(server_->state().lastFetch->mutex);
     EXPECT_GT(server_->state().lastFetch->value.find("::ffff:127.0.0.1").value_or(0), 0u);
+}
+
+TEST_F(ServeTest, APreparedSnapshotIsAnsweredOnTheNetworkThreadWithTheSameAnswer) {
+    writeDeliverableState();
+    ServerOptions options;
+    // A settled file whose identity never changes: from the second request on, answered at once.
+    options.carriers.stateFileIdentity = [](const std::filesystem::path&) { return StateFileIdentity{1, 2, 3, 4, 5}; };
+    startServer(std::move(options));
+    const std::string token = pairToken();
+    const std::string args = "-H 'Authorization: Bearer " + token + "' -H 'x-corvane-wire-version: 3' ";
+    for (const std::string proto : {"--http1.1", "--http2"}) {
+        for (int k = 0; k < 3; ++k) {
+            CurlResult ok = curl(proto + " " + args, "/v1/snapshot");
+            EXPECT_EQ(ok.status, 200) << ok.body;
+            EXPECT_NE(ok.headers.find("content-type: application/json"), std::string::npos) << ok.headers;
+            EXPECT_NE(ok.headers.find("x-corvane-wire-version: 3"), std::string::npos);
+            EXPECT_NE(ok.headers.find("x-corvane-supported-wire-versions: 3"), std::string::npos);
+            EXPECT_EQ(ok.body.rfind(R"({"mobileSnapshotV3":{"snapshotContentAt":"2020-01-01T00:00:00Z","snapshotTransportAt":")", 0), 0u)
+                << ok.body;
+            EXPECT_NE(ok.body.find(R"("providers":[],"wireContract":{"desktopVersion":"0.8.0"}})"), std::string::npos);
+        }
+        // Two requests on one connection, and the gate still applies.
+        const std::string twice = run_command("curl -sk --max-time 20 " + proto + " " + args + " -w '|%{http_code}\\n' '" +
+                                              url("/v1/snapshot") + "' '" + url("/v1/snapshot") + "' 2>/dev/null");
+        EXPECT_EQ(std::count(twice.begin(), twice.end(), '|'), 2) << twice;
+        EXPECT_NE(twice.find("}|200\n{\"mobileSnapshotV3\""), std::string::npos) << twice;
+        EXPECT_EQ(curl(proto + " -H 'Authorization: Bearer x' -H 'x-corvane-wire-version: 3'", "/v1/snapshot").status, 401);
+        EXPECT_EQ(curl(proto + " -H 'Authorization: Bearer " + token + "'", "/v1/snapshot").status, 426);
+    }
 }
 
 TEST_F(ServeTest, EventStreamDeliversOnChangeAndKeepsAlive) {

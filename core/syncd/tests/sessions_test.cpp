@@ -299,6 +299,22 @@ TEST_F(BearerGateTest, PairedTokenPassesAndEachUseIsPersisted) {
     EXPECT_EQ(require_session(state_, "Bearer " + token), SessionGate::Unauthorized);
 }
 
+TEST_F(BearerGateTest, WithTheBackgroundWriterOnlyAChangedLastSeenIsWrittenAgain) {
+    state_.sessionWriter = std::make_shared<SessionStoreWriter>(state_.sessionsPath, state_.sessions);
+    const std::string token = mint_session_token(kSecret, "phone", kT);
+    record_new_session(state_, token, kT);
+    const std::uint64_t afterPairing = state_.sessionWriter->writesDone();
+    for (int i = 0; i < 20; ++i) EXPECT_EQ(require_session(state_, "Bearer " + token), SessionGate::Accepted);
+    state_.sessionWriter->flush();
+    // The flush itself is one write; the uses within the pairing second add none.
+    EXPECT_EQ(state_.sessionWriter->writesDone(), afterPairing + 1);
+
+    clock_->set(static_cast<std::int64_t>(kT) + 5);
+    EXPECT_EQ(require_session(state_, "Bearer " + token), SessionGate::Accepted);
+    state_.sessionWriter->waitFor(state_.sessionWriter->schedule(SessionStoreWriter::Reason::Refresh));
+    EXPECT_EQ(load_session_store(state_.sessionsPath).sessions.at(session_key(token)).lastSeen, kT + 5);
+}
+
 TEST_F(BearerGateTest, MalformedAuthorizationValuesAreRefused) {
     const std::string token = mint_session_token(kSecret, "phone", kT);
     record_new_session(state_, token, kT);
