@@ -94,6 +94,14 @@
             <translation>BETA — łącznik wkrótce. Ta wersja nie potrafi sprawdzić ani zapisać połączenia dla: </translation>
         </message>
         <message>
+            <source>BETA — connector coming soon. This build cannot validate or store a connection for %1.</source>
+            <translation>BETA — łącznik wkrótce. Ta wersja nie potrafi sprawdzić ani zapisać połączenia dla: %1.</translation>
+        </message>
+        <message>
+            <source>Built-in browser — sign-in state is kept only inside Corvane.</source>
+            <translation>Wbudowana przeglądarka — stan logowania jest przechowywany tylko w Corvane.</translation>
+        </message>
+        <message>
             <source>Cancel</source>
             <translation>Anuluj</translation>
         </message>
@@ -114,6 +122,10 @@
             <translation>Nie udało się uruchomić domyślnej przeglądarki. Skopiuj ten adres ręcznie: </translation>
         </message>
         <message>
+            <source>Could not launch your default browser. Copy this address manually: %1</source>
+            <translation>Nie udało się uruchomić domyślnej przeglądarki. Skopiuj ten adres ręcznie: %1</translation>
+        </message>
+        <message>
             <source>Create the key in your own browser, then copy it. Corvane detects it from the clipboard automatically.</source>
             <translation>Utwórz klucz we własnej przeglądarce, a potem go skopiuj. Corvane sam wykryje go w schowku.</translation>
         </message>
@@ -132,6 +144,10 @@
         <message>
             <source>Keychain write failed: </source>
             <translation>Zapis w pęku kluczy nie powiódł się: </translation>
+        </message>
+        <message>
+            <source>Keyring write failed: %1</source>
+            <translation>Zapis w pęku kluczy nie powiódł się: %1</translation>
         </message>
         <message>
             <source>Open %1 in my browser</source>
@@ -162,12 +178,40 @@
             <translation>Zapisano w pęku kluczy</translation>
         </message>
         <message>
+            <source>Sign in below, then copy your API key. Corvane will detect it from the clipboard automatically.</source>
+            <translation>Zaloguj się poniżej, a potem skopiuj klucz API. Corvane sam wykryje go w schowku.</translation>
+        </message>
+        <message>
+            <source>Technical details</source>
+            <translation>Szczegóły techniczne</translation>
+        </message>
+        <message>
+            <source>The built-in browser is not available in this installation. Use your own browser instead.</source>
+            <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji. Użyj własnej przeglądarki.</translation>
+        </message>
+        <message>
             <source>The pasted value does not match </source>
             <translation>Wklejona wartość nie pasuje do formatu klucza API: </translation>
         </message>
         <message>
+            <source>The pasted value does not match %1's API key format.</source>
+            <translation>Wklejona wartość nie pasuje do formatu klucza API: %1.</translation>
+        </message>
+        <message>
             <source>This provider's vault key id names one of Corvane's own keychain items; change it in Edit.</source>
             <translation>Identyfikator klucza tego dostawcy wskazuje jeden z własnych wpisów Corvane w pęku kluczy; zmień go w edycji.</translation>
+        </message>
+        <message>
+            <source>This provider's vault key id names one of Corvane's own keyring items; change it in Edit.</source>
+            <translation>Identyfikator klucza tego dostawcy wskazuje jeden z własnych wpisów Corvane w pęku kluczy; zmień go w edycji.</translation>
+        </message>
+        <message>
+            <source>Use Corvane's built-in browser instead</source>
+            <translation>Użyj wbudowanej przeglądarki Corvane</translation>
+        </message>
+        <message>
+            <source>Use my browser instead</source>
+            <translation>Użyj mojej przeglądarki</translation>
         </message>
         <message>
             <source>Waiting for an API key on your clipboard...</source>
@@ -1854,6 +1898,10 @@
             <translation>2. Wklej klucz API — masz już klucz? Wklej go poniżej.</translation>
         </message>
         <message>
+            <source>Anthropic spend is read from /v1/organizations/cost_report. Regular %1 keys return HTTP 403; use an Admin key from %2 → Settings → Admin keys.</source>
+            <translation>Wydatki Anthropic są odczytywane z /v1/organizations/cost_report. Zwykłe klucze %1 zwracają HTTP 403; użyj klucza Admin z %2 → Settings → Admin keys.</translation>
+        </message>
+        <message>
             <source>BETA — connector coming soon. This build cannot validate or store this provider.</source>
             <translation>BETA — łącznik wkrótce. Ta wersja nie potrafi sprawdzić ani zapisać tego dostawcy.</translation>
         </message>
@@ -1870,12 +1918,32 @@
             <translation>Połącz: %1</translation>
         </message>
         <message>
+            <source>Corvane needs a billing/admin key so it can read spend. The key never leaves this computer and is saved in the system keyring.</source>
+            <translation>Corvane potrzebuje klucza rozliczeniowego/administratora, aby odczytać wydatki. Klucz nigdy nie opuszcza tego komputera i jest zapisany w systemowym pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Corvane needs an Anthropic billing/admin key so it can read spend.</source>
+            <translation>Corvane potrzebuje klucza rozliczeniowego/administratora Anthropic, aby odczytać wydatki.</translation>
+        </message>
+        <message>
+            <source>Corvane needs an OpenAI key with organization billing access so it can read spend.</source>
+            <translation>Corvane potrzebuje klucza OpenAI z dostępem do rozliczeń organizacji, aby odczytać wydatki.</translation>
+        </message>
+        <message>
             <source>Could not delete: </source>
             <translation>Nie udało się usunąć: </translation>
         </message>
         <message>
+            <source>Could not delete: %1</source>
+            <translation>Nie udało się usunąć: %1</translation>
+        </message>
+        <message>
             <source>Could not save to Keychain: </source>
             <translation>Nie udało się zapisać w pęku kluczy: </translation>
+        </message>
+        <message>
+            <source>Could not save to the keyring: %1</source>
+            <translation>Nie udało się zapisać w pęku kluczy: %1</translation>
         </message>
         <message>
             <source>Key stored in keyring</source>
@@ -1892,6 +1960,10 @@
         <message>
             <source>Open provider's key portal ↗</source>
             <translation>Otwórz stronę kluczy dostawcy ↗</translation>
+        </message>
+        <message>
+            <source>OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.</source>
+            <translation>Wydatki OpenAI są odczytywane z /v1/organization/costs. Klucz musi mieć uprawnienia administratora organizacji.</translation>
         </message>
         <message>
             <source>Paste API key</source>
@@ -1927,6 +1999,10 @@
         </message>
         <message>
             <source>This provider's vault key id names one of Corvane's own keychain items; change it in Edit.</source>
+            <translation>Identyfikator klucza tego dostawcy wskazuje jeden z własnych wpisów Corvane w pęku kluczy; zmień go w edycji.</translation>
+        </message>
+        <message>
+            <source>This provider's vault key id names one of Corvane's own keyring items; change it in Edit.</source>
             <translation>Identyfikator klucza tego dostawcy wskazuje jeden z własnych wpisów Corvane w pęku kluczy; zmień go w edycji.</translation>
         </message>
         <message>
@@ -3807,12 +3883,24 @@
             <translation>Dodaj</translation>
         </message>
         <message>
+            <source>Add API</source>
+            <translation>Dodaj API</translation>
+        </message>
+        <message>
+            <source>Add Subscription</source>
+            <translation>Dodaj subskrypcję</translation>
+        </message>
+        <message>
             <source>Cancel</source>
             <translation>Anuluj</translation>
         </message>
         <message>
             <source>Cap (optional)</source>
             <translation>Limit (opcjonalnie)</translation>
+        </message>
+        <message>
+            <source>Catalog estimate. Edit the amount to confirm it.</source>
+            <translation>Szacunek z katalogu. Zmień kwotę, aby ją potwierdzić.</translation>
         </message>
         <message>
             <source>ChatGPT plan</source>
@@ -3915,6 +4003,10 @@
             <translation>Właściwy klucz jest w systemowym pęku kluczy; to pole to tylko identyfikator, po którym szukają go łączniki.</translation>
         </message>
         <message>
+            <source>This id belongs to one of Corvane's own keyring items; choose another.</source>
+            <translation>Ten identyfikator należy do jednego z własnych wpisów Corvane w pęku kluczy; wybierz inny.</translation>
+        </message>
+        <message>
             <source>Tip: from Providers tab, you can also Sign in via browser to auto-fill this key.</source>
             <translation>Wskazówka: na karcie Dostawcy możesz też zalogować się w przeglądarce, aby uzupełnić ten klucz automatycznie.</translation>
         </message>
@@ -3929,6 +4021,14 @@
         <message>
             <source>Vault key id</source>
             <translation>Identyfikator klucza w sejfie</translation>
+        </message>
+        <message>
+            <source>We can't read your subscription price from %1. Enter what you pay per month.</source>
+            <translation>Nie możemy odczytać ceny subskrypcji z usługi %1. Wpisz, ile płacisz miesięcznie.</translation>
+        </message>
+        <message>
+            <source>We can't read your subscription price from this provider. Enter what you pay per month.</source>
+            <translation>Nie możemy odczytać ceny subskrypcji od tego dostawcy. Wpisz, ile płacisz miesięcznie.</translation>
         </message>
         <message>
             <source>free-form description</source>

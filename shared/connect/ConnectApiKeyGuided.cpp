@@ -93,12 +93,12 @@ void ConnectApiKeyGuidedModel::saveKey(const QString& trimmedKey) {
         return;
     }
     if (!provider->hasUsageConnector()) {
-        setError(tr("BETA — connector coming soon. This build cannot validate or store a connection for ") +
-                 QString::fromStdString(provider->displayName) + QLatin1Char('.'));
+        setError(tr("BETA — connector coming soon. This build cannot validate or store a connection for %1.")
+                     .arg(QString::fromStdString(provider->displayName)));
         return;
     }
     if (isReservedVaultKey(*provider->vaultKey)) {
-        setError(tr("This provider's vault key id names one of Corvane's own keychain items; change it in Edit."));
+        setError(tr("This provider's vault key id names one of Corvane's own keyring items; change it in Edit."));
         return;
     }
     saving_ = true;
@@ -123,7 +123,7 @@ void ConnectApiKeyGuidedModel::saveKey(const QString& trimmedKey) {
             if (outcome.writeFailure) {
                 if (!self) return;
                 self->saving_ = false;
-                self->setError(tr("Keychain write failed: ") + QString::fromStdString(*outcome.writeFailure));
+                self->setError(tr("Keyring write failed: %1").arg(QString::fromStdString(*outcome.writeFailure)));
                 return;
             }
             if (self) {
@@ -142,7 +142,7 @@ void ConnectApiKeyGuidedModel::saveDetectedKey() {
 void ConnectApiKeyGuidedModel::savePastedKey() {
     const QString key = ApiKeyGuidedProviderConfig::prepared(manualApiKey_);
     if (!config().matches(key)) {
-        setError(tr("The pasted value does not match ") + config().name + tr("'s API key format."));
+        setError(tr("The pasted value does not match %1's API key format.").arg(config().name));
         return;
     }
     if (saving_) return;
@@ -156,7 +156,7 @@ void ConnectApiKeyGuidedModel::openInDefaultBrowser() {
     const bool opened = services_.openBrowser && services_.openBrowser(config().url);
     didOpenExternalBrowser_ = opened;
     if (!opened)
-        setError(tr("Could not launch your default browser. Copy this address manually: ") + config().url);
+        setError(tr("Could not launch your default browser. Copy this address manually: %1").arg(config().url));
     else
         emit changed();
 }

@@ -45,23 +45,21 @@ std::string PasteKeyModel::keyFamily(const std::string& slug) {
 
 KeyFamilyTexts PasteKeyModel::familyTexts(const std::string& family) {
     KeyFamilyTexts t;
-    t.why = QStringLiteral(
-        "Corvane needs a billing/admin key so it can read spend. The key never leaves this computer and is saved in "
-        "the system keyring.");
+    t.why = tr("Corvane needs a billing/admin key so it can read spend. The key never leaves this computer and is saved "
+               "in the system keyring.");
     static const char* const withPage[] = {"anthropic", "openai",  "gemini", "openrouter", "deepseek",
                                            "xai",       "mistral", "perplexity", "cohere"};
     for (const char* f : withPage)
         if (family == f) t.keyPage = ApiKeyGuidedProviderConfig::forSlug(family).url;
     if (family == "anthropic") {
-        t.why = QStringLiteral("Corvane needs an Anthropic billing/admin key so it can read spend.");
-        t.technicalDetails = QStringLiteral("Anthropic spend is read from /v1/organizations/cost_report. Regular ") +
-                             QLatin1String(kAnthropicOrdinaryPrefix) +
-                             QStringLiteral(" keys return HTTP 403; use an Admin key from ") +
-                             QLatin1String(kAnthropicConsoleHost) + QStringLiteral(" → Settings → Admin keys.");
+        t.why = tr("Corvane needs an Anthropic billing/admin key so it can read spend.");
+        t.technicalDetails = tr("Anthropic spend is read from /v1/organizations/cost_report. Regular %1 keys return "
+                                "HTTP 403; use an Admin key from %2 → Settings → Admin keys.")
+                                 .arg(QLatin1String(kAnthropicOrdinaryPrefix), QLatin1String(kAnthropicConsoleHost));
     } else if (family == "openai") {
-        t.why = QStringLiteral("Corvane needs an OpenAI key with organization billing access so it can read spend.");
-        t.technicalDetails = QStringLiteral(
-            "OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.");
+        t.why = tr("Corvane needs an OpenAI key with organization billing access so it can read spend.");
+        t.technicalDetails =
+            tr("OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.");
     }
     return t;
 }
@@ -108,7 +106,7 @@ void PasteKeyModel::saveAndFetch() {
         return;
     }
     if (isReservedVaultKey(*provider_.vaultKey)) {
-        saveError_ = tr("This provider's vault key id names one of Corvane's own keychain items; change it in Edit.");
+        saveError_ = tr("This provider's vault key id names one of Corvane's own keyring items; change it in Edit.");
         emit changed();
         return;
     }
@@ -136,7 +134,7 @@ void PasteKeyModel::saveAndFetch() {
                                    if (!self) return;
                                    self->busy_ = false;
                                    self->saveError_ =
-                                       tr("Could not save to Keychain: ") + QString::fromStdString(*outcome.writeFailure);
+                                       tr("Could not save to the keyring: %1").arg(QString::fromStdString(*outcome.writeFailure));
                                    emit self->changed();
                                    return;
                                }
@@ -159,7 +157,7 @@ void PasteKeyModel::saveAndFetch() {
 void PasteKeyModel::removeFromKeychain() {
     if (!provider_.vaultKey || busy_) return;
     if (isReservedVaultKey(*provider_.vaultKey)) {
-        saveError_ = tr("This provider's vault key id names one of Corvane's own keychain items; change it in Edit.");
+        saveError_ = tr("This provider's vault key id names one of Corvane's own keyring items; change it in Edit.");
         emit changed();
         return;
     }
@@ -172,7 +170,7 @@ void PasteKeyModel::removeFromKeychain() {
                                     if (failure) {
                                         if (!self) return;
                                         self->busy_ = false;
-                                        self->saveError_ = tr("Could not delete: ") + QString::fromStdString(*failure);
+                                        self->saveError_ = tr("Could not delete: %1").arg(QString::fromStdString(*failure));
                                         emit self->changed();
                                         return;
                                     }

@@ -4,7 +4,14 @@
 #include "shared/model/CurrencyFX.h"
 #include "shared/store/ProviderStore.h"
 
+#include <QCoreApplication>
+
 namespace corvane {
+
+namespace {
+// The sheet's texts, under the sheet's context.
+QString tr(const char* text) { return QCoreApplication::translate("corvane::ProviderEditSheet", text); }
+}  // namespace
 
 ProviderEditModel::ProviderEditModel(Provider provider, bool isNew)
     : working_(std::move(provider)), original_(working_), isNew_(isNew), monthlyPriceCurrency_(working_.priceCurrency) {}
@@ -53,13 +60,13 @@ const ProviderEditModel::Options<std::optional<SubscriptionPlanTier>>& ProviderE
 }
 
 QString ProviderEditModel::title() const {
-    if (isNew_) return QStringLiteral("Add ") + (working_.kind == ProviderKind::api ? "API" : "Subscription");
+    if (isNew_) return working_.kind == ProviderKind::api ? tr("Add API") : tr("Add Subscription");
     return QString::fromStdString(working_.displayName);
 }
 
 std::optional<QString> ProviderEditModel::vaultKeyHint() const {
     if (working_.kind == ProviderKind::api && working_.vaultKey && isReservedVaultKey(*working_.vaultKey))
-        return QStringLiteral("This id belongs to one of Corvane's own keychain items; choose another.");
+        return tr("This id belongs to one of Corvane's own keyring items; choose another.");
     return std::nullopt;
 }
 
@@ -77,15 +84,18 @@ ProviderEditModel::PlanPicker ProviderEditModel::planPicker() const {
 std::optional<ProviderEditModel::PriceHint> ProviderEditModel::priceHint() const {
     switch (working_.monthlyPriceSource) {
     case MonthlyPriceSource::unknown: {
-        QString vendor = !working_.displayName.empty() ? QString::fromStdString(working_.displayName)
-                         : working_.slug == "chatgpt-subscription" ? QStringLiteral("OpenAI")
-                                                                   : QStringLiteral("this provider");
-        return PriceHint{QStringLiteral("We can't read your subscription price from ") + vendor +
-                             QStringLiteral(". Enter what you pay per month."),
+        const QString vendor = !working_.displayName.empty() ? QString::fromStdString(working_.displayName)
+                               : working_.slug == "chatgpt-subscription" ? QStringLiteral("OpenAI")
+                                                                         : QString();
+        if (vendor.isEmpty())
+            return PriceHint{tr("We can't read your subscription price from this provider. Enter what you pay per "
+                                "month."),
+                             true};
+        return PriceHint{tr("We can't read your subscription price from %1. Enter what you pay per month.").arg(vendor),
                          true};
     }
     case MonthlyPriceSource::catalogEstimate:
-        return PriceHint{QStringLiteral("Catalog estimate. Edit the amount to confirm it."), false};
+        return PriceHint{tr("Catalog estimate. Edit the amount to confirm it."), false};
     default:
         return std::nullopt;
     }

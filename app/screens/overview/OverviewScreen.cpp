@@ -585,8 +585,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                 if (!refresh) return;
                 std::shared_ptr<ConnectionAuditRecorder> recorder(std::shared_ptr<void>(), audit);
                 const ConnectSheetServices common = standardConnectSheetServices(*store, *refresh, recorder);
-                ConnectApiKeyGuidedSheet sheet(provider_connection::route(p).apiSlug, standardKeySheetServices(common),
-                                               common.clipboard, CorvaneStorageContext::current().standardDefaults(),
+                ConnectApiKeyGuidedSheet sheet(provider_connection::route(p).apiSlug, common,
                                                parent ? parent->window() : nullptr);
                 sheet.exec();
             },

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -11,10 +12,16 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "app/onboarding/BetaFeedbackBar.h"
 #include "app/refresh/FailureTexts.h"
 #include "app/screens/providers/connect/ConnectSheetKit.h"
+#include "app/webview/EmbeddedBrowser.h"
+#include "platform/qt/kit/symbols.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/shell/KeychainVault.h"
+#include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
 namespace corvane {
@@ -49,107 +56,116 @@ KeySheetServices standardKeySheetServices(const ConnectSheetServices& common) {
     return s;
 }
 
+GuidedSheetViews standardGuidedSheetViews(const ConnectSheetServices& common) {
+    GuidedSheetViews v;
+    v.makeHowToPanel = common.makeHowToPanel;
+    v.webView = common.webView;
+    v.webProfilePath = common.webProfilePath;
+    v.testCaPem = common.testCaPem;
+    v.audit = common.audit;
+    v.feedbackAddress = configuredFeedbackAddress();
+    return v;
+}
+
+ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, const ConnectSheetServices& common,
+                                                   QWidget* parent)
+    : ConnectApiKeyGuidedSheet(std::move(providerSlug), standardKeySheetServices(common), common.clipboard,
+                               CorvaneStorageContext::current().standardDefaults(), parent,
+                               standardGuidedSheetViews(common)) {}
+
 ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, KeySheetServices services,
                                                    std::shared_ptr<platform::ClipboardSource> clipboard,
-                                                   platform::UserDefaults defaults, QWidget* parent)
+                                                   platform::UserDefaults defaults, QWidget* parent,
+                                                   GuidedSheetViews views)
     : QDialog(parent),
       clipboard_(std::move(clipboard)),
       model_(std::make_unique<ConnectApiKeyGuidedModel>(std::move(providerSlug), std::move(services),
-                                                        std::move(defaults))) {
+                                                        std::move(defaults))),
+      views_(std::move(views)) {
     setObjectName(QStringLiteral("connectApiKeyGuidedSheet"));
     setWindowModality(Qt::WindowModal);
     const auto& config = model_->config();
-    setWindowTitle(tg("Connect %1").arg(config.name));
-    setMinimumSize(680, 380);
-    resize(720, 420);
+    const QString title = tg("Connect %1").arg(config.name);
+    setWindowTitle(title);
     auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(18, 12, 18, 14);
-    root->setSpacing(12);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    const QColor control = palette().color(QPalette::Base);
 
-    auto* titleRow = new QHBoxLayout;
-    titleRow->addWidget(heading(tg("Connect %1").arg(config.name), this, 1.6), 1);
-    auto* cancel = new QPushButton(this);
-    connect_ui::setTitle(cancel, tg("Cancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(cancel);
-    root->addLayout(titleRow);
-    intro_ = connect_ui::text(tg("Create the key in your own browser, then copy it. Corvane detects it from the "
-                                 "clipboard automatically."),
-                              this, false, true);
+    auto* titleBar = new QWidget(this);
+    titleBar->setFixedHeight(48);
+    auto* titleRow = new QHBoxLayout(titleBar);
+    titleRow->setContentsMargins(16, 0, 16, 0);
+    auto* titleLabel = heading(QString(), titleBar);
+    // One line, cut at its end when too long.
+    titleLabel->setMinimumWidth(1);
+    titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 520));
+    titleRow->addWidget(titleLabel, 1);
+    auto* close = new QPushButton(titleBar);
+    close->setObjectName(QStringLiteral("titleCloseButton"));
+    connect_ui::setTitle(close, tg("Close"));
+    close->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"), palette().color(QPalette::ButtonText)));
+    close->setAutoDefault(false);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    titleRow->addWidget(close);
+    connect_ui::fill(titleBar, control);
+    root->addWidget(titleBar);
+    root->addWidget(connect_ui::divider(this));
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(18, 12, 18, 14);
+    body->setSpacing(10);
+    auto* introRow = new QHBoxLayout;
+    auto* introColumn = new QVBoxLayout;
+    introColumn->setSpacing(4);
+    introColumn->addWidget(heading(title, this, 1.6));
+    intro_ = connect_ui::text(QString(), this, false, true);
     intro_->setWordWrap(true);
-    root->addWidget(intro_);
+    introColumn->addWidget(intro_);
     if (model_->showsAnthropicNote()) {
         auto* note = connect_ui::text(tg("Corvane needs an Admin API key (Organization → Admin role). Regular keys from "
                                          "/settings/keys won't return cost data."),
                                       this, true);
         connect_ui::setTextColor(note, connect_ui::color({Color::orange}, this));
         note->setWordWrap(true);
-        root->addWidget(note);
+        introColumn->addWidget(note);
     }
+    introRow->addLayout(introColumn, 1);
+    auto* cancel = new QPushButton(this);
+    connect_ui::setTitle(cancel, tg("Cancel"));
+    cancel->setAutoDefault(false);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    introRow->addWidget(cancel, 0, Qt::AlignTop);
+    body->addLayout(introRow);
 
-    auto* open = new QPushButton(this);
-    open->setObjectName(QStringLiteral("openBrowserButton"));
-    connect_ui::setTitle(open, tg("Open %1 in my browser").arg(config.name));
-    open->setMinimumHeight(36);
-    open->setAutoDefault(false);
-    connect(open, &QPushButton::clicked, this, [this] { model_->openInDefaultBrowser(); });
-    root->addWidget(open);
-    auto* address = new QLabel(config.url, this);
-    address->setTextFormat(Qt::PlainText);
-    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    address->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    root->addWidget(address);
-    opened_ = connect_ui::text(tg("Opened in your browser — create the key, copy it, then come back here."), this, true);
-    connect_ui::setTextColor(opened_, connect_ui::color({Color::accent}, this));
-    root->addWidget(opened_);
-    root->addWidget(connect_ui::divider(this));
+    const QString normalized = QString::fromStdString(model_->normalizedSlug());
+    if (views_.makeHowToPanel) howTo_ = views_.makeHowToPanel(normalized, this);
+    if (howTo_) body->addWidget(howTo_);
+    if (model_->feedbackSnapshot()) {
+        // Rebuilt from the model on every action, so the report carries the
+        // save's latest error and whether the key is stored.
+        auto snapshot = [model = model_.get()] {
+            const auto s = model->feedbackSnapshot().value_or(ConnectApiKeyGuidedModel::FeedbackSnapshot{});
+            QStringList expected;
+            for (const auto& n : s.expectedSecretNames) expected << QString::fromStdString(n);
+            QSet<QString> detected;
+            for (const auto& n : s.detectedSecretNames) detected.insert(QString::fromStdString(n));
+            std::optional<QString> error;
+            if (s.lastErrorMessage) error = QString::fromStdString(*s.lastErrorMessage);
+            return ProviderFeedback::ConnectionSnapshot(
+                QString::fromStdString(s.providerSlug), QString::fromStdString(s.providerDisplayName),
+                QString::fromStdString(s.kindLabel), s.betaReason, expected, detected, error);
+        };
+        feedback_ = new BetaFeedbackBar(snapshot, {.feedbackAddress = views_.feedbackAddress, .openUrl = views_.openUrl},
+                                        this);
+        body->addWidget(feedback_);
+    }
+    buildBrowserArea(body);
+    buildKeyPanel(body);
+    tail_ = new QWidget(this);
+    body->addWidget(tail_, 1);
+    root->addLayout(body, 1);
 
-    auto* manualRow = new QHBoxLayout;
-    manual_ = new QLineEdit(this);
-    manual_->setObjectName(QStringLiteral("manualKeyField"));
-    manual_->setEchoMode(QLineEdit::Password);
-    manual_->setPlaceholderText(tg("Paste API key manually"));
-    manual_->setAccessibleName(tg("Paste API key manually"));
-    manual_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    manualRow->addWidget(manual_, 1);
-    savePasted_ = new QPushButton(this);
-    connect_ui::setTitle(savePasted_, tg("Save pasted key"));
-    savePasted_->setAutoDefault(false);
-    manualRow->addWidget(savePasted_);
-    root->addLayout(manualRow);
-
-    auto* clipRow = new QHBoxLayout;
-    auto* clipColumn = new QVBoxLayout;
-    clipboardLine_ = heading(QString(), this);
-    clipboardLine_->setObjectName(QStringLiteral("clipboardLine"));
-    clipColumn->addWidget(clipboardLine_);
-    ending_ = connect_ui::text(QString(), this, true, true);
-    ending_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    clipColumn->addWidget(ending_);
-    clipRow->addLayout(clipColumn, 1);
-    save_ = new QPushButton(this);
-    save_->setObjectName(QStringLiteral("saveButton"));
-    connect_ui::setTitle(save_, tg("Save"));
-    save_->setDefault(true);
-    clipRow->addWidget(save_);
-    done_ = new QPushButton(this);
-    done_->setAutoDefault(false);
-    done_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    clipRow->addWidget(done_);
-    root->addLayout(clipRow);
-    error_ = connect_ui::text(QString(), this, true);
-    error_->setObjectName(QStringLiteral("errorLine"));
-    error_->setWordWrap(true);
-    connect_ui::setTextColor(error_, connect_ui::color({Color::red}, this));
-    root->addWidget(error_);
-    root->addStretch(1);
-
-    connect(manual_, &QLineEdit::textChanged, this, [this](const QString& t) { model_->setManualApiKey(t); });
-    connect(manual_, &QLineEdit::returnPressed, this, [this] { model_->savePastedKey(); });
-    connect(savePasted_, &QPushButton::clicked, this, [this] { model_->savePastedKey(); });
-    connect(save_, &QPushButton::clicked, this, [this] { model_->saveDetectedKey(); });
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
     connect(model_.get(), &ConnectApiKeyGuidedModel::changed, this, &ConnectApiKeyGuidedSheet::render);
     // Unlike the paste sheets, a key already on the clipboard counts: the
     // first check is the first tick, a second after the sheet appears.
@@ -158,11 +174,170 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
     render();
 }
 
-ConnectApiKeyGuidedSheet::~ConnectApiKeyGuidedSheet() = default;
+void ConnectApiKeyGuidedSheet::buildBrowserArea(QVBoxLayout* root) {
+    const auto& config = model_->config();
+    const QColor orange = connect_ui::color({Color::orange}, this);
+    const QColor accent = connect_ui::color({Color::accent}, this);
+
+    embeddedArea_ = new QWidget(this);
+    embeddedArea_->setObjectName(QStringLiteral("embeddedBrowserArea"));
+    auto* embedded = new QVBoxLayout(embeddedArea_);
+    embedded->setContentsMargins(0, 0, 0, 0);
+    embedded->setSpacing(6);
+    auto* warnRow = new QHBoxLayout;
+    warnRow->addWidget(connect_ui::symbol(QStringLiteral("exclamationmark.triangle"), orange, 14, embeddedArea_));
+    warnRow->addWidget(
+        connect_ui::text(tg("Built-in browser — sign-in state is kept only inside Corvane."), embeddedArea_, true, true), 1);
+    useExternal_ = new QPushButton(embeddedArea_);
+    useExternal_->setObjectName(QStringLiteral("useExternalBrowserButton"));
+    useExternal_->setFlat(true);
+    useExternal_->setAutoDefault(false);
+    connect_ui::setTitle(useExternal_, tg("Use my browser instead"));
+    connect_ui::setTextColor(useExternal_, accent);
+    connect(useExternal_, &QPushButton::clicked, this, [this] { model_->setUseEmbeddedBrowser(false); });
+    warnRow->addWidget(useExternal_);
+    embedded->addLayout(warnRow);
+    webHolder_ = new QWidget(embeddedArea_);
+    webHolder_->setMinimumHeight(260);
+    auto* web = new QVBoxLayout(webHolder_);
+    web->setContentsMargins(0, 0, 0, 0);
+    webMissing_ = connect_ui::text(
+        tg("The built-in browser is not available in this installation. Use your own browser instead."), webHolder_, true,
+        true);
+    webMissing_->setAlignment(Qt::AlignCenter);
+    webMissing_->setVisible(false);
+    web->addWidget(webMissing_);
+    embedded->addWidget(webHolder_, 1);
+    root->addWidget(embeddedArea_, 1);
+
+    externalArea_ = new QWidget(this);
+    externalArea_->setObjectName(QStringLiteral("externalBrowserArea"));
+    auto* external = new QVBoxLayout(externalArea_);
+    external->setContentsMargins(0, 0, 0, 0);
+    external->setSpacing(6);
+    auto* open = new QPushButton(externalArea_);
+    open->setObjectName(QStringLiteral("openBrowserButton"));
+    connect_ui::setTitle(open, tg("Open %1 in my browser").arg(config.name));
+    open->setIcon(platform::Symbols::tintedIcon(QStringLiteral("safari"), QColor(Qt::white), QSize(18, 18)));
+    open->setIconSize(QSize(18, 18));
+    open->setMinimumHeight(38);
+    open->setAutoDefault(false);
+    QFont big = open->font();
+    big.setPointSizeF(big.pointSizeF() * 1.15);
+    big.setBold(true);
+    open->setFont(big);
+    open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; }"
+                                       "QPushButton:pressed { background: %2; }")
+                            .arg(accent.name(), accent.darker(120).name()));
+    connect(open, &QPushButton::clicked, this, [this] { model_->openInDefaultBrowser(); });
+    external->addWidget(open);
+    auto* address = new QLabel(config.url, externalArea_);
+    address->setTextFormat(Qt::PlainText);
+    address->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF() * 0.85);
+    address->setFont(mono);
+    external->addWidget(address);
+    opened_ = new QWidget(externalArea_);
+    auto* openedRow = new QHBoxLayout(opened_);
+    openedRow->setContentsMargins(0, 0, 0, 0);
+    openedRow->addWidget(connect_ui::symbol(QStringLiteral("arrow.uturn.left"), accent, 14, opened_));
+    auto* openedText =
+        connect_ui::text(tg("Opened in your browser — create the key, copy it, then come back here."), opened_, true);
+    connect_ui::setTextColor(openedText, accent);
+    openedRow->addWidget(openedText, 1);
+    external->addWidget(opened_);
+    external->addWidget(connect_ui::divider(externalArea_));
+    useEmbedded_ = new QPushButton(externalArea_);
+    useEmbedded_->setObjectName(QStringLiteral("useEmbeddedBrowserButton"));
+    useEmbedded_->setFlat(true);
+    useEmbedded_->setAutoDefault(false);
+    connect_ui::setTitle(useEmbedded_, tg("Use Corvane's built-in browser instead"));
+    connect_ui::setTextColor(useEmbedded_, accent);
+    connect(useEmbedded_, &QPushButton::clicked, this, [this] { model_->setUseEmbeddedBrowser(true); });
+    external->addWidget(useEmbedded_, 0, Qt::AlignLeft);
+    root->addWidget(externalArea_);
+}
+
+void ConnectApiKeyGuidedSheet::buildKeyPanel(QVBoxLayout* root) {
+    auto* panel = connect_ui::panel(this);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(12, 10, 12, 10);
+    column->setSpacing(8);
+
+    auto* manualRow = new QHBoxLayout;
+    manual_ = new QLineEdit(panel);
+    manual_->setObjectName(QStringLiteral("manualKeyField"));
+    manual_->setEchoMode(QLineEdit::Password);
+    manual_->setPlaceholderText(tg("Paste API key manually"));
+    manual_->setAccessibleName(tg("Paste API key manually"));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(font().pointSizeF() * 0.9);
+    manual_->setFont(mono);
+    manualRow->addWidget(manual_, 1);
+    savePasted_ = new QPushButton(panel);
+    savePasted_->setObjectName(QStringLiteral("savePastedButton"));
+    connect_ui::setTitle(savePasted_, tg("Save pasted key"));
+    savePasted_->setAutoDefault(false);
+    manualRow->addWidget(savePasted_);
+    column->addLayout(manualRow);
+
+    auto* clipRow = new QHBoxLayout;
+    clipRow->setSpacing(10);
+    clipboardIcon_ = new QLabel(panel);
+    clipRow->addWidget(clipboardIcon_, 0, Qt::AlignTop);
+    auto* clipColumn = new QVBoxLayout;
+    clipColumn->setSpacing(2);
+    clipboardLine_ = connect_ui::text(QString(), panel, true);
+    clipboardLine_->setObjectName(QStringLiteral("clipboardLine"));
+    clipColumn->addWidget(clipboardLine_);
+    vendorLine_ = connect_ui::text(model_->config().name, panel, true, true);
+    clipColumn->addWidget(vendorLine_);
+    ending_ = connect_ui::text(QString(), panel, true, true);
+    ending_->setObjectName(QStringLiteral("keyEnding"));
+    ending_->setFont(mono);
+    details_ = connect_ui::disclosureGroup(tg("Technical details"), ending_, panel);
+    clipColumn->addWidget(details_);
+    clipRow->addLayout(clipColumn, 1);
+    save_ = new QPushButton(panel);
+    save_->setObjectName(QStringLiteral("saveButton"));
+    connect_ui::setTitle(save_, tg("Save"));
+    save_->setDefault(true);
+    clipRow->addWidget(save_, 0, Qt::AlignTop);
+    done_ = new QPushButton(panel);
+    done_->setObjectName(QStringLiteral("doneButton"));
+    done_->setAutoDefault(false);
+    done_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    clipRow->addWidget(done_, 0, Qt::AlignTop);
+    column->addLayout(clipRow);
+
+    error_ = connect_ui::text(QString(), panel, true);
+    error_->setObjectName(QStringLiteral("errorLine"));
+    error_->setWordWrap(true);
+    connect_ui::setTextColor(error_, connect_ui::color({Color::red}, this));
+    column->addWidget(error_);
+    root->addWidget(panel);
+
+    connect(manual_, &QLineEdit::textChanged, this, [this](const QString& t) { model_->setManualApiKey(t); });
+    connect(manual_, &QLineEdit::returnPressed, this, [this] { model_->savePastedKey(); });
+    connect(savePasted_, &QPushButton::clicked, this, [this] { model_->savePastedKey(); });
+    connect(save_, &QPushButton::clicked, this, [this] { model_->saveDetectedKey(); });
+    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+ConnectApiKeyGuidedSheet::~ConnectApiKeyGuidedSheet() {
+    watcher_->stop();
+    view_.reset();  // pages and pop-ups go before the sheet's widgets
+}
+
+QPushButton* ConnectApiKeyGuidedSheet::browserSwitch() const {
+    return model_->useEmbeddedBrowser() ? useExternal_ : useEmbedded_;
+}
 
 void ConnectApiKeyGuidedSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     watcher_->start();
+    updateBrowser();
 }
 
 void ConnectApiKeyGuidedSheet::hideEvent(QHideEvent* event) {
@@ -170,18 +345,90 @@ void ConnectApiKeyGuidedSheet::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
 }
 
+void ConnectApiKeyGuidedSheet::keyPressEvent(QKeyEvent* event) {
+    // Return in the manual field saves that field only; the dialog's default
+    // button would otherwise save the earlier detected key as well.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && manual_->hasFocus() && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void ConnectApiKeyGuidedSheet::updateBrowser() {
+    const bool embedded = model_->useEmbeddedBrowser();
+    embeddedArea_->setVisible(embedded);
+    externalArea_->setVisible(!embedded);
+    // The external form leaves the spare height below the key panel.
+    tail_->setVisible(!embedded);
+    intro_->setText(embedded ? tg("Sign in below, then copy your API key. Corvane will detect it from the clipboard "
+                                  "automatically.")
+                             : tg("Create the key in your own browser, then copy it. Corvane detects it from the "
+                                  "clipboard automatically."));
+    if (shownEmbedded_ != embedded) {
+        shownEmbedded_ = embedded;
+        if (embedded) {
+            setMinimumSize(680, 620);
+            resize(std::max(width(), 980), std::max(height(), 820));
+        } else {
+            setMinimumSize(680, 380);
+            resize(720, 420);
+        }
+    }
+    if (!embedded) {
+        // Leaving the built-in browser frees its page and pop-ups.
+        view_.reset();
+        return;
+    }
+    // The engine is asked for only while the sheet shows the built-in form.
+    if (view_ || !isVisible()) return;
+    webview::Module* module = views_.webView ? views_.webView() : nullptr;
+    webMissing_->setVisible(!module);
+    if (!module) return;
+    webview::BrowserSession& session = module->persistentSession(views_.webProfilePath);
+    webview::ViewOptions options;
+    options.testCaPem = views_.testCaPem;
+    view_ = module->createView(session, options, webHolder_);
+    webHolder_->layout()->addWidget(view_->widget());
+    view_->widget()->show();  // made after the sheet appeared, so not shown with it
+    const QUrl page(model_->config().url);
+    if (views_.audit)
+        views_.audit->record(page.host().toStdString(),
+                             (model_->config().name + QStringLiteral(" key page opened")).toStdString(), "opened",
+                             std::nullopt);
+    view_->load(page);
+}
+
 void ConnectApiKeyGuidedSheet::render() {
     const auto& m = *model_;
+    updateBrowser();
     opened_->setVisible(m.didOpenExternalBrowser());
     savePasted_->setEnabled(m.canSavePasted());
+    const QColor secondary = palette().color(QPalette::PlaceholderText);
     if (!m.clipboardValue()) {
+        connect_ui::setSymbol(clipboardIcon_, QStringLiteral("doc.on.clipboard"), secondary, 18);
         clipboardLine_->setText(tg("Waiting for an API key on your clipboard..."));
+        connect_ui::setTextColor(clipboardLine_, secondary);
+        QFont f = clipboardLine_->font();
+        f.setBold(false);
+        clipboardLine_->setFont(f);
         ending_->clear();
     } else {
-        clipboardLine_->setText((m.didSave() ? tg("Saved to keyring") : tg("API key detected")) + QStringLiteral(" — ") +
-                                m.config().name);
+        if (m.didSave())
+            connect_ui::setSymbol(clipboardIcon_, QStringLiteral("checkmark.seal"), QColor(52, 199, 89), 18);
+        else
+            connect_ui::setSymbol(clipboardIcon_, QStringLiteral("doc.on.clipboard"),
+                                  connect_ui::color({Color::accent}, this), 18);
+        clipboardLine_->setText(m.didSave() ? tg("Saved to keyring") : tg("API key detected"));
+        clipboardLine_->setStyleSheet(QString());
+        QFont f = clipboardLine_->font();
+        f.setBold(true);
+        clipboardLine_->setFont(f);
         ending_->setText(tg("Ending matches your clipboard: ...%1").arg(m.detectedEnding()));
     }
+    vendorLine_->setVisible(m.clipboardValue().has_value());
+    details_->setVisible(m.clipboardValue().has_value());
     save_->setVisible(m.clipboardValue() && !m.didSave());
     save_->setEnabled(m.canSaveDetected());
     connect_ui::setTitle(done_, m.didSave() ? tg("Done") : tg("Close"));

@@ -3,9 +3,13 @@
 // detection, manual paste) and the API key sheet (paste, save or remove).
 // Window-modal; Escape cancels, Return confirms.
 
+#include <QByteArray>
 #include <QDialog>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/screens/providers/connect/ConnectSheetServices.h"
 #include "shared/connect/ConnectApiKeyGuided.h"
@@ -14,37 +18,84 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace corvane {
 
+namespace webview {
+class BrowserView;
+}
+
 // The key sheets' services as the program builds them from the common ones.
 KeySheetServices standardKeySheetServices(const ConnectSheetServices& common);
+
+// What the guided sheet draws besides its model. The embedded browser is
+// asked for only when the sheet shows it, so the web engine stays unloaded
+// for everyone who uses their own browser.
+struct GuidedSheetViews {
+    // The how-to panel for the slug without "-api"; empty: no panel.
+    std::function<QWidget*(const QString& slug, QWidget* parent)> makeHowToPanel;
+    std::function<webview::Module*()> webView;
+    QString webProfilePath;
+    QByteArray testCaPem;  // test builds only
+    std::shared_ptr<ConnectionAuditRecorder> audit;
+    QString feedbackAddress;
+    std::function<void(const QUrl&)> openUrl;  // the feedback bar's mail link; empty: the desktop's
+};
+GuidedSheetViews standardGuidedSheetViews(const ConnectSheetServices& common);
 
 class ConnectApiKeyGuidedSheet : public QDialog {
     Q_OBJECT
 
 public:
+    // The program's sheet, from the connection sheets' common services.
+    ConnectApiKeyGuidedSheet(std::string providerSlug, const ConnectSheetServices& common, QWidget* parent = nullptr);
     ConnectApiKeyGuidedSheet(std::string providerSlug, KeySheetServices services,
                              std::shared_ptr<platform::ClipboardSource> clipboard, platform::UserDefaults defaults,
-                             QWidget* parent = nullptr);
+                             QWidget* parent = nullptr, GuidedSheetViews views = {});
     ~ConnectApiKeyGuidedSheet() override;
     ConnectApiKeyGuidedModel& model() { return *model_; }
     QPushButton* saveButton() const { return save_; }
+    QPushButton* browserSwitch() const;
+    // The embedded browser while the sheet shows it.
+    webview::BrowserView* browserView() const { return view_.get(); }
+    QWidget* howToPanel() const { return howTo_; }
+    QWidget* feedbackBar() const { return feedback_; }
 
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void buildBrowserArea(QVBoxLayout* root);
+    void buildKeyPanel(QVBoxLayout* root);
     void render();
+    void updateBrowser();
+
     std::shared_ptr<platform::ClipboardSource> clipboard_;
     std::unique_ptr<ConnectApiKeyGuidedModel> model_;
+    GuidedSheetViews views_;
     std::unique_ptr<platform::ClipboardWatcher> watcher_;
+    std::unique_ptr<webview::BrowserView> view_;
+    std::optional<bool> shownEmbedded_;
+    QWidget* howTo_ = nullptr;
+    QWidget* feedback_ = nullptr;
     QLabel* intro_ = nullptr;
-    QLabel* opened_ = nullptr;
+    QWidget* embeddedArea_ = nullptr;
+    QWidget* webHolder_ = nullptr;
+    QLabel* webMissing_ = nullptr;
+    QPushButton* useExternal_ = nullptr;
+    QWidget* externalArea_ = nullptr;
+    QPushButton* useEmbedded_ = nullptr;
+    QWidget* opened_ = nullptr;
+    QWidget* tail_ = nullptr;
     QLineEdit* manual_ = nullptr;
     QPushButton* savePasted_ = nullptr;
+    QLabel* clipboardIcon_ = nullptr;
     QLabel* clipboardLine_ = nullptr;
+    QLabel* vendorLine_ = nullptr;
+    QWidget* details_ = nullptr;
     QLabel* ending_ = nullptr;
     QPushButton* save_ = nullptr;
     QPushButton* done_ = nullptr;

@@ -441,8 +441,7 @@ QWidget* makeProvidersScreen(const ScreenServices& services, QWidget* parent) {
     sheets.chatGpt = [common](QWidget* p) -> QDialog* { return new ConnectChatGptSheet(*common, p); };
     sheets.claudeAi = [common](QWidget* p) -> QDialog* { return new ConnectClaudeAiSheet(*common, p); };
     sheets.apiKey = [common](const std::string& slug, QWidget* p) -> QDialog* {
-        return new ConnectApiKeyGuidedSheet(slug, standardKeySheetServices(*common), common->clipboard,
-                                            CorvaneStorageContext::current().standardDefaults(), p);
+        return new ConnectApiKeyGuidedSheet(slug, *common, p);
     };
     sheets.edit = [&store](const Provider& provider, bool isNew, QWidget* p) -> QDialog* {
         return new ProviderEditSheet(store, provider, isNew, p);

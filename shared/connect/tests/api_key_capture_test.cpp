@@ -143,6 +143,14 @@ TEST_F(KeySheetTest, GuidedRefusals) {
     ConnectApiKeyGuidedModel none("openai", services({provider("openai-api", std::nullopt)}), defaults());
     none.saveKey(QStringLiteral("sk-") + QString(24, 'a'));
     EXPECT_EQ(none.saveError(), QStringLiteral("Provider has no vault key id configured."));
+    EXPECT_EQ(beta.saveError(), QStringLiteral("BETA — connector coming soon. This build cannot validate or store a "
+                                               "connection for Vendor."));
+    ConnectApiKeyGuidedModel unwritable("openai", services({provider("openai-api", "k")}), defaults());
+    credentials->failAt = 0;
+    unwritable.saveKey(QStringLiteral("sk-") + QString(24, 'a'));
+    spinUntil([&] { return !unwritable.saving(); });
+    EXPECT_EQ(unwritable.saveError(), QStringLiteral("Keyring write failed: Keychain status -25308"));
+    EXPECT_FALSE(unwritable.didSave());
     ConnectApiKeyGuidedModel failing("openai", services({provider("openai-api", "k")}), defaults());
     failing.setManualApiKey(QStringLiteral("sk-") + QString(24, 'a') + "bad");
     failing.savePastedKey();
@@ -184,7 +192,7 @@ TEST_F(KeySheetTest, PasteKeyFailedWriteKeepsTheSheetOpen) {
     m.setSecret(QStringLiteral("  sk-good  "));
     m.saveAndFetch();
     spinUntil([&] { return !m.busy(); });
-    EXPECT_EQ(m.saveError(), QStringLiteral("Could not save to Keychain: Keychain status -25308"));
+    EXPECT_EQ(m.saveError(), QStringLiteral("Could not save to the keyring: Keychain status -25308"));
     EXPECT_EQ(refresh.runs, 0);
     EXPECT_TRUE(delays.calls.empty());
 }

@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTest>
@@ -15,14 +16,24 @@
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
+#include "app/onboarding/BetaFeedbackBar.h"
+#include "app/onboarding/ProviderHowToPanel.h"
+#include "app/webview/EmbeddedBrowser.h"
 #include "app/DeepLinks.h"
+#include "shared/connect/CredentialSteps.h"
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/private_keyring.h"
 #include "testing/test_root.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <cstdio>
 
 namespace corvane {
 namespace {
@@ -32,6 +43,55 @@ public:
     std::optional<QString> plainText() const override { return text; }
     void setPlainText(const QString& t) override { text = t; }
     std::optional<QString> text;
+};
+
+// The embedded browser's library as the guided sheet sees it: counts what
+// the sheet asks for; a view is a plain widget that remembers its address.
+class FakeWebView final : public webview::Module {
+public:
+    class Session final : public webview::BrowserSession {
+    public:
+        std::vector<BrowserCookieRecord> cookies() const override { return {}; }
+        void clearDomains(const QStringList&, std::function<void()> done) override { done(); }
+        void whenCookiesLoaded(std::function<void()> done) override { done(); }
+    };
+    class View final : public webview::BrowserView {
+    public:
+        View(FakeWebView& owner, QWidget* parent) : owner_(owner), widget_(new QWidget(parent)) { ++owner_.liveViews; }
+        ~View() override {
+            --owner_.liveViews;
+            delete widget_.data();
+        }
+        QWidget* widget() override { return widget_; }
+        void load(const QUrl& url) override { owner_.loaded.push_back(url); }
+        QUrl url() const override { return owner_.loaded.empty() ? QUrl() : owner_.loaded.back(); }
+        std::vector<QWidget*> popupWindows() const override { return {}; }
+        void setEvents(webview::ViewEvents) override {}
+
+    private:
+        FakeWebView& owner_;
+        QPointer<QWidget> widget_;
+    };
+    webview::BrowserSession& persistentSession(const QString& path) override {
+        profilePaths.push_back(path);
+        return session_;
+    }
+    webview::BrowserSession* openedPersistentSession() override { return &session_; }
+    std::unique_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_unique<Session>(); }
+    std::unique_ptr<webview::BrowserView> createView(webview::BrowserSession&, webview::ViewOptions,
+                                                     QWidget* parent) override {
+        ++views;
+        return std::make_unique<View>(*this, parent);
+    }
+    void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)>) override {}
+
+    int views = 0;
+    int liveViews = 0;
+    std::vector<QUrl> loaded;
+    QStringList profilePaths;
+
+private:
+    Session session_;
 };
 
 class ProvidersScreenTest : public testing::IsolatedStorageTest {
@@ -184,6 +244,123 @@ TEST_F(ProvidersScreenTest, GuidedSheetDetectsAKeyAlreadyOnTheClipboardAfterASec
     EXPECT_FALSE(sheet.isVisible());
 }
 
+TEST_F(ProvidersScreenTest, GuidedSheetLoadsTheBuiltInBrowserOnlyWhileItShowsIt) {
+    Provider p = make(ProviderKind::api, "OpenAI");
+    p.vaultKey = "openai_admin_api_key";
+    KeySheetServices s;
+    s.providers = [p] { return std::vector<Provider>{p}; };
+    FakeWebView engine;
+    int asked = 0;
+    QStringList howToSlugs;
+    GuidedSheetViews views;
+    views.webView = [&] {
+        ++asked;
+        return static_cast<webview::Module*>(&engine);
+    };
+    views.webProfilePath = QStringLiteral("/profile");
+    views.makeHowToPanel = [&](const QString& slug, QWidget* parent) -> QWidget* {
+        howToSlugs << slug;
+        return ProviderHowToPanel::make(slug, parent);
+    };
+    auto defaults = CorvaneStorageContext::current().standardDefaults();
+    const QString key = QString::fromLatin1(ConnectApiKeyGuidedModel::embeddedBrowserKey);
+    auto clipboard = std::make_shared<FakeClipboard>();
+    {
+        ConnectApiKeyGuidedSheet sheet("openai-api", s, clipboard, defaults, nullptr, views);
+        // The how-to of the slug without "-api"; no beta bar for a provider with a connector.
+        EXPECT_EQ(howToSlugs, QStringList{QStringLiteral("openai")});
+        EXPECT_TRUE(sheet.howToPanel());
+        EXPECT_FALSE(sheet.feedbackBar());
+        sheet.show();
+        EXPECT_EQ(asked, 0) << "the own-browser form never asks for the engine";
+        QTest::mouseClick(sheet.findChild<QPushButton*>(QStringLiteral("useEmbeddedBrowserButton")), Qt::LeftButton);
+        EXPECT_TRUE(defaults.boolValue(key, false));
+        EXPECT_EQ(asked, 1);
+        ASSERT_TRUE(sheet.browserView());
+        EXPECT_TRUE(sheet.browserView()->widget()->isVisible());
+        ASSERT_EQ(engine.loaded.size(), 1u);
+        EXPECT_EQ(engine.loaded[0], QUrl(sheet.model().config().url));
+        EXPECT_EQ(engine.profilePaths, QStringList{QStringLiteral("/profile")});
+        EXPECT_GE(sheet.minimumHeight(), 620);
+        QTest::mouseClick(sheet.findChild<QPushButton*>(QStringLiteral("useExternalBrowserButton")), Qt::LeftButton);
+        EXPECT_FALSE(defaults.boolValue(key, true));
+        EXPECT_FALSE(sheet.browserView());
+        EXPECT_EQ(engine.liveViews, 0) << "leaving the built-in form frees the page";
+        EXPECT_TRUE(sheet.findChild<QPushButton*>(QStringLiteral("openBrowserButton"))->isVisible());
+    }
+    // The choice holds for the next sheet, which builds its view when it appears.
+    defaults.setBool(key, true);
+    ConnectApiKeyGuidedSheet next("openai", s, clipboard, defaults, nullptr, views);
+    EXPECT_EQ(engine.views, 1);
+    next.show();
+    EXPECT_EQ(engine.views, 2);
+    EXPECT_EQ(engine.liveViews, 1);
+    QTest::keyClick(&next, Qt::Key_Escape);
+    EXPECT_FALSE(next.isVisible());
+}
+
+TEST_F(ProvidersScreenTest, GuidedSheetOfABetaProviderReportsItsRefusalInTheFeedbackBar) {
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.slug = "gemini-api";
+    init.displayName = "Google Gemini";
+    init.vaultKey = "gemini_api_key";
+    init.isBeta = true;
+    const Provider p(init);
+    KeySheetServices s;
+    s.providers = [p] { return std::vector<Provider>{p}; };
+    GuidedSheetViews views;
+    views.feedbackAddress = QStringLiteral("beta@example.invalid");
+    std::vector<QUrl> mails;
+    views.openUrl = [&](const QUrl& u) { mails.push_back(u); };
+    ConnectApiKeyGuidedSheet sheet("gemini", s, std::make_shared<FakeClipboard>(),
+                                   CorvaneStorageContext::current().standardDefaults(), nullptr, views);
+    sheet.show();
+    ASSERT_TRUE(sheet.feedbackBar());
+    auto* field = sheet.findChild<QLineEdit*>(QStringLiteral("manualKeyField"));
+    QTest::keyClicks(field, QString(30, 'a'));
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(sheet.model().saveError());
+    EXPECT_TRUE(sheet.model().saveError()->startsWith(QStringLiteral("BETA — connector coming soon.")));
+    EXPECT_TRUE(sheet.findChild<QLabel*>(QStringLiteral("errorLine"))->isVisible());
+    // The report is built when asked: it names the expected key id and carries the refusal.
+    auto* bar = qobject_cast<BetaFeedbackBar*>(sheet.feedbackBar());
+    ASSERT_TRUE(bar);
+    QTest::mouseClick(bar->mailButton(), Qt::LeftButton);
+    QTest::mouseClick(bar->copyButton(), Qt::LeftButton);
+    ASSERT_EQ(mails.size(), 1u);
+    EXPECT_EQ(mails[0].scheme(), QStringLiteral("mailto"));
+    const QString report = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(report.contains(QStringLiteral("gemini_api_key"))) << report.toStdString();
+    EXPECT_TRUE(report.contains(QStringLiteral("connector coming soon"))) << report.toStdString();
+    EXPECT_FALSE(report.contains(QString(30, 'a'))) << "never the key";
+}
+
+TEST_F(ProvidersScreenTest, GuidedSheetReturnInTheManualFieldSavesOnlyThatField) {
+    Provider p = make(ProviderKind::api, "OpenAI");
+    p.vaultKey = "openai_admin_api_key";
+    KeySheetServices s;
+    s.providers = [p] { return std::vector<Provider>{p}; };
+    std::vector<std::string> tested;
+    s.testKey = [&](const std::string&, const std::string& key) {
+        tested.push_back(key);
+        return ConnectionTestResult{false, std::nullopt, "no"};
+    };
+    auto clipboard = std::make_shared<FakeClipboard>();
+    clipboard->text = QStringLiteral("sk-") + QString(30, 'z');
+    ConnectApiKeyGuidedSheet sheet("openai", s, clipboard, CorvaneStorageContext::current().standardDefaults());
+    sheet.show();
+    spin([&] { return sheet.model().clipboardValue().has_value(); });
+    auto* field = sheet.findChild<QLineEdit*>(QStringLiteral("manualKeyField"));
+    field->setFocus();
+    QTest::keyClicks(field, QStringLiteral("not a key"));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(sheet.model().saveError(), QStringLiteral("The pasted value does not match OpenAI's API key format."));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(sheet.model().saving()) << "the detected key was not saved by the same Return";
+    EXPECT_TRUE(tested.empty());
+}
+
 TEST_F(ProvidersScreenTest, PasteKeySheetSmoke) {
     Provider p = make(ProviderKind::api, "OpenAI");
     p.vaultKey = "openai_admin_api_key";
@@ -254,6 +431,84 @@ TEST_F(ProvidersScreenTest, DetailRequestOpensTheFirstExactSlugOnceItExists) {
     screen.connectProvider(first.id());
     EXPECT_FALSE(detail());
     EXPECT_FALSE(screen.selectedProviderDetail());
+}
+
+}  // namespace
+}  // namespace corvane
+
+namespace corvane {
+namespace {
+
+std::string secretToolLookup(const std::string& account) {
+    FILE* p = ::popen(("secret-tool lookup service dev.fennory.corvane account " + account + " 2>/dev/null").c_str(),
+                      "r");
+    std::string out;
+    char buffer[256];
+    while (p && std::fgets(buffer, sizeof buffer, p)) out += buffer;
+    if (p) ::pclose(p);
+    return out;
+}
+
+// The API key sheet as a person uses it, against a real Secret Service
+// (scripts/with-keyring): type, Return, and the desktop's keyring has it.
+TEST(PasteKeySheetKeyring, SaveFromTheSheetIsInTheSystemKeyring) {
+    if (const auto why = testing::usePrivateKeyringStorage(); !why.empty()) GTEST_SKIP() << why;
+    static int argc = 1;
+    static char name[] = "providers_screen_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+    ASSERT_EQ(CorvaneStorageContext::current().keychainBackend(),
+              CorvaneStorageContext::KeychainBackend::securityFramework);
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.slug = "openai-api";
+    init.displayName = "OpenAI";
+    init.vaultKey = "openai_admin_api_key";
+    const Provider provider(init);
+    KeySheetServices s;
+    s.credentials = std::make_shared<KeychainCredentialStore>();
+    s.readSecret = [](const std::string& k) { return KeychainVault::read(k); };
+    s.testKey = [](const std::string&, const std::string&) { return ConnectionTestResult{true, std::nullopt, "ok"}; };
+    int refreshes = 0;
+    s.refresh = [&](std::function<void()> done) {
+        ++refreshes;
+        done();
+    };
+    std::vector<std::function<void()>> dismissals;
+    s.delayedCall = [&](int, std::function<void()> f) { dismissals.push_back(std::move(f)); };
+    auto spin = [](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(30'000);
+        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    };
+    auto header = [](QWidget& sheet) {
+        QStringList texts;
+        for (auto* l : sheet.findChildren<QLabel*>()) texts << l->text();
+        return texts;
+    };
+
+    PasteKeySheet sheet(provider, s);
+    sheet.show();
+    spin([&] { return header(sheet).contains(QStringLiteral("No key stored")); });
+    EXPECT_TRUE(header(sheet).contains(QStringLiteral("No key stored")));
+    auto* field = sheet.findChild<QLineEdit*>(QStringLiteral("keyField"));
+    QTest::keyClicks(field, QStringLiteral("  sk-from-the-sheet-0123456789  "));
+    QTest::keyClick(field, Qt::Key_Return);
+    spin([&] { return refreshes == 1; });
+    EXPECT_EQ(secretToolLookup("openai_admin_api_key"), "sk-from-the-sheet-0123456789");
+    EXPECT_TRUE(header(sheet).contains(QStringLiteral("Key stored in keyring")));
+    ASSERT_EQ(dismissals.size(), 1u);
+    dismissals[0]();
+    EXPECT_FALSE(sheet.isVisible());
+
+    // A second sheet finds the stored key and removes it from the keyring.
+    PasteKeySheet again(provider, s);
+    again.show();
+    spin([&] { return header(again).contains(QStringLiteral("Key stored in keyring")); });
+    ASSERT_TRUE(again.removeButton()->isEnabled());
+    QTest::mouseClick(again.removeButton(), Qt::LeftButton);
+    spin([&] { return refreshes == 2; });
+    EXPECT_EQ(secretToolLookup("openai_admin_api_key"), "");
+    EXPECT_FALSE(again.isVisible());
 }
 
 }  // namespace
