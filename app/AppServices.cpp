@@ -75,7 +75,7 @@ AppServices::AppServices()
           relay::CloudSnapshotPublisher::Services::forController(*syncDaemon, ProviderStore::shared(), privacyAudit))),
       relayAccount(std::make_unique<relay::FileRelayAccountStore>()),
       hostNames(std::make_unique<sync::SystemHostNameCache>()),
-      widgetMigration(std::make_unique<LegacyWidgetDataMigration>()),
+      widgetMigration(std::make_unique<WidgetDataMigrationNotAvailable>()),
       priceCatalogue(std::make_unique<PriceCatalogServiceFetch>()),
       startAtLoginPrompt(std::make_unique<AutostartPromptLaunches>()),
       // ---- built ----

@@ -5,7 +5,6 @@
 #include "app/refresh/UsageRefresher.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/model/PriceCatalogService.h"
-#include "shared/snapshot/SpendSnapshot.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
@@ -52,8 +51,6 @@ bool StoredOnboardingState::isCompleted() const {
 }
 
 void PriceCatalogServiceFetch::refreshInBackground() { PriceCatalogService::shared().refreshInBackground(); }
-
-void LegacyWidgetDataMigration::migrateLegacySnapshot() { SpendSnapshot::migrateLegacyMacAppGroupIfNeeded(); }
 
 void AutostartPromptLaunches::recordLaunch() { AutostartPromptState::recordLaunch(); }
 

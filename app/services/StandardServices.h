@@ -57,12 +57,6 @@ public:
     void refreshInBackground() override;
 };
 
-// The snapshot file and widget preferences of the older app group, copied once.
-class LegacyWidgetDataMigration final : public WidgetDataMigration {
-public:
-    void migrateLegacySnapshot() override;
-};
-
 class AutostartPromptLaunches final : public StartAtLoginPrompt {
 public:
     void recordLaunch() override;
