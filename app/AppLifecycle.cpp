@@ -87,11 +87,12 @@ void AppLifecycle::initialize() {
 
 void AppLifecycle::performLaunchSideEffects() {
     services_.notifications.installDelegate();
+    // Only storage the context resolves (a test root under a test host).
+    services_.widgetMigration.migrateLegacySnapshot();
     if (isRunningUnderTestHost()) {
         AppLog::debug("skipping app launch side effects under XCTest", "app");
         return;
     }
-    services_.widgetMigration.migrateLegacySnapshot();
     services_.priceCatalogue.refreshInBackground();
     if (services_.onboarding.isCompleted()) services_.localNetwork.startIfNeeded();
     services_.startAtLogin.recordLaunch();

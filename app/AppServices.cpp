@@ -75,7 +75,7 @@ AppServices::AppServices()
           relay::CloudSnapshotPublisher::Services::forController(*syncDaemon, ProviderStore::shared(), privacyAudit))),
       relayAccount(std::make_unique<relay::FileRelayAccountStore>()),
       hostNames(std::make_unique<sync::SystemHostNameCache>()),
-      widgetMigration(std::make_unique<WidgetDataMigrationNotAvailable>()),
+      widgetMigration(std::make_unique<LegacyWidgetDataMigration>()),
       priceCatalogue(std::make_unique<PriceCatalogServiceFetch>()),
       startAtLoginPrompt(std::make_unique<AutostartPromptLaunches>()),
       // ---- built ----

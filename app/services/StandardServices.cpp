@@ -5,6 +5,7 @@
 #include "app/refresh/UsageRefresher.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/model/PriceCatalogService.h"
+#include "shared/snapshot/SpendSnapshot.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
@@ -51,6 +52,8 @@ bool StoredOnboardingState::isCompleted() const {
 }
 
 void PriceCatalogServiceFetch::refreshInBackground() { PriceCatalogService::shared().refreshInBackground(); }
+
+void LegacyWidgetDataMigration::migrateLegacySnapshot() { SpendSnapshot::migrateLegacyMacAppGroupIfNeeded(); }
 
 void AutostartPromptLaunches::recordLaunch() { AutostartPromptState::recordLaunch(); }
 

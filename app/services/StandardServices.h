@@ -57,6 +57,12 @@ public:
     void refreshInBackground() override;
 };
 
+// The snapshot file and widget preferences of the older app group, copied once.
+class LegacyWidgetDataMigration final : public WidgetDataMigration {
+public:
+    void migrateLegacySnapshot() override;
+};
+
 class AutostartPromptLaunches final : public StartAtLoginPrompt {
 public:
     void recordLaunch() override;

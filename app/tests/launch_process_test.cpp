@@ -3,6 +3,8 @@
 #include "app/tests/app_test_support.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "platform/base/atomic_file.h"
+#include "shared/snapshot/SpendSnapshot.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -108,6 +110,30 @@ TEST_F(LaunchProcessTest, WindowLaunchTakesOverFromTheBackgroundInstance) {
     ASSERT_TRUE(waitForLine(window, "ready")) << window.readAllStandardError().toStdString();
     ASSERT_TRUE(producing.waitForFinished(20000)) << "the background instance yields to the window";
     EXPECT_EQ(producing.exitCode(), 0);
+}
+
+TEST_F(LaunchProcessTest, LaunchMovesALegacyWidgetSnapshotIntoTheSharedFolder) {
+    const auto& context = CorvaneStorageContext::current();
+    const auto legacyDir = *context.appGroupContainerURL(SpendSnapshot::legacyAppGroupId);
+    const auto newFile = *context.appGroupContainerURL(SpendSnapshot::appGroupId) / SpendSnapshot::fileName;
+    std::filesystem::create_directories(legacyDir);
+    const std::string legacyBytes =
+        SpendSnapshot({.writtenAt = dateFromSecondsSince1970(1'800'000'000), .monthlySpend = 12}).encoded();
+    ASSERT_TRUE(platform::writeFileAtomically(legacyDir / SpendSnapshot::fileName, legacyBytes));
+    ASSERT_FALSE(std::filesystem::exists(newFile));
+
+    QProcess& window = launch({});
+    ASSERT_TRUE(waitForLine(window, "ready")) << window.readAllStandardError().toStdString();
+    QElapsedTimer clock;
+    clock.start();
+    while (!std::filesystem::exists(newFile) && clock.elapsed() < 20000) window.waitForReadyRead(100);
+    ASSERT_TRUE(std::filesystem::exists(newFile));
+    auto copied = platform::readFile(newFile, SpendSnapshot::maximumFileBytes);
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied.value(), legacyBytes);
+    auto shared = *context.namedDefaults(SpendSnapshot::appGroupId);
+    shared.sync();
+    EXPECT_TRUE(shared.boolValue(SpendSnapshot::migrationFlagKey, false));
 }
 
 }  // namespace
