@@ -18,6 +18,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QSet>
 #include <QStandardItemModel>
@@ -105,6 +106,32 @@ QButtonGroup* segmented(QWidget* parent, QBoxLayout* row, const QString& accessi
     row->addWidget(box, 0, Qt::AlignLeft | Qt::AlignVCenter);
     return group;
 }
+
+// Shows its row while the row's natural width fits, otherwise its column.
+class RowOrColumn : public QWidget {
+public:
+    RowOrColumn(QWidget* row, QWidget* column, QWidget* parent) : QWidget(parent), row_(row), column_(column) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        layout->addWidget(row);
+        layout->addWidget(column);
+        column->hide();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const bool stack = row_->sizeHint().width() > width();
+        if (stack == !column_->isHidden()) return;
+        row_->setVisible(!stack);
+        column_->setVisible(stack);
+    }
+
+private:
+    QWidget* row_;
+    QWidget* column_;
+};
 
 }  // namespace
 
@@ -323,19 +350,36 @@ QWidget* HistoryScreen::seriesCard(const UsageHistorySeries& series, const Usage
     column->addWidget(title);
     column->addWidget(label(tr("Statistics for the selected range"), c, 0.85, QFont::Normal, true));
 
-    auto* stats = new QWidget(c);
-    stats->setAccessibleName(qs(UsageHistoryDescription::describe(series, summary, UsageHistoryCopy::standard())));
-    auto* statsRow = new QHBoxLayout(stats);
+    // One cell per figure in a row, or one line per figure when the row does not fit.
+    const auto figures = V::statistics(series);
+    auto* row = new QWidget();
+    row->setObjectName("historyStatsRow");
+    auto* statsRow = new QHBoxLayout(row);
     statsRow->setContentsMargins(0, 0, 0, 0);
     statsRow->setSpacing(16);
-    for (const auto& s : V::statistics(series)) {
+    auto* lines = new QWidget();
+    lines->setObjectName("historyStatsColumn");
+    auto* statsColumn = new QVBoxLayout(lines);
+    statsColumn->setContentsMargins(0, 0, 0, 0);
+    statsColumn->setSpacing(8);
+    for (const auto& s : figures) {
         auto* cell = new QVBoxLayout();
         cell->setSpacing(2);
-        cell->addWidget(label(s.label, stats, 0.85, QFont::Normal, true));
-        cell->addWidget(label(qs(s.value), stats, 1, QFont::Medium));
+        cell->addWidget(label(s.label, row, 0.85, QFont::Normal, true));
+        cell->addWidget(label(qs(s.value), row, 1, QFont::Medium));
         statsRow->addLayout(cell);
+        auto* line = new QHBoxLayout();
+        line->setSpacing(8);
+        line->addWidget(label(s.label, lines, 0.85, QFont::Normal, true), 0, Qt::AlignBaseline);
+        line->addStretch(1);
+        auto* value = label(qs(s.value), lines, 1, QFont::Medium);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        line->addWidget(value, 0, Qt::AlignBaseline);
+        statsColumn->addLayout(line);
     }
     statsRow->addStretch(1);
+    auto* stats = new RowOrColumn(row, lines, c);
+    stats->setAccessibleName(qs(UsageHistoryDescription::describe(series, summary, UsageHistoryCopy::standard())));
     column->addWidget(stats);
 
     column->addWidget(model_.mode() == V::DisplayMode::chart ? chartView(series, summary) : tableView(series));
