@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <type_traits>
 #include <vector>
@@ -44,7 +46,36 @@ private:
     JsonErrorKind kind_;
 };
 
+// True when every byte is printable ASCII other than '"' and '\\': such text
+// is valid UTF-8, needs no escape and orders the same as UTF-16. Eight bytes
+// at a time; most names and strings are like this.
+bool is_plain_ascii(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    const auto has_byte_below = [](std::uint64_t w, unsigned n) { return (w - kOnes * n) & ~w & kHigh; };
+    const auto has_byte = [&](std::uint64_t w, unsigned char b) { return has_byte_below(w ^ (kOnes * b), 1); };
+    const char* p = text.data();
+    std::size_t n = text.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if ((w & kHigh) || has_byte_below(w, 0x20) || has_byte(w, '"') || has_byte(w, '\\')) return false;
+    }
+    for (; n > 0; ++p, --n) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+void append_plain_string(std::string& out, std::string_view text) {
+    out.push_back('"');
+    out.append(text);
+    out.push_back('"');
+}
+
 void append_checked_string(std::string& out, const std::string& text) {
+    if (is_plain_ascii(text)) return append_plain_string(out, text);
     if (!is_valid_utf8(text)) throw CanonicalError(JsonErrorKind::InvalidText);
     append_json_string(out, text);
 }
@@ -70,7 +101,8 @@ template <class BasicJson>
 void write_member(std::string& out, bool& first, const std::string& name, const BasicJson& value) {
     if (!first) out.push_back(',');
     first = false;
-    append_json_string(out, name);
+    if (is_plain_ascii(name)) append_plain_string(out, name);
+    else append_json_string(out, name);
     out.push_back(':');
     write_canonical(out, value);
 }
@@ -117,6 +149,7 @@ void write_canonical(std::string& out, const BasicJson& value) {
                 // The tree keeps its names in byte order; most of the time that is the order wanted.
                 bool inOrder = true;
                 for (auto it = value.begin(); it != value.end(); ++it) {
+                    if (is_plain_ascii(it.key())) continue;
                     if (!is_valid_utf8(it.key())) throw CanonicalError(JsonErrorKind::InvalidText);
                     inOrder = inOrder && orders_as_utf16(it.key());
                 }
