@@ -341,12 +341,39 @@ TimeAxisScale timeAxisScale(double seconds) {
     return {TimeAxisUnit::months, 3};
 }
 
-std::vector<TimeAxisTick> timeAxisTicks(Date lower, Date upper) {
-    std::vector<TimeAxisTick> ticks;
-    if (upper < lower) return ticks;
+namespace {
+
+// Calendar steps from fine to coarse.
+const std::vector<TimeAxisScale>& scaleLadder() {
+    using U = TimeAxisUnit;
+    static const std::vector<TimeAxisScale> ladder = {
+        {U::hours, 1}, {U::hours, 2},  {U::hours, 4},  {U::hours, 6},  {U::hours, 12}, {U::days, 1},
+        {U::days, 2},  {U::weeks, 1},  {U::months, 1}, {U::months, 2}, {U::months, 3}, {U::months, 6},
+        {U::months, 12}};
+    return ladder;
+}
+
+std::vector<TimeAxisTick> ticksAt(const QDateTime& from, const QDateTime& to, TimeAxisScale scale);
+
+}  // namespace
+
+std::vector<TimeAxisTick> timeAxisTicks(Date lower, Date upper, int maxTicks) {
+    if (upper < lower) return {};
     const QDateTime from = QDateTime::fromMSecsSinceEpoch(lower.time_since_epoch().count(), Qt::LocalTime);
     const QDateTime to = QDateTime::fromMSecsSinceEpoch(upper.time_since_epoch().count(), Qt::LocalTime);
     const auto scale = timeAxisScale(static_cast<double>(from.secsTo(to)));
+    const auto& ladder = scaleLadder();
+    auto step = std::find(ladder.begin(), ladder.end(), scale);
+    auto ticks = ticksAt(from, to, *step);
+    while (maxTicks > 0 && static_cast<int>(ticks.size()) > maxTicks && std::next(step) != ladder.end())
+        ticks = ticksAt(from, to, *++step);
+    return ticks;
+}
+
+namespace {
+
+std::vector<TimeAxisTick> ticksAt(const QDateTime& from, const QDateTime& to, TimeAxisScale scale) {
+    std::vector<TimeAxisTick> ticks;
     const QLocale locale;
     // Translators order day and month the way the language writes them.
     const QString dayFormat = tr("MMM d");
@@ -391,6 +418,8 @@ std::vector<TimeAxisTick> timeAxisTicks(Date lower, Date upper) {
     }
     return ticks;
 }
+
+}  // namespace
 
 UsageHistoryScreenState stateFrom(const UsageHistoryFileResult& result, Date at,
                                   const UsageHistoryProjection::LiveNames& names,

@@ -151,7 +151,8 @@ TimeAxisScale timeAxisScale(double seconds);
 // Marks from `lower` to `upper` (both included when on a boundary), in the
 // local zone: whole hours (midnight named by its date), midnights, the
 // locale's first weekday, or first days of months.
-std::vector<TimeAxisTick> timeAxisTicks(Date lower, Date upper);
+// With `maxTicks`, the next coarser calendar unit while there would be more marks.
+std::vector<TimeAxisTick> timeAxisTicks(Date lower, Date upper, int maxTicks = 0);
 
 // Produces the screen's state for one request time; runs off the GUI thread.
 using StateProvider = std::function<UsageHistoryScreenState(Date)>;

@@ -9,6 +9,7 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -480,20 +481,33 @@ QWidget* HistoryScreen::chartView(const UsageHistorySeries& series, const UsageH
     }
     x->setRange(lowest, highest);
     x->setStartValue(lowest);
-    {
+    // Marks for the plot's width: no more than its labels have room for.
+    auto mark = [x, lowest, highest](int maxTicks) {
+        const auto ticks = V::timeAxisTicks(Date(std::chrono::milliseconds(lowest)),
+                                            Date(std::chrono::milliseconds(highest)), maxTicks);
+        QStringList texts;
+        std::vector<qint64> at;
         // A category needs a label of its own; repeated texts differ by invisible marks.
         QSet<QString> used;
-        for (const auto& tick : V::timeAxisTicks(Date(std::chrono::milliseconds(lowest)),
-                                                 Date(std::chrono::milliseconds(highest)))) {
+        for (const auto& tick : ticks) {
+            if (msecs(tick.at) <= lowest) continue;
             QString text = tick.label;
             while (used.contains(text)) text += QChar(0x200B);
             used.insert(text);
-            if (msecs(tick.at) > lowest) x->append(text, msecs(tick.at));
+            texts << text;
+            at.push_back(msecs(tick.at));
         }
-    }
+        if (texts == x->categoriesLabels()) return;
+        for (const auto& old : x->categoriesLabels()) x->remove(old);
+        for (qsizetype i = 0; i < texts.size(); ++i) x->append(texts[i], at[static_cast<std::size_t>(i)]);
+    };
+    mark(0);
 
     // The captions sit at the top of their rule, wherever the plot area goes.
-    auto place = [chart, captions, ends] {
+    auto place = [chart, captions, ends, mark, x] {
+        const QFontMetricsF metrics(x->labelsFont());
+        const double room = metrics.horizontalAdvance(QStringLiteral("Mmm 00")) + 16;
+        mark(std::max(1, static_cast<int>(chart->plotArea().width() / room)));
         for (const auto& [at, caption] : captions) {
             const QPointF top = chart->mapToPosition(QPointF(at, 105), ends);
             caption->setPos(top.x() + 2, top.y() - caption->boundingRect().height() - 2);

@@ -3,6 +3,7 @@
 // description.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QLocale>
 #include <QStringList>
 
@@ -309,6 +310,13 @@ TEST_F(HistoryViewModelTest, TimeAxisTicksFollowTheCalendar) {
     EXPECT_EQ(labels(V::timeAxisTicks(utc("2023-04-09T12:00:00Z"), utc("2024-04-08T12:00:00Z"))),
               (QStringList{"May", "Jul", "Sep", "Nov", "Jan 2024", "Mar"}));
     EXPECT_TRUE(V::timeAxisTicks(utc("2024-04-08T12:00:00Z"), utc("2024-04-08T11:00:00Z")).empty());
+    // A narrow chart: the next coarser steps until the marks fit (every other midnight, then Sundays).
+    const auto narrow = V::timeAxisTicks(utc("2024-03-27T10:00:00Z"), utc("2024-04-03T10:00:00Z"), 4);
+    ASSERT_FALSE(narrow.empty());
+    EXPECT_LE(narrow.size(), 4u);
+    EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(narrow.front().at.time_since_epoch().count()).time(), QTime(0, 0));
+    EXPECT_EQ(labels(V::timeAxisTicks(utc("2024-03-27T10:00:00Z"), utc("2024-04-03T10:00:00Z"), 1)),
+              QStringList{"Mar 31"});
 }
 
 }  // namespace
