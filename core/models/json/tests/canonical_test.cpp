@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "core/models/json/canonical_json.h"
 #include "core/models/json/json_parse.h"
@@ -145,6 +147,28 @@ TEST(CoreJsonCanonical, RefusesInvalidUtf8) {
         auto r = canonical_json_bytes(value);
         ASSERT_FALSE(r.ok());
         EXPECT_EQ(r.error().kind, JsonErrorKind::InvalidText);
+    }
+}
+
+// Every byte that needs care, at every place of strings and names around the
+// eight-byte steps: written as the escaping writer writes it, refused when not UTF-8.
+TEST(CoreJsonCanonical, SpecialBytesAnywhereInStringsAndNames) {
+    const std::vector<std::string> specials{"\"", "\\", std::string(1, '\0'), "\x1f", "\n", "\x7f", "\xC3\xA9",
+                                            "\xEE\x80\x80", "\xF0\x9F\x98\x80"};
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 16u, 17u}) {
+        for (std::size_t at = 0; at <= length; ++at) {
+            for (const std::string& special : specials) {
+                std::string text(length, 'a');
+                text.insert(at, special);
+                const std::string quoted = json_string(text);
+                EXPECT_EQ(canonical_json_bytes(json(text)).value(), quoted) << quoted;
+                EXPECT_EQ(canonical_json_bytes(json{{text, 1}}).value(), "{" + quoted + ":1}") << quoted;
+            }
+            std::string broken(length, 'a');
+            broken.insert(at, "\xC3");
+            EXPECT_EQ(canonical_json_bytes(json(broken)).error().kind, JsonErrorKind::InvalidText);
+            EXPECT_EQ(canonical_json_bytes(json{{broken, 1}}).error().kind, JsonErrorKind::InvalidText);
+        }
     }
 }
 
