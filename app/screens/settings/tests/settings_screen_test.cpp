@@ -7,6 +7,7 @@
 #include "app/sync/SyncHostNames.h"
 #include "platform/base/notification_center.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/model/Localization.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/privacy/PrivacyAuditLog.h"
 #include "shared/settings/SettingsPresentation.h"
@@ -22,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -162,6 +164,44 @@ TEST_F(SettingsScreenTest, TheConnectionLogFoldsNeighboursAndClears) {
     QApplication::processEvents();
     EXPECT_FALSE(clear->isEnabled());
     EXPECT_FALSE(sheet.findChild<QLabel*>(QStringLiteral("connection-log-empty"))->isHidden());
+}
+
+TEST_F(SettingsScreenTest, TheBudgetTargetShowsWholeUnitsAndIsStoredUnchanged) {
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    store_->setMonthlyBudgetUSD(1234.6);
+    {
+        SettingsView view(services_, QStringLiteral("data"));
+        auto* target = view.findChild<QLineEdit*>(QStringLiteral("settings-budget-target"));
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->text(), QStringLiteral("1,235"));
+        EXPECT_DOUBLE_EQ(store_->monthlyBudgetUSD(), 1234.6) << "showing it rounds nothing that is stored";
+        target->setText(QStringLiteral("2,500"));
+        emit target->editingFinished();
+        EXPECT_DOUBLE_EQ(store_->monthlyBudgetUSD(), 2500);
+        EXPECT_EQ(target->text(), QStringLiteral("2,500"));
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST_F(SettingsScreenTest, TheConnectionLogSheetSpeaksPolish) {
+    setPolishLanguageOverride(true);
+    const auto file = makeTempDir("audit-pl") / "privacy-audit-log.v1.json";
+    PrivacyAuditLog log(PrivacyAuditLog::Options{*platform::UserDefaults::open("audit-pl", folder_), "legacy", file, 200});
+    {
+        ConnectionLogSheet empty(log, [](std::string_view h) { return sync::displayHostName(h); });
+        EXPECT_EQ(empty.windowTitle(), QStringLiteral("Dziennik połączeń"));
+        EXPECT_EQ(empty.findChild<QPushButton*>(QStringLiteral("connection-log-clear"))->text(), QStringLiteral("Wyczyść"));
+        EXPECT_EQ(empty.findChild<QLabel*>(QStringLiteral("connection-log-empty"))->text(),
+                  QStringLiteral("Brak zapisanych połączeń."));
+    }
+    log.record("api.openai.com", "Usage fetch", "ok");
+    log.flush();
+    ConnectionLogSheet sheet(log, [](std::string_view h) { return sync::displayHostName(h); });
+    auto* list = sheet.findChild<QListWidget*>(QStringLiteral("connection-log-list"));
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("przed chwilą"))) << list->item(0)->text().toStdString();
+    setPolishLanguageOverride(std::nullopt);
 }
 
 // Until `done` holds or ten seconds pass (the manager answers on its own thread).
