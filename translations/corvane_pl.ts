@@ -2971,6 +2971,13 @@
         </message>
     </context>
     <context>
+        <name>SpendEntries</name>
+        <message>
+            <source>Awaiting refresh</source>
+            <translation>Czeka na odświeżenie</translation>
+        </message>
+    </context>
+    <context>
         <name>SpendWidgetView</name>
         <message>
             <source>%1 MTD</source>
@@ -3314,6 +3321,29 @@
         </message>
     </context>
     <context>
+        <name>WidgetEditorDialog</name>
+        <message>
+            <source>Choose…</source>
+            <translation>Wybierz…</translation>
+        </message>
+        <message>
+            <source>Done</source>
+            <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Edit Widget</source>
+            <translation>Edytuj widżet</translation>
+        </message>
+        <message>
+            <source>None</source>
+            <translation>Brak</translation>
+        </message>
+        <message>
+            <source>Windows picked in Corvane</source>
+            <translation>Okna wybrane w Corvane</translation>
+        </message>
+    </context>
+    <context>
         <name>WidgetGlanceCard</name>
         <message>
             <source>A widget's own menu chooses only WHAT that widget shows. Everything else — which windows, budget/cost mode, appearance, privacy, refresh — lives in the app: Settings.</source>
@@ -3433,6 +3463,13 @@
         <message>
             <source>Rotating: every refresh shows a different slice of the list.</source>
             <translation>Rotacja: każde odświeżenie pokazuje inny fragment listy.</translation>
+        </message>
+    </context>
+    <context>
+        <name>WidgetWindow</name>
+        <message>
+            <source>Edit Widget…</source>
+            <translation>Edytuj widżet…</translation>
         </message>
     </context>
     <context>

@@ -260,10 +260,8 @@ std::vector<MultiProviderRow> multiProviderRows(const SpendSnapshot& snapshot, c
                 row.subtitle = w.label();
                 row.resetAt = w.resetAt();
                 if (w.resetAt() && secondsSince1970(date) - secondsSince1970(*w.resetAt()) > 60) {
-                    row.metricText = QCoreApplication::translate(
-                                         "SpendEntries", "Awaiting refresh",
-                                         "Widget window reset needs a fresh snapshot")
-                                         .toStdString();
+                    //: Widget window reset needs a fresh snapshot
+                    row.metricText = QCoreApplication::translate("SpendEntries", "Awaiting refresh").toStdString();
                     break;
                 }
                 const double used = std::clamp(std::isfinite(w.percent()) ? w.percent() : 0.0, 0.0, 1.0);

@@ -59,8 +59,10 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
     heading->setWordWrap(true);
     column->addWidget(heading);
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     column->addLayout(form);
     root->addLayout(column, 1);
+    heading->setMinimumWidth(480);
 
     auto addRow = [&](const std::string& name, QWidget* field) {
         const auto& p = parameter(name);
@@ -109,13 +111,13 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
                                                   c.multiMetric, false, [&c](auto v) { if (v) c.multiMetric = *v; });
 
     auto* windowsRow = new QWidget;
-    auto* windowsLayout = new QHBoxLayout(windowsRow);
+    auto* windowsLayout = new QVBoxLayout(windowsRow);
     windowsLayout->setContentsMargins(0, 0, 0, 0);
     customWindowsSummary_ = new QLabel;
     customWindowsSummary_->setWordWrap(true);
     customWindowsButton_ = new QPushButton(tr("Choose…"));
-    windowsLayout->addWidget(customWindowsSummary_, 1);
-    windowsLayout->addWidget(customWindowsButton_);
+    windowsLayout->addWidget(customWindowsSummary_);
+    windowsLayout->addWidget(customWindowsButton_, 0, Qt::AlignLeft);
     connect(customWindowsButton_, &QPushButton::clicked, this, [this] { openCustomWindowPicker(); });
     addRow("customWindows", windowsRow);
 
@@ -187,7 +189,8 @@ void WidgetEditorDialog::refreshCustomWindowsSummary() {
 CustomWindowPickerSheet* WidgetEditorDialog::openCustomWindowPicker() {
     std::vector<std::string> keys;
     for (const auto& w : configuration_.effectiveCustomWindows()) keys.push_back(w.id);
-    auto* sheet = new CustomWindowPickerSheet(keys, WindowOptionEntityQuery::suggestedEntities(), this);
+    // The sheet loads what is on offer off the GUI thread.
+    auto* sheet = new CustomWindowPickerSheet(keys, {}, this);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
     connect(sheet, &CustomWindowPickerSheet::selectionChanged, this, [this](const std::vector<std::string>& picked) {
         if (picked.empty())

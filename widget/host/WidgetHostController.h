@@ -57,6 +57,7 @@ public:
     void tick();
 
     int timelineRequests() const { return timelineRequests_; }
+    const std::filesystem::path& configFolder() const { return services_.configFolder; }
     std::vector<WidgetWindow*> windows() const;
     const WidgetInstance* instance(const std::string& id) const;
     const SpendEntry* shownEntry(const std::string& id) const;

@@ -208,6 +208,20 @@ TEST_F(WidgetHostTest, AClickOnAMediumRowOpensTheProviderLink) {
     EXPECT_EQ(opener.opened[1], view->tapURL());
 }
 
+TEST_F(WidgetHostTest, AConfigurationChangeIsSavedAndAsksForOneTimeline) {
+    place("medium-1", WidgetFamily::systemMedium);
+    WidgetDisplayIntent budget;
+    budget.mode = WidgetDisplayMode::budgetTotal;
+    const int before = counting->timelines;
+    EXPECT_TRUE(host->applyConfiguration("medium-1", budget));
+    EXPECT_EQ(counting->timelines, before + 1);
+    EXPECT_EQ(host->shownEntry("medium-1")->mode, WidgetDisplayMode::budgetTotal);
+    const auto stored = WidgetInstance::loadAll(host->configFolder(), SpendSnapshot::load());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].configuration.mode, WidgetDisplayMode::budgetTotal);
+    EXPECT_EQ(stored[0].position, QPoint(40, 40));
+}
+
 TEST_F(WidgetHostTest, ThreeFamiliesOverTheSampleSnapshot) {
     auto* small = place("small-1", WidgetFamily::systemSmall, {30, 30});
     auto* medium = place("medium-1", WidgetFamily::systemMedium, {230, 30});

@@ -1,0 +1,99 @@
+// A placed widget's file and its editor: the file keeps family, place and
+// configuration (a file naming no offered family is left out); the editor's
+// pickers change the configuration and its preview, the custom-window picker
+// sets the configuration's own windows, and only Done hands it back.
+#include "widget/host/WidgetEditorDialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "platform/base/atomic_file.h"
+#include "shared/widgetmodel/SpendEntries.h"
+#include "testing/test_root.h"
+#include "widget/host/WidgetInstance.h"
+#include "widget/views/CustomWindowPickerSheet.h"
+#include "widget/views/SpendWidgetView.h"
+#include "widget_test_app.h"
+
+namespace corvane {
+namespace {
+
+const Date kNow = dateFromSecondsSince1970(1'800'000'000);
+
+class WidgetEditorTest : public testing::IsolatedStorageTest {
+protected:
+    void SetUp() override {
+        IsolatedStorageTest::SetUp();
+        widgetTestApp();
+    }
+    SpendTimelineProvider provider{{.clock = [] { return kNow; },
+                                    .loadSnapshot = [] { return SpendEntries::demoSnapshot(kNow, true); },
+                                    .sharedDefaults = [] { return std::optional<platform::UserDefaults>(); }}};
+};
+
+TEST_F(WidgetEditorTest, WidgetFilesKeepFamilyPlaceAndConfiguration) {
+    const auto folder = makeTempDir("widgets");
+    EXPECT_EQ(WidgetInstance::newID(folder, WidgetFamily::systemLarge), "large-1");
+    WidgetInstance saved;
+    saved.id = WidgetInstance::newID(folder, WidgetFamily::systemSmall);
+    saved.family = WidgetFamily::systemSmall;
+    saved.position = QPoint(12, 640);
+    saved.configuration.mode = WidgetDisplayMode::budgetTotal;
+    saved.configuration.colorTheme = WidgetColorTheme::monochrome;
+    ASSERT_TRUE(saved.save(folder));
+    EXPECT_EQ(WidgetInstance::newID(folder, WidgetFamily::systemSmall), "small-2");
+    ASSERT_TRUE(platform::writeFileAtomically(folder / "widget-odd.json", R"({"family":"extraLarge"})"));
+    ASSERT_TRUE(platform::writeFileAtomically(folder / "widget-broken.json", "{"));
+
+    const auto loaded = WidgetInstance::loadAll(folder, SpendEntries::demoSnapshot(kNow, true));
+    ASSERT_EQ(loaded.size(), 1u);
+    EXPECT_EQ(loaded[0].id, "small-1");
+    EXPECT_EQ(loaded[0].family, WidgetFamily::systemSmall);
+    EXPECT_EQ(loaded[0].position, QPoint(12, 640));
+    EXPECT_EQ(loaded[0].configuration, saved.configuration);
+}
+
+TEST_F(WidgetEditorTest, PickersAndTheCustomWindowPickerChangeTheConfiguration) {
+    WidgetEditorDialog editor({}, WidgetFamily::systemMedium, provider);
+    QSignalSpy chosen(&editor, &WidgetEditorDialog::configurationChosen);
+    for (const char* name : {"mode", "style", "openOnTap", "tapProvider", "providerSlug", "windowLabel", "multiMetric",
+                             "colorTheme", "amountStyle", "density"})
+        EXPECT_TRUE(editor.picker(name)) << name;
+    auto* mode = editor.picker("mode");
+    EXPECT_EQ(mode->currentText(), QStringLiteral("Windows"));
+    EXPECT_EQ(editor.preview()->entry().mode, WidgetDisplayMode::customWindows);
+    mode->setCurrentIndex(mode->findData(QStringLiteral("budget_total")));
+    EXPECT_EQ(editor.configuration().mode, WidgetDisplayMode::budgetTotal);
+    EXPECT_EQ(editor.preview()->entry().mode, WidgetDisplayMode::budgetTotal);
+    mode->setCurrentIndex(mode->findData(QStringLiteral("custom_windows")));
+
+    auto* sheet = editor.openCustomWindowPicker();
+    sheet->toggle("chatgpt-subscription|codex-weekly");
+    sheet->toggle("claude-subscription|session-5h");
+    const auto windows = editor.configuration().effectiveCustomWindows();
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(windows[0].id, "chatgpt-subscription|codex-weekly");
+    EXPECT_EQ(windows[0].providerName, "OpenAI");
+    EXPECT_EQ(editor.preview()->entry().customWindowRows.at(0).id, "chatgpt-subscription|codex-weekly");
+    sheet->close();
+    EXPECT_EQ(chosen.count(), 0);  // nothing is handed back before Done
+
+    const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS");
+    if (!shots.isEmpty()) {
+        editor.show();
+        editor.grab().save(shots + "/widget-editor.png");
+    }
+    auto* done = editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    EXPECT_EQ(done->text(), QStringLiteral("Done"));
+    QTest::mouseClick(done, Qt::LeftButton);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).value<WidgetDisplayIntent>(), editor.configuration());
+}
+
+}  // namespace
+}  // namespace corvane
