@@ -358,6 +358,12 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             auto* line = new QWidget;
             line->setObjectName(QStringLiteral("overview-window-row"));
             auto* lh = row(line, 6);
+            auto* dot = new QFrame;
+            dot->setObjectName(QStringLiteral("overview-window-dot"));
+            dot->setFixedSize(6, 6);
+            dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
+                                   .arg(kit::color(r.rowColor, card->palette()).name(QColor::HexArgb)));
+            lh->addWidget(dot, 0, Qt::AlignVCenter);
             lh->addWidget(label(q(shown), TS::caption, QFont::Normal, {KitColor::secondary, 1}), 1);
             lh->addWidget(label(r.valueText, TS::caption, QFont::DemiBold,
                                 {r.valueInOrange ? KitColor::systemOrange : r.rowColor, 1}));
