@@ -186,14 +186,20 @@ void write_canonical(std::string& out, const BasicJson& value) {
 
 template <class BasicJson>
 Result<std::string> canonical(const BasicJson& value) {
+    // Outputs of one thread tend to be alike in size; starting near the last
+    // one's spares the growth copies.
+    thread_local std::size_t lastSize = 0;
     std::string out;
-    out.reserve(128);
+    out.reserve(std::clamp<std::size_t>(lastSize, 128, std::size_t{1} << 20));
     try {
         write_canonical(out, value);
     } catch (const CanonicalError& e) {
         return JsonError{e.kind(), e.kind() == JsonErrorKind::InvalidFloat ? kInvalidFloatMessage : kInvalidTextMessage,
                          0, 0, {}};
     }
+    lastSize = out.size();
+    // A much smaller output does not keep the room of a larger one.
+    if (out.capacity() > 4096 && out.size() < out.capacity() / 4) out.shrink_to_fit();
     return out;
 }
 
