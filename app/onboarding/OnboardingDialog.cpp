@@ -47,8 +47,22 @@ double factorOf(TextStyle style) {
 
 // Verbatim text: no rich-text guessing, so asterisks and backquotes show as typed.
 QLabel* textLabel(const QString& text, QWidget* parent, const QFont& font, bool secondary) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
+    auto* label = new QLabel(parent);
+    if (text.contains(QLatin1String("**"))) {
+        // "**word**" marks bold, as the page texts are written; the rest stays plain.
+        const QStringList parts = text.split(QStringLiteral("**"));
+        QString html;
+        for (int i = 0; i < parts.size(); ++i) {
+            const QString part = parts[i].toHtmlEscaped();
+            html += (i % 2 == 1 && i + 1 < parts.size()) ? QStringLiteral("<b>%1</b>").arg(part)
+                                                          : (i % 2 == 1 ? QStringLiteral("**") + part : part);
+        }
+        label->setTextFormat(Qt::RichText);
+        label->setText(html);
+    } else {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text);
+    }
     label->setWordWrap(true);
     label->setFont(font);
     if (secondary) {

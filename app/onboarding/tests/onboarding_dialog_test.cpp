@@ -108,6 +108,17 @@ TEST_F(OnboardingDialogTest, SkipCompletesEscapeDoesNot) {
     }
 }
 
+TEST_F(OnboardingDialogTest, TheBetaPageShowsReportIssueInBoldWithoutItsMarks) {
+    OnboardingDialog dialog(standardOnboardingFacts(), {});
+    QLabel* report = nullptr;
+    for (auto* label : dialog.pages()->widget(5)->findChildren<QLabel*>())
+        if (label->text().contains(QStringLiteral("Report issue"))) report = label;
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->textFormat(), Qt::RichText);
+    EXPECT_TRUE(report->text().contains(QStringLiteral("<b>Report issue</b>"))) << report->text().toStdString();
+    EXPECT_FALSE(report->text().contains(QStringLiteral("**")));
+}
+
 TEST_F(OnboardingDialogTest, ThePrivacyPageNamesTheResolvedDataFolder) {
     OnboardingDialog dialog(standardOnboardingFacts(), {});
     QStringList texts;
