@@ -240,6 +240,9 @@ TEST_F(WidgetHostTest, ThreeFamiliesOverTheSampleSnapshot) {
     if (!shots.isEmpty()) {
         settle(300);
         QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, 640, 660).save(shots + "/widget-host-families.png");
+        // The sample file, for looking at the real host with it.
+        std::filesystem::copy_file(snapshotFile, shots.toStdString() + "/sample-spend-snapshot.json",
+                                   std::filesystem::copy_options::overwrite_existing);
     }
 }
 
