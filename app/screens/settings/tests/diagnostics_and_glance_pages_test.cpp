@@ -119,6 +119,17 @@ TEST_F(DiagnosticsPageTest, TheSwitchWritesAndRemovesTheAutostartEntry) {
     EXPECT_TRUE(page.warningLabel()->text().contains(QStringLiteral("could not turn on")));
 }
 
+TEST_F(DiagnosticsPageTest, AnEntryThatCannotBeReadWarnsBeforeTheSwitchIsTouched) {
+    fs::create_directories(entry().parent_path());
+    std::ofstream(entry()) << std::string(70 * 1024, '#');  // past what the status read accepts
+    DiagnosticsSettingsPage page(services_, nullptr, quickOptions());
+    QSignalSpy shown(&page, &DiagnosticsSettingsPage::startAtLoginStatusShown);
+    ASSERT_TRUE(eventually([&] { return shown.count() >= 1; }));
+    EXPECT_FALSE(page.startAtLoginSwitch()->isOn());
+    EXPECT_FALSE(page.warningLabel()->parentWidget()->isHidden());
+    EXPECT_TRUE(page.warningLabel()->text().startsWith(QStringLiteral("Start at login is unavailable")));
+}
+
 TEST_F(DiagnosticsPageTest, VersionsResetsLinksAndActions) {
     std::promise<std::string> answer;
     auto version = answer.get_future().share();
