@@ -3471,6 +3471,10 @@
             <source>Edit Widget…</source>
             <translation>Edytuj widżet…</translation>
         </message>
+        <message>
+            <source>Remove Widget</source>
+            <translation>Usuń widżet</translation>
+        </message>
     </context>
     <context>
         <name>WindowLabelTaxonomy</name>

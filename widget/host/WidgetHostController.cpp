@@ -50,6 +50,16 @@ WidgetHostController::WidgetHostController(Services services) : services_(std::m
                 &WidgetHostController::snapshotDirectoryChanged);
         connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &WidgetHostController::snapshotDirectoryChanged);
     }
+    connect(&configWatcher_, &QFileSystemWatcher::directoryChanged, this,
+            &WidgetHostController::reloadConfigurations);
+    watchConfigFolder();
+}
+
+void WidgetHostController::watchConfigFolder() {
+    const QString folder = QString::fromStdString(services_.configFolder.string());
+    if (folder.isEmpty() || configWatcher_.directories().contains(folder)) return;
+    std::error_code ec;
+    if (std::filesystem::is_directory(services_.configFolder, ec)) configWatcher_.addPath(folder);
 }
 
 WidgetHostController::~WidgetHostController() = default;
@@ -73,6 +83,7 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     connect(window, &WidgetWindow::editRequested, this, [this, id] {
         if (auto* s = find(id)) openEditor(*s);
     });
+    connect(window, &WidgetWindow::removeRequested, this, [this, id] { removeWidget(id); });
     connect(window, &WidgetWindow::moved, this, [this, id](QPoint position) {
         if (auto* s = find(id)) {
             s->instance.position = position;
@@ -133,9 +144,50 @@ bool WidgetHostController::applyConfiguration(const std::string& id, const Widge
     if (!slot) return false;
     slot->instance.configuration = configuration;
     const bool saved = slot->instance.save(services_.configFolder);
+    watchConfigFolder();
     request(*slot);
     evaluate();
     return saved;
+}
+
+bool WidgetHostController::removeWidget(const std::string& id) {
+    const auto found = std::find_if(slots_.begin(), slots_.end(), [&](const auto& s) { return s->instance.id == id; });
+    if (found == slots_.end()) return false;
+    if (auto file = WidgetDisplayIntent::fileFor(services_.configFolder, id)) {
+        std::error_code ec;
+        std::filesystem::remove(*file, ec);
+    }
+    // The window may be the sender of the request: let it finish first.
+    (*found)->window.release()->deleteLater();
+    slots_.erase(found);
+    evaluate();
+    return true;
+}
+
+void WidgetHostController::reloadConfigurations() {
+    auto stored = WidgetInstance::loadAll(services_.configFolder, SpendSnapshot::load());
+    std::vector<std::string> gone;
+    for (const auto& slot : slots_) {
+        const auto it = std::find_if(stored.begin(), stored.end(),
+                                     [&](const WidgetInstance& w) { return w.id == slot->instance.id; });
+        if (it == stored.end()) gone.push_back(slot->instance.id);
+    }
+    for (const auto& id : gone) {
+        const auto found =
+            std::find_if(slots_.begin(), slots_.end(), [&](const auto& s) { return s->instance.id == id; });
+        (*found)->window.release()->deleteLater();
+        slots_.erase(found);
+    }
+    for (auto& instance : stored) {
+        if (Slot* slot = find(instance.id)) {
+            if (slot->instance.configuration == instance.configuration) continue;
+            slot->instance.configuration = std::move(instance.configuration);
+            request(*slot);
+        } else {
+            addWidget(std::move(instance));
+        }
+    }
+    evaluate();
 }
 
 void WidgetHostController::evaluate() {

@@ -3,7 +3,9 @@
 // provider for a timeline and shows the last entry not dated after now, with
 // a timer to the next entry; it asks again after the timeline's reload date,
 // when the program sends its reload signal, when the widget's configuration
-// changes and, as a fallback, when the snapshot file is replaced. Once a
+// changes (in the editor or in its file) and, as a fallback, when the
+// snapshot file is replaced. Widget files added to or removed from the
+// folder place or remove their widgets. Once a
 // minute it redraws, so ages and countdowns move between entries. The clock
 // is injected; `evaluate()` is what the timer runs.
 #include <filesystem>
@@ -51,6 +53,11 @@ public:
     void scheduleReload();
     // Saves the configuration and asks for a new timeline.
     bool applyConfiguration(const std::string& id, const WidgetDisplayIntent& configuration);
+    // Deletes the widget's file and closes its window.
+    bool removeWidget(const std::string& id);
+    // Re-reads the widget files: changed configurations get a new timeline,
+    // new files are placed, widgets whose file is gone are removed.
+    void reloadConfigurations();
     // Shows each widget's current entry, reloads what is due, arms the timer.
     void evaluate();
     // The minute redraw.
@@ -75,6 +82,7 @@ private:
     void request(Slot& slot);
     void openEditor(Slot& slot);
     void snapshotDirectoryChanged();
+    void watchConfigFolder();
     SpendWidgetView::Preferences preferences() const;
     Slot* find(const std::string& id);
 
@@ -84,6 +92,7 @@ private:
     QTimer repaint_;
     QTimer coalesce_;
     QFileSystemWatcher watcher_;
+    QFileSystemWatcher configWatcher_;
     std::optional<AppGroupFileRevision> snapshotRevision_;
     int timelineRequests_ = 0;
 };

@@ -72,6 +72,7 @@ bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
 void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(tr("Edit Widget…"), this, &WidgetWindow::editRequested);
+    menu.addAction(tr("Remove Widget"), this, &WidgetWindow::removeRequested);
     menu.exec(event->globalPos());
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // One placed widget on the desktop: a frameless window of its family's
 // fixed size showing the spend widget view. A click opens the link under
-// it; dragging moves the window; the context menu opens the editor.
+// it; dragging moves the window; the context menu edits or removes it.
 #include <QPoint>
 #include <QWidget>
 
@@ -22,6 +22,7 @@ public:
 signals:
     void linkActivated(const QUrl& url);
     void editRequested();
+    void removeRequested();
     void moved(QPoint position);
 
 protected:

@@ -222,6 +222,37 @@ TEST_F(WidgetHostTest, AConfigurationChangeIsSavedAndAsksForOneTimeline) {
     EXPECT_EQ(stored[0].position, QPoint(40, 40));
 }
 
+TEST_F(WidgetHostTest, WidgetFilesChangedOutsideTheHost) {
+    place("medium-1", WidgetFamily::systemMedium);
+    ASSERT_TRUE(host->applyConfiguration("medium-1", WidgetDisplayIntent{}));  // writes the first file
+    settle(300);
+    const int before = counting->timelines;
+
+    // A configuration changed in its file: one new timeline.
+    WidgetInstance changed = *host->instance("medium-1");
+    changed.configuration.mode = WidgetDisplayMode::budgetTotal;
+    ASSERT_TRUE(changed.save(host->configFolder()));
+    ASSERT_TRUE(waitFor([&] { return host->shownEntry("medium-1")->mode == WidgetDisplayMode::budgetTotal; }));
+    settle(300);
+    EXPECT_EQ(counting->timelines, before + 1);
+
+    // A new file places its widget; a removed file removes it.
+    WidgetInstance added;
+    added.id = "small-1";
+    added.family = WidgetFamily::systemSmall;
+    added.position = QPoint(420, 40);
+    ASSERT_TRUE(added.save(host->configFolder()));
+    ASSERT_TRUE(waitFor([&] { return host->windows().size() == 2; }));
+    EXPECT_EQ(host->windows()[1]->size(), QSize(170, 170));
+    std::filesystem::remove(*WidgetDisplayIntent::fileFor(host->configFolder(), "small-1"));
+    ASSERT_TRUE(waitFor([&] { return host->windows().size() == 1; }));
+
+    // Remove from the window's menu: the file goes too.
+    EXPECT_TRUE(host->removeWidget("medium-1"));
+    EXPECT_TRUE(host->windows().empty());
+    EXPECT_FALSE(std::filesystem::exists(*WidgetDisplayIntent::fileFor(host->configFolder(), "medium-1")));
+}
+
 TEST_F(WidgetHostTest, ThreeFamiliesOverTheSampleSnapshot) {
     auto* small = place("small-1", WidgetFamily::systemSmall, {30, 30});
     auto* medium = place("medium-1", WidgetFamily::systemMedium, {230, 30});
