@@ -49,6 +49,8 @@ protected:
         now += by;
         centre->scheduled()->recheck();
         ASSERT_TRUE(spinUntil([&] { return server->callCount() == expectedCalls; }));
+        // The centre learns the server's id from the reply; an action before it is someone else's.
+        centre->service().finishDeliveries(std::chrono::seconds(20));
     }
 
     std::unique_ptr<FakeNotificationServer> server;
