@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QKeySequence>
 #include <QNetworkCookie>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QScreen>
 #include <QShortcut>
@@ -33,6 +34,10 @@
 
 #include <map>
 #include <tuple>
+
+// Qt's own hooks for the application-wide shared context (exported by QtGui).
+QOpenGLContext* qt_gl_global_share_context();
+void qt_gl_set_global_share_context(QOpenGLContext* context);
 
 namespace corvane::webview {
 
@@ -390,8 +395,26 @@ Page::Page(View* view, QWebEngineProfile* profile, bool isPopup, QObject* parent
 
 QWebEnginePage* Page::createWindow(WebWindowType) { return view_->makePopup(); }
 
+// The engine draws through a context shared with the application's, which
+// QGuiApplication makes only when told so before it is built. The program
+// loads this library long after that (idle memory), so the shared context is
+// made here, on first use, as the engine's own start-up would have made it;
+// without it the first view crashes.
+void ensureSharedGlContext() {
+    if (qt_gl_global_share_context()) return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    if (context->create()) {
+        qt_gl_set_global_share_context(context);
+    } else {
+        delete context;
+    }
+}
+
 class EngineModule final : public Module {
 public:
+    EngineModule() { ensureSharedGlContext(); }
+
     BrowserSession& persistentSession(const QString& storagePath) override {
         if (!persistent_) {
             makePrivateFolder(storagePath);
