@@ -21,6 +21,7 @@
 #include <vector>
 
 #include <boost/asio/bind_executor.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
@@ -144,14 +145,22 @@ struct SyncdServer::Impl {
         : options(std::move(opts)),
           router(std::move(state), options.carriers),
           pool(std::make_unique<asio::thread_pool>(std::max(1u, options.blockingThreads))),
-          io(std::make_unique<asio::io_context>()),
+          io(std::make_unique<asio::io_context>(1)),
           tls(ssl::context::tls_server),
-          acceptor(*io) {}
+          acceptor(*io) {
+        // One event loop per network thread, each connection on one of them:
+        // a connection's work never wakes another network thread.
+        for (unsigned i = 1; i < std::max(1u, options.networkThreads); ++i) {
+            moreLoops.push_back(std::make_unique<asio::io_context>(1));
+        }
+    }
 
     ServerOptions options;
     SyncdRouter router;
     std::unique_ptr<asio::thread_pool> pool;
-    std::unique_ptr<asio::io_context> io;
+    std::unique_ptr<asio::io_context> io;  // the first loop; also the listener's
+    std::vector<std::unique_ptr<asio::io_context>> moreLoops;
+    std::size_t nextLoop = 0;  // touched by the accept handler only
     ssl::context tls;
     tcp::acceptor acceptor;
     std::optional<asio::steady_timer> acceptPause;
@@ -713,7 +722,9 @@ private:
 }  // namespace
 
 void SyncdServer::Impl::acceptNext() {
-    acceptor.async_accept(asio::make_strand(*io), [this](error_code ec, tcp::socket socket) {
+    const std::size_t loop = nextLoop++ % (moreLoops.size() + 1);
+    asio::io_context& home = loop == 0 ? *io : *moreLoops[loop - 1];
+    acceptor.async_accept(asio::make_strand(home), [this](error_code ec, tcp::socket socket) {
         if (!acceptor.is_open()) return;
         if (ec) {
             // Out of descriptors and the like: pause, then go on accepting.
@@ -739,6 +750,7 @@ void SyncdServer::Impl::stop() {
         acceptor.close(ignored);
     });
     io->stop();
+    for (auto& loop : moreLoops) loop->stop();
     for (std::thread& t : threads) {
         if (t.joinable()) t.join();
     }
@@ -756,7 +768,8 @@ void SyncdServer::Impl::stop() {
     acceptPause.reset();
     error_code ignored;
     acceptor.close(ignored);
-    // Destroying the context drops every connection still open.
+    // Destroying the contexts drops every connection still open.
+    moreLoops.clear();
     io.reset();
 }
 
@@ -799,9 +812,13 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
     }
     impl->acceptPause.emplace(*impl->io);
     impl->acceptNext();
-    for (unsigned i = 0; i < std::max(1u, impl->options.networkThreads); ++i) {
-        impl->threads.emplace_back([io = impl->io.get()] {
+    std::vector<asio::io_context*> loops{impl->io.get()};
+    for (auto& loop : impl->moreLoops) loops.push_back(loop.get());
+    for (asio::io_context* io : loops) {
+        impl->threads.emplace_back([io] {
             pthread_setname_np(pthread_self(), "corvane-syncd");
+            // Kept running while it has no connection yet.
+            auto work = asio::make_work_guard(*io);
             io->run();
         });
     }
