@@ -319,5 +319,45 @@ TEST_F(SpendEntriesTest, SampleSnapshotFigures) {
     EXPECT_FALSE(E::demoSnapshot(kNow, false).budgetMonitoringEnabled());
 }
 
+TEST_F(SpendEntriesTest, LatestChangeAndProviderListRows) {
+    const auto sample = E::demoSnapshot(kNow, true);
+    // The change's own figure, not the window's current one.
+    const auto changed = R::mostRecentChangeRows(sample);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0].id, "claude-subscription|session-5h");
+    EXPECT_EQ(changed[0].percent, 0.73);
+    EXPECT_EQ(changed[0].resetAt, kNow + std::chrono::seconds(8100));
+    // A change of an inactive provider: every window, no hint.
+    const SpendSnapshot inactive({.writtenAt = kNow,
+                                  .providers = {provider("claude-subscription", "Claude", {window("Weekly", 0.2)}, false),
+                                                provider("x", "X", {window("Daily", 0.4), window("Weekly", 0.1)})},
+                                  .mostRecentChange = SpendSnapshot::SnapshotChange(
+                                      {.slug = "claude-subscription", .window = "Weekly", .currentPct = 0.2})});
+    WidgetDisplayIntent latest;
+    latest.mode = WidgetDisplayMode::mostRecentChange;
+    const auto rows = rowsFor(inactive, latest);
+    EXPECT_EQ(ids(rows.rows), (Keys{"x|daily", "x|weekly"}));
+    EXPECT_FALSE(rows.showsPickHint);
+
+    // Provider list: session figures for subscriptions, month-to-date spend for API accounts.
+    WidgetDisplayIntent list;
+    list.mode = WidgetDisplayMode::multiProvider;
+    const auto e = E::entry(sample, list, kNow, 30, store());
+    ASSERT_EQ(e.multiProviderRows.size(), 4u);
+    EXPECT_EQ(e.multiProviderRows[0].metricText, "73%");
+    EXPECT_EQ(e.multiProviderRows[0].progress, 0.73);
+    EXPECT_EQ(e.multiProviderRows[0].subtitle, "Current session (5h)");
+    EXPECT_EQ(e.multiProviderRows[2].metricText, "$12.43 MTD");
+    EXPECT_EQ(e.multiProviderRows[2].subtitle, "API");
+    EXPECT_FALSE(e.multiProviderRows[2].progress);
+    list.multiProviders = std::vector{WidgetProviderOption::gemini, WidgetProviderOption::claude};
+    list.multiMetric = WidgetMultiMetric::sessionPercent;
+    const auto chosen = E::entry(sample, list, kNow, 30, store()).multiProviderRows;
+    ASSERT_EQ(chosen.size(), 2u);
+    EXPECT_EQ(chosen[0].providerSlug, "gemini-api");  // the older option names the API account
+    EXPECT_EQ(chosen[0].metricText, "Awaiting refresh");  // its daily quota reset ten minutes ago
+    EXPECT_EQ(chosen[1].providerSlug, "claude-subscription");
+}
+
 }  // namespace
 }  // namespace corvane
