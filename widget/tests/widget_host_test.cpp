@@ -1,6 +1,6 @@
 // The desktop host on a real display (Xvfb) and session bus, with an
-// injected clock: one reload signal gives exactly one new timeline, the
-// shown entry moves on at its date, snapshot replacements while the host
+// injected clock: one reload signal gives exactly one new timeline, so does
+// one replacement of the snapshot file, the shown entry moves on at its date, snapshot replacements while the host
 // reads never show a torn or empty entry, and a click on a medium row
 // opens that provider's link. Also the three families over the sample
 // snapshot (saved as a screenshot when CORVANE_WIDGET_SHOTS names a folder).
@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "platform/base/atomic_file.h"
 #include "platform/qt/widgethost/widget_host.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
 #include "shared/kit/DeepLinkRoute.h"
@@ -128,6 +129,21 @@ TEST_F(WidgetHostTest, OneReloadSignalGivesExactlyOneTimelineRequest) {
     settle(1500);  // long past the coalescing span: nothing else follows
     EXPECT_EQ(counting->timelines, 2);
     EXPECT_EQ(host->timelineRequests(), 2);
+}
+
+TEST_F(WidgetHostTest, AReplacedSnapshotFileGivesOneNewTimeline) {
+    place("medium-1", WidgetFamily::systemMedium);
+    settle(400);
+    ASSERT_EQ(counting->timelines, 1);
+    // Other files beside the snapshot do not count.
+    ASSERT_TRUE(platform::writeFileAtomically(snapshotFile.parent_path() / "hourly-usage.json", "{}"));
+    settle(800);
+    EXPECT_EQ(counting->timelines, 1);
+    ASSERT_TRUE(SpendEntries::writeDemoSnapshot(kStart + std::chrono::minutes(5), false));
+    ASSERT_TRUE(waitFor([&] { return counting->timelines >= 2; }));
+    settle(800);
+    EXPECT_EQ(counting->timelines, 2);
+    EXPECT_EQ(host->shownEntry("medium-1")->writtenAt, kStart + std::chrono::minutes(5));
 }
 
 TEST_F(WidgetHostTest, TheShownEntryChangesAtItsDate) {
