@@ -5,6 +5,8 @@
 #include "app/menubar/MenuBarContentView.h"
 #include "app/notifications/DesktopNotificationCentre.h"
 #include "app/notifications/LegacyRefreshDispatch.h"
+#include "app/notifications/NotificationsV2AfterRefresh.h"
+#include "app/notifications/NotificationsV2Launcher.h"
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/signin/OpenAiTokenRenewal.h"
@@ -24,6 +26,7 @@
 #include "shared/overview/OverviewLayout.h"
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "shared/store/PersistenceCoordinator.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 
@@ -63,6 +66,20 @@ AppServices::AppServices()
                   if (auto* scheduler = static_cast<DesktopNotificationCentre&>(*notifications).resetReminders())
                       scheduler->reconcile(reminders, enabled, sound, now);
               },
+      })),
+      rulesLauncher(std::make_unique<NotificationsV2Launcher>(NotificationsV2Launcher::Dependencies{
+          .notifications = &static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
+      })),
+      rulesAfterRefresh(std::make_unique<NotificationsV2AfterRefresh>(NotificationsV2AfterRefresh::Options{
+          .launcher = rulesLauncher.get(),
+          .stateURL =
+              [] {
+                  try {
+                      return ProviderStorePersistence::storeURL();
+                  } catch (const std::exception&) {
+                      return std::filesystem::path();  // no carrier: every run ends quietly
+                  }
+              }(),
       })),
       privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
@@ -109,6 +126,7 @@ AppServices::AppServices()
         .snapshots = *snapshots,
         .previousReadings = *previousReadings,
         .pauses = *pauses,
+        .afterCommit = rulesAfterRefresh.get(),
     });
     refresh = std::make_unique<GatedRefresh>(*refresher);
     readings = std::make_unique<StoreReadings>(store);
@@ -246,6 +264,7 @@ int AppServices::runWindowInstance(QApplication& app, const std::optional<QStrin
 }
 
 int AppServices::runBackgroundInstance(const std::filesystem::path& foregroundLease) {
+    rulesAfterRefresh->setEntryPoint(NotificationEngineV2::EntryPoint::background);
     return runBackgroundSync(backgroundServices(), foregroundLease);
 }
 

@@ -41,6 +41,8 @@ class ComputerNameCache;
 class HourlyUsageStore;
 class OverviewLayoutStore;
 class MenuBarPreferences;
+class NotificationsV2AfterRefresh;
+class NotificationsV2Launcher;
 class ProviderSortPreferenceStore;
 class ProviderStore;
 class StatsSelectionModel;
@@ -68,6 +70,9 @@ public:
     std::unique_ptr<OnboardingSheet> onboardingSheet;
     std::unique_ptr<NotificationCentre> notifications;
     std::unique_ptr<RefreshNotificationChecks> refreshChecks;
+    // The second-generation rules after each refresh's commit.
+    std::unique_ptr<NotificationsV2Launcher> rulesLauncher;
+    std::unique_ptr<NotificationsV2AfterRefresh> rulesAfterRefresh;
     // Every connection the program makes for the user; the refresh records
     // through `auditLog`, the sign-in and the relay upload directly.
     std::shared_ptr<PrivacyAuditLog> privacyAudit;

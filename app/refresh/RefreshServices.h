@@ -141,6 +141,15 @@ private:
     NotAvailableNotice notice_{"refresh: notification checks after refresh are not part of this build; the step does nothing", "refresh"};
 };
 
+// What follows the refresh's state commit: the second-generation rules run
+// on the committed carrier. Main thread; must not block.
+class RefreshCommitFollowUp {
+public:
+    virtual ~RefreshCommitFollowUp() = default;
+    // `generation`: the commit's request number in the store's coordinator.
+    virtual void stateCommitted(ProviderStore& store, std::uint64_t generation) = 0;
+};
+
 // Where the spend snapshot goes after each refresh.
 class SnapshotPublisher {
 public:
@@ -202,6 +211,8 @@ struct RefreshDependencies {
     // The program's short version and build; absent parts read "?".
     std::optional<std::string> bundleShortVersion = defaultBundleShortVersion();
     std::optional<std::string> bundleVersion = defaultBundleVersion();
+    // None: nothing follows the commit.
+    RefreshCommitFollowUp* afterCommit = nullptr;
 
     static std::optional<std::string> defaultBundleShortVersion();
     static std::optional<std::string> defaultBundleVersion();

@@ -108,10 +108,12 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
 
     menuBar.applyConditionalSwitch(store.providers());
     auto build = deps_.core.buildUsageTruth;
-    store.commit(observedAt, [build](const std::string& json, const std::string& content, const std::string& transport) {
-        if (!build) return UsageTruthV2LegacyAdapter::BuildOutcome::invalid();
-        return refresh::outcomeOf(build(json, content, transport));
-    });
+    const auto generation =
+        store.commit(observedAt, [build](const std::string& json, const std::string& content, const std::string& transport) {
+            if (!build) return UsageTruthV2LegacyAdapter::BuildOutcome::invalid();
+            return refresh::outcomeOf(build(json, content, transport));
+        });
+    if (deps_.afterCommit) deps_.afterCommit->stateCommitted(store, generation);
     store.setLastRefreshedAt(observedAt);
 }
 

@@ -1,0 +1,252 @@
+// The second-generation run from the dispatcher's side: the launcher, the
+// delivery switch, and a whole refresh against a fake provider on loopback
+// whose commit starts a run that posts to a fake notification server on the
+// private session bus.
+#include "app/notifications/DesktopNotificationCentre.h"
+#include "app/notifications/LegacyRefreshDispatch.h"
+#include "app/notifications/NotificationsV2AfterRefresh.h"
+#include "app/notifications/NotificationsV2Launcher.h"
+#include "app/notifications/tests/notifications_test_support.h"
+#include "app/refresh/tests/refresh_test_support.h"
+#include "shared/model/Localization.h"
+#include "shared/rules/NotificationsV2DeliverySwitch.h"
+#include "shared/rules/NotificationsV2SettingsBuilder.h"
+#include "shared/rules/tests/rules_run_support.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+using testing::FakeNotificationServer;
+using testing::ScriptedResponse;
+namespace Engine = NotificationEngineV2;
+
+constexpr const char* kClaudeUsage = "/api/organizations/org-1/usage";
+
+std::string claudeUsage(int percent) {
+    return R"({"five_hour":{"utilization":)" + std::to_string(percent) +
+           R"(,"resets_at":"2099-01-01T00:00:00Z"},"seven_day":{"utilization":5}})";
+}
+
+// Second-generation bodies say how much "of this limit is used".
+bool isSecondGeneration(const testing::RecordedNotify& call) {
+    return call.body.contains(QStringLiteral("of this limit is used"));
+}
+
+class V2RunTest : public testing::RefreshTest {
+protected:
+    void SetUp() override {
+        testing::ensureGuiApplication();
+        RefreshTest::SetUp();
+        setPolishLanguageOverride(false);
+        // The switch is process-wide: every test starts it unread.
+        setCachedV2DeliveryEnabled(std::nullopt);
+        bus = std::make_unique<FakeNotificationServer>();
+        centre = std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
+            .defaults = standard(),
+            .monthSpend = [] { return MonthSpend{}; },
+            .respond = [](const NotificationResponse&) {},
+            .underTestHost = true,
+        });
+        auto& post = centre->notifications();
+        post.registerCategories();
+        post.modifyPrefs([](NotificationPrefs& p) {
+            for (const auto category : NotificationCategories::allCases) p.enabledCategories.insert(category);
+            p.quietHoursEnabled = false;
+            p.windowThreshold = 0.8;
+        });
+        post.refreshAuthorizationStatus();
+        spinUntil([&] { return post.authorizationStatus() == platform::NotificationAuthorizationStatus::authorized; });
+
+        ledgerURL = NotificationsV2Store::defaultLedgerURL();
+        preferencesURL = NotificationsV2Store::defaultPreferencesURL();
+        ASSERT_TRUE(ledgerURL && preferencesURL);
+        std::filesystem::create_directories(preferencesURL->parent_path());
+        launcher = std::make_unique<NotificationsV2Launcher>(NotificationsV2Launcher::Dependencies{.notifications = &post});
+        QObject::connect(launcher.get(), &NotificationsV2Launcher::runFinished,
+                         [this](const std::optional<Engine::Outcome>& outcome) {
+                             ++finishedRuns;
+                             lastOutcome = outcome;
+                         });
+    }
+    void TearDown() override {
+        if (launcher) launcher->waitForWorker();
+        refresher.reset();
+        afterRefresh.reset();
+        dispatch.reset();
+        launcher.reset();
+        centre.reset();
+        setCachedV2DeliveryEnabled(std::nullopt);
+        setPolishLanguageOverride(std::nullopt);
+        RefreshTest::TearDown();
+    }
+    platform::UserDefaults standard() {
+        return *platform::UserDefaults::open("standard", QString::fromStdString(testDirectory().string()));
+    }
+    NotificationsV2Store rulesStore() const { return NotificationsV2Store(ledgerURL, preferencesURL); }
+    void saveRulesPreferences(bool delivery) {
+        NotificationsV2Preferences p;
+        p.deliveryEnabled = delivery;
+        p.quietHoursEnabled = false;
+        p.eventOverrides["digest.daily"] = false;  // it would post after 9:00 local time
+        ASSERT_TRUE(rulesStore().savePreferences(p));
+    }
+    // Waits for `count` runs to have finished on the GUI thread.
+    void waitForRuns(int count) {
+        spinUntil([&] { return finishedRuns >= count; });
+        centre->service().finishDeliveries(std::chrono::seconds(20));
+    }
+
+    // A refresh whose finish starts a run, as the program wires it.
+    void wireRefresh() {
+        auto& post = centre->notifications();
+        dispatch = std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
+            .defaults = standard(),
+            .prefs = [this]() -> const NotificationPrefs& { return centre->notifications().prefs(); },
+            .notifications = &post,
+            .underTestHost = true,
+        });
+        afterRefresh = std::make_unique<NotificationsV2AfterRefresh>(NotificationsV2AfterRefresh::Options{
+            .launcher = launcher.get(),
+            .stateURL = stateFile,
+            .relayAccountId = [] { return std::optional<std::string>(); },
+        });
+        auto deps = dependencies();
+        refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
+            .store = deps.store,
+            .menuBar = deps.menuBar,
+            .secrets = deps.secrets,
+            .cookies = deps.cookies,
+            .tokenRenewal = deps.tokenRenewal,
+            .audit = deps.audit,
+            .notifications = *dispatch,
+            .snapshots = deps.snapshots,
+            .previousReadings = deps.previousReadings,
+            .pauses = deps.pauses,
+            .afterCommit = afterRefresh.get(),
+        });
+        KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+        KeychainVault::write("claude_ai_org_id", "org-1");
+        server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+        addProvider(ProviderKind::subscription, "claude-subscription").displayName = "Claude";
+        useProviders();
+    }
+    void refreshAt(int percent) {
+        server.on("GET", kClaudeUsage, ScriptedResponse::json(200, claudeUsage(percent)));
+        const int before = finishedRuns;
+        refreshOnce();
+        waitForRuns(before + 1);
+    }
+
+    std::unique_ptr<FakeNotificationServer> bus;
+    std::unique_ptr<DesktopNotificationCentre> centre;
+    std::unique_ptr<NotificationsV2Launcher> launcher;
+    std::unique_ptr<LegacyRefreshDispatch> dispatch;
+    std::unique_ptr<NotificationsV2AfterRefresh> afterRefresh;
+    std::optional<std::filesystem::path> ledgerURL, preferencesURL;
+    int finishedRuns = 0;
+    std::optional<Engine::Outcome> lastOutcome;
+};
+
+TEST_F(V2RunTest, WithDeliveryOnTheLaunchedRunPostsItsNotificationsOnTheBus) {
+    saveRulesPreferences(true);
+    const auto carrier = rules_testing::carrier({{"5h", 0.85}});
+    launcher->launch(carrier, Engine::EntryPoint::foreground, std::string("account-1"), false, dateNow());
+    waitForRuns(1);
+    ASSERT_TRUE(lastOutcome);
+    EXPECT_EQ(lastOutcome->status, Engine::Status::evaluated());
+    ASSERT_EQ(lastOutcome->rendered.size(), 1u);
+    const auto calls = bus->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].summary.toStdString(), lastOutcome->rendered[0].title);
+    EXPECT_EQ(calls[0].body.toStdString(), lastOutcome->rendered[0].body);
+    EXPECT_EQ(cachedV2DeliveryEnabled(), true);
+
+    // The same carrier again posts nothing new.
+    launcher->launch(carrier, Engine::EntryPoint::background, std::string("account-1"), false, dateNow());
+    waitForRuns(2);
+    EXPECT_EQ(bus->calls().size(), 1u);
+}
+
+TEST_F(V2RunTest, AnEmptyAccountStartsNothingAndAnOutcomeWithDeliveryOffTurnsTheSwitchOff) {
+    auto& post = centre->notifications();
+    post.post(NotificationCategory::budgetThreshold, "Budget", "body");
+    ASSERT_EQ(post.recentLegacyShadowObservations().size(), 1u);
+    for (const auto& account : {std::optional<std::string>(), std::optional<std::string>("")})
+        launcher->launch(rules_testing::carrier({{"5h", 0.85}}), Engine::EntryPoint::foreground, account, false, dateNow());
+    EXPECT_EQ(launcher->launchesStarted(), 0);
+    EXPECT_EQ(post.recentLegacyShadowObservations().size(), 1u);  // left untouched
+
+    setCachedV2DeliveryEnabled(true);
+    saveRulesPreferences(false);
+    launcher->launch(rules_testing::carrier({{"5h", 0.85}}), Engine::EntryPoint::foreground, std::string("account-1"),
+                     false, dateNow());
+    EXPECT_TRUE(post.recentLegacyShadowObservations().empty());  // drained on the GUI thread
+    waitForRuns(1);
+    ASSERT_TRUE(lastOutcome);
+    EXPECT_FALSE(lastOutcome->deliveryEnabled);
+    EXPECT_TRUE(lastOutcome->rendered.empty());
+    EXPECT_EQ(cachedV2DeliveryEnabled(), false);
+    ASSERT_TRUE(lastOutcome->shadow);
+    EXPECT_EQ(lastOutcome->shadow->unmappedLegacy, 1);  // the budget post had no counterpart
+    EXPECT_EQ(bus->calls().size(), 1u);  // the first-generation budget notice only
+
+    // An account of spaces starts a run that ends without evaluating.
+    launcher->launch(rules_testing::carrier({{"5h", 0.85}}), Engine::EntryPoint::foreground, std::string("   "), false,
+                     dateNow());
+    waitForRuns(2);
+    EXPECT_FALSE(lastOutcome);
+}
+
+TEST_F(V2RunTest, TheSynchronousRunnerStandsInTheInstallationForAMissingAccountAndPostsNothing) {
+    saveRulesPreferences(true);
+    const auto outcome = launcher->runNow(rules_testing::carrier({{"5h", 0.85}}), Engine::EntryPoint::relaunch,
+                                          std::nullopt, false, dateNow());
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->status, Engine::Status::evaluated());
+    EXPECT_EQ(outcome->rendered.size(), 1u);
+    EXPECT_EQ(cachedV2DeliveryEnabled(), true);
+    centre->service().finishDeliveries(std::chrono::seconds(5));
+    EXPECT_TRUE(bus->calls().empty());
+}
+
+TEST_F(V2RunTest, UtcOffsetsAreHeldWithinEighteenHours) {
+    namespace B = NotificationsV2SettingsBuilder;
+    EXPECT_EQ(B::clampedOffsetMinutes(14 * 3600), 840);
+    EXPECT_EQ(B::clampedOffsetMinutes(-12 * 3600), -720);
+    EXPECT_EQ(B::clampedOffsetMinutes(19 * 3600), 1080);
+    EXPECT_EQ(B::clampedOffsetMinutes(-19 * 3600), -1080);
+    EXPECT_EQ(B::utcOffsetMinutes(dateNow(), QTimeZone("Pacific/Kiritimati")), 840);
+    EXPECT_FALSE(NotificationsV2Launcher::permits(platform::NotificationAuthorizationStatus::notDetermined));
+    EXPECT_FALSE(NotificationsV2Launcher::permits(platform::NotificationAuthorizationStatus::denied));
+    EXPECT_TRUE(NotificationsV2Launcher::permits(platform::NotificationAuthorizationStatus::provisional));
+}
+
+TEST_F(V2RunTest, ARefreshWithDeliveryOnGivesExactlyOneSecondGenerationNotification) {
+    saveRulesPreferences(true);
+    wireRefresh();
+    refreshAt(10);
+    refreshAt(85);
+    const auto calls = bus->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(isSecondGeneration(calls[0])) << calls[0].summary.toStdString() << " / " << calls[0].body.toStdString();
+    EXPECT_NE(calls[0].summary.toStdString().find("80%"), std::string::npos) << calls[0].summary.toStdString();
+}
+
+TEST_F(V2RunTest, ARefreshWithDeliveryOffGivesOnlyTheFirstGenerationNotification) {
+    saveRulesPreferences(false);
+    wireRefresh();
+    refreshAt(10);
+    refreshAt(85);
+    const auto calls = bus->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_FALSE(isSecondGeneration(calls[0])) << calls[0].body.toStdString();
+    ASSERT_TRUE(lastOutcome);
+    EXPECT_EQ(lastOutcome->status, Engine::Status::evaluated());
+    ASSERT_TRUE(lastOutcome->shadow);  // compared with the first-generation post
+    EXPECT_EQ(lastOutcome->shadow->unmappedLegacy, 0);
+}
+
+}  // namespace
+}  // namespace corvane
