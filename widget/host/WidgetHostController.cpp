@@ -58,7 +58,9 @@ WidgetHostController::WidgetHostController(Services services) : services_(std::m
 void WidgetHostController::watchConfigFolder() {
     const QString folder = QString::fromStdString(services_.configFolder.string());
     if (folder.isEmpty() || configWatcher_.directories().contains(folder)) return;
+    // Made here, so a widget file dropped in before any was saved is seen.
     std::error_code ec;
+    std::filesystem::create_directories(services_.configFolder, ec);
     if (std::filesystem::is_directory(services_.configFolder, ec)) configWatcher_.addPath(folder);
 }
 
