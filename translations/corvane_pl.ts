@@ -82,16 +82,8 @@
     <context>
         <name>ConnectApiKeyGuidedSheet</name>
         <message>
-            <source>'s API key format.</source>
-            <translation>.</translation>
-        </message>
-        <message>
             <source>API key detected</source>
             <translation>Wykryto klucz API</translation>
-        </message>
-        <message>
-            <source>BETA — connector coming soon. This build cannot validate or store a connection for </source>
-            <translation>BETA — łącznik wkrótce. Ta wersja nie potrafi sprawdzić ani zapisać połączenia dla: </translation>
         </message>
         <message>
             <source>BETA — connector coming soon. This build cannot validate or store a connection for %1.</source>
@@ -118,10 +110,6 @@
             <translation>Corvane potrzebuje klucza Admin API (Organizacja → rola Admin). Zwykłe klucze z /settings/keys nie zwracają danych o kosztach.</translation>
         </message>
         <message>
-            <source>Could not launch your default browser. Copy this address manually: </source>
-            <translation>Nie udało się uruchomić domyślnej przeglądarki. Skopiuj ten adres ręcznie: </translation>
-        </message>
-        <message>
             <source>Could not launch your default browser. Copy this address manually: %1</source>
             <translation>Nie udało się uruchomić domyślnej przeglądarki. Skopiuj ten adres ręcznie: %1</translation>
         </message>
@@ -140,10 +128,6 @@
         <message>
             <source>Error: %1</source>
             <translation>Błąd: %1</translation>
-        </message>
-        <message>
-            <source>Keychain write failed: </source>
-            <translation>Zapis w pęku kluczy nie powiódł się: </translation>
         </message>
         <message>
             <source>Keyring write failed: %1</source>
@@ -190,16 +174,8 @@
             <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji. Użyj własnej przeglądarki.</translation>
         </message>
         <message>
-            <source>The pasted value does not match </source>
-            <translation>Wklejona wartość nie pasuje do formatu klucza API: </translation>
-        </message>
-        <message>
             <source>The pasted value does not match %1's API key format.</source>
             <translation>Wklejona wartość nie pasuje do formatu klucza API: %1.</translation>
-        </message>
-        <message>
-            <source>This provider's vault key id names one of Corvane's own keychain items; change it in Edit.</source>
-            <translation>Identyfikator klucza tego dostawcy wskazuje jeden z własnych wpisów Corvane w pęku kluczy; zmień go w edycji.</translation>
         </message>
         <message>
             <source>This provider's vault key id names one of Corvane's own keyring items; change it in Edit.</source>
@@ -269,8 +245,8 @@
             <translation>Corvane otwiera OpenAI w przeglądarce i czeka na bezpieczny powrót.</translation>
         </message>
         <message>
-            <source>Corvane saves the sign-in token in Keychain and refreshes your Codex usage.</source>
-            <translation>Corvane zapisuje token logowania w pęku kluczy i odświeża użycie Codex.</translation>
+            <source>Corvane saves the sign-in token in the system keyring and refreshes your Codex usage.</source>
+            <translation>Corvane zapisuje token logowania w systemowym pęku kluczy i odświeża użycie Codex.</translation>
         </message>
         <message>
             <source>During sign-in, Corvane listens on 127.0.0.1:1455 and closes the listener after the first callback or after 5 minutes.</source>
@@ -309,7 +285,7 @@
             <translation>Zapisz cenę</translation>
         </message>
         <message>
-            <source>Saving sign-in token to Keychain and refreshing usage…</source>
+            <source>Saving sign-in token to the keyring and refreshing usage…</source>
             <translation>Zapisuję token logowania w pęku kluczy i odświeżam użycie…</translation>
         </message>
         <message>
@@ -337,7 +313,7 @@
             <translation>Nie udało się dokończyć logowania: </translation>
         </message>
         <message>
-            <source>Signed in. Token saved to Keychain, refreshing the gauge.</source>
+            <source>Signed in. Token saved to the keyring, refreshing the gauge.</source>
             <translation>Zalogowano. Token zapisano w pęku kluczy, odświeżam wskaźnik.</translation>
         </message>
         <message>
@@ -349,8 +325,8 @@
             <translation>Szczegóły techniczne</translation>
         </message>
         <message>
-            <source>The OpenAI access token and account id are saved in Keychain and used only to refresh usage.</source>
-            <translation>Token dostępu OpenAI i identyfikator konta są zapisywane w pęku kluczy i służą tylko do odświeżania użycia.</translation>
+            <source>The OpenAI access token and account id are saved in the system keyring and used only to refresh usage.</source>
+            <translation>Token dostępu OpenAI i identyfikator konta są zapisywane w systemowym pęku kluczy i służą tylko do odświeżania użycia.</translation>
         </message>
         <message>
             <source>The browser flow uses PKCE S256 with a single-use state.</source>
@@ -388,8 +364,8 @@
             <translation>Gdy sesja wygaśnie, wskaźnik Claude pokaże baner ponownego połączenia. Otwórz to okno ponownie, aby odświeżyć sesję.</translation>
         </message>
         <message>
-            <source>Keychain: </source>
-            <translation>Pęk kluczy: </translation>
+            <source>Keyring: %1</source>
+            <translation>Pęk kluczy: %1</translation>
         </message>
         <message>
             <source>Log in once. Corvane reads the session cookie locally and stores it in your system keyring.</source>
@@ -447,8 +423,12 @@
             <translation>Corvane nie może w tej wersji pobrać potwierdzonego zużycia tego dostawcy, dlatego logowanie i zapis cookie są wyłączone. Nic nie zostanie zapisane w pęku kluczy.</translation>
         </message>
         <message>
-            <source>Keychain: </source>
-            <translation>Pęk kluczy: </translation>
+            <source>Keyring items: `%1` plus per-cookie entries. Cookie values are never logged.</source>
+            <translation>Wpisy w pęku kluczy: `%1` oraz po jednym na każde ciasteczko. Wartości ciasteczek nigdy nie trafiają do logów.</translation>
+        </message>
+        <message>
+            <source>Keyring: %1</source>
+            <translation>Pęk kluczy: %1</translation>
         </message>
         <message>
             <source>Loading sign-in page...</source>
@@ -1648,8 +1628,8 @@
             <translation>Obecny schemat:</translation>
         </message>
         <message>
-            <source>Failed to save to Keychain: </source>
-            <translation>Nie udało się zapisać w pęku kluczy: </translation>
+            <source>Failed to save to the keyring: %1</source>
+            <translation>Nie udało się zapisać w pęku kluczy: %1</translation>
         </message>
         <message>
             <source>First paste the OpenAI sign-in token</source>
@@ -1672,8 +1652,8 @@
             <translation>Jeśli pomoc techniczna poprosiła o ręczne odzyskiwanie, uruchom polecenie dla swojej wersji Codex. Corvane sam wykryje skopiowany token.</translation>
         </message>
         <message>
-            <source>Keychain write failed: </source>
-            <translation>Zapis w pęku kluczy nie powiódł się: </translation>
+            <source>Keyring write failed: %1</source>
+            <translation>Zapis w pęku kluczy nie powiódł się: %1</translation>
         </message>
         <message>
             <source>Most users should use Sign in via browser instead.</source>
@@ -1736,7 +1716,7 @@
             <translation>Zapisz</translation>
         </message>
         <message>
-            <source>Saved to Keychain. Refreshing usage — this window will close shortly.</source>
+            <source>Saved to the keyring. Refreshing usage — this window will close shortly.</source>
             <translation>Zapisano w pęku kluczy. Odświeżam użycie — to okno za chwilę się zamknie.</translation>
         </message>
         <message>
@@ -1815,8 +1795,8 @@
             <translation>Wystarczy skopiować — krok 3 wykryję automatycznie.</translation>
         </message>
         <message>
-            <source>Failed to save to Keychain: </source>
-            <translation>Nie udało się zapisać w pęku kluczy: </translation>
+            <source>Failed to save to the keyring: %1</source>
+            <translation>Nie udało się zapisać w pęku kluczy: %1</translation>
         </message>
         <message>
             <source>Find sessionKey in DevTools</source>
@@ -1835,8 +1815,8 @@
             <translation>Przeprowadzę Cię krok po kroku. Gdy skopiujesz cookie, wkleję je automatycznie.</translation>
         </message>
         <message>
-            <source>Keychain write failed: </source>
-            <translation>Zapis w pęku kluczy nie powiódł się: </translation>
+            <source>Keyring write failed: %1</source>
+            <translation>Zapis w pęku kluczy nie powiódł się: %1</translation>
         </message>
         <message>
             <source>Open Claude.ai</source>
@@ -1930,16 +1910,8 @@
             <translation>Corvane potrzebuje klucza OpenAI z dostępem do rozliczeń organizacji, aby odczytać wydatki.</translation>
         </message>
         <message>
-            <source>Could not delete: </source>
-            <translation>Nie udało się usunąć: </translation>
-        </message>
-        <message>
             <source>Could not delete: %1</source>
             <translation>Nie udało się usunąć: %1</translation>
-        </message>
-        <message>
-            <source>Could not save to Keychain: </source>
-            <translation>Nie udało się zapisać w pęku kluczy: </translation>
         </message>
         <message>
             <source>Could not save to the keyring: %1</source>
@@ -1996,10 +1968,6 @@
         <message>
             <source>Technical details</source>
             <translation>Szczegóły techniczne</translation>
-        </message>
-        <message>
-            <source>This provider's vault key id names one of Corvane's own keychain items; change it in Edit.</source>
-            <translation>Identyfikator klucza tego dostawcy wskazuje jeden z własnych wpisów Corvane w pęku kluczy; zmień go w edycji.</translation>
         </message>
         <message>
             <source>This provider's vault key id names one of Corvane's own keyring items; change it in Edit.</source>

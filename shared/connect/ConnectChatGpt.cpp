@@ -39,10 +39,10 @@ ChatGptStatusRow chatGptStatusRow(const ChatGptConnectStatus& status) {
         return {tr("Ready to sign in via your default browser."), {Color::secondary}, QStringLiteral("link.badge.plus"),
                 {Color::accent}, {Color::quaternary}, false};
     case Kind::saving:
-        return {tr("Saving sign-in token to Keychain and refreshing usage…"), {Color::green}, {}, {Color::green},
+        return {tr("Saving sign-in token to the keyring and refreshing usage…"), {Color::green}, {}, {Color::green},
                 {Color::systemGreen, 0.14}, false};
     case Kind::success:
-        return {tr("Signed in. Token saved to Keychain, refreshing the gauge."), {Color::green},
+        return {tr("Signed in. Token saved to the keyring, refreshing the gauge."), {Color::green},
                 QStringLiteral("checkmark.seal"), {Color::green}, {Color::systemGreen, 0.14}, false};
     }
     return {};

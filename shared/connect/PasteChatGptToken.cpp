@@ -24,7 +24,7 @@ WizardBanner wizardBanner(const WizardStatus& status) {
                 tr("Token detected in clipboard — pasted for you. Verify and click Save.")};
     case WizardStatus::Kind::savedSuccess:
         return {QStringLiteral("checkmark.seal"), {Color::green}, {Color::systemGreen, 0.14},
-                tr("Saved to Keychain. Refreshing usage — this window will close shortly.")};
+                tr("Saved to the keyring. Refreshing usage — this window will close shortly.")};
     case WizardStatus::Kind::error:
         return {QStringLiteral("exclamationmark.triangle"), {Color::red}, {Color::systemRed, 0.12}, status.message};
     }
@@ -140,8 +140,8 @@ void PasteChatGptTokenModel::save() {
         if (failure) {
             if (!self) return;
             const QString description = QString::fromStdString(*failure);
-            self->validationError_ = tr("Keychain write failed: ") + description;
-            self->status_ = WizardStatus::error(tr("Failed to save to Keychain: ") + description);
+            self->validationError_ = tr("Keyring write failed: %1").arg(description);
+            self->status_ = WizardStatus::error(tr("Failed to save to the keyring: %1").arg(description));
             self->saving_ = false;
             emit self->changed();
             return;

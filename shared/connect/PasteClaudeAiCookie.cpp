@@ -127,8 +127,8 @@ void PasteClaudeAiCookieModel::save() {
         if (failure) {
             if (!self) return;
             const QString description = QString::fromStdString(*failure);
-            self->validationError_ = tr("Keychain write failed: ") + description;
-            self->status_ = ClaudeWizardStatus::error(tr("Failed to save to Keychain: ") + description);
+            self->validationError_ = tr("Keyring write failed: %1").arg(description);
+            self->status_ = ClaudeWizardStatus::error(tr("Failed to save to the keyring: %1").arg(description));
             self->saving_ = false;
             emit self->changed();
             return;

@@ -85,9 +85,9 @@ TEST(ChatGptStatusRows, EveryStatus) {
               (ChatGptStatusRow{"Ready to sign in via your default browser.", {Color::secondary}, "link.badge.plus",
                                 {Color::accent}, {Color::quaternary}, false}));
     EXPECT_EQ(chatGptStatusRow(ChatGptConnectStatus::saving()).text,
-              "Saving sign-in token to Keychain and refreshing usage…");
+              "Saving sign-in token to the keyring and refreshing usage…");
     EXPECT_EQ(chatGptStatusRow(ChatGptConnectStatus::success()),
-              (ChatGptStatusRow{"Signed in. Token saved to Keychain, refreshing the gauge.", {Color::green},
+              (ChatGptStatusRow{"Signed in. Token saved to the keyring, refreshing the gauge.", {Color::green},
                                 "checkmark.seal", {Color::green}, {Color::systemGreen, 0.14}, false}));
     for (auto s : {ChatGptConnectStatus::opening(), ChatGptConnectStatus::waiting(), ChatGptConnectStatus::saving()})
         EXPECT_TRUE(s.isBusy());

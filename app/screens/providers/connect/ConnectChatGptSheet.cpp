@@ -218,7 +218,7 @@ QWidget* ConnectChatGptSheet::buildSignInSteps(QWidget* parent) {
     card(QStringLiteral("network"), t("2. Corvane waits for the secure callback"),
          t("After sign-in, your browser returns to Corvane so the connection can be saved."));
     card(QStringLiteral("key"), t("3. Usage refreshes automatically"),
-         t("Corvane saves the sign-in token in Keychain and refreshes your Codex usage."));
+         t("Corvane saves the sign-in token in the system keyring and refreshes your Codex usage."));
 
     auto* details = new QWidget(steps);
     auto* detailLines = new QVBoxLayout(details);
@@ -226,7 +226,7 @@ QWidget* ConnectChatGptSheet::buildSignInSteps(QWidget* parent) {
     for (const char* line : {"The browser flow uses PKCE S256 with a single-use state.",
                              "During sign-in, Corvane listens on 127.0.0.1:1455 and closes the listener after the "
                              "first callback or after 5 minutes.",
-                             "The OpenAI access token and account id are saved in Keychain and used only to refresh "
+                             "The OpenAI access token and account id are saved in the system keyring and used only to refresh "
                              "usage."})
         detailLines->addWidget(connect_ui::text(t(line), details, true, true));
     column->addWidget(connect_ui::disclosureGroup(t("Technical details"), details, steps));

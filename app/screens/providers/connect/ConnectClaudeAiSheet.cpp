@@ -283,7 +283,7 @@ void ConnectClaudeAiSheet::saveCapturedSession(const QString& sessionKey, const 
                                 [self, refresh, delayed](std::optional<std::string> failure) {
         if (!self) return;
         if (failure) {
-            self->setStatus(ConnectStatus::error(t("Keychain: ") + QString::fromStdString(*failure)));
+            self->setStatus(ConnectStatus::error(t("Keyring: %1").arg(QString::fromStdString(*failure))));
             return;
         }
         self->setStatus(ConnectStatus::captured());

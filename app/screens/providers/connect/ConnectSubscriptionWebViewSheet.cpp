@@ -188,8 +188,8 @@ QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
     auto* footer = new QWidget(page);
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(16, 8, 16, 8);
-    footerColumn->addWidget(connect_ui::text(t("Keychain keys: `") + config_.sessionAccount() +
-                                                 t("` plus per-cookie entries. Cookie values are never logged."),
+    footerColumn->addWidget(connect_ui::text(t("Keyring items: `%1` plus per-cookie entries. Cookie values are never logged.")
+                                                 .arg(config_.sessionAccount()),
                                              footer, true, true));
     footerColumn->addWidget(connect_ui::text(t("This only prepares the session for future provider connectors; live "
                                                "usage polling ships separately per provider."),
@@ -306,7 +306,7 @@ void ConnectSubscriptionWebViewSheet::handleCaptured(const std::vector<BrowserCo
                                 [self, delayed](std::optional<std::string> failure) {
         if (!self) return;
         if (failure) {
-            self->status_ = SubscriptionConnectStatus::error(t("Keychain: ") + QString::fromStdString(*failure));
+            self->status_ = SubscriptionConnectStatus::error(t("Keyring: %1").arg(QString::fromStdString(*failure)));
             self->render();
             return;
         }
