@@ -366,15 +366,16 @@ void ConnectApiKeyGuidedSheet::updateBrowser() {
                                   "automatically.")
                              : tg("Create the key in your own browser, then copy it. Corvane detects it from the "
                                   "clipboard automatically."));
+    // Never below what the rows need (the beta bar and an error line add
+    // height); the window grows when that rises.
+    const int minimumHeight = std::max(embedded ? 620 : 380, layout()->totalMinimumSize().height());
+    setMinimumSize(680, minimumHeight);
     if (shownEmbedded_ != embedded) {
         shownEmbedded_ = embedded;
-        if (embedded) {
-            setMinimumSize(680, 620);
-            resize(std::max(width(), 980), std::max(height(), 820));
-        } else {
-            setMinimumSize(680, 380);
-            resize(720, 420);
-        }
+        if (embedded)
+            resize(std::max(width(), 980), std::max(minimumHeight, 820));
+        else
+            resize(720, std::max(minimumHeight, 420));
     }
     if (!embedded) {
         // Leaving the built-in browser frees its page and pop-ups.

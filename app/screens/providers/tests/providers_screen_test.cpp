@@ -34,6 +34,7 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace corvane {
 namespace {
@@ -240,6 +241,8 @@ TEST_F(ProvidersScreenTest, GuidedSheetDetectsAKeyAlreadyOnTheClipboardAfterASec
     spin([&] { return sheet.model().clipboardValue().has_value(); });
     EXPECT_TRUE(sheet.model().clipboardValue());
     EXPECT_TRUE(sheet.saveButton()->isVisible());
+    if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS"))
+        sheet.grab().save(QString(dir) + "/api-key-guided-detected.png");
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
 }
@@ -334,6 +337,10 @@ TEST_F(ProvidersScreenTest, GuidedSheetOfABetaProviderReportsItsRefusalInTheFeed
     EXPECT_TRUE(report.contains(QStringLiteral("gemini_api_key"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("connector coming soon"))) << report.toStdString();
     EXPECT_FALSE(report.contains(QString(30, 'a'))) << "never the key";
+    if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS")) {
+        QCoreApplication::processEvents();  // the bar's layout follows the copied text
+        sheet.grab().save(QString(dir) + "/api-key-guided-beta.png");
+    }
 }
 
 TEST_F(ProvidersScreenTest, GuidedSheetReturnInTheManualFieldSavesOnlyThatField) {
