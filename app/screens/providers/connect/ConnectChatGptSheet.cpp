@@ -76,9 +76,12 @@ ConnectChatGptSheet::ConnectChatGptSheet(ConnectSheetServices services, QWidget*
     // The sheet grows when the address row or a long error appears.
     root->setSizeConstraint(QLayout::SetMinimumSize);
     pages_ = new QStackedWidget(this);
-    pages_->setMinimumSize(640, 460);
+    // Only the notice gets a fixed minimum height: one on the stack would
+    // hide what the sign-in page needs and squeeze its steps.
+    pages_->setMinimumWidth(640);
     auto* notice = new UnofficialConnectorDisclosureView([this] { reject(); }, [this] { acceptDisclosure(); }, pages_);
     notice->setWindowFlags(Qt::Widget);
+    notice->setMinimumHeight(460);
     pages_->addWidget(notice);
     pages_->addWidget(buildContent());
     root->addWidget(pages_);

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 
+#include "app/onboarding/ProviderHowToPanel.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
 #include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
 #include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
@@ -202,6 +203,30 @@ TEST_F(ConnectSheets, ConnectSheetNoticeSignInFailureThenPriceAndEscapeCancels) 
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_FALSE(sheet.controller().hasLoginTask());
+}
+
+// As the program opens it: with the how-to panel above the steps, every
+// line of the steps keeps its full height instead of being squeezed.
+TEST_F(ConnectSheets, ConnectSheetWithHowToPanelShowsEveryStepLineWhole) {
+    services.makeHowToPanel = [](const QString& slug, QWidget* parent) -> QWidget* {
+        return ProviderHowToPanel::make(slug, parent);
+    };
+    ConnectChatGptSheet sheet(services);
+    sheet.show();
+    sheet.findChild<QPushButton*>("connectAnyway")->click();
+    QApplication::processEvents();
+    auto* signInButton = sheet.findChild<QPushButton*>("signInButton");
+    ASSERT_TRUE(signInButton && signInButton->isVisible());
+    shoot(sheet, "connect-chatgpt-with-how-to");
+    int checked = 0;
+    for (auto* label : sheet.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&sheet) || label->text().isEmpty() || label->width() <= 0) continue;
+        const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+        EXPECT_GE(label->height(), needed) << label->text().toStdString();
+        ++checked;
+    }
+    EXPECT_GT(checked, 6);
+    EXPECT_GE(signInButton->height(), signInButton->minimumSizeHint().height());
 }
 
 TEST_F(ConnectSheets, ClaudeCookiePasteSheetIgnoresTheOpeningClipboardAndSaves) {
