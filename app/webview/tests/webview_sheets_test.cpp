@@ -5,11 +5,15 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QPushButton>
 #include <QTest>
 
 #include <cstdlib>
 #include <mutex>
 
+#include <unistd.h>
+
+#include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
 #include "app/webview/BrowserCookieSource.h"
 #include "app/webview/WebViewLoader.h"
@@ -264,3 +268,74 @@ TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheShee
 
 }  // namespace
 }  // namespace corvane
+
+namespace corvane {
+namespace {
+
+class StillClipboard final : public platform::ClipboardSource {
+public:
+    std::optional<QString> plainText() const override { return std::nullopt; }
+    void setPlainText(const QString&) override {}
+};
+
+// The guided key sheet's built-in browser in the real engine: the vendor's key
+// page host is mapped to a loopback fake (every other host resolves nowhere),
+// the page is fetched once the form is shown, and going back to the user's
+// own browser closes the view.
+TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
+    ASSERT_FALSE(QApplication::instance()) << "each case runs in its own process";
+    HttpsTestServer server(HttpsTestServer::Options{true, 2, {"platform.openai.com"}});
+    ScriptedResponse page = ScriptedResponse::text(200, "<!doctype html><title>keys</title><p>API keys</p>");
+    page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    server.on("GET", "/api-keys", page);
+    static std::string rules;
+    rules = "--host-resolver-rules=MAP platform.openai.com 127.0.0.1:" + std::to_string(server.port()) +
+            ", MAP * ~NOTFOUND";
+    static int argc = 3;
+    static char name[] = "webview_sheets_tests";
+    static char engineArgs[] = "--webEngineArgs";
+    static char* argv[] = {name, engineArgs, rules.data(), nullptr};
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication app(argc, argv);
+    const auto root = std::filesystem::temp_directory_path() / ("corvane-guided-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root);
+
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.slug = "openai-api";
+    init.displayName = "OpenAI";
+    init.vaultKey = "openai_admin_api_key";
+    const Provider provider(init);
+    KeySheetServices services;
+    services.providers = [provider] { return std::vector<Provider>{provider}; };
+    GuidedSheetViews views;
+    views.webView = [] { return corvaneWebViewModule(); };
+    views.webProfilePath = QString::fromStdString((root / "webview").string());
+    views.testCaPem = QByteArray::fromStdString(server.caCertificatePem());
+    auto opened = platform::UserDefaults::open("standard", QString::fromStdString((root / "defaults").string()));
+    ASSERT_TRUE(opened);
+    platform::UserDefaults defaults = *opened;
+    defaults.setBool(QString::fromLatin1(ConnectApiKeyGuidedModel::embeddedBrowserKey), true);
+
+    ConnectApiKeyGuidedSheet sheet("openai", services, std::make_shared<StillClipboard>(), defaults, nullptr, views);
+    EXPECT_FALSE(sheet.browserView());
+    sheet.show();
+    ASSERT_TRUE(sheet.browserView());
+    QDeadlineTimer deadline(30'000);
+    // The page commits once the engine has accepted the test CA's certificate.
+    while (sheet.browserView()->url().host().isEmpty() && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(server.requestsFor("/api-keys").size(), 1u);
+    EXPECT_EQ(sheet.browserView()->url().host(), QStringLiteral("platform.openai.com"));
+    EXPECT_TRUE(sheet.browserView()->widget()->isVisible());
+
+    QTest::mouseClick(sheet.browserSwitch(), Qt::LeftButton);
+    EXPECT_FALSE(sheet.browserView());
+    EXPECT_FALSE(defaults.boolValue(QString::fromLatin1(ConnectApiKeyGuidedModel::embeddedBrowserKey), true));
+    sheet.close();
+    std::filesystem::remove_all(root);
+}
+
+}  // namespace
+}  // namespace corvane
+
