@@ -309,8 +309,8 @@
             <translation>Adres logowania</translation>
         </message>
         <message>
-            <source>Sign-in could not complete: </source>
-            <translation>Nie udało się dokończyć logowania: </translation>
+            <source>Sign-in could not complete: %1</source>
+            <translation>Nie udało się dokończyć logowania: %1</translation>
         </message>
         <message>
             <source>Signed in. Token saved to the keyring, refreshing the gauge.</source>
@@ -344,8 +344,8 @@
             <translation>Anuluj</translation>
         </message>
         <message>
-            <source>Capture failed: </source>
-            <translation>Przechwycenie nie powiodło się: </translation>
+            <source>Capture failed: %1</source>
+            <translation>Przechwycenie nie powiodło się: %1</translation>
         </message>
         <message>
             <source>Close</source>
@@ -403,8 +403,8 @@
             <translation>Anuluj</translation>
         </message>
         <message>
-            <source>Capture failed: </source>
-            <translation>Przechwycenie nie powiodło się: </translation>
+            <source>Capture failed: %1</source>
+            <translation>Przechwycenie nie powiodło się: %1</translation>
         </message>
         <message>
             <source>Close</source>
@@ -1592,8 +1592,8 @@
     <context>
         <name>PasteChatGptTokenSheet</name>
         <message>
-            <source> chars</source>
-            <translation> znaków</translation>
+            <source>%1 chars</source>
+            <translation>%1 znaków</translation>
         </message>
         <message>
             <source>Account ID must be a UUID (8-4-4-4-12 hex) or left empty.</source>
@@ -1767,8 +1767,8 @@
     <context>
         <name>PasteClaudeAiCookieSheet</name>
         <message>
-            <source> chars</source>
-            <translation> znaków</translation>
+            <source>%1 chars</source>
+            <translation>%1 znaków</translation>
         </message>
         <message>
             <source>As soon as your clipboard contains the session cookie, I'll fill the field. You can also paste manually (Ctrl+V).</source>
@@ -1789,6 +1789,10 @@
         <message>
             <source>Cookie detected in clipboard — pasted for you. Verify the org id and click Save.</source>
             <translation>Wykryto cookie w schowku — wklejone. Sprawdź identyfikator organizacji i kliknij Zapisz.</translation>
+        </message>
+        <message>
+            <source>Cookie value doesn't look like sessionKey (expected: %1…, ≥40 chars).</source>
+            <translation>Wartość ciasteczka nie wygląda na sessionKey (oczekiwano: %1…, ≥40 znaków).</translation>
         </message>
         <message>
             <source>Copying is enough — I'll detect step 3 automatically.</source>

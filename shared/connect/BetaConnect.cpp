@@ -95,7 +95,7 @@ StatusRow betaStatusRow(const SubscriptionConnectStatus& status, bool polish) {
         return {QStringLiteral("exclamationmark.triangle"), {Color::red}, betaTimeOutText(polish), {Color::red},
                 {Color::systemRed, 0.12}};
     case SubscriptionConnectStatus::Kind::error:
-        return {QStringLiteral("exclamationmark.triangle"), {Color::red}, tr("Capture failed: ") + status.message,
+        return {QStringLiteral("exclamationmark.triangle"), {Color::red}, tr("Capture failed: %1").arg(status.message),
                 {Color::red}, {Color::systemRed, 0.12}};
     }
     return {};

@@ -45,7 +45,7 @@ StatusRow claudeStatusRow(const ConnectStatus& status, const QString& host) {
                 tr("Session captured. Saved to the keyring. Refreshing your usage — this sheet closes in a moment."),
                 {Color::green}, {Color::systemGreen, 0.14}};
     case ConnectStatus::Kind::error:
-        return {QStringLiteral("exclamationmark.triangle"), {Color::red}, tr("Capture failed: ") + status.message,
+        return {QStringLiteral("exclamationmark.triangle"), {Color::red}, tr("Capture failed: %1").arg(status.message),
                 {Color::red}, {Color::systemRed, 0.12}};
     }
     return {};

@@ -162,7 +162,7 @@ void ConnectChatGptController::loginEnded(std::uint64_t task, SignInOutcome outc
         return;
     case SignInOutcome::Kind::otherError:
         loginTask_.reset();
-        setStatus(ChatGptConnectStatus::error(tr("Sign-in could not complete: ") + outcome.description));
+        setStatus(ChatGptConnectStatus::error(tr("Sign-in could not complete: %1").arg(outcome.description)));
         return;
     case SignInOutcome::Kind::tokens: break;
     }
@@ -178,7 +178,7 @@ void ConnectChatGptController::loginEnded(std::uint64_t task, SignInOutcome outc
                                         if (!self) return;
                                         self->loginTask_.reset();
                                         self->setStatus(ChatGptConnectStatus::error(
-                                            tr("Sign-in could not complete: ") + QString::fromStdString(*failure)));
+                                            tr("Sign-in could not complete: %1").arg(QString::fromStdString(*failure))));
                                         return;
                                     }
                                     auto finish = [self] {

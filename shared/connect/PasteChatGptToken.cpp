@@ -66,7 +66,7 @@ QString PasteChatGptTokenModel::footerHint() const {
 QString PasteChatGptTokenModel::saveLabel() const { return saving_ ? tr("Saving…") : tr("Save"); }
 
 QString PasteChatGptTokenModel::characterCount() const {
-    return QString::number(perceivedLength(tokenValue_)) + tr(" chars");
+    return tr("%1 chars").arg(perceivedLength(tokenValue_));
 }
 
 void PasteChatGptTokenModel::setTokenValue(const QString& value) {

@@ -55,7 +55,7 @@ QString PasteClaudeAiCookieModel::footerHint() const {
 QString PasteClaudeAiCookieModel::saveLabel() const { return saving_ ? tr("Saving…") : tr("Save"); }
 
 QString PasteClaudeAiCookieModel::characterCount() const {
-    return QString::number(perceivedLength(cookieValue_)) + tr(" chars");
+    return tr("%1 chars").arg(perceivedLength(cookieValue_));
 }
 
 void PasteClaudeAiCookieModel::setCookieValue(const QString& value) {
@@ -104,8 +104,8 @@ void PasteClaudeAiCookieModel::save() {
     const QString cookie = trimmedText(cookieValue_);
     const QString org = trimmedText(orgId_);
     if (!isLikelySessionKey(cookie)) {
-        validationError_ = tr("Cookie value doesn't look like sessionKey (expected: ") +
-                           QLatin1String(claude_prefix::session) + tr("…, ≥40 chars).");
+        validationError_ = tr("Cookie value doesn't look like sessionKey (expected: %1…, ≥40 chars).")
+                               .arg(QLatin1String(claude_prefix::session));
         emit changed();
         return;
     }
