@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/kitwidgets/SliderWheelGuard.h"
 #include "shared/settings/SettingsFormatting.h"
 
 namespace corvane {
@@ -374,6 +375,7 @@ SettingsSliderControl::SettingsSliderControl(const QString& title, double value,
     column->addLayout(header);
     slider_ = new QSlider(Qt::Horizontal, this);
     slider_->setAccessibleName(title);
+    SliderWheelGuard::install(slider_);  // settings pages scroll over it
     slider_->setRange(0, static_cast<int>(std::lround((maximum_ - minimum_) / step_)));
     column->addWidget(slider_);
     auto* range = new QHBoxLayout;

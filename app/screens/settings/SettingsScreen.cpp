@@ -8,7 +8,7 @@
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/screens/settings/SettingsAlertsSection.h"
-#include "app/screens/settings/SliderWheelGuard.h"
+#include "shared/kitwidgets/SliderWheelGuard.h"
 #include "app/screens/settings/SyncSharePanel.h"
 #include "app/screens/settings/WidgetGlanceCard.h"
 #include "app/services/ShellServices.h"

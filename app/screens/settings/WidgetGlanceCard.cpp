@@ -1,6 +1,6 @@
 #include "app/screens/settings/WidgetGlanceCard.h"
 
-#include "app/screens/settings/SliderWheelGuard.h"
+#include "shared/kitwidgets/SliderWheelGuard.h"
 #include "platform/qt/widgethost/widget_host.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/settings/WidgetGlanceSettings.h"
@@ -129,7 +129,6 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
         text("Used for widget timelines and stale-data labeling on this computer."), true, &W::refreshIntervalText,
         card);
     interval->setObjectName(QStringLiteral("settings-widget-refresh-interval"));
-    SliderWheelGuard::install(interval->slider());
     body->addWidget(interval);
     connect(interval, &SettingsSliderControl::valueChanged, this, [this, intervalKey](double minutes) {
         keySuite().setDouble(intervalKey, minutes);

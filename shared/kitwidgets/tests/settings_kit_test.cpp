@@ -1,6 +1,7 @@
 // The settings controls offscreen: segments or a selection sheet by option
 // count, "Select" without a match, the slider's reset, the stepper's bounds
-// and the disclosure row's action.
+// and the disclosure row's action; a wheel over an unfocused slider scrolls
+// the page instead of changing the value.
 #include <gtest/gtest.h>
 
 #include <QButtonGroup>
@@ -8,7 +9,12 @@
 #include <QListWidget>
 #include <QSlider>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <QtTest/QTest>
 
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/kitwidgets/tests/kit_widgets_test_support.h"
@@ -67,6 +73,39 @@ TEST(SettingsKitTest, ChoicesSlidersSteppersAndRows) {
     EXPECT_TRUE(row.value().isEmpty());
     row.activate();
     EXPECT_EQ(runs, 1);
+}
+
+TEST(SettingsKitTest, SliderTakesTheWheelOnlyWhenFocused) {
+    kit_test::App app;
+    QScrollArea page;
+    page.resize(300, 200);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
+    auto* control = new SettingsSliderControl(QStringLiteral("Warn at"), 50, 0, 100, 5, 50, QString(), false,
+                                              [](double v) { return QString::number(v) + " %"; }, content);
+    column->addWidget(control);
+    column->addSpacing(2000);
+    page.setWidget(content);
+    page.show();
+    page.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+    QSlider* slider = control->slider();
+    slider->clearFocus();  // the window gave it the first focus
+    auto wheel = [slider] {
+        const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
+        QWheelEvent event(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(slider, &event);
+    };
+    ASSERT_FALSE(slider->hasFocus());
+    wheel();
+    EXPECT_EQ(control->value(), 50);
+    EXPECT_GT(page.verticalScrollBar()->value(), 0);  // the page scrolled instead
+
+    slider->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(slider->hasFocus());
+    wheel();
+    EXPECT_NE(control->value(), 50);
 }
 
 }  // namespace
