@@ -305,6 +305,12 @@ void SyncDaemonController::stop() {
     });
 }
 
+void SyncDaemonController::stopThen(std::function<void()> stopped) {
+    stop();
+    // Queued behind the shutdown, so it runs once that is done.
+    enqueue([stopped = std::move(stopped)](Worker& w) { w.onOwnerThread(stopped); });
+}
+
 void SyncDaemonController::refreshPairingPin() {
     enqueue([](Worker& w) {
         SyncDaemonStatus status{};

@@ -108,6 +108,8 @@ public:
     // Queue work and return at once.
     void start() override;
     void stop() override;
+    // stop(), then `stopped` on this thread once the daemon has shut down.
+    void stopThen(std::function<void()> stopped);
     void refreshPairingPin();
     void regenerateCredentials();
     // Asks the daemon for its status and publishes it, keeping lastError

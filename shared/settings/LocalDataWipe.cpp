@@ -22,13 +22,25 @@ public:
     void removeKey(const std::string& key) override { KeychainVault::remove(key); }
     std::vector<std::pair<std::string, std::string>> listItems() override {
         std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& item : KeychainVault::listGenericPasswords({KeychainVault::service}))
+        // The LAN daemon keeps its certificate, secret and fingerprint as
+        // items of services of their own (current and former names).
+        for (const auto& item :
+             KeychainVault::listGenericPasswords({KeychainVault::service, "corvane_syncd_", "halvorin_syncd_"}))
             out.emplace_back(item.service, item.account);
         return out;
     }
     void removeItem(const std::string& service, const std::string& account) override {
         KeychainVault::deleteGenericPassword(service, account, KeychainVault::GenericPasswordScope::sharedAccessGroup);
         KeychainVault::deleteGenericPassword(service, account, KeychainVault::GenericPasswordScope::defaultAccessGroup);
+    }
+};
+
+class DiskFiles final : public WipeFiles {
+public:
+    std::error_code remove(const fs::path& path) override {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        return ec;
     }
 };
 
@@ -45,13 +57,13 @@ bool holdsKept(const fs::path& entry, const std::vector<fs::path>& keep) {
 
 // Removes everything below `folder` but the kept files and the folders that
 // lead to them. A symbolic link is removed itself, never followed.
-void removeTree(const fs::path& folder, const std::vector<fs::path>& keep, std::vector<std::string>& failures) {
+void removeTree(const fs::path& folder, const std::vector<fs::path>& keep, WipeFiles& files,
+                std::vector<std::string>& failures) {
     std::error_code ec;
     const auto status = fs::symlink_status(folder, ec);
     if (ec || !fs::exists(status)) return;  // absent: nothing to do
     if (!holdsKept(folder, keep)) {
-        fs::remove_all(folder, ec);
-        if (ec) failures.push_back(folder.filename().string());
+        if (files.remove(folder)) failures.push_back(folder.filename().string());
         return;
     }
     if (fs::is_symlink(status) || !fs::is_directory(status)) return;  // a kept file
@@ -62,7 +74,7 @@ void removeTree(const fs::path& folder, const std::vector<fs::path>& keep, std::
     }
     for (; it != end; it.increment(ec)) {
         if (ec) break;
-        removeTree(it->path(), keep, failures);
+        removeTree(it->path(), keep, files, failures);
     }
     if (ec) failures.push_back(folder.filename().string());
 }
@@ -81,6 +93,11 @@ const std::vector<std::string>& fixedKeychainAccounts() {
 WipeKeychain& vaultKeychain() {
     static VaultKeychain keychain;
     return keychain;
+}
+
+WipeFiles& diskFiles() {
+    static DiskFiles files;
+    return files;
 }
 
 LocalDataWipePlan LocalDataWipePlan::standard(const CorvaneStorageContext& context, std::vector<Path> liveLeaseFiles,
@@ -130,7 +147,7 @@ QString LocalDataWipeResult::message() const {
     return t("Some items could not be removed: ") + named.join(QStringLiteral(", "));
 }
 
-LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain& keychain) {
+LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain& keychain, WipeFiles& files) {
     LocalDataWipeResult result;
     // Keychain first: its calls may record a migration flag in the standard
     // suite, which the file pass below then removes.
@@ -167,11 +184,9 @@ LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain
         }
         if (!ok) result.failures.push_back(store.name);
     }
-    for (const auto& folder : plan.folders) removeTree(folder, plan.keep, result.failures);
+    for (const auto& folder : plan.folders) removeTree(folder, plan.keep, files, result.failures);
     for (const auto& file : plan.files) {
-        std::error_code ec;
-        fs::remove(file, ec);
-        if (ec) result.failures.push_back(file.filename().string());
+        if (files.remove(file)) result.failures.push_back(file.filename().string());
     }
 
     return result;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace corvane {
@@ -34,6 +35,16 @@ public:
 };
 // Over KeychainVault (the Secret Service, or the process store in tests).
 WipeKeychain& vaultKeychain();
+
+// How files go; tests pass one that refuses some.
+class WipeFiles {
+public:
+    virtual ~WipeFiles() = default;
+    // Removes a file, a symbolic link (never followed) or a whole folder; an
+    // absent one is no error.
+    virtual std::error_code remove(const std::filesystem::path& path) = 0;
+};
+WipeFiles& diskFiles();
 
 struct LocalDataWipePlan {
     using Path = std::filesystem::path;
@@ -61,6 +72,7 @@ struct LocalDataWipeResult {
 };
 
 // Never throws; every step is tried whatever failed before it.
-LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain& keychain);
+LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain& keychain,
+                                     WipeFiles& files = diskFiles());
 
 }  // namespace corvane::settings

@@ -42,11 +42,12 @@ struct VisibilitySwitch {
 }  // namespace
 
 PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget* parent, Quit quit,
-                                         settings::WipeKeychain* keychain)
+                                         settings::WipeKeychain* keychain, settings::WipeFiles* files)
     : QWidget(parent),
       services_(services),
       quit_(quit ? std::move(quit) : Quit([](int status) { ::_exit(status); })),
-      keychain_(keychain ? keychain : &settings::vaultKeychain()) {
+      keychain_(keychain ? keychain : &settings::vaultKeychain()),
+      files_(files ? files : &settings::diskFiles()) {
     setObjectName(QStringLiteral("settings-page-privacy"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -219,14 +220,28 @@ settings::LocalDataWipePlan PrivacySettingsPage::plan() const {
 void PrivacySettingsPage::deleteAllConfirmed() {
     // Nothing may write again behind the delete.
     if (services_.relayPublisher) services_.relayPublisher->stop();
-    if (services_.syncDaemon) services_.syncDaemon->stop();
     if (services_.diagnosticsLog) services_.diagnosticsLog->clear();
     if (services_.privacyAudit) services_.privacyAudit->clear();
+    if (!services_.syncDaemon) return runWipe();
+    // The daemon writes its files and keychain items until its shutdown ends.
+    QPointer<PrivacySettingsPage> self(this);
+    services_.syncDaemon->stopThen([self] {
+        if (self) self->runWipe();
+    });
+}
+
+void PrivacySettingsPage::runWipe() {
     auto work = std::make_shared<settings::LocalDataWipePlan>(plan());
     QPointer<PrivacySettingsPage> self(this);
     settings::WipeKeychain* keychain = keychain_;
-    std::thread([work, keychain, self] {
-        auto result = std::make_shared<settings::LocalDataWipeResult>(settings::runLocalDataWipe(*work, *keychain));
+    settings::WipeFiles* files = files_;
+    ProviderStorePersistenceCoordinator* saves =
+        services_.store ? &services_.store->persistenceCoordinator() : nullptr;
+    std::thread([work, keychain, files, saves, self] {
+        // A save already queued would otherwise land behind the delete.
+        if (saves) saves->drain();
+        auto result =
+            std::make_shared<settings::LocalDataWipeResult>(settings::runLocalDataWipe(*work, *keychain, *files));
         QMetaObject::invokeMethod(qApp, [self, result] {
             if (self) self->showResult(*result);
         });
@@ -246,7 +261,7 @@ void PrivacySettingsPage::showResult(const settings::LocalDataWipeResult& result
         auto again = plan();
         again.stores.clear();
         again.providerKeys.clear();
-        settings::runLocalDataWipe(again, *keychain_);
+        settings::runLocalDataWipe(again, *keychain_, *files_);
         quit_(0);
     });
     box->open();

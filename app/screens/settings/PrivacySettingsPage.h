@@ -18,10 +18,11 @@ public:
     // must not return to code that saves state (the default exits at once).
     using Quit = std::function<void(int status)>;
     PrivacySettingsPage(const ScreenServices& services, QWidget* parent = nullptr, Quit quit = {},
-                        settings::WipeKeychain* keychain = nullptr);
+                        settings::WipeKeychain* keychain = nullptr, settings::WipeFiles* files = nullptr);
 
-    // The confirmed delete: stops the workers, deletes off the main thread,
-    // then shows the result; dismissing it quits.
+    // The confirmed delete: stops the workers, waits for the LAN daemon to
+    // shut down, deletes off the main thread, then shows the result;
+    // dismissing it quits.
     void deleteAllConfirmed();
 
 signals:
@@ -30,11 +31,13 @@ signals:
 private:
     void askToDeleteAll();
     settings::LocalDataWipePlan plan() const;
+    void runWipe();
     void showResult(const settings::LocalDataWipeResult& result);
 
     ScreenServices services_;
     Quit quit_;
     settings::WipeKeychain* keychain_;
+    settings::WipeFiles* files_;
 };
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 // The Privacy page offscreen: the switches write where their owners read,
 // and delete-all stops the publisher, empties the isolated storage except the
-// live leases, shows a title that reports the result and quits after it.
+// live leases, shows a title that reports the result and quits after it;
+// files that cannot be removed give the partial-failure title.
 
 #include "app/LaunchLease.h"
 #include "app/screens/inventory/DataInventoryScreen.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
 
 namespace corvane {
 namespace {
@@ -131,6 +133,75 @@ TEST_F(PrivacySettingsPageTest, DeleteAllStopsWorkersEmptiesStorageAndQuitsAfter
     QApplication::processEvents();
     EXPECT_EQ(quitStatus, 0);
     EXPECT_FALSE(fs::exists(support / "state.json"));
+}
+
+// Removes like the disk does, but leaves the refused files (and so the
+// folders above them) in place and reports the removal as failed.
+class RefusingFiles final : public settings::WipeFiles {
+public:
+    std::set<fs::path> refused;
+    std::error_code remove(const fs::path& path) override {
+        bool blocked = false;
+        std::error_code ec;
+        if (fs::is_directory(fs::symlink_status(path, ec))) {
+            std::vector<fs::path> below;
+            for (auto it = fs::recursive_directory_iterator(path, ec); it != fs::recursive_directory_iterator();
+                 it.increment(ec))
+                below.push_back(it->path());
+            for (auto it = below.rbegin(); it != below.rend(); ++it) {
+                if (refused.count(*it)) blocked = true;
+                else fs::remove(*it, ec);  // a folder still holding a refused file stays
+            }
+        }
+        if (refused.count(path) || blocked) return std::make_error_code(std::errc::permission_denied);
+        fs::remove_all(path, ec);
+        return {};
+    }
+};
+
+TEST_F(PrivacySettingsPageTest, UndeletableFilesGiveThePartialFailureTitleNamingThreeAtMost) {
+    const auto& context = CorvaneStorageContext::current();
+    const std::string program(CorvaneStorageContext::programFolderName);
+    const fs::path support = context.applicationSupportURL({program});
+    const fs::path diagnostics = context.applicationSupportURL({"Corvane", "diagnostics-log.v1.json"});
+    const fs::path caches = *context.cachesURL({program});
+    const LeasePaths leases = LeasePaths::standard();
+    put(leases.producer);
+    put(support / "state.json");
+    RefusingFiles files;
+    files.refused = {support / "syncd" / "cert.pem", support / "crashes" / "crash-1.json", caches / "prices.json",
+                     diagnostics};
+    for (const auto& file : files.refused) put(file);
+
+    std::optional<int> quitStatus;
+    PrivacySettingsPage page(services_, nullptr, [&](int status) { quitStatus = status; }, nullptr, &files);
+    QString title, message;
+    QObject::connect(&page, &PrivacySettingsPage::wipeFinished, [&](const QString& t, const QString& m) {
+        title = t;
+        message = m;
+    });
+    page.deleteAllConfirmed();
+    QElapsedTimer clock;
+    clock.start();
+    while (title.isEmpty() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(title, QStringLiteral("Some local Corvane data could not be deleted. Corvane quits now."));
+    // Four failures; the folders come before the single files, so the log is
+    // the one left unnamed (the folders' own order is the directory's).
+    const QString lead = QStringLiteral("Some items could not be removed: ");
+    ASSERT_TRUE(message.startsWith(lead)) << message.toStdString();
+    QStringList named = message.mid(lead.size()).split(QStringLiteral(", "));
+    named.sort();
+    EXPECT_EQ(named, (QStringList{"crashes", "dev.fennory.corvane.mac", "syncd"})) << message.toStdString();
+    EXPECT_FALSE(fs::exists(support / "state.json"));  // the rest still went
+    EXPECT_TRUE(fs::exists(leases.producer));
+    for (const auto& file : files.refused) EXPECT_TRUE(fs::exists(file)) << file;
+
+    auto* alert = page.findChild<QMessageBox*>(QStringLiteral("settings-privacy-delete-result"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->icon(), QMessageBox::Warning);
+    alert->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(quitStatus, 0);
 }
 
 TEST_F(PrivacySettingsPageTest, TheDataInventoryShowsEveryStoredPathAndNoProviders) {
