@@ -411,8 +411,8 @@
             <translation>Zamknij</translation>
         </message>
         <message>
-            <source>Connect </source>
-            <translation>Połącz </translation>
+            <source>Connect %1</source>
+            <translation>Połącz: %1</translation>
         </message>
         <message>
             <source>Connector unavailable — no credentials were saved.</source>
@@ -1771,6 +1771,18 @@
             <translation>%1 znaków</translation>
         </message>
         <message>
+            <source>1. Open %1 in your browser, sign in.</source>
+            <translation>1. Otwórz %1 w przeglądarce i zaloguj się.</translation>
+        </message>
+        <message>
+            <source>2. Right-click &gt; Inspect &gt; Application &gt; Cookies &gt; %1</source>
+            <translation>2. Prawy przycisk &gt; Zbadaj &gt; Application &gt; Cookies &gt; %1</translation>
+        </message>
+        <message>
+            <source>3. Copy the value of the cookie named "sessionKey" (starts with "%1...").</source>
+            <translation>3. Skopiuj wartość ciasteczka o nazwie „sessionKey” (zaczyna się od „%1...”).</translation>
+        </message>
+        <message>
             <source>As soon as your clipboard contains the session cookie, I'll fill the field. You can also paste manually (Ctrl+V).</source>
             <translation>Gdy tylko schowek będzie zawierał cookie sesji, wypełnię pole. Możesz też wkleić ręcznie (Ctrl+V).</translation>
         </message>
@@ -1807,6 +1819,10 @@
             <translation>Znajdź sessionKey w DevTools</translation>
         </message>
         <message>
+            <source>Find the row named **sessionKey** (long token starting with `%1…`).</source>
+            <translation>Znajdź wiersz o nazwie **sessionKey** (długi token zaczynający się od `%1…`).</translation>
+        </message>
+        <message>
             <source>First copy sessionKey from your browser</source>
             <translation>Najpierw skopiuj sessionKey z przeglądarki</translation>
         </message>
@@ -1821,6 +1837,14 @@
         <message>
             <source>Keyring write failed: %1</source>
             <translation>Zapis w pęku kluczy nie powiódł się: %1</translation>
+        </message>
+        <message>
+            <source>Left sidebar &gt; **Storage** &gt; **Cookies** &gt; **%1**.</source>
+            <translation>Lewy panel &gt; **Storage** &gt; **Cookies** &gt; **%1**.</translation>
+        </message>
+        <message>
+            <source>Open **%1** in your default browser, then open DevTools with Ctrl+Shift+I.</source>
+            <translation>Otwórz **%1** w domyślnej przeglądarce, a potem otwórz DevTools skrótem Ctrl+Shift+I.</translation>
         </message>
         <message>
             <source>Open Claude.ai</source>
@@ -1853,6 +1877,10 @@
         <message>
             <source>Saving…</source>
             <translation>Zapisywanie…</translation>
+        </message>
+        <message>
+            <source>Then use DevTools → Application → Cookies → %1 and copy the session cookie value.</source>
+            <translation>Następnie w DevTools wybierz Application → Cookies → %1 i skopiuj wartość ciasteczka sesji.</translation>
         </message>
         <message>
             <source>Usually auto-detected</source>

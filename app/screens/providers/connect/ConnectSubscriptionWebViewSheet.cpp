@@ -43,7 +43,7 @@ ConnectSubscriptionWebViewSheet::ConnectSubscriptionWebViewSheet(QString provide
       disclosureStore_(services_.disclosureDefaults),
       capture_(config_) {
     setObjectName(QStringLiteral("connectSubscriptionWebViewSheet"));
-    setWindowTitle(t("Connect ") + config_.name);
+    setWindowTitle(t("Connect %1").arg(config_.name));
     setWindowModality(Qt::WindowModal);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -78,7 +78,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
     titleBar->setFixedHeight(48);
     auto* titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(16, 0, 16, 0);
-    auto* title = bold(new QLabel(t("Connect ") + config_.name, titleBar));
+    auto* title = bold(new QLabel(t("Connect %1").arg(config_.name), titleBar));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title, 1);
     auto* close = new QPushButton(titleBar);
@@ -97,7 +97,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
                                            connect_ui::color({Color::accent}, this), 22, intro),
                         0, Qt::AlignTop);
     auto* introText = new QVBoxLayout;
-    introText->addWidget(bold(new QLabel(t("Connect ") + config_.name, intro), 1.15));
+    introText->addWidget(bold(new QLabel(t("Connect %1").arg(config_.name), intro), 1.15));
     introText->addWidget(connect_ui::text(t("Log in once. Corvane captures only the expected session cookies locally "
                                             "and stores them in your system keyring."),
                                           intro, true, true));

@@ -121,14 +121,14 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
     auto* openLayout = new QHBoxLayout(openRow);
     openLayout->setContentsMargins(0, 0, 0, 0);
     openLayout->addWidget(open);
-    openLayout->addWidget(connect_ui::text(t("Then use DevTools → Application → Cookies → ") + host +
-                                               t(" and copy the session cookie value."),
+    openLayout->addWidget(connect_ui::text(t("Then use DevTools → Application → Cookies → %1 and copy the session cookie value.")
+                                               .arg(host),
                                            openRow, true, true),
                           1);
     steps->addWidget(stepCard(
         1, t("Open Claude.ai in your browser"),
-        column(content, {markdown(t("Open **") + host + QStringLiteral("/settings/usage") +
-                                      t("** in your default browser, then open DevTools with Ctrl+Shift+I."),
+        column(content, {markdown(t("Open **%1** in your default browser, then open DevTools with Ctrl+Shift+I.")
+                                      .arg(host + QStringLiteral("/settings/usage")),
                                   content),
                          openRow})));
 
@@ -144,9 +144,8 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
     steps->addWidget(stepCard(
         2, t("Find sessionKey in DevTools"),
         column(content, {bullet(t("In DevTools: **Application** tab (at the top).")),
-                         bullet(t("Left sidebar > **Storage** > **Cookies** > **") + origin + QStringLiteral("**.")),
-                         bullet(t("Find the row named **sessionKey** (long token starting with `") + prefix +
-                                QStringLiteral("…`).")),
+                         bullet(t("Left sidebar > **Storage** > **Cookies** > **%1**.").arg(origin)),
+                         bullet(t("Find the row named **sessionKey** (long token starting with `%1…`).").arg(prefix)),
                          bullet(t("Right-click **Value** → **Copy value**. (Or select the cell and press Ctrl+C.)")),
                          connect_ui::text(t("Copying is enough — I'll detect step 3 automatically."), content, true, true)})));
 
@@ -176,10 +175,11 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
         column(content,
                {connect_ui::disclosureGroup(
                     t("Where to get this cookie"),
-                    column(content, {whereTitle, small(t("1. Open ") + origin + t(" in your browser, sign in.")),
-                                     small(t("2. Right-click > Inspect > Application > Cookies > ") + origin),
-                                     small(t("3. Copy the value of the cookie named \"sessionKey\" (starts with \"") +
-                                           prefix + QStringLiteral("...\").")),
+                    column(content, {whereTitle, small(t("1. Open %1 in your browser, sign in.").arg(origin)),
+                                     small(t("2. Right-click > Inspect > Application > Cookies > %1").arg(origin)),
+                                     small(t("3. Copy the value of the cookie named \"sessionKey\" (starts with "
+                                             "\"%1...\").")
+                                               .arg(prefix)),
                                      small(t("4. Paste below.")),
                                      small(t("Corvane never sends this cookie to our servers. It stays in your system "
                                              "keyring and is only sent to Anthropic's official usage endpoint."))}),
