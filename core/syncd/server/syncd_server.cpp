@@ -734,6 +734,9 @@ void SyncdServer::Impl::acceptNext() {
             });
             return;
         }
+        // Answers go out as soon as they are written, not held for the peer's acknowledgement.
+        error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
         auto connection = std::make_shared<Connection>(*this, std::move(socket));
         track(connection);
         connection->start();
