@@ -19,15 +19,7 @@ protected:
     void SetUp() override {
         NotificationsFixture::SetUp();
         server = std::make_unique<FakeNotificationServer>();
-        centre = std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
-            .defaults = defaults(),
-            .inProcess = &inProcess,
-            .monthSpend = [] { return MonthSpend{}; },
-            .respond = [](const NotificationResponse&) {},
-            .underTestHost = true,
-            .now = [this] { return now; },
-            .timeZone = testing::testZone(),
-        });
+        centre = std::make_unique<DesktopNotificationCentre>(centreOptions());
         centre->notifications().registerCategories();
         centre->notifications().modifyPrefs([](NotificationPrefs& p) {
             for (const auto category : NotificationCategories::allCases) p.enabledCategories.insert(category);

@@ -18,15 +18,11 @@ protected:
     void SetUp() override {
         NotificationsFixture::SetUp();
         server = std::make_unique<FakeNotificationServer>();
-        centre = std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
-            .defaults = defaults(),
-            .inProcess = &inProcess,
-            .monthSpend = [] { return MonthSpend{}; },
-            .respond = [this](const NotificationResponse& r) { lifecycle->handleNotificationResponse(r, shell.router); },
-            .underTestHost = true,
-            .now = [this] { return now; },
-            .timeZone = testing::testZone(),
-        });
+        auto options = centreOptions();
+        options.respond = [this](const NotificationResponse& r) {
+            lifecycle->handleNotificationResponse(r, shell.router);
+        };
+        centre = std::make_unique<DesktopNotificationCentre>(std::move(options));
         lifecycle = std::make_unique<AppLifecycle>(AppLifecycle::Services{
             shell.autoRefresh, shell.localNetwork, shell.onboarding, *centre, shell.quiet, shell.quiet, shell.quiet,
             shell.relayPublisher, shell.syncDaemon, shell.quiet});

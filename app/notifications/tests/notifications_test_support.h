@@ -3,6 +3,7 @@
 // it is handed, a clock the test sets, and storage for the preferences.
 
 #include "app/notifications/CorvaneNotifications.h"
+#include "app/notifications/DesktopNotificationCentre.h"
 #include "platform/qt/notifications/tests/fake_notification_server.h"
 #include "testing/test_root.h"
 
@@ -72,6 +73,20 @@ protected:
 
     std::unique_ptr<CorvaneNotifications> make(platform::UserNotificationCenter& service) {
         return std::make_unique<CorvaneNotifications>(dependencies(service));
+    }
+
+    // The shell's notification centre on the fixture's storage, clock and
+    // zone, answering responses with nothing; tests change what they need.
+    DesktopNotificationCentre::Options centreOptions() {
+        return {
+            .defaults = defaults(),
+            .inProcess = &inProcess,
+            .monthSpend = [] { return MonthSpend{}; },
+            .respond = [](const NotificationResponse&) {},
+            .underTestHost = true,
+            .now = [this] { return now; },
+            .timeZone = testZone(),
+        };
     }
 
     platform::NotificationCenter inProcess;

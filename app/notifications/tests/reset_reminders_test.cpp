@@ -23,16 +23,10 @@ protected:
         NotificationsFixture::SetUp();
         now = Date(std::chrono::duration_cast<Date::duration>(std::chrono::milliseconds(1773144000000)));
         server = std::make_unique<FakeNotificationServer>();
-        centre = std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
-            .defaults = defaults(),
-            .inProcess = &inProcess,
-            .monthSpend = [] { return MonthSpend{}; },
-            .respond = [this](const NotificationResponse&) { ++shellResponses; },
-            .underTestHost = true,
-            .now = [this] { return now; },
-            .timeZone = testing::testZone(),
-            .scheduledRequests = testDirectory() / "scheduled-notifications.json",
-        });
+        auto options = centreOptions();
+        options.respond = [this](const NotificationResponse&) { ++shellResponses; };
+        options.scheduledRequests = testDirectory() / "scheduled-notifications.json";
+        centre = std::make_unique<DesktopNotificationCentre>(std::move(options));
         centre->notifications().registerCategories();
         centre->installDelegate();
     }

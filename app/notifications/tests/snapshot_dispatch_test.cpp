@@ -38,16 +38,9 @@ protected:
         NotificationsFixture::SetUp();
         setCachedV2DeliveryEnabled(std::nullopt);
         server = std::make_unique<FakeNotificationServer>();
-        centre = std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
-            .defaults = defaults(),
-            .inProcess = &inProcess,
-            .monthSpend = [] { return MonthSpend{}; },
-            .respond = [](const NotificationResponse&) {},
-            .underTestHost = true,
-            .now = [this] { return now; },
-            .timeZone = testing::testZone(),
-            .scheduledRequests = testDirectory() / "scheduled-notifications.json",
-        });
+        auto options = centreOptions();
+        options.scheduledRequests = testDirectory() / "scheduled-notifications.json";
+        centre = std::make_unique<DesktopNotificationCentre>(std::move(options));
         centre->notifications().registerCategories();
         centre->notifications().modifyPrefs([](NotificationPrefs& p) {
             p.enabledCategories = {NotificationCategory::windowThreshold, NotificationCategory::windowResetReminder};
