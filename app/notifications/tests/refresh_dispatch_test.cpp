@@ -1,45 +1,23 @@
-#include "app/notifications/DesktopNotificationCentre.h"
 #include "app/notifications/LegacyRefreshDispatch.h"
-#include "app/notifications/tests/notifications_test_support.h"
-#include "app/refresh/tests/refresh_test_support.h"
+#include "app/notifications/tests/refresh_notifications_support.h"
 
 #include <gtest/gtest.h>
 
 namespace corvane {
 namespace {
 
-using testing::FakeNotificationServer;
 using testing::ScriptedResponse;
-
-constexpr const char* kClaudeUsage = "/api/organizations/org-1/usage";
-
-std::string claudeUsage(int percent) {
-    return R"({"five_hour":{"utilization":)" + std::to_string(percent) +
-           R"(,"resets_at":"2099-01-01T00:00:00Z"},"seven_day":{"utilization":5}})";
-}
+using testing::claudeUsage;
+using testing::kClaudeUsage;
 
 // A refresh against a fake provider on loopback, the shell's real central
 // post and the first-generation pass after it, delivered to a fake
 // notification server on the private session bus.
-class RefreshDispatchTest : public testing::RefreshTest {
+class RefreshDispatchTest : public testing::RefreshNotificationsTest {
 protected:
     void SetUp() override {
-        testing::ensureGuiApplication();
-        RefreshTest::SetUp();
-        bus = std::make_unique<FakeNotificationServer>();
-        centre = std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
-            .defaults = defaults(),
-            .monthSpend = [] { return MonthSpend{}; },
-            .respond = [](const NotificationResponse&) {},
-            .underTestHost = true,
-        });
-        auto& post = centre->notifications();
-        post.registerCategories();
-        post.modifyPrefs([](NotificationPrefs& p) {
-            for (const auto category : NotificationCategories::allCases) p.enabledCategories.insert(category);
-            p.quietHoursEnabled = false;
-            p.windowThreshold = 0.5;
-        });
+        RefreshNotificationsTest::SetUp();
+        auto& post = makeCentre(0.5);
         dispatch = std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
             .defaults = defaults(),
             .loadPreferences = [] { return NotificationsV2Preferences{}; },
@@ -47,33 +25,12 @@ protected:
             .notifications = &post,
             .underTestHost = true,
         });
-        const auto base = dependencies();
-        refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
-            .store = base.store,
-            .menuBar = base.menuBar,
-            .secrets = base.secrets,
-            .cookies = base.cookies,
-            .tokenRenewal = base.tokenRenewal,
-            .audit = base.audit,
-            .notifications = *dispatch,
-            .snapshots = base.snapshots,
-            .previousReadings = base.previousReadings,
-            .pauses = base.pauses,
-        });
-        KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
-        KeychainVault::write("claude_ai_org_id", "org-1");
-        server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
-        addProvider(ProviderKind::subscription, "claude-subscription").displayName = "Claude";
-        useProviders();
+        refreshClaudeThrough(*dispatch);
     }
     void TearDown() override {
         refresher.reset();
         dispatch.reset();
-        centre.reset();
-        RefreshTest::TearDown();
-    }
-    platform::UserDefaults defaults() {
-        return *platform::UserDefaults::open("standard", QString::fromStdString(testDirectory().string()));
+        RefreshNotificationsTest::TearDown();
     }
     // One refresh reading the window at `percent`; the summaries delivered so far.
     std::vector<std::string> refreshAt(int percent) {
@@ -85,8 +42,6 @@ protected:
         return out;
     }
 
-    std::unique_ptr<FakeNotificationServer> bus;
-    std::unique_ptr<DesktopNotificationCentre> centre;
     std::unique_ptr<LegacyRefreshDispatch> dispatch;
 };
 

@@ -2,12 +2,10 @@
 // delivery switch, and a whole refresh against a fake provider on loopback
 // whose commit starts a run that posts to a fake notification server on the
 // private session bus.
-#include "app/notifications/DesktopNotificationCentre.h"
 #include "app/notifications/LegacyRefreshDispatch.h"
 #include "app/notifications/NotificationsV2AfterRefresh.h"
 #include "app/notifications/NotificationsV2Launcher.h"
-#include "app/notifications/tests/notifications_test_support.h"
-#include "app/refresh/tests/refresh_test_support.h"
+#include "app/notifications/tests/refresh_notifications_support.h"
 #include "shared/model/Localization.h"
 #include "shared/rules/NotificationsV2DeliverySwitch.h"
 #include "shared/rules/NotificationsV2SettingsBuilder.h"
@@ -18,44 +16,24 @@
 namespace corvane {
 namespace {
 
-using testing::FakeNotificationServer;
 using testing::ScriptedResponse;
+using testing::claudeUsage;
+using testing::kClaudeUsage;
 namespace Engine = NotificationEngineV2;
-
-constexpr const char* kClaudeUsage = "/api/organizations/org-1/usage";
-
-std::string claudeUsage(int percent) {
-    return R"({"five_hour":{"utilization":)" + std::to_string(percent) +
-           R"(,"resets_at":"2099-01-01T00:00:00Z"},"seven_day":{"utilization":5}})";
-}
 
 // Second-generation bodies say how much "of this limit is used".
 bool isSecondGeneration(const testing::RecordedNotify& call) {
     return call.body.contains(QStringLiteral("of this limit is used"));
 }
 
-class V2RunTest : public testing::RefreshTest {
+class V2RunTest : public testing::RefreshNotificationsTest {
 protected:
     void SetUp() override {
-        testing::ensureGuiApplication();
-        RefreshTest::SetUp();
+        RefreshNotificationsTest::SetUp();
         setPolishLanguageOverride(false);
         // The switch is process-wide: every test starts it unread.
         setCachedV2DeliveryEnabled(std::nullopt);
-        bus = std::make_unique<FakeNotificationServer>();
-        centre = std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
-            .defaults = standard(),
-            .monthSpend = [] { return MonthSpend{}; },
-            .respond = [](const NotificationResponse&) {},
-            .underTestHost = true,
-        });
-        auto& post = centre->notifications();
-        post.registerCategories();
-        post.modifyPrefs([](NotificationPrefs& p) {
-            for (const auto category : NotificationCategories::allCases) p.enabledCategories.insert(category);
-            p.quietHoursEnabled = false;
-            p.windowThreshold = 0.8;
-        });
+        auto& post = makeCentre(0.8);
         post.refreshAuthorizationStatus();
         spinUntil([&] { return post.authorizationStatus() == platform::NotificationAuthorizationStatus::authorized; });
 
@@ -76,13 +54,9 @@ protected:
         afterRefresh.reset();
         dispatch.reset();
         launcher.reset();
-        centre.reset();
         setCachedV2DeliveryEnabled(std::nullopt);
         setPolishLanguageOverride(std::nullopt);
-        RefreshTest::TearDown();
-    }
-    platform::UserDefaults standard() {
-        return *platform::UserDefaults::open("standard", QString::fromStdString(testDirectory().string()));
+        RefreshNotificationsTest::TearDown();
     }
     NotificationsV2Store rulesStore() const { return NotificationsV2Store(ledgerURL, preferencesURL); }
     void saveRulesPreferences(bool delivery) {
@@ -102,7 +76,7 @@ protected:
     void wireRefresh() {
         auto& post = centre->notifications();
         dispatch = std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
-            .defaults = standard(),
+            .defaults = defaults(),
             .prefs = [this]() -> const NotificationPrefs& { return centre->notifications().prefs(); },
             .notifications = &post,
             .underTestHost = true,
@@ -112,25 +86,7 @@ protected:
             .stateURL = stateFile,
             .relayAccountId = [] { return std::optional<std::string>(); },
         });
-        auto deps = dependencies();
-        refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
-            .store = deps.store,
-            .menuBar = deps.menuBar,
-            .secrets = deps.secrets,
-            .cookies = deps.cookies,
-            .tokenRenewal = deps.tokenRenewal,
-            .audit = deps.audit,
-            .notifications = *dispatch,
-            .snapshots = deps.snapshots,
-            .previousReadings = deps.previousReadings,
-            .pauses = deps.pauses,
-            .afterCommit = afterRefresh.get(),
-        });
-        KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
-        KeychainVault::write("claude_ai_org_id", "org-1");
-        server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
-        addProvider(ProviderKind::subscription, "claude-subscription").displayName = "Claude";
-        useProviders();
+        refreshClaudeThrough(*dispatch, afterRefresh.get());
     }
     void refreshAt(int percent) {
         server.on("GET", kClaudeUsage, ScriptedResponse::json(200, claudeUsage(percent)));
@@ -139,8 +95,6 @@ protected:
         waitForRuns(before + 1);
     }
 
-    std::unique_ptr<FakeNotificationServer> bus;
-    std::unique_ptr<DesktopNotificationCentre> centre;
     std::unique_ptr<NotificationsV2Launcher> launcher;
     std::unique_ptr<LegacyRefreshDispatch> dispatch;
     std::unique_ptr<NotificationsV2AfterRefresh> afterRefresh;
