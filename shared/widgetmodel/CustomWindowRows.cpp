@@ -20,6 +20,22 @@ std::vector<std::string> shortLabelsOf(const std::vector<WidgetWindowDescriptor>
     return labels;
 }
 
+// Window records and picker candidates carry the same fields.
+template <class Record>
+std::vector<CustomWindowRow> recordRows(const std::vector<Record>& records) {
+    std::vector<WidgetWindowDescriptor> descriptors;
+    for (const auto& r : records)
+        descriptors.push_back({r.providerSlug, r.providerName, r.windowLabel, r.windowKey, r.limitWindowSeconds});
+    const auto labels = shortLabelsOf(descriptors);
+    std::vector<CustomWindowRow> out;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& r = records[i];
+        out.emplace_back(r.id, r.providerSlug, r.providerName, r.windowLabel, labels[i], r.percent, r.resetAt,
+                         r.forecastEtaSeconds, r.limitWindowSeconds, r.lastReadAt);
+    }
+    return out;
+}
+
 QString normalizedForMatch(const std::string& text) {
     QString out = QString::fromStdString(text).toLower();
     out.remove(QLatin1Char('(')).remove(QLatin1Char(')')).remove(QLatin1Char(' ')).remove(QChar(0x00B7));
@@ -201,32 +217,10 @@ const SpendSnapshot::SnapshotWindow* window(const Provider& provider, const std:
     return &windows.front();
 }
 
-std::vector<CustomWindowRow> rows(const std::vector<SnapshotWindowRecord>& records) {
-    std::vector<WidgetWindowDescriptor> descriptors;
-    for (const auto& r : records)
-        descriptors.push_back({r.providerSlug, r.providerName, r.windowLabel, r.windowKey, r.limitWindowSeconds});
-    const auto labels = shortLabelsOf(descriptors);
-    std::vector<CustomWindowRow> out;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const auto& r = records[i];
-        out.emplace_back(r.id, r.providerSlug, r.providerName, r.windowLabel, labels[i], r.percent, r.resetAt,
-                         r.forecastEtaSeconds, r.limitWindowSeconds, r.lastReadAt);
-    }
-    return out;
-}
+std::vector<CustomWindowRow> rows(const std::vector<SnapshotWindowRecord>& records) { return recordRows(records); }
 
 std::vector<CustomWindowRow> rows(const std::vector<CustomWindowCandidate>& candidates) {
-    std::vector<WidgetWindowDescriptor> descriptors;
-    for (const auto& c : candidates)
-        descriptors.push_back({c.providerSlug, c.providerName, c.windowLabel, c.windowKey, c.limitWindowSeconds});
-    const auto labels = shortLabelsOf(descriptors);
-    std::vector<CustomWindowRow> out;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const auto& c = candidates[i];
-        out.emplace_back(c.id, c.providerSlug, c.providerName, c.windowLabel, labels[i], c.percent, c.resetAt,
-                         c.forecastEtaSeconds, c.limitWindowSeconds, c.lastReadAt);
-    }
-    return out;
+    return recordRows(candidates);
 }
 
 std::vector<CustomWindowRow> rows(const std::vector<PickedWindow>& picked) {
