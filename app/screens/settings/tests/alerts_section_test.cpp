@@ -5,6 +5,7 @@
 #include "app/notifications/DesktopNotificationCentre.h"
 #include "app/notifications/tests/notifications_test_support.h"
 #include "app/screens/settings/SettingsAlertsSection.h"
+#include "app/screens/settings/tests/settings_test_support.h"
 #include "platform/base/notification_center.h"
 #include "platform/qt/notifications/tests/fake_notification_server.h"
 #include "shared/model/Localization.h"
@@ -23,12 +24,7 @@
 namespace corvane {
 namespace {
 
-void application() {
-    static int argc = 1;
-    static char name[] = "alerts-tests";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) new QApplication(argc, argv);
-}
+using testing::application;
 
 class AlertsSectionTest : public testing::IsolatedStorageTest {
 protected:

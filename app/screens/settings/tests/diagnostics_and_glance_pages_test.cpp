@@ -9,6 +9,7 @@
 #include "app/screens/settings/DiagnosticsSettingsPage.h"
 #include "app/screens/settings/SettingsScreen.h"
 #include "app/screens/settings/WidgetGlanceCard.h"
+#include "app/screens/settings/tests/settings_test_support.h"
 #include "platform/base/notification_center.h"
 #include "platform/qt/widgethost/widget_host.h"
 #include "shared/kitwidgets/SettingsKit.h"
@@ -23,7 +24,6 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -40,22 +40,8 @@ namespace corvane {
 namespace {
 namespace fs = std::filesystem;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "settings-tests";
-    static char* argv[] = {name, nullptr};
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
-template <class F>
-bool eventually(F done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10'000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using testing::application;
+using testing::eventually;
 
 class DiagnosticsPageTest : public testing::IsolatedStorageTest {
 protected:

@@ -4,6 +4,7 @@
 
 #include "app/relay/tests/relay_test_support.h"
 #include "app/screens/settings/SettingsScreen.h"
+#include "app/screens/settings/tests/settings_test_support.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/store/ProviderStore.h"
@@ -20,12 +21,7 @@ class RelaySwitchTest : public testing::RelayPublisherFixture {
 protected:
     void SetUp() override {
         // The page needs a widget application before the fixture's core one.
-        if (!QCoreApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "settings-tests";
-            static char* argv[] = {name, nullptr};
-            new QApplication(argc, argv);
-        }
+        corvane::testing::application();
         ::unsetenv(CloudSnapshotRelayConfig::enabledEnvironmentKey);  // the switch decides
         RelayPublisherFixture::SetUp();
     }

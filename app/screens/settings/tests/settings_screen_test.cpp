@@ -4,6 +4,7 @@
 
 #include "app/screens/settings/ConnectionLogSheet.h"
 #include "app/screens/settings/SettingsScreen.h"
+#include "app/screens/settings/tests/settings_test_support.h"
 #include "app/sync/SyncHostNames.h"
 #include "platform/base/notification_center.h"
 #include "shared/kit/VisualKit.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,13 +32,8 @@
 namespace corvane {
 namespace {
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "settings-tests";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+using testing::application;
+using testing::eventually;
 
 class SettingsScreenTest : public testing::IsolatedStorageTest {
 protected:
@@ -202,15 +197,6 @@ TEST_F(SettingsScreenTest, TheConnectionLogSheetSpeaksPolish) {
     ASSERT_EQ(list->count(), 1);
     EXPECT_TRUE(list->item(0)->text().contains(QStringLiteral("przed chwilą"))) << list->item(0)->text().toStdString();
     setPolishLanguageOverride(std::nullopt);
-}
-
-// Until `done` holds or ten seconds pass (the manager answers on its own thread).
-template <class F>
-bool eventually(F done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 10'000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
 }
 
 TEST_F(SettingsScreenTest, BackgroundSyncShowsWhatTheServiceManagerReports) {

@@ -3,6 +3,7 @@
 // a daemon whose answers the test writes.
 
 #include "app/screens/settings/SyncSharePanel.h"
+#include "app/screens/settings/tests/settings_test_support.h"
 #include "app/sync/SyncDaemonController.h"
 #include "shared/shell/KeychainVault.h"
 #include "testing/test_root.h"
@@ -27,13 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "settings-tests";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+using testing::application;
 
 bool runUntil(const std::function<bool()>& done) {
     QDeadlineTimer cap(120s);  // only ends a hung test
