@@ -405,13 +405,15 @@ QWidget* OverviewScreen::sectionView(OverviewSection section) {
             pair->setObjectName(QStringLiteral("overview-section-monthToDate"));
             auto* h = row(pair, 11);
             const auto& hidden = model_->layout().hiddenTiles();
-            if (!hidden.count(OverviewTile::spend)) h->addWidget(makeSpendTile(*model_), 1);
+            // Aligned, so each card is as tall as its wrapped texts need at
+            // its width, not only its preferred height.
+            if (!hidden.count(OverviewTile::spend)) h->addWidget(makeSpendTile(*model_), 1, Qt::AlignTop);
             if (!hidden.count(OverviewTile::sync))
                 h->addWidget(makeSyncTile(*model_,
                                           [this] {
                                               if (services_.refresh) services_.refresh->run();
                                           }),
-                             1);
+                             1, Qt::AlignTop);
             return pair;
         }
         case OverviewSection::budget: {

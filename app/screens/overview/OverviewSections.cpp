@@ -392,7 +392,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             iv->addWidget(note);
         }
         card->setContent(inner);
-        v->addWidget(card);
+        v->addWidget(card, 0, Qt::AlignTop);
         if (!actions.empty()) v->addWidget(buttonRow(actions));
     }
     return body;
@@ -454,7 +454,7 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model) {
         }
         if (r.sourceNote) iv->addWidget(label(*r.sourceNote, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
         card->setContent(inner);
-        v->addWidget(card);
+        v->addWidget(card, 0, Qt::AlignTop);
     }
     return body;
 }
@@ -541,7 +541,9 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
         }
         ih->addWidget(right, 1);
         card->setContent(inner);
-        v->addWidget(card);
+        // Aligned, so the card grows to the lines its wrapped texts need at
+        // this width instead of stopping at its preferred height.
+        v->addWidget(card, 0, Qt::AlignTop);
         // The key buttons sit outside the card, which is one click target.
         if (!p.apiSpendMTD && OverviewSpendTexts::showsKeyButtons(p, presence)) {
             auto* w = new QWidget;

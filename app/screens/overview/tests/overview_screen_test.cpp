@@ -428,6 +428,34 @@ TEST_F(OverviewScreenTest, VendorStatusMarksPriceButtonsAndApiRows) {
     EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-section-subscriptionUsage")).contains("subscription"));
 }
 
+// Every text of the tile grid shows whole at the program's window width, in
+// the narrow columns too (a wrapped error line, the sync tile's lines).
+TEST_F(OverviewScreenTest, GridTextsAreNotClippedAtTheWindowWidth) {
+    store_->setPrivacy(PrivacyMode{});
+    Provider withExtra = claude(0.42);
+    withExtra.extraUsage = ExtraUsageState(true, 50, 12.5, at(-60));
+    Provider spendWithError = openai(12.43);
+    spendWithError.apiSpendError = "network error \u2014 check your connection and retry";
+    store_->setProviders({withExtra, spendWithError,
+                          apiAccount("anthropic-api", "Anthropic API", *spendWithError.apiSpendError)});
+    store_->setMonthlyBudgetUSD(200);
+    store_->setBudgetMonitoringEnabled(true);
+    store_->setLastRefreshedAt(at(-120));
+    auto screen = makeScreen();
+    int checked = 0;
+    for (int width : {1180, 960, 700}) {
+        screen->resize(width, 820);
+        settle();
+        for (auto* label : find<QWidget>(*screen, "overview-grid")->findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(screen.get()) || label->text().isEmpty() || label->width() <= 0) continue;
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().height();
+            EXPECT_GE(label->height(), needed) << width << ": " << label->text().toStdString();
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 30);
+}
+
 // Saves what a person sees when CORVANE_OVERVIEW_SHOT names a file prefix.
 TEST_F(OverviewScreenTest, Screenshots) {
     const QString prefix = qEnvironmentVariable("CORVANE_OVERVIEW_SHOT");
