@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -168,8 +169,31 @@ QFrame* hairline(const QPalette& pal, bool vertical) {
     return line;
 }
 
+// With no scroll bar shown, a mouse's vertical wheel is the only way to reach
+// the chips past the column's edge: it moves the strip sideways.
+class SidewaysWheel : public QObject {
+public:
+    explicit SidewaysWheel(QScrollArea* scroll) : QObject(scroll), scroll_(scroll) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::Wheel) return false;
+        const auto* wheel = static_cast<QWheelEvent*>(event);
+        const QPoint delta = wheel->angleDelta();
+        if (delta.y() == 0 || std::abs(delta.x()) >= std::abs(delta.y())) return false;
+        QScrollBar* bar = scroll_->horizontalScrollBar();
+        if (bar->maximum() <= bar->minimum()) return false;
+        bar->setValue(bar->value() - delta.y() * bar->singleStep() / 40);
+        return true;
+    }
+
+private:
+    QScrollArea* scroll_;
+};
+
 QScrollArea* horizontalScroller(const QString& name, QWidget* content, const QString& accessible) {
     auto* scroll = new QScrollArea;
+    scroll->viewport()->installEventFilter(new SidewaysWheel(scroll));
     scroll->setObjectName(name);
     scroll->setAccessibleName(accessible);
     scroll->setFrameShape(QFrame::NoFrame);

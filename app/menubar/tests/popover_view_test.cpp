@@ -10,6 +10,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QVariantAnimation>
 
@@ -232,6 +235,29 @@ TEST_F(PopoverViewTest, FilterChipAndViewMenuChangeWhatIsShown) {
     EXPECT_TRUE(menuBar->pinnedWindows().empty());
     menu->findChild<QAction*>("popoverStyle_Gauge")->trigger();
     EXPECT_EQ(menuBar->contentStyle(), MenuBarContentStyle::gauge);
+}
+
+// The chips past the column's edge come into view with a mouse's ordinary
+// (vertical) wheel, as the strip shows no scroll bar.
+TEST_F(PopoverViewTest, VerticalWheelMovesTheFilterStripSideways) {
+    fixture();
+    auto v = view();
+    auto* strip = v->findChild<QScrollArea*>("providerFilterStrip");
+    ASSERT_NE(strip, nullptr);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the fixture's chips fit the column; the case needs more";
+    const QPointF at(strip->viewport()->width() / 2.0, strip->viewport()->height() / 2.0);
+    auto wheel = [&](int dy) {
+        QWheelEvent event(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(strip->viewport(), &event);
+    };
+    wheel(-120);  // down: on to the later chips
+    EXPECT_GT(bar->value(), 0);
+    for (int i = 0; i < 50; ++i) wheel(-120);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    for (int i = 0; i < 50; ++i) wheel(120);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
