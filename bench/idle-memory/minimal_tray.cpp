@@ -10,7 +10,9 @@
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QMainWindow window;
-    window.resize(900, 600);
+    // The application's default window size: the window's backing store is
+    // then the same on both sides and the figures compare the programs.
+    window.resize(1180, 820);
     window.show();
     QPixmap pixmap(22, 22);
     pixmap.fill(Qt::darkCyan);
