@@ -158,6 +158,9 @@ TEST_F(DesktopNotificationsTest, RequestsWithoutAServerAreDroppedAndLaterOnesArr
     FreedesktopNotificationCenter center;
     center.add(request("lost_1"));
     ASSERT_TRUE(spinUntil([&] { return center.queuedRequests() == 0; }));
+    // The bus may try to start a desktop server for the lost Notify and hand
+    // it to whoever takes the name next; it must have its answer first.
+    center.finishDeliveries(std::chrono::seconds(20));
     testing::settleBus();
 
     FakeNotificationServer server;
