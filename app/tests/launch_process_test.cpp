@@ -124,16 +124,20 @@ TEST_F(LaunchProcessTest, LaunchMovesALegacyWidgetSnapshotIntoTheSharedFolder) {
 
     QProcess& window = launch({});
     ASSERT_TRUE(waitForLine(window, "ready")) << window.readAllStandardError().toStdString();
+    // The flag is the migration's last step; the copied file lands before it.
+    auto shared = *context.namedDefaults(SpendSnapshot::appGroupId);
+    const auto migrated = [&] {
+        shared.sync();
+        return shared.boolValue(SpendSnapshot::migrationFlagKey, false);
+    };
     QElapsedTimer clock;
     clock.start();
-    while (!std::filesystem::exists(newFile) && clock.elapsed() < 20000) window.waitForReadyRead(100);
+    while (!migrated() && clock.elapsed() < 20000) window.waitForReadyRead(100);
+    EXPECT_TRUE(migrated());
     ASSERT_TRUE(std::filesystem::exists(newFile));
     auto copied = platform::readFile(newFile, SpendSnapshot::maximumFileBytes);
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied.value(), legacyBytes);
-    auto shared = *context.namedDefaults(SpendSnapshot::appGroupId);
-    shared.sync();
-    EXPECT_TRUE(shared.boolValue(SpendSnapshot::migrationFlagKey, false));
 }
 
 }  // namespace
