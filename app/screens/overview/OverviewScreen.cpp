@@ -158,7 +158,15 @@ void OverviewScreen::setEditingLayout(bool editing) {
 void OverviewScreen::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     const int width = viewport()->width() - 40;
-    if (OverviewGrid::columnCount(model_->layout().layoutOption(), width) != columns_) rebuild();
+    if (OverviewGrid::columnCount(model_->layout().layoutOption(), width) != columns_ ||
+        (headerRoom() < headerWidth_) != headerStacked_)
+        rebuild();
+}
+
+// Counted as if the vertical scroll bar were shown, so its coming and going
+// with the content does not undo the choice.
+int OverviewScreen::headerRoom() const {
+    return width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width() - 40;
 }
 
 void OverviewScreen::rebuild() {
@@ -215,10 +223,12 @@ QWidget* OverviewScreen::header() {
     v->setSpacing(4);
 
     auto* titleRow = new QWidget;
-    auto* h = row(titleRow, 6);
+    auto* titleLine = row(titleRow, 6);
     auto* title = overview_kit::figure(QStringLiteral("Corvane"), 22);
-    h->addWidget(title);
-    h->addStretch();
+    titleLine->addWidget(title);
+    titleLine->addStretch();
+    auto* controls = new QWidget;
+    auto* h = row(controls, 6);
 
     auto* edit = new QToolButton;
     edit->setObjectName(QStringLiteral("overview-edit-layout"));
@@ -275,6 +285,21 @@ QWidget* OverviewScreen::header() {
     connect(customize, &QToolButton::clicked, this, [this] { openCustomize(); });
     h->addWidget(customize);
     v->addWidget(titleRow);
+    headerWidth_ = title->sizeHint().width() + titleLine->spacing() + controls->sizeHint().width();
+    headerStacked_ = headerRoom() < headerWidth_;
+    if (headerStacked_) {
+        // The column choice gets a line of its own under the other controls.
+        h->removeWidget(columns);
+        h->addStretch();
+        v->addWidget(controls);
+        auto* columnsLine = new QWidget;
+        auto* cl = row(columnsLine, 0);
+        cl->addWidget(columns);
+        cl->addStretch();
+        v->addWidget(columnsLine);
+    } else {
+        titleLine->addWidget(controls);
+    }
 
     v->addWidget(label(tr("Track your AI limits across subscriptions, extra credits, and API spend."), TS::subheadline,
                        QFont::Normal, {KitColor::secondary, 1}, true));

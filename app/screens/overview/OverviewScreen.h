@@ -76,6 +76,7 @@ protected:
 
 private:
     QWidget* header();
+    int headerRoom() const;
     QWidget* autostartBanner();
     QWidget* emptyState();
     QWidget* grid();
@@ -94,6 +95,10 @@ private:
     bool showingAutostart_ = false;
     std::optional<QString> autostartMessage_;
     int columns_ = 1;
+    // Width the title and its controls need side by side; narrower, the
+    // controls go under the title instead of widening the page.
+    int headerWidth_ = 0;
+    bool headerStacked_ = false;
     std::vector<WindowDisplayCatalogEntry> reconciledCatalog_;
     bool reconciledOnce_ = false;
     std::map<std::string, bool> keyPresence_;

@@ -429,8 +429,9 @@ TEST_F(OverviewScreenTest, VendorStatusMarksPriceButtonsAndApiRows) {
 }
 
 // Every text of the tile grid shows whole at the program's window width, in
-// the narrow columns too (a wrapped error line, the sync tile's lines).
-TEST_F(OverviewScreenTest, GridTextsAreNotClippedAtTheWindowWidth) {
+// the narrow columns too (a wrapped error line, the sync tile's lines), and
+// the header's controls never make the page wider than the window.
+TEST_F(OverviewScreenTest, TextsAreNotClippedAndTheHeaderFitsAtTheWindowWidth) {
     store_->setPrivacy(PrivacyMode{});
     Provider withExtra = claude(0.42);
     withExtra.extraUsage = ExtraUsageState(true, 50, 12.5, at(-60));
@@ -452,6 +453,11 @@ TEST_F(OverviewScreenTest, GridTextsAreNotClippedAtTheWindowWidth) {
             EXPECT_GE(label->height(), needed) << width << ": " << label->text().toStdString();
             ++checked;
         }
+        // The header never widens the page: narrower than its controls need, they go under the title.
+        auto* header = find<QWidget>(*screen, "overview-header");
+        ASSERT_NE(header, nullptr);
+        EXPECT_LE(header->minimumSizeHint().width(), screen->viewport()->width() - 40) << width;
+        ASSERT_NE(find<QWidget>(*screen, "overview-customize"), nullptr);
     }
     EXPECT_GT(checked, 30);
 }
