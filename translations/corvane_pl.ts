@@ -1186,6 +1186,18 @@
     <context>
         <name>OnboardingSheet</name>
         <message>
+            <source>"An application wants access to the keyring 'Login', but it is locked."</source>
+            <translation>„Aplikacja chce uzyskać dostęp do pęku kluczy 'Login', ale jest on zablokowany.”</translation>
+        </message>
+        <message>
+            <source>API</source>
+            <translation>API</translation>
+        </message>
+        <message>
+            <source>API spend month-to-date from each provider's billing API (OpenAI Costs, Anthropic Admin Cost Report, etc.).</source>
+            <translation>Wydatki API od początku miesiąca z rozliczeniowego API każdego dostawcy (OpenAI Costs, Anthropic Admin Cost Report itp.).</translation>
+        </message>
+        <message>
             <source>About keyring prompts</source>
             <translation>O pytaniach pęku kluczy</translation>
         </message>
@@ -1198,28 +1210,112 @@
             <translation>Wstecz</translation>
         </message>
         <message>
+            <source>Cache the parsed numbers locally as JSON files under %1.</source>
+            <translation>Zapisuje odczytane liczby lokalnie jako pliki JSON w %1.</translation>
+        </message>
+        <message>
+            <source>Corvane DOES</source>
+            <translation>Corvane TAK</translation>
+        </message>
+        <message>
+            <source>Corvane DOES NOT</source>
+            <translation>Corvane NIE</translation>
+        </message>
+        <message>
+            <source>Corvane is a viewer. It never sends prompts to any model and never sees the content of your AI conversations.</source>
+            <translation>Corvane tylko pokazuje dane. Nigdy nie wysyła promptów do żadnego modelu i nigdy nie widzi treści Twoich rozmów z AI.</translation>
+        </message>
+        <message>
             <source>Corvane stores every cookie and API key in the system keyring. When the keyring is locked, the desktop asks for its password before Corvane can read an item, with a prompt like:</source>
             <translation>Corvane przechowuje każde ciasteczko i klucz API w systemowym pęku kluczy. Gdy pęk kluczy jest zablokowany, pulpit prosi o jego hasło, zanim Corvane odczyta wpis, na przykład tak:</translation>
+        </message>
+        <message>
+            <source>Examples: Anthropic Admin API, OpenAI Costs API.</source>
+            <translation>Przykłady: Anthropic Admin API, OpenAI Costs API.</translation>
+        </message>
+        <message>
+            <source>Examples: Claude Pro, ChatGPT Plus.</source>
+            <translation>Przykłady: Claude Pro, ChatGPT Plus.</translation>
+        </message>
+        <message>
+            <source>Flat $/mo plan. Corvane shows utilization of your 5h, weekly, or monthly windows.</source>
+            <translation>Stała opłata miesięczna. Corvane pokazuje wykorzystanie okien 5-godzinnych, tygodniowych lub miesięcznych.</translation>
         </message>
         <message>
             <source>Get started</source>
             <translation>Zaczynamy</translation>
         </message>
         <message>
+            <source>How to help</source>
+            <translation>Jak pomóc</translation>
+        </message>
+        <message>
+            <source>If prompts repeat every launch</source>
+            <translation>Jeśli pytania powtarzają się przy każdym uruchomieniu</translation>
+        </message>
+        <message>
+            <source>If you (or an AI assistant) figured out which cookie name carries usage data for that provider, paste the NAME into the email body and the next release can wire it up.</source>
+            <translation>Jeśli Ty (lub asystent AI) ustalisz, które ciasteczko niesie dane o użyciu tego dostawcy, wklej jego NAZWĘ do treści e-maila, a następna wersja może to obsłużyć.</translation>
+        </message>
+        <message>
             <source>Install Corvane on your iPhone, then open Settings → Share with mobile devices on this computer. Scan the pairing QR code in the iPhone app; pairing codes expire after 5 minutes.</source>
             <translation>Zainstaluj Corvane na iPhonie, a potem otwórz na tym komputerze Ustawienia → Udostępnianie urządzeniom mobilnym. Zeskanuj kod QR parowania w aplikacji na iPhone’a; kody parowania wygasają po 5 minutach.</translation>
+        </message>
+        <message>
+            <source>Local notifications when any session window or monthly budget crosses a threshold.</source>
+            <translation>Lokalne powiadomienia, gdy okno sesji lub miesięczny budżet przekroczy próg.</translation>
+        </message>
+        <message>
+            <source>Make outbound HTTPS calls to the providers' own billing/usage endpoints (e.g. %1), to fetch the model price catalogue and to read the status pages of two providers.</source>
+            <translation>Łączy się przez HTTPS z punktami rozliczeń i użycia samych dostawców (np. %1), pobiera katalog cen modeli i czyta strony statusu dwóch dostawców.</translation>
+        </message>
+        <message>
+            <source>Make outbound HTTPS calls to the providers' own billing/usage endpoints, to fetch the model price catalogue and to read the status pages of two providers.</source>
+            <translation>Łączy się przez HTTPS z punktami rozliczeń i użycia samych dostawców, pobiera katalog cen modeli i czyta strony statusu dwóch dostawców.</translation>
         </message>
         <message>
             <source>Next</source>
             <translation>Dalej</translation>
         </message>
         <message>
+            <source>One menu-bar gauge + customizable rotating chips so the cost is glanceable without opening the app.</source>
+            <translation>Jeden wskaźnik na pasku i konfigurowalne, zmieniające się etykiety, by koszt był widoczny bez otwierania aplikacji.</translation>
+        </message>
+        <message>
+            <source>Open a BETA provider's Connect sheet → use the **Report issue** button at the top.</source>
+            <translation>Otwórz okno połączenia dostawcy BETA → użyj przycisku **Zgłoś problem** na górze.</translation>
+        </message>
+        <message>
             <source>Pair with your iPhone</source>
             <translation>Sparuj z iPhone’em</translation>
         </message>
         <message>
+            <source>Pay-per-token billing. Corvane shows month-to-date spend from the provider billing endpoint.</source>
+            <translation>Rozliczenie za tokeny. Corvane pokazuje wydatki od początku miesiąca z punktu rozliczeń dostawcy.</translation>
+        </message>
+        <message>
             <source>Privacy &amp; security — what Corvane does and does not do</source>
             <translation>Prywatność i bezpieczeństwo — co Corvane robi, a czego nie</translation>
+        </message>
+        <message>
+            <source>Recommended</source>
+            <translation>Zalecane</translation>
+        </message>
+        <message>
+            <source>Route any chat / prompt / completion through itself.</source>
+            <translation>Przepuszcza przez siebie żadnych czatów, promptów ani odpowiedzi.</translation>
+        </message>
+        <message>
+            <source>Send no crash reports: no crash-report service is configured in this build.</source>
+            <translation>Nie wysyła raportów o awariach: ta wersja nie ma skonfigurowanej usługi raportów.</translation>
+        </message>
+        <message>
+            <source>Send prompts, credentials, behavioral analytics, or ad telemetry to any server, or provider usage figures in readable form.</source>
+            <translation>Wysyła na żaden serwer promptów, danych logowania, analityki zachowań ani telemetrii reklamowej, ani danych o użyciu w czytelnej postaci.</translation>
+        </message>
+        <message>
+            <source>Send scrubbed crash/performance diagnostics to %1 so crashes can be fixed.</source>
+            <translation>Wysyła oczyszczoną diagnostykę awarii i wydajności do %1, aby można było naprawiać błędy.</translation>
         </message>
         <message>
             <source>Skip</source>
@@ -1230,12 +1326,56 @@
             <translation>Niektóre łączniki dostawców są oznaczone jako BETA, bo zależą od stron konkretnego dostawcy albo od ograniczonych publicznych API zużycia.</translation>
         </message>
         <message>
+            <source>Some providers can be both: OpenAI subscription + OpenAI API count separately.</source>
+            <translation>Niektórzy dostawcy mogą być jednym i drugim: subskrypcja OpenAI i API OpenAI liczą się osobno.</translation>
+        </message>
+        <message>
             <source>Step %1 of %2</source>
             <translation>Krok %1 z %2</translation>
         </message>
         <message>
+            <source>Store provider session cookies + API keys in the system keyring (Secret Service), on this device only.</source>
+            <translation>Przechowuje ciasteczka sesji dostawców i klucze API w systemowym pęku kluczy (Secret Service), tylko na tym urządzeniu.</translation>
+        </message>
+        <message>
+            <source>Store the content of your messages, ever.</source>
+            <translation>Przechowuje nigdy treści Twoich wiadomości.</translation>
+        </message>
+        <message>
+            <source>Subscription</source>
+            <translation>Subskrypcja</translation>
+        </message>
+        <message>
+            <source>Subscription windows (Claude Max 5h, OpenAI 3h, …) pulled from official utilization endpoints when they exist.</source>
+            <translation>Okna subskrypcji (Claude Max 5h, OpenAI 3h, …) pobierane z oficjalnych punktów wykorzystania, jeśli istnieją.</translation>
+        </message>
+        <message>
             <source>Subscriptions vs API spend</source>
             <translation>Subskrypcje a wydatki na API</translation>
+        </message>
+        <message>
+            <source>Sync your secrets to any cloud or backend.</source>
+            <translation>Synchronizuje Twoich sekretów z żadną chmurą ani serwerem.</translation>
+        </message>
+        <message>
+            <source>Thanks for testing. Corvane only gets better with the BETA reports.</source>
+            <translation>Dziękujemy za testy. Dzięki zgłoszeniom BETA Corvane staje się coraz lepszy.</translation>
+        </message>
+        <message>
+            <source>That opens a prefilled email to %1. The body is sanitized — it carries cookie / key NAMES, OS / app version and the last error, but never your cookie or key VALUES.</source>
+            <translation>Otworzy się wstępnie wypełniony e-mail do %1. Treść jest oczyszczona — zawiera NAZWY ciasteczek i kluczy, wersję systemu i aplikacji oraz ostatni błąd, ale nigdy WARTOŚCI ciasteczek ani kluczy.</translation>
+        </message>
+        <message>
+            <source>That opens a prefilled email to the feedback address set for this build. The body is sanitized — it carries cookie / key NAMES, OS / app version and the last error, but never your cookie or key VALUES.</source>
+            <translation>Otworzy się wstępnie wypełniony e-mail na adres zgłoszeń ustawiony w tej wersji. Treść jest oczyszczona — zawiera NAZWY ciasteczek i kluczy, wersję systemu i aplikacji oraz ostatni błąd, ale nigdy WARTOŚCI ciasteczek ani kluczy.</translation>
+        </message>
+        <message>
+            <source>The connect sheet (cookie capture or API key paste) is wired up and saves the secret to the keyring.</source>
+            <translation>Okno połączenia (przechwycenie ciasteczka lub wklejenie klucza API) działa i zapisuje sekret w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>The live usage / cost rendering may not work yet — sometimes the provider doesn't publish a usage endpoint at all.</source>
+            <translation>Bieżące użycie i koszty mogą jeszcze nie działać — czasem dostawca w ogóle nie udostępnia punktu z danymi o użyciu.</translation>
         </message>
         <message>
             <source>This is normal and a good thing — it means the keyring is enforcing access control.</source>
@@ -1246,8 +1386,36 @@
             <translation>Wszystkie subskrypcje AI i API w jednym miejscu</translation>
         </message>
         <message>
+            <source>Type your keyring password when asked. Most desktops unlock the login keyring when you sign in, so the prompt appears rarely.</source>
+            <translation>Wpisz hasło pęku kluczy, gdy pojawi się pytanie. Większość pulpitów odblokowuje pęk kluczy logowania przy zalogowaniu, więc pytanie pojawia się rzadko.</translation>
+        </message>
+        <message>
             <source>Welcome to Corvane</source>
             <translation>Witaj w Corvane</translation>
+        </message>
+        <message>
+            <source>What BETA means</source>
+            <translation>Co oznacza BETA</translation>
+        </message>
+        <message>
+            <source>Why so many prompts? Because we deliberately use a fresh keyring read on every refresh instead of caching secrets in memory. That keeps the attack surface tiny.</source>
+            <translation>Skąd tyle pytań? Celowo czytamy pęk kluczy przy każdym odświeżeniu zamiast trzymać sekrety w pamięci. Dzięki temu powierzchnia ataku jest minimalna.</translation>
+        </message>
+        <message>
+            <source>With relay publishing switched on, upload a snapshot of your usage figures sealed end to end for your paired phones; the relay cannot read it.</source>
+            <translation>Przy włączonym publikowaniu przez przekaźnik wysyła migawkę Twoich danych o użyciu, zaszyfrowaną end-to-end dla sparowanych telefonów; przekaźnik nie może jej odczytać.</translation>
+        </message>
+        <message>
+            <source>You can audit which keys exist with your keyring manager (for example Passwords and Keys) → search for `corvane:`. Corvane never reads anything outside its own service id.</source>
+            <translation>Zapisane klucze możesz sprawdzić w menedżerze kluczy (np. Hasła i klucze) → wyszukaj `corvane:`. Corvane nigdy nie czyta niczego poza własnym identyfikatorem usługi.</translation>
+        </message>
+        <message>
+            <source>You can review the privacy policy and Data Inventory any time from Settings.</source>
+            <translation>Politykę prywatności i Inwentarz danych możesz w każdej chwili przejrzeć w Ustawieniach.</translation>
+        </message>
+        <message>
+            <source>Your login keyring probably has a different password from your account, or it is not unlocked at sign-in. Give it your login password so the desktop unlocks it for you.</source>
+            <translation>Pęk kluczy logowania ma prawdopodobnie inne hasło niż Twoje konto albo nie jest odblokowywany przy zalogowaniu. Ustaw mu hasło logowania, a pulpit odblokuje go za Ciebie.</translation>
         </message>
     </context>
     <context>

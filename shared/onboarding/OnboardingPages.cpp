@@ -12,12 +12,11 @@ Block title(const char* text) { return {BlockKind::title, tr(text)}; }
 Block paragraph(const QString& text, TextStyle style, bool secondary) {
     return {BlockKind::paragraph, text, style, secondary};
 }
-// Section labels, rows and boxes are shown exactly as written.
-Block label(const char* text) { return {BlockKind::sectionLabel, QString::fromUtf8(text)}; }
+Block label(const char* text) { return {BlockKind::sectionLabel, tr(text)}; }
 Block bullet(const QString& text) { return {BlockKind::bullet, text}; }
-Block bullet(const char* text) { return bullet(QString::fromUtf8(text)); }
-Block note(const char* text) { return {BlockKind::note, QString::fromUtf8(text)}; }
-Block quote(const char* text) { return {BlockKind::quote, QString::fromUtf8(text)}; }
+Block bullet(const char* text) { return bullet(tr(text)); }
+Block note(const char* text) { return {BlockKind::note, tr(text)}; }
+Block quote(const char* text) { return {BlockKind::quote, tr(text)}; }
 
 Page welcome() {
     return {14,
@@ -61,21 +60,23 @@ Page privacy(const PageFacts& facts) {
             bullet("Sync your secrets to any cloud or backend."), label("Corvane DOES"),
             bullet("Store provider session cookies + API keys in the system keyring (Secret Service), on this device "
                    "only.")}};
-    QString calls = QStringLiteral("Make outbound HTTPS calls to the providers' own billing/usage endpoints");
-    if (!facts.exampleHosts.isEmpty()) calls += QStringLiteral(" (e.g. ") + hostList(facts.exampleHosts) + ')';
-    calls += QStringLiteral(
-        ", to fetch the model price catalogue and to read the status pages of two providers.");
-    p.blocks.push_back(bullet(calls));
+    p.blocks.push_back(bullet(
+        facts.exampleHosts.isEmpty()
+            ? tr("Make outbound HTTPS calls to the providers' own billing/usage endpoints, to fetch the model price "
+                 "catalogue and to read the status pages of two providers.")
+            : tr("Make outbound HTTPS calls to the providers' own billing/usage endpoints (e.g. %1), to fetch the "
+                 "model price catalogue and to read the status pages of two providers.")
+                  .arg(hostList(facts.exampleHosts))));
     p.blocks.push_back(bullet(
         "With relay publishing switched on, upload a snapshot of your usage figures sealed end to end for your paired "
         "phones; the relay cannot read it."));
     p.blocks.push_back(
-        bullet(QStringLiteral("Cache the parsed numbers locally as JSON files under ") + facts.dataFolder + '.'));
+        bullet(tr("Cache the parsed numbers locally as JSON files under %1.").arg(facts.dataFolder)));
     if (facts.crashReportService.isEmpty())
         p.blocks.push_back(bullet("Send no crash reports: no crash-report service is configured in this build."));
     else
-        p.blocks.push_back(bullet(QStringLiteral("Send scrubbed crash/performance diagnostics to ") +
-                                  facts.crashReportService + QStringLiteral(" so crashes can be fixed.")));
+        p.blocks.push_back(bullet(tr("Send scrubbed crash/performance diagnostics to %1 so crashes can be fixed.")
+                                      .arg(facts.crashReportService)));
     p.blocks.push_back(note("You can review the privacy policy and Data Inventory any time from Settings."));
     return p;
 }
@@ -104,20 +105,26 @@ Page keyring() {
 Page spend() {
     Block cards{BlockKind::cards, {}};
     cards.cards = {
-        {QStringLiteral("calendar.badge.clock"), QStringLiteral("Subscription"),
-         QStringLiteral("Flat $/mo plan. Corvane shows utilization of your 5h, weekly, or monthly windows."),
-         QStringLiteral("Examples: Claude Pro, ChatGPT Plus.")},
-        {QStringLiteral("number"), QStringLiteral("API"),
-         QStringLiteral("Pay-per-token billing. Corvane shows month-to-date spend from the provider billing endpoint."),
-         QStringLiteral("Examples: Anthropic Admin API, OpenAI Costs API.")}};
+        {QStringLiteral("calendar.badge.clock"), tr("Subscription"),
+         tr("Flat $/mo plan. Corvane shows utilization of your 5h, weekly, or monthly windows."),
+         tr("Examples: Claude Pro, ChatGPT Plus.")},
+        {QStringLiteral("number"), tr("API"),
+         tr("Pay-per-token billing. Corvane shows month-to-date spend from the provider billing endpoint."),
+         tr("Examples: Anthropic Admin API, OpenAI Costs API.")}};
     return {14,
             {title("Subscriptions vs API spend"), cards,
              note("Some providers can be both: OpenAI subscription + OpenAI API count separately.")}};
 }
 
 Page beta(const PageFacts& facts) {
-    const QString address =
-        facts.feedbackAddress.isEmpty() ? QStringLiteral("the feedback address set for this build") : facts.feedbackAddress;
+    const QString mail =
+        facts.feedbackAddress.isEmpty()
+            ? tr("That opens a prefilled email to the feedback address set for this build. The body is sanitized — it "
+                 "carries cookie / key NAMES, OS / app version and the last error, but never your cookie or key "
+                 "VALUES.")
+            : tr("That opens a prefilled email to %1. The body is sanitized — it carries cookie / key NAMES, OS / app "
+                 "version and the last error, but never your cookie or key VALUES.")
+                  .arg(facts.feedbackAddress);
     return {14,
             {title("BETA providers and how to help"),
              paragraph(tr("Some provider connectors are marked BETA because they depend on provider-specific pages or "
@@ -130,9 +137,7 @@ Page beta(const PageFacts& facts) {
                     "endpoint at all."),
              label("How to help"),
              bullet("Open a BETA provider's Connect sheet → use the **Report issue** button at the top."),
-             bullet(QStringLiteral("That opens a prefilled email to ") + address +
-                    QStringLiteral(". The body is sanitized — it carries cookie / key NAMES, OS / app version and the "
-                                   "last error, but never your cookie or key VALUES.")),
+             bullet(mail),
              bullet("If you (or an AI assistant) figured out which cookie name carries usage data for that provider, "
                     "paste the NAME into the email body and the next release can wire it up."),
              note("Thanks for testing. Corvane only gets better with the BETA reports.")}};
