@@ -124,7 +124,8 @@ TEST_F(ProviderHttp, SilentServerEndsWithinTheTotalTimeout) {
     silent.delay = milliseconds(60000);
     server.on("GET", "/usage", silent);
     EXPECT_EQ(client.totalTimeout(), milliseconds(20000));
-    auto r = send_provider_request(client, usageRequest());
+    // The same limit, shorter, so the wait is a second instead of twenty.
+    auto r = send_provider_request(client.withTotalTimeout(milliseconds(1000)), usageRequest());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind(), ConnectorErrorKind::Network);
     EXPECT_EQ(r.error().text().find("read body"), std::string::npos) << r.error().text();
