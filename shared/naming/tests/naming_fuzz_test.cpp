@@ -303,25 +303,41 @@ void checkWidgetFormatter(const std::string& x, const std::string& y, const std:
     }
 }
 
-TEST(NamingFuzz, RandomTextsStayWithinRange) {
+// The cases run in shards side by side (the sanitized build takes most of a
+// minute for all of them); each shard draws the whole sequence and checks its
+// own part of it.
+constexpr int kFuzzCases = 10000;
+constexpr int kFuzzShards = 8;
+
+class NamingFuzz : public ::testing::TestWithParam<int> {};
+
+TEST_P(NamingFuzz, RandomTextsStayWithinRange) {
+    const int begin = GetParam() * kFuzzCases / kFuzzShards;
+    const int end = (GetParam() + 1) * kFuzzCases / kFuzzShards;
     Generator generator(20240521);
     std::vector<std::string> texts;
-    for (int i = 0; i < 10000; ++i) texts.push_back(generator.text(i));
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        const std::string& x = texts[i];
-        const std::string& y = texts[(i + 1) % texts.size()];
-        const std::string& z = texts[(i + 7) % texts.size()];
+    for (int i = 0; i < kFuzzCases; ++i) texts.push_back(generator.text(i));
+    for (int i = 0; i < end; ++i) {
+        const std::string& x = texts[std::size_t(i)];
+        const std::string& y = texts[std::size_t(i + 1) % texts.size()];
+        const std::string& z = texts[std::size_t(i + 7) % texts.size()];
         const Text key = generator.optionalText(x, y);
         const Seconds seconds = generator.seconds();
+        const double micro = generator.real();
+        const double width = generator.real();
+        const double value = generator.real();
+        if (i < begin) continue;
         SCOPED_TRACE("text #" + std::to_string(i));
         checkIdentity(x, key, seconds);
         checkVocabulary(x, key, seconds);
         checkTaxonomy(x, y, key, seconds);
-        checkMicroLabels(x, y, key, seconds, generator.real());
-        checkWidgetFormatter(x, y, z, key, seconds, generator.real(), generator.real());
+        checkMicroLabels(x, y, key, seconds, micro);
+        checkWidgetFormatter(x, y, z, key, seconds, width, value);
         if (HasFailure()) break;  // one reproducible case is enough
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, NamingFuzz, ::testing::Range(0, kFuzzShards));
 
 }  // namespace
 }  // namespace corvane
