@@ -18,6 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <limits>
+
 #include "app/Autostart.h"
 #include "app/DeepLinks.h"
 #include "app/WindowRouter.h"
@@ -158,8 +160,11 @@ void OverviewScreen::setEditingLayout(bool editing) {
 void OverviewScreen::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
     const int width = viewport()->width() - 40;
-    if (OverviewGrid::columnCount(model_->layout().layoutOption(), width) != columns_ ||
-        (headerRoom() < headerWidth_) != headerStacked_)
+    const bool automatic = model_->layout().layoutOption() == OverviewLayoutOption::automatic;
+    if (OverviewGrid::columnCount(model_->layout().layoutOption(), width) != wantedColumns_ ||
+        (headerRoom() < headerWidth_) != headerStacked_ ||
+        (automatic && columns_ > 1 && gridMinimum_ > width) ||
+        (automatic && columns_ < wantedColumns_ && width >= tooWideMinimum_))
         rebuild();
 }
 
@@ -457,13 +462,31 @@ QWidget* OverviewScreen::sectionView(OverviewSection section) {
 }
 
 QWidget* OverviewScreen::grid() {
+    const auto option = model_->layout().layoutOption();
+    const int room = std::max(viewport()->width() - 40, 1);
+    wantedColumns_ = OverviewGrid::columnCount(option, room);
+    // The automatic layout takes a column less while the cards' own minimum
+    // widths (longer texts, Polish) would push the page past the window.
+    tooWideMinimum_ = std::numeric_limits<int>::max();
+    for (columns_ = wantedColumns_;; --columns_) {
+        QWidget* w = gridWith();
+        const int minimum = w->minimumSizeHint().width();
+        if (columns_ <= 1 || option != OverviewLayoutOption::automatic || minimum <= room) {
+            gridMinimum_ = minimum;
+            return w;
+        }
+        tooWideMinimum_ = minimum;
+        delete w;
+    }
+}
+
+QWidget* OverviewScreen::gridWith() {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("overview-grid"));
     auto* g = new QGridLayout(w);
     g->setContentsMargins(0, 0, 0, 0);
     g->setSpacing(OverviewGrid::spacing);
     auto& layout = model_->layout();
-    columns_ = OverviewGrid::columnCount(layout.layoutOption(), std::max(viewport()->width() - 40, 1));
     for (int c = 0; c < columns_; ++c) g->setColumnStretch(c, 1);
     int index = 0;
     auto place = [&](QWidget* cell) {

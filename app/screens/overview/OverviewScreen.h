@@ -80,6 +80,7 @@ private:
     QWidget* autostartBanner();
     QWidget* emptyState();
     QWidget* grid();
+    QWidget* gridWith();  // with columns_ columns
     QWidget* sectionView(OverviewSection section);
     QWidget* footer();
     void openCustomize();
@@ -95,6 +96,9 @@ private:
     bool showingAutostart_ = false;
     std::optional<QString> autostartMessage_;
     int columns_ = 1;
+    int wantedColumns_ = 1;  // what the layout option asks for at this width
+    int gridMinimum_ = 0;      // minimum width of the grid shown
+    int tooWideMinimum_ = 0;   // of the grid with one column more, when it did not fit
     // Width the title and its controls need side by side; narrower, the
     // controls go under the title instead of widening the page.
     int headerWidth_ = 0;

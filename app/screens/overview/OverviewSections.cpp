@@ -408,7 +408,8 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model) {
     auto* head = new QWidget;
     auto* h = row(head, 6);
     h->addWidget(new today_kit::SymbolView("plus.forwardslash.minus", TS::body, {KitColor::systemOrange, 1}));
-    h->addWidget(label(tr("2 \u00b7 Credits & reset wallet"), TS::body, QFont::DemiBold, {KitColor::primary, 1}), 1);
+    // Wraps, so the heading and its total fit the automatic layout's column.
+    h->addWidget(label(tr("2 \u00b7 Credits & reset wallet"), TS::body, QFont::DemiBold, {KitColor::primary, 1}, true), 1);
     if (!hideMoney) {
         const double total = ProviderStore::extraUsageMonthSoFar(model.orderedProviders(), model.displayCurrency());
         h->addWidget(label(tr("%1 this month").arg(q(CurrencyFX::format(total, model.displayCurrency(), 2))),
@@ -537,7 +538,10 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
             auto* status = label(OverviewSpendTexts::apiKeyStatusText(p, presence), TS::caption2, QFont::Normal,
                                  {KitColor::secondary, 1}, true);
             status->setObjectName(QStringLiteral("overview-api-key-status"));
-            rv->addWidget(status, 0, Qt::AlignRight);
+            // Right-aligned text over the column's width: aligned in the
+            // layout, the wrapped lines got the height of a narrower label.
+            if (auto* text = qobject_cast<QLabel*>(status)) text->setAlignment(Qt::AlignRight | Qt::AlignTop);
+            rv->addWidget(status);
         }
         ih->addWidget(right, 1);
         card->setContent(inner);

@@ -437,8 +437,12 @@ TEST_F(OverviewScreenTest, TextsAreNotClippedAndTheHeaderFitsAtTheWindowWidth) {
     withExtra.extraUsage = ExtraUsageState(true, 50, 12.5, at(-60));
     Provider spendWithError = openai(12.43);
     spendWithError.apiSpendError = "network error \u2014 check your connection and retry";
+    // A long name does not wrap: its card is wider than the automatic layout's column.
+    Provider longName = openai(4.25);
+    longName.slug = "northwind-api";
+    longName.displayName = "Northwind Research Gateway API";
     store_->setProviders({withExtra, spendWithError,
-                          apiAccount("anthropic-api", "Anthropic API", *spendWithError.apiSpendError)});
+                          apiAccount("anthropic-api", "Anthropic API", *spendWithError.apiSpendError), longName});
     store_->setMonthlyBudgetUSD(200);
     store_->setBudgetMonitoringEnabled(true);
     store_->setLastRefreshedAt(at(-120));
@@ -458,6 +462,9 @@ TEST_F(OverviewScreenTest, TextsAreNotClippedAndTheHeaderFitsAtTheWindowWidth) {
         ASSERT_NE(header, nullptr);
         EXPECT_LE(header->minimumSizeHint().width(), screen->viewport()->width() - 40) << width;
         ASSERT_NE(find<QWidget>(*screen, "overview-customize"), nullptr);
+        // Nor do the automatic layout's columns.
+        EXPECT_LE(find<QWidget>(*screen, "overview-grid")->minimumSizeHint().width(), screen->viewport()->width() - 40)
+            << width;
     }
     EXPECT_GT(checked, 30);
 }
