@@ -1465,6 +1465,10 @@
             <translation>3 · Wydatki na API</translation>
         </message>
         <message>
+            <source>API key in the keyring. Press Refresh to update.</source>
+            <translation>Klucz API jest w pęku kluczy. Naciśnij Odśwież, aby zaktualizować.</translation>
+        </message>
+        <message>
             <source>API spend</source>
             <translation>Wydatki API</translation>
         </message>
@@ -1491,6 +1495,10 @@
         <message>
             <source>Connect to see real limits</source>
             <translation>Połącz, aby zobaczyć prawdziwe limity</translation>
+        </message>
+        <message>
+            <source>Connector coming soon — no usage data in this build.</source>
+            <translation>Konektor wkrótce — ta wersja nie ma jeszcze danych o użyciu.</translation>
         </message>
         <message>
             <source>Corvane can launch automatically when you sign in to this computer, so it keeps tracking your usage after a restart.</source>
@@ -1573,6 +1581,10 @@
             <translation>Brak połączonych kont API.</translation>
         </message>
         <message>
+            <source>No API key stored — open Providers, pick this row and choose Sign in or Paste key.</source>
+            <translation>Brak zapisanego klucza API — otwórz sekcję Dostawcy, wybierz ten wiersz i kliknij Zaloguj się albo Wklej klucz.</translation>
+        </message>
+        <message>
             <source>No API keys stored yet. APIs in this list won't show usage until you connect them in Providers.</source>
             <translation>Nie zapisano jeszcze kluczy API. Interfejsy z tej listy nie pokażą użycia, dopóki nie połączysz ich w Dostawcach.</translation>
         </message>
@@ -1647,6 +1659,10 @@
         <message>
             <source>Provider examples</source>
             <translation>Przykłady dostawców</translation>
+        </message>
+        <message>
+            <source>Provider has no keyring slot defined.</source>
+            <translation>Ten dostawca nie ma określonego miejsca w pęku kluczy.</translation>
         </message>
         <message>
             <source>Real per-subscription limits appear once you connect the official endpoint (Claude.ai or OpenAI).</source>

@@ -111,10 +111,10 @@ bool hasStoredApiKey(const Provider& provider, const std::map<std::string, bool>
 
 QString apiKeyStatusText(const Provider& provider, const std::map<std::string, bool>& presence) {
     if (provider.betaReason == ProviderBetaReason::noConnectorYet)
-        return QStringLiteral("Connector coming soon \u2014 no usage data in this build.");
-    if (!provider.vaultKey) return QStringLiteral("Provider has no Keychain slot defined.");
-    if (hasStoredApiKey(provider, presence)) return QStringLiteral("API key in Keychain. Press Refresh to update.");
-    return QStringLiteral("No API key stored \u2014 open Providers, pick this row and choose Sign in or Paste key.");
+        return tr("Connector coming soon \u2014 no usage data in this build.");
+    if (!provider.vaultKey) return tr("Provider has no keyring slot defined.");
+    if (hasStoredApiKey(provider, presence)) return tr("API key in the keyring. Press Refresh to update.");
+    return tr("No API key stored \u2014 open Providers, pick this row and choose Sign in or Paste key.");
 }
 
 bool showsKeyButtons(const Provider& provider, const std::map<std::string, bool>& presence) {

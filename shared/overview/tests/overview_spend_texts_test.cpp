@@ -106,14 +106,14 @@ TEST(OverviewSpendTextsTest, ErrorWordingTable) {
 TEST(OverviewSpendTextsTest, KeyStatusAndButtons) {
     const auto openai = api("openai-api", std::string("openai_admin_api_key"));
     const std::map<std::string, bool> fallback{{"openai_api_key", true}};
-    EXPECT_EQ(T::apiKeyStatusText(openai, fallback), "API key in Keychain. Press Refresh to update.");
+    EXPECT_EQ(T::apiKeyStatusText(openai, fallback), "API key in the keyring. Press Refresh to update.");
     EXPECT_FALSE(T::showsKeyButtons(openai, fallback));
     EXPECT_EQ(T::apiKeyStatusText(openai, {}),
               "No API key stored \u2014 open Providers, pick this row and choose Sign in or Paste key.");
     EXPECT_TRUE(T::showsKeyButtons(openai, {}));
     // The fallback account serves the one slug only.
     EXPECT_FALSE(T::hasStoredApiKey(api("mistral-api", std::string("mistral_api_key")), fallback));
-    EXPECT_EQ(T::apiKeyStatusText(api("x-api", std::nullopt), {}), "Provider has no Keychain slot defined.");
+    EXPECT_EQ(T::apiKeyStatusText(api("x-api", std::nullopt), {}), "Provider has no keyring slot defined.");
 
     ProviderInit soon;
     soon.kind = ProviderKind::api;

@@ -390,13 +390,13 @@ TEST_F(OverviewScreenTest, VendorStatusMarksPriceButtonsAndApiRows) {
     EXPECT_EQ(marks[1]->marks().size(), 2u);  // anthropic-api and openai-api
 
     // The keyring probe runs off the GUI thread; the fallback account marks the OpenAI key stored.
-    for (int i = 0; i < 2000 && texts(screen->widget()).filter("API key in Keychain").isEmpty(); ++i) {
+    for (int i = 0; i < 2000 && texts(screen->widget()).filter("API key in the keyring").isEmpty(); ++i) {
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
     const auto api = texts(find<QWidget>(*screen, "overview-section-apiSpend"));
     EXPECT_TRUE(api.contains("Session, token, or key expired — reconnect from Providers."));
-    EXPECT_TRUE(api.contains("API key in Keychain. Press Refresh to update."));
+    EXPECT_TRUE(api.contains("API key in the keyring. Press Refresh to update."));
     EXPECT_TRUE(api.filter("No API keys stored yet").isEmpty());  // one account has an error
     const auto signInButtons = screen->widget()->findChildren<QPushButton*>("overview-api-sign-in");
     ASSERT_EQ(signInButtons.size(), 1);  // the OpenAI key is stored: no buttons for it
