@@ -1,28 +1,29 @@
 #pragma once
-// A slider on a scrolling settings page takes the mouse wheel only once it
-// has focus, so scrolling past one scrolls the page instead of changing it.
+// A slider or a choice box on a scrolling settings page takes the mouse wheel
+// only once it has focus, so scrolling past one scrolls the page instead of
+// changing it.
 
 #include <QAbstractScrollArea>
-#include <QAbstractSlider>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QWidget>
 
 namespace corvane {
 
 class SliderWheelGuard : public QObject {
 public:
-    static void install(QAbstractSlider* slider) {
-        slider->setFocusPolicy(Qt::StrongFocus);
-        slider->installEventFilter(new SliderWheelGuard(slider));
+    static void install(QWidget* control) {
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->installEventFilter(new SliderWheelGuard(control));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        auto* slider = qobject_cast<QAbstractSlider*>(watched);
-        if (event->type() != QEvent::Wheel || !slider || slider->hasFocus()) return false;
+        auto* control = qobject_cast<QWidget*>(watched);
+        if (event->type() != QEvent::Wheel || !control || control->hasFocus()) return false;
         // Straight to the page's scroll area: Qt does not pass a re-sent
         // wheel event on to the parents by itself.
-        for (QWidget* w = slider->parentWidget(); w; w = w->parentWidget()) {
+        for (QWidget* w = control->parentWidget(); w; w = w->parentWidget()) {
             if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
                 QCoreApplication::sendEvent(area->viewport(), event);
                 return true;

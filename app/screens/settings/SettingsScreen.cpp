@@ -247,6 +247,7 @@ QWidget* dataPage(const ScreenServices& services, QWidget* parent) {
     auto* row = new QHBoxLayout;
     row->addWidget(new QLabel(text("Interval"), page));
     auto* picker = new QComboBox(page);
+    SliderWheelGuard::install(picker);  // the page scrolls over it
     picker->setObjectName(QStringLiteral("settings-refresh-interval-picker"));
     for (const auto& c : DataSettings::intervalChoices()) picker->addItem(c.title, c.minutes);
     picker->setPlaceholderText(text("Select"));
@@ -381,6 +382,8 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     auto* formatRow = new QHBoxLayout;
     formatRow->addWidget(new QLabel(text("Format"), page));
     auto* format = new QComboBox(page);
+    format->setObjectName(QStringLiteral("settings-menubar-format"));
+    SliderWheelGuard::install(format);  // the page scrolls over it
     for (auto f : menubar_format::allCases()) format->addItem(QString::fromStdString(menubar_format::label(f)), static_cast<int>(f));
     format->setCurrentIndex(format->findData(static_cast<int>(prefs->format())));
     formatRow->addWidget(format);
@@ -421,6 +424,7 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     auto* themeRow = new QHBoxLayout;
     themeRow->addWidget(new QLabel(text("Color theme"), page));
     auto* theme = new QComboBox(page);
+    SliderWheelGuard::install(theme);  // the page scrolls over it
     theme->setObjectName(QStringLiteral("settings-color-theme"));
     for (auto t : menubar_color_theme::allCases())
         theme->addItem(QString::fromStdString(menubar_color_theme::label(t)), static_cast<int>(t));

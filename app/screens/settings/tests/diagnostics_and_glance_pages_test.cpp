@@ -27,6 +27,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QComboBox>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QWheelEvent>
 #include <QSignalSpy>
@@ -354,6 +357,33 @@ TEST_F(GlanceCardTest, ScrollingPastAnUnfocusedSliderLeavesItAlone) {
     EXPECT_EQ(slider->value(), before);
     EXPECT_EQ(interval->value(), 30);
     EXPECT_EQ(reloads, 0);
+}
+
+// Scrolling the glance page over its choice boxes scrolls the page and leaves
+// the menu-bar choices alone (the colour theme changed under a passing wheel).
+TEST_F(GlanceCardTest, ScrollingPastAnUnfocusedChoiceBoxScrollsThePage) {
+    menuBar_->setColorTheme(MenuBarColorTheme::trafficLight);
+    SettingsView view(services_, QStringLiteral("glance"));
+    view.resize(1000, 500);
+    view.show();
+    QApplication::processEvents();
+    for (const char* name : {"settings-color-theme", "settings-menubar-format"}) {
+        auto* box = view.findChild<QComboBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->clearFocus();
+        QScrollArea* page = nullptr;
+        for (QWidget* w = box->parentWidget(); w && !page; w = w->parentWidget()) page = qobject_cast<QScrollArea*>(w);
+        ASSERT_NE(page, nullptr);
+        page->verticalScrollBar()->setValue(0);
+        const int before = box->currentIndex();
+        const QPointF at(box->width() / 2.0, box->height() / 2.0);
+        QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(box, &wheel);
+        EXPECT_EQ(box->currentIndex(), before) << name;
+        EXPECT_GT(page->verticalScrollBar()->value(), 0) << name;
+    }
+    EXPECT_EQ(menuBar_->colorTheme(), MenuBarColorTheme::trafficLight);
 }
 
 }  // namespace
