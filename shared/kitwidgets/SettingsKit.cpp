@@ -1,12 +1,14 @@
 #include "shared/kitwidgets/SettingsKit.h"
 
 #include <QButtonGroup>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QToolButton>
@@ -43,6 +45,38 @@ QLabel* iconLabel(const QString& icon, QWidget* parent) {
     if (!themed.isNull()) l->setPixmap(themed.pixmap(16, 16));
     return l;
 }
+
+
+// The settings switch: a pill track with a knob at the end the switch is set
+// to, so on and off read without relying on colour alone.
+class SwitchBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    QSize sizeHint() const override { return {34, 20}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF track = QRectF(0, 1, 34, 18);
+        QColor fill = isChecked() ? kit::color(KitColor::accent, palette()) : QColor(0xb9, 0xb9, 0xbe);
+        if (!isEnabled()) fill = QColor(0xdc, 0xdc, 0xe0);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(track, 9, 9);
+        const double knob = 14;
+        const double x = isChecked() ? track.right() - 2 - knob : track.left() + 2;
+        p.setBrush(QColor(Qt::white));
+        p.drawEllipse(QRectF(x, track.top() + 2, knob, knob));
+        if (hasFocus()) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(palette().color(QPalette::Highlight), 1.5));
+            p.drawRoundedRect(track.adjusted(0.75, 0.75, -0.75, -0.75), 8.25, 8.25);
+        }
+    }
+};
 
 }  // namespace
 
@@ -206,17 +240,10 @@ SettingsToggleControl::SettingsToggleControl(const QString& title, const QString
     auto* t = new QLabel(title, this);
     t->setWordWrap(true);
     row->addWidget(t, 1);
-    toggle_ = new QCheckBox(this);
+    toggle_ = new SwitchBox(this);
     toggle_->setObjectName(QStringLiteral("settings-switch"));
     toggle_->setAccessibleName(title);
     toggle_->setChecked(isOn);
-    // Switch look: a pill track with a knob.
-    const QColor accent = kit::color(KitColor::accent, palette());
-    toggle_->setStyleSheet(
-        QStringLiteral("QCheckBox::indicator{width:34px;height:18px;border-radius:9px;background:#b9b9be;}"
-                       "QCheckBox::indicator:checked{background:%1;}"
-                       "QCheckBox::indicator:disabled{background:#dcdce0;}")
-            .arg(accent.name()));
     row->addWidget(toggle_, 0, Qt::AlignTop);
     column->addLayout(row);
     if (!explanation.isEmpty()) column->addWidget(settingsCaption(explanation, this));

@@ -10,6 +10,7 @@
 #include <QSlider>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QCheckBox>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -73,6 +74,26 @@ TEST(SettingsKitTest, ChoicesSlidersSteppersAndRows) {
     EXPECT_TRUE(row.value().isEmpty());
     row.activate();
     EXPECT_EQ(runs, 1);
+}
+
+// The switch shows its state by its knob's side, not by colour alone.
+TEST(SettingsKitTest, SwitchDrawsItsKnobOnTheSideOfItsState) {
+    kit_test::App app;
+    SettingsToggleControl control(QStringLiteral("Quiet hours"), QString(), false, false);
+    control.show();
+    QCheckBox* box = control.toggle();
+    ASSERT_GE(box->width(), 34);
+    auto knobAt = [box](double x) {
+        const QImage picture = box->grab().toImage();
+        const qreal ratio = picture.devicePixelRatio();
+        return picture.pixelColor(int(x * ratio), int(box->height() / 2.0 * ratio));
+    };
+    EXPECT_EQ(knobAt(9), QColor(Qt::white));  // off: the knob on the left
+    EXPECT_NE(knobAt(25), QColor(Qt::white));
+    box->click();
+    EXPECT_TRUE(control.isOn());
+    EXPECT_EQ(knobAt(25), QColor(Qt::white));  // on: on the right
+    EXPECT_NE(knobAt(9), QColor(Qt::white));
 }
 
 TEST(SettingsKitTest, SliderTakesTheWheelOnlyWhenFocused) {
