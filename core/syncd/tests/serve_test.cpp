@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <regex>
 #include <shared_mutex>
 #include <string>
+#include <thread>
 
 #include "core/syncd/credentials.h"
 #include "core/syncd/sessions.h"
@@ -277,17 +279,44 @@ TEST_F(ServeTest, EventStreamDeliversOnChangeAndKeepsAlive) {
     startServer(std::move(options));
     const std::string token = pairToken();
     writeDeliverableState();
+    const std::string marker = "event: snapshot\ndata: {";
+    // Where the n-th event starts (from 1), or npos.
+    const auto eventAt = [&](const std::string& stream, int n) {
+        std::size_t at = std::string::npos;
+        for (std::size_t p = 0; n > 0 && (p = stream.find(marker, p)) != std::string::npos; ++p, --n) at = p;
+        return n == 0 ? at : std::string::npos;
+    };
+    // Keep-alive comments from `from` on.
+    const auto keepAlivesAfter = [](const std::string& stream, std::size_t from) {
+        std::size_t count = 0;
+        for (std::size_t p = from; (p = stream.find("\n:\n\n", p)) != std::string::npos; ++p) ++count;
+        return count;
+    };
+    const auto waitFor = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 400 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return done();
+    };
     for (const std::string proto : {"--http1.1", "--http2"}) {
         SCOPED_TRACE(proto);
         const std::string out = (root_ / "sse.txt").string();
-        // The stream runs in the background; the file is rewritten while it is open.
-        const std::string cmd = "(curl -skN " + proto + " --max-time 4 -H 'Authorization: Bearer " + token +
-                                "' -H 'x-corvane-wire-version: 3' '" + url("/v1/snapshot/sse") + "' > " + out +
-                                " &) ; sleep 1.5; touch -d '+1 sec' " + config_.statePath.string() + "; sleep 3.5";
-        run_command(cmd);
+        const std::string pid = (root_ / "sse.pid").string();
+        std::filesystem::remove(out);
+        // The stream runs in the background; the file is rewritten once its first event is in.
+        run_command("(curl -skN " + proto + " --max-time 60 -H 'Authorization: Bearer " + token +
+                    "' -H 'x-corvane-wire-version: 3' '" + url("/v1/snapshot/sse") + "' > " + out +
+                    " 2>/dev/null & echo $! > " + pid + ")");
+        EXPECT_TRUE(waitFor([&] { return eventAt(read_file(out), 1) != std::string::npos; })) << read_file(out);
+        run_command("touch -d '+1 sec' " + config_.statePath.string());
+        // Two keep-alives after the second event: the stream goes on and sends no third.
+        EXPECT_TRUE(waitFor([&] {
+            const std::string stream = read_file(out);
+            const std::size_t second = eventAt(stream, 2);
+            return second != std::string::npos && keepAlivesAfter(stream, second) >= 2;
+        })) << read_file(out);
+        run_command("kill $(cat " + pid + ") 2>/dev/null");
         const std::string stream = read_file(out);
         std::size_t events = 0;
-        for (std::size_t p = 0; (p = stream.find("event: snapshot\ndata: {", p)) != std::string::npos; ++p) ++events;
+        for (std::size_t p = 0; (p = stream.find(marker, p)) != std::string::npos; ++p) ++events;
         EXPECT_EQ(events, 2u) << stream;
         EXPECT_NE(stream.find("\n\n:\n\n"), std::string::npos) << stream;
         EXPECT_EQ(stream.rfind("event: snapshot\ndata: ", 0), 0u) << stream;
