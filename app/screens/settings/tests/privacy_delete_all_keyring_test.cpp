@@ -194,7 +194,7 @@ TEST(PrivacyDeleteAllKeyringTest, RealKeyringAndDaemonLeaveOnlyTheLiveLeases) {
     EXPECT_FALSE(accepts(port));
     for (const char* service : {"dev.fennory.corvane", "dev.fennory.corvane.shared", "corvane_syncd_cert",
                                 "corvane_syncd_secret", "corvane_syncd_fp"})
-        EXPECT_EQ(search(service), "") << service;
+        EXPECT_TRUE(search(service).empty()) << service;  // not printed: it would show the secrets
     EXPECT_NE(search("other.app"), "");
     const std::set<fs::path> kept{leases.foreground, leases.producer};
     std::set<fs::path> left;
@@ -209,7 +209,7 @@ TEST(PrivacyDeleteAllKeyringTest, RealKeyringAndDaemonLeaveOnlyTheLiveLeases) {
     alert->button(QMessageBox::Ok)->click();
     QApplication::processEvents();
     EXPECT_EQ(quitStatus, 0);
-    EXPECT_EQ(search("dev.fennory.corvane"), "");
+    EXPECT_TRUE(search("dev.fennory.corvane").empty());
 }
 
 }  // namespace
