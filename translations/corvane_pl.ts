@@ -622,12 +622,20 @@
             <translation>Raporty awarii</translation>
         </message>
         <message>
+            <source>Data Inventory</source>
+            <translation>Inwentarz danych</translation>
+        </message>
+        <message>
             <source>Encrypted off-LAN relay snapshot (can be turned off in Settings)</source>
             <translation>Zaszyfrowana migawka przez przekaźnik poza siecią lokalną (można wyłączyć w Ustawieniach)</translation>
         </message>
         <message>
             <source>Encrypted off-LAN relay snapshot (turned off: nothing is sent)</source>
             <translation>Zaszyfrowana migawka przez przekaźnik poza siecią lokalną (wyłączona: nic nie jest wysyłane)</translation>
+        </message>
+        <message>
+            <source>Every file path, keyring entry, and outbound connection Corvane can touch. Read-only audit; no toggles change behavior from this screen.</source>
+            <translation>Każda ścieżka pliku, wpis w pęku kluczy i połączenie wychodzące, których Corvane może dotknąć. Przegląd tylko do odczytu; nic na tym ekranie nie zmienia działania programu.</translation>
         </message>
         <message>
             <source>Every host Corvane connects to, with what it is contacted for. No model inference endpoint is ever called.</source>

@@ -27,6 +27,20 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
     auto* column = new QVBoxLayout(page);
     scroll->setWidget(page);
 
+    // The header every section has: what this page is.
+    auto* title = new QLabel(text("Data Inventory"), page);
+    title->setObjectName(QStringLiteral("data-inventory-title"));
+    QFont titleFont = title->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
+    titleFont.setBold(true);
+    title->setFont(titleFont);
+    column->addWidget(title);
+    auto* intro = settingsCaption(text("Every file path, keyring entry, and outbound connection Corvane can touch. "
+                                       "Read-only audit; no toggles change behavior from this screen."),
+                                  page);
+    intro->setObjectName(QStringLiteral("data-inventory-intro"));
+    column->addWidget(intro);
+
     auto* stored = new SettingsCard(text("Stored on this computer"), QStringLiteral("drive-harddisk"), page);
     column->addWidget(stored);
     const auto plan = settings::LocalDataWipePlan::standard(CorvaneStorageContext::current(), {}, {});

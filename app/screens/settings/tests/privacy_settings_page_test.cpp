@@ -208,6 +208,10 @@ TEST_F(PrivacySettingsPageTest, TheDataInventoryShowsEveryStoredPathAndNoProvide
     std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
     ASSERT_NE(screen, nullptr);
     EXPECT_NE(screen->findChild<QLabel*>(QStringLiteral("data-inventory-no-providers")), nullptr);
+    auto* title = screen->findChild<QLabel*>(QStringLiteral("data-inventory-title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Data Inventory"));
+    ASSERT_NE(screen->findChild<QLabel*>(QStringLiteral("data-inventory-intro")), nullptr);
     QStringList texts;
     for (auto* l : screen->findChildren<QLabel*>()) texts << l->text();
     const QString all = texts.join(QLatin1Char('\n'));
