@@ -48,9 +48,12 @@ ConnectSubscriptionWebViewSheet::ConnectSubscriptionWebViewSheet(QString provide
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     pages_ = new QStackedWidget(this);
-    pages_->setMinimumSize(680, 560);
+    // Only the notice gets a fixed minimum height: one on the stack would
+    // hide what the sign-in page needs and squeeze its browser.
+    pages_->setMinimumWidth(680);
     auto* notice = new UnofficialConnectorDisclosureView([this] { reject(); }, [this] { acceptDisclosure(); }, pages_);
     notice->setWindowFlags(Qt::Widget);
+    notice->setMinimumHeight(560);
     pages_->addWidget(notice);
     pages_->addWidget(buildContent());
     root->addWidget(pages_);
@@ -181,6 +184,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
         column->addWidget(holder);
     }
     auto* web = new QWidget(page);
+    web->setObjectName(QStringLiteral("webArea"));
     web->setMinimumHeight(260);
     webArea_ = new QVBoxLayout(web);
     webArea_->setContentsMargins(0, 0, 0, 0);

@@ -16,6 +16,7 @@
 
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
+#include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
 #include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
 #include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
 #include "app/screens/providers/connect/PasteClaudeAiCookieSheet.h"
@@ -227,6 +228,28 @@ TEST_F(ConnectSheets, ConnectSheetWithHowToPanelShowsEveryStepLineWhole) {
     }
     EXPECT_GT(checked, 6);
     EXPECT_GE(signInButton->height(), signInButton->minimumSizeHint().height());
+}
+
+// With the how-to panel open above it, the Claude sheet cannot be made so
+// small that its browser loses its minimum height.
+TEST_F(ConnectSheets, ClaudeSheetWithTheHowToOpenKeepsItsBrowserHeight) {
+    services.makeHowToPanel = [](const QString& slug, QWidget* parent) -> QWidget* {
+        auto* panel = ProviderHowToPanel::make(slug, parent);
+        if (panel) panel->setExpanded(true);
+        return panel;
+    };
+    ConnectClaudeAiSheet sheet(services);
+    sheet.show();
+    if (auto* accept = sheet.findChild<QPushButton*>("connectAnyway"); accept && accept->isVisible()) accept->click();
+    QApplication::processEvents();
+    auto* web = sheet.findChild<QWidget*>("webArea");
+    ASSERT_NE(web, nullptr);
+    ASSERT_TRUE(web->isVisible());
+    // Even at its smallest the sheet leaves the browser its height.
+    sheet.resize(sheet.minimumSizeHint().expandedTo(sheet.minimumSize()));
+    QApplication::processEvents();
+    shoot(sheet, "connect-claude-with-how-to");
+    EXPECT_GE(web->height(), 260);
 }
 
 TEST_F(ConnectSheets, ClaudeCookiePasteSheetIgnoresTheOpeningClipboardAndSaves) {
