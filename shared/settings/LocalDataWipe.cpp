@@ -21,13 +21,11 @@ public:
     std::vector<std::string> listKeys() override { return KeychainVault::list(); }
     void removeKey(const std::string& key) override { KeychainVault::remove(key); }
     std::vector<std::pair<std::string, std::string>> listItems() override {
-        std::vector<std::pair<std::string, std::string>> out;
         // The LAN daemon keeps its certificate, secret and fingerprint as
-        // items of services of their own (current and former names).
-        for (const auto& item :
-             KeychainVault::listGenericPasswords({KeychainVault::service, "corvane_syncd_", "halvorin_syncd_"}))
-            out.emplace_back(item.service, item.account);
-        return out;
+        // items of services of their own (current and former names). Listed
+        // without reading the secrets, so an item that is not text goes too.
+        return KeychainVault::listGenericPasswordAccounts(
+            {KeychainVault::service, "corvane_syncd_", "halvorin_syncd_"});
     }
     void removeItem(const std::string& service, const std::string& account) override {
         KeychainVault::deleteGenericPassword(service, account, KeychainVault::GenericPasswordScope::sharedAccessGroup);

@@ -8,6 +8,7 @@
 #include <QUtf8StringView>
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <unordered_map>
 
@@ -289,6 +290,23 @@ std::vector<KeychainVault::GenericPasswordItem> KeychainVault::listGenericPasswo
     for (auto& [k, v] : merged) out.push_back(std::move(v));
     if (out.empty() && firstError) throw KeychainError::unhandled(*firstError);
     return out;
+}
+
+std::vector<std::pair<std::string, std::string>> KeychainVault::listGenericPasswordAccounts(
+    const std::vector<std::string>& servicePrefixes) {
+    std::set<std::pair<std::string, std::string>> found;
+    if (shell_storage::keychainInMemory()) {
+        std::lock_guard g(memory().lock);
+        for (const auto& [k, data] : memory().generic)
+            if (startsWithAny(k.service, servicePrefixes)) found.emplace(k.service, k.account);
+    } else {
+        std::vector<platform::KeychainFoundItem> items;
+        const std::int32_t status = Keychain::search(std::nullopt, false, items);
+        if (status != ks::success && status != ks::itemNotFound) throw KeychainError::unhandled(status);
+        for (const auto& item : items)
+            if (item.account && startsWithAny(item.service, servicePrefixes)) found.emplace(item.service, *item.account);
+    }
+    return {found.begin(), found.end()};
 }
 
 namespace {

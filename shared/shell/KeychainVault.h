@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -80,6 +81,10 @@ public:
                                       GenericPasswordScope scope);
     static std::optional<std::string> readGenericPassword(const std::string& service, const std::string& account);
     static std::vector<GenericPasswordItem> listGenericPasswords(const std::vector<std::string>& servicePrefixes);
+    // Service and account of every item whose service starts with a prefix,
+    // whatever its secret holds (none is read). Throws KeychainError.
+    static std::vector<std::pair<std::string, std::string>> listGenericPasswordAccounts(
+        const std::vector<std::string>& servicePrefixes);
 
     // One-time upgrades; never throw, failures go to the "keychain" log.
     static void migrateToSharedAccessGroupIfNeeded();

@@ -154,6 +154,10 @@ TEST(PrivacyDeleteAllKeyringTest, RealKeyringAndDaemonLeaveOnlyTheLiveLeases) {
                                             KeychainVault::GenericPasswordAccessibility::whenUnlocked);
     KeychainVault::writeGenericPasswordData("dev.fennory.corvane", "older", bytes, Scope::defaultAccessGroup,
                                             KeychainVault::GenericPasswordAccessibility::whenUnlocked);
+    // Not text: listing by secrets would skip it.
+    KeychainVault::writeGenericPasswordData("dev.fennory.corvane.shared", "binary", {0xff, 0xfe, 0x00},
+                                            Scope::sharedAccessGroup,
+                                            KeychainVault::GenericPasswordAccessibility::whenUnlocked);
     output("printf keep | secret-tool store --label=other service other.app account someone");
     ASSERT_FALSE(search("dev.fennory.corvane").empty());
     ASSERT_FALSE(search("dev.fennory.corvane.shared").empty());
