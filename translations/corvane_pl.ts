@@ -3043,8 +3043,32 @@
     <context>
         <name>SettingsScreen</name>
         <message>
+            <source>Additional metrics in rotation</source>
+            <translation>Dodatkowe wskaźniki w rotacji</translation>
+        </message>
+        <message>
+            <source>Affects the colored dot in every menu-bar format. Monochrome is good for users who find the traffic-light noisy.</source>
+            <translation>Dotyczy kolorowej kropki w każdym formacie paska menu. Wersja jednobarwna przyda się osobom, którym sygnalizacja świetlna przeszkadza.</translation>
+        </message>
+        <message>
+            <source>Auto-switch when any window &gt; threshold</source>
+            <translation>Przełączaj automatycznie, gdy któreś okno przekroczy próg</translation>
+        </message>
+        <message>
             <source>Budget monitoring</source>
             <translation>Monitorowanie budżetu</translation>
+        </message>
+        <message>
+            <source>Color theme</source>
+            <translation>Motyw kolorów</translation>
+        </message>
+        <message>
+            <source>Color thresholds</source>
+            <translation>Progi kolorów</translation>
+        </message>
+        <message>
+            <source>Compact dots mode</source>
+            <translation>Tryb kompaktowych kropek</translation>
         </message>
         <message>
             <source>Connection &amp; sharing</source>
@@ -3053,6 +3077,14 @@
         <message>
             <source>Connection log…</source>
             <translation>Dziennik połączeń…</translation>
+        </message>
+        <message>
+            <source>Custom template</source>
+            <translation>Własny szablon</translation>
+        </message>
+        <message>
+            <source>Cycling: rotate between pinned windows + chips</source>
+            <translation>Rotacja: przełączaj przypięte okna i wskaźniki</translation>
         </message>
         <message>
             <source>Diagnostics log…</source>
@@ -3067,16 +3099,56 @@
             <translation>Szybsze odświeżanie</translation>
         </message>
         <message>
+            <source>Faster refresh polls the claude.ai and Codex session-based connectors more often, which can slightly raise the risk of being logged out or rate-limited. Official API-key providers (Anthropic Admin, OpenAI, OpenRouter) aren't affected.</source>
+            <translation>Szybsze odświeżanie częściej odpytuje łączniki claude.ai i Codex oparte na sesji, co może nieco zwiększyć ryzyko wylogowania lub ograniczenia liczby zapytań. Nie dotyczy to oficjalnych dostawców z kluczem API (Anthropic Admin, OpenAI, OpenRouter).</translation>
+        </message>
+        <message>
+            <source>Format</source>
+            <translation>Format</translation>
+        </message>
+        <message>
             <source>Got it</source>
             <translation>Rozumiem</translation>
+        </message>
+        <message>
+            <source>Green until</source>
+            <translation>Zielony do</translation>
+        </message>
+        <message>
+            <source>Hidden providers never appear in the menu bar or its dropdown, regardless of pinning.</source>
+            <translation>Ukryci dostawcy nigdy nie pojawiają się na pasku menu ani w jego panelu, niezależnie od przypięcia.</translation>
+        </message>
+        <message>
+            <source>How often the menu bar pulls fresh data. API providers refresh only when their cached snapshot is older than this interval.</source>
+            <translation>Jak często pasek menu pobiera świeże dane. Dostawcy API odświeżają się tylko wtedy, gdy ich zapisana migawka jest starsza niż ten odstęp.</translation>
         </message>
         <message>
             <source>Interval</source>
             <translation>Interwał</translation>
         </message>
         <message>
+            <source>Keep sending new usage to paired phones while this computer is awake and you are signed in. Starts within a minute after quitting and at login. An asleep or powered-off computer cannot publish new data.</source>
+            <translation>Wysyłaj nowe dane o użyciu do sparowanych telefonów, gdy ten komputer nie śpi i jesteś zalogowany. Zaczyna działać w ciągu minuty od zamknięcia programu i po zalogowaniu. Uśpiony lub wyłączony komputer nie może publikować nowych danych.</translation>
+        </message>
+        <message>
+            <source>Menu bar display</source>
+            <translation>Wyświetlanie na pasku menu</translation>
+        </message>
+        <message>
             <source>Monthly target</source>
             <translation>Cel miesięczny</translation>
+        </message>
+        <message>
+            <source>On by default and the only off-LAN sync route. Turn this off for LAN-only sync. When on, the server receives an encrypted snapshot that Corvane cannot read, plus the account identifier and desktop fingerprint needed to route it.</source>
+            <translation>Domyślnie włączony i jedyna droga synchronizacji poza siecią lokalną. Wyłącz, aby synchronizować tylko w sieci lokalnej. Gdy jest włączony, serwer otrzymuje zaszyfrowaną migawkę, której Corvane nie może odczytać, oraz identyfikator konta i odcisk komputera potrzebne do jej doręczenia.</translation>
+        </message>
+        <message>
+            <source>On this computer</source>
+            <translation>Na tym komputerze</translation>
+        </message>
+        <message>
+            <source>Orange until</source>
+            <translation>Pomarańczowy do</translation>
         </message>
         <message>
             <source>Paired devices</source>
@@ -3091,12 +3163,40 @@
             <translation>Wybierz</translation>
         </message>
         <message>
+            <source>Show up to 5 colored dots — one per pinned window — instead of any text. Only active when at least one window is pinned.</source>
+            <translation>Pokazuj do 5 kolorowych kropek — po jednej na przypięte okno — zamiast tekstu. Działa tylko, gdy przypięte jest co najmniej jedno okno.</translation>
+        </message>
+        <message>
             <source>Sync after quitting Corvane</source>
             <translation>Synchronizuj po zamknięciu Corvane</translation>
         </message>
         <message>
             <source>The menu bar shows the first three visible windows.</source>
             <translation>Pasek menu pokazuje pierwsze trzy widoczne okna.</translation>
+        </message>
+        <message>
+            <source>These controls affect only the menu bar on this computer.</source>
+            <translation>Te ustawienia dotyczą tylko paska menu na tym komputerze.</translation>
+        </message>
+        <message>
+            <source>This computer is the source of truth for budget vs cost mode. Paired phones mirror this setting as read-only data.</source>
+            <translation>Ten komputer decyduje o trybie budżetu lub kosztów. Sparowane telefony odzwierciedlają to ustawienie tylko do odczytu.</translation>
+        </message>
+        <message>
+            <source>Threshold</source>
+            <translation>Próg</translation>
+        </message>
+        <message>
+            <source>USD / month</source>
+            <translation>USD / miesiąc</translation>
+        </message>
+        <message>
+            <source>Used with the toggle above on this computer, in desktop widgets, and in the mirrored snapshots sent to paired phones. Subscriptions are fixed monthly costs; API spend uses provider cost data.</source>
+            <translation>Używany z przełącznikiem powyżej na tym komputerze, w widżetach pulpitu i w migawkach wysyłanych do sparowanych telefonów. Subskrypcje to stałe koszty miesięczne; wydatki API pochodzą z danych kosztowych dostawców.</translation>
+        </message>
+        <message>
+            <source>Visible providers</source>
+            <translation>Widoczni dostawcy</translation>
         </message>
         <message>
             <source>Visible windows and order</source>

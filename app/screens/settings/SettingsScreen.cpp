@@ -346,7 +346,7 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     using namespace MenuBarGlanceSettings;
 
     QVBoxLayout* body = nullptr;
-    column->addWidget(card(QStringLiteral("Menu bar display"), page, &body));
+    column->addWidget(card(text("Menu bar display"), page, &body));
     body->addWidget(caption(text("These controls affect only the menu bar on this computer."), page));
     auto* windowsRow = new SettingsDisclosureRow(text("Visible windows and order"),
                                                  text("The menu bar shows the first three visible windows."),
