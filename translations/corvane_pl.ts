@@ -3043,6 +3043,14 @@
     <context>
         <name>SettingsScreen</name>
         <message>
+            <source>API spend total ($)</source>
+            <translation>Łączne wydatki API ($)</translation>
+        </message>
+        <message>
+            <source>Accent color</source>
+            <translation>Kolor akcentu</translation>
+        </message>
+        <message>
             <source>Additional metrics in rotation</source>
             <translation>Dodatkowe wskaźniki w rotacji</translation>
         </message>
@@ -3057,6 +3065,10 @@
         <message>
             <source>Budget monitoring</source>
             <translation>Monitorowanie budżetu</translation>
+        </message>
+        <message>
+            <source>Budget remaining ($)</source>
+            <translation>Pozostały budżet ($)</translation>
         </message>
         <message>
             <source>Color theme</source>
@@ -3087,8 +3099,16 @@
             <translation>Rotacja: przełączaj przypięte okna i wskaźniki</translation>
         </message>
         <message>
+            <source>Days left in month</source>
+            <translation>Dni do końca miesiąca</translation>
+        </message>
+        <message>
             <source>Diagnostics log…</source>
             <translation>Dziennik diagnostyczny…</translation>
+        </message>
+        <message>
+            <source>Dot only</source>
+            <translation>Tylko kropka</translation>
         </message>
         <message>
             <source>Encrypted off-LAN relay</source>
@@ -3131,12 +3151,32 @@
             <translation>Wysyłaj nowe dane o użyciu do sparowanych telefonów, gdy ten komputer nie śpi i jesteś zalogowany. Zaczyna działać w ciągu minuty od zamknięcia programu i po zalogowaniu. Uśpiony lub wyłączony komputer nie może publikować nowych danych.</translation>
         </message>
         <message>
+            <source>Long label</source>
+            <translation>Długa etykieta</translation>
+        </message>
+        <message>
             <source>Menu bar display</source>
             <translation>Wyświetlanie na pasku menu</translation>
         </message>
         <message>
+            <source>Monochrome</source>
+            <translation>Jednobarwny</translation>
+        </message>
+        <message>
+            <source>Monthly spend ($)</source>
+            <translation>Wydatki miesięczne ($)</translation>
+        </message>
+        <message>
+            <source>Monthly spend (% of budget)</source>
+            <translation>Wydatki miesięczne (% budżetu)</translation>
+        </message>
+        <message>
             <source>Monthly target</source>
             <translation>Cel miesięczny</translation>
+        </message>
+        <message>
+            <source>Most recently changed window</source>
+            <translation>Ostatnio zmienione okno</translation>
         </message>
         <message>
             <source>On by default and the only off-LAN sync route. Turn this off for LAN-only sync. When on, the server receives an encrypted snapshot that Corvane cannot read, plus the account identifier and desktop fingerprint needed to route it.</source>
@@ -3155,6 +3195,10 @@
             <translation>Sparowane urządzenia</translation>
         </message>
         <message>
+            <source>Percent only</source>
+            <translation>Tylko procent</translation>
+        </message>
+        <message>
             <source>Privacy &amp; visibility</source>
             <translation>Prywatność i widoczność</translation>
         </message>
@@ -3163,8 +3207,20 @@
             <translation>Wybierz</translation>
         </message>
         <message>
+            <source>Short label</source>
+            <translation>Krótka etykieta</translation>
+        </message>
+        <message>
             <source>Show up to 5 colored dots — one per pinned window — instead of any text. Only active when at least one window is pinned.</source>
             <translation>Pokazuj do 5 kolorowych kropek — po jednej na przypięte okno — zamiast tekstu. Działa tylko, gdy przypięte jest co najmniej jedno okno.</translation>
+        </message>
+        <message>
+            <source>Subscriptions total ($)</source>
+            <translation>Łącznie subskrypcje ($)</translation>
+        </message>
+        <message>
+            <source>Symbol + percent</source>
+            <translation>Symbol + procent</translation>
         </message>
         <message>
             <source>Sync after quitting Corvane</source>
@@ -3185,6 +3241,10 @@
         <message>
             <source>Threshold</source>
             <translation>Próg</translation>
+        </message>
+        <message>
+            <source>Traffic light (green / orange / red)</source>
+            <translation>Sygnalizacja świetlna (zielony / pomarańczowy / czerwony)</translation>
         </message>
         <message>
             <source>USD / month</source>

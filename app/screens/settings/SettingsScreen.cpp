@@ -358,7 +358,7 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     auto* chipsHeading = new QLabel(text("Additional metrics in rotation"), page);
     body->addWidget(chipsHeading);
     for (auto chip : menubar_system_chip::allCases()) {
-        auto* box = new QCheckBox(QString::fromStdString(menubar_system_chip::label(chip)), page);
+        auto* box = new QCheckBox(text(menubar_system_chip::label(chip).c_str()), page);
         box->setObjectName(QStringLiteral("settings-chip-") + QString::fromStdString(menubar_system_chip::rawValue(chip)));
         const auto& chips = prefs->systemChips();
         box->setChecked(std::find(chips.begin(), chips.end(), chip) != chips.end());
@@ -384,7 +384,7 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     auto* format = new QComboBox(page);
     format->setObjectName(QStringLiteral("settings-menubar-format"));
     SliderWheelGuard::install(format);  // the page scrolls over it
-    for (auto f : menubar_format::allCases()) format->addItem(QString::fromStdString(menubar_format::label(f)), static_cast<int>(f));
+    for (auto f : menubar_format::allCases()) format->addItem(text(menubar_format::label(f).c_str()), static_cast<int>(f));
     format->setCurrentIndex(format->findData(static_cast<int>(prefs->format())));
     formatRow->addWidget(format);
     formatRow->addStretch(1);
@@ -427,7 +427,7 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     SliderWheelGuard::install(theme);  // the page scrolls over it
     theme->setObjectName(QStringLiteral("settings-color-theme"));
     for (auto t : menubar_color_theme::allCases())
-        theme->addItem(QString::fromStdString(menubar_color_theme::label(t)), static_cast<int>(t));
+        theme->addItem(text(menubar_color_theme::label(t).c_str()), static_cast<int>(t));
     theme->setCurrentIndex(theme->findData(static_cast<int>(prefs->colorTheme())));
     themeRow->addWidget(theme);
     themeRow->addStretch(1);
