@@ -43,6 +43,8 @@ QLabel* iconLabel(const QString& icon, QWidget* parent) {
     l->setFixedWidth(20);
     const QIcon themed = QIcon::fromTheme(icon);
     if (!themed.isNull()) l->setPixmap(themed.pixmap(16, 16));
+    // Without the icon in the desktop's theme no empty slot indents the title.
+    else l->hide();
     return l;
 }
 

@@ -96,6 +96,22 @@ TEST(SettingsKitTest, SwitchDrawsItsKnobOnTheSideOfItsState) {
     EXPECT_NE(knobAt(9), QColor(Qt::white));
 }
 
+// An icon the desktop's theme lacks leaves no empty slot before the title.
+TEST(SettingsKitTest, CardTitleStartsAtTheEdgeWithoutAThemeIcon) {
+    kit_test::App app;
+    SettingsCard withIcon(QStringLiteral("About"), QStringLiteral("no-such-icon-in-any-theme"));
+    SettingsCard without(QStringLiteral("About"), QString());
+    for (auto* card : {&withIcon, &without}) {
+        card->resize(400, 200);
+        card->show();
+    }
+    QApplication::processEvents();
+    auto* a = withIcon.findChild<QLabel*>(QStringLiteral("settings-card-title"));
+    auto* b = without.findChild<QLabel*>(QStringLiteral("settings-card-title"));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->x(), b->x());
+}
+
 TEST(SettingsKitTest, SliderTakesTheWheelOnlyWhenFocused) {
     kit_test::App app;
     QScrollArea page;
