@@ -654,7 +654,7 @@
             <translation>Hosty, z którymi łączy się Corvane</translation>
         </message>
         <message>
-            <source>Keychain</source>
+            <source>Keyring</source>
             <translation>Pęk kluczy</translation>
         </message>
         <message>
@@ -949,7 +949,7 @@
             <translation>Usunięto wszystkie lokalne dane Corvane. Corvane zamknie się teraz; uruchom go ponownie, aby zacząć od nowa.</translation>
         </message>
         <message>
-            <source>Local snapshots, caches, and Corvane Keychain entries were removed.</source>
+            <source>Local snapshots, caches, and Corvane keyring entries were removed.</source>
             <translation>Usunięto lokalne migawki, pamięci podręczne i wpisy Corvane w pęku kluczy.</translation>
         </message>
         <message>
@@ -2308,7 +2308,7 @@
             <translation>Prywatność i widoczność</translation>
         </message>
         <message>
-            <source>Remove local caches, snapshots, logs, preferences, and Corvane Keychain entries.</source>
+            <source>Remove local caches, snapshots, logs, preferences, and Corvane keyring entries.</source>
             <translation>Usuń lokalne pamięci podręczne, migawki, dzienniki, preferencje i wpisy Corvane w pęku kluczy.</translation>
         </message>
         <message>
@@ -2336,7 +2336,7 @@
             <translation>Te opcje dotyczą Przeglądu na tym komputerze oraz migawek używanych przez widżety i sparowane telefony.</translation>
         </message>
         <message>
-            <source>This removes local snapshots, histories, caches, logs, preferences, and Corvane Keychain entries. Corvane quits afterwards.</source>
+            <source>This removes local snapshots, histories, caches, logs, preferences, and Corvane keyring entries. Corvane quits afterwards.</source>
             <translation>Zostaną usunięte lokalne migawki, historie, pamięci podręczne, dzienniki, preferencje i wpisy Corvane w pęku kluczy. Potem Corvane się zamknie.</translation>
         </message>
         <message>

@@ -48,7 +48,7 @@ std::vector<InventoryRow> storageRows(const LocalDataWipePlan& plan) {
     for (const auto& folder : plan.folders)
         rows.push_back({t("Folder"), QString::fromStdString(folder.string())});
     for (const auto& file : plan.files) rows.push_back({t("File"), QString::fromStdString(file.string())});
-    rows.push_back({t("Keychain"), t("Secret Service items of \"dev.fennory.corvane\" and \"dev.fennory.corvane.shared\"")});
+    rows.push_back({t("Keyring"), t("Secret Service items of \"dev.fennory.corvane\" and \"dev.fennory.corvane.shared\"")});
     return rows;
 }
 

@@ -139,7 +139,7 @@ QString LocalDataWipeResult::title() const {
 }
 
 QString LocalDataWipeResult::message() const {
-    if (succeeded()) return t("Local snapshots, caches, and Corvane Keychain entries were removed.");
+    if (succeeded()) return t("Local snapshots, caches, and Corvane keyring entries were removed.");
     QStringList named;
     for (std::size_t i = 0; i < failures.size() && i < 3; ++i) named << QString::fromStdString(failures[i]);
     return t("Some items could not be removed: ") + named.join(QStringLiteral(", "));
@@ -160,7 +160,7 @@ LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain
         try {
             keychain.removeKey(account);
         } catch (...) {
-            result.failures.push_back("Keychain " + account);
+            result.failures.push_back("Keyring " + account);
         }
     }
     try {
@@ -168,11 +168,11 @@ LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain
             try {
                 keychain.removeItem(service, account);
             } catch (...) {
-                result.failures.push_back("Keychain " + account);
+                result.failures.push_back("Keyring " + account);
             }
         }
     } catch (...) {
-        result.failures.push_back("Keychain");
+        result.failures.push_back("Keyring");
     }
     for (const auto& store : plan.stores) {
         bool ok = false;

@@ -169,7 +169,7 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
     maintenance->body()->addWidget(crash);
     auto* remove = new QPushButton(text("Delete all Corvane data"), maintenance);
     remove->setObjectName(QStringLiteral("settings-privacy-delete-all"));
-    remove->setToolTip(text("Remove local caches, snapshots, logs, preferences, and Corvane Keychain entries."));
+    remove->setToolTip(text("Remove local caches, snapshots, logs, preferences, and Corvane keyring entries."));
     remove->setAccessibleName(text("Delete all Corvane data"));
     remove->setStyleSheet(QStringLiteral("QPushButton { color: #c62828; }"));
     connect(remove, &QPushButton::clicked, this, &PrivacySettingsPage::askToDeleteAll);
@@ -186,7 +186,7 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
 void PrivacySettingsPage::askToDeleteAll() {
     auto* box = new QMessageBox(QMessageBox::Warning, text("Delete all local Corvane data?"),
                                 text("This removes local snapshots, histories, caches, logs, preferences, and "
-                                     "Corvane Keychain entries. Corvane quits afterwards."),
+                                     "Corvane keyring entries. Corvane quits afterwards."),
                                 QMessageBox::NoButton, window());
     box->setObjectName(QStringLiteral("settings-privacy-delete-confirm"));
     QPushButton* confirm = box->addButton(text("Delete all Corvane data"), QMessageBox::DestructiveRole);

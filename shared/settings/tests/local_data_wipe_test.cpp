@@ -72,7 +72,7 @@ TEST_F(LocalDataWipeTest, RemovesEverythingButTheLiveLeasesAndTouchesNothingElse
     const auto result = runLocalDataWipe(plan, vaultKeychain());
 
     EXPECT_TRUE(result.succeeded()) << result.message().toStdString();
-    EXPECT_EQ(result.message().toStdString(), "Local snapshots, caches, and Corvane Keychain entries were removed.");
+    EXPECT_EQ(result.message().toStdString(), "Local snapshots, caches, and Corvane keyring entries were removed.");
     EXPECT_EQ(storeDeletes, 1);
     std::set<fs::path> left;
     for (const fs::path& root : {support, caches, group})
@@ -117,11 +117,11 @@ TEST(LocalDataWipeResultTest, NamesKeysOnceAndAtMostThreeFailures) {
         std::string message;
     };
     const Case cases[] = {
-        {{}, false, false, "Local snapshots, caches, and Corvane Keychain entries were removed."},
-        {{}, true, false, "Local snapshots, caches, and Corvane Keychain entries were removed."},
+        {{}, false, false, "Local snapshots, caches, and Corvane keyring entries were removed."},
+        {{}, true, false, "Local snapshots, caches, and Corvane keyring entries were removed."},
         {{"chatgpt_access_token", "claude_ai_org_id", "openrouter_api_key", "provider-1"}, false, false,
-         "Some items could not be removed: Keychain chatgpt_access_token, Keychain claude_ai_org_id, "
-         "Keychain openrouter_api_key"},
+         "Some items could not be removed: Keyring chatgpt_access_token, Keyring claude_ai_org_id, "
+         "Keyring openrouter_api_key"},
         {{}, false, true, "Some items could not be removed: hourly usage"},
     };
     for (const auto& c : cases) {

@@ -193,7 +193,7 @@ TEST(PrivacyDeleteAllKeyringTest, RealKeyringAndDaemonLeaveOnlyTheLiveLeases) {
     ASSERT_TRUE(eventually([&] { return !title.isEmpty(); }));
 
     EXPECT_TRUE(title.startsWith(QStringLiteral("All local Corvane data deleted"))) << title.toStdString();
-    EXPECT_EQ(message, QStringLiteral("Local snapshots, caches, and Corvane Keychain entries were removed."));
+    EXPECT_EQ(message, QStringLiteral("Local snapshots, caches, and Corvane keyring entries were removed."));
     EXPECT_FALSE(daemon.status().running);
     EXPECT_FALSE(accepts(port));
     for (const char* service : {"dev.fennory.corvane", "dev.fennory.corvane.shared", "corvane_syncd_cert",
