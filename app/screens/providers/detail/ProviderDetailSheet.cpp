@@ -1,6 +1,7 @@
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
