@@ -101,7 +101,8 @@ std::string lower(const std::string& text) { return QString::fromStdString(text)
 TEST_F(SyncControllerTest, AStartPublishesTheDaemonItsCredentialsAndTheFallbackAdvertisement) {
     auto controller = make(services());
     controller->start();
-    ASSERT_TRUE(runUntil([&] { return controller->status().running; }));
+    // The status turns before the pair reaches the keychain; the start's log line comes after both.
+    ASSERT_TRUE(runUntil([&] { return controller->status().running && !log_.starting("syncd started").empty(); }));
     const SyncDaemonStatus status = controller->status();
     const std::string port = std::to_string(status.port);
     EXPECT_NE(status.port, 0u);
