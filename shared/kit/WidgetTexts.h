@@ -44,6 +44,14 @@ struct WidgetWindowUsagePresentation {
     // else unavailable without a fraction; else live, clamped, NaN as 0.
     static WidgetWindowUsagePresentation resolve(std::optional<double> fraction, std::optional<Date> resetAt,
                                                  Date moment);
+    // The moment after which `resolve` answers awaiting refresh: 60 s past the reset.
+    static std::optional<Date> resetDeadline(std::optional<Date> resetAt) {
+        if (!resetAt) return std::nullopt;
+        return *resetAt + std::chrono::seconds(60);
+    }
+    std::optional<double> progress() const {
+        return kind == Kind::live ? std::optional<double>(fraction) : std::nullopt;
+    }
 
     // "42%", "Awaiting refresh" or "—".
     QString percentText() const;

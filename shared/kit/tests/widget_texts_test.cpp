@@ -80,6 +80,17 @@ TEST(WidgetTextsTest, PercentTextAndPresentation) {
     EXPECT_EQ(Usage::resolve(std::nullopt, kNow - 60s, kNow), Usage::unavailable());
     EXPECT_EQ(Usage::resolve(std::nan(""), std::nullopt, kNow), Usage::live(0));
     EXPECT_EQ(Usage::resolve(1.4, kNow + 1h, kNow), Usage::live(1));
+
+    EXPECT_EQ(Usage::live(0.42).progress(), 0.42);
+    EXPECT_EQ(Usage::awaitingRefresh().progress(), std::nullopt);
+    EXPECT_EQ(Usage::unavailable().progress(), std::nullopt);
+    EXPECT_EQ(Usage::resetDeadline(std::nullopt), std::nullopt);
+    const auto deadline = Usage::resetDeadline(kNow);
+    ASSERT_TRUE(deadline);
+    EXPECT_EQ(*deadline, kNow + 60s);
+    // The deadline is the last moment still drawn live.
+    EXPECT_EQ(Usage::resolve(0.5, kNow, *deadline), Usage::live(0.5));
+    EXPECT_EQ(Usage::resolve(0.5, kNow, *deadline + 1s), Usage::awaitingRefresh());
 }
 
 TEST(WidgetTextsTest, FreshnessFootersAndCounts) {
