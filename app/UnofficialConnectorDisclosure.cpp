@@ -110,7 +110,7 @@ UnofficialConnectorDisclosureView::UnofficialConnectorDisclosureView(std::functi
            "page and reading your own usage. There is no official API for subscription limits."),
         tr("This is not an official integration, and it is not endorsed by the provider. The provider's terms "
            "generally expect automated access to go through their API. You are using your own account."),
-        tr("Your session cookie or token is stored in the system keychain on this device and is never sent to us or "
+        tr("Your session cookie or token is stored in the system keyring on this device and is never sent to us or "
            "anywhere else. Corvane never reads your conversations."),
         tr("Providers change these internal endpoints without notice, so this connector can stop working at any "
            "time. Corvane will tell you when it does."),

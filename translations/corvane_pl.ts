@@ -4583,7 +4583,7 @@
             <translation>Alert przy</translation>
         </message>
         <message>
-            <source>Alert types on this Mac</source>
+            <source>Alert types on this computer</source>
             <translation>Rodzaje alertów na tym komputerze</translation>
         </message>
         <message>
@@ -4591,19 +4591,19 @@
             <translation>Zezwól na powiadomienia</translation>
         </message>
         <message>
-            <source>Applies on this Mac.</source>
+            <source>Applies on this computer.</source>
             <translation>Dotyczy tego komputera.</translation>
         </message>
         <message>
-            <source>Applies to alert thresholds on this Mac.</source>
+            <source>Applies to alert thresholds on this computer.</source>
             <translation>Dotyczy progów alertów na tym komputerze.</translation>
         </message>
         <message>
-            <source>Applies to alerts fired on this Mac.</source>
+            <source>Applies to alerts fired on this computer.</source>
             <translation>Dotyczy alertów na tym komputerze.</translation>
         </message>
         <message>
-            <source>Choose which desktop-computed events should notify on this Mac.</source>
+            <source>Choose which desktop-computed events should notify on this computer.</source>
             <translation>Wybierz, które zdarzenia liczone na komputerze mają powiadamiać.</translation>
         </message>
         <message>
@@ -4623,7 +4623,7 @@
             <translation>Domyślny</translation>
         </message>
         <message>
-            <source>Delivery on this Mac</source>
+            <source>Delivery on this computer</source>
             <translation>Dostarczanie na tym komputerze</translation>
         </message>
         <message>
@@ -4635,7 +4635,7 @@
             <translation>Grupowanie</translation>
         </message>
         <message>
-            <source>Mutes Corvane notifications on this Mac during the window below.</source>
+            <source>Mutes Corvane notifications on this computer during the window below.</source>
             <translation>Wycisza powiadomienia Corvane na tym komputerze w podanych godzinach.</translation>
         </message>
         <message>
@@ -4647,7 +4647,7 @@
             <translation>Powiadomienia zablokowane w ustawieniach systemu</translation>
         </message>
         <message>
-            <source>On this Mac</source>
+            <source>On this computer</source>
             <translation>Na tym komputerze</translation>
         </message>
         <message>
@@ -4683,11 +4683,11 @@
             <translation>Dźwięk</translation>
         </message>
         <message>
-            <source>Sound, grouping, and quiet hours are local to this Mac.</source>
+            <source>Sound, grouping, and quiet hours are local to this computer.</source>
             <translation>Dźwięk, grupowanie i cisza nocna dotyczą tylko tego komputera.</translation>
         </message>
         <message>
-            <source>These alerts fire on this Mac from the desktop publisher's local usage and budget data.</source>
+            <source>These alerts fire on this computer from the desktop publisher's local usage and budget data.</source>
             <translation>Te alerty powstają na tym komputerze z lokalnych danych o zużyciu i budżecie.</translation>
         </message>
         <message>

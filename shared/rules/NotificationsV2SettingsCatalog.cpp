@@ -13,7 +13,7 @@ namespace corvane {
 
 const char* rawValue(NotificationsV2DeviceScopeLabel) { return "thisDevice"; }
 
-std::string title(NotificationsV2DeviceScopeLabel) { return localized("This Mac only", "Tylko ten Mac"); }
+std::string title(NotificationsV2DeviceScopeLabel) { return localized("This computer only", "Tylko ten komputer"); }
 
 namespace NotificationsV2SettingsCatalog {
 namespace {

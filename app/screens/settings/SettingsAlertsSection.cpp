@@ -322,8 +322,8 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         c->addWidget(s);
     };
 
-    subsection(tr("On this Mac"),
-               tr("These alerts fire on this Mac from the desktop publisher's local usage and budget data."));
+    subsection(tr("On this computer"),
+               tr("These alerts fire on this computer from the desktop publisher's local usage and budget data."));
 
     // Permission row.
     using Status = platform::NotificationAuthorizationStatus;
@@ -378,11 +378,11 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
     }
     c->addWidget(settingsDivider(notificationsContent_));
 
-    subsection(tr("Alert types on this Mac"), tr("Choose which desktop-computed events should notify on this Mac."));
+    subsection(tr("Alert types on this computer"), tr("Choose which desktop-computed events should notify on this computer."));
     for (const auto category : AlertsSettings::listedCategories()) {
         auto* t = new SettingsToggleControl(
             QString::fromUtf8(NotificationCategories::title(category)),
-            QString::fromUtf8(NotificationCategories::detail(category)) + QLatin1Char(' ') + tr("Applies on this Mac."),
+            QString::fromUtf8(NotificationCategories::detail(category)) + QLatin1Char(' ') + tr("Applies on this computer."),
             false, prefs.enabledCategories.count(category) > 0, notificationsContent_);
         t->setObjectName(QString::fromUtf8(NotificationCategories::rawValue(category)));
         connect(t, &SettingsToggleControl::toggled, n, [modify, category, summary](bool on) {
@@ -423,7 +423,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
 
     auto [perBox, perLayout] = collapsible(tr("Per-provider control"), perProviderOpen_,
                                            QStringLiteral("settings-per-provider-control"));
-    perLayout->addWidget(settingsCaption(tr("Applies to alerts fired on this Mac."), perBox));
+    perLayout->addWidget(settingsCaption(tr("Applies to alerts fired on this computer."), perBox));
     for (const auto& provider : providers) {
         const auto it = prefs.perProviderEnabled.find(provider.slug);
         auto* t = new SettingsToggleControl(q(provider.displayName), QString(), false,
@@ -437,7 +437,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
 
     auto [thBox, thLayout] = collapsible(tr("Custom thresholds per provider"), thresholdsOpen_,
                                          QStringLiteral("settings-custom-thresholds"));
-    thLayout->addWidget(settingsCaption(tr("Applies to alert thresholds on this Mac."), thBox));
+    thLayout->addWidget(settingsCaption(tr("Applies to alert thresholds on this computer."), thBox));
     for (const auto& provider : providers) {
         const auto found = prefs.perProviderThresholds.find(provider.slug);
         const ProviderThresholdOverride current =
@@ -474,7 +474,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
     }
     c->addWidget(settingsDivider(notificationsContent_));
 
-    subsection(tr("Delivery on this Mac"), tr("Sound, grouping, and quiet hours are local to this Mac."));
+    subsection(tr("Delivery on this computer"), tr("Sound, grouping, and quiet hours are local to this computer."));
     std::vector<SettingsOption> sounds;
     for (const auto& id : AlertsSettings::soundChoiceIDs()) {
         QString label = q(id);
@@ -523,7 +523,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
     }
     c->addWidget(settingsDivider(notificationsContent_));
     auto* quiet = new SettingsToggleControl(tr("Quiet hours"),
-                                            tr("Mutes Corvane notifications on this Mac during the window below."),
+                                            tr("Mutes Corvane notifications on this computer during the window below."),
                                             false, prefs.quietHoursEnabled, notificationsContent_);
     quiet->setObjectName(QStringLiteral("settings-notification-quiet-hours"));
     connect(quiet, &SettingsToggleControl::toggled, n,

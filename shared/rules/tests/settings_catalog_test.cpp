@@ -93,12 +93,12 @@ TEST_F(SettingsCatalogTest, SentencesAndAgoPhrases) {
     for (const auto& a : std::vector<Age>{{59s, "just now"}, {60s, "1 min ago"}, {90min, "1 h ago"},
                                           {-30s, "just now"}, {50h, "2 d ago"}})
         EXPECT_EQ(Cat::relativeTime(kNow - a.age, kNow), a.text) << a.age.count();
-    EXPECT_EQ(title(NotificationsV2DeviceScopeLabel::thisDevice), "This Mac only");
+    EXPECT_EQ(title(NotificationsV2DeviceScopeLabel::thisDevice), "This computer only");
 }
 
 TEST(SettingsCatalogPolish, TextsArePolish) {
     setPolishLanguageOverride(true);
-    EXPECT_EQ(title(NotificationsV2DeviceScopeLabel::thisDevice), "Tylko ten Mac");
+    EXPECT_EQ(title(NotificationsV2DeviceScopeLabel::thisDevice), "Tylko ten komputer");
     EXPECT_EQ(Cat::groups()[0].title, "Zużycie i budżet");
     EXPECT_EQ(Cat::title(NotificationsV2Event::digestDaily), "Podsumowanie dzienne");
     EXPECT_EQ(Cat::explanation(NotificationsV2Event::walletCreditLow), "Gdy saldo środków jest niskie.");
