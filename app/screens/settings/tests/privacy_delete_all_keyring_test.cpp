@@ -6,6 +6,7 @@
 
 #include "app/LaunchLease.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
+#include "app/screens/settings/tests/settings_test_support.h"
 #include "app/sync/SyncDaemonController.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -35,21 +36,12 @@ namespace {
 namespace fs = std::filesystem;
 using Scope = KeychainVault::GenericPasswordScope;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "privacy-delete-all-keyring";
-    static char* argv[] = {name, nullptr};
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return *app;
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+using testing::application;
 
+// The daemon's start and the keyring answer through other processes.
 template <class F>
 bool eventually(F done) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < 60'000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testing::eventually(done, std::chrono::seconds(60));
 }
 
 std::string output(const std::string& command) {

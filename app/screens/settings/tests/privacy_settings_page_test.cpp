@@ -6,6 +6,7 @@
 #include "app/LaunchLease.h"
 #include "app/screens/inventory/DataInventoryScreen.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
+#include "app/screens/settings/tests/settings_test_support.h"
 #include "app/services/ShellServices.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
@@ -33,13 +34,7 @@ namespace corvane {
 namespace {
 namespace fs = std::filesystem;
 
-QApplication& application() {
-    static int argc = 1;
-    static char name[] = "privacy-page-tests";
-    static char* argv[] = {name, nullptr};
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+using testing::application;
 
 class StoppingPublisher final : public RelayPublisher {
 public:

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <chrono>
+
 namespace corvane::testing {
 
 // The process's widget application, made on first use.
@@ -17,13 +19,13 @@ inline QApplication& application() {
     return *app;
 }
 
-// Until `done` holds or ten seconds pass (answers come from other threads
+// Until `done` holds or `limit` passes (answers come from other threads
 // and processes).
 template <class F>
-bool eventually(F done) {
+bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
     QElapsedTimer clock;
     clock.start();
-    while (!done() && clock.elapsed() < 10'000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && clock.elapsed() < limit.count()) QApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
 }
 
