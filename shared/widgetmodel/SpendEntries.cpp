@@ -167,8 +167,9 @@ SpendEntry windowEntry(const SpendSnapshot& snapshot, const WidgetDisplayIntent&
     return SpendEntry(std::move(in));
 }
 
-std::string money(const SpendSnapshot& snapshot, double usd, int fractionDigits) {
-    const double amount = CurrencyFX::convert(usd, "USD", snapshot.displayCurrency());
+// The snapshot's amounts are already in its display currency, whatever their
+// field names say; they are written, not converted again.
+std::string money(const SpendSnapshot& snapshot, double amount, int fractionDigits) {
     return CurrencyFX::format(amount, snapshot.displayCurrency(), fractionDigits, QLocale());
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QLocale>
 
 #include "shared/surfaces/tests/surfaces_test_support.h"
 #include "shared/widgetmodel/CustomWindowRows.h"
@@ -357,6 +358,49 @@ TEST_F(SpendEntriesTest, LatestChangeAndProviderListRows) {
     EXPECT_EQ(chosen[0].providerSlug, "gemini-api");  // the older option names the API account
     EXPECT_EQ(chosen[0].metricText, "Awaiting refresh");  // its daily quota reset ten minutes ago
     EXPECT_EQ(chosen[1].providerSlug, "claude-subscription");
+}
+
+TEST_F(SpendEntriesTest, ProviderListAmountsAreWrittenInTheSnapshotsCurrencyWithoutConvertingAgain) {
+    // Every amount of a snapshot is already in its display currency.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
+    const SpendSnapshot polish(
+        {.writtenAt = kNow,
+         .monthlySpend = 197.5,
+         .monthlyBudgetUSD = 395,
+         .displayCurrency = "pln",
+         .budgetMonitoringEnabled = true,
+         .providers = {P({.slug = "claude-subscription", .displayName = "Claude", .kind = "subscription",
+                          .monthlyPriceUSD = 395, .monthlyPriceSource = MonthlyPriceSource::userConfirmed,
+                          .extraUsageSpentMTD = 197.5, .isActive = true, .windows = {window("Weekly", 0.5)}}),
+                       provider("openai-api", "OpenAI API", {}, true, "api", std::nullopt, std::nullopt, 197.5)}});
+    struct Case {
+        WidgetMultiMetric metric;
+        std::vector<std::string> texts;  // converted again from dollars they would read 1560, 780,13 and 2340,38
+    };
+    const std::vector<Case> cases{
+        {WidgetMultiMetric::monthlyPriceUSD, {"395 zł/mo", "0 zł/mo"}},
+        {WidgetMultiMetric::apiSpendMTD, {"0 zł MTD", "197,5 zł MTD"}},
+        {WidgetMultiMetric::combinedDollar, {"592,5 zł", "197,5 zł"}},
+    };
+    for (const auto& c : cases) {
+        WidgetDisplayIntent list;
+        list.mode = WidgetDisplayMode::multiProvider;
+        list.multiMetric = c.metric;
+        const auto e = E::entry(polish, list, kNow, 30, store());
+        EXPECT_EQ(e.displayCurrency, "PLN");
+        std::vector<std::string> texts;
+        for (const auto& row : e.multiProviderRows) texts.push_back(row.metricText);
+        EXPECT_EQ(texts, c.texts) << int(c.metric);
+    }
+    // The budget figures reach the entry as the snapshot holds them.
+    WidgetDisplayIntent budget;
+    budget.mode = WidgetDisplayMode::budgetTotal;
+    const auto e = E::entry(polish, budget, kNow, 30, store());
+    EXPECT_EQ(e.spendUSD, 197.5);
+    EXPECT_EQ(e.budgetUSD, 395);
+    EXPECT_EQ(e.budgetRemaining, 197.5);
+    QLocale::setDefault(previous);
 }
 
 }  // namespace
