@@ -4643,16 +4643,12 @@
             <translation>Powiadomienia dozwolone</translation>
         </message>
         <message>
-            <source>Notifications denied in System Settings</source>
-            <translation>Powiadomienia zablokowane w ustawieniach systemu</translation>
+            <source>Notifications are turned off for Corvane</source>
+            <translation>Powiadomienia Corvane są wyłączone</translation>
         </message>
         <message>
             <source>On this computer</source>
             <translation>Na tym komputerze</translation>
-        </message>
-        <message>
-            <source>Open System Settings → Notifications → Corvane and switch them on.</source>
-            <translation>Włącz powiadomienia dla Corvane w ustawieniach powiadomień systemu.</translation>
         </message>
         <message>
             <source>Per-provider control</source>
@@ -4693,6 +4689,10 @@
         <message>
             <source>To %1:00</source>
             <translation>Do %1:00</translation>
+        </message>
+        <message>
+            <source>Turn them on in your desktop's notification settings.</source>
+            <translation>Włącz je w ustawieniach powiadomień swojego pulpitu.</translation>
         </message>
         <message>
             <source>Window reset reminder: %1 min before</source>

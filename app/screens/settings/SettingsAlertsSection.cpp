@@ -345,10 +345,10 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             return l;
         };
         if (status == Status::denied) {
-            texts->addWidget(bold(tr("Notifications denied in System Settings")));
+            texts->addWidget(bold(tr("Notifications are turned off for Corvane")));
             // No system settings page to open here: the desktop's own notification settings decide.
             texts->addWidget(settingsCaption(
-                tr("Open System Settings → Notifications → Corvane and switch them on."), row, true));
+                tr("Turn them on in your desktop's notification settings."), row, true));
             h->addLayout(texts, 1);
         } else if (status == Status::notDetermined) {
             texts->addWidget(settingsCaption(tr("Corvane hasn't asked for notification permission yet."), row));

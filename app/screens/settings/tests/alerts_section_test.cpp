@@ -213,8 +213,11 @@ TEST_F(AlertsSectionTest, PerProviderSwitchesAlertLevelsAndResetToGlobal) {
     ASSERT_NE(permission, nullptr);
     QStringList texts;
     for (auto* label : permission->findChildren<QLabel*>()) texts << label->text();
-    EXPECT_TRUE(texts.contains("Notifications denied in System Settings")) << texts.join('|').toStdString();
-    EXPECT_TRUE(permission->findChildren<QPushButton*>().isEmpty());  // no "Open System Settings"
+    EXPECT_TRUE(texts.contains("Notifications are turned off for Corvane")) << texts.join('|').toStdString();
+    EXPECT_TRUE(texts.contains("Turn them on in your desktop's notification settings."))
+        << texts.join('|').toStdString();
+    for (const auto& text : texts) EXPECT_FALSE(text.contains("System Settings")) << text.toStdString();
+    EXPECT_TRUE(permission->findChildren<QPushButton*>().isEmpty());  // no settings page to open
 
     // No entry reads as on; off and on again leaves an explicit true.
     auto providerSwitch = [&] { return find<SettingsToggleControl>(*card(), "provider-enabled-claude-subscription"); };
