@@ -1517,6 +1517,10 @@
             <translation>Corvane nie mógł tego włączyć automatycznie. Nadal możesz to włączyć w Ustawienia &gt; Uruchamianie przy logowaniu.</translation>
         </message>
         <message>
+            <source>Corvane v%1 · bundle %2</source>
+            <translation>Corvane v%1 · pakiet %2</translation>
+        </message>
+        <message>
             <source>Cost monitoring</source>
             <translation>Monitorowanie kosztów</translation>
         </message>
@@ -1663,6 +1667,10 @@
         <message>
             <source>Pay-as-you-go usage via official Costs/Usage APIs. Requires an API key in the system keyring.</source>
             <translation>Użycie płatne za zużycie z oficjalnych interfejsów kosztów i użycia. Wymaga klucza API w systemowym pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Private by design. Provider APIs only. No prompt storage.</source>
+            <translation>Prywatność od podstaw. Tylko interfejsy API dostawców. Bez przechowywania promptów.</translation>
         </message>
         <message>
             <source>Provider examples</source>

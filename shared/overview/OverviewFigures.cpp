@@ -61,6 +61,18 @@ KitColor overviewFractionColor(double fraction) {
     return KitColor::systemRed;
 }
 
+OverviewProviderColor overviewProviderColor(const Provider& provider) {
+    if (provider.brandHex)
+        if (const auto brand = ColorHex::color(QString::fromStdString(*provider.brandHex))) return {brand};
+    static const std::pair<const char*, QRgb> bySlug[] = {
+        {"claude-subscription", 0xD9731A}, {"anthropic", 0xD9731A}, {"chatgpt-subscription", 0x1A8C73},
+        {"openai", 0x1A8C73},              {"gemini", 0x4D66D9},    {"openrouter", 0x8C4DBF},
+    };
+    for (const auto& [slug, rgb] : bySlug)
+        if (provider.slug == slug) return {QColor(rgb)};
+    return {std::nullopt, provider.kind == ProviderKind::api ? KitColor::accentSecondary : KitColor::accent};
+}
+
 OverviewSpend OverviewSpend::of(const std::vector<Provider>& providers, const std::string& currency) {
     return {ProviderStore::subscriptionMonthlySpend(providers, currency),
             ProviderStore::extraUsageMonthSoFar(providers, currency),
@@ -102,6 +114,14 @@ std::optional<QString> currencyNote(const PrivacyMode& privacy, const std::vecto
 
 QString appShortVersionString(const QString& bundleVersion) {
     return bundleVersion.isEmpty() ? QStringLiteral("0.1.0") : bundleVersion;
+}
+
+QString footerPrivacyLine() { return tr("Private by design. Provider APIs only. No prompt storage."); }
+
+QString footerBuildLine(const QString& bundleVersion, const std::optional<std::string>& bundleIdentifier) {
+    const QString id = bundleIdentifier && !bundleIdentifier->empty() ? QString::fromStdString(*bundleIdentifier)
+                                                                      : QStringLiteral("\u2014");
+    return tr("Corvane v%1 \u00b7 bundle %2").arg(appShortVersionString(bundleVersion), id);
 }
 
 long long refreshIntervalMinutes(std::optional<double> stored) {

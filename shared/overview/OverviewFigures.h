@@ -46,6 +46,15 @@ KitTint statusPillBackground(StatusPillTone tone);
 // Below 0.5 accent, below 0.8 warning, else red.
 KitColor overviewFractionColor(double fraction);
 
+// A provider card's colour: the brand colour when it reads as six hex
+// digits, else the fixed colour of a known slug, else the kit's accent for
+// a subscription and its secondary accent for an API account.
+struct OverviewProviderColor {
+    std::optional<QColor> fixed;
+    KitColor role = KitColor::accent;  // when there is no fixed colour
+};
+OverviewProviderColor overviewProviderColor(const Provider& provider);
+
 // The three spend figures of the month, over the given providers.
 struct OverviewSpend {
     double subscriptions = 0;
@@ -68,6 +77,10 @@ std::optional<QString> currencyNote(const PrivacyMode& privacy, const std::vecto
                                     const std::string& currency);
 // A bundle without a version gives "0.1.0".
 QString appShortVersionString(const QString& bundleVersion);
+// The footer's two lines: the privacy stance, then the version and the
+// bundle identifier ("—" without one).
+QString footerPrivacyLine();
+QString footerBuildLine(const QString& bundleVersion, const std::optional<std::string>& bundleIdentifier);
 
 // ---- header ----
 // The stored interval, whole minutes; missing, 0 or negative gives 5.

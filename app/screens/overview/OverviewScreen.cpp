@@ -552,8 +552,11 @@ QWidget* OverviewScreen::footer() {
     auto* v = new QVBoxLayout(w);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(4);
-    auto* version = label(QStringLiteral("Corvane ") + OverviewFigures::appShortVersionString(services_.version),
-                          TS::caption2, QFont::Normal, {KitColor::secondary, 1});
+    auto* privacy = label(OverviewFigures::footerPrivacyLine(), TS::caption, QFont::Normal, {KitColor::secondary, 1}, true);
+    privacy->setObjectName(QStringLiteral("overview-footer-privacy"));
+    v->addWidget(privacy);
+    auto* version = label(OverviewFigures::footerBuildLine(services_.version, services_.bundleIdentifier), TS::caption2,
+                          QFont::Normal, {KitColor::secondary, 1});
     version->setObjectName(QStringLiteral("overview-footer-version"));
     v->addWidget(version);
     return w;
@@ -652,6 +655,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
         .checksAutostartPrompt = true,
         .enableAutostart = {},
         .version = QCoreApplication::applicationVersion(),
+        .bundleIdentifier = CorvaneStorageContext::bundleIdentifier(),
     };
     return new OverviewScreen(std::move(services), dateNow(), parent);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/screens/ScreenServices.h"
@@ -58,6 +59,8 @@ public:
         // Where the autostart entry goes; none: the XDG default.
         std::function<bool()> enableAutostart;
         QString version;
+        // None or empty: the footer shows "—" in its place.
+        std::optional<std::string> bundleIdentifier;
     };
     OverviewScreen(Services services, Date now, QWidget* parent = nullptr);
     ~OverviewScreen() override;

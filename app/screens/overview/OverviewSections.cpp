@@ -22,6 +22,7 @@
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/overview/OverviewExtraCredits.h"
+#include "shared/overview/OverviewFigures.h"
 #include "shared/overview/OverviewLayout.h"
 #include "shared/overview/OverviewSpendTexts.h"
 #include "shared/overview/OverviewViewModel.h"
@@ -51,15 +52,9 @@ QHBoxLayout* row(QWidget* host, int spacing) {
     return h;
 }
 
-// The brand colour, else accent for subscriptions and the secondary accent for API accounts.
 QColor providerColor(const Provider& p, const QPalette& palette) {
-    if (p.brandHex) {
-        QString hex = q(*p.brandHex).trimmed();
-        if (!hex.startsWith('#')) hex.prepend('#');
-        const QColor c(hex);
-        if (c.isValid() && hex.size() == 7) return c;
-    }
-    return kit::color(p.kind == ProviderKind::subscription ? KitColor::accent : KitColor::accentSecondary, palette);
+    const OverviewProviderColor c = overviewProviderColor(p);
+    return c.fixed ? *c.fixed : kit::color(c.role, palette);
 }
 
 OverviewClickableCard* providerCard(const Provider& p, const OpenProvider& open) {
@@ -68,6 +63,7 @@ OverviewClickableCard* providerCard(const Provider& p, const OpenProvider& open)
     });
     card->setObjectName(QStringLiteral("overview-provider-card-") + q(p.slug));
     card->setAccessibleName(tr("Open read-only details for %1").arg(q(p.displayName)));
+    card->setAccessibleDescription(tr("Shows provider usage, history, and reset details"));
     QColor stroke = providerColor(p, card->palette());
     stroke.setAlphaF(0.18f);
     card->setStroke(stroke);

@@ -10,8 +10,10 @@
 #include <QTimer>
 
 #include "shared/history/UsageHistoryStore.h"
+#include "shared/model/Localization.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewGrid.h"
+#include "translations/Translations.h"
 
 namespace corvane {
 namespace {
@@ -81,6 +83,67 @@ TEST(OverviewFiguresTest, PrivacyVersionAndPills) {
     EXPECT_EQ(overviewFractionColor(0.4999), KitColor::accent);
     EXPECT_EQ(overviewFractionColor(0.5), KitColor::warning);
     EXPECT_EQ(overviewFractionColor(0.8), KitColor::systemRed);
+}
+
+// Brand colour first (six hex digits only), then the known slugs exactly,
+// then the kit's accent by kind.
+TEST(OverviewFiguresTest, ProviderColourTable) {
+    struct Case {
+        const char* name;
+        const char* slug;
+        ProviderKind kind;
+        std::optional<std::string> brandHex;
+        std::optional<QString> fixed;  // #rrggbb
+        KitColor role;
+    };
+    const auto sub = ProviderKind::subscription;
+    const auto api = ProviderKind::api;
+    const std::vector<Case> cases = {
+        {"a valid brand colour beats the slug", "openai", api, "#123456", "#123456", KitColor::accent},
+        {"a brand colour without its hash", "mistral", sub, "ABCDEF", "#abcdef", KitColor::accent},
+        {"five digits fall back to the slug", "openai", api, "#12345", "#1a8c73", KitColor::accent},
+        {"non-hex digits fall back to the slug", "claude-subscription", sub, "zz1234", "#d9731a", KitColor::accent},
+        {"claude-subscription", "claude-subscription", sub, std::nullopt, "#d9731a", KitColor::accent},
+        {"anthropic", "anthropic", api, std::nullopt, "#d9731a", KitColor::accent},
+        {"chatgpt-subscription", "chatgpt-subscription", sub, std::nullopt, "#1a8c73", KitColor::accent},
+        {"openai", "openai", api, std::nullopt, "#1a8c73", KitColor::accent},
+        {"gemini", "gemini", sub, std::nullopt, "#4d66d9", KitColor::accent},
+        {"openrouter", "openrouter", api, std::nullopt, "#8c4dbf", KitColor::accent},
+        {"slugs match exactly", "openai-api", api, std::nullopt, std::nullopt, KitColor::accentSecondary},
+        {"an unknown subscription", "mistral", sub, std::nullopt, std::nullopt, KitColor::accent},
+        {"an unknown API account", "mistral-api", api, "", std::nullopt, KitColor::accentSecondary},
+    };
+    for (const auto& c : cases) {
+        ProviderInit init;
+        init.slug = c.slug;
+        init.kind = c.kind;
+        init.brandHex = c.brandHex;
+        const OverviewProviderColor colour = overviewProviderColor(Provider(init));
+        EXPECT_EQ(colour.fixed ? std::optional<QString>(colour.fixed->name()) : std::nullopt, c.fixed) << c.name;
+        if (!c.fixed) {
+            EXPECT_EQ(colour.role, c.role) << c.name;
+        }
+    }
+}
+
+TEST(OverviewFiguresTest, FooterLinesAndTheirPolish) {
+    EXPECT_EQ(F::footerPrivacyLine(), "Private by design. Provider APIs only. No prompt storage.");
+    EXPECT_EQ(F::footerBuildLine("2.3.1", std::string("dev.fennory.corvane")),
+              "Corvane v2.3.1 \u00b7 bundle dev.fennory.corvane");
+    // Neither a version nor a bundle identifier.
+    EXPECT_EQ(F::footerBuildLine({}, std::nullopt), "Corvane v0.1.0 \u00b7 bundle \u2014");
+    EXPECT_EQ(F::footerBuildLine({}, std::string()), "Corvane v0.1.0 \u00b7 bundle \u2014");
+
+    int argc = 1;
+    char name[] = "shared_overview_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    setPolishLanguageOverride(true);
+    ASSERT_TRUE(installTranslations(app));
+    EXPECT_EQ(F::footerPrivacyLine(),
+              "Prywatno\u015b\u0107 od podstaw. Tylko interfejsy API dostawc\u00f3w. Bez przechowywania prompt\u00f3w.");
+    EXPECT_EQ(F::footerBuildLine({}, std::nullopt), "Corvane v0.1.0 \u00b7 pakiet \u2014");
+    setPolishLanguageOverride(std::nullopt);
 }
 
 TEST(OverviewFiguresTest, RefreshStatusLine) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/analytics/WindowForecast.h"
+
 namespace corvane {
 namespace {
 
@@ -87,6 +89,38 @@ TEST(OverviewWindowRowTest, PaceAtTheBandAndTimeToLimit) {
     EXPECT_TRUE(shown->endsWith(" to limit"));
     EXPECT_EQ(eta(3600, 0.4), std::nullopt);  // the reset comes first
     EXPECT_EQ(eta(17000, 0.5), std::nullopt);  // no rise
+}
+
+// Readings 30 minutes apart at 50 %: the previous reading 900 / eta below.
+TEST(OverviewWindowRowTest, TimeToLimitCutOff) {
+    struct Case {
+        const char* name;
+        double eta;
+        double resetIn;
+        double intervalMin;
+        bool polish;
+        std::optional<QString> text;
+    };
+    using WindowForecast::compactDuration;
+    const auto six = QString::fromStdString(compactDuration(21600));
+    const auto hour = QString::fromStdString(compactDuration(3600));
+    const std::vector<Case> cases = {
+        {"21600 s is shown", 21600, 30000, 30, false, "~" + six + " to limit"},
+        {"21601 s is not", 21601, 30000, 30, false, std::nullopt},
+        {"the limit just before the reset", 3600, 3601, 30, false, "~" + hour + " to limit"},
+        {"the limit at the reset", 3600, 3600, 30, false, std::nullopt},
+        {"Polish wording", 3600, 7200, 30, true, "~" + hour + " do limitu"},
+        {"readings under 15 minutes apart", 3600, 7200, 10, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const Provider p = withState(reading(0.5, c.resetIn));
+        const PlanUsageCap windowCap = cap();
+        // The previous reading sits as far below as the interval needs for this eta.
+        const double previous = 0.5 - 0.5 * c.intervalMin * 60 / c.eta;
+        const auto r = OverviewWindowRow::make(
+            {p, windowCap, at(0), c.intervalMin, {{"claude-subscription|5h", previous}}, std::nullopt, c.polish});
+        EXPECT_EQ(r.timeToLimitText, c.text) << c.name;
+    }
 }
 
 TEST(OverviewWindowRowTest, NoteFilter) {

@@ -5,8 +5,10 @@
 #include "app/refresh/tests/refresh_test_support.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
 #include "app/screens/overview/OverviewScreen.h"
+#include "app/screens/overview/OverviewSections.h"
 #include "app/screens/overview/OverviewTiles.h"
 #include "app/screens/today/TodayView.h"
+#include "app/screens/today/TodayWidgetKit.h"
 #include "app/Autostart.h"
 #include "app/screens/providers/ProviderStatusIncidentView.h"
 #include "app/services/StandardServices.h"
@@ -68,6 +70,77 @@ Provider openai(double spend = 41.27) {
     init.apiSpendMTD = spend;
     init.apiSpendFetchedAt = at(-60);
     return Provider(init);
+}
+
+// A window read a minute ago; a percent of none counts against the cap's limit of 100.
+UsageState reading(std::optional<double> percent, std::optional<double> resetIn,
+                  std::optional<std::int64_t> length = 18000, std::int64_t current = 0) {
+    return UsageState(current, at(-60), Confidence::official, std::nullopt,
+                      resetIn ? std::optional<Date>(at(*resetIn)) : std::nullopt, percent, std::nullopt, length);
+}
+
+Provider subscription(const std::string& slug, std::map<std::string, UsageState> windows, bool enabled = true) {
+    ProviderInit init;
+    init.displayName = slug;
+    init.slug = slug;
+    init.enabled = enabled;
+    init.windowStates = std::move(windows);
+    return Provider(init);
+}
+
+TEST(MostAtRiskWindowTest, ChoosesTheFullestLiveWindow) {
+    struct Case {
+        const char* name;
+        std::vector<Provider> providers;
+        std::optional<std::string> slug;  // none: no window at all
+        std::string label;
+        double percent = 0;
+        std::optional<double> length;
+    };
+    const std::string c = "claude-subscription", g = "chatgpt-subscription";
+    const std::vector<Case> cases = {
+        {"a window reset 2 minutes ago contributes nothing",
+         {subscription(c, {{"5h", reading(1.0, -120)}}), subscription(g, {{"5h", reading(0.3, 3600)}})}, g, "5h", 0.3,
+         18000},
+        {"one reset 30 s ago still counts",
+         {subscription(c, {{"5h", reading(1.0, -30)}}), subscription(g, {{"5h", reading(0.3, 3600)}})}, c, "5h", 1.0,
+         18000},
+        {"equal fractions: the earlier reset",
+         {subscription(c, {{"5h", reading(0.6, 3600)}}), subscription(g, {{"5h", reading(0.6, 7200)}})}, c, "5h", 0.6,
+         18000},
+        {"equal resets: the smaller slug",
+         {subscription(c, {{"5h", reading(0.6, 3600)}}), subscription(g, {{"5h", reading(0.6, 3600)}})}, g, "5h", 0.6,
+         18000},
+        {"no reset counts as the distant future",
+         {subscription(c, {{"5h", reading(0.6, 86400)}}), subscription(g, {{"5h", reading(0.6, std::nullopt)}})}, c,
+         "5h", 0.6, 18000},
+        {"one provider's equal windows: the smaller label",
+         {subscription(c, {{"weekly", reading(0.6, 3600, 604800)}, {"5h", reading(0.6, 3600)}})}, c, "5h", 0.6, 18000},
+        {"a disabled provider is passed over",
+         {subscription(c, {{"5h", reading(0.9, 3600)}}, false), subscription(g, {{"5h", reading(0.3, 3600)}})}, g, "5h",
+         0.3, 18000},
+        {"a direct fraction of 1.3 reads as full", {subscription(c, {{"5h", reading(1.3, 3600)}})}, c, "5h", 1.0, 18000},
+        {"a count against the cap's limit", {subscription(c, {{"5h", reading(std::nullopt, 3600, 18000, 40)}})}, c,
+         "5h", 0.4, 18000},
+        {"no stored length: the label's hours", {subscription(c, {{"weekly", reading(0.5, 3600, std::nullopt)}})}, c,
+         "weekly", 0.5, 168 * 3600},
+        {"no stored length and no hours", {subscription(c, {{"Extra", reading(0.5, 3600, std::nullopt)}})}, c, "Extra",
+         0.5, std::nullopt},
+        {"only windows that have reset", {subscription(c, {{"5h", reading(0.9, -3600)}}), openai()}, std::nullopt},
+        {"no providers", {}, std::nullopt},
+    };
+    for (const auto& k : cases) {
+        const auto chosen = mostAtRiskWindow(k.providers, at(0));
+        if (!k.slug) {
+            EXPECT_FALSE(chosen.has_value()) << k.name;
+            continue;
+        }
+        ASSERT_TRUE(chosen.has_value()) << k.name;
+        EXPECT_EQ(chosen->providerSlug, *k.slug) << k.name;
+        EXPECT_EQ(chosen->label, k.label) << k.name;
+        EXPECT_DOUBLE_EQ(chosen->percent, k.percent) << k.name;
+        EXPECT_EQ(chosen->windowLength, k.length) << k.name;
+    }
 }
 
 class OverviewScreenTest : public testing::IsolatedStorageTest {
@@ -143,7 +216,10 @@ TEST_F(OverviewScreenTest, EmptyStateUntilAProviderHasReadings) {
     connect->click();
     EXPECT_EQ(selected_, QStringList{"providers"});
     EXPECT_EQ(find<QLabel>(*screen, "overview-refresh-status")->text(), "Never refreshed \u2014 press Ctrl+R");
-    EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-footer")).contains("Corvane 0.1.0"));
+    // No version and no bundle identifier in the test's services.
+    EXPECT_EQ(texts(find<QWidget>(*screen, "overview-footer")),
+              (QStringList{"Private by design. Provider APIs only. No prompt storage.",
+                           "Corvane v0.1.0 \u00b7 bundle \u2014"}));
 
     store_->setProviders({claude(), openai()});
     settle();
@@ -168,6 +244,53 @@ TEST_F(OverviewScreenTest, SectionsBuildAndCardsOpenTheirProvider) {
     EXPECT_EQ(opened_, (std::vector<std::string>{"openai-api", "claude-subscription"}));
     EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-sync-tile")).contains("Corvane \u00b7 studio.local"));
     EXPECT_EQ(screen->gridColumns(), 3);
+}
+
+// 2 h of the 5-hour window left, so 0.6 of it has passed.
+TEST_F(OverviewScreenTest, HeroGaugePaceAndSpokenPercent) {
+    struct Case {
+        double used;
+        const char* pace;
+        const char* spoken;
+    };
+    auto screen = makeScreen();
+    for (const Case& c : {Case{0.75, "Pace: +15% ahead", "Most at risk: Claude, 75 percent"},
+                          Case{0.65, "Pace: on track", "Most at risk: Claude, 65 percent"},
+                          Case{0.915, nullptr, "Most at risk: Claude, 92 percent"}}) {
+        store_->setProviders({claude(c.used)});
+        settle();
+        auto* hero = find<OverviewClickableCard>(*screen, "overview-hero-gauge");
+        ASSERT_NE(hero, nullptr) << c.used;
+        EXPECT_EQ(hero->accessibleName(), c.spoken);
+        EXPECT_EQ(hero->accessibleDescription(), "Shows provider usage, history, and reset details");
+        if (!c.pace) continue;
+        QStringList pills;
+        for (auto* pill : hero->findChildren<today_kit::CapsuleBadge*>()) pills << pill->text();
+        EXPECT_TRUE(pills.contains(c.pace)) << c.used << ": " << pills.join(" | ").toStdString();
+    }
+}
+
+// The slug's colour without a brand colour, the brand colour over the slug's;
+// one button with its label and hint.
+TEST_F(OverviewScreenTest, ProviderCardsTakeTheirColourAndReadAsOneButton) {
+    Provider branded = openai();
+    branded.brandHex = "#123456";
+    store_->setProviders({claude(), branded});
+    auto screen = makeScreen();
+    struct Case {
+        const char* card;
+        QRgb rgb;
+        const char* label;
+    };
+    for (const Case& c : {Case{"overview-provider-card-claude-subscription", 0xD9731A, "Open read-only details for Claude"},
+                          Case{"overview-provider-card-openai-api", 0x123456, "Open read-only details for OpenAI API"}}) {
+        auto* card = find<OverviewClickableCard>(*screen, c.card);
+        ASSERT_NE(card, nullptr) << c.card;
+        EXPECT_EQ(card->stroke().rgb() & 0xFFFFFFu, c.rgb) << c.card;
+        EXPECT_NEAR(card->stroke().alphaF(), 0.18, 0.005) << c.card;
+        EXPECT_EQ(card->accessibleName(), c.label);
+        EXPECT_EQ(card->accessibleDescription(), "Shows provider usage, history, and reset details");
+    }
 }
 
 TEST_F(OverviewScreenTest, TodayViewsSkipDisabledProvidersAndRedactOnlyForCosts) {
