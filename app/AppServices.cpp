@@ -13,6 +13,7 @@
 #include "app/sync/SyncShellServices.h"
 #include "app/webview/BrowserCookieSource.h"
 #include "app/webview/WebViewLoader.h"
+#include "platform/qt/kit/appearance.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/history/HourlyUsageStore.h"
@@ -226,6 +227,10 @@ BackgroundPublisherDelegate::Services AppServices::backgroundServices() {
 
 int AppServices::runWindowInstance(QApplication& app, const std::optional<QString>& link,
                                    const EntryOptions& options) {
+    // Every window is as dark or light as the desktop prefers, also when the
+    // preference changes while the program runs.
+    platform::Appearance appearance;
+    platform::AppearancePalette appearancePalette(appearance);
     lifecycle->initialize();
 
     UpdaterController updater;

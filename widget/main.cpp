@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QScreen>
 
+#include "platform/qt/kit/appearance.h"
 #include "platform/qt/widgethost/url_opener.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -42,6 +43,11 @@ int main(int argc, char** argv) {
             instances.push_back(std::move(first));
         }
     }
+
+    // The widgets are as dark or light as the desktop prefers, also when the
+    // preference changes while they are shown.
+    platform::Appearance appearance;
+    platform::AppearancePalette appearancePalette(appearance);
 
     SpendTimelineProvider provider;
     platform::DesktopUrlOpener opener;

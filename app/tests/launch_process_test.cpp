@@ -1,6 +1,7 @@
 // Two real program processes on one test root, over one session bus.
 #include "app/LaunchLease.h"
 #include "app/tests/app_test_support.h"
+#include "testing/fake_desktop_portal.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "platform/base/atomic_file.h"
@@ -138,6 +139,22 @@ TEST_F(LaunchProcessTest, LaunchMovesALegacyWidgetSnapshotIntoTheSharedFolder) {
     auto copied = platform::readFile(newFile, SpendSnapshot::maximumFileBytes);
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied.value(), legacyBytes);
+}
+
+TEST_F(LaunchProcessTest, WindowFollowsTheDesktopsDarkOrLightPreferenceWhileItRuns) {
+    testing::FakePortalHost portal(1);  // prefer dark
+    ASSERT_TRUE(portal.registered());
+    QProcess& window = launch({});
+    ASSERT_TRUE(waitForLine(window, "kit dark #6ee7b7")) << window.readAllStandardError().toStdString();
+    struct Step {
+        uint scheme;
+        const char* line;
+    };
+    // No preference leaves the window's own (light) palette.
+    for (const Step step : {Step{2, "kit light #059669"}, Step{1, "kit dark #6ee7b7"}, Step{0, "kit light #059669"}}) {
+        portal.announce(step.scheme);
+        ASSERT_TRUE(waitForLine(window, step.line)) << step.scheme << window.readAllStandardError().toStdString();
+    }
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ void Appearance::onSettingChanged(const QDBusMessage& message) {
     if (args.size() != 3 || args.at(0).toString() != QLatin1String(appearanceNamespace) ||
         args.at(1).toString() != QLatin1String(colorSchemeKey))
         return;
+    const std::optional<bool> before = portalPrefersDark();
     scheme_ = schemeFrom(args.at(2));
+    if (portalPrefersDark() != before) emit portalPreferenceChanged();
     reevaluate();
 }
 
@@ -82,6 +84,87 @@ void Appearance::reevaluate() {
     if (dark == dark_) return;
     dark_ = dark;
     emit changed(dark_);
+}
+
+QPalette standardPalette(bool dark) {
+    struct Roles {
+        QColor window, windowText, base, alternateBase, toolTipBase, toolTipText, placeholder, button, brightText,
+            light, midlight, mid, darkShade, shadow, highlight, highlightedText, link, linkVisited, disabledText,
+            disabledHighlight;
+    };
+    const Roles r = dark ? Roles{{50, 50, 50},    {240, 240, 240}, {30, 30, 30},    {42, 42, 42},   {60, 60, 60},
+                                 {240, 240, 240}, {140, 140, 140}, {60, 60, 60},    {255, 107, 107}, {85, 85, 85},
+                                 {70, 70, 70},    {40, 40, 40},    {25, 25, 25},    {0, 0, 0},       {47, 127, 208},
+                                 {255, 255, 255}, {90, 169, 255},  {180, 140, 255}, {127, 127, 127}, {80, 80, 80}}
+                         : Roles{{239, 239, 239}, {0, 0, 0},       {255, 255, 255}, {247, 247, 247}, {255, 255, 220},
+                                 {0, 0, 0},       {128, 128, 128}, {239, 239, 239}, {255, 255, 255}, {255, 255, 255},
+                                 {202, 202, 202}, {184, 184, 184}, {159, 159, 159}, {118, 118, 118}, {48, 140, 198},
+                                 {255, 255, 255}, {0, 0, 255},     {255, 0, 255},   {190, 190, 190}, {145, 145, 145}};
+    QPalette p;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        const QColor text = disabled ? r.disabledText : r.windowText;
+        p.setColor(group, QPalette::Window, r.window);
+        p.setColor(group, QPalette::WindowText, text);
+        p.setColor(group, QPalette::Base, disabled ? r.window : r.base);
+        p.setColor(group, QPalette::AlternateBase, r.alternateBase);
+        p.setColor(group, QPalette::ToolTipBase, r.toolTipBase);
+        p.setColor(group, QPalette::ToolTipText, r.toolTipText);
+        p.setColor(group, QPalette::PlaceholderText, r.placeholder);
+        p.setColor(group, QPalette::Text, text);
+        p.setColor(group, QPalette::Button, r.button);
+        p.setColor(group, QPalette::ButtonText, text);
+        p.setColor(group, QPalette::BrightText, r.brightText);
+        p.setColor(group, QPalette::Light, r.light);
+        p.setColor(group, QPalette::Midlight, r.midlight);
+        p.setColor(group, QPalette::Mid, r.mid);
+        p.setColor(group, QPalette::Dark, r.darkShade);
+        p.setColor(group, QPalette::Shadow, r.shadow);
+        p.setColor(group, QPalette::Highlight, disabled ? r.disabledHighlight : r.highlight);
+        p.setColor(group, QPalette::HighlightedText, r.highlightedText);
+        p.setColor(group, QPalette::Link, r.link);
+        p.setColor(group, QPalette::LinkVisited, r.linkVisited);
+    }
+    return p;
+}
+
+AppearancePalette::AppearancePalette(Appearance& appearance, QObject* parent)
+    : QObject(parent), appearance_(appearance) {
+    connect(&appearance_, &Appearance::portalPreferenceChanged, this, &AppearancePalette::apply);
+    if (QCoreApplication::instance()) QCoreApplication::instance()->installEventFilter(this);
+    apply();
+}
+
+void AppearancePalette::apply() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+    const std::optional<bool> preferred = appearance_.portalPrefersDark();
+    const QPalette& own = replaced_ ? own_ : QGuiApplication::palette();
+    const bool agrees = !preferred || *preferred == isDarkPalette(own);
+    if (agrees) {
+        if (!replaced_) return;
+        replaced_ = false;
+        setApplicationPalette(own_);
+        return;
+    }
+    if (!replaced_) own_ = QGuiApplication::palette();
+    replaced_ = true;
+    setApplicationPalette(standardPalette(*preferred));
+}
+
+void AppearancePalette::setApplicationPalette(const QPalette& palette) {
+    applying_ = true;
+    QGuiApplication::setPalette(palette);
+    applying_ = false;
+}
+
+bool AppearancePalette::eventFilter(QObject* watched, QEvent* event) {
+    // Someone else set the palette (the desktop theme, the program): it is
+    // the program's own from now on.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::ApplicationPaletteChange && !applying_) {
+        replaced_ = false;
+        apply();
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace corvane::platform

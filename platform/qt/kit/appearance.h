@@ -31,6 +31,8 @@ public:
 
 signals:
     void changed(bool dark);
+    // The portal's stated preference moved (before `changed`, if it flips).
+    void portalPreferenceChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,5 +52,33 @@ private:
 
 // The palette counts as dark when its window colour is.
 bool isDarkPalette(const QPalette& palette);
+
+// A complete palette of the given kind.
+QPalette standardPalette(bool dark);
+
+// Keeps the application palette as dark or light as the desktop's stated
+// preference says: a standard palette of that kind while the palette the
+// program had is of the other kind, that palette again once they agree or no
+// preference is stated. Widgets hear of it as of any palette change.
+class AppearancePalette : public QObject {
+    Q_OBJECT
+public:
+    explicit AppearancePalette(Appearance& appearance, QObject* parent = nullptr);
+
+    // The standard palette is in place of the program's own.
+    bool replaced() const { return replaced_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void apply();
+    void setApplicationPalette(const QPalette& palette);
+
+    Appearance& appearance_;
+    QPalette own_;  // the palette before the replacement
+    bool replaced_ = false;
+    bool applying_ = false;
+};
 
 }  // namespace corvane::platform

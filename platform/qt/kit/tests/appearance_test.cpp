@@ -2,108 +2,21 @@
 // from the palette when no portal states a preference.
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include <QDBusConnection>
-#include <QDBusContext>
-#include <QDBusError>
-#include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSignalSpy>
-#include <QThread>
 
 #include "kit_test_app.h"
 #include "platform/qt/kit/appearance.h"
+#include "testing/fake_desktop_portal.h"
 
 using corvane::platform::Appearance;
+using corvane::platform::AppearancePalette;
+using PortalHost = corvane::testing::FakePortalHost;
 
 namespace {
-
-class FakePortal : public QObject, protected QDBusContext {
-    Q_OBJECT
-    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Settings")
-public:
-    std::atomic<uint> scheme{0};
-    std::atomic<bool> hasReadOne{true};
-
-public slots:
-    QDBusVariant ReadOne(const QString& ns, const QString& key) {
-        if (!hasReadOne) {
-            sendErrorReply(QDBusError::UnknownMethod, QStringLiteral("no ReadOne here"));
-            return {};
-        }
-        if (!known(ns, key)) return {};
-        return QDBusVariant(uint(scheme));
-    }
-    // The older method wraps the value in a second variant.
-    QDBusVariant Read(const QString& ns, const QString& key) {
-        if (!known(ns, key)) return {};
-        return QDBusVariant(QVariant::fromValue(QDBusVariant(uint(scheme))));
-    }
-    void announce(uint value) {
-        scheme = value;
-        emit SettingChanged(QString::fromLatin1(Appearance::appearanceNamespace),
-                            QString::fromLatin1(Appearance::colorSchemeKey), QDBusVariant(value));
-    }
-    void announceOther() {
-        emit SettingChanged(QStringLiteral("org.gnome.desktop.interface"), QStringLiteral("color-scheme"),
-                            QDBusVariant(uint(1)));
-    }
-
-signals:
-    void SettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
-
-private:
-    bool known(const QString& ns, const QString& key) {
-        if (ns == QLatin1String(Appearance::appearanceNamespace) && key == QLatin1String(Appearance::colorSchemeKey))
-            return true;
-        sendErrorReply(QStringLiteral("org.freedesktop.portal.Error.NotFound"), QStringLiteral("no such setting"));
-        return false;
-    }
-};
-
-// The portal answers from its own thread and connection, as a real one would.
-class PortalHost {
-public:
-    explicit PortalHost(uint scheme, bool hasReadOne = true) {
-        portal_ = new FakePortal;
-        portal_->scheme = scheme;
-        portal_->hasReadOne = hasReadOne;
-        portal_->moveToThread(&thread_);
-        QObject::connect(&thread_, &QThread::finished, portal_, &QObject::deleteLater);
-        thread_.start();
-        QMetaObject::invokeMethod(
-            portal_,
-            [this] {
-                auto bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-portal"));
-                registered_ = bus.registerObject(QString::fromLatin1(Appearance::portalPath), portal_,
-                                                 QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals) &&
-                              bus.registerService(QString::fromLatin1(Appearance::portalService));
-            },
-            Qt::BlockingQueuedConnection);
-    }
-    ~PortalHost() {
-        QMetaObject::invokeMethod(
-            portal_, [] { QDBusConnection::disconnectFromBus(QStringLiteral("fake-portal")); },
-            Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();  // the portal goes with its thread (finished -> deleteLater)
-    }
-    bool registered() const { return registered_; }
-    void announce(uint value) {
-        QMetaObject::invokeMethod(portal_, [this, value] { portal_->announce(value); }, Qt::BlockingQueuedConnection);
-    }
-    void announceOther() {
-        QMetaObject::invokeMethod(portal_, [this] { portal_->announceOther(); }, Qt::BlockingQueuedConnection);
-    }
-
-private:
-    QThread thread_;
-    FakePortal* portal_ = nullptr;
-    bool registered_ = false;
-};
 
 bool waitFor(const QSignalSpy& spy, int count) {
     QDeadlineTimer deadline(20'000);
@@ -181,4 +94,59 @@ TEST(AppearanceTest, WithoutAPreferenceThePaletteDecides) {
     QGuiApplication::setPalette(lightPalette());
 }
 
-#include "appearance_test.moc"
+TEST(AppearanceTest, ApplicationPaletteFollowsThePreferenceAndComesBack) {
+    kit_test::GuiApp app;
+    const auto window = [] { return QGuiApplication::palette().color(QPalette::Window); };
+    QGuiApplication::setPalette(lightPalette());
+    PortalHost host(1);
+    ASSERT_TRUE(host.registered());
+    Appearance appearance;
+    AppearancePalette palette(appearance);
+    EXPECT_TRUE(palette.replaced());
+    EXPECT_TRUE(corvane::platform::isDarkPalette(QGuiApplication::palette()));
+    EXPECT_TRUE(appearance.isDark());
+
+    QSignalSpy changes(&appearance, &Appearance::changed);
+    QSignalSpy preferences(&appearance, &Appearance::portalPreferenceChanged);
+    host.announce(2);  // prefer light: the program's own palette again
+    ASSERT_TRUE(waitFor(changes, 1));
+    EXPECT_FALSE(palette.replaced());
+    EXPECT_EQ(window(), QColor(240, 240, 240));
+    EXPECT_FALSE(appearance.isDark());
+
+    host.announce(1);
+    ASSERT_TRUE(waitFor(changes, 2));
+    EXPECT_TRUE(palette.replaced());
+    EXPECT_TRUE(corvane::platform::isDarkPalette(QGuiApplication::palette()));
+
+    host.announce(0);  // no preference: the own palette decides again
+    ASSERT_TRUE(waitFor(changes, 3));
+    EXPECT_FALSE(palette.replaced());
+    EXPECT_EQ(window(), QColor(240, 240, 240));
+    EXPECT_FALSE(appearance.isDark());
+    EXPECT_EQ(changes.count(), 3) << "one change per flip, the palette's own events included";
+
+    // An own palette of the preferred kind stays.
+    QGuiApplication::setPalette(darkPalette());
+    ASSERT_EQ(changes.count(), 4);
+    const int before = preferences.count();
+    host.announce(1);
+    ASSERT_TRUE(waitFor(preferences, before + 1));
+    EXPECT_FALSE(palette.replaced());
+    EXPECT_EQ(window(), QColor(30, 30, 30));
+
+    // A palette set by someone else becomes the program's own: still replaced
+    // while it disagrees, and back when the preference goes.
+    host.announce(2);
+    ASSERT_TRUE(waitFor(changes, 5));
+    EXPECT_TRUE(palette.replaced());
+    QGuiApplication::setPalette(darkPalette());
+    EXPECT_TRUE(palette.replaced());
+    EXPECT_FALSE(corvane::platform::isDarkPalette(QGuiApplication::palette()));
+    host.announce(0);
+    ASSERT_TRUE(waitFor(changes, 6));
+    EXPECT_FALSE(palette.replaced());
+    EXPECT_EQ(window(), QColor(30, 30, 30));
+    EXPECT_EQ(changes.count(), 6);
+    QGuiApplication::setPalette(lightPalette());
+}
