@@ -1,9 +1,11 @@
 #include "app/onboarding/OnboardingDialog.h"
 
+#include "app/onboarding/BetaFeedbackBar.h"
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/services/StandardServices.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/shell/CrashReporting.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QCoreApplication>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -332,6 +335,13 @@ onboarding::PageFacts standardOnboardingFacts() {
     // The folder the provider state and the other JSON stores live in.
     facts.dataFolder = QString::fromStdString(CorvaneStorageContext::current().providerStateURL().parent_path().string());
     facts.exampleHosts = {QStringLiteral("api.anthropic.com"), QStringLiteral("api.openai.com")};
+    // Named only when crash reporting would start: the host of its endpoint.
+    if (const auto crash = CrashReportingSetup::configurationFromEnvironment()) {
+        const QUrl endpoint(QString::fromStdString(crash->endpointAddress));
+        facts.crashReportService =
+            endpoint.host().isEmpty() ? QString::fromStdString(crash->endpointAddress) : endpoint.host().toLower();
+    }
+    facts.feedbackAddress = configuredFeedbackAddress().trimmed();
     return facts;
 }
 

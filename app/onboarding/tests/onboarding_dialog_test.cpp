@@ -5,6 +5,7 @@
 #include "app/DeepLinks.h"
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/services/StandardServices.h"
+#include "shared/shell/CrashReporting.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "testing/test_root.h"
 
@@ -130,6 +131,50 @@ TEST_F(OnboardingDialogTest, ThePrivacyPageNamesTheResolvedDataFolder) {
     EXPECT_FALSE(text.contains(QStringLiteral("SQLite")));
     EXPECT_FALSE(text.contains(QStringLiteral("~/Library")));
     EXPECT_NE(dialog.pages()->widget(1)->findChild<PhoneCompanionCard*>(), nullptr);
+}
+
+// The privacy and beta pages name the crash-report service and the feedback
+// address from the same settings the crash reporter and the beta report read.
+TEST_F(OnboardingDialogTest, PagesNameTheConfiguredCrashReportServiceAndFeedbackAddress) {
+    const char* keys[] = {CrashReportingSetup::endpointKey, CrashReportingSetup::releaseKey,
+                          CrashReportingSetup::environmentKey};
+    struct Case {
+        const char* endpoint;  // null: unset
+        const char* address;   // null: unset
+        QString service, feedback;
+        const char* crashLine;
+        const char* mailLine;
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, {}, {}, "no crash-report service is configured", "the feedback address set for this build"},
+        // Without https the crash reporter does not start, so nothing is named.
+        {"http://reports.example.test/1", " ", {}, {}, "no crash-report service is configured",
+         "the feedback address set for this build"},
+        {"https://Reports.Example.test/api/1/envelope", " beta@example.org ", QStringLiteral("reports.example.test"),
+         QStringLiteral("beta@example.org"), "diagnostics to reports.example.test", "email to beta@example.org."},
+    };
+    for (const auto& c : cases) {
+        for (const char* key : keys) qunsetenv(key);
+        if (c.endpoint) {
+            qputenv(CrashReportingSetup::endpointKey, c.endpoint);
+            qputenv(CrashReportingSetup::releaseKey, "corvane@1.0");
+            qputenv(CrashReportingSetup::environmentKey, "test");
+        }
+        const QString key = QStringLiteral("corvane.feedback.address");
+        if (c.address) defaults().setString(key, QString::fromLatin1(c.address)); else defaults().remove(key);
+
+        const auto facts = standardOnboardingFacts();
+        EXPECT_EQ(facts.crashReportService, c.service) << c.crashLine;
+        EXPECT_EQ(facts.feedbackAddress, c.feedback) << c.mailLine;
+        OnboardingDialog dialog(facts, {});
+        for (const auto& [page, line] : {std::pair{2, c.crashLine}, std::pair{5, c.mailLine}}) {
+            QStringList texts;
+            for (auto* label : dialog.pages()->widget(page)->findChildren<QLabel*>()) texts << label->text();
+            EXPECT_TRUE(texts.join('\n').contains(QString::fromLatin1(line))) << texts.join('\n').toStdString();
+        }
+    }
+    for (const char* key : keys) qunsetenv(key);
+    defaults().remove(QStringLiteral("corvane.feedback.address"));
 }
 
 TEST_F(OnboardingDialogTest, PhoneCardCopiesExactlyTheLinkAndMailsSubjectThenBody) {

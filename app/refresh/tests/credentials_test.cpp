@@ -5,6 +5,8 @@
 #include <QTimer>
 
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
+#include "app/webview/BrowserCookieSource.h"
+#include "app/webview/EmbeddedBrowser.h"
 
 namespace corvane {
 namespace {
@@ -60,6 +62,91 @@ TEST_F(RefreshTest, ClaudeWithoutASessionMakesNoRequest) {
     refreshOnce();
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(store->providers().at(0).windowStates.empty());
+}
+
+// The program's persistent browser profile as the refresh's cookie source
+// sees it: a profile a sheet has opened in this process, or none.
+class SignedInProfile final : public webview::Module {
+public:
+    class Session final : public webview::BrowserSession {
+    public:
+        std::vector<BrowserCookieRecord> cookies() const override { return records; }
+        void clearDomains(const QStringList&, std::function<void()> done) override { done(); }
+        void whenCookiesLoaded(std::function<void()> done) override { done(); }
+        std::vector<BrowserCookieRecord> records;
+    };
+    webview::BrowserSession& persistentSession(const QString&) override { return session; }
+    webview::BrowserSession* openedPersistentSession() override { return opened ? &session : nullptr; }
+    std::unique_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_unique<Session>(); }
+    std::unique_ptr<webview::BrowserView> createView(webview::BrowserSession&, webview::ViewOptions, QWidget*) override {
+        return nullptr;
+    }
+    void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)>) override {}
+    Session session;
+    bool opened = true;
+};
+
+// A sign-in in the embedded browser: the refresh takes the session from the
+// profile, rewrites the two items (cookie first) only when they differ from
+// it, and fetches with it.
+TEST_F(RefreshTest, ClaudeTakesTheBrowserSessionAndRewritesTheItemsWhenTheyDiffer) {
+    struct Case {
+        const char* name;
+        bool opened;
+        std::vector<BrowserCookieRecord> cookies;
+        std::vector<std::string> written;
+        std::string usedCookie, usedOrg;
+    };
+    const auto session = [](const char* value, const char* domain = ".claude.ai") {
+        return BrowserCookieRecord{"sessionKey", value, domain, "/"};
+    };
+    const auto org = [](const char* value, const char* domain = "claude.ai") {
+        return BrowserCookieRecord{"lastActiveOrg", value, domain, "/"};
+    };
+    const Case cases[] = {
+        {"changed session", true, {session("sk-ant-sid-new"), org("org-1")},
+         {"claude_ai_session_cookie", "claude_ai_org_id"}, "sk-ant-sid-new", "org-1"},
+        {"changed organisation only", true, {session("sk-ant-sid-old"), org("org-1")},
+         {"claude_ai_session_cookie", "claude_ai_org_id"}, "sk-ant-sid-old", "org-1"},
+        {"same as the vault", true, {session("sk-ant-sid-old"), org("org-old")}, {}, "sk-ant-sid-old", "org-old"},
+        {"look-alike host", true, {session("sk-ant-sid-new", "xclaude.ai"), org("org-1", "claude.ai.evil")}, {},
+         "sk-ant-sid-old", "org-old"},
+        {"profile not opened", false, {session("sk-ant-sid-new"), org("org-1")}, {}, "sk-ant-sid-old", "org-old"},
+    };
+    const std::string body = R"({"five_hour":{"utilization":30}})";
+    server.on("GET", "/api/organizations/org-1/usage", ScriptedResponse::json(200, body));
+    server.on("GET", "/api/organizations/org-old/usage", ScriptedResponse::json(200, body));
+    server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    useProviders();
+    SignedInProfile profile;
+    BrowserCookieSource source([&profile]() -> webview::Module* { return &profile; });
+    browserCookies = &source;
+    refresher = std::make_unique<UsageRefresher>(dependencies());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-old");
+        KeychainVault::write("claude_ai_org_id", "org-old");
+        secrets.writtenKeys.clear();
+        profile.opened = c.opened;
+        profile.session.records = c.cookies;
+        const std::string usage = "/api/organizations/" + c.usedOrg + "/usage";
+        const std::size_t before = server.requestsFor(usage).size();
+        refreshOnce();
+        EXPECT_EQ(writtenKeys(), c.written);
+        const auto stored = [&](const char* key) { return KeychainVault::read(key).value_or(""); };
+        EXPECT_EQ(stored("claude_ai_session_cookie"), c.written.empty() ? "sk-ant-sid-old" : c.usedCookie);
+        EXPECT_EQ(stored("claude_ai_org_id"), c.written.empty() ? "org-old" : c.usedOrg);
+        const auto requests = server.requestsFor(usage);
+        if (requests.size() != before + 1) {
+            ADD_FAILURE() << "expected one usage request for " << c.usedOrg << ", got " << requests.size() - before;
+            continue;
+        }
+        EXPECT_EQ(requests.back().header("Cookie"), "sessionKey=" + c.usedCookie + "; lastActiveOrg=" + c.usedOrg);
+        EXPECT_FALSE(store->providers().at(0).claudeAiUsageError);
+    }
+    refresher.reset();  // it holds the profile's source
+    browserCookies = nullptr;
 }
 
 // An identity token whose claims carry the account id.

@@ -64,7 +64,7 @@ RefreshDependencies RefreshTest::dependencies(ProviderFamilyRegistry families) {
         .store = *store,
         .menuBar = *menuBar,
         .secrets = secrets,
-        .cookies = cookies,
+        .cookies = browserCookies ? *browserCookies : static_cast<WebCookieSource&>(cookies),
         .tokenRenewal = *tokenRenewal,
         .audit = audit,
         .notifications = notifications,

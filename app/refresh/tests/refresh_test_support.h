@@ -83,6 +83,9 @@ protected:
     std::unique_ptr<OpenAiTokenRenewal> tokenRenewal;
     RecordingPauses pauses;
     WebCookieSourceNotAvailable cookies;
+    // The browser cookies the refresher reads instead, when set before
+    // `dependencies()` builds it.
+    WebCookieSource* browserCookies = nullptr;
     ConnectionAuditLogNotAvailable audit;
     RefreshNotificationChecksNotAvailable notifications;
     // Earlier readings for the forecast; in memory, filled by tests.

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/DeepLinks.h"
+#include "app/UnofficialConnectorDisclosure.h"
 #include "app/screens/providers/ProviderRowWidget.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/detail/DetailSheetModel.h"
@@ -360,6 +361,14 @@ void ProvidersScreen::connectProvider(const QUuid& id) {
     const auto route = provider_connection::route(*provider);
     switch (route.kind) {
     case K::comingSoon: {
+        // A beta subscription signs in through its web-view sheet, which
+        // itself shows the coming-soon panel while there is no connector.
+        if (sheets_.betaWebView && provider->isBeta &&
+            UnofficialConnectorDisclosure::kindForProviderSlug(QString::fromStdString(provider->slug)) ==
+                UnofficialConnectorKind::betaWebViewCookie) {
+            present(sheets_.betaWebView(provider->slug, this));
+            break;
+        }
         auto* box = new QMessageBox(QMessageBox::NoIcon, tr("Coming soon"),
                                     tr("This connector is planned for a future update. You can keep the provider "
                                        "listed, but live usage is not available yet."),
@@ -419,6 +428,7 @@ void ProvidersScreen::deleteProvider(const QUuid& id) {
 #include "app/screens/providers/ProviderEditSheet.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
+#include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/StandardConnectSheets.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
@@ -442,6 +452,9 @@ QWidget* makeProvidersScreen(const ScreenServices& services, QWidget* parent) {
     sheets.claudeAi = [common](QWidget* p) -> QDialog* { return new ConnectClaudeAiSheet(*common, p); };
     sheets.apiKey = [common](const std::string& slug, QWidget* p) -> QDialog* {
         return new ConnectApiKeyGuidedSheet(slug, *common, p);
+    };
+    sheets.betaWebView = [common](const std::string& slug, QWidget* p) -> QDialog* {
+        return new ConnectSubscriptionWebViewSheet(QString::fromStdString(slug), *common, p);
     };
     sheets.edit = [&store](const Provider& provider, bool isNew, QWidget* p) -> QDialog* {
         return new ProviderEditSheet(store, provider, isNew, p);

@@ -31,6 +31,9 @@ struct ProviderSheets {
     std::function<QDialog*(QWidget* parent)> claudeAi;
     std::function<QDialog*(QWidget* parent)> chatGpt;
     std::function<QDialog*(const std::string& baseSlug, QWidget* parent)> apiKey;
+    // The beta web-view connection sheet, for a beta subscription provider's
+    // slug; without it such a provider gets the coming-soon message too.
+    std::function<QDialog*(const std::string& slug, QWidget* parent)> betaWebView;
     std::function<QDialog*(const Provider& provider, bool isNew, QWidget* parent)> edit;
     // The provider detail sheet, for a copy of the provider.
     std::function<QDialog*(const Provider& provider, QWidget* parent)> detail;

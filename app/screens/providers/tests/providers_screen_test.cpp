@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
@@ -15,11 +16,13 @@
 #include "app/screens/providers/ProviderRowWidget.h"
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/screens/providers/KeySheets.h"
+#include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "app/onboarding/BetaFeedbackBar.h"
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/webview/EmbeddedBrowser.h"
 #include "app/DeepLinks.h"
+#include "shared/connect/BetaConnect.h"
 #include "shared/connect/CredentialSteps.h"
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/HourlyUsageStore.h"
@@ -300,6 +303,83 @@ TEST_F(ProvidersScreenTest, GuidedSheetLoadsTheBuiltInBrowserOnlyWhileItShowsIt)
     EXPECT_EQ(engine.liveViews, 1);
     QTest::keyClick(&next, Qt::Key_Escape);
     EXPECT_FALSE(next.isVisible());
+}
+
+// A beta subscription's connect action opens its web-view sheet, which shows
+// the connector notice and then the coming-soon panel; a subscription that is
+// not beta, or whose slug is no subscription's, keeps the "Coming soon" message.
+TEST_F(ProvidersScreenTest, ConnectingABetaSubscriptionOpensItsWebViewSheet) {
+    struct Case {
+        const char* slug;
+        bool beta;
+        const char* sheetTitle;  // null: the "Coming soon" message
+    };
+    const Case cases[] = {
+        {"gemini-subscription", true, "Connect Gemini"},
+        {"grok-subscription", true, "Connect Grok"},
+        {"gemini-subscription", false, nullptr},
+        {"cursor-pro", true, nullptr},
+    };
+    KeychainVault::resetInMemoryStores();
+    int browsers = 0;
+    ConnectSheetServices services;
+    services.credentials = std::make_shared<KeychainCredentialStore>();
+    services.store = store.get();
+    services.audit = noConnectionAudit();
+    services.clipboard = std::make_shared<FakeClipboard>();
+    services.webView = [&browsers]() -> webview::Module* {
+        ++browsers;
+        return nullptr;
+    };
+    bool firstSheet = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.slug) + (c.beta ? " beta" : ""));
+        ProviderInit init;
+        init.kind = ProviderKind::subscription;
+        init.slug = c.slug;
+        init.displayName = c.slug;
+        init.isBeta = c.beta;
+        store->setProviders({Provider(init)});
+        ProviderSheets s = sheets();
+        s.betaWebView = [&services](const std::string& slug, QWidget* parent) -> QDialog* {
+            return new ConnectSubscriptionWebViewSheet(QString::fromStdString(slug), services, parent);
+        };
+        ProvidersScreen screen(*store, std::move(s), {});
+        screen.show();
+        auto* row = screen.row(store->providers()[0].id());
+        ASSERT_TRUE(row);
+        row->connectButton()->click();
+        QDialog* presented = screen.presentedSheet();
+        ASSERT_TRUE(presented);
+        EXPECT_EQ(presented->windowModality(), Qt::WindowModal);
+        auto* sheet = qobject_cast<ConnectSubscriptionWebViewSheet*>(presented);
+        if (!c.sheetTitle) {
+            EXPECT_FALSE(sheet);
+            auto* box = qobject_cast<QMessageBox*>(presented);
+            ASSERT_TRUE(box);
+            EXPECT_EQ(box->windowTitle(), QStringLiteral("Coming soon"));
+            box->reject();
+            spin([&] { return screen.presentedSheet() == nullptr; });
+            continue;
+        }
+        ASSERT_TRUE(sheet);
+        EXPECT_EQ(sheet->windowTitle(), QString::fromLatin1(c.sheetTitle));
+        // The notice's consent is shared by every beta sheet.
+        EXPECT_EQ(sheet->disclosureAccepted(), !firstSheet);
+        if (firstSheet) sheet->acceptDisclosure();
+        firstSheet = false;
+        EXPECT_TRUE(sheet->showsComingSoon());
+        auto* panel = sheet->findChild<QWidget*>(QStringLiteral("comingSoonPanel"));
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(panel->isVisible());
+        sheet->reject();
+        spin([&] { return screen.presentedSheet() == nullptr; });
+        EXPECT_EQ(KeychainVault::read(SubscriptionConnectConfig::forSlug(QString::fromLatin1(c.slug))
+                                          .sessionAccount()
+                                          .toStdString()),
+                  std::nullopt);
+    }
+    EXPECT_EQ(browsers, 0);  // no browser was built, so nothing could be captured
 }
 
 TEST_F(ProvidersScreenTest, GuidedSheetOfABetaProviderReportsItsRefusalInTheFeedbackBar) {
