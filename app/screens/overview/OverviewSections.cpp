@@ -17,6 +17,7 @@
 #include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/overview/OverviewTiles.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
+#include "shared/kit/VisualKit.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
@@ -194,7 +195,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     auto* v = column(texts, 6);
     v->addWidget(label(tr("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
     v->addWidget(label(q(window->providerName), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
-    v->addWidget(label(q(window->label), TS::subheadline, QFont::Normal, {KitColor::secondary, 1}));
+    v->addWidget(label(q(shortWindowLabel(window->label)), TS::subheadline, QFont::Normal, {KitColor::secondary, 1}));
     v->addWidget(label(resetCountdownText(window->resetAt, model.now(), ResetCountdownStyle::withClock, QLocale(),
                                           QTimeZone::systemTimeZone()),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
