@@ -288,5 +288,30 @@ TEST_F(PrivacySettingsPageTest, TheDataInventoryShowsEveryStoredPathAndNoProvide
         relay::CloudSnapshotRelayConfig::baseURL().host().toStdString())));
 }
 
+TEST_F(PrivacySettingsPageTest, TheDataInventoryListsTheKeyringItemsThatAreStored) {
+    KeychainVault::resetInMemoryStores();
+    KeychainVault::write("openrouter_api_key", "sk-or-secret-value");
+    KeychainVault::writeGenericPasswordData("corvane_syncd_secret", "default", {'s', '3'},
+                                            KeychainVault::GenericPasswordScope::sharedAccessGroup,
+                                            KeychainVault::GenericPasswordAccessibility::whenUnlocked);
+    std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("data-inventory-keyring"));
+    ASSERT_NE(card, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (card->findChildren<QWidget*>(QStringLiteral("data-inventory-keyring-item")).isEmpty() &&
+           clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto items = card->findChildren<QWidget*>(QStringLiteral("data-inventory-keyring-item"));
+    ASSERT_EQ(items.size(), 2);
+    QStringList texts;
+    for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+    const QString all = texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("openrouter_api_key"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("LAN daemon pairing secret"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("sk-or-secret-value")));
+    EXPECT_FALSE(all.contains(QStringLiteral("Listing the keyring")));
+}
+
 }  // namespace
 }  // namespace corvane
