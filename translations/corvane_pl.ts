@@ -602,6 +602,10 @@
     <context>
         <name>DataInventory</name>
         <message>
+            <source>%1 (former name)</source>
+            <translation>%1 (dawna nazwa)</translation>
+        </message>
+        <message>
             <source>API keys</source>
             <translation>Klucze API</translation>
         </message>
@@ -616,6 +620,10 @@
         <message>
             <source>Claude subscription usage and the Claude sign-in window</source>
             <translation>Zużycie subskrypcji Claude i okno logowania Claude</translation>
+        </message>
+        <message>
+            <source>Corvane item</source>
+            <translation>Element Corvane</translation>
         </message>
         <message>
             <source>Crash reports</source>
@@ -658,12 +666,32 @@
             <translation>Pęk kluczy</translation>
         </message>
         <message>
+            <source>LAN daemon certificate and key</source>
+            <translation>Certyfikat i klucz usługi synchronizacji w sieci lokalnej</translation>
+        </message>
+        <message>
+            <source>LAN daemon certificate fingerprint</source>
+            <translation>Odcisk certyfikatu usługi synchronizacji w sieci lokalnej</translation>
+        </message>
+        <message>
+            <source>LAN daemon pairing secret</source>
+            <translation>Sekret parowania usługi synchronizacji w sieci lokalnej</translation>
+        </message>
+        <message>
+            <source>Listing the keyring…</source>
+            <translation>Odczytywanie listy pęku kluczy…</translation>
+        </message>
+        <message>
             <source>Local coding assistant</source>
             <translation>Lokalny asystent programowania</translation>
         </message>
         <message>
             <source>No API providers configured.</source>
             <translation>Nie skonfigurowano dostawców API.</translation>
+        </message>
+        <message>
+            <source>No Corvane items are stored in the keyring.</source>
+            <translation>W pęku kluczy nie ma elementów Corvane.</translation>
         </message>
         <message>
             <source>No crash-report address is configured: nothing is sent.</source>
@@ -690,6 +718,10 @@
             <translation>Aktualizacje cennika (bez danych konta)</translation>
         </message>
         <message>
+            <source>Provider key or sign-in value</source>
+            <translation>Klucz dostawcy lub dane logowania</translation>
+        </message>
+        <message>
             <source>Read, not stored</source>
             <translation>Odczytywane, nie zapisywane</translation>
         </message>
@@ -700,10 +732,6 @@
         <message>
             <source>Scrubbed crash and performance diagnostics (configured by CORVANE_CRASH_REPORT_ENDPOINT)</source>
             <translation>Oczyszczone dane o awariach i wydajności (skonfigurowane przez CORVANE_CRASH_REPORT_ENDPOINT)</translation>
-        </message>
-        <message>
-            <source>Secret Service items of "dev.fennory.corvane" and "dev.fennory.corvane.shared"</source>
-            <translation>Elementy Secret Service usług "dev.fennory.corvane" i "dev.fennory.corvane.shared"</translation>
         </message>
         <message>
             <source>Show the provider's own sign-in pages, which load what those pages load.</source>
@@ -718,6 +746,10 @@
             <translation>Zapisane na tym komputerze</translation>
         </message>
         <message>
+            <source>The keyring could not be listed.</source>
+            <translation>Nie udało się odczytać listy pęku kluczy.</translation>
+        </message>
+        <message>
             <source>This network</source>
             <translation>Ta sieć</translation>
         </message>
@@ -728,6 +760,10 @@
         <message>
             <source>not stored — add via Providers tab</source>
             <translation>nie zapisano — dodaj na karcie Dostawcy</translation>
+        </message>
+        <message>
+            <source>service %1, account %2</source>
+            <translation>usługa %1, konto %2</translation>
         </message>
         <message>
             <source>stored</source>

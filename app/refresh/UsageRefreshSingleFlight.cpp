@@ -8,6 +8,10 @@ UsageRefreshSingleFlight& UsageRefreshSingleFlight::shared() {
 }
 
 refresh::Task<Date> UsageRefreshSingleFlight::run(Operation operation) {
+    if (closed_) {
+        // Nothing resumes this caller: the process is on its way out.
+        co_await std::suspend_always{};
+    }
     if (task_) {
         FlightAwaiter join{task_, std::nullopt};
         co_return co_await join;
@@ -28,9 +32,20 @@ refresh::Task<Date> UsageRefreshSingleFlight::run(Operation operation) {
         }
         auto waiters = std::move(flight->waiters);
         for (auto& wake : waiters) wake(value);
+        if (!task_) {
+            auto idle = std::move(idleWaiters_);
+            idleWaiters_.clear();
+            for (auto& call : idle) refresh::postToMain(std::move(call));
+        }
     });
     FlightAwaiter wait{flight, std::nullopt};
     co_return co_await wait;
+}
+
+void UsageRefreshSingleFlight::closeThen(std::function<void()> idle) {
+    closed_ = true;
+    if (task_) idleWaiters_.push_back(std::move(idle));
+    else refresh::postToMain(std::move(idle));
 }
 
 void UsageRefreshSingleFlight::run(Operation operation, std::function<void(Date)> done) {

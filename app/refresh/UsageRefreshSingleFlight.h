@@ -28,6 +28,13 @@ public:
 
     bool isBusy() const { return task_ != nullptr; }
 
+    // Closes the gate for the rest of the process: no refresh starts after
+    // this, and a caller that arrives later is never resumed (its `done`
+    // never runs). `idle` runs on the main thread once the refresh in
+    // flight, if any, has ended, and at once (queued) when none runs.
+    void closeThen(std::function<void()> idle);
+    bool isClosed() const { return closed_; }
+
 private:
     struct Flight {
         std::optional<Date> value;
@@ -48,6 +55,8 @@ private:
 
     std::shared_ptr<Flight> task_;
     std::optional<QUuid> taskToken_;
+    bool closed_ = false;
+    std::vector<std::function<void()>> idleWaiters_;
 };
 
 }  // namespace corvane

@@ -28,6 +28,10 @@ public:
     virtual ~StandardRefresh() = default;
     virtual void run(std::function<void()> done) = 0;
     void run() { run([] {}); }
+    // For the rest of the process no refresh starts (a later run() never
+    // calls its `done`); `stopped` runs on the main thread once the refresh
+    // in flight, if any, has ended.
+    virtual void stopThen(std::function<void()> stopped) = 0;
 };
 
 // What the shell reads of the provider store.

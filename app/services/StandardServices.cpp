@@ -22,6 +22,10 @@ void GatedRefresh::run(std::function<void()> done) {
                                            });
 }
 
+void GatedRefresh::stopThen(std::function<void()> stopped) {
+    UsageRefreshSingleFlight::shared().closeThen(std::move(stopped));
+}
+
 std::optional<ShellClock::time_point> StoreReadings::lastRefreshedAt() const {
     if (const auto& last = store_.lastRefreshedAt()) return timePoint(*last);
     return std::nullopt;

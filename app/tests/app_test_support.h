@@ -37,7 +37,12 @@ struct FakeRefresh final : StandardRefresh {
             pendingDone = std::move(done);
         }
     }
+    void stopThen(std::function<void()> stopped) override {
+        ++stops;
+        stopped();
+    }
     int count = 0;
+    int stops = 0;
     bool finishAtOnce = true;
     std::function<void()> pendingDone;
 };

@@ -4,11 +4,13 @@
 #include "shared/providers/ProviderStatusService.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
 #include "shared/shell/CrashReporting.h"
+#include "shared/shell/KeychainVault.h"
 
 #include <QCoreApplication>
 #include <QUrl>
 
 #include <algorithm>
+#include <set>
 
 // The connectors' built-in addresses (the core's build settings).
 #ifndef CORVANE_DEFAULT_CLAUDE_AI_BASE_URL
@@ -48,7 +50,43 @@ std::vector<InventoryRow> storageRows(const LocalDataWipePlan& plan) {
     for (const auto& folder : plan.folders)
         rows.push_back({t("Folder"), QString::fromStdString(folder.string())});
     for (const auto& file : plan.files) rows.push_back({t("File"), QString::fromStdString(file.string())});
-    rows.push_back({t("Keyring"), t("Secret Service items of \"dev.fennory.corvane\" and \"dev.fennory.corvane.shared\"")});
+    return rows;
+}
+
+std::vector<KeyringItem> storedKeyringItems(WipeKeychain& keychain) {
+    std::set<KeyringItem> found;
+    for (auto& key : keychain.listKeys()) found.insert({KeychainVault::service, std::move(key)});
+    for (auto& [service, account] : keychain.listItems()) found.insert({std::move(service), std::move(account)});
+    return {found.begin(), found.end()};
+}
+
+namespace {
+// What an item of one of the program's services holds.
+QString keyringItemHolds(const std::string& service) {
+    if (service == KeychainVault::service) return t("Provider key or sign-in value");
+    static const std::pair<const char*, const char*> daemon[] = {
+        {"cert", QT_TRANSLATE_NOOP("DataInventory", "LAN daemon certificate and key")},
+        {"secret", QT_TRANSLATE_NOOP("DataInventory", "LAN daemon pairing secret")},
+        {"fp", QT_TRANSLATE_NOOP("DataInventory", "LAN daemon certificate fingerprint")}};
+    for (const auto& [suffix, holds] : daemon) {
+        if (service == std::string("corvane_syncd_") + suffix) return t(holds);
+        if (service == std::string("halvorin_syncd_") + suffix) return t("%1 (former name)").arg(t(holds));
+    }
+    return t("Corvane item");
+}
+}  // namespace
+
+std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringItem>>& items) {
+    if (!items) return {{t("Keyring"), t("The keyring could not be listed.")}};
+    if (items->empty()) return {{t("Keyring"), t("No Corvane items are stored in the keyring.")}};
+    std::vector<InventoryRow> rows;
+    for (const auto& item : *items) {
+        const QString service = QString::fromStdString(item.service);
+        const QString account = QString::fromStdString(item.account);
+        rows.push_back({item.service == KeychainVault::service ? account : service,
+                        keyringItemHolds(item.service) + QStringLiteral(" — ") +
+                            t("service %1, account %2").arg(service, account)});
+    }
     return rows;
 }
 

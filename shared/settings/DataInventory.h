@@ -1,7 +1,8 @@
 #pragma once
-// What the data inventory lists: every location the program stores in (from
-// the same plan delete-all uses, so the two never disagree) and whether each
-// provider's key is present. Never holds a secret.
+// What the data inventory lists: every location the program stores in and
+// every keyring item it keeps (from the same plan and keyring listing
+// delete-all uses, so the two never disagree) and whether each provider's
+// key is present. Never holds a secret.
 
 #include "shared/settings/LocalDataWipe.h"
 
@@ -18,7 +19,24 @@ struct InventoryRow {
     QString detail;
 };
 
+// The folders and files of the plan, one row each.
 std::vector<InventoryRow> storageRows(const LocalDataWipePlan& plan);
+
+// One keyring item the program keeps; its secret is never read.
+struct KeyringItem {
+    std::string service;
+    std::string account;
+    auto operator<=>(const KeyringItem&) const = default;
+};
+// The items delete-all removes that are stored now: the keys of the main
+// service and every item of the program's services (the LAN daemon's
+// certificate, secret and fingerprint among them), sorted, each once.
+// Blocking (call it off the GUI thread); throws when the keyring cannot be
+// listed.
+std::vector<KeyringItem> storedKeyringItems(WipeKeychain& keychain);
+// One row per item, naming what it holds; a row saying none are stored; or,
+// for none (listing failed), a row saying the keyring could not be listed.
+std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringItem>>& items);
 // Presence only: true when a text secret was read.
 QString keyStatusText(bool present);
 QString noProvidersText();

@@ -187,6 +187,44 @@ TEST_F(PipelineTest, TwoTriggersShareOneRefresh) {
     EXPECT_EQ(snapshots.writes.load(), 1);
 }
 
+TEST_F(PipelineTest, AClosedGateLetsTheRefreshInFlightFinishAndStartsNoOther) {
+    routeEverything();
+    storeCredentials();
+    addAll();
+    UsageRefreshSingleFlight gate;  // the process's own gate stays open for the other tests
+    std::optional<Date> finished;
+    bool idle = false;
+    gate.run([&] { return refresher->refreshAll(); }, [&](Date d) { finished = d; });
+    ASSERT_TRUE(gate.isBusy());
+    gate.closeThen([&] {
+        EXPECT_TRUE(finished.has_value()) << "idle before the refresh in flight ended";
+        idle = true;
+    });
+    EXPECT_TRUE(gate.isClosed());
+    spinUntil([&] { return idle; });
+    store->persistenceCoordinator().drain();
+    EXPECT_EQ(stateWrites.load(), 1);
+
+    const auto requests = server.requestCount();
+    bool laterDone = false;
+    int laterStarts = 0;
+    gate.run(
+        [&] {
+            ++laterStarts;
+            return refresher->refreshAll();
+        },
+        [&](Date) { laterDone = true; });
+    EXPECT_FALSE(gate.isBusy());
+    bool idleAgain = false;
+    gate.closeThen([&] { idleAgain = true; });  // nothing in flight: answered from the event loop
+    EXPECT_FALSE(idleAgain);
+    spinUntil([&] { return idleAgain; });
+    EXPECT_EQ(laterStarts, 0);
+    EXPECT_FALSE(laterDone);
+    EXPECT_EQ(server.requestCount(), requests);
+    EXPECT_EQ(stateWrites.load(), 1);
+}
+
 TEST_F(PipelineTest, NoProviderEnabledStillRunsTheWholeFinish) {
     addProvider(ProviderKind::subscription, "claude-subscription", std::nullopt, false);
     useProviders();

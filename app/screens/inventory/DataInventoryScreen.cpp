@@ -12,6 +12,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <memory>
+#include <optional>
 #include <thread>
 
 namespace corvane {
@@ -49,6 +51,31 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
         r->setObjectName(QStringLiteral("data-inventory-path"));
         stored->body()->addWidget(r);
     }
+
+    // What the keyring holds for the program now, listed off the GUI thread
+    // (names only; no secret is read), as delete-all would find it.
+    auto* keyring = new SettingsCard(text("Keyring"), QStringLiteral("dialog-password"), page);
+    keyring->setObjectName(QStringLiteral("data-inventory-keyring"));
+    column->addWidget(keyring);
+    auto* listing = new QLabel(text("Listing the keyring…"), keyring);
+    keyring->body()->addWidget(listing);
+    std::thread([card = QPointer<SettingsCard>(keyring), listing = QPointer<QLabel>(listing)] {
+        std::optional<std::vector<settings::KeyringItem>> items;
+        try {
+            items = settings::storedKeyringItems(settings::vaultKeychain());
+        } catch (...) {
+        }
+        auto rows = std::make_shared<std::vector<settings::InventoryRow>>(settings::keyringRows(items));
+        QMetaObject::invokeMethod(qApp, [card, listing, rows] {
+            if (!card) return;
+            delete listing.data();
+            for (const auto& row : *rows) {
+                auto* r = new SettingsKeyValueRow(row.title, row.detail, card);
+                r->setObjectName(QStringLiteral("data-inventory-keyring-item"));
+                card->body()->addWidget(r);
+            }
+        });
+    }).detach();
 
     auto* keys = new SettingsCard(text("API keys"), QStringLiteral("dialog-password"), page);
     column->addWidget(keys);

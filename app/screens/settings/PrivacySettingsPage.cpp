@@ -218,6 +218,16 @@ settings::LocalDataWipePlan PrivacySettingsPage::plan() const {
 }
 
 void PrivacySettingsPage::deleteAllConfirmed() {
+    // A refresh commits the state file, the snapshot and log lines when it
+    // ends: let the one in flight end, and none start, before anything goes.
+    if (!services_.refresh) return stopWorkersAndWipe();
+    QPointer<PrivacySettingsPage> self(this);
+    services_.refresh->stopThen([self] {
+        if (self) self->stopWorkersAndWipe();
+    });
+}
+
+void PrivacySettingsPage::stopWorkersAndWipe() {
     // Nothing may write again behind the delete.
     if (services_.relayPublisher) services_.relayPublisher->stop();
     if (services_.diagnosticsLog) services_.diagnosticsLog->clear();

@@ -20,8 +20,9 @@ public:
     PrivacySettingsPage(const ScreenServices& services, QWidget* parent = nullptr, Quit quit = {},
                         settings::WipeKeychain* keychain = nullptr, settings::WipeFiles* files = nullptr);
 
-    // The confirmed delete: stops the workers, waits for the LAN daemon to
-    // shut down, deletes off the main thread, then shows the result;
+    // The confirmed delete: stops the usage refresh for good and waits for
+    // the one in flight, stops the other workers, waits for the LAN daemon
+    // to shut down, deletes off the main thread, then shows the result;
     // dismissing it quits.
     void deleteAllConfirmed();
 
@@ -30,6 +31,7 @@ signals:
 
 private:
     void askToDeleteAll();
+    void stopWorkersAndWipe();
     settings::LocalDataWipePlan plan() const;
     void runWipe();
     void showResult(const settings::LocalDataWipeResult& result);

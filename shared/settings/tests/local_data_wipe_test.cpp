@@ -153,7 +153,7 @@ namespace {
 TEST(DataInventoryTest, ListsEveryPlannedPathAndOnlyPresence) {
     const auto plan = LocalDataWipePlan::standard(CorvaneStorageContext::current(), {}, {});
     const auto rows = storageRows(plan);
-    EXPECT_EQ(rows.size(), plan.folders.size() + plan.files.size() + 1);
+    EXPECT_EQ(rows.size(), plan.folders.size() + plan.files.size());
     for (const auto& f : plan.folders) {
         const QString path = QString::fromStdString(f.string());
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const InventoryRow& r) { return r.detail == path; }));
@@ -166,6 +166,55 @@ TEST(DataInventoryTest, ListsEveryPlannedPathAndOnlyPresence) {
             EXPECT_FALSE(r.title.contains(QLatin1String(banned)) || r.detail.contains(QLatin1String(banned)));
     EXPECT_EQ(keyStatusText(false).toStdString(), "not stored — add via Providers tab");
     EXPECT_EQ(noProvidersText().toStdString(), "No API providers configured.");
+}
+
+// Lists what delete-all would find: both listings, each item once.
+class ListingKeychain final : public WipeKeychain {
+public:
+    bool fails = false;
+    std::vector<std::string> listKeys() override {
+        if (fails) throw std::runtime_error("locked");
+        return {"openrouter_api_key", "claude_ai_org_id"};
+    }
+    void removeKey(const std::string&) override { ADD_FAILURE() << "the inventory deleted a key"; }
+    std::vector<std::pair<std::string, std::string>> listItems() override {
+        return {{"dev.fennory.corvane", "openrouter_api_key"}, {"corvane_syncd_secret", "default"},
+                {"halvorin_syncd_cert", "default"}, {"dev.fennory.corvane.shared", "relay"}};
+    }
+    void removeItem(const std::string&, const std::string&) override { ADD_FAILURE() << "the inventory deleted an item"; }
+};
+
+TEST(DataInventoryTest, KeyringRowsNameEveryStoredItemOnce) {
+    ListingKeychain keychain;
+    const auto items = storedKeyringItems(keychain);
+    const auto rows = keyringRows(items);
+    struct Expected {
+        const char* title;
+        const char* detail;
+    };
+    const Expected expected[] = {
+        {"corvane_syncd_secret", "LAN daemon pairing secret — service corvane_syncd_secret, account default"},
+        {"claude_ai_org_id", "Provider key or sign-in value — service dev.fennory.corvane, account claude_ai_org_id"},
+        {"openrouter_api_key",
+         "Provider key or sign-in value — service dev.fennory.corvane, account openrouter_api_key"},
+        {"dev.fennory.corvane.shared", "Corvane item — service dev.fennory.corvane.shared, account relay"},
+        {"halvorin_syncd_cert",
+         "LAN daemon certificate and key (former name) — service halvorin_syncd_cert, account default"},
+    };
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].title.toStdString(), expected[i].title) << i;
+        EXPECT_EQ(rows[i].detail.toStdString(), expected[i].detail) << i;
+    }
+
+    keychain.fails = true;
+    EXPECT_THROW(storedKeyringItems(keychain), std::runtime_error);
+    const auto failed = keyringRows(std::nullopt);
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].detail.toStdString(), "The keyring could not be listed.");
+    const auto none = keyringRows(std::vector<KeyringItem>{});
+    ASSERT_EQ(none.size(), 1u);
+    EXPECT_EQ(none[0].detail.toStdString(), "No Corvane items are stored in the keyring.");
 }
 
 }  // namespace

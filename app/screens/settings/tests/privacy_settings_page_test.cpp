@@ -1,7 +1,8 @@
 // The Privacy page offscreen: the switches write where their owners read,
-// and delete-all stops the publisher, empties the isolated storage except the
-// live leases, shows a title that reports the result and quits after it;
-// files that cannot be removed give the partial-failure title.
+// and delete-all waits for the refresh in flight (none starts after it),
+// stops the publisher, empties the isolated storage except the live leases,
+// shows a title that reports the result and quits after it; files that
+// cannot be removed give the partial-failure title.
 
 #include "app/LaunchLease.h"
 #include "app/screens/inventory/DataInventoryScreen.h"
@@ -42,6 +43,33 @@ public:
     void bindAccount(const std::optional<std::string>&) override {}
     void start() override {}
     void stop() override { ++stops; }
+};
+
+// A refresh that is in flight until the test ends it; once stopped it
+// starts nothing more (the process's gate, tested with the refresh).
+class InFlightRefresh final : public StandardRefresh {
+public:
+    using StandardRefresh::run;
+    void run(std::function<void()> done) override {
+        ++runs;
+        if (stopped) return;
+        pending.push_back(std::move(done));
+    }
+    void stopThen(std::function<void()> then) override {
+        ++stops;
+        stopped = true;
+        idle.push_back(std::move(then));
+    }
+    // Ends the refresh in flight: its completions, then whoever waits for idle.
+    void finish() {
+        for (auto& done : std::exchange(pending, {})) done();
+        for (auto& then : std::exchange(idle, {})) then();
+    }
+    bool stopped = false;
+    int stops = 0;
+    int runs = 0;
+    std::vector<std::function<void()>> pending;
+    std::vector<std::function<void()>> idle;
 };
 
 void put(const fs::path& file) {
@@ -128,6 +156,41 @@ TEST_F(PrivacySettingsPageTest, DeleteAllStopsWorkersEmptiesStorageAndQuitsAfter
     QApplication::processEvents();
     EXPECT_EQ(quitStatus, 0);
     EXPECT_FALSE(fs::exists(support / "state.json"));
+}
+
+TEST_F(PrivacySettingsPageTest, DeleteAllWaitsForTheRefreshInFlightAndNoneStartsAfterIt) {
+    const std::string program(CorvaneStorageContext::programFolderName);
+    const fs::path state = CorvaneStorageContext::current().applicationSupportURL({program}) / "state.json";
+    InFlightRefresh refresh;
+    services_.refresh = &refresh;
+    refresh.run([] {});  // running when delete-all starts
+
+    std::optional<int> quitStatus;
+    PrivacySettingsPage page(services_, nullptr, [&](int status) { quitStatus = status; });
+    QString title;
+    QObject::connect(&page, &PrivacySettingsPage::wipeFinished, [&](const QString& t, const QString&) { title = t; });
+    page.deleteAllConfirmed();
+    QApplication::processEvents();
+    EXPECT_EQ(refresh.stops, 1);
+    EXPECT_EQ(publisher_.stops, 0) << "the other workers were stopped before the refresh ended";
+    EXPECT_TRUE(title.isEmpty()) << "the delete ran before the refresh ended";
+
+    put(state);  // the refresh's commit as it ends
+    refresh.finish();
+    QElapsedTimer clock;
+    clock.start();
+    while (title.isEmpty() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_FALSE(title.isEmpty());
+    EXPECT_EQ(publisher_.stops, 1);
+    EXPECT_FALSE(fs::exists(state));
+
+    auto* alert = page.findChild<QMessageBox*>(QStringLiteral("settings-privacy-delete-result"));
+    ASSERT_NE(alert, nullptr);
+    alert->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(quitStatus, 0);
+    EXPECT_EQ(refresh.runs, 1) << "delete-all started a refresh";
+    EXPECT_EQ(refresh.stops, 1);
 }
 
 // Removes like the disk does, but leaves the refused files (and so the
@@ -223,6 +286,31 @@ TEST_F(PrivacySettingsPageTest, TheDataInventoryShowsEveryStoredPathAndNoProvide
         EXPECT_TRUE(all.contains(QLatin1String(host))) << host;
     EXPECT_TRUE(all.contains(QString::fromStdString(
         relay::CloudSnapshotRelayConfig::baseURL().host().toStdString())));
+}
+
+TEST_F(PrivacySettingsPageTest, TheDataInventoryListsTheKeyringItemsThatAreStored) {
+    KeychainVault::resetInMemoryStores();
+    KeychainVault::write("openrouter_api_key", "sk-or-secret-value");
+    KeychainVault::writeGenericPasswordData("corvane_syncd_secret", "default", {'s', '3'},
+                                            KeychainVault::GenericPasswordScope::sharedAccessGroup,
+                                            KeychainVault::GenericPasswordAccessibility::whenUnlocked);
+    std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
+    auto* card = screen->findChild<QWidget*>(QStringLiteral("data-inventory-keyring"));
+    ASSERT_NE(card, nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    while (card->findChildren<QWidget*>(QStringLiteral("data-inventory-keyring-item")).isEmpty() &&
+           clock.elapsed() < 20000)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto items = card->findChildren<QWidget*>(QStringLiteral("data-inventory-keyring-item"));
+    ASSERT_EQ(items.size(), 2);
+    QStringList texts;
+    for (auto* l : card->findChildren<QLabel*>()) texts << l->text();
+    const QString all = texts.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QStringLiteral("openrouter_api_key"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("LAN daemon pairing secret"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("sk-or-secret-value")));
+    EXPECT_FALSE(all.contains(QStringLiteral("Listing the keyring")));
 }
 
 }  // namespace
