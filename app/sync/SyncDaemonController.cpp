@@ -190,7 +190,9 @@ struct SyncDaemonController::Worker {
             try {
                 const SyncDaemonStatus status = daemon->start();
                 apply(status, true);
-                credentials.persistCredentials(dir);
+                for (const std::string& failure : credentials.persistCredentials(dir)) {
+                    log(AppLogLevel::notice, "syncd keychain copy failed " + failure, "syncd");
+                }
                 log(AppLogLevel::info,
                     std::string("syncd started hostname_present=") + flag(!status.hostname.empty()) +
                         " port=" + std::to_string(status.port) + " pin_present=" + flag(!status.pairPin.empty()) +

@@ -205,11 +205,15 @@ std::optional<std::string> SyncDaemonCredentials::restoreCredentials(const fs::p
     return std::nullopt;
 }
 
-void SyncDaemonCredentials::persistCredentials(const fs::path& stateDirectory) {
+std::vector<std::string> SyncDaemonCredentials::persistCredentials(const fs::path& stateDirectory) {
+    std::vector<std::string> failed;
     auto store = [&](const char* service, const Bytes& data) {
         try {
             keychain_->write(service, account, data, Scope::sharedAccessGroup);
+        } catch (const std::exception& e) {
+            failed.push_back(std::string(service) + ": " + e.what());
         } catch (...) {
+            failed.push_back(service);
         }
     };
     const auto cert = resolve_(stateDirectory / "cert.pem");
@@ -225,6 +229,7 @@ void SyncDaemonCredentials::persistCredentials(const fs::path& stateDirectory) {
         const auto secretBytes = platform::readFile(*secret);
         if (secretBytes.ok()) store(secretService, bytesOf(secretBytes.value()));
     }
+    return failed;
 }
 
 bool SyncDaemonCredentials::deleteStoredCredentials() {

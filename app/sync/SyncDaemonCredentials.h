@@ -70,8 +70,9 @@ public:
     void migrateKeychainAccessGroupIfNeeded();
     // Writes missing files back from the keychain; the failure text, or none.
     std::optional<std::string> restoreCredentials(const std::filesystem::path& stateDirectory);
-    // Stores the current files; failures are ignored.
-    void persistCredentials(const std::filesystem::path& stateDirectory);
+    // Stores the current files; a failed copy does not stop the daemon. The
+    // services whose copy failed, with the error, for the log.
+    std::vector<std::string> persistCredentials(const std::filesystem::path& stateDirectory);
     // Deletes every item a restore could read: both scopes, current and older
     // services. False when any delete failed.
     bool deleteStoredCredentials();

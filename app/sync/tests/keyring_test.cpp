@@ -22,6 +22,12 @@ std::string secretToolLookup(const std::string& service) {
     return commandOutput("secret-tool lookup service " + service + " account default 2>/dev/null");
 }
 
+std::string logText(const LogRecorder& log) {
+    std::string out;
+    for (const auto& line : log.lines()) out += line.category + ": " + line.message + "\n";
+    return out;
+}
+
 class SyncKeyringTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,7 +75,7 @@ TEST_F(SyncKeyringTest, LostFilesComeBackFromTheKeychain) {
     const SyncDaemonStatus first = runOnce();
     ASSERT_FALSE(first.fingerprintHex.empty());
     const std::string secret = file("shared_secret.txt");
-    EXPECT_EQ(secretToolLookup("corvane_syncd_secret"), secret);
+    EXPECT_EQ(secretToolLookup("corvane_syncd_secret"), secret) << logText(log_);
 
     removeFiles({"cert.pem", "key.pem", "shared_secret.txt"});
     const SyncDaemonStatus second = runOnce();
@@ -111,7 +117,10 @@ TEST_F(SyncKeyringTest, AResetForgetsEveryStoredPairing) {
     const std::string newFingerprint = controller->status().fingerprintHex;
     const std::string newSecret = file("shared_secret.txt");
     EXPECT_NE(newSecret, oldSecret);
-    EXPECT_EQ(secretToolLookup("corvane_syncd_secret"), newSecret);
+    // Another process reads the item; give the keyring a moment, and say what the controller logged if it never comes.
+    EXPECT_TRUE(runUntil([&] { return secretToolLookup("corvane_syncd_secret") == newSecret; },
+                         std::chrono::seconds(10)))
+        << "keychain holds \"" << secretToolLookup("corvane_syncd_secret") << "\"\n" << logText(log_);
     EXPECT_TRUE(controller->lastError().isNull());
     controller->stop();
     ASSERT_TRUE(runUntil([&] { return !controller->status().running; }));
