@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -137,9 +136,7 @@ TEST_F(PrivacySettingsPageTest, DeleteAllStopsWorkersEmptiesStorageAndQuitsAfter
     QString title;
     QObject::connect(&page, &PrivacySettingsPage::wipeFinished, [&](const QString& t, const QString&) { title = t; });
     page.deleteAllConfirmed();
-    QElapsedTimer clock;
-    clock.start();
-    while (title.isEmpty() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    testing::eventually([&] { return !title.isEmpty(); }, std::chrono::seconds(20));
     ASSERT_FALSE(title.isEmpty());
     EXPECT_EQ(publisher_.stops, 1);
     EXPECT_TRUE(title.startsWith(QStringLiteral("All local Corvane data deleted"))) << title.toStdString();
@@ -177,9 +174,7 @@ TEST_F(PrivacySettingsPageTest, DeleteAllWaitsForTheRefreshInFlightAndNoneStarts
 
     put(state);  // the refresh's commit as it ends
     refresh.finish();
-    QElapsedTimer clock;
-    clock.start();
-    while (title.isEmpty() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    testing::eventually([&] { return !title.isEmpty(); }, std::chrono::seconds(20));
     ASSERT_FALSE(title.isEmpty());
     EXPECT_EQ(publisher_.stops, 1);
     EXPECT_FALSE(fs::exists(state));
@@ -239,9 +234,7 @@ TEST_F(PrivacySettingsPageTest, UndeletableFilesGiveThePartialFailureTitleNaming
         message = m;
     });
     page.deleteAllConfirmed();
-    QElapsedTimer clock;
-    clock.start();
-    while (title.isEmpty() && clock.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 50);
+    testing::eventually([&] { return !title.isEmpty(); }, std::chrono::seconds(20));
     EXPECT_EQ(title, QStringLiteral("Some local Corvane data could not be deleted. Corvane quits now."));
     // Four failures; the folders come before the single files, so the log is
     // the one left unnamed (the folders' own order is the directory's).
@@ -297,11 +290,9 @@ TEST_F(PrivacySettingsPageTest, TheDataInventoryListsTheKeyringItemsThatAreStore
     std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
     auto* card = screen->findChild<QWidget*>(QStringLiteral("data-inventory-keyring"));
     ASSERT_NE(card, nullptr);
-    QElapsedTimer clock;
-    clock.start();
-    while (card->findChildren<QWidget*>(QStringLiteral("data-inventory-keyring-item")).isEmpty() &&
-           clock.elapsed() < 20000)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    testing::eventually(
+        [&] { return !card->findChildren<QWidget*>(QStringLiteral("data-inventory-keyring-item")).isEmpty(); },
+        std::chrono::seconds(20));
     const auto items = card->findChildren<QWidget*>(QStringLiteral("data-inventory-keyring-item"));
     ASSERT_EQ(items.size(), 2);
     QStringList texts;
