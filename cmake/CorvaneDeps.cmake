@@ -20,6 +20,14 @@ add_library(hh_date INTERFACE)
 target_include_directories(hh_date SYSTEM INTERFACE ${HH_DATE_INCLUDE_DIR})
 
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Charts DBus WebEngineWidgets WebChannel Test)
+# Qt6::Test gives every unit that links it QT_TESTCASE_BUILDDIR and
+# QT_TESTCASE_SOURCEDIR, the absolute folders of the target, for QFINDTESTDATA
+# and QTEST_MAIN; the tests use neither (GoogleTest runs them). Being on the
+# command line, those paths kept ccache from reusing any such unit in
+# another clone of the tree, so they are dropped.
+get_target_property(corvane_qt_test_defs Qt6::Test INTERFACE_COMPILE_DEFINITIONS)
+list(FILTER corvane_qt_test_defs EXCLUDE REGEX "^QT_TESTCASE_(BUILD|SOURCE)DIR=")
+set_target_properties(Qt6::Test PROPERTIES INTERFACE_COMPILE_DEFINITIONS "${corvane_qt_test_defs}")
 
 
 if(CORVANE_BUILD_TESTS)

@@ -3,7 +3,10 @@
 # ccache gets the settings the build relies on from the command line, so a
 # personal ccache.conf cannot undo them: paths under the source root are
 # hashed relative to it (a second clone hits), the precompiled headers are
-# cacheable, and the compiler is recognised by its content. The build's own
+# cacheable, and the compiler is recognised by its content. The inode cache
+# keeps the hashes of files it has read (the 200 MB precompiled header of the
+# tests, the Qt headers), so a hit does not read them again: in a second
+# clone the hits took a quarter of the time. The build's own
 # statistics go to a log in the build folder, which scripts/test reports.
 find_program(CCACHE_PROGRAM ccache)
 find_program(CORVANE_ENV_PROGRAM env)
@@ -12,6 +15,7 @@ if(CCACHE_PROGRAM AND CORVANE_ENV_PROGRAM)
     CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}
     CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
     CCACHE_COMPILERCHECK=content
+    CCACHE_INODECACHE=true
     CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log
     ${CCACHE_PROGRAM})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${corvane_launcher})
