@@ -59,7 +59,9 @@ TEST_F(WindowBurnRateTest, TheTrendUsesTheNewestSampleBeforeNow) {
     for (const auto& c : cases) {
         const auto trend = WindowBurnRate::recentTrendRate(c.samples, c.current, now);
         ASSERT_EQ(trend.has_value(), c.trend.has_value()) << c.samples.size() << " " << c.current;
-        if (trend) EXPECT_NEAR(*trend, *c.trend, 1e-9);
+        if (trend) {
+            EXPECT_NEAR(*trend, *c.trend, 1e-9);
+        }
     }
 }
 

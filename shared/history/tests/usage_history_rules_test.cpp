@@ -71,7 +71,9 @@ TEST_F(UsageHistoryRulesTest, UsedShareReadingTimeAndWhichWindowsGiveRows) {
     for (const auto& [percent, points] : shares) {
         auto rows = Repo::carrierRows(snapshot({provider("claude", {window("k", percent, t0)})}));
         ASSERT_EQ(rows.size(), points ? 1u : 0u) << percent;
-        if (points) EXPECT_EQ(rows[0].usedBasisPoints, *points) << percent;
+        if (points) {
+            EXPECT_EQ(rows[0].usedBasisPoints, *points) << percent;
+        }
     }
 
     // Reading time: the window's, else the provider's content time, else the snapshot's.

@@ -69,7 +69,9 @@ TEST_F(SettingsCatalogTest, RowsFollowOverridesAndTheNewestAuditRow) {
     EXPECT_EQ(rows.front().isEnabled, entry.defaultEnabled);
     EXPECT_TRUE(rows.front().isDefault());
     for (const auto& r : rows)
-        if (r.id == "usage.threshold") EXPECT_EQ(r.lastDecision, "Sent 1 min ago.");
+        if (r.id == "usage.threshold") {
+            EXPECT_EQ(r.lastDecision, "Sent 1 min ago.");
+        }
 }
 
 TEST_F(SettingsCatalogTest, SentencesAndAgoPhrases) {

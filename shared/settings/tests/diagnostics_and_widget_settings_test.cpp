@@ -38,7 +38,9 @@ TEST(DiagnosticsSettingsTest, TheWarningFollowsItsPrecedence) {
          }) {
         const auto warning = D::startAtLoginWarning(r.message, r.status);
         ASSERT_EQ(warning.has_value(), r.startsWith.has_value()) << int(r.status);
-        if (warning) EXPECT_TRUE(warning->startsWith(*r.startsWith)) << warning->toStdString();
+        if (warning) {
+            EXPECT_TRUE(warning->startsWith(*r.startsWith)) << warning->toStdString();
+        }
     }
 }
 

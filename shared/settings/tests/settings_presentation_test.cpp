@@ -32,7 +32,9 @@ TEST(SettingsSectionsTest, SixRowsTheDefaultAndTheOlderNames) {
                                           {"Data", S::connectionAndSource, std::nullopt},
                                           {"nonsense", S::connectionAndSource, std::nullopt}}) {
         EXPECT_EQ(SettingsSections::initialSection(r.name), r.opens) << r.name.value_or("-").toStdString();
-        if (r.name) EXPECT_EQ(SettingsSections::resolving(*r.name), r.resolves);
+        if (r.name) {
+            EXPECT_EQ(SettingsSections::resolving(*r.name), r.resolves);
+        }
     }
 }
 

@@ -64,7 +64,9 @@ TEST(TodayAttentionPolicyTest, WalletExpiryWithinSeventyTwoHours) {
         p.wallet = walletExpiring("p", fromNow(ahead));
         const auto items = TodayAttentionPolicy::items(input({p}), kNow);
         EXPECT_EQ(!items.empty(), expected) << ahead;
-        if (expected) EXPECT_EQ(items[0], (TodayAttentionItem{K::expiringReset, "p", std::nullopt, fromNow(ahead), std::nullopt}));
+        if (expected) {
+            EXPECT_EQ(items[0], (TodayAttentionItem{K::expiringReset, "p", std::nullopt, fromNow(ahead), std::nullopt}));
+        }
     }
 }
 

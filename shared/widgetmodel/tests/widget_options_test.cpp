@@ -26,7 +26,9 @@ void expectRawValuesRoundTrip() {
         EXPECT_FALSE(widget_option::title(value).empty()) << raw;
         // Exact match only: other letter case and outer blanks give nothing.
         const std::string upper = QString::fromStdString(raw).toUpper().toStdString();
-        if (upper != raw) EXPECT_EQ(widget_option::fromRawValue<E>(upper), std::nullopt) << upper;
+        if (upper != raw) {
+            EXPECT_EQ(widget_option::fromRawValue<E>(upper), std::nullopt) << upper;
+        }
         EXPECT_EQ(widget_option::fromRawValue<E>(" " + raw), std::nullopt) << raw;
         EXPECT_EQ(widget_option::fromRawValue<E>(raw + " "), std::nullopt) << raw;
     }

@@ -31,7 +31,9 @@ TEST(MobileKeys, ProviderKeysParseLenientlyAndConvertStrictly) {
         SCOPED_TRACE(c.text);
         auto parsed = MobileProviderKey::parse(c.text);
         ASSERT_EQ(parsed.ok(), c.parsed != nullptr);
-        if (c.parsed) EXPECT_EQ(parsed->text(), c.parsed);
+        if (c.parsed) {
+            EXPECT_EQ(parsed->text(), c.parsed);
+        }
         else EXPECT_EQ(parsed.error().message(), "unsupported Mobile Snapshot v3 catalog key");
         auto strict = MobileProviderKey::try_from(c.text);
         EXPECT_EQ(strict.ok(), c.strict);
