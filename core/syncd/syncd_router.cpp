@@ -309,10 +309,10 @@ HttpResponse pair_with_pin(const AppState& state, const std::string& peerIp, con
 }
 
 HttpResponse snapshot(const AppState& state, const std::string& peerIp, const HeaderList& headers,
-                      const CarrierServices& carriers) {
+                      const CarrierServices& carriers, const std::optional<StateFileIdentity>& seen) {
     SnapshotStart start = start_snapshot(state, peerIp, headers);
     if (start.answer) return std::move(*start.answer);
-    Delivery delivery = deliver_snapshot(state, start.version, carriers);
+    Delivery delivery = deliver_snapshot(state, start.version, carriers, seen);
     switch (delivery.outcome) {
         case DeliveryOutcome::Unreadable: return HttpResponse::bare(500);
         case DeliveryOutcome::Refused: return upgrade_required_response(start.legacy);
@@ -355,11 +355,14 @@ std::optional<HttpResponse> SyncdRouter::preflight(const HttpRequestHead& head) 
     return std::nullopt;
 }
 
-bool SyncdRouter::answersAtOnce(const HttpRequest& request) const {
-    if (!request.hasPeer || preflight(request)) return false;
-    if (find_route(request.path())->route != Route::Snapshot) return false;
+std::optional<HttpResponse> SyncdRouter::answerAtOnce(const HttpRequest& request) const {
+    if (!request.hasPeer || preflight(request)) return std::nullopt;
+    if (find_route(request.path())->route != Route::Snapshot) return std::nullopt;
     const auto version = negotiate_snapshot_wire_version(requested_wire_version(request.headers), copy_legacy_wire(state_));
-    return version && delivery_is_prepared(state_, *version, carriers_);
+    // The file was looked up just now; the answer does not look it up again.
+    std::optional<StateFileIdentity> seen;
+    if (!version || !delivery_is_prepared(state_, *version, carriers_, &seen)) return std::nullopt;
+    return snapshot(state_, request.peerIp, request.headers, carriers_, seen);
 }
 
 HttpResponse SyncdRouter::handle(const HttpRequest& request) const {

@@ -39,10 +39,11 @@ public:
     std::optional<HttpResponse> preflight(const HttpRequestHead& head) const;
     // The whole dispatch; HEAD runs the GET handler (the server drops the body).
     HttpResponse handle(const HttpRequest& request) const;
-    // Whether handle() would answer without blocking: a snapshot of an
-    // unchanged state file already prepared for this version and account. No
-    // side effects; the server then answers on its network thread.
-    bool answersAtOnce(const HttpRequest& request) const;
+    // handle()'s answer when it comes without blocking: a snapshot of an
+    // unchanged state file already prepared for this version and account
+    // (the server answers it on its network thread). Otherwise nothing, and no
+    // side effects: the server calls handle() off its network threads.
+    std::optional<HttpResponse> answerAtOnce(const HttpRequest& request) const;
 
     const AppState& state() const { return state_; }
     const CarrierServices& carriers() const { return carriers_; }
@@ -56,8 +57,9 @@ private:
 HttpResponse health(const AppState& state, const CarrierServices& carriers);
 HttpResponse pair(const AppState& state, const std::string& peerIp, const PairBody& body);
 HttpResponse pair_with_pin(const AppState& state, const std::string& peerIp, const PairBody& body);
+// `seen`: the state file's identity just looked up for this request (see deliver_snapshot).
 HttpResponse snapshot(const AppState& state, const std::string& peerIp, const HeaderList& headers,
-                      const CarrierServices& carriers);
+                      const CarrierServices& carriers, const std::optional<StateFileIdentity>& seen = std::nullopt);
 // 200 with the stream plan set, or 401/426.
 HttpResponse snapshot_sse(const AppState& state, const std::string& peerIp, const HeaderList& headers);
 

@@ -465,13 +465,14 @@ std::optional<StateFileIdentity> file_identity(const AppState& state, const Carr
 
 }  // namespace
 
-Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services) {
+Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services,
+                          const std::optional<StateFileIdentity>& seen) {
     const std::optional<std::string> accountId = current_account(state);
     const DeliveryInstant now = state.clock->now();
     DeliveryCache* cache = state.deliveryCache.get();
 
     // An unchanged settled file needs no read.
-    const std::optional<StateFileIdentity> before = file_identity(state, services);
+    const std::optional<StateFileIdentity> before = seen && cache ? seen : file_identity(state, services);
     if (before) {
         if (auto entry = cache->find(*before, version, accountId)) {
             if (auto delivery = entry->deliver(now)) return std::move(*delivery);
@@ -499,11 +500,14 @@ Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, co
     return delivery;
 }
 
-bool delivery_is_prepared(const AppState& state, SnapshotWireVersion version, const CarrierServices& services) {
+bool delivery_is_prepared(const AppState& state, SnapshotWireVersion version, const CarrierServices& services,
+                          std::optional<StateFileIdentity>* seen) {
     const std::optional<StateFileIdentity> identity = file_identity(state, services);
     if (!identity) return false;
     const auto entry = state.deliveryCache->find(*identity, version, current_account(state));
-    return entry && entry->answersAt(state.clock->now());
+    if (!entry || !entry->answersAt(state.clock->now())) return false;
+    if (seen) *seen = identity;
+    return true;
 }
 
 }  // namespace corvane_syncd

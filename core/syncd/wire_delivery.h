@@ -113,10 +113,15 @@ private:
 // Steps 5-12 of the delivery sequence: fresh account id, clock and file read.
 // Blocking (reads the file); the server runs it off its network threads.
 // With the state's delivery cache, an unchanged file is prepared once.
-Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services);
+// `seen` is the file's identity looked up for this request a moment before
+// (by delivery_is_prepared); given, the file is not looked up again first.
+Delivery deliver_snapshot(const AppState& state, SnapshotWireVersion version, const CarrierServices& services,
+                          const std::optional<StateFileIdentity>& seen = std::nullopt);
 // Whether deliver_snapshot would now answer from a prepared delivery without
-// reading the file (so it does not block); no side effects.
-bool delivery_is_prepared(const AppState& state, SnapshotWireVersion version, const CarrierServices& services);
+// reading the file (so it does not block); no side effects. When it would,
+// `seen` receives the identity it looked up.
+bool delivery_is_prepared(const AppState& state, SnapshotWireVersion version, const CarrierServices& services,
+                          std::optional<StateFileIdentity>* seen = nullptr);
 
 // Copies legacy_wire under its read lock.
 LegacyWireCompatibility copy_legacy_wire(const AppState& state);

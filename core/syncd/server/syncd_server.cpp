@@ -414,7 +414,7 @@ private:
 
     void dispatchH1(HttpRequest request) {
         // A prepared snapshot is answered here: two thread hand-offs cost more than the answer.
-        if (server_.router.answersAtOnce(request)) return writeH1(server_.router.handle(request), h1KeepAlive_);
+        if (auto answer = server_.router.answerAtOnce(request)) return writeH1(std::move(*answer), h1KeepAlive_);
         auto self = shared_from_this();
         auto shared = std::make_shared<HttpRequest>(std::move(request));
         asio::post(*server_.pool, [self, shared] {
@@ -612,7 +612,7 @@ private:
         HttpRequest request = toRequest(std::move(it->second.head));
         request.body = std::move(it->second.body);
         request.bodyTooLarge = it->second.tooLarge;
-        if (server_.router.answersAtOnce(request)) return respondH2(id, server_.router.handle(request));
+        if (auto answer = server_.router.answerAtOnce(request)) return respondH2(id, std::move(*answer));
         auto self = shared_from_this();
         auto shared = std::make_shared<HttpRequest>(std::move(request));
         asio::post(*server_.pool, [self, shared, id] {
