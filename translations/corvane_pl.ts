@@ -766,8 +766,16 @@
             <translation>usługa %1, konto %2</translation>
         </message>
         <message>
-            <source>stored</source>
-            <translation>zapisany</translation>
+            <source>stored - never logged, never sent off-device</source>
+            <translation>zapisany - nigdy w dzienniku, nigdy nie opuszcza urządzenia</translation>
+        </message>
+        <message>
+            <source>no key id assigned</source>
+            <translation>nie przypisano identyfikatora klucza</translation>
+        </message>
+        <message>
+            <source>(no key id set)</source>
+            <translation>(brak identyfikatora klucza)</translation>
         </message>
     </context>
     <context>

@@ -90,7 +90,14 @@ std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringIte
     return rows;
 }
 
-QString keyStatusText(bool present) { return present ? t("stored") : t("not stored — add via Providers tab"); }
+QString keyIdText(const std::optional<std::string>& vaultKey) {
+    return vaultKey ? QString::fromStdString(*vaultKey) : t("(no key id set)");
+}
+
+QString keyStatusText(bool hasKeyId, bool present) {
+    if (!hasKeyId) return t("no key id assigned");
+    return present ? t("stored - never logged, never sent off-device") : t("not stored — add via Providers tab");
+}
 
 QString noProvidersText() { return t("No API providers configured."); }
 

@@ -38,7 +38,10 @@ std::vector<KeyringItem> storedKeyringItems(WipeKeychain& keychain);
 // for none (listing failed), a row saying the keyring could not be listed.
 std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringItem>>& items);
 // Presence only: true when a text secret was read.
-QString keyStatusText(bool present);
+// An API provider's row in the keys card: the key id, and the status line
+// for the presence the check found (false until it has finished).
+QString keyIdText(const std::optional<std::string>& vaultKey);
+QString keyStatusText(bool hasKeyId, bool present);
 QString noProvidersText();
 // What the program reads besides its own files.
 std::vector<InventoryRow> readRows();

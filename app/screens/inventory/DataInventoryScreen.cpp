@@ -79,23 +79,28 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
 
     auto* keys = new SettingsCard(text("API keys"), QStringLiteral("dialog-password"), page);
     column->addWidget(keys);
-    std::vector<std::pair<QString, std::string>> withKeys;
+    // API providers only; one without a key id shows so and takes no part in the check.
+    std::vector<Provider> apiProviders;
     if (services.store)
         for (const auto& p : services.store->providers())
-            if (p.vaultKey) withKeys.emplace_back(QString::fromStdString(p.displayName), *p.vaultKey);
-    if (withKeys.empty()) {
+            if (p.kind == ProviderKind::api) apiProviders.push_back(p);
+    if (apiProviders.empty()) {
         auto* none = settingsCaption(settings::noProvidersText(), keys);
         none->setObjectName(QStringLiteral("data-inventory-no-providers"));
         keys->body()->addWidget(none);
     }
     std::vector<QPointer<QLabel>> statusLabels;
     std::vector<std::string> ids;
-    for (const auto& [name, key] : withKeys) {
-        auto* row = new SettingsKeyValueRow(name, QStringLiteral("…"), keys);
+    for (const auto& p : apiProviders) {
+        const QString detail = settings::keyIdText(p.vaultKey) + QLatin1Char('\n') +
+                               settings::keyStatusText(p.vaultKey.has_value(), false);
+        auto* row = new SettingsKeyValueRow(QString::fromStdString(p.displayName), detail, keys);
+        row->setObjectName(QStringLiteral("data-inventory-api-key"));
         keys->body()->addWidget(row);
+        if (!p.vaultKey) continue;
         auto labels = row->findChildren<QLabel*>();
         statusLabels.emplace_back(labels.isEmpty() ? nullptr : labels.back());
-        ids.push_back(key);
+        ids.push_back(*p.vaultKey);
     }
     if (!ids.empty()) {
         // One key at a time, off the GUI thread; only presence comes back.
@@ -107,8 +112,9 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
                 } catch (...) {
                 }
                 QPointer<QLabel> label = statusLabels[i];
-                QMetaObject::invokeMethod(qApp, [label, present] {
-                    if (label) label->setText(settings::keyStatusText(present));
+                const QString keyId = QString::fromStdString(ids[i]);
+                QMetaObject::invokeMethod(qApp, [label, present, keyId] {
+                    if (label) label->setText(keyId + QLatin1Char('\n') + settings::keyStatusText(true, present));
                 });
             }
         }).detach();

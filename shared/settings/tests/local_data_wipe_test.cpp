@@ -160,11 +160,15 @@ TEST(DataInventoryTest, ListsEveryPlannedPathAndOnlyPresence) {
     }
     auto all = rows;
     for (const auto& r : readRows()) all.push_back(r);
-    all.push_back({keyStatusText(false), noProvidersText()});
+    all.push_back({keyStatusText(true, false), noProvidersText()});
     for (const auto& r : all)
         for (const char* banned : {"SQLite", "~/Library", "does not read local CLI"})
             EXPECT_FALSE(r.title.contains(QLatin1String(banned)) || r.detail.contains(QLatin1String(banned)));
-    EXPECT_EQ(keyStatusText(false).toStdString(), "not stored — add via Providers tab");
+    EXPECT_EQ(keyStatusText(true, false).toStdString(), "not stored — add via Providers tab");
+    EXPECT_EQ(keyStatusText(true, true).toStdString(), "stored - never logged, never sent off-device");
+    EXPECT_EQ(keyStatusText(false, true).toStdString(), "no key id assigned");
+    EXPECT_EQ(keyIdText(std::nullopt).toStdString(), "(no key id set)");
+    EXPECT_EQ(keyIdText("openai_api_key").toStdString(), "openai_api_key");
     EXPECT_EQ(noProvidersText().toStdString(), "No API providers configured.");
 }
 

@@ -349,6 +349,10 @@ TEST_F(GlanceCardTest, ScrollingPastAnUnfocusedSliderLeavesItAlone) {
     auto* interval = card.findChild<SettingsSliderControl*>(QStringLiteral("settings-widget-refresh-interval"));
     ASSERT_NE(interval, nullptr);
     QSlider* slider = interval->slider();
+    // Showing the card can hand the first focusable control the focus a moment later.
+    QApplication::processEvents();
+    slider->clearFocus();
+    ASSERT_FALSE(slider->hasFocus());
     const int before = slider->value();
     const QPointF at(slider->width() / 2.0, slider->height() / 2.0);
     QWheelEvent wheel(at, slider->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,

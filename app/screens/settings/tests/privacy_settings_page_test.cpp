@@ -304,5 +304,43 @@ TEST_F(PrivacySettingsPageTest, TheDataInventoryListsTheKeyringItemsThatAreStore
     EXPECT_FALSE(all.contains(QStringLiteral("Listing the keyring")));
 }
 
+TEST_F(PrivacySettingsPageTest, TheApiKeysCardListsApiProvidersWithTheirKeyIdAndPresence) {
+    auto provider = [](ProviderKind kind, std::string name, std::optional<std::string> key) {
+        ProviderInit init;
+        init.kind = kind;
+        init.slug = name;
+        init.displayName = std::move(name);
+        init.vaultKey = std::move(key);
+        return Provider(init);
+    };
+    store_->setProviders({provider(ProviderKind::api, "OpenRouter", "openrouter_api_key"),
+                          provider(ProviderKind::api, "Mistral", std::nullopt),
+                          provider(ProviderKind::api, "Groq", "groq_api_key"),
+                          provider(ProviderKind::subscription, "Claude", "claude_subscription_key")});
+    KeychainVault::resetInMemoryStores();
+    KeychainVault::write("openrouter_api_key", "sk-or-secret-value");
+    std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("data-inventory-no-providers")), nullptr);
+    auto rowText = [&](const QString& name) {
+        for (auto* row : screen->findChildren<QWidget*>(QStringLiteral("data-inventory-api-key"))) {
+            QStringList texts;
+            for (auto* l : row->findChildren<QLabel*>()) texts << l->text();
+            if (texts.contains(name)) return texts.join(QLatin1Char('|'));
+        }
+        return QString();
+    };
+    EXPECT_EQ(screen->findChildren<QWidget*>(QStringLiteral("data-inventory-api-key")).size(), 3);
+    EXPECT_TRUE(rowText(QStringLiteral("Claude")).isEmpty()) << "a subscription is not listed";
+    EXPECT_TRUE(rowText(QStringLiteral("Mistral")).contains(QStringLiteral("(no key id set)\nno key id assigned")));
+    EXPECT_TRUE(testing::eventually([&] {
+        return rowText(QStringLiteral("OpenRouter"))
+            .contains(QStringLiteral("openrouter_api_key\nstored - never logged, never sent off-device"));
+    }));
+    EXPECT_TRUE(testing::eventually([&] {
+        return rowText(QStringLiteral("Groq")).contains(QStringLiteral("groq_api_key\nnot stored — add via Providers tab"));
+    }));
+    EXPECT_FALSE(rowText(QStringLiteral("OpenRouter")).contains(QStringLiteral("sk-or-secret-value")));
+}
+
 }  // namespace
 }  // namespace corvane
