@@ -5,6 +5,7 @@
 #include "app/services/StandardServices.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/settings/DataInventory.h"
 #include "shared/shell/CrashReporting.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace corvane {
@@ -337,9 +337,8 @@ onboarding::PageFacts standardOnboardingFacts() {
     facts.exampleHosts = {QStringLiteral("api.anthropic.com"), QStringLiteral("api.openai.com")};
     // Named only when crash reporting would start: the host of its endpoint.
     if (const auto crash = CrashReportingSetup::configurationFromEnvironment()) {
-        const QUrl endpoint(QString::fromStdString(crash->endpointAddress));
-        facts.crashReportService =
-            endpoint.host().isEmpty() ? QString::fromStdString(crash->endpointAddress) : endpoint.host().toLower();
+        const QString host = settings::hostOf(crash->endpointAddress);
+        facts.crashReportService = host.isEmpty() ? QString::fromStdString(crash->endpointAddress) : host;
     }
     facts.feedbackAddress = configuredFeedbackAddress().trimmed();
     return facts;

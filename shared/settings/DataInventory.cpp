@@ -35,15 +35,14 @@
 namespace corvane::settings {
 namespace {
 QString t(const char* english) { return QCoreApplication::translate("DataInventory", english); }
+}  // namespace
 
-// The host of an address, or of a bare host name; empty for none.
 QString hostOf(const std::string& address) {
     const QString text = QString::fromStdString(address).trimmed();
     if (text.isEmpty()) return {};
     const QUrl url = text.contains(QStringLiteral("://")) ? QUrl(text) : QUrl(QStringLiteral("https://") + text);
     return url.host().toLower();
 }
-}  // namespace
 
 std::vector<InventoryRow> storageRows(const LocalDataWipePlan& plan) {
     std::vector<InventoryRow> rows;

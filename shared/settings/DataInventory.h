@@ -19,6 +19,9 @@ struct InventoryRow {
     QString detail;
 };
 
+// The host of an address, or of a bare host name, lower case; empty for none.
+QString hostOf(const std::string& address);
+
 // The folders and files of the plan, one row each.
 std::vector<InventoryRow> storageRows(const LocalDataWipePlan& plan);
 
@@ -37,7 +40,6 @@ std::vector<KeyringItem> storedKeyringItems(WipeKeychain& keychain);
 // One row per item, naming what it holds; a row saying none are stored; or,
 // for none (listing failed), a row saying the keyring could not be listed.
 std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringItem>>& items);
-// Presence only: true when a text secret was read.
 // An API provider's row in the keys card: the key id, and the status line
 // for the presence the check found (false until it has finished).
 QString keyIdText(const std::optional<std::string>& vaultKey);
