@@ -93,3 +93,5 @@ bool AutoRefreshController::refreshIfStaleOnActivation(Clock::time_point now) {
 }
 
 }  // namespace corvane
+
+#include "moc_AutoRefreshController.cpp"

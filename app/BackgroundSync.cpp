@@ -111,3 +111,5 @@ int runBackgroundSync(const BackgroundPublisherDelegate::Services& services,
 }
 
 }  // namespace corvane
+
+#include "moc_BackgroundSync.cpp"

@@ -82,3 +82,5 @@ std::optional<QUrl> CorvaneLinks::emailURL(const QString& subject) {
 }
 
 }  // namespace corvane
+
+#include "moc_DeepLinks.cpp"

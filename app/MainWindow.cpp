@@ -335,3 +335,5 @@ void MainWindow::showEvent(QShowEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_MainWindow.cpp"

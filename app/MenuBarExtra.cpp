@@ -115,3 +115,5 @@ void MenuBarExtra::togglePopup() {
 }
 
 }  // namespace corvane
+
+#include "moc_MenuBarExtra.cpp"

@@ -161,3 +161,5 @@ void UnofficialConnectorDisclosureView::accept() {
 }
 
 }  // namespace corvane
+
+#include "moc_UnofficialConnectorDisclosure.cpp"

@@ -62,3 +62,5 @@ bool UpdaterController::checkForUpdates() {
 }
 
 }  // namespace corvane
+
+#include "moc_UpdaterController.cpp"

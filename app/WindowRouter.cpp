@@ -68,3 +68,5 @@ void CorvaneWindowRouter::openURL(const QUrl& url) {
 }
 
 }  // namespace corvane
+
+#include "moc_WindowRouter.cpp"

@@ -61,6 +61,10 @@ function(corvane_add_test)
   if(NOT T_NO_PCH)
     target_precompile_headers(${T_NAME} REUSE_FROM corvane_test_pch_${pch})
     target_compile_options(${T_NAME} PRIVATE -pthread)
+    # A test's moc unit is nearly always empty (its moc files are included
+    # by the test sources); loading the 200 MB header into it cost seconds.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${T_NAME} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)

@@ -155,10 +155,10 @@ void bridge_arguments(Bytes input, Probe& probe) {
     }
 }
 
-const Harness kHarnesses[] = {{"bridge_arguments", bridge_arguments}};
+const Harness kBridgeHarnesses[] = {{"bridge_arguments", bridge_arguments}};
 
 }  // namespace
 
-std::span<const Harness> bridge_harnesses() { return kHarnesses; }
+std::span<const Harness> bridge_harnesses() { return kBridgeHarnesses; }
 
 }  // namespace corvane_fuzz

@@ -81,13 +81,13 @@ void local_log_line(Bytes input, Probe& probe) {
     if (line->dedupKey) probe.utf8("dedup key", *line->dedupKey);
 }
 
-const Harness kHarnesses[] = {
+const Harness kConnectorHarnesses[] = {
     {"claude_usage", claude_usage},   {"chatgpt_usage", chatgpt_usage}, {"openai_costs", openai_costs},
     {"anthropic_costs", anthropic_costs}, {"openrouter", openrouter},   {"local_log_line", local_log_line},
 };
 
 }  // namespace
 
-std::span<const Harness> connector_harnesses() { return kHarnesses; }
+std::span<const Harness> connector_harnesses() { return kConnectorHarnesses; }
 
 }  // namespace corvane_fuzz

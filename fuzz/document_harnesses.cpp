@@ -104,7 +104,7 @@ void notification_ledger(Bytes input, Probe& probe) {
     probe.expect(again.ok() && again.value() == read.value(), "a written ledger reads back as the same ledger");
 }
 
-const Harness kHarnesses[] = {
+const Harness kDocumentHarnesses[] = {
     {"json_tree", json_tree},
     {"usage_truth_v2", usage_truth_v2},
     {"mobile_snapshot_v3", mobile_snapshot_v3},
@@ -114,6 +114,6 @@ const Harness kHarnesses[] = {
 
 }  // namespace
 
-std::span<const Harness> document_harnesses() { return kHarnesses; }
+std::span<const Harness> document_harnesses() { return kDocumentHarnesses; }
 
 }  // namespace corvane_fuzz

@@ -23,9 +23,9 @@
 
 namespace corvane {
 
-namespace P = DiagnosticsLogPresentation;
-
 namespace {
+
+namespace DLP = DiagnosticsLogPresentation;
 
 QColor levelColour(DiagnosticsLevelColour colour, const QPalette& palette) {
     switch (colour) {
@@ -70,24 +70,24 @@ QImage badgeImage(const QString& text, const QColor& colour, const QFont& base, 
 DiagnosticsLogWindow::DiagnosticsLogWindow(DiagnosticsLogStore& store, QWidget* parent)
     : QDialog(parent), store_(store) {
     setObjectName(QStringLiteral("diagnostics-log-window"));
-    setWindowTitle(P::title());
+    setWindowTitle(DLP::title());
     resize(680, 560);
 
     auto* layout = new QVBoxLayout(this);
 
     auto* toolbar = new QHBoxLayout;
-    done_ = new QPushButton(P::doneButton(), this);
+    done_ = new QPushButton(DLP::doneButton(), this);
     done_->setObjectName(QStringLiteral("diagnostics-log-done"));
-    done_->setAccessibleName(P::doneButton());
-    export_ = new QPushButton(platform::Symbols::icon(QStringLiteral("square.and.arrow.up")), P::exportButton(), this);
+    done_->setAccessibleName(DLP::doneButton());
+    export_ = new QPushButton(platform::Symbols::icon(QStringLiteral("square.and.arrow.up")), DLP::exportButton(), this);
     export_->setObjectName(QStringLiteral("diagnostics-log-export"));
-    export_->setAccessibleName(P::exportButton());
-    openFolder_ = new QPushButton(P::openFolderButton(), this);
+    export_->setAccessibleName(DLP::exportButton());
+    openFolder_ = new QPushButton(DLP::openFolderButton(), this);
     openFolder_->setObjectName(QStringLiteral("diagnostics-log-open-folder"));
-    openFolder_->setAccessibleName(P::openFolderButton());
-    clear_ = new QPushButton(P::clearButton(), this);
+    openFolder_->setAccessibleName(DLP::openFolderButton());
+    clear_ = new QPushButton(DLP::clearButton(), this);
     clear_->setObjectName(QStringLiteral("diagnostics-log-clear"));
-    clear_->setAccessibleName(P::clearButton());
+    clear_->setAccessibleName(DLP::clearButton());
     toolbar->addWidget(done_);
     toolbar->addStretch(1);
     toolbar->addWidget(export_);
@@ -105,7 +105,7 @@ DiagnosticsLogWindow::DiagnosticsLogWindow(DiagnosticsLogStore& store, QWidget* 
                                                   levelColour(DiagnosticsLevelColour::orange, palette()))
                         .pixmap(16, 16));
     icon->setAlignment(Qt::AlignTop);
-    warningText_ = new QLabel(P::persistWarning(), warning_);
+    warningText_ = new QLabel(DLP::persistWarning(), warning_);
     warningText_->setWordWrap(true);
     QFont caption = warningText_->font();
     caption.setPointSizeF(caption.pointSizeF() * 0.9);
@@ -154,7 +154,7 @@ void DiagnosticsLogWindow::refreshExport() {
 }
 
 void DiagnosticsLogWindow::render() {
-    const auto p = P::make(store_.entries(), store_.lastPersistFailureAt().has_value(), QLocale());
+    const auto p = DLP::make(store_.entries(), store_.lastPersistFailureAt().has_value(), QLocale());
     setWindowTitle(p.title);
     warning_->setVisible(p.persistWarning.has_value());
     export_->setEnabled(p.exportEnabled);
@@ -195,12 +195,12 @@ void DiagnosticsLogWindow::render() {
 }
 
 void DiagnosticsLogWindow::confirmClear() {
-    QMessageBox box(QMessageBox::Warning, P::title(), P::clearConfirmationTitle(), QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Warning, DLP::title(), DLP::clearConfirmationTitle(), QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("diagnostics-log-clear-confirmation"));
-    QPushButton* confirm = box.addButton(P::clearButton(), QMessageBox::DestructiveRole);
-    confirm->setAccessibleName(P::clearButton());
-    QPushButton* cancel = box.addButton(P::cancelButton(), QMessageBox::RejectRole);
-    cancel->setAccessibleName(P::cancelButton());
+    QPushButton* confirm = box.addButton(DLP::clearButton(), QMessageBox::DestructiveRole);
+    confirm->setAccessibleName(DLP::clearButton());
+    QPushButton* cancel = box.addButton(DLP::cancelButton(), QMessageBox::RejectRole);
+    cancel->setAccessibleName(DLP::cancelButton());
     box.setDefaultButton(cancel);
     box.exec();
     if (box.clickedButton() != confirm) return;
@@ -213,11 +213,11 @@ void DiagnosticsLogWindow::confirmClear() {
 void DiagnosticsLogWindow::exportToChosenFile() {
     const QString suggested = exportFile_ ? QString::fromStdString(exportFile_->filename().string())
                                           : QStringLiteral("corvane-diagnostics.log");
-    const QString chosen = QFileDialog::getSaveFileName(this, P::exportDialogTitle(), QDir::home().filePath(suggested),
+    const QString chosen = QFileDialog::getSaveFileName(this, DLP::exportDialogTitle(), QDir::home().filePath(suggested),
                                                         QStringLiteral("*.log"));
     if (chosen.isEmpty()) return;
     if (!platform::writeFileAtomically(chosen.toStdString(), store_.exportText())) {
-        QMessageBox::warning(this, P::title(), P::exportFailed());
+        QMessageBox::warning(this, DLP::title(), DLP::exportFailed());
     }
 }
 
@@ -227,3 +227,5 @@ void DiagnosticsLogWindow::openExportFolder() {
 }
 
 }  // namespace corvane
+
+#include "moc_DiagnosticsLogWindow.cpp"

@@ -957,3 +957,5 @@ QWidget* MenuBarPopoverContent::make(QWidget* parent) {
 }
 
 }  // namespace corvane
+
+#include "moc_MenuBarContentView.cpp"

@@ -62,3 +62,5 @@ void MenuBarDataAgeView::refresh() {
 }
 
 }  // namespace corvane
+
+#include "moc_MenuBarDataAgeView.cpp"

@@ -195,3 +195,5 @@ void StatusItemView::refreshToolTip() {
 }
 
 }  // namespace corvane
+
+#include "moc_StatusItemView.cpp"

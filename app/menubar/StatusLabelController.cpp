@@ -59,3 +59,5 @@ void StatusLabelController::evaluateOnce() {
 }
 
 }  // namespace corvane
+
+#include "moc_StatusLabelController.cpp"

@@ -166,3 +166,5 @@ void CorvaneNotifications::takeAuthorizationAnswer(bool granted, std::optional<s
 void CorvaneNotifications::registerCategories() { deps_.center->setNotificationCategories(notificationCategorySpecs()); }
 
 }  // namespace corvane
+
+#include "moc_CorvaneNotifications.cpp"

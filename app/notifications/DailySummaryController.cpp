@@ -64,3 +64,5 @@ void DailySummaryController::fire() {
 }
 
 }  // namespace corvane
+
+#include "moc_DailySummaryController.cpp"

@@ -116,3 +116,5 @@ std::optional<NotificationEngineV2::Outcome> NotificationsV2Launcher::runNow(
 void NotificationsV2Launcher::waitForWorker() { worker_.waitForDone(); }
 
 }  // namespace corvane
+
+#include "moc_NotificationsV2Launcher.cpp"

@@ -113,3 +113,5 @@ QString configuredFeedbackAddress() {
 }
 
 }  // namespace corvane
+
+#include "moc_BetaFeedbackBar.cpp"

@@ -345,3 +345,5 @@ onboarding::PageFacts standardOnboardingFacts() {
 }
 
 }  // namespace corvane
+
+#include "moc_OnboardingDialog.cpp"

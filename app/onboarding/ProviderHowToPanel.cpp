@@ -103,3 +103,5 @@ void ProviderHowToPanel::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_ProviderHowToPanel.cpp"

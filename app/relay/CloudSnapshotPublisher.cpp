@@ -465,3 +465,5 @@ void CloudSnapshotPublisher::waitForPublications() {
 }
 
 }  // namespace corvane::relay
+
+#include "moc_CloudSnapshotPublisher.cpp"

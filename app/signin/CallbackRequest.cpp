@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 
-constexpr const char* kCategory = "oauth";
+constexpr const char* kCallbackLogCategory = "oauth";
 constexpr const char* kBadRequest = "400 Bad Request";
 
 bool isValidUtf8(std::string_view bytes) {
@@ -127,7 +127,7 @@ CallbackDecision handleRequest(std::string_view bytes, const std::string& expect
     for (const auto& [name, value] : params) names += (names.empty() ? "" : ",") + name;
     AppLog::notice("callback path=" + target->path + " params=[" + names + "] state_match=" +
                        (stateMatch ? "true" : "false"),
-                   kCategory);
+                   kCallbackLogCategory);
     if (!stateMatch)
         return failure("Sign-in aborted", "Corvane rejected the callback because of a state mismatch.",
                        OAuthError::stateMismatch());
@@ -137,7 +137,7 @@ CallbackDecision handleRequest(std::string_view bytes, const std::string& expect
         const std::string detail = description ? *description : *error;
         AppLog::error("callback Auth0 error: code=" + *error + " description_present=" +
                           (detail.empty() ? "false" : "true"),
-                      kCategory);
+                      kCallbackLogCategory);
         const std::string message = "Auth0: " + *error + " — " + detail;
         return failure("Sign-in error", message, OAuthError::exchangeFailed(message));
     }

@@ -16,7 +16,7 @@ std::string describe(OAuthError::Kind kind, const std::string& payload) {
     return payload;
 }
 
-const char* flag(bool value) { return value ? "true" : "false"; }
+const char* presenceFlag(bool value) { return value ? "true" : "false"; }
 
 }  // namespace
 
@@ -27,8 +27,8 @@ std::string logDescription(const std::exception& error) {
     if (const auto* e = dynamic_cast<const OAuthError*>(&error)) {
         switch (e->kind()) {
         case OAuthError::Kind::exchangeFailed:
-            return std::string("exchangeFailed reason_present=") + flag(!e->payload().empty());
-        case OAuthError::Kind::network: return std::string("network message_present=") + flag(!e->payload().empty());
+            return std::string("exchangeFailed reason_present=") + presenceFlag(!e->payload().empty());
+        case OAuthError::Kind::network: return std::string("network message_present=") + presenceFlag(!e->payload().empty());
         case OAuthError::Kind::portBusy: return "portBusy";
         case OAuthError::Kind::timedOut: return "timedOut";
         case OAuthError::Kind::stateMismatch: return "stateMismatch";

@@ -421,3 +421,5 @@ void SyncDaemonController::log(AppLogLevel level, const std::string& message, co
 }
 
 }  // namespace corvane::sync
+
+#include "moc_SyncDaemonController.cpp"

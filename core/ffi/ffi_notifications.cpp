@@ -17,7 +17,7 @@ namespace corvane_ffi {
 
 namespace cn = corvane_notifications;
 namespace mobile = corvane_models::mobile_snapshot_v3;
-using Code = NotificationsV2ErrorCode;
+using NotificationsCode = NotificationsV2ErrorCode;
 
 namespace {
 
@@ -41,19 +41,19 @@ std::optional<std::chrono::year_month_day> read_date(std::string_view text) {
 }
 
 struct ScopeRefused {
-    Code code;
+    NotificationsCode code;
 };
 
 std::string catalog_provider_key(const std::string& text) {
     auto key = mobile::MobileProviderKey::parse(text);
-    if (!key) throw ScopeRefused{Code::UnsupportedCatalogKey};
+    if (!key) throw ScopeRefused{NotificationsCode::UnsupportedCatalogKey};
     return key->text();
 }
 
 cn::NotificationInstanceV2 instant_instance(const std::optional<std::string>& text) {
     if (!text) return cn::NotificationInstanceV2::none();
     auto t = parse_bridge_instant(*text);
-    if (!t) throw ScopeRefused{Code::InvalidTimestamp};
+    if (!t) throw ScopeRefused{NotificationsCode::InvalidTimestamp};
     return cn::NotificationInstanceV2::at(*t);
 }
 
@@ -76,13 +76,13 @@ cn::NotificationEventKeyScopeV2 to_engine(const NotificationsV2KeyScope& scope) 
     const auto& a = std::get<S::Account>(scope.value);
     if (a.instanceDate) {
         auto date = read_date(*a.instanceDate);
-        if (!date) throw ScopeRefused{Code::InvalidTimestamp};
+        if (!date) throw ScopeRefused{NotificationsCode::InvalidTimestamp};
         return E{E::Account{cn::NotificationInstanceV2::onDate(*date)}};
     }
     return E{E::Account{instant_instance(a.instanceAtIso)}};
 }
 
-NotificationsV2EvaluationResult rejected(Code code) { return NotificationsV2EvaluationResult::Rejected{code}; }
+NotificationsV2EvaluationResult rejected(NotificationsCode code) { return NotificationsV2EvaluationResult::Rejected{code}; }
 
 // The settings' plain numbers, named alike on both sides: one list serves
 // both directions, so they cannot drift apart.
@@ -207,13 +207,13 @@ NotificationsV2ShadowComparison to_bridge(const cn::ShadowComparisonV2& c) {
 
 NotificationsV2ErrorCode to_bridge(cn::NotificationsV2Error error) {
     switch (error) {
-        case cn::NotificationsV2Error::InvalidAccountScope: return Code::InvalidAccountScope;
-        case cn::NotificationsV2Error::InvalidEventKey: return Code::InvalidEventKey;
-        case cn::NotificationsV2Error::InvalidLedger: return Code::InvalidLedger;
-        case cn::NotificationsV2Error::InvalidSettings: return Code::InvalidSettings;
-        case cn::NotificationsV2Error::Canonicalization: return Code::InvalidContract;
+        case cn::NotificationsV2Error::InvalidAccountScope: return NotificationsCode::InvalidAccountScope;
+        case cn::NotificationsV2Error::InvalidEventKey: return NotificationsCode::InvalidEventKey;
+        case cn::NotificationsV2Error::InvalidLedger: return NotificationsCode::InvalidLedger;
+        case cn::NotificationsV2Error::InvalidSettings: return NotificationsCode::InvalidSettings;
+        case cn::NotificationsV2Error::Canonicalization: return NotificationsCode::InvalidContract;
     }
-    return Code::InvalidContract;
+    return NotificationsCode::InvalidContract;
 }
 
 NotificationsV2EvaluationResult evaluate_notifications_v2(const NotificationsV2EvaluationInput& input) {
@@ -221,33 +221,33 @@ NotificationsV2EvaluationResult evaluate_notifications_v2(const NotificationsV2E
     const std::string& raw = *input.snapshotRawJson;
 
     auto tree = corvane_json::parse_json_tree(raw);
-    if (!tree.ok()) return rejected(Code::MalformedJson);
+    if (!tree.ok()) return rejected(NotificationsCode::MalformedJson);
     {
         const auto& doc = tree.value();
-        if (!doc.is_object()) return rejected(Code::InvalidContract);
+        if (!doc.is_object()) return rejected(NotificationsCode::InvalidContract);
         const auto version = doc.find("schemaVersion");
-        if (version == doc.end() || !version->is_number()) return rejected(Code::InvalidContract);
+        if (version == doc.end() || !version->is_number()) return rejected(NotificationsCode::InvalidContract);
         if (!version->is_number_unsigned() || version->get<std::uint64_t>() != mobile::kSchemaVersion)
-            return rejected(Code::UnsupportedSchema);
+            return rejected(NotificationsCode::UnsupportedSchema);
     }
     auto snapshot = mobile::read_mobile_snapshot_v3_document(raw);
-    if (!snapshot) return rejected(Code::InvalidContract);
+    if (!snapshot) return rejected(NotificationsCode::InvalidContract);
 
     auto account = cn::NotificationAccountScopeV2::fromDigest(input.accountScopeDigest);
-    if (!account.ok()) return rejected(Code::InvalidAccountScope);
+    if (!account.ok()) return rejected(NotificationsCode::InvalidAccountScope);
     auto device = cn::NotificationDeviceScopeV2::create(input.device.deviceDigest, input.device.permissionGranted,
                                                         input.device.needsPairingRepair);
-    if (!device.ok()) return rejected(Code::InvalidSettings);
+    if (!device.ok()) return rejected(NotificationsCode::InvalidSettings);
 
     auto ledger = input.ledgerJson ? cn::NotificationDecisionLedgerV2::fromJson(*input.ledgerJson, device->deviceDigest())
                                    : cn::NotificationDecisionLedgerV2::empty(device->deviceDigest());
-    if (!ledger.ok()) return rejected(Code::InvalidLedger);
+    if (!ledger.ok()) return rejected(NotificationsCode::InvalidLedger);
 
     const auto settings = to_engine(input.settings);
-    if (!settings.validate().ok()) return rejected(Code::InvalidSettings);
+    if (!settings.validate().ok()) return rejected(NotificationsCode::InvalidSettings);
 
     const auto now = parse_bridge_instant(input.nowIso);
-    if (!now) return rejected(Code::InvalidTimestamp);
+    if (!now) return rejected(NotificationsCode::InvalidTimestamp);
 
     const auto catalog = cn::NotificationCatalogV2::current();
     auto evaluation = cn::evaluate_notifications_v2(catalog, ledger.value(), snapshot.value(), account.value(),
@@ -313,7 +313,7 @@ std::string notifications_v2_device_digest(std::string_view raw) {
 NotificationsV2EventKeyResult notifications_v2_event_key_digest(const NotificationsV2EventKeyInput& input) {
     using R = NotificationsV2EventKeyResult;
     auto account = cn::NotificationAccountScopeV2::fromDigest(input.accountScopeDigest);
-    if (!account.ok()) return R::Rejected{Code::InvalidAccountScope};
+    if (!account.ok()) return R::Rejected{NotificationsCode::InvalidAccountScope};
     cn::NotificationEventKeyScopeV2 scope;
     try {
         scope = to_engine(input.scope);
@@ -322,16 +322,16 @@ NotificationsV2EventKeyResult notifications_v2_event_key_digest(const Notificati
     }
     auto key = cn::NotificationEventKeyV2::create(cn::kRuleVersion, to_engine(input.event), std::move(account).value(),
                                                   std::move(scope), input.levelBasisPoints);
-    if (!key.ok()) return R::Rejected{Code::InvalidEventKey};
+    if (!key.ok()) return R::Rejected{NotificationsCode::InvalidEventKey};
     return R::Computed{key->digest(), key->levelGroupDigest(), key->episodeGroupDigest()};
 }
 
 NotificationsV2LedgerResult notifications_v2_empty_ledger_json(std::string_view deviceDigest) {
     using R = NotificationsV2LedgerResult;
     auto ledger = cn::NotificationDecisionLedgerV2::empty(deviceDigest);
-    if (!ledger.ok()) return R::Rejected{Code::InvalidLedger};
+    if (!ledger.ok()) return R::Rejected{NotificationsCode::InvalidLedger};
     auto text = ledger->toJson();
-    if (!text.ok()) return R::Rejected{Code::InvalidContract};
+    if (!text.ok()) return R::Rejected{NotificationsCode::InvalidContract};
     return R::Created{std::move(text).value()};
 }
 

@@ -49,7 +49,7 @@ std::vector<UsageTruthV2DiagnosticCode> diagnostics_of(const std::vector<adapter
     return out;
 }
 
-tv::Instant now_utc() { return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()); }
+tv::Instant truth_ops_now_utc() { return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now()); }
 
 }  // namespace
 
@@ -88,7 +88,7 @@ UsageTruthV2TransportResult advance_usage_truth_v2_transport(std::string_view ra
                                                              std::string_view snapshotTransportAtIso) {
     auto transport = corvane_json::parse_wire_date(snapshotTransportAtIso);
     if (!transport) return UsageTruthV2TransportResult::Rejected{OperationCode::InvalidTimestamp};
-    auto advanced = tv::advance_usage_truth_v2_raw_transport(rawJson, *transport, now_utc());
+    auto advanced = tv::advance_usage_truth_v2_raw_transport(rawJson, *transport, truth_ops_now_utc());
     if (!advanced) return UsageTruthV2TransportResult::Rejected{operation_code(advanced.error())};
     auto& a = advanced.value();
     return UsageTruthV2TransportResult::Advanced{std::move(a.rawJson), std::move(a.contentId),
@@ -108,7 +108,7 @@ UsageTruthV2BuildResult build_usage_truth_v2_from_legacy_state_json(std::string_
     auto transportAt = corvane_json::parse_wire_date(snapshotTransportAtIso);
     if (!transportAt) return R::Invalid{OperationCode::InvalidTimestamp};
     if (*transportAt < *contentAt) return R::Invalid{OperationCode::InvalidClockOrder};
-    if (*transportAt > now_utc() + kFutureTransportTolerance) return R::Invalid{OperationCode::FutureTransport};
+    if (*transportAt > truth_ops_now_utc() + kFutureTransportTolerance) return R::Invalid{OperationCode::FutureTransport};
 
     auto projected = adapter::build_usage_truth_v2(*state, adapter::TruthClocks{*contentAt, *transportAt});
     if (!projected) {

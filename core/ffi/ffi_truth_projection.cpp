@@ -6,11 +6,11 @@ namespace m = corvane_models::truth_v2;
 
 namespace {
 
-UsageTruthV2AppleResetValue reset_value(const m::ResetValue& v) {
+UsageTruthV2AppleResetValue truth_reset_value(const m::ResetValue& v) {
     return {optional_bridge_instant(v.resetsAt), v.resetInstanceId};
 }
 
-std::vector<UsageTruthV2AppleBankedReset> resets(const std::vector<m::BankedReset>& in) {
+std::vector<UsageTruthV2AppleBankedReset> truth_resets(const std::vector<m::BankedReset>& in) {
     std::vector<UsageTruthV2AppleBankedReset> out;
     out.reserve(in.size());
     for (const auto& r : in) out.push_back({r.stableResetId, optional_bridge_instant(r.expiresAt)});
@@ -20,7 +20,7 @@ std::vector<UsageTruthV2AppleBankedReset> resets(const std::vector<m::BankedRese
 UsageTruthV2AppleWallet wallet(const m::QuotaWallet& w) {
     UsageTruthV2AppleWallet out;
     out.bankedResetCount = bridge_banked_reset_count(w.bankedResetCount());
-    out.resetDetails = bridge_reset_details<UsageTruthV2AppleResetDetails>(w.resetDetails(), resets);
+    out.resetDetails = bridge_reset_details<UsageTruthV2AppleResetDetails>(w.resetDetails(), truth_resets);
     for (const auto& p : w.creditPools())
         out.creditPools.push_back({p.stablePoolId(), bridge_enum<UsageTruthV2AppleCreditOrigin>(p.origin()),
                                    optional_bridge_instant(p.expiresAt()), bridge_money(p.balance())});
@@ -49,7 +49,7 @@ UsageTruthV2AppleProvider provider(const m::ProviderTruth& p) {
         out.quotaWindows.push_back({w.stableWindowID, w.providerWindowKey, w.kind, w.scope,
                                     bridge_enum<UsageTruthV2AppleQuotaPeriod>(w.period), w.durationSeconds,
                                     bridge_used_percent(w.usedPercent),
-                                    bridge_metric_state<UsageTruthV2AppleResetState>(w.reset, reset_value)});
+                                    bridge_metric_state<UsageTruthV2AppleResetState>(w.reset, truth_reset_value)});
     if (p.wallet()) out.wallet = wallet(*p.wallet());
     for (const auto& r : p.spendRecords())
         out.spendRecords.push_back({r.stableRecordId(), r.providerId(), bridge_money(r.amount()),

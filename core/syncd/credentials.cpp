@@ -145,7 +145,7 @@ SyncdResult<GeneratedCert> generate_self_signed(const std::vector<std::string>& 
     return GeneratedCert{bio_text(certBio.get()), bio_text(keyBio.get())};
 }
 
-std::string_view trim_ascii_space(std::string_view s) {
+std::string_view trim_credential_space(std::string_view s) {
     auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
@@ -235,7 +235,7 @@ SyncdResult<SharedSecret> read_shared_secret(const SyncdConfig& config) {
     SyncdResult<std::string> content = read_daemon_file(config.secretPath);
     if (!content) return content.error();
     SharedSecret secret;
-    secret.base64 = std::string(trim_ascii_space(content.value()));
+    secret.base64 = std::string(trim_credential_space(content.value()));
     std::optional<Bytes> bytes = base64_decode_strict(secret.base64);
     if (!bytes) {
         return SyncdError::io("invalid data in " + config.secretPath.native() +

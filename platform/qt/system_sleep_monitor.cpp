@@ -21,3 +21,5 @@ void SystemSleepMonitor::onPrepareForSleep(bool sleeping) {
 }
 
 }  // namespace corvane::platform
+
+#include "moc_system_sleep_monitor.cpp"

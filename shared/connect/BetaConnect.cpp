@@ -9,7 +9,7 @@
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("ConnectSubscriptionWebViewSheet", text); }
+QString trBetaConnect(const char* text) { return QCoreApplication::translate("ConnectSubscriptionWebViewSheet", text); }
 using Color = ConnectTint::Color;
 
 struct TableRow {
@@ -82,21 +82,22 @@ QString betaTimeOutText(bool polish) {
 StatusRow betaStatusRow(const SubscriptionConnectStatus& status, bool polish) {
     switch (status.kind) {
     case SubscriptionConnectStatus::Kind::loadingPage:
-        return {QString(), {Color::secondary}, tr("Loading sign-in page..."), {Color::secondary}, {Color::quaternary}};
+        return {QString(), {Color::secondary}, trBetaConnect("Loading sign-in page..."), {Color::secondary},
+                {Color::quaternary}};
     case SubscriptionConnectStatus::Kind::waitingForLogin:
         return {QStringLiteral("person.crop.circle.dashed"), {Color::orange},
-                tr("Waiting for sign-in. Cookie capture runs automatically every 2 seconds."), {Color::orange},
-                {Color::systemYellow, 0.15}};
+                trBetaConnect("Waiting for sign-in. Cookie capture runs automatically every 2 seconds."),
+                {Color::orange}, {Color::systemYellow, 0.15}};
     case SubscriptionConnectStatus::Kind::captured:
         return {QStringLiteral("checkmark.circle"), {Color::green},
-                tr("Session captured and saved to the system keyring. This sheet closes in a moment."), {Color::green},
-                {Color::systemGreen, 0.14}};
+                trBetaConnect("Session captured and saved to the system keyring. This sheet closes in a moment."),
+                {Color::green}, {Color::systemGreen, 0.14}};
     case SubscriptionConnectStatus::Kind::timedOut:
         return {QStringLiteral("exclamationmark.triangle"), {Color::red}, betaTimeOutText(polish), {Color::red},
                 {Color::systemRed, 0.12}};
     case SubscriptionConnectStatus::Kind::error:
-        return {QStringLiteral("exclamationmark.triangle"), {Color::red}, tr("Capture failed: %1").arg(status.message),
-                {Color::red}, {Color::systemRed, 0.12}};
+        return {QStringLiteral("exclamationmark.triangle"), {Color::red},
+                trBetaConnect("Capture failed: %1").arg(status.message), {Color::red}, {Color::systemRed, 0.12}};
     }
     return {};
 }

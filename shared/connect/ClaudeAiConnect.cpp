@@ -7,7 +7,7 @@
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("ConnectClaudeAiSheet", text); }
+QString trClaudeAiConnect(const char* text) { return QCoreApplication::translate("ConnectClaudeAiSheet", text); }
 using Color = ConnectTint::Color;
 
 std::string joinedSorted(std::vector<std::string> items) {
@@ -38,15 +38,16 @@ StatusRow claudeStatusRow(const ConnectStatus& status, const QString& host) {
                 {Color::quaternary}};
     case ConnectStatus::Kind::waitingForLogin:
         return {QStringLiteral("person.crop.circle.dashed"), {Color::orange},
-                tr("Waiting for you to finish logging in. The cookie capture happens automatically."), {Color::orange},
-                {Color::systemYellow, 0.15}};
+                trClaudeAiConnect("Waiting for you to finish logging in. The cookie capture happens automatically."),
+                {Color::orange}, {Color::systemYellow, 0.15}};
     case ConnectStatus::Kind::captured:
         return {QStringLiteral("checkmark.circle"), {Color::green},
-                tr("Session captured. Saved to the keyring. Refreshing your usage — this sheet closes in a moment."),
+                trClaudeAiConnect(
+                    "Session captured. Saved to the keyring. Refreshing your usage — this sheet closes in a moment."),
                 {Color::green}, {Color::systemGreen, 0.14}};
     case ConnectStatus::Kind::error:
-        return {QStringLiteral("exclamationmark.triangle"), {Color::red}, tr("Capture failed: %1").arg(status.message),
-                {Color::red}, {Color::systemRed, 0.12}};
+        return {QStringLiteral("exclamationmark.triangle"), {Color::red},
+                trClaudeAiConnect("Capture failed: %1").arg(status.message), {Color::red}, {Color::systemRed, 0.12}};
     }
     return {};
 }

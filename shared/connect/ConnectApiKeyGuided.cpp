@@ -162,3 +162,5 @@ void ConnectApiKeyGuidedModel::openInDefaultBrowser() {
 }
 
 }  // namespace corvane
+
+#include "moc_ConnectApiKeyGuided.cpp"

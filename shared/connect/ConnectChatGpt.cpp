@@ -14,15 +14,18 @@
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("ConnectChatGptSheet", text); }
+QString trConnectChatGpt(const char* text) { return QCoreApplication::translate("ConnectChatGptSheet", text); }
 using Color = ConnectTint::Color;
 constexpr const char* kChatGptSlug = "chatgpt-subscription";
 }  // namespace
 
-ChatGptConnectStatus ChatGptConnectStatus::opening() { return {Kind::opening, tr("Opening default browser…")}; }
+ChatGptConnectStatus ChatGptConnectStatus::opening() {
+    return {Kind::opening, trConnectChatGpt("Opening default browser…")};
+}
 
 ChatGptConnectStatus ChatGptConnectStatus::waiting() {
-    return {Kind::waiting, tr("Finish signing in in the browser. Corvane is waiting for the secure callback.")};
+    return {Kind::waiting,
+            trConnectChatGpt("Finish signing in in the browser. Corvane is waiting for the secure callback.")};
 }
 
 ChatGptStatusRow chatGptStatusRow(const ChatGptConnectStatus& status) {
@@ -36,13 +39,13 @@ ChatGptStatusRow chatGptStatusRow(const ChatGptConnectStatus& status) {
         return {status.payload, {Color::red}, QStringLiteral("exclamationmark.triangle"), {Color::red},
                 {Color::systemRed, 0.12}, false};
     case Kind::idle:
-        return {tr("Ready to sign in via your default browser."), {Color::secondary}, QStringLiteral("link.badge.plus"),
-                {Color::accent}, {Color::quaternary}, false};
+        return {trConnectChatGpt("Ready to sign in via your default browser."), {Color::secondary},
+                QStringLiteral("link.badge.plus"), {Color::accent}, {Color::quaternary}, false};
     case Kind::saving:
-        return {tr("Saving sign-in token to the keyring and refreshing usage…"), {Color::green}, {}, {Color::green},
-                {Color::systemGreen, 0.14}, false};
+        return {trConnectChatGpt("Saving sign-in token to the keyring and refreshing usage…"), {Color::green}, {},
+                {Color::green}, {Color::systemGreen, 0.14}, false};
     case Kind::success:
-        return {tr("Signed in. Token saved to the keyring, refreshing the gauge."), {Color::green},
+        return {trConnectChatGpt("Signed in. Token saved to the keyring, refreshing the gauge."), {Color::green},
                 QStringLiteral("checkmark.seal"), {Color::green}, {Color::systemGreen, 0.14}, false};
     }
     return {};
@@ -68,7 +71,7 @@ const Provider* priceConfirmationCandidate(const std::vector<Provider>& provider
 QString priceDetail(const Provider& provider) {
     const QString name =
         provider.displayName.empty() ? QStringLiteral("OpenAI") : QString::fromStdString(provider.displayName);
-    return tr("We can't read your subscription price from %1. Enter what you pay per month.").arg(name);
+    return trConnectChatGpt("We can't read your subscription price from %1. Enter what you pay per month.").arg(name);
 }
 
 void applyConfirmedPrice(Provider& provider, double amount, const QString& currency) {
@@ -162,7 +165,7 @@ void ConnectChatGptController::loginEnded(std::uint64_t task, SignInOutcome outc
         return;
     case SignInOutcome::Kind::otherError:
         loginTask_.reset();
-        setStatus(ChatGptConnectStatus::error(tr("Sign-in could not complete: %1").arg(outcome.description)));
+        setStatus(ChatGptConnectStatus::error(trConnectChatGpt("Sign-in could not complete: %1").arg(outcome.description)));
         return;
     case SignInOutcome::Kind::tokens: break;
     }
@@ -178,7 +181,7 @@ void ConnectChatGptController::loginEnded(std::uint64_t task, SignInOutcome outc
                                         if (!self) return;
                                         self->loginTask_.reset();
                                         self->setStatus(ChatGptConnectStatus::error(
-                                            tr("Sign-in could not complete: %1").arg(QString::fromStdString(*failure))));
+                                            trConnectChatGpt("Sign-in could not complete: %1").arg(QString::fromStdString(*failure))));
                                         return;
                                     }
                                     auto finish = [self] {
@@ -222,3 +225,5 @@ void ConnectChatGptController::savePrice() {
 }
 
 }  // namespace corvane
+
+#include "moc_ConnectChatGpt.cpp"

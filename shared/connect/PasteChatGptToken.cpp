@@ -164,3 +164,5 @@ void PasteChatGptTokenModel::save() {
 }
 
 }  // namespace corvane
+
+#include "moc_PasteChatGptToken.cpp"

@@ -9,7 +9,7 @@
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("PasteClaudeAiCookieSheet", text); }
+QString trCookieSheet(const char* text) { return QCoreApplication::translate("PasteClaudeAiCookieSheet", text); }
 using Color = ConnectTint::Color;
 }  // namespace
 
@@ -23,13 +23,13 @@ WizardBanner claudeWizardBanner(const ClaudeWizardStatus& status) {
     switch (status.kind) {
     case ClaudeWizardStatus::Kind::waitingForCopy:
         return {QStringLiteral("doc.on.clipboard"), {Color::orange}, {Color::systemYellow, 0.15},
-                tr("Waiting for you to copy sessionKey from your browser. I'll detect it automatically.")};
+                trCookieSheet("Waiting for you to copy sessionKey from your browser. I'll detect it automatically.")};
     case ClaudeWizardStatus::Kind::detectedCookie:
         return {QStringLiteral("checkmark.circle"), {Color::green}, {Color::systemGreen, 0.14},
-                tr("Cookie detected in clipboard — pasted for you. Verify the org id and click Save.")};
+                trCookieSheet("Cookie detected in clipboard — pasted for you. Verify the org id and click Save.")};
     case ClaudeWizardStatus::Kind::savedSuccess:
         return {QStringLiteral("checkmark.seal"), {Color::green}, {Color::systemGreen, 0.14},
-                tr("Saved to the system keyring. Refreshing usage — this window will close shortly.")};
+                trCookieSheet("Saved to the system keyring. Refreshing usage — this window will close shortly.")};
     case ClaudeWizardStatus::Kind::error:
         return {QStringLiteral("exclamationmark.triangle"), {Color::red}, {Color::systemRed, 0.12}, status.message};
     }
@@ -151,3 +151,5 @@ void PasteClaudeAiCookieModel::save() {
 }
 
 }  // namespace corvane
+
+#include "moc_PasteClaudeAiCookie.cpp"

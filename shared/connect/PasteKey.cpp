@@ -13,7 +13,7 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("PasteKeySheet", text); }
+QString trPasteKey(const char* text) { return QCoreApplication::translate("PasteKeySheet", text); }
 
 // Runs `work` on a worker and hands its result to `done` on the main thread.
 template <class T>
@@ -45,21 +45,21 @@ std::string PasteKeyModel::keyFamily(const std::string& slug) {
 
 KeyFamilyTexts PasteKeyModel::familyTexts(const std::string& family) {
     KeyFamilyTexts t;
-    t.why = tr("Corvane needs a billing/admin key so it can read spend. The key never leaves this computer and is saved "
+    t.why = trPasteKey("Corvane needs a billing/admin key so it can read spend. The key never leaves this computer and is saved "
                "in the system keyring.");
     static const char* const withPage[] = {"anthropic", "openai",  "gemini", "openrouter", "deepseek",
                                            "xai",       "mistral", "perplexity", "cohere"};
     for (const char* f : withPage)
         if (family == f) t.keyPage = ApiKeyGuidedProviderConfig::forSlug(family).url;
     if (family == "anthropic") {
-        t.why = tr("Corvane needs an Anthropic billing/admin key so it can read spend.");
-        t.technicalDetails = tr("Anthropic spend is read from /v1/organizations/cost_report. Regular %1 keys return "
+        t.why = trPasteKey("Corvane needs an Anthropic billing/admin key so it can read spend.");
+        t.technicalDetails = trPasteKey("Anthropic spend is read from /v1/organizations/cost_report. Regular %1 keys return "
                                 "HTTP 403; use an Admin key from %2 → Settings → Admin keys.")
                                  .arg(QLatin1String(kAnthropicOrdinaryPrefix), QLatin1String(kAnthropicConsoleHost));
     } else if (family == "openai") {
-        t.why = tr("Corvane needs an OpenAI key with organization billing access so it can read spend.");
+        t.why = trPasteKey("Corvane needs an OpenAI key with organization billing access so it can read spend.");
         t.technicalDetails =
-            tr("OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.");
+            trPasteKey("OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.");
     }
     return t;
 }
@@ -96,17 +96,17 @@ void PasteKeyModel::saveAndFetch() {
     if (busy_) return;
     saveError_.reset();
     if (!provider_.vaultKey) {
-        saveError_ = tr("Provider has no vault key id.");
+        saveError_ = trPasteKey("Provider has no vault key id.");
         emit changed();
         return;
     }
     if (!provider_.hasUsageConnector()) {
-        saveError_ = tr("BETA — connector coming soon. This build cannot validate or store this provider.");
+        saveError_ = trPasteKey("BETA — connector coming soon. This build cannot validate or store this provider.");
         emit changed();
         return;
     }
     if (isReservedVaultKey(*provider_.vaultKey)) {
-        saveError_ = tr("This provider's vault key id names one of Corvane's own keyring items; change it in Edit.");
+        saveError_ = trPasteKey("This provider's vault key id names one of Corvane's own keyring items; change it in Edit.");
         emit changed();
         return;
     }
@@ -134,7 +134,7 @@ void PasteKeyModel::saveAndFetch() {
                                    if (!self) return;
                                    self->busy_ = false;
                                    self->saveError_ =
-                                       tr("Could not save to the keyring: %1").arg(QString::fromStdString(*outcome.writeFailure));
+                                       trPasteKey("Could not save to the keyring: %1").arg(QString::fromStdString(*outcome.writeFailure));
                                    emit self->changed();
                                    return;
                                }
@@ -157,7 +157,7 @@ void PasteKeyModel::saveAndFetch() {
 void PasteKeyModel::removeFromKeychain() {
     if (!provider_.vaultKey || busy_) return;
     if (isReservedVaultKey(*provider_.vaultKey)) {
-        saveError_ = tr("This provider's vault key id names one of Corvane's own keyring items; change it in Edit.");
+        saveError_ = trPasteKey("This provider's vault key id names one of Corvane's own keyring items; change it in Edit.");
         emit changed();
         return;
     }
@@ -170,7 +170,7 @@ void PasteKeyModel::removeFromKeychain() {
                                     if (failure) {
                                         if (!self) return;
                                         self->busy_ = false;
-                                        self->saveError_ = tr("Could not delete: %1").arg(QString::fromStdString(*failure));
+                                        self->saveError_ = trPasteKey("Could not delete: %1").arg(QString::fromStdString(*failure));
                                         emit self->changed();
                                         return;
                                     }
@@ -190,3 +190,5 @@ void PasteKeyModel::removeFromKeychain() {
 }
 
 }  // namespace corvane
+
+#include "moc_PasteKey.cpp"

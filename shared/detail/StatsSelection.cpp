@@ -193,3 +193,5 @@ std::string rangeSegmentText(CorvaneStatsRange r) {
     return stats_range::shortLabel(r);
 }
 }  // namespace corvane
+
+#include "moc_StatsSelection.cpp"

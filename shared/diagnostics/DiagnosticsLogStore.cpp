@@ -363,3 +363,5 @@ std::optional<fs::path> DiagnosticsLogStore::exportLogFile() const {
 }
 
 }  // namespace corvane
+
+#include "moc_DiagnosticsLogStore.cpp"

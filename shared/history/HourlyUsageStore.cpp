@@ -36,7 +36,7 @@ constexpr std::int64_t kMillisecondsFrom1970To2001 = 978307200000;
 // as one that does not decode.
 constexpr std::size_t kMaximumFileBytes = 256u * 1024 * 1024;
 // The format nests five levels; anything deeper is refused before it is built.
-constexpr int kMaximumNesting = 8;
+constexpr int kHourlyFileMaximumNesting = 8;
 constexpr char kUnitSeparator = '\x1f';
 
 std::optional<Path> checkedPath(const Path& url) {
@@ -592,7 +592,7 @@ std::optional<std::vector<HourlyUsageSample>> HourlyUsageStore::decode(const std
     nlohmann::json value;
     try {
         nlohmann::json::parser_callback_t limit = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-            if (depth > kMaximumNesting) throw std::length_error("nesting too deep");
+            if (depth > kHourlyFileMaximumNesting) throw std::length_error("nesting too deep");
             return true;
         };
         value = nlohmann::json::parse(bytes, limit);

@@ -11,7 +11,7 @@ namespace {
 
 // Both files nest at most four levels; anything much deeper is not ours and
 // is refused before it is built.
-constexpr int kMaximumNesting = 16;
+constexpr int kHistoryDocumentMaximumNesting = 16;
 
 const UsageHistorySampleOrigin kOrigins[] = {UsageHistorySampleOrigin::carrier,
                                              UsageHistorySampleOrigin::importedLocalHistory};
@@ -30,7 +30,7 @@ std::optional<Date> optInternetDate(const json& o, const char* key) {
     return internetDate(o.at(key), key);
 }
 
-UsageHistorySample decodeSample(const json& v) {
+UsageHistorySample decodeHistorySample(const json& v) {
     requireObject(v, "sample");
     UsageHistorySample s;
     s.seriesID = optString(v, "seriesID").value_or("");
@@ -55,7 +55,7 @@ UsageHistoryFile decodeFile(const json& root) {
     requireObject(root, "document");
     UsageHistoryFile f;
     f.schemaVersion = optInt64(root, "schemaVersion").value_or(0);
-    if (has(root, "samples")) f.samples = decodeArray(root.at("samples"), "samples", decodeSample);
+    if (has(root, "samples")) f.samples = decodeArray(root.at("samples"), "samples", decodeHistorySample);
     f.lastContentID = optString(root, "lastContentID");
     f.migratedLocalHistory = optBool(root, "migratedLocalHistory").value_or(false);
     return f;
@@ -131,7 +131,7 @@ std::optional<json> parseJson(std::string_view bytes) {
     if (bytes.find('\0') != std::string_view::npos) return std::nullopt;
     try {
         json::parser_callback_t limit = [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaximumNesting) throw std::length_error("nesting too deep");
+            if (depth > kHistoryDocumentMaximumNesting) throw std::length_error("nesting too deep");
             return true;
         };
         return json::parse(bytes.begin(), bytes.end(), limit);

@@ -27,7 +27,7 @@ constexpr double kMinimumElapsed = 300;
 constexpr double kRateCeiling = 200;
 constexpr double kIdleRate = 0.1;
 
-double seconds(Date date) { return static_cast<double>(date.time_since_epoch().count()) / 1000.0; }
+double secondsSinceEpoch(Date date) { return static_cast<double>(date.time_since_epoch().count()) / 1000.0; }
 double between(Date from, Date to) { return static_cast<double>((to - from).count()) / 1000.0; }
 Date plusSeconds(Date date, double s) {
     return date + std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(s * 1000.0)));
@@ -109,8 +109,8 @@ bool isRollover(const UsageHistorySample& p, const UsageHistorySample& c) {
     if (!(c.usedBasisPoints <= kLowUse || p.usedBasisPoints >= 2 * c.usedBasisPoints)) return false;
     const auto length = c.durationSeconds ? c.durationSeconds : p.durationSeconds;
     if (length && *length > 0) {
-        const double start = seconds(cReset) - static_cast<double>(*length);
-        return start >= seconds(p.observedAt) - kHour && start <= seconds(c.observedAt) + kHour;
+        const double start = secondsSinceEpoch(cReset) - static_cast<double>(*length);
+        return start >= secondsSinceEpoch(p.observedAt) - kHour && start <= secondsSinceEpoch(c.observedAt) + kHour;
     }
     return between(pReset, cReset) >= kHour;
 }
@@ -488,7 +488,8 @@ int SummaryMemo::builds() const {
 
 std::string usageHistoryTimeText(Date date) {
     char buffer[64];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, seconds(date), std::chars_format::fixed);
+    auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, secondsSinceEpoch(date), std::chars_format::fixed);
     std::string text(buffer, error == std::errc() ? end : buffer);
     if (text.find('.') == std::string::npos) text += ".0";
     return text;

@@ -51,8 +51,8 @@ std::optional<CorvaneMoneyAmount> CorvaneMoneyAmount::fromMajor(std::optional<do
 
 std::size_t CorvaneMoneyAmount::hash() const {
     std::size_t seed = std::hash<std::int64_t>{}(amountMinor);
-    hashCombine(seed, std::hash<std::string>{}(currency));
-    hashCombine(seed, std::hash<int>{}(int(period)));
+    corvane::hashCombine(seed, std::hash<std::string>{}(currency));
+    corvane::hashCombine(seed, std::hash<int>{}(int(period)));
     return seed;
 }
 
@@ -148,9 +148,9 @@ std::string CorvaneMoneyEntry::id() const { return providerKey + "|" + corvane_m
 
 std::size_t CorvaneMoneyEntry::hash() const {
     std::size_t seed = std::hash<int>{}(int(semantic));
-    hashCombine(seed, amount.hash());
-    hashCombine(seed, std::hash<std::string>{}(providerKey));
-    hashCombine(seed, observedAt ? std::hash<std::int64_t>{}(observedAt->time_since_epoch().count()) : 0);
+    corvane::hashCombine(seed, amount.hash());
+    corvane::hashCombine(seed, std::hash<std::string>{}(providerKey));
+    corvane::hashCombine(seed, observedAt ? std::hash<std::int64_t>{}(observedAt->time_since_epoch().count()) : 0);
     return seed;
 }
 

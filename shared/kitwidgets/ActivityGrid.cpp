@@ -88,3 +88,5 @@ bool CorvaneActivityGrid::event(QEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_ActivityGrid.cpp"

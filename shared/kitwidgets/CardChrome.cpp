@@ -49,3 +49,5 @@ void CardChrome::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_CardChrome.cpp"

@@ -101,3 +101,5 @@ void CorvaneMoneyLabel::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_MoneyLabel.cpp"

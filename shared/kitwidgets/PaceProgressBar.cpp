@@ -77,3 +77,5 @@ void PaceProgressBar::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_PaceProgressBar.cpp"

@@ -18,7 +18,7 @@ constexpr int kPadY = 11;
 constexpr int kGap = 10;        // between text and chevron
 constexpr int kMinSpacer = 8;   // the chevron keeps at least this distance
 constexpr int kChevron = 12;
-constexpr qreal kRadius = 10;
+constexpr qreal kFieldRadius = 10;
 
 // The text wrapped to at most two lines, the second elided.
 QStringList twoLines(const QString& text, const QFont& font, int width) {
@@ -79,7 +79,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         QPainterPath path;
-        path.addRoundedRect(frame, kRadius, kRadius);
+        path.addRoundedRect(frame, kFieldRadius, kFieldRadius);
         painter.fillPath(path, kit::color(KitTint{KitColor::primary, 0.055}, palette()));
         painter.setPen(QPen(kit::color(KitTint{KitColor::primary, 0.1}, palette()), 1));
         painter.drawPath(path);
@@ -175,3 +175,5 @@ void CorvaneSelectionField::refresh() {
 }
 
 }  // namespace corvane
+
+#include "moc_SelectionField.cpp"

@@ -492,3 +492,5 @@ void SettingsStepper::refresh() {
 }
 
 }  // namespace corvane
+
+#include "moc_SettingsKit.cpp"

@@ -397,3 +397,5 @@ void MenuBarPreferences::advanceCyclingIndex() {
 }
 
 }  // namespace corvane
+
+#include "moc_MenuBarPreferences.cpp"

@@ -18,7 +18,7 @@ std::optional<double> finiteOrNone(std::optional<double> v) {
 }
 double finiteOrZero(double v) { return std::isfinite(v) ? v : 0; }
 
-std::string asciiLower(std::string s) {
+std::string asciiLowered(std::string s) {
     for (auto& c : s)
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
@@ -95,11 +95,11 @@ SubscriptionConnectorIssue SubscriptionConnectorIssuePolicy::issue(const std::st
                                                                    const std::string& message) {
     bool reconnect = false;
     if (errorKind) {
-        auto kind = asciiLower(*errorKind);
+        auto kind = asciiLowered(*errorKind);
         reconnect = kind == "auth" || kind == "empty_payload";
     }
     if (!reconnect) {
-        auto lowered = asciiLower(message);
+        auto lowered = asciiLowered(message);
         for (const char* needle : {"reconnect", "expired", "unauthorized", "http 403", "cloudflare", "no usage data"}) {
             if (lowered.find(needle) != std::string::npos) {
                 reconnect = true;

@@ -16,7 +16,7 @@ constexpr const char* kChatGPTSlug = "chatgpt-subscription";
 constexpr const char* kLegacyChatGPTName = "ChatGPT Subscription";
 
 // A non-finite amount would poison every later save of the state file.
-std::optional<double> finiteOrNone(std::optional<double> v) {
+std::optional<double> finiteAmountOrNone(std::optional<double> v) {
     if (v && !std::isfinite(*v)) return std::nullopt;
     return v;
 }
@@ -43,7 +43,7 @@ Provider::Provider(ProviderInit in) : id_(in.id) {
     planTier = effectiveTier;
     manualPlanTierOverride = in.manualPlanTierOverride;
 
-    auto givenPrice = finiteOrNone(in.monthlyPriceUSD);
+    auto givenPrice = finiteAmountOrNone(in.monthlyPriceUSD);
     if (in.monthlyPriceSource) {
         monthlyPriceSource = *in.monthlyPriceSource;
     } else if (kind == ProviderKind::api) {
@@ -84,13 +84,13 @@ Provider::Provider(ProviderInit in) : id_(in.id) {
     enabled = in.enabled;
     brandHex = std::move(in.brandHex);
     marketingUrl = std::move(in.marketingUrl);
-    costPerMillionInputUSD = finiteOrNone(in.costPerMillionInputUSD);
-    costPerMillionOutputUSD = finiteOrNone(in.costPerMillionOutputUSD);
+    costPerMillionInputUSD = finiteAmountOrNone(in.costPerMillionInputUSD);
+    costPerMillionOutputUSD = finiteAmountOrNone(in.costPerMillionOutputUSD);
     usageState = std::move(in.usageState);
     windowStates = std::move(in.windowStates);
     extraUsage = std::move(in.extraUsage);
     quotaWallet = std::move(in.quotaWallet);
-    apiSpendMTD = finiteOrNone(in.apiSpendMTD);
+    apiSpendMTD = finiteAmountOrNone(in.apiSpendMTD);
     apiSpendFetchedAt = in.apiSpendFetchedAt;
     apiSpendError = std::move(in.apiSpendError);
     claudeAiUsageError = std::move(in.claudeAiUsageError);
@@ -122,7 +122,7 @@ Provider Provider::fromJson(const json& v) {
     p.slug = requireString(v, "slug");
     p.displayName = normalizedDisplayName(p.slug, name);
 
-    p.monthlyPriceUSD = finiteOrNone(optDouble(v, "monthlyPriceUSD"));
+    p.monthlyPriceUSD = finiteAmountOrNone(optDouble(v, "monthlyPriceUSD"));
     p.priceCurrency = CurrencyFX::normalizedCurrency(optString(v, "priceCurrency").value_or("USD"));
 
     bool sourceKeyPresent = has(v, "monthlyPriceSource");
@@ -141,8 +141,8 @@ Provider Provider::fromJson(const json& v) {
     p.note = optString(v, "note");
     p.brandHex = optString(v, "brandHex");
     p.marketingUrl = optString(v, "marketingUrl");
-    p.costPerMillionInputUSD = finiteOrNone(optDouble(v, "costPerMillionInputUSD"));
-    p.costPerMillionOutputUSD = finiteOrNone(optDouble(v, "costPerMillionOutputUSD"));
+    p.costPerMillionInputUSD = finiteAmountOrNone(optDouble(v, "costPerMillionInputUSD"));
+    p.costPerMillionOutputUSD = finiteAmountOrNone(optDouble(v, "costPerMillionOutputUSD"));
     if (has(v, "usageLimit")) p.usageLimit = nested("usageLimit", [&] { return UsageLimit::fromJson(v.at("usageLimit")); });
     if (has(v, "usageState")) p.usageState = nested("usageState", [&] { return UsageState::fromJson(v.at("usageState")); });
     if (has(v, "planTier")) p.planTier = nested("planTier", [&] { return plan_tier::fromJson(v.at("planTier")); });
@@ -175,7 +175,7 @@ Provider Provider::fromJson(const json& v) {
         p.extraUsage = nested("extraUsage", [&] { return ExtraUsageState::fromJson(v.at("extraUsage")); });
     if (has(v, "quotaWallet"))
         p.quotaWallet = nested("quotaWallet", [&] { return QuotaWalletState::fromJson(v.at("quotaWallet")); });
-    p.apiSpendMTD = finiteOrNone(optDouble(v, "apiSpendMTD"));
+    p.apiSpendMTD = finiteAmountOrNone(optDouble(v, "apiSpendMTD"));
     p.apiSpendFetchedAt = optDate(v, "apiSpendFetchedAt");
     p.apiSpendError = optString(v, "apiSpendError");
     p.claudeAiUsageError = optString(v, "claudeAiUsageError");

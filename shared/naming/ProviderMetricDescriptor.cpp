@@ -40,11 +40,11 @@ std::string ProviderMetricDescriptor::providerDisclosure() const {
 
 std::size_t ProviderMetricDescriptor::hash() const {
     std::size_t seed = 0;
-    hashCombine(seed, std::hash<std::string>{}(providerName));
-    hashCombine(seed, std::hash<std::string>{}(providerSlug));
-    hashCombine(seed, hashOfOptional(providerWindowKey));
-    hashCombine(seed, hashOfOptional(limitWindowSeconds));
-    hashCombine(seed, std::hash<std::string>{}(rawProviderLabel));
+    naming_text::hashCombine(seed, std::hash<std::string>{}(providerName));
+    naming_text::hashCombine(seed, std::hash<std::string>{}(providerSlug));
+    naming_text::hashCombine(seed, hashOfOptional(providerWindowKey));
+    naming_text::hashCombine(seed, hashOfOptional(limitWindowSeconds));
+    naming_text::hashCombine(seed, std::hash<std::string>{}(rawProviderLabel));
     return seed;
 }
 

@@ -367,11 +367,11 @@ ProviderMetricDescriptor WidgetWindowDescriptor::metricDescriptor() const {
 
 std::size_t WidgetWindowDescriptor::hash() const {
     std::size_t seed = 0;
-    hashCombine(seed, std::hash<std::string>{}(providerSlug));
-    hashCombine(seed, std::hash<std::string>{}(providerName));
-    hashCombine(seed, std::hash<std::string>{}(windowLabel));
-    hashCombine(seed, hashOfOptional(windowKey));
-    hashCombine(seed, hashOfOptional(limitWindowSeconds));
+    naming_text::hashCombine(seed, std::hash<std::string>{}(providerSlug));
+    naming_text::hashCombine(seed, std::hash<std::string>{}(providerName));
+    naming_text::hashCombine(seed, std::hash<std::string>{}(windowLabel));
+    naming_text::hashCombine(seed, hashOfOptional(windowKey));
+    naming_text::hashCombine(seed, hashOfOptional(limitWindowSeconds));
     return seed;
 }
 

@@ -96,3 +96,5 @@ void NotificationPreferencesStore::applyToPrefs() {
 }
 
 }  // namespace corvane
+
+#include "moc_NotificationPreferencesStore.cpp"

@@ -14,19 +14,21 @@ using SnapshotWindow = SpendSnapshot::SnapshotWindow;
 using SnapshotProvider = SpendSnapshot::SnapshotProvider;
 
 constexpr const char* subscriptionKind = "subscription";
-constexpr double minimumRise = 0.005;
+constexpr double snapshotMinimumRise = 0.005;
 constexpr double minimumElapsed = 900;
 constexpr double maximumElapsed = 21600;
-constexpr double maximumPointsPerHour = 120;
+constexpr double snapshotMaximumPointsPerHour = 120;
 constexpr double renewalRepeatFloor = 3600;
 constexpr double renewalEventRetention = 86400;
 
-double secondsBetween(Date later, Date earlier) { return secondsSince1970(later) - secondsSince1970(earlier); }
-Date addSeconds(Date date, double seconds) {
+double secondsBetweenDates(Date later, Date earlier) {
+    return corvane::secondsSince1970(later) - corvane::secondsSince1970(earlier);
+}
+Date datePlusSeconds(Date date, double seconds) {
     return date + std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(seconds * 1000)));
 }
-double clamp01(double value) { return std::clamp(value, 0.0, 1.0); }
-long long wholePercent(double fraction) { return std::llround(fraction * 100); }
+double clampedFraction(double value) { return std::clamp(value, 0.0, 1.0); }
+long long wholePercentOf(double fraction) { return std::llround(fraction * 100); }
 bool isSubscription(const SnapshotProvider& provider) { return provider.kind() == subscriptionKind; }
 bool elapsedInBounds(double elapsed) { return elapsed >= minimumElapsed && elapsed <= maximumElapsed; }
 
@@ -105,17 +107,17 @@ void checkWindowThresholds(State& state, const SnapshotProviders& providers, con
             if (crossed.empty()) continue;
             const auto keyOf = [&](double rung) {
                 return windowThresholdKey(slug, window.label(), window.resetAt(), now,
-                                          static_cast<int>(wholePercent(rung)));
+                                          static_cast<int>(wholePercentOf(rung)));
             };
             if (state.lastWindowCrossing.contains(keyOf(crossed.back()))) continue;
             for (const double rung : crossed) state.lastWindowCrossing[keyOf(rung)] = now;
             state.saveCrossings(now);
             if (!isWindowNotificationEnabled(state, slug, window.label())) continue;
             if (prefs.enabledCategories.contains(NotificationCategory::windowResetReminder) && window.resetAt()) {
-                const double left = secondsBetween(*window.resetAt(), now);
+                const double left = secondsBetweenDates(*window.resetAt(), now);
                 if (left > 0 && left <= prefs.windowResetReminderMinutes * 60.0) {
                     const long long minutes = minutesUntilReset(left);
-                    const long long shown = percent <= 0 ? 0 : wholePercent(std::min(percent, 1.0));
+                    const long long shown = percent <= 0 ? 0 : wholePercentOf(std::min(percent, 1.0));
                     const auto windowName =
                         WindowLabelTaxonomy::windowLabel(window.label(), window.windowKey(), window.limitWindowSeconds());
                     notifications.post(NotificationCategory::windowResetReminder,
@@ -128,7 +130,7 @@ void checkWindowThresholds(State& state, const SnapshotProviders& providers, con
             const auto title = WindowLabelTaxonomy::providerLabel(provider.displayName(), "") + " · " +
                                WindowLabelTaxonomy::descriptiveWindowLabel(window.label(), window.windowKey(),
                                                                            window.limitWindowSeconds()) +
-                               " · " + std::to_string(wholePercent(percent)) + "%";
+                               " · " + std::to_string(wholePercentOf(percent)) + "%";
             notifications.post(NotificationCategory::windowThreshold, title,
                                approachingLimitBody(window.label(), window.resetAt(), now), slug, percent);
         }
@@ -152,15 +154,15 @@ void checkLimitForecast(State& state, const SnapshotProviders& providers,
         if (!isSubscription(provider) || !provider.isActive() || provider.slug() != change.slug()) continue;
         for (const auto& window : provider.windows()) {
             if (window.label() != change.window() || !window.resetAt()) continue;
-            const double current = clamp01(window.percent());
+            const double current = clampedFraction(window.percent());
             if (!(current >= 0.6 && current < 1)) continue;
             const double rise = before <= 0 ? current : before > 1 ? current - 1 : current - before;
-            if (!(rise >= minimumRise)) continue;
+            if (!(rise >= snapshotMinimumRise)) continue;
             const double rate = rise / elapsed;
-            if (!(rate > 0) || !(rate * 3600 * 100 <= maximumPointsPerHour)) continue;
+            if (!(rate > 0) || !(rate * 3600 * 100 <= snapshotMaximumPointsPerHour)) continue;
             const double toFull = (1 - current) / rate;
             if (!(toFull > 0 && toFull <= 1800)) continue;
-            const double untilReset = secondsBetween(*window.resetAt(), now);
+            const double untilReset = secondsBetweenDates(*window.resetAt(), now);
             if (!(untilReset > 0) || !(toFull < untilReset)) continue;
             const auto key = limitForecastKey(provider.slug(), window.label(), *window.resetAt());
             if (state.lastWindowCrossing.contains(key)) continue;
@@ -192,7 +194,7 @@ void announceRenewal(State& state, const TakenRenewal& taken, Date now, LegacyNo
     // Recorded first: a notice held back later still counts as sent.
     state.lastWindowCrossing[taken.key] = now;
     state.saveCrossings(now);
-    const long long percent = taken.current <= 0 ? 0 : wholePercent(std::min(taken.current, 1.0));
+    const long long percent = taken.current <= 0 ? 0 : wholePercentOf(std::min(taken.current, 1.0));
     const auto kind = classifyRenewal(state, taken.slug, taken.rawWindow, taken.usage, taken.renewedAt);
     const auto name = renewalName(taken.provider, taken.rawWindow, taken.usage);
     if (!isWindowNotificationEnabled(state, taken.slug, taken.rawWindow)) return;
@@ -208,7 +210,7 @@ void announceRenewal(State& state, const TakenRenewal& taken, Date now, LegacyNo
 
 bool recentlyAnnounced(const State& state, const std::string& key, Date now) {
     const auto last = state.lastWindowCrossing.find(key);
-    return last != state.lastWindowCrossing.end() && secondsBetween(now, last->second) < renewalRepeatFloor;
+    return last != state.lastWindowCrossing.end() && secondsBetweenDates(now, last->second) < renewalRepeatFloor;
 }
 
 TakenRenewal windowRenewal(const SnapshotProvider& provider, const SnapshotWindow& window, Date now) {
@@ -236,7 +238,7 @@ void checkLimitRenewals(State& state, const SnapshotProviders& providers, const 
 
     // The store's renewal events: each announced once, however long it is offered.
     for (const auto& event : recentRenewals) {
-        const double age = secondsBetween(now, event.observedAt);
+        const double age = secondsBetweenDates(now, event.observedAt);
         if (!(age >= 0 && age <= renewalEventRetention)) continue;
         if (!CorvaneLimitRenewalLedger::isRenewal(event.previousPercent, event.currentPercent)) continue;
         const auto key = limitRenewalKey(event.slug, event.window, event.resetAt.value_or(event.observedAt));
@@ -305,7 +307,7 @@ std::vector<WindowResetReminder> resetReminderCandidates(const State& state, con
                                                          std::optional<Date> lastSuccessAt,
                                                          double refreshIntervalMinutes) {
     // Reminders planned from old data would fire at moments that no longer hold.
-    if (lastSuccessAt && secondsBetween(now, *lastSuccessAt) > freshnessHorizonSeconds(refreshIntervalMinutes))
+    if (lastSuccessAt && secondsBetweenDates(now, *lastSuccessAt) > freshnessHorizonSeconds(refreshIntervalMinutes))
         return {};
     const auto loaded = state.loadV2Preferences();
     const auto overrides = loaded ? loaded->windowNotificationOverrides : std::map<std::string, bool>{};
@@ -322,7 +324,7 @@ std::vector<WindowResetReminder> resetReminderCandidates(const State& state, con
             }
             // The window-threshold notice already words this one as a reset-soon warning.
             if (thresholdAlertsOn && window.percent() >= alertThreshold(provider.slug(), prefs) &&
-                secondsBetween(*window.resetAt(), now) <= double(prefs.windowResetReminderMinutes) * 60)
+                secondsBetweenDates(*window.resetAt(), now) <= double(prefs.windowResetReminderMinutes) * 60)
                 continue;
             out.push_back({provider.slug(), provider.displayName(), window.label(), *window.resetAt(),
                            prefs.windowResetReminderMinutes, window.percent(), window.windowKey(),
@@ -341,16 +343,16 @@ void checkPredictiveAlerts(State& state, const SpendSnapshot& snapshot, const No
     state.ensureLoaded();
     const auto& change = *snapshot.mostRecentChange();
     const double before = change.currentPct() - change.deltaPct();
-    const double elapsed = secondsBetween(now, snapshot.writtenAt());
+    const double elapsed = secondsBetweenDates(now, snapshot.writtenAt());
     for (const auto& provider : snapshot.providers()) {
         if (!isSubscription(provider) || provider.slug() != change.slug()) continue;
         const auto& slug = provider.slug();
         for (const auto& window : provider.windows()) {
             if (window.label() != change.window() || !elapsedInBounds(elapsed)) continue;
-            const double current = clamp01(window.percent());
-            const double rise = current - clamp01(before);
-            if (!(rise >= minimumRise)) continue;
-            const auto percent = wholePercent(current);
+            const double current = clampedFraction(window.percent());
+            const double rise = current - clampedFraction(before);
+            if (!(rise >= snapshotMinimumRise)) continue;
+            const auto percent = wholePercentOf(current);
             const auto name = forecastDisplayName(provider.displayName(), window.label());
             const auto nearLimit = [&] {
                 if (!claimPredictiveCooldown(state, predictiveKey(slug, window.label(), window.resetAt(), "near"),
@@ -370,7 +372,7 @@ void checkPredictiveAlerts(State& state, const SpendSnapshot& snapshot, const No
                 if (current >= 0.9) nearLimit();
                 continue;
             }
-            if (!(rate * 3600 * 100 <= maximumPointsPerHour) ||
+            if (!(rate * 3600 * 100 <= snapshotMaximumPointsPerHour) ||
                 !(toFull / 3600 < prefs.rateOfConsumptionHoursThreshold) || current < 0.5)
                 continue;
             const int level = current >= 0.9 ? 90 : current >= 0.75 ? 75 : 50;
@@ -380,7 +382,7 @@ void checkPredictiveAlerts(State& state, const SpendSnapshot& snapshot, const No
                 continue;
             if (!isWindowNotificationEnabled(state, slug, window.label())) continue;
             notifications.post(NotificationCategory::predictiveBudget, paceTitle(name, percent),
-                               paceBody(addSeconds(now, toFull)), slug);
+                               paceBody(datePlusSeconds(now, toFull)), slug);
         }
     }
 }
@@ -402,7 +404,7 @@ void evaluateLegacyChecks(State& state, const SpendSnapshot& snapshot, const Not
                         snapshot.budgetMonitoringEnabled() ? snapshot.monthlyBudgetUSD() : 0);
     checkWindowThresholds(state, providers, prefs, now, notifications);
     checkLimitForecast(state, providers, snapshot.mostRecentChange(), prefs, notifications,
-                       secondsBetween(now, snapshot.writtenAt()), now);
+                       secondsBetweenDates(now, snapshot.writtenAt()), now);
     checkLimitRenewals(state, providers, prefs, snapshot.menuBarPreviousPercents(), snapshot.mostRecentChange(),
                        snapshot.recentLimitRenewals(), now, notifications);
     trackExpectedResets(state, providers, now);

@@ -30,3 +30,5 @@ ComputerNameCache::ComputerNameCache(Lookup lookup, QObject* parent) : QObject(p
 }
 
 }  // namespace corvane
+
+#include "moc_ComputerNameCache.cpp"

@@ -2,12 +2,14 @@
 
 #include <QCoreApplication>
 
+#include "shared/overview/OverviewTranslation.h"
+
 namespace corvane {
 
 namespace {
 constexpr const char* kClaude = "claude-subscription";
 constexpr const char* kChatGpt = "chatgpt-subscription";
-QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+using detail::trOverview;
 }  // namespace
 
 namespace OverviewConnector {
@@ -42,12 +44,12 @@ OverviewConnectPrompt connectPrompt(const Provider& p) {
     if (p.slug == kClaude) {
         prompt.detail = QStringLiteral(
             "You'll see: session 5h, weekly \u00b7 All models / Sonnet / Claude Design, extra usage.");
-        prompt.buttons = {{tr("Connect Claude.ai"), OverviewConnectAction::connectClaudeAi},
-                          {tr("Paste cookie (30s)"), OverviewConnectAction::pasteClaudeAi}};
+        prompt.buttons = {{trOverview("Connect Claude.ai"), OverviewConnectAction::connectClaudeAi},
+                          {trOverview("Paste cookie (30s)"), OverviewConnectAction::pasteClaudeAi}};
     } else if (p.slug == kChatGpt) {
         prompt.detail = QStringLiteral("You'll see: Codex usage windows and extra credits.");
-        prompt.buttons = {{tr("Connect Codex usage"), OverviewConnectAction::connectChatGpt},
-                          {tr("Paste token (30s)"), OverviewConnectAction::pasteChatGpt}};
+        prompt.buttons = {{trOverview("Connect Codex usage"), OverviewConnectAction::connectChatGpt},
+                          {trOverview("Paste token (30s)"), OverviewConnectAction::pasteChatGpt}};
     } else {
         prompt.detail = QStringLiteral(
             "Connector for this provider is in progress \u2014 UI fills in once you connect the endpoint.");

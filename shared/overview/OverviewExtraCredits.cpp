@@ -5,11 +5,12 @@
 
 #include "shared/model/CurrencyFX.h"
 #include "shared/overview/OverviewFigures.h"
+#include "shared/overview/OverviewTranslation.h"
 
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+using detail::trOverview;
 
 QString capitalisedWords(const QString& text) {
     QStringList words = text.split(QLatin1Char(' '));
@@ -30,15 +31,15 @@ OverviewExtraCreditsRow OverviewExtraCreditsRow::make(const Provider& p, bool hi
         if (!hasCap) {
             r.amountColor = KitColor::secondary;
             if (!extra->enabled) {
-                r.amountText = tr("not enabled");
+                r.amountText = trOverview("not enabled");
             } else {
-                r.amountText = hideMoney ? tr("extra") : tr("%1%2 / uncapped").arg(symbol, spent);
+                r.amountText = hideMoney ? trOverview("extra") : trOverview("%1%2 / uncapped").arg(symbol, spent);
             }
         } else {
             r.amountColor = KitColor::primary;
-            r.amountText = hideMoney ? tr("extra")
-                                     : tr("%1%2 / %3%4").arg(symbol, spent, symbol,
-                                                             QString::asprintf("%.0f", *extra->monthCapUSD));
+            r.amountText = hideMoney ? trOverview("extra")
+                                     : trOverview("%1%2 / %3%4").arg(symbol, spent, symbol,
+                                                                     QString::asprintf("%.0f", *extra->monthCapUSD));
             const double cap = *extra->monthCapUSD;
             const double f = cap > 0 ? extra->spentMonthToDateUSD / cap : 0;
             r.capBar = std::min(std::max(f, 0.0), 1.0);
@@ -46,18 +47,18 @@ OverviewExtraCreditsRow OverviewExtraCreditsRow::make(const Provider& p, bool hi
         }
         if (extra->sourceNote) r.sourceNote = QString::fromStdString(*extra->sourceNote);
     } else {
-        r.amountText = tr("not enabled");
+        r.amountText = trOverview("not enabled");
     }
     if (const auto& w = p.quotaWallet) {
         r.showsWallet = true;
         if (!w->bankedResetCount) {
-            r.bankedText = tr("Resets unknown");
+            r.bankedText = trOverview("Resets unknown");
         } else {
-            r.bankedText = tr("%1 banked").arg(*w->bankedResetCount);
+            r.bankedText = trOverview("%1 banked").arg(*w->bankedResetCount);
             if (*w->bankedResetCount >= 1) r.bankedColor = KitColor::accent;
         }
         if (!hideMoney && w->creditBalanceUSD)
-            r.creditBalanceText = tr("$%1 remaining").arg(QString::fromStdString(*w->creditBalanceUSD));
+            r.creditBalanceText = trOverview("$%1 remaining").arg(QString::fromStdString(*w->creditBalanceUSD));
         if (w->resetDetailsKnown && !w->resets.empty() && w->resets.front().origin != "unknown")
             r.originPill = capitalisedWords(QString::fromStdString(w->resets.front().origin));
     }

@@ -10,12 +10,13 @@
 
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/overview/OverviewTranslation.h"
 #include "shared/store/ProviderStore.h"
 
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+using detail::trOverview;
 QString money(double amount, const std::string& currency, int digits) {
     return QString::fromStdString(CurrencyFX::format(amount, currency, digits));
 }
@@ -116,12 +117,12 @@ QString appShortVersionString(const QString& bundleVersion) {
     return bundleVersion.isEmpty() ? QStringLiteral("0.1.0") : bundleVersion;
 }
 
-QString footerPrivacyLine() { return tr("Private by design. Provider APIs only. No prompt storage."); }
+QString footerPrivacyLine() { return trOverview("Private by design. Provider APIs only. No prompt storage."); }
 
 QString footerBuildLine(const QString& bundleVersion, const std::optional<std::string>& bundleIdentifier) {
     const QString id = bundleIdentifier && !bundleIdentifier->empty() ? QString::fromStdString(*bundleIdentifier)
                                                                       : QStringLiteral("\u2014");
-    return tr("Corvane v%1 \u00b7 bundle %2").arg(appShortVersionString(bundleVersion), id);
+    return trOverview("Corvane v%1 \u00b7 bundle %2").arg(appShortVersionString(bundleVersion), id);
 }
 
 long long refreshIntervalMinutes(std::optional<double> stored) {
@@ -173,8 +174,8 @@ QString spendAmountText(double total, const std::string& currency, bool hideMone
 }
 
 QString forecastText(double forecast, const std::string& currency, bool hideMoney) {
-    if (hideMoney) return tr("Month-end forecast");
-    return tr("~%1 by month end").arg(money(forecast, currency, 0));
+    if (hideMoney) return trOverview("Month-end forecast");
+    return trOverview("~%1 by month end").arg(money(forecast, currency, 0));
 }
 
 std::optional<QString> desktopNameLine(const std::optional<std::string>& computerName,
@@ -191,7 +192,7 @@ BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget
     const bool hideCosts = privacy.hideInOverview || privacy.hideCosts;
     BudgetCard c;
     c.monitoring = monitoring;
-    c.heading = monitoring ? tr("Monthly spend") : tr("Current costs");
+    c.heading = monitoring ? trOverview("Monthly spend") : trOverview("Current costs");
     if (hideCosts) {
         c.amount = monitoring ? QString::asprintf("%.0f%%", fraction * 100) : QStringLiteral("--");
     } else {
@@ -203,10 +204,10 @@ BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget
         c.budgetText = (privacy.hideInOverview || privacy.hideBudget) ? QStringLiteral("\u2014") : money(budget, currency, 0);
         c.barFraction = std::clamp(fraction, 0.0, 1.0);
         c.barColor = overviewFractionColor(fraction);
-        c.shareText = tr("%1% of budget").arg(QString::asprintf("%.0f", fraction * 100));
+        c.shareText = trOverview("%1% of budget").arg(QString::asprintf("%.0f", fraction * 100));
     } else {
-        c.breakdownText = hideCosts ? tr("Cost monitoring")
-                                    : tr("cost monitoring \u00b7 subscriptions %1 \u00b7 API %2")
+        c.breakdownText = hideCosts ? trOverview("Cost monitoring")
+                                    : trOverview("cost monitoring \u00b7 subscriptions %1 \u00b7 API %2")
                                           .arg(money(spend.subscriptions, currency, 2),
                                                money(spend.extra + spend.api, currency, 2));
     }

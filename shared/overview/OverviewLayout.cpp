@@ -271,3 +271,5 @@ void OverviewLayoutStore::resetToDefault() {
 }
 
 }  // namespace corvane
+
+#include "moc_OverviewLayout.cpp"

@@ -119,3 +119,5 @@ OverviewWindowRow OverviewViewModel::windowRow(const Provider& provider, const P
 }
 
 }  // namespace corvane
+
+#include "moc_OverviewViewModel.cpp"

@@ -298,3 +298,5 @@ std::vector<PrivacyAuditLog::Entry> PrivacyAuditLog::entriesNewestFirst() const 
 }
 
 }  // namespace corvane
+
+#include "moc_PrivacyAuditLog.cpp"

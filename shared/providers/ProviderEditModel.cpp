@@ -10,7 +10,7 @@ namespace corvane {
 
 namespace {
 // The sheet's texts, under the sheet's context.
-QString tr(const char* text) { return QCoreApplication::translate("corvane::ProviderEditSheet", text); }
+QString trEditSheet(const char* text) { return QCoreApplication::translate("corvane::ProviderEditSheet", text); }
 }  // namespace
 
 ProviderEditModel::ProviderEditModel(Provider provider, bool isNew)
@@ -60,13 +60,13 @@ const ProviderEditModel::Options<std::optional<SubscriptionPlanTier>>& ProviderE
 }
 
 QString ProviderEditModel::title() const {
-    if (isNew_) return working_.kind == ProviderKind::api ? tr("Add API") : tr("Add Subscription");
+    if (isNew_) return working_.kind == ProviderKind::api ? trEditSheet("Add API") : trEditSheet("Add Subscription");
     return QString::fromStdString(working_.displayName);
 }
 
 std::optional<QString> ProviderEditModel::vaultKeyHint() const {
     if (working_.kind == ProviderKind::api && working_.vaultKey && isReservedVaultKey(*working_.vaultKey))
-        return tr("This id belongs to one of Corvane's own keyring items; choose another.");
+        return trEditSheet("This id belongs to one of Corvane's own keyring items; choose another.");
     return std::nullopt;
 }
 
@@ -88,14 +88,14 @@ std::optional<ProviderEditModel::PriceHint> ProviderEditModel::priceHint() const
                                : working_.slug == "chatgpt-subscription" ? QStringLiteral("OpenAI")
                                                                          : QString();
         if (vendor.isEmpty())
-            return PriceHint{tr("We can't read your subscription price from this provider. Enter what you pay per "
-                                "month."),
+            return PriceHint{trEditSheet("We can't read your subscription price from this provider. Enter what you pay per "
+                                        "month."),
                              true};
-        return PriceHint{tr("We can't read your subscription price from %1. Enter what you pay per month.").arg(vendor),
+        return PriceHint{trEditSheet("We can't read your subscription price from %1. Enter what you pay per month.").arg(vendor),
                          true};
     }
     case MonthlyPriceSource::catalogEstimate:
-        return PriceHint{tr("Catalog estimate. Edit the amount to confirm it."), false};
+        return PriceHint{trEditSheet("Catalog estimate. Edit the amount to confirm it."), false};
     default:
         return std::nullopt;
     }

@@ -178,3 +178,5 @@ void ProviderStatusService::fetchNext(std::vector<ProviderStatusFeed> due, Date 
 }
 
 }  // namespace corvane
+
+#include "moc_ProviderStatusService.cpp"

@@ -166,3 +166,5 @@ void NotificationsV2SettingsModel::setDeliveryEnabled(bool enabled) {
 }
 
 }  // namespace corvane
+
+#include "moc_NotificationsV2SettingsModel.cpp"

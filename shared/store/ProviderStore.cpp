@@ -403,3 +403,5 @@ std::string ProviderStore::budgetMonitoringModeTitle() const {
 }
 
 }  // namespace corvane
+
+#include "moc_ProviderStore.cpp"

@@ -52,7 +52,7 @@ std::vector<std::string> storedPinnedKeys(const platform::UserDefaults& suite) {
     return keys;
 }
 
-std::string canonicalProvider(const std::string& slug) {
+std::string canonicalProviderSlug(const std::string& slug) {
     return CanonicalWindowIdentity::providerKey(slug).value_or(slug);
 }
 
@@ -90,9 +90,9 @@ ProviderSortPreferenceStore::LegacyWindowChoices ProviderSortPreferenceStore::le
         for (const auto& label : list) choices.labelKeys.push_back(WindowDisplayCatalogEntry::legacyKey(slug, label));
     choices.pinnedKeys = storedPinnedKeys(*standardDefaults);
     for (const auto& entry : catalog) {
-        const std::string provider = canonicalProvider(entry.providerSlug);
+        const std::string provider = canonicalProviderSlug(entry.providerSlug);
         const auto stored = std::find_if(labels.begin(), labels.end(),
-                                         [&](const auto& item) { return canonicalProvider(item.first) == provider; });
+                                         [&](const auto& item) { return canonicalProviderSlug(item.first) == provider; });
         if (stored == labels.end() || stored->second.empty()) continue;
         if (std::find(stored->second.begin(), stored->second.end(), entry.label) == stored->second.end())
             choices.hiddenKeys.push_back(entry.id);
@@ -145,3 +145,5 @@ void ProviderSortPreferenceStore::storeAndPublish(const WindowDisplaySelection& 
 }
 
 }  // namespace corvane
+
+#include "moc_ProviderSortPreferenceStore.cpp"

@@ -147,3 +147,5 @@ void PairingRecoveryView::choose(PairingRepairAction action) {
 }
 
 }  // namespace corvane
+
+#include "moc_PairingRecoveryView.cpp"

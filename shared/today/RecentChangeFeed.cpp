@@ -9,13 +9,11 @@
 
 namespace corvane {
 
-using Kind = CorvaneChangeEntry::Kind;
-
-std::vector<Kind> CorvaneChangeEntry::allKinds() { return {Kind::usageChanged, Kind::reset}; }
+std::vector<CorvaneChangeEntry::Kind> CorvaneChangeEntry::allKinds() { return {Kind::usageChanged, Kind::reset}; }
 
 std::string CorvaneChangeEntry::rawValue(Kind kind) { return kind == Kind::reset ? "reset" : "usageChanged"; }
 
-std::optional<Kind> CorvaneChangeEntry::kindFromRawValue(const std::string& text) {
+std::optional<CorvaneChangeEntry::Kind> CorvaneChangeEntry::kindFromRawValue(const std::string& text) {
     for (auto kind : allKinds())
         if (rawValue(kind) == text) return kind;
     return std::nullopt;

@@ -10,9 +10,9 @@
 
 namespace corvane {
 
-using Kind = TodayAttentionKind;
-
 namespace today_attention_kind {
+
+using Kind = TodayAttentionKind;
 
 std::vector<Kind> allCases() {
     return {Kind::desktopUpgradeRequired, Kind::needsReauth, Kind::limitReached,     Kind::nearLimit,
@@ -71,6 +71,8 @@ std::size_t TodayAttentionItem::hash() const {
 }
 
 namespace TodayAttentionPolicy {
+
+using Kind = TodayAttentionKind;
 
 namespace {
 

@@ -10,8 +10,8 @@
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("TodayCards", text); }
-QString utf8(const std::string& text) { return QString::fromStdString(text); }
+QString trTodayCards(const char* text) { return QCoreApplication::translate("TodayCards", text); }
+QString cardUtf8(const std::string& text) { return QString::fromStdString(text); }
 }  // namespace
 
 std::int64_t roundedPercent(std::int64_t basisPoints) {
@@ -37,9 +37,9 @@ QString percentText(std::int64_t basisPoints) { return QString::number(roundedPe
 
 QString rowDetail(const TodayAttentionItem& item, const TodayLabelFunction& displayName,
                   const TodayLabelFunction& windowLabel) {
-    if (item.providerKey.empty()) return tr("Your paired desktop");
-    if (item.stableWindowID) return utf8(windowLabel(*item.stableWindowID));
-    return utf8(displayName(item.providerKey));
+    if (item.providerKey.empty()) return trTodayCards("Your paired desktop");
+    if (item.stableWindowID) return cardUtf8(windowLabel(*item.stableWindowID));
+    return cardUtf8(displayName(item.providerKey));
 }
 
 std::optional<QString> dueText(const TodayAttentionItem& item, Date clockNow, const QLocale& locale,
@@ -48,11 +48,11 @@ std::optional<QString> dueText(const TodayAttentionItem& item, Date clockNow, co
     switch (item.kind) {
         case TodayAttentionKind::limitReached:
         case TodayAttentionKind::nearLimit:
-            return tr("Resets %1").arg(utf8(WindowForecast::resetClockText(*item.dueAt, clockNow, locale, timeZone)));
+            return trTodayCards("Resets %1").arg(cardUtf8(WindowForecast::resetClockText(*item.dueAt, clockNow, locale, timeZone)));
         case TodayAttentionKind::expiringReset:
-            return tr("Expires %1").arg(abbreviatedDateTimeText(*item.dueAt, locale, timeZone));
+            return trTodayCards("Expires %1").arg(abbreviatedDateTimeText(*item.dueAt, locale, timeZone));
         case TodayAttentionKind::stale:
-            return tr("Last read %1").arg(resetClockLabel(ResetClockKind::time, *item.dueAt, locale, timeZone));
+            return trTodayCards("Last read %1").arg(resetClockLabel(ResetClockKind::time, *item.dueAt, locale, timeZone));
         case TodayAttentionKind::desktopUpgradeRequired:
         case TodayAttentionKind::needsReauth:
         case TodayAttentionKind::waitingForDesktop: return std::nullopt;
@@ -85,21 +85,21 @@ QString title() { return today_section::title(TodaySectionID::availableNow); }
 
 QString remainingText(const TodayCapacityRow& row) {
     const auto remaining = row.remainingBasisPoints();
-    if (!row.usedBasisPoints() || !remaining) return tr("Not reported");
-    return tr("%1% left").arg(roundedPercent(*remaining));
+    if (!row.usedBasisPoints() || !remaining) return trTodayCards("Not reported");
+    return trTodayCards("%1% left").arg(roundedPercent(*remaining));
 }
 
 QString resetText(const TodayCapacityRow& row, Date now, const QLocale& locale, const QTimeZone& timeZone) {
     QStringList parts;
     if (!row.resetsAt())
-        parts << tr("reset time not reported");
+        parts << trTodayCards("reset time not reported");
     else
         parts << resetCountdownText(row.resetsAt(), now, ResetCountdownStyle::withClock, locale, timeZone);
     switch (row.window.usedState) {
         case TodayValueState::known: break;
-        case TodayValueState::stale: parts << tr("last known good"); break;
+        case TodayValueState::stale: parts << trTodayCards("last known good"); break;
         case TodayValueState::unknown:
-        case TodayValueState::error: parts << tr("never read"); break;
+        case TodayValueState::error: parts << trTodayCards("never read"); break;
     }
     return parts.join(QStringLiteral(" · "));
 }
@@ -133,8 +133,8 @@ namespace today_data_state_banner {
 std::optional<QString> affectedText(const CorvaneDataStateBanner& banner, const TodayLabelFunction& displayName) {
     if (banner.providerKeys.empty()) return std::nullopt;
     QStringList names;
-    for (const auto& key : banner.providerKeys) names << utf8(displayName(key));
-    return tr("Affects: %1").arg(names.join(QStringLiteral(", ")));
+    for (const auto& key : banner.providerKeys) names << cardUtf8(displayName(key));
+    return trTodayCards("Affects: %1").arg(names.join(QStringLiteral(", ")));
 }
 
 KitTint iconTint(CorvaneDataStateBanner::Kind kind) {

@@ -12,8 +12,8 @@
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("TodayScreen", text); }
-QString utf8(const std::string& text) { return QString::fromStdString(text); }
+QString trTodayScreen(const char* text) { return QCoreApplication::translate("TodayScreen", text); }
+QString screenUtf8(const std::string& text) { return QString::fromStdString(text); }
 
 std::vector<std::string> splitAtColons(const std::string& text) {
     std::vector<std::string> parts;
@@ -38,7 +38,7 @@ std::optional<std::int64_t> decimalInteger(const std::string& text) {
 }
 
 bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return utf8(a).compare(utf8(b), Qt::CaseInsensitive) == 0;
+    return screenUtf8(a).compare(screenUtf8(b), Qt::CaseInsensitive) == 0;
 }
 }  // namespace
 
@@ -130,14 +130,14 @@ QString title() { return today_section::title(TodaySectionID::recentlyChanged); 
 
 QString titleText(const CorvaneChangeEntry& entry, const TodayLabelFunction& displayName,
                   const TodayLabelFunction& windowLabel) {
-    return utf8(displayName(entry.providerKey)) + QStringLiteral(" · ") + utf8(windowLabel(entry.stableWindowID));
+    return screenUtf8(displayName(entry.providerKey)) + QStringLiteral(" · ") + screenUtf8(windowLabel(entry.stableWindowID));
 }
 
 QString deltaText(const CorvaneChangeEntry& entry) {
     const auto& previous = entry.previousBasisPoints;
     const auto& current = entry.currentBasisPoints;
-    if (!current) return tr("no reading");
-    if (!previous) return tr("now %1%").arg(roundedPercent(*current));
+    if (!current) return trTodayScreen("no reading");
+    if (!previous) return trTodayScreen("now %1%").arg(roundedPercent(*current));
     // Widened so that no pair of readings can overflow.
     const __int128 d = __int128(*current) - __int128(*previous);
     const __int128 magnitude = d < 0 ? -d : d;
@@ -154,11 +154,11 @@ KitTint deltaTint(const CorvaneChangeEntry& entry) {
 }
 
 QString kindText(CorvaneChangeEntry::Kind kind) {
-    return kind == CorvaneChangeEntry::Kind::reset ? tr("Window reset") : tr("Usage changed");
+    return kind == CorvaneChangeEntry::Kind::reset ? trTodayScreen("Window reset") : trTodayScreen("Usage changed");
 }
 
 QString detailText(const CorvaneChangeEntry& entry, const QLocale& locale, const QTimeZone& timeZone) {
-    return tr("%1 · %2").arg(kindText(entry.kind), resetClockLabel(ResetClockKind::time, entry.observedAt, locale, timeZone));
+    return trTodayScreen("%1 · %2").arg(kindText(entry.kind), resetClockLabel(ResetClockKind::time, entry.observedAt, locale, timeZone));
 }
 
 std::string rowIdentifier(const CorvaneChangeEntry& entry) { return "today-changed-" + entry.providerKey; }

@@ -20,7 +20,7 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("WidgetEditorDialog", text); }
+QString trEditorDialog(const char* text) { return QCoreApplication::translate("WidgetEditorDialog", text); }
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -34,7 +34,7 @@ const WidgetDisplayIntent::Parameter& parameter(const std::string& name) {
 template <class E>
 QComboBox* makePicker(const std::vector<E>& cases, std::optional<E> current, bool optional) {
     auto* box = new QComboBox;
-    if (optional) box->addItem(tr("None"), QString());
+    if (optional) box->addItem(trEditorDialog("None"), QString());
     std::vector<E> offered = cases;
     if (current && std::find(offered.begin(), offered.end(), *current) == offered.end()) offered.push_back(*current);
     for (E value : offered) box->addItem(q(widget_option::title(value)), q(widget_option::rawValue(value)));
@@ -205,3 +205,5 @@ CustomWindowPickerSheet* WidgetEditorDialog::openCustomWindowPicker() {
 }
 
 }  // namespace corvane
+
+#include "moc_WidgetEditorDialog.cpp"

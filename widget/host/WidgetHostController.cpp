@@ -265,3 +265,5 @@ void WidgetHostController::openEditor(Slot& slot) {
 }
 
 }  // namespace corvane
+
+#include "moc_WidgetHostController.cpp"

@@ -77,3 +77,5 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_WidgetWindow.cpp"

@@ -15,7 +15,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const Date kNow = dateFromSecondsSince1970(1'800'000'000);
+const Date kSpendNow = dateFromSecondsSince1970(1'800'000'000);
 
 // A bundled face so measurements do not follow the machine's fonts.
 void useBundledFont() {
@@ -32,24 +32,24 @@ void useBundledFont() {
 std::vector<CustomWindowRow> fixtureRows() {
     return {
         CustomWindowRow("claude-subscription|session", "claude-subscription", "Claude", "Current session (5h)",
-                        "Claude · 5h", 0.82, kNow + 2h + 10min, std::nullopt, 18000),
+                        "Claude · 5h", 0.82, kSpendNow + 2h + 10min, std::nullopt, 18000),
         CustomWindowRow("claude-subscription|weekly", "claude-subscription", "Claude", "Weekly", "Claude · Weekly",
-                        0.41, kNow + 3 * 24h),
+                        0.41, kSpendNow + 3 * 24h),
         CustomWindowRow("chatgpt-subscription|codex5h", "chatgpt-subscription", "ChatGPT", "Codex 5h", "",
-                        0.63, kNow + 4h),
-        CustomWindowRow("gemini|daily", "gemini", "Gemini", "Daily", "Gemini · Daily", 0.12, kNow + 9h),
+                        0.63, kSpendNow + 4h),
+        CustomWindowRow("gemini|daily", "gemini", "Gemini", "Daily", "Gemini · Daily", 0.12, kSpendNow + 9h),
         CustomWindowRow("openai|monthly", "openai", "OpenAI", "Monthly", "OpenAI · Monthly", std::nullopt),
         CustomWindowRow("claude-subscription|opus", "claude-subscription", "Claude", "Weekly · Opus",
-                        "Claude · Weekly Opus", 0.3, kNow - 5min),
-        CustomWindowRow("anthropic|daily", "anthropic", "Anthropic", "Daily", "Anthropic · Daily", 0.05, kNow + 20h),
-        CustomWindowRow("x|y", "x", "X", "Daily", "A very long short label that goes on", 0.5, kNow + 1h),
+                        "Claude · Weekly Opus", 0.3, kSpendNow - 5min),
+        CustomWindowRow("anthropic|daily", "anthropic", "Anthropic", "Daily", "Anthropic · Daily", 0.05, kSpendNow + 20h),
+        CustomWindowRow("x|y", "x", "X", "Daily", "A very long short label that goes on", 0.5, kSpendNow + 1h),
     };
 }
 
 SpendEntry fixture(WidgetDisplayMode mode, WidgetStyle style) {
     SpendEntry::Init init;
-    init.date = kNow;
-    init.writtenAt = kNow - 12min;
+    init.date = kSpendNow;
+    init.writtenAt = kSpendNow - 12min;
     init.mode = mode;
     init.style = style;
     init.hasData = true;
@@ -58,11 +58,11 @@ SpendEntry fixture(WidgetDisplayMode mode, WidgetStyle style) {
     init.apiSpendMTD = 48.2;
     init.subscriptionsMonthly = 100;
     init.daysLeftInCycle = 9;
-    init.cycleResetAt = kNow + 9 * 24h;
+    init.cycleResetAt = kSpendNow + 9 * 24h;
     init.sourceDeviceName = "Studio";
     init.customWindowRows = fixtureRows();
     init.allWindows = {WindowChip::make("claude-subscription", "Claude Subscription", "Weekly", std::nullopt,
-                                        "Weekly", 0.72, kNow + 2 * 24h, std::nullopt, std::nullopt, 604800)};
+                                        "Weekly", 0.72, kSpendNow + 2 * 24h, std::nullopt, std::nullopt, 604800)};
     UsageRecord a;
     a.provider = "Claude";
     a.costUSD = 100;

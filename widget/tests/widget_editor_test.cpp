@@ -23,7 +23,7 @@
 namespace corvane {
 namespace {
 
-const Date kNow = dateFromSecondsSince1970(1'800'000'000);
+const Date kEditorNow = dateFromSecondsSince1970(1'800'000'000);
 
 class WidgetEditorTest : public testing::IsolatedStorageTest {
 protected:
@@ -31,8 +31,8 @@ protected:
         IsolatedStorageTest::SetUp();
         widgetTestApp();
     }
-    SpendTimelineProvider provider{{.clock = [] { return kNow; },
-                                    .loadSnapshot = [] { return SpendEntries::demoSnapshot(kNow, true); },
+    SpendTimelineProvider provider{{.clock = [] { return kEditorNow; },
+                                    .loadSnapshot = [] { return SpendEntries::demoSnapshot(kEditorNow, true); },
                                     .sharedDefaults = [] { return std::optional<platform::UserDefaults>(); }}};
 };
 
@@ -50,7 +50,7 @@ TEST_F(WidgetEditorTest, WidgetFilesKeepFamilyPlaceAndConfiguration) {
     ASSERT_TRUE(platform::writeFileAtomically(folder / "widget-odd.json", R"({"family":"extraLarge"})"));
     ASSERT_TRUE(platform::writeFileAtomically(folder / "widget-broken.json", "{"));
 
-    const auto loaded = WidgetInstance::loadAll(folder, SpendEntries::demoSnapshot(kNow, true));
+    const auto loaded = WidgetInstance::loadAll(folder, SpendEntries::demoSnapshot(kEditorNow, true));
     ASSERT_EQ(loaded.size(), 1u);
     EXPECT_EQ(loaded[0].id, "small-1");
     EXPECT_EQ(loaded[0].family, WidgetFamily::systemSmall);

@@ -207,3 +207,5 @@ void CustomWindowPickerSheet::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_CustomWindowPickerSheet.cpp"

@@ -544,3 +544,5 @@ void SpendWidgetView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_SpendWidgetView.cpp"

@@ -28,7 +28,7 @@ namespace {
 using namespace std::chrono_literals;
 using testing::ScriptedResponse;
 
-QApplication& application() {
+QApplication& popoverApplication() {
     static int argc = 1;
     static char name[] = "menubar-popover-test";
     static char* argv[] = {name, nullptr};
@@ -36,17 +36,17 @@ QApplication& application() {
     return *app;
 }
 
-platform::UserDefaults suiteIn(const std::filesystem::path& folder, const char* name) {
+platform::UserDefaults defaultsSuiteIn(const std::filesystem::path& folder, const char* name) {
     return *platform::UserDefaults::open(name, QString::fromStdString(folder.string()));
 }
 
 class PopoverViewTest : public testing::RefreshTest {
 protected:
     void SetUp() override {
-        application();
+        popoverApplication();
         RefreshTest::SetUp();
-        windows = std::make_unique<ProviderSortPreferenceStore>(suiteIn(makeTempDir("group"), "group"),
-                                                                suiteIn(makeTempDir("standard"), "standard"));
+        windows = std::make_unique<ProviderSortPreferenceStore>(defaultsSuiteIn(makeTempDir("group"), "group"),
+                                                                defaultsSuiteIn(makeTempDir("standard"), "standard"));
         router = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
         refresh = std::make_unique<GatedRefresh>(*refresher);
     }

@@ -15,13 +15,13 @@ using testing::RefreshTest;
 using testing::ScriptedResponse;
 using namespace std::chrono_literals;
 
-constexpr const char* kClaudeUsage = "/api/organizations/org-1/usage";
-constexpr const char* kChatUsage = "/backend-api/wham/usage";
-constexpr const char* kChatBody =
+constexpr const char* kClaudeUsagePath = "/api/organizations/org-1/usage";
+constexpr const char* kChatUsagePath = "/backend-api/wham/usage";
+constexpr const char* kChatUsageBody =
     R"({"plan_type":"plus","rate_limit":{"primary_window":{"used_percent":12,"limit_window_seconds":18000}}})";
 
 TEST_F(RefreshTest, ClaudeAuthFailureIsRetriedOnceAfterThePause) {
-    server.onSequence("GET", kClaudeUsage,
+    server.onSequence("GET", kClaudeUsagePath,
                       {ScriptedResponse::json(401, "{}"),
                        ScriptedResponse::json(200, R"({"five_hour":{"utilization":30}})")});
     server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
@@ -30,7 +30,7 @@ TEST_F(RefreshTest, ClaudeAuthFailureIsRetriedOnceAfterThePause) {
     addProvider(ProviderKind::subscription, "claude-subscription");
     useProviders();
     refreshOnce();
-    EXPECT_EQ(server.requestsFor(kClaudeUsage).size(), 2u);
+    EXPECT_EQ(server.requestsFor(kClaudeUsagePath).size(), 2u);
     EXPECT_EQ(pauses.lengths, std::vector<std::chrono::milliseconds>{20s});
     const auto& claude = store->providers().at(0);
     EXPECT_FALSE(claude.claudeAiUsageError);
@@ -156,7 +156,7 @@ std::string idTokenFor(const std::string& claims) {
 }
 
 TEST_F(RefreshTest, ChatGptRenewsOnceStoresRotatedCredentialsInOrderAndRetries) {
-    server.onSequence("GET", kChatUsage, {ScriptedResponse::json(401, "{}"), ScriptedResponse::json(200, kChatBody)});
+    server.onSequence("GET", kChatUsagePath, {ScriptedResponse::json(401, "{}"), ScriptedResponse::json(200, kChatUsageBody)});
     server.on("POST", "/oauth/token",
               ScriptedResponse::json(200, R"({"access_token":"at-2","refresh_token":"rt-2","id_token":")" +
                                               idTokenFor(R"({"chatgpt_account_id":" acct-2\n"})") + R"("})"));
@@ -169,7 +169,7 @@ TEST_F(RefreshTest, ChatGptRenewsOnceStoresRotatedCredentialsInOrderAndRetries) 
     ASSERT_EQ(server.requestsFor("/oauth/token").size(), 1u);
     EXPECT_EQ(server.requestsFor("/oauth/token")[0].body,
               "grant_type=refresh_token&refresh_token=rt-1&client_id=" + OAuthConfig::fromBuild().clientID);
-    const auto fetches = server.requestsFor(kChatUsage);
+    const auto fetches = server.requestsFor(kChatUsagePath);
     ASSERT_EQ(fetches.size(), 2u);
     EXPECT_EQ(fetches[1].header("Authorization"), "Bearer at-2");
     EXPECT_EQ(writtenKeys(),
@@ -183,7 +183,7 @@ TEST_F(RefreshTest, ChatGptRenewsOnceStoresRotatedCredentialsInOrderAndRetries) 
 }
 
 TEST_F(RefreshTest, ChatGptNeverRenewsTwice) {
-    server.on("GET", kChatUsage, ScriptedResponse::json(401, "{}"));
+    server.on("GET", kChatUsagePath, ScriptedResponse::json(401, "{}"));
     server.on("POST", "/oauth/token", ScriptedResponse::json(200, R"({"access_token":"at-2"})"));
     KeychainVault::write("chatgpt_access_token", "at-1");
     KeychainVault::write("chatgpt_refresh_token", "rt-1");
@@ -191,7 +191,7 @@ TEST_F(RefreshTest, ChatGptNeverRenewsTwice) {
     useProviders();
     refreshOnce();
     EXPECT_EQ(server.requestsFor("/oauth/token").size(), 1u);
-    EXPECT_EQ(server.requestsFor(kChatUsage).size(), 2u);
+    EXPECT_EQ(server.requestsFor(kChatUsagePath).size(), 2u);
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "rt-1");  // none returned: kept
     EXPECT_EQ(store->providers().at(0).chatgptUsageError,
               "Could not fetch current usage — token may have expired (~1h TTL) or there are network issues. "
@@ -199,7 +199,7 @@ TEST_F(RefreshTest, ChatGptNeverRenewsTwice) {
 }
 
 TEST_F(RefreshTest, ChatGptFailedKeychainWriteStillRetriesAndShowsTheRotationNote) {
-    server.onSequence("GET", kChatUsage, {ScriptedResponse::json(401, "{}"), ScriptedResponse::json(200, kChatBody)});
+    server.onSequence("GET", kChatUsagePath, {ScriptedResponse::json(401, "{}"), ScriptedResponse::json(200, kChatUsageBody)});
     server.on("POST", "/oauth/token", ScriptedResponse::json(200, R"({"access_token":"at-2","refresh_token":"rt-2"})"));
     KeychainVault::write("chatgpt_access_token", "at-1");
     KeychainVault::write("chatgpt_refresh_token", "rt-1");
@@ -207,8 +207,8 @@ TEST_F(RefreshTest, ChatGptFailedKeychainWriteStillRetriesAndShowsTheRotationNot
     addProvider(ProviderKind::subscription, "chatgpt-subscription");
     useProviders();
     refreshOnce();
-    ASSERT_EQ(server.requestsFor(kChatUsage).size(), 2u);
-    EXPECT_EQ(server.requestsFor(kChatUsage)[1].header("Authorization"), "Bearer at-2");
+    ASSERT_EQ(server.requestsFor(kChatUsagePath).size(), 2u);
+    EXPECT_EQ(server.requestsFor(kChatUsagePath)[1].header("Authorization"), "Bearer at-2");
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "rt-1");
     EXPECT_EQ(store->providers().at(0).chatgptUsageError,
               "OpenAI session refreshed, but Corvane could not save the rotated credentials. Reconnect OpenAI.");

@@ -15,14 +15,14 @@ namespace {
 using std::chrono::seconds;
 using testing::RefreshTest;
 
-const Date now = *parseIsoDate("2026-01-05T14:00:00Z");
+const Date snapshotNow = *parseIsoDate("2026-01-05T14:00:00Z");
 
 UsageState window(double percent, std::optional<std::int64_t> length = std::nullopt) {
     UsageState s;
     s.directPercent = percent;
     s.limitWindowSeconds = length;
-    s.resetAt = now + seconds(3 * 3600);
-    s.lastReadAt = now - seconds(5);
+    s.resetAt = snapshotNow + seconds(3 * 3600);
+    s.lastReadAt = snapshotNow - seconds(5);
     return s;
 }
 
@@ -37,8 +37,8 @@ protected:
                                {"Current session (5h)", window(0.6, 18000)},
                                {"Weekly · All models", window(0.3, 604800)}};
         claude.claudeAiUsageError = "usage endpoint said 500";
-        claude.extraUsage = ExtraUsageState(true, 100, 39.5, now, std::nullopt, "PLN");
-        claude.quotaWallet = QuotaWalletState{.creditBalanceUSD = "12.50", .refreshedAt = now, .source = "test"};
+        claude.extraUsage = ExtraUsageState(true, 100, 39.5, snapshotNow, std::nullopt, "PLN");
+        claude.quotaWallet = QuotaWalletState{.creditBalanceUSD = "12.50", .refreshedAt = snapshotNow, .source = "test"};
         Provider& openai = addProvider(ProviderKind::api, "openai-api", "openai_admin_key");
         openai.apiSpendMTD = 10;
         openai.apiSpendError = "partial page";
@@ -52,7 +52,7 @@ protected:
 
     SpendSnapshot assemble(const std::map<std::string, double>& previousPercents = {}) {
         auto deps = dependencies();
-        deps.clock = [] { return now; };
+        deps.clock = [] { return snapshotNow; };
         UsageRefresher refresher(std::move(deps));
         return refresher.makeSpendSnapshot(*store, previousPercents);
     }
@@ -67,10 +67,10 @@ protected:
     void recordSessionReading(seconds ago, double percent) {
         SpendSnapshot::SnapshotWindow w({.label = "Current session (5h)", .percent = percent, .limitWindowSeconds = 18000});
         hourlyUsage.record(
-            SpendSnapshot({.writtenAt = now - ago,
+            SpendSnapshot({.writtenAt = snapshotNow - ago,
                            .providers = {SpendSnapshot::SnapshotProvider(
                                {.slug = "claude-subscription", .displayName = "c", .kind = "subscription", .windows = {w}})}}),
-            now - ago);
+            snapshotNow - ago);
     }
 };
 
@@ -91,7 +91,7 @@ TEST_F(SpendSnapshotAssemblyTest, PrivacySwitchesDecideWhichMoneyFiguresGoOut) {
         const auto s = assemble();
         const auto& claude = provider(s, "claude-subscription");
         const auto& openai = provider(s, "openai-api");
-        EXPECT_EQ(s.writtenAt(), now);
+        EXPECT_EQ(s.writtenAt(), snapshotNow);
         EXPECT_EQ(s.displayCurrency(), "USD");
         if (c.costsHidden) {
             EXPECT_EQ(s.monthlySpend(), 0);
@@ -146,7 +146,7 @@ TEST_F(SpendSnapshotAssemblyTest, EveryProviderInStoreOrderWithActivityStaleness
     const auto& session = provider(s, "claude-subscription").windows()[0];
     EXPECT_EQ(session.percent(), 0.6);
     EXPECT_EQ(session.limitWindowSeconds(), 18000);
-    EXPECT_EQ(session.lastReadAt(), now - seconds(5));
+    EXPECT_EQ(session.lastReadAt(), snapshotNow - seconds(5));
 }
 
 TEST_F(SpendSnapshotAssemblyTest, AmountsAreConvertedIntoTheDisplayCurrency) {

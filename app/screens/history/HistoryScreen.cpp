@@ -615,3 +615,5 @@ QWidget* makeHistoryScreen(const ScreenServices& services, QWidget* parent) {
 }
 
 }  // namespace corvane
+
+#include "moc_HistoryScreen.cpp"

@@ -18,7 +18,7 @@
 
 namespace corvane {
 namespace {
-QString text(const char* english) { return QCoreApplication::translate("DataInventory", english); }
+QString trDataInventory(const char* english) { return QCoreApplication::translate("DataInventory", english); }
 }  // namespace
 
 QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent) {
@@ -30,20 +30,20 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
     scroll->setWidget(page);
 
     // The header every section has: what this page is.
-    auto* title = new QLabel(text("Data Inventory"), page);
+    auto* title = new QLabel(trDataInventory("Data Inventory"), page);
     title->setObjectName(QStringLiteral("data-inventory-title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
     titleFont.setBold(true);
     title->setFont(titleFont);
     column->addWidget(title);
-    auto* intro = settingsCaption(text("Every file path, keyring entry, and outbound connection Corvane can touch. "
-                                       "Read-only audit; no toggles change behavior from this screen."),
+    auto* intro = settingsCaption(trDataInventory("Every file path, keyring entry, and outbound connection Corvane can touch. "
+                                                  "Read-only audit; no toggles change behavior from this screen."),
                                   page);
     intro->setObjectName(QStringLiteral("data-inventory-intro"));
     column->addWidget(intro);
 
-    auto* stored = new SettingsCard(text("Stored on this computer"), QStringLiteral("drive-harddisk"), page);
+    auto* stored = new SettingsCard(trDataInventory("Stored on this computer"), QStringLiteral("drive-harddisk"), page);
     column->addWidget(stored);
     const auto plan = settings::LocalDataWipePlan::standard(CorvaneStorageContext::current(), {}, {});
     for (const auto& row : settings::storageRows(plan)) {
@@ -54,10 +54,10 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
 
     // What the keyring holds for the program now, listed off the GUI thread
     // (names only; no secret is read), as delete-all would find it.
-    auto* keyring = new SettingsCard(text("Keyring"), QStringLiteral("dialog-password"), page);
+    auto* keyring = new SettingsCard(trDataInventory("Keyring"), QStringLiteral("dialog-password"), page);
     keyring->setObjectName(QStringLiteral("data-inventory-keyring"));
     column->addWidget(keyring);
-    auto* listing = new QLabel(text("Listing the keyring…"), keyring);
+    auto* listing = new QLabel(trDataInventory("Listing the keyring…"), keyring);
     keyring->body()->addWidget(listing);
     std::thread([card = QPointer<SettingsCard>(keyring), listing = QPointer<QLabel>(listing)] {
         std::optional<std::vector<settings::KeyringItem>> items;
@@ -77,7 +77,7 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
         });
     }).detach();
 
-    auto* keys = new SettingsCard(text("API keys"), QStringLiteral("dialog-password"), page);
+    auto* keys = new SettingsCard(trDataInventory("API keys"), QStringLiteral("dialog-password"), page);
     column->addWidget(keys);
     // API providers only; one without a key id shows so and takes no part in the check.
     std::vector<Provider> apiProviders;
@@ -120,15 +120,15 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
         }).detach();
     }
 
-    auto* reads = new SettingsCard(text("Read, not stored"), QStringLiteral("document-open"), page);
+    auto* reads = new SettingsCard(trDataInventory("Read, not stored"), QStringLiteral("document-open"), page);
     column->addWidget(reads);
     for (const auto& row : settings::readRows()) reads->body()->addWidget(new SettingsKeyValueRow(row.title, row.detail, reads));
 
-    auto* hosts = new SettingsCard(text("Hosts contacted"), QStringLiteral("network-workgroup"), page);
+    auto* hosts = new SettingsCard(trDataInventory("Hosts contacted"), QStringLiteral("network-workgroup"), page);
     hosts->setObjectName(QStringLiteral("data-inventory-hosts"));
     column->addWidget(hosts);
-    hosts->body()->addWidget(settingsCaption(text("Every host Corvane connects to, with what it is contacted for. No "
-                                                  "model inference endpoint is ever called."),
+    hosts->body()->addWidget(settingsCaption(trDataInventory("Every host Corvane connects to, with what it is contacted for. No "
+                                                             "model inference endpoint is ever called."),
                                              hosts));
     for (const auto& row : settings::contactedHostRows(settings::ContactedAddresses::current())) {
         auto* r = new SettingsKeyValueRow(row.title, row.detail, hosts);

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "app/screens/today/TodayWidgetKit.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/KitPalette.h"
@@ -22,7 +23,7 @@ namespace corvane {
 namespace {
 
 using TS = today_kit::TextStyle;
-QString q(const std::string& s) { return QString::fromStdString(s); }
+using overview_detail::q;
 
 QWidget* heading(const QString& text) {
     return new today_kit::KitLabel(text, TS::subheadline, QFont::DemiBold, {KitColor::secondary, 1}, false);
@@ -190,3 +191,5 @@ void OverviewCustomizeSheet::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_OverviewCustomizeSheet.cpp"

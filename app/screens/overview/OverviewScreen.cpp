@@ -26,6 +26,7 @@
 #include "app/sync/SyncHostNames.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
+#include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
 #include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
@@ -57,14 +58,8 @@ namespace {
 using overview_kit::label;
 using TS = today_kit::TextStyle;
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-QHBoxLayout* row(QWidget* host, int spacing) {
-    auto* h = new QHBoxLayout(host);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(spacing);
-    return h;
-}
+using overview_detail::q;
+using overview_detail::row;
 
 QToolButton* smallButton(const char* symbol, const QString& title, const QString& accessible) {
     auto* b = new QToolButton;
@@ -661,3 +656,5 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
 }
 
 }  // namespace corvane
+
+#include "moc_OverviewScreen.cpp"

@@ -16,6 +16,7 @@
 #include "app/screens/providers/ProviderStatusIncidentView.h"
 #include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/overview/OverviewTiles.h"
+#include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kit/WidgetTexts.h"
@@ -37,21 +38,9 @@ using overview_kit::label;
 using TS = today_kit::TextStyle;
 
 QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
-QString q(const std::string& s) { return QString::fromStdString(s); }
-
-QVBoxLayout* column(QWidget* host, int spacing) {
-    auto* v = new QVBoxLayout(host);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(spacing);
-    return v;
-}
-
-QHBoxLayout* row(QWidget* host, int spacing) {
-    auto* h = new QHBoxLayout(host);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(spacing);
-    return h;
-}
+using overview_detail::column;
+using overview_detail::q;
+using overview_detail::row;
 
 QColor providerColor(const Provider& p, const QPalette& palette) {
     const OverviewProviderColor c = overviewProviderColor(p);

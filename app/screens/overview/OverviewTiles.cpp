@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/overview/OverviewViewModel.h"
@@ -117,12 +118,7 @@ void SpendChart::paintEvent(QPaintEvent*) {
 
 namespace {
 
-QVBoxLayout* column(QWidget* host, int spacing) {
-    auto* v = new QVBoxLayout(host);
-    v->setContentsMargins(0, 0, 0, 0);
-    v->setSpacing(spacing);
-    return v;
-}
+using overview_detail::column;
 
 QWidget* headingWithSymbol(const char* symbol, const QString& text) {
     auto* w = new QWidget;
@@ -252,3 +248,5 @@ QWidget* makeBudgetCard(const OverviewFigures::BudgetCard& c, std::function<void
 }
 
 }  // namespace corvane
+
+#include "moc_OverviewTiles.cpp"

@@ -161,3 +161,5 @@ void ClaudeCodeLocalCard::render() {
 }
 
 }  // namespace corvane
+
+#include "moc_ClaudeCodeLocalCard.cpp"

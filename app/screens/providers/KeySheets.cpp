@@ -557,3 +557,5 @@ void PasteKeySheet::render() {
 }
 
 }  // namespace corvane
+
+#include "moc_KeySheets.cpp"

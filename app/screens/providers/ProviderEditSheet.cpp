@@ -296,3 +296,5 @@ void ProviderEditSheet::render() {
 }
 
 }  // namespace corvane
+
+#include "moc_ProviderEditSheet.cpp"

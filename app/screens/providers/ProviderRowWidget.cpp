@@ -293,3 +293,5 @@ void ProviderRowWidget::resizeEvent(QResizeEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_ProviderRowWidget.cpp"

@@ -57,3 +57,5 @@ void ProviderStatusIncidentView::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_ProviderStatusIncidentView.cpp"

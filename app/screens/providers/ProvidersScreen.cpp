@@ -472,3 +472,5 @@ QWidget* makeProvidersScreen(const ScreenServices& services, QWidget* parent) {
 }
 
 }  // namespace corvane
+
+#include "moc_ProvidersScreen.cpp"

@@ -95,3 +95,5 @@ void ConnectionLogSheet::render() {
 }
 
 }  // namespace corvane
+
+#include "moc_ConnectionLogSheet.cpp"

@@ -25,7 +25,7 @@
 namespace corvane {
 namespace {
 
-QString text(const char* english) { return QCoreApplication::translate("DiagnosticsSettingsPage", english); }
+QString trDiagnosticsPage(const char* english) { return QCoreApplication::translate("DiagnosticsSettingsPage", english); }
 
 // Runs `work` on its own thread and hands its result to `then` on the GUI
 // thread, unless `owner` is gone by then.
@@ -60,15 +60,15 @@ DiagnosticsSettingsPage::DiagnosticsSettingsPage(const ScreenServices& services,
     column->setSpacing(14);
 
     // --- Start at login ---
-    auto* login = new SettingsCard(text("Start at login"), QStringLiteral("system-shutdown"), this);
+    auto* login = new SettingsCard(trDiagnosticsPage("Start at login"), QStringLiteral("system-shutdown"), this);
     column->addWidget(login);
-    auto* here = new SettingsSubsection(text("On this computer"), login);
+    auto* here = new SettingsSubsection(trDiagnosticsPage("On this computer"), login);
     login->body()->addWidget(here);
-    here->body()->addWidget(settingsCaption(text("Start Corvane automatically when you sign in to this computer."), here));
+    here->body()->addWidget(settingsCaption(trDiagnosticsPage("Start Corvane automatically when you sign in to this computer."), here));
     startAtLogin_ = new SettingsToggleControl(
-        text("Start at login"),
-        text("Applies only to this computer. Corvane adds itself to your desktop's startup applications (an XDG "
-             "autostart entry)."),
+        trDiagnosticsPage("Start at login"),
+        trDiagnosticsPage("Applies only to this computer. Corvane adds itself to your desktop's startup applications (an XDG "
+                          "autostart entry)."),
         false, false, login);
     startAtLogin_->setObjectName(QStringLiteral("settings-start-at-login-toggle"));
     login->body()->addWidget(startAtLogin_);
@@ -92,7 +92,7 @@ DiagnosticsSettingsPage::DiagnosticsSettingsPage(const ScreenServices& services,
     refreshStartAtLoginStatus();
 
     // --- About ---
-    auto* about = new SettingsCard(text("About"), QStringLiteral("help-about"), this);
+    auto* about = new SettingsCard(trDiagnosticsPage("About"), QStringLiteral("help-about"), this);
     column->addWidget(about);
     const auto rows = DiagnosticsSettings::versionRows(SettingsFormatting::appVersionString(),
                                                        QString::fromUtf8(DiagnosticsSettings::coreVersionPlaceholder),
@@ -130,7 +130,7 @@ DiagnosticsSettingsPage::DiagnosticsSettingsPage(const ScreenServices& services,
     auto* actions = new QHBoxLayout;
     actions->setSpacing(8);
     if (signedUpdates) {
-        auto* check = button(text("Check now"), about);
+        auto* check = button(trDiagnosticsPage("Check now"), about);
         check->setObjectName(QStringLiteral("settings-check-updates"));
         UpdaterController* updater = services.updater;
         connect(check, &QPushButton::clicked, this, [updater] {
@@ -138,16 +138,16 @@ DiagnosticsSettingsPage::DiagnosticsSettingsPage(const ScreenServices& services,
         });
         actions->addWidget(check);
     }
-    auto* onboarding = button(text("Show welcome / onboarding"), about);
+    auto* onboarding = button(trDiagnosticsPage("Show welcome / onboarding"), about);
     onboarding->setObjectName(QStringLiteral("settings-show-onboarding"));
     connect(onboarding, &QPushButton::clicked, this,
             [] { platform::NotificationCenter::defaultCenter().post(kShowOnboardingRequested); });
     actions->addWidget(onboarding);
-    auto* reset = button(text("Reset unofficial connector disclosures"), about);
+    auto* reset = button(trDiagnosticsPage("Reset unofficial connector disclosures"), about);
     reset->setObjectName(QStringLiteral("settings-reset-disclosures"));
     actions->addWidget(reset);
     if (const auto mail = DiagnosticsSettings::feedbackMailURL(links.feedbackMailbox)) {
-        auto* feedback = button(text("Send feedback"), about);
+        auto* feedback = button(trDiagnosticsPage("Send feedback"), about);
         feedback->setObjectName(QStringLiteral("settings-send-feedback"));
         const QUrl url = *mail;
         connect(feedback, &QPushButton::clicked, this, [openURL, url] { openURL(url); });
@@ -171,7 +171,7 @@ DiagnosticsSettingsPage::DiagnosticsSettingsPage(const ScreenServices& services,
 
     auto* thanks = new QToolButton(about);
     thanks->setObjectName(QStringLiteral("settings-acknowledgements"));
-    thanks->setText(text("Acknowledgements"));
+    thanks->setText(trDiagnosticsPage("Acknowledgements"));
     thanks->setCheckable(true);
     thanks->setAutoRaise(true);
     thanks->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -229,3 +229,5 @@ void DiagnosticsSettingsPage::showWarning() {
 }
 
 }  // namespace corvane
+
+#include "moc_DiagnosticsSettingsPage.cpp"

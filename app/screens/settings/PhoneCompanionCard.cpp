@@ -149,3 +149,5 @@ void PhoneCompanionCard::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_PhoneCompanionCard.cpp"

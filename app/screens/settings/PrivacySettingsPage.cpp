@@ -30,7 +30,7 @@
 namespace corvane {
 namespace {
 
-QString text(const char* english) { return QCoreApplication::translate("PrivacySettingsPage", english); }
+QString trPrivacyPage(const char* english) { return QCoreApplication::translate("PrivacySettingsPage", english); }
 
 struct VisibilitySwitch {
     const char* title;
@@ -51,20 +51,20 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
     setObjectName(QStringLiteral("settings-page-privacy"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* card = new SettingsCard(text("Privacy & visibility"), QStringLiteral("security-high"), this);
+    auto* card = new SettingsCard(trPrivacyPage("Privacy & visibility"), QStringLiteral("security-high"), this);
     column->addWidget(card);
     QVBoxLayout* body = card->body();
     body->addWidget(settingsCaption(
-        text("Applies on this computer. Paired devices mirror these visibility choices where noted."), card));
+        trPrivacyPage("Applies on this computer. Paired devices mirror these visibility choices where noted."), card));
 
-    auto* local = new SettingsSubsection(text("On this computer"), card);
+    auto* local = new SettingsSubsection(trPrivacyPage("On this computer"), card);
     body->addWidget(local);
     auto* analytics = new QLabel(
         QStringLiteral("<b>%1</b><br><small>%2 %3</small>")
-            .arg(text("Behavioral analytics are off"),
-                 text("Corvane does not send prompts, usage figures, credentials, or interaction analytics."),
-                 text("Crash reports are sent only when this build is configured with a crash-report address, "
-                      "and then only scrubbed crash and performance diagnostics.")),
+            .arg(trPrivacyPage("Behavioral analytics are off"),
+                 trPrivacyPage("Corvane does not send prompts, usage figures, credentials, or interaction analytics."),
+                 trPrivacyPage("Crash reports are sent only when this build is configured with a crash-report address, "
+                               "and then only scrubbed crash and performance diagnostics.")),
         local);
     analytics->setWordWrap(true);
     local->body()->addWidget(analytics);
@@ -87,7 +87,7 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
     }
     if (DiagnosticsLogStore* store = services_.diagnosticsLog) {
         auto* row = new SettingsDisclosureRow(
-            text("Diagnostics log"), text("On-device app logs for troubleshooting"), QStringLiteral("text-x-generic"),
+            trPrivacyPage("Diagnostics log"), trPrivacyPage("On-device app logs for troubleshooting"), QStringLiteral("text-x-generic"),
             QString(),
             [store, this] {
                 auto* w = new DiagnosticsLogWindow(*store, window());
@@ -98,8 +98,8 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
         row->setObjectName(QStringLiteral("settings-diagnostics-log"));
         local->body()->addWidget(row);
     }
-    local->body()->addWidget(settingsCaption(text("These controls affect this computer. Snapshot privacy below is "
-                                                  "also applied before data is mirrored to paired phones."),
+    local->body()->addWidget(settingsCaption(trPrivacyPage("These controls affect this computer. Snapshot privacy below is "
+                                                           "also applied before data is mirrored to paired phones."),
                                              local));
 
     static const VisibilitySwitch switches[] = {
@@ -120,7 +120,7 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
     };
     auto addSwitch = [this](const VisibilitySwitch& s, QVBoxLayout* into, QWidget* owner) {
         ProviderStore* store = services_.store;
-        auto* toggle = new SettingsToggleControl(text(s.title), text(s.explanation), false,
+        auto* toggle = new SettingsToggleControl(trPrivacyPage(s.title), trPrivacyPage(s.explanation), false,
                                                  store && store->privacy().*(s.flag), owner);
         toggle->setObjectName(QString::fromLatin1(s.name));
         toggle->setEnabled(store != nullptr);
@@ -133,22 +133,22 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
         into->addWidget(toggle);
     };
     body->addWidget(settingsDivider(card));
-    auto* menuBar = new SettingsSubsection(text("Menu bar on this computer only"), card);
+    auto* menuBar = new SettingsSubsection(trPrivacyPage("Menu bar on this computer only"), card);
     body->addWidget(menuBar);
-    menuBar->body()->addWidget(settingsCaption(text("These options affect the menu bar on this computer."), menuBar));
+    menuBar->body()->addWidget(settingsCaption(trPrivacyPage("These options affect the menu bar on this computer."), menuBar));
     addSwitch(switches[0], menuBar->body(), menuBar);
     body->addWidget(settingsDivider(card));
-    auto* mirrored = new SettingsSubsection(text("Main window and mirrored snapshots"), card);
+    auto* mirrored = new SettingsSubsection(trPrivacyPage("Main window and mirrored snapshots"), card);
     body->addWidget(mirrored);
     mirrored->body()->addWidget(settingsCaption(
-        text("These options affect this computer's Overview and the snapshots used by widgets and paired phones."),
+        trPrivacyPage("These options affect this computer's Overview and the snapshots used by widgets and paired phones."),
         mirrored));
     for (int i = 1; i < 5; ++i) addSwitch(switches[i], mirrored->body(), mirrored);
 
     body->addWidget(settingsDivider(card));
-    auto* maintenance = new SettingsSubsection(text("Local to this computer"), card);
+    auto* maintenance = new SettingsSubsection(trPrivacyPage("Local to this computer"), card);
     body->addWidget(maintenance);
-    maintenance->body()->addWidget(settingsCaption(text("These maintenance options affect only this computer."),
+    maintenance->body()->addWidget(settingsCaption(trPrivacyPage("These maintenance options affect only this computer."),
                                                    maintenance));
     platform::UserDefaults defaults = CorvaneStorageContext::current().standardDefaults();
     const QString crashFolder = QString::fromStdString(
@@ -156,9 +156,9 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
          std::string(CorvaneStorageContext::programFolderName) / "crashes")
             .string());
     auto* crash = new SettingsToggleControl(
-        text("Write local crash files on this computer"),
-        text("Restart required to enable. Opt-out takes effect immediately. Files are written to %1/. Crash reports "
-             "sent to a configured crash-report address are handled separately.")
+        trPrivacyPage("Write local crash files on this computer"),
+        trPrivacyPage("Restart required to enable. Opt-out takes effect immediately. Files are written to %1/. Crash reports "
+                      "sent to a configured crash-report address are handled separately.")
             .arg(crashFolder),
         true, defaults.boolValue(QString::fromLatin1(CrashLogWriter::optInKey), false), maintenance);
     crash->setObjectName(QStringLiteral("settings-privacy-crash-files"));
@@ -167,10 +167,10 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
         CorvaneStorageContext::current().standardDefaults().setBool(QString::fromLatin1(CrashLogWriter::optInKey), on);
     });
     maintenance->body()->addWidget(crash);
-    auto* remove = new QPushButton(text("Delete all Corvane data"), maintenance);
+    auto* remove = new QPushButton(trPrivacyPage("Delete all Corvane data"), maintenance);
     remove->setObjectName(QStringLiteral("settings-privacy-delete-all"));
-    remove->setToolTip(text("Remove local caches, snapshots, logs, preferences, and Corvane keyring entries."));
-    remove->setAccessibleName(text("Delete all Corvane data"));
+    remove->setToolTip(trPrivacyPage("Remove local caches, snapshots, logs, preferences, and Corvane keyring entries."));
+    remove->setAccessibleName(trPrivacyPage("Delete all Corvane data"));
     remove->setStyleSheet(QStringLiteral("QPushButton { color: #c62828; }"));
     connect(remove, &QPushButton::clicked, this, &PrivacySettingsPage::askToDeleteAll);
     auto* removeRow = new QHBoxLayout;
@@ -178,19 +178,19 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
     removeRow->addStretch(1);
     maintenance->body()->addLayout(removeRow);
     maintenance->body()->addWidget(
-        settingsCaption(text("Advanced reset. Corvane quits after deleting; open it again to start fresh."),
+        settingsCaption(trPrivacyPage("Advanced reset. Corvane quits after deleting; open it again to start fresh."),
                         maintenance, true));
     column->addStretch(1);
 }
 
 void PrivacySettingsPage::askToDeleteAll() {
-    auto* box = new QMessageBox(QMessageBox::Warning, text("Delete all local Corvane data?"),
-                                text("This removes local snapshots, histories, caches, logs, preferences, and "
-                                     "Corvane keyring entries. Corvane quits afterwards."),
+    auto* box = new QMessageBox(QMessageBox::Warning, trPrivacyPage("Delete all local Corvane data?"),
+                                trPrivacyPage("This removes local snapshots, histories, caches, logs, preferences, and "
+                                              "Corvane keyring entries. Corvane quits afterwards."),
                                 QMessageBox::NoButton, window());
     box->setObjectName(QStringLiteral("settings-privacy-delete-confirm"));
-    QPushButton* confirm = box->addButton(text("Delete all Corvane data"), QMessageBox::DestructiveRole);
-    box->addButton(text("Cancel"), QMessageBox::RejectRole);
+    QPushButton* confirm = box->addButton(trPrivacyPage("Delete all Corvane data"), QMessageBox::DestructiveRole);
+    box->addButton(trPrivacyPage("Cancel"), QMessageBox::RejectRole);
     box->setAttribute(Qt::WA_DeleteOnClose);
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton* b) {
         if (b == confirm) deleteAllConfirmed();
@@ -278,3 +278,5 @@ void PrivacySettingsPage::showResult(const settings::LocalDataWipeResult& result
 }
 
 }  // namespace corvane
+
+#include "moc_PrivacySettingsPage.cpp"

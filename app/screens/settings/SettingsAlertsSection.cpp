@@ -552,3 +552,5 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
 }
 
 }  // namespace corvane
+
+#include "moc_SettingsAlertsSection.cpp"

@@ -607,3 +607,5 @@ QWidget* makeSettingsScreen(const ScreenServices& services, QWidget* parent) {
 }
 
 }  // namespace corvane
+
+#include "moc_SettingsScreen.cpp"

@@ -18,21 +18,21 @@
 
 namespace corvane {
 
-namespace P = SyncSharePresentation;
-
 namespace {
+
+namespace SP = SyncSharePresentation;
 
 // Redraws once a second must not encode the link again; a new PIN or host
 // gives a new link and so a new entry.
 QCache<QString, QImage>& pairQrImageCache() {
-    static QCache<QString, QImage> cache(P::kQrCacheLimit);
+    static QCache<QString, QImage> cache(SP::kQrCacheLimit);
     return cache;
 }
 
 std::optional<QImage> pairQrImage(const QString& pairUrl) {
     if (QImage* cached = pairQrImageCache().object(pairUrl)) return *cached;
     auto image = platform::CorvaneQRCodeGenerator::image(QUrl::fromEncoded(pairUrl.toUtf8(), QUrl::StrictMode),
-                                                         P::kQrScale);
+                                                         SP::kQrScale);
     if (!image) return std::nullopt;
     pairQrImageCache().insert(pairUrl, new QImage(*image));
     return image;
@@ -74,7 +74,7 @@ QColor orange(const QPalette& palette) { return kit::isDark(palette) ? QColor(25
 SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* parent, Clock clock)
     : QWidget(parent), controller_(controller), clock_(std::move(clock)) {
     setObjectName(QStringLiteral("sync-share-panel"));
-    setAccessibleName(P::title());
+    setAccessibleName(SP::title());
     setAttribute(Qt::WA_StyledBackground, false);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 
@@ -82,7 +82,7 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     layout->setContentsMargins(12, 12, 12, 12);
     layout->setSpacing(12);
 
-    auto* title = new QLabel(P::title(), this);
+    auto* title = new QLabel(SP::title(), this);
     title->setObjectName(QStringLiteral("sync-share-title"));
     QFont headline = title->font();
     headline.setWeight(QFont::DemiBold);
@@ -100,7 +100,7 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     top->setSpacing(16);
     qr_ = new QLabel(pairingFace_);
     qr_->setObjectName(QStringLiteral("sync-pair-qr"));
-    qr_->setFixedSize(P::kQrSide, P::kQrSide);
+    qr_->setFixedSize(SP::kQrSide, SP::kQrSide);
     qr_->setAlignment(Qt::AlignCenter);
     top->addWidget(qr_, 0, Qt::AlignTop);
 
@@ -114,14 +114,14 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     host_->setFont(monospaced(host_->font(), 1.0));
     hostRow->addWidget(host_, 1);
     details->addLayout(hostRow);
-    details->addWidget(captionLabel(P::fingerprintLabel(), pairingFace_));
+    details->addWidget(captionLabel(SP::fingerprintLabel(), pairingFace_));
     fingerprint_ = new QLabel(pairingFace_);
     fingerprint_->setObjectName(QStringLiteral("sync-share-fingerprint"));
     fingerprint_->setFont(monospaced(fingerprint_->font(), 0.9));
     fingerprint_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     details->addWidget(fingerprint_);
     details->addSpacing(8);
-    details->addWidget(captionLabel(P::scanInstructions(), pairingFace_));
+    details->addWidget(captionLabel(SP::scanInstructions(), pairingFace_));
     discovery_ = new QWidget(pairingFace_);
     auto* discoveryRow = new QHBoxLayout(discovery_);
     discoveryRow->setContentsMargins(0, 0, 0, 0);
@@ -138,7 +138,7 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     pairing->addLayout(top);
 
     auto* resetRow = new QHBoxLayout;
-    reset_ = new QPushButton(P::resetButton(), pairingFace_);
+    reset_ = new QPushButton(SP::resetButton(), pairingFace_);
     reset_->setObjectName(QStringLiteral("sync-regenerate-credentials"));
     QFont small = reset_->font();
     small.setPointSizeF(small.pointSizeF() * 0.9);
@@ -150,7 +150,7 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     auto* pinBlock = new QVBoxLayout;
     pinBlock->setSpacing(4);
     pinBlock->setContentsMargins(0, 8, 0, 0);
-    auto* pinTitle = new QLabel(P::manualPinLabel(), pairingFace_);
+    auto* pinTitle = new QLabel(SP::manualPinLabel(), pairingFace_);
     pinTitle->setFont(headline);
     pinBlock->addWidget(pinTitle);
     auto* pinRow = new QHBoxLayout;
@@ -159,7 +159,7 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     pin_->setObjectName(QStringLiteral("sync-share-pin"));
     pin_->setFont(monospaced(pin_->font(), 1.8, QFont::DemiBold));
     pin_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    refreshPin_ = new QPushButton(P::refreshPinButton(), pairingFace_);
+    refreshPin_ = new QPushButton(SP::refreshPinButton(), pairingFace_);
     refreshPin_->setObjectName(QStringLiteral("sync-refresh-pin"));
     pinRow->addWidget(pin_);
     pinRow->addWidget(refreshPin_);
@@ -180,18 +180,18 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     stoppedTitleRow->setSpacing(6);
     stoppedTitleRow->addWidget(
         symbolLabel(QStringLiteral("wifi.slash"), palette().color(QPalette::WindowText), notRunningFace_));
-    auto* stoppedTitle = new QLabel(P::notRunningTitle(), notRunningFace_);
+    auto* stoppedTitle = new QLabel(SP::notRunningTitle(), notRunningFace_);
     QFont callout = stoppedTitle->font();
     callout.setWeight(QFont::DemiBold);
     stoppedTitle->setFont(callout);
     stoppedTitleRow->addWidget(stoppedTitle, 1);
     stopped->addLayout(stoppedTitleRow);
-    stopped->addWidget(captionLabel(P::notRunningDetail(), notRunningFace_));
-    hint_ = captionLabel(P::diagnosticsHint(), notRunningFace_, true, 0.8);
+    stopped->addWidget(captionLabel(SP::notRunningDetail(), notRunningFace_));
+    hint_ = captionLabel(SP::diagnosticsHint(), notRunningFace_, true, 0.8);
     hint_->setObjectName(QStringLiteral("sync-share-diagnostics-hint"));
     stopped->addWidget(hint_);
     auto* restartRow = new QHBoxLayout;
-    restart_ = new QPushButton(P::restartButton(), notRunningFace_);
+    restart_ = new QPushButton(SP::restartButton(), notRunningFace_);
     restart_->setObjectName(QStringLiteral("sync-restart-sharing"));
     restart_->setDefault(true);
     restartRow->addWidget(restart_);
@@ -247,7 +247,7 @@ SyncSharePanelState SyncSharePanel::state() const {
 
 void SyncSharePanel::refresh() {
     const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTimeUtc();
-    const auto p = P::make(state(), now);
+    const auto p = SP::make(state(), now);
     const bool pairing = p.face == SyncSharePanelPresentation::Face::pairing;
     pairingFace_->setVisible(pairing);
     notRunningFace_->setVisible(!pairing);
@@ -287,18 +287,18 @@ void SyncSharePanel::showQr(const QString& pairUrl) {
     }
     // White, rounded by 8, modules drawn without smoothing.
     const qreal ratio = devicePixelRatioF();
-    QImage framed(QSize(P::kQrSide, P::kQrSide) * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage framed(QSize(SP::kQrSide, SP::kQrSide) * ratio, QImage::Format_ARGB32_Premultiplied);
     framed.setDevicePixelRatio(ratio);
     framed.fill(Qt::transparent);
     {
         QPainter painter(&framed);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath rounded;
-        rounded.addRoundedRect(QRectF(0, 0, P::kQrSide, P::kQrSide), 8, 8);
+        rounded.addRoundedRect(QRectF(0, 0, SP::kQrSide, SP::kQrSide), 8, 8);
         painter.setClipPath(rounded);
-        painter.fillRect(QRectF(0, 0, P::kQrSide, P::kQrSide), Qt::white);
+        painter.fillRect(QRectF(0, 0, SP::kQrSide, SP::kQrSide), Qt::white);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-        painter.drawImage(QRectF(0, 0, P::kQrSide, P::kQrSide), *image);
+        painter.drawImage(QRectF(0, 0, SP::kQrSide, SP::kQrSide), *image);
     }
     qrShown_ = framed;
     qr_->setPixmap(QPixmap::fromImage(framed));
@@ -307,7 +307,7 @@ void SyncSharePanel::showQr(const QString& pairUrl) {
 void SyncSharePanel::tick() {
     const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTimeUtc();
     const QDateTime expiry = controller_.pairPinExpiresAt();
-    if (controller_.status().running && P::shouldAskForFreshStatus(expiry, now, lastStatusAsk_)) {
+    if (controller_.status().running && SP::shouldAskForFreshStatus(expiry, now, lastStatusAsk_)) {
         lastStatusAsk_ = now;
         controller_.refreshStatus();
     }
@@ -326,14 +326,14 @@ void SyncSharePanel::hideEvent(QHideEvent* event) {
 }
 
 void SyncSharePanel::confirmReset() {
-    QMessageBox box(QMessageBox::Warning, P::resetConfirmationTitle(), P::resetConfirmationTitle(),
+    QMessageBox box(QMessageBox::Warning, SP::resetConfirmationTitle(), SP::resetConfirmationTitle(),
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("sync-reset-confirmation"));
-    box.setInformativeText(P::resetConfirmationMessage());
-    QPushButton* cancel = box.addButton(P::resetConfirmationCancel(), QMessageBox::RejectRole);
-    cancel->setAccessibleName(P::resetConfirmationCancel());
-    QPushButton* reset = box.addButton(P::resetConfirmationReset(), QMessageBox::DestructiveRole);
-    reset->setAccessibleName(P::resetConfirmationReset());
+    box.setInformativeText(SP::resetConfirmationMessage());
+    QPushButton* cancel = box.addButton(SP::resetConfirmationCancel(), QMessageBox::RejectRole);
+    cancel->setAccessibleName(SP::resetConfirmationCancel());
+    QPushButton* reset = box.addButton(SP::resetConfirmationReset(), QMessageBox::DestructiveRole);
+    reset->setAccessibleName(SP::resetConfirmationReset());
     box.setDefaultButton(cancel);
     box.exec();
     if (box.clickedButton() != reset) return;
@@ -352,3 +352,5 @@ void SyncSharePanel::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_SyncSharePanel.cpp"

@@ -21,7 +21,7 @@ namespace {
 
 namespace W = WidgetGlanceSettings;
 
-QString text(const char* english) { return QCoreApplication::translate("WidgetGlanceCard", english); }
+QString trGlanceCard(const char* english) { return QCoreApplication::translate("WidgetGlanceCard", english); }
 
 // The app-group suite the widget reads; absent when it cannot be opened.
 std::optional<platform::UserDefaults> appGroupSuite() {
@@ -48,17 +48,17 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto* card = new SettingsCard(text("Widgets"), QStringLiteral("view-grid"), this);
+    auto* card = new SettingsCard(trGlanceCard("Widgets"), QStringLiteral("view-grid"), this);
     outer->addWidget(card);
     QVBoxLayout* body = card->body();
-    auto* here = new SettingsSubsection(text("On this computer"), card);
-    here->body()->addWidget(settingsCaption(text("Choose the windows and order for Today, widgets and the menu bar on "
-                                                 "this computer. Paired devices keep their own choices."),
+    auto* here = new SettingsSubsection(trGlanceCard("On this computer"), card);
+    here->body()->addWidget(settingsCaption(trGlanceCard("Choose the windows and order for Today, widgets and the menu bar on "
+                                                         "this computer. Paired devices keep their own choices."),
                                             here));
     body->addWidget(here);
 
-    windowsRow_ = new SettingsDisclosureRow(text("Visible windows and order"),
-                                            text("Smaller views show the first windows in this order."),
+    windowsRow_ = new SettingsDisclosureRow(trGlanceCard("Visible windows and order"),
+                                            trGlanceCard("Smaller views show the first windows in this order."),
                                             QStringLiteral("view-list-details"), W::selectionSummary(0),
                                             [this] { presentWindowPicker(); }, card);
     windowsRow_->setObjectName(QStringLiteral("settings-widget-custom-windows-row"));
@@ -79,16 +79,16 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
     pool->setSpacing(10);
     std::vector<SettingsOption> orders;
     for (const auto& choice : W::sortChoices()) orders.push_back({static_cast<int>(choice.order), choice.title});
-    order_ = new SettingsChoiceControl(text("Widget order"), static_cast<int>(sort_->order()), orders, QString(),
+    order_ = new SettingsChoiceControl(trGlanceCard("Widget order"), static_cast<int>(sort_->order()), orders, QString(),
                                        poolControls_);
     order_->setObjectName(QStringLiteral("settings-widget-order-control"));
     pool->addWidget(order_);
     connect(order_, &SettingsChoiceControl::selectionChanged, this,
             [this](const QVariant& v) { orderChosen(v.toInt()); });
     auto suite = keySuite();
-    rotate_ = new SettingsToggleControl(text("Rotate shown limits"),
-                                        text("When more limits are tracked than fit, each widget refresh cycles which "
-                                             "ones are shown so all of them appear over time."),
+    rotate_ = new SettingsToggleControl(trGlanceCard("Rotate shown limits"),
+                                        trGlanceCard("When more limits are tracked than fit, each widget refresh cycles which "
+                                                     "ones are shown so all of them appear over time."),
                                         false, suite.boolValue(QString::fromLatin1(W::rotateLimitsKey), false),
                                         poolControls_);
     rotate_->setObjectName(QStringLiteral("settings-widget-rotate-limits"));
@@ -113,7 +113,7 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
     };
     for (const auto& flag : flags) {
         const QString key = QString::fromLatin1(flag.key);
-        auto* toggle = new SettingsToggleControl(text(flag.title), text(flag.explanation), false,
+        auto* toggle = new SettingsToggleControl(trGlanceCard(flag.title), trGlanceCard(flag.explanation), false,
                                                  suite.boolValue(key, flag.fallback), card);
         toggle->setObjectName(QString::fromLatin1(flag.name));
         body->addWidget(toggle);
@@ -124,9 +124,9 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
     }
     const QString intervalKey = QString::fromLatin1(W::refreshIntervalKey);
     auto* interval = new SettingsSliderControl(
-        text("Refresh interval"), suite.doubleValue(intervalKey, W::refreshSlider.defaultValue),
+        trGlanceCard("Refresh interval"), suite.doubleValue(intervalKey, W::refreshSlider.defaultValue),
         W::refreshSlider.minimum, W::refreshSlider.maximum, W::refreshSlider.step, W::refreshSlider.defaultValue,
-        text("Used for widget timelines and stale-data labeling on this computer."), true, &W::refreshIntervalText,
+        trGlanceCard("Used for widget timelines and stale-data labeling on this computer."), true, &W::refreshIntervalText,
         card);
     interval->setObjectName(QStringLiteral("settings-widget-refresh-interval"));
     body->addWidget(interval);
@@ -136,19 +136,19 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
     });
 
     body->addWidget(settingsDivider(card));
-    body->addWidget(settingsCaption(text("A widget's own menu chooses only WHAT that widget shows. Everything else — "
-                                         "which windows, budget/cost mode, appearance, privacy, refresh — lives in "
-                                         "the app: Settings."),
+    body->addWidget(settingsCaption(trGlanceCard("A widget's own menu chooses only WHAT that widget shows. Everything else — "
+                                                 "which windows, budget/cost mode, appearance, privacy, refresh — lives in "
+                                                 "the app: Settings."),
                                     card));
-    auto* help = new QPushButton(text("How to add a widget"), card);
-    help->setAccessibleName(text("How to add a widget"));
+    auto* help = new QPushButton(trGlanceCard("How to add a widget"), card);
+    help->setAccessibleName(trGlanceCard("How to add a widget"));
     help->setObjectName(QStringLiteral("settings-widget-help"));
     connect(help, &QPushButton::clicked, this, [this] {
-        auto* box = new QMessageBox(QMessageBox::Information, text("How to add a widget"),
-                                    text("The desktop widget is the program corvane-widget, installed beside "
-                                         "Corvane. Start it from a terminal or add it to your desktop's startup "
-                                         "applications to keep it on the desktop. The windows it shows, their "
-                                         "order, privacy and refresh follow these settings."),
+        auto* box = new QMessageBox(QMessageBox::Information, trGlanceCard("How to add a widget"),
+                                    trGlanceCard("The desktop widget is the program corvane-widget, installed beside "
+                                                 "Corvane. Start it from a terminal or add it to your desktop's startup "
+                                                 "applications to keep it on the desktop. The windows it shows, their "
+                                                 "order, privacy and refresh follow these settings."),
                                     QMessageBox::Ok, this);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->open();
@@ -251,3 +251,5 @@ void WidgetGlanceCard::rotationChanged(bool on) {
 }
 
 }  // namespace corvane
+
+#include "moc_WidgetGlanceCard.cpp"

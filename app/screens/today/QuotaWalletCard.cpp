@@ -14,8 +14,8 @@ using today_kit::SymbolView;
 using today_kit::TextStyle;
 
 namespace {
-constexpr KitTint kPrimary{KitColor::primary, 1};
-constexpr KitTint kSecondary{KitColor::secondary, 1};
+constexpr KitTint kWalletPrimary{KitColor::primary, 1};
+constexpr KitTint kWalletSecondary{KitColor::secondary, 1};
 constexpr int kBalanceColumnWidth = 180;
 
 QVBoxLayout* column(int spacing) {
@@ -81,9 +81,9 @@ void QuotaWalletCard::rebuild() {
     auto* balanceRow = new QHBoxLayout;
     balanceRow->setSpacing(12);
     auto* counts = column(3);
-    counts->addWidget(new KitLabel(p.balanceCaption, TextStyle::caption, QFont::DemiBold, kSecondary, true, body));
-    counts->addWidget(new KitLabel(p.valueText, TextStyle::title3, QFont::Bold, kPrimary, false, body));
-    counts->addWidget(new KitLabel(p.detailText, TextStyle::caption2, QFont::Normal, kSecondary, true, body));
+    counts->addWidget(new KitLabel(p.balanceCaption, TextStyle::caption, QFont::DemiBold, kWalletSecondary, true, body));
+    counts->addWidget(new KitLabel(p.valueText, TextStyle::title3, QFont::Bold, kWalletPrimary, false, body));
+    counts->addWidget(new KitLabel(p.detailText, TextStyle::caption2, QFont::Normal, kWalletSecondary, true, body));
     balanceRow->addLayout(counts, 1);
     balanceRow->addSpacing(8);
     if (p.showsBalances()) {
@@ -108,7 +108,7 @@ void QuotaWalletCard::rebuild() {
     adviceRow->setContentsMargins(0, 0, 0, 0);
     adviceRow->setSpacing(10);
     adviceRow->addWidget(new CapsuleBadge(p.adviceBadge, TextStyle::caption, QFont::Bold, 9, 4, advice), 0, Qt::AlignTop);
-    adviceRow->addWidget(new KitLabel(p.adviceExplanation, TextStyle::caption2, QFont::Normal, kSecondary, true, advice),
+    adviceRow->addWidget(new KitLabel(p.adviceExplanation, TextStyle::caption2, QFont::Normal, kWalletSecondary, true, advice),
                          1, Qt::AlignTop);
     stack->addWidget(advice);
 
@@ -118,7 +118,7 @@ void QuotaWalletCard::rebuild() {
         auto* list = new QVBoxLayout(timeline);
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(7);
-        list->addWidget(new KitLabel(p.timelineHeading, TextStyle::caption, QFont::DemiBold, kSecondary, true, timeline));
+        list->addWidget(new KitLabel(p.timelineHeading, TextStyle::caption, QFont::DemiBold, kWalletSecondary, true, timeline));
         for (const auto& event : p.events) {
             auto* row = new QWidget(timeline);
             row->setAccessibleName(event.accessibilityLabel);
@@ -129,14 +129,14 @@ void QuotaWalletCard::rebuild() {
             auto* texts = column(2);
             auto* heading = new QHBoxLayout;
             heading->setSpacing(6);
-            heading->addWidget(new KitLabel(event.title, TextStyle::caption2, QFont::DemiBold, kPrimary, true, row), 0,
+            heading->addWidget(new KitLabel(event.title, TextStyle::caption2, QFont::DemiBold, kWalletPrimary, true, row), 0,
                                Qt::AlignVCenter);
             if (event.originBadge)
                 heading->addWidget(new CapsuleBadge(*event.originBadge, TextStyle::caption2, QFont::Bold, 6, 2, row), 0,
                                    Qt::AlignVCenter);
             heading->addStretch(1);
             texts->addLayout(heading);
-            texts->addWidget(new KitLabel(event.detail, TextStyle::caption2, QFont::Normal, kSecondary, true, row));
+            texts->addWidget(new KitLabel(event.detail, TextStyle::caption2, QFont::Normal, kWalletSecondary, true, row));
             line->addLayout(texts, 1);
             list->addWidget(row);
         }
@@ -146,3 +146,5 @@ void QuotaWalletCard::rebuild() {
 }
 
 }  // namespace corvane
+
+#include "moc_QuotaWalletCard.cpp"

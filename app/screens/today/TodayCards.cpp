@@ -137,3 +137,5 @@ void TodayDataStateBannerView::paintEvent(QPaintEvent*) {
 }
 
 }  // namespace corvane
+
+#include "moc_TodayCards.cpp"

@@ -14,8 +14,8 @@ using today_kit::TextStyle;
 using today_kit::TodayRow;
 
 namespace {
-constexpr KitTint kPrimary{KitColor::primary, 1};
-constexpr KitTint kSecondary{KitColor::secondary, 1};
+constexpr KitTint kTodayViewPrimary{KitColor::primary, 1};
+constexpr KitTint kTodayViewSecondary{KitColor::secondary, 1};
 }  // namespace
 
 TodayRecentlyChangedCard::TodayRecentlyChangedCard(const std::vector<CorvaneChangeEntry>& entries,
@@ -30,12 +30,12 @@ TodayRecentlyChangedCard::TodayRecentlyChangedCard(const std::vector<CorvaneChan
     for (const auto& entry : entries) {
         auto* row = new TodayRow(3, this);
         const QString title = card::titleText(entry, displayName, windowLabel);
-        auto* titleLabel = new KitLabel(title, TextStyle::caption, QFont::DemiBold, kPrimary, true, row);
+        auto* titleLabel = new KitLabel(title, TextStyle::caption, QFont::DemiBold, kTodayViewPrimary, true, row);
         auto* delta =
             new KitLabel(card::deltaText(entry), TextStyle::caption, QFont::DemiBold, card::deltaTint(entry), false, row);
         row->lines()->addLayout(today_kit::titleLine(titleLabel, delta, 8));
         row->lines()->addWidget(
-            new KitLabel(card::detailText(entry), TextStyle::caption2, QFont::Normal, kSecondary, true, row));
+            new KitLabel(card::detailText(entry), TextStyle::caption2, QFont::Normal, kTodayViewSecondary, true, row));
         if (onSelect) {
             row->setAction([onSelect, key = entry.providerKey] { onSelect(key); });
             row->setAccessibleName(title);
@@ -59,7 +59,7 @@ TodaySpendCard::TodaySpendCard(const TodayPresentationModel& model, bool isRedac
             auto* item = new QVBoxLayout;
             item->setSpacing(3);
             item->addWidget(new KitLabel(QString::fromStdString(displayName(entry.providerKey)), TextStyle::caption2,
-                                         QFont::DemiBold, kSecondary, true, this));
+                                         QFont::DemiBold, kTodayViewSecondary, true, this));
             item->addWidget(new CorvaneMoneyLabel(entry, isRedacted, this));
             items->addLayout(item);
         }
@@ -111,3 +111,5 @@ TodayView::TodayView(const TodayPresentationModel& model, std::set<TodaySectionI
 }
 
 }  // namespace corvane
+
+#include "moc_TodayView.cpp"

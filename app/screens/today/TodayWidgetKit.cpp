@@ -197,3 +197,5 @@ QBoxLayout* titleLine(QWidget* leading, QWidget* trailing, int spacing) {
 }
 
 }  // namespace corvane::today_kit
+
+#include "moc_TodayWidgetKit.cpp"

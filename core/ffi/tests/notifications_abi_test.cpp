@@ -22,7 +22,7 @@ using Ev = NotificationsV2Event;
 // SHA-256 of zero bytes.
 constexpr const char* kEmptySha = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
 
-std::string iso_at(std::chrono::system_clock::time_point t) {
+std::string notification_iso_at(std::chrono::system_clock::time_point t) {
     return date::format("%FT%TZ", date::floor<std::chrono::seconds>(t));
 }
 
@@ -41,7 +41,7 @@ Snapshot empty_snapshot() {
     CallStatus s = fresh_status();
     auto truth = decoded<UsageTruthV2BuildResult>(
         corvane_ffi_fn_func_build_usage_truth_v2_from_legacy_state_json(text_arg(R"({"providers":[]})"),
-                                                                        text_arg(iso_at(at)), text_arg(iso_at(at)), &s),
+                                                                        text_arg(notification_iso_at(at)), text_arg(notification_iso_at(at)), &s),
         s);
     auto* t = std::get_if<UsageTruthV2BuildResult::Built>(&truth.value);
     EXPECT_NE(t, nullptr);
@@ -80,7 +80,7 @@ NotificationsV2EvaluationInput input_for(const Snapshot& snap) {
     in.settings = defaults();
     in.settings.quietHours.reset();
     in.settings.disabledEvents = {Ev::DigestDaily};
-    in.nowIso = iso_at(snap.contentAt + std::chrono::minutes(1));
+    in.nowIso = notification_iso_at(snap.contentAt + std::chrono::minutes(1));
     return in;
 }
 

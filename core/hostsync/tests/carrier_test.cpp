@@ -22,8 +22,8 @@ using Refusal = c::BackfillRefusal;
 
 namespace {
 
-m::Instant at(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
-const c::TruthClocks kClocks{at("2026-04-01T12:00:00Z"), at("2026-04-01T12:00:05Z")};
+m::Instant carrier_instant(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
+const c::TruthClocks kClocks{carrier_instant("2026-04-01T12:00:00Z"), carrier_instant("2026-04-01T12:00:05Z")};
 
 m::PersistedState state_with(std::string slug = "claude-subscription", std::string windowKey = "five_hour") {
     m::Provider p;
@@ -32,7 +32,7 @@ m::PersistedState state_with(std::string slug = "claude-subscription", std::stri
     p.displayName = "Claude";
     p.slug = std::move(slug);
     m::UsageState u;
-    u.lastReadAt = at("2026-04-01T11:00:00Z");
+    u.lastReadAt = carrier_instant("2026-04-01T11:00:00Z");
     u.confidence = m::Confidence::Official;
     u.windowKey = std::move(windowKey);
     u.limitWindowSeconds = 18000;
@@ -92,7 +92,7 @@ TEST(HostsyncCarrier, NarrowingCodes) {
     EXPECT_FALSE(none.state.mobileSnapshotV3);
 
     auto money = state_with();
-    money.providers[0].extraUsage = m::ExtraUsageState{true, -1.0, 12.345, at("2026-04-01T11:00:00Z"), {}, "usd"};
+    money.providers[0].extraUsage = m::ExtraUsageState{true, -1.0, 12.345, carrier_instant("2026-04-01T11:00:00Z"), {}, "usd"};
     money.providers[0].monthlyPriceUSD = 20;
     money.providers[0].priceCurrency = " usd ";
     money.providers[0].windowStatesPresent = false;

@@ -14,13 +14,13 @@ using nlohmann::json;
 
 namespace {
 
-m::Instant at(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
-const ta::TruthClocks kClocks{at("2026-04-01T12:00:00Z"), at("2026-04-01T12:00:05Z")};
+m::Instant wire_instant(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
+const ta::TruthClocks kProjectionClocks{wire_instant("2026-04-01T12:00:00Z"), wire_instant("2026-04-01T12:00:05Z")};
 
 m::UsageState window(std::string key, std::optional<std::int64_t> seconds = std::nullopt,
                      std::optional<double> percent = 0.5) {
     m::UsageState s;
-    s.lastReadAt = at("2026-04-01T11:00:00Z");
+    s.lastReadAt = wire_instant("2026-04-01T11:00:00Z");
     s.confidence = m::Confidence::Official;
     s.windowKey = std::move(key);
     s.limitWindowSeconds = seconds;
@@ -42,7 +42,7 @@ m::Provider provider(std::string id, std::vector<m::UsageState> windows = {}) {
 ta::UsageTruthV2Projection project(std::vector<m::Provider> providers) {
     m::PersistedState state;
     state.providers = std::move(providers);
-    auto result = ta::build_usage_truth_v2(state, kClocks);
+    auto result = ta::build_usage_truth_v2(state, kProjectionClocks);
     EXPECT_TRUE(result.ok());
     return result.ok() ? std::move(result).value() : ta::UsageTruthV2Projection{};
 }
@@ -110,14 +110,14 @@ TEST(HostsyncProjection, IdentitiesAndEmptyStates) {
 
 TEST(HostsyncProjection, ResetsReadTimesAndRefreshFailures) {
     auto expired = window("session", 18000);
-    expired.resetAt = kClocks.content_at;
+    expired.resetAt = kProjectionClocks.content_at;
     const auto p = project({provider("p", {expired})});
     EXPECT_EQ(p.diagnostics, std::vector<Code>{Code::ExpiredReset});
     EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::ResetValue>::Stale>(only_window(p).reset.state));
     EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::UsedPercent>::Stale>(only_window(p).usedPercent.state));
 
     auto future = window("session");
-    future.lastReadAt = kClocks.content_at + std::chrono::seconds(1);
+    future.lastReadAt = kProjectionClocks.content_at + std::chrono::seconds(1);
     const auto f = project({provider("p", {future})});
     EXPECT_EQ(f.kind, ta::UsageTruthV2Projection::Kind::NoProjectableContent);
     EXPECT_EQ(f.diagnostics, std::vector<Code>{Code::FutureProviderReadAt});
@@ -131,7 +131,7 @@ TEST(HostsyncProjection, ResetsReadTimesAndRefreshFailures) {
     EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::UsedPercent>::Stale>(only_window(failed).usedPercent.state));
 
     m::PersistedState state;
-    EXPECT_EQ(ta::build_usage_truth_v2(state, {kClocks.transport_at, kClocks.content_at}).error(),
+    EXPECT_EQ(ta::build_usage_truth_v2(state, {kProjectionClocks.transport_at, kProjectionClocks.content_at}).error(),
               ta::UsageTruthV2ProjectionError::TransportBeforeContent);
 }
 
@@ -180,7 +180,7 @@ TEST(HostsyncProjection, LegacyWallets) {
     ASSERT_EQ(truth.wallet()->creditPools().size(), 1u);
     EXPECT_EQ(truth.wallet()->creditPools()[0].balance().amountMinor(), 1250);
     EXPECT_EQ(truth.creditBalanceRecords().at(0).stableRecordId(), "aggregate-usd-balance");
-    EXPECT_EQ(truth.providerReadAt(), at("2026-04-01T10:00:00Z"));
+    EXPECT_EQ(truth.providerReadAt(), wire_instant("2026-04-01T10:00:00Z"));
 
     const auto negative = with_wallet(R"({"bankedResetCount":-1,"resets":[1],"refreshedAt":"2026-04-01T10:00:00Z"})");
     EXPECT_EQ(negative.diagnostics, (std::vector<Code>{Code::UnrepresentableResetDetails, Code::InvalidWallet}));

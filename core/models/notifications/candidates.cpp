@@ -62,7 +62,7 @@ std::optional<Instant> reset_of(const mobile::MobileMetricStateV3<mobile::Mobile
     return std::nullopt;
 }
 
-bool contains(const std::vector<NotificationEventV2>& list, NotificationEventV2 event) {
+bool event_listed(const std::vector<NotificationEventV2>& list, NotificationEventV2 event) {
     return std::find(list.begin(), list.end(), event) != list.end();
 }
 
@@ -127,7 +127,7 @@ WindowOutput window_candidates(const NotificationDecisionLedgerV2& ledger, const
     for (auto it = ladder.rbegin(); it != ladder.rend(); ++it) {
         if (*it > U) continue;
         const bool suppressed = U >= 10000 && *it == 10000 &&
-                                !contains(settings.disabledEvents, NotificationEventV2::UsageLimitReached);
+                                !event_listed(settings.disabledEvents, NotificationEventV2::UsageLimitReached);
         out.candidates.push_back({windowKey(NotificationEventV2::UsageThreshold, *it), reading.stale, suppressed, {}});
         break;
     }

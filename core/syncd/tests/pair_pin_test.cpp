@@ -18,7 +18,7 @@ using testing::write_file;
 
 class PairPinTest : public testing::SyncdTest {};
 
-constexpr std::int64_t kT = 1'700'000'000;
+constexpr std::int64_t kPinTime = 1'700'000'000;
 
 PinDraw constant(std::uint32_t v) {
     return [v] { return v; };
@@ -41,9 +41,9 @@ TEST(PinStateTest, FreshWritesSixDigitsWithLeadingZeros) {
     const std::vector<std::pair<std::uint32_t, std::string>> cases{
         {0, "000000"}, {42, "000042"}, {999'999, "999999"}, {1'000'000, "000000"}, {4'294'967'295u, "967295"}};
     for (const auto& [draw, text] : cases) {
-        const PinState s = PinState::fresh(kT, constant(draw));
+        const PinState s = PinState::fresh(kPinTime, constant(draw));
         EXPECT_EQ(s.pin, text);
-        EXPECT_EQ(s.issuedAt, static_cast<std::uint64_t>(kT));
+        EXPECT_EQ(s.issuedAt, static_cast<std::uint64_t>(kPinTime));
         EXPECT_EQ(s.lifetimeSecs, 300u);
     }
     const PinState real = PinState::fresh();
@@ -53,13 +53,13 @@ TEST(PinStateTest, FreshWritesSixDigitsWithLeadingZeros) {
 
 TEST(PinStateTest, FreshExcludingStepsPastAGeneratorStuckOnThePreviousPin) {
     // A generator that repeats the old PIN a few times and then moves on.
-    EXPECT_EQ(PinState::freshExcluding("000123", kT, sequence({123, 123, 123, 777})).pin, "000777");
+    EXPECT_EQ(PinState::freshExcluding("000123", kPinTime, sequence({123, 123, 123, 777})).pin, "000777");
     const std::vector<std::pair<std::uint32_t, std::string>> stuck{
         {999, "001000"}, {999'999, "000000"}, {41, "000042"}};
     for (const auto& [value, expected] : stuck) {
         char previous[8];
         std::snprintf(previous, sizeof previous, "%06u", value);
-        EXPECT_EQ(PinState::freshExcluding(previous, kT, constant(value)).pin, expected) << previous;
+        EXPECT_EQ(PinState::freshExcluding(previous, kPinTime, constant(value)).pin, expected) << previous;
     }
 }
 
@@ -73,10 +73,10 @@ TEST(PinStateTest, CurrentWindowIncludesItsLastSecond) {
 }
 
 TEST_F(PairPinTest, MissingFileGetsAFreshPinInThreeLines) {
-    ManualClock clock(kT);
+    ManualClock clock(kPinTime);
     auto pin = load_or_create_pair_pin(config_, clock, constant(4711));
     ASSERT_TRUE(pin);
-    EXPECT_EQ(current(pin.value()), (PinState{"004711", kT, 300}));
+    EXPECT_EQ(current(pin.value()), (PinState{"004711", kPinTime, 300}));
     EXPECT_EQ(read_file(config_.pinPath), "004711\n1700000000\n300");
     EXPECT_EQ(file_mode(config_.pinPath), 0600u);
     EXPECT_EQ(file_mode(certDir_), 0700u);
@@ -84,17 +84,17 @@ TEST_F(PairPinTest, MissingFileGetsAFreshPinInThreeLines) {
 
 TEST_F(PairPinTest, RestartKeepsACurrentPinUntilItsWindowEnds) {
     write_file(config_.pinPath, "012345\n1700000000\n300");
-    for (const std::int64_t now : {kT, kT + 120, kT + 300}) {
+    for (const std::int64_t now : {kPinTime, kPinTime + 120, kPinTime + 300}) {
         ManualClock clock(now);
         auto pin = load_or_create_pair_pin(config_, clock, constant(1));
         ASSERT_TRUE(pin);
-        EXPECT_EQ(current(pin.value()), (PinState{"012345", kT, 300})) << now;
+        EXPECT_EQ(current(pin.value()), (PinState{"012345", kPinTime, 300})) << now;
         EXPECT_EQ(read_file(config_.pinPath), "012345\n1700000000\n300");
     }
-    ManualClock late(kT + 301);
+    ManualClock late(kPinTime + 301);
     auto pin = load_or_create_pair_pin(config_, late, constant(1));
     ASSERT_TRUE(pin);
-    EXPECT_EQ(current(pin.value()), (PinState{"000001", kT + 301, 300}));
+    EXPECT_EQ(current(pin.value()), (PinState{"000001", kPinTime + 301, 300}));
 }
 
 TEST_F(PairPinTest, FileContentDecidesWhetherThePinIsKept) {
@@ -124,14 +124,14 @@ TEST_F(PairPinTest, FileContentDecidesWhetherThePinIsKept) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         write_file(config_.pinPath, c.content);
-        ManualClock clock(kT);
+        ManualClock clock(kPinTime);
         auto pin = load_or_create_pair_pin(config_, clock, constant(7));
         ASSERT_TRUE(pin);
         if (c.kept) {
             EXPECT_EQ(current(pin.value()).pin, "654321");
             EXPECT_EQ(read_file(config_.pinPath), c.content);
         } else {
-            EXPECT_EQ(current(pin.value()), (PinState{"000007", kT, 300}));
+            EXPECT_EQ(current(pin.value()), (PinState{"000007", kPinTime, 300}));
             EXPECT_EQ(read_file(config_.pinPath), "000007\n1700000000\n300");
         }
     }
@@ -146,15 +146,15 @@ TEST_F(PairPinTest, UnwritablePinFileFailsTheStartWithIo) {
 }
 
 TEST_F(PairPinTest, TwoRefreshesGiveThreeDistinctPins) {
-    ManualClock clock(kT);
+    ManualClock clock(kPinTime);
     auto pin = load_or_create_pair_pin(config_, clock);
     ASSERT_TRUE(pin);
     std::set<std::string> seen{current(pin.value()).pin};
     for (int i = 1; i <= 2; ++i) {
-        clock.set(kT + 10 * i);
+        clock.set(kPinTime + 10 * i);
         const PinState next = refresh_pair_pin(config_, pin.value(), clock);
         EXPECT_EQ(current(pin.value()), next);
-        EXPECT_EQ(next.issuedAt, static_cast<std::uint64_t>(kT + 10 * i));
+        EXPECT_EQ(next.issuedAt, static_cast<std::uint64_t>(kPinTime + 10 * i));
         EXPECT_EQ(read_file(config_.pinPath), pair_pin_file_text(next));
         seen.insert(next.pin);
     }
@@ -171,46 +171,46 @@ TEST_F(PairPinTest, AccessorDoesNotWaitForAWriter) {
 }
 
 TEST_F(PairPinTest, RotationReplacesThePinExactlyWhenItsWindowEnds) {
-    auto clock = std::make_shared<ManualClock>(kT);
+    auto clock = std::make_shared<ManualClock>(kPinTime);
     write_file(config_.pinPath, "111111\n1699999880\n300");  // issued 120 s ago
     auto pin = load_or_create_pair_pin(config_, *clock, constant(1));
     ASSERT_TRUE(pin);
     auto task = spawn_pin_rotation(config_, pin.value(), clock, sequence({222222, 333333}));
 
-    ASSERT_TRUE(clock->waitForSleeperUntil(kT + 180));
-    clock->set(kT + 179);
+    ASSERT_TRUE(clock->waitForSleeperUntil(kPinTime + 180));
+    clock->set(kPinTime + 179);
     EXPECT_EQ(current(pin.value()).pin, "111111");
 
-    clock->set(kT + 180);
-    ASSERT_TRUE(clock->waitForSleeperUntil(kT + 480));
-    EXPECT_EQ(current(pin.value()), (PinState{"222222", kT + 180, 300}));
+    clock->set(kPinTime + 180);
+    ASSERT_TRUE(clock->waitForSleeperUntil(kPinTime + 480));
+    EXPECT_EQ(current(pin.value()), (PinState{"222222", kPinTime + 180, 300}));
     EXPECT_EQ(read_file(config_.pinPath), "222222\n1700000180\n300");
 
-    clock->set(kT + 480);
-    ASSERT_TRUE(clock->waitForSleeperUntil(kT + 780));
-    EXPECT_EQ(current(pin.value()), (PinState{"333333", kT + 480, 300}));
+    clock->set(kPinTime + 480);
+    ASSERT_TRUE(clock->waitForSleeperUntil(kPinTime + 780));
+    EXPECT_EQ(current(pin.value()), (PinState{"333333", kPinTime + 480, 300}));
 }
 
 TEST_F(PairPinTest, RefreshedPinKeepsItsFullWindowDespiteTheSleepingRotation) {
-    auto clock = std::make_shared<ManualClock>(kT);
+    auto clock = std::make_shared<ManualClock>(kPinTime);
     auto pin = load_or_create_pair_pin(config_, *clock, constant(111111));
     ASSERT_TRUE(pin);
     auto task = spawn_pin_rotation(config_, pin.value(), clock, constant(999999));
-    ASSERT_TRUE(clock->waitForSleeperUntil(kT + 300));
+    ASSERT_TRUE(clock->waitForSleeperUntil(kPinTime + 300));
 
-    clock->set(kT + 250);
+    clock->set(kPinTime + 250);
     const PinState refreshed = refresh_pair_pin(config_, pin.value(), *clock, constant(555555));
-    ASSERT_EQ(refreshed, (PinState{"555555", kT + 250, 300}));
+    ASSERT_EQ(refreshed, (PinState{"555555", kPinTime + 250, 300}));
 
     // The old cycle ends: the task notices the new PIN and sleeps out its window.
-    clock->set(kT + 300);
-    ASSERT_TRUE(clock->waitForSleeperUntil(kT + 550));
+    clock->set(kPinTime + 300);
+    ASSERT_TRUE(clock->waitForSleeperUntil(kPinTime + 550));
     EXPECT_EQ(current(pin.value()), refreshed);
     EXPECT_EQ(read_file(config_.pinPath), "555555\n1700000250\n300");
 
-    clock->set(kT + 550);
-    ASSERT_TRUE(clock->waitForSleeperUntil(kT + 850));
-    EXPECT_EQ(current(pin.value()), (PinState{"999999", kT + 550, 300}));
+    clock->set(kPinTime + 550);
+    ASSERT_TRUE(clock->waitForSleeperUntil(kPinTime + 850));
+    EXPECT_EQ(current(pin.value()), (PinState{"999999", kPinTime + 550, 300}));
 }
 
 TEST_F(PairPinTest, ClockBefore1970IssuesAtZeroAndWaitsAFullLifetime) {

@@ -53,3 +53,5 @@ void ClipboardWatcher::checkNow() {
 }
 
 }  // namespace corvane::platform
+
+#include "moc_clipboard_source.cpp"

@@ -168,3 +168,5 @@ bool AppearancePalette::eventFilter(QObject* watched, QEvent* event) {
 }
 
 }  // namespace corvane::platform
+
+#include "moc_appearance.cpp"

@@ -253,3 +253,5 @@ QStringList FreedesktopNotificationCenter::actionsFor(const std::string& categor
 }
 
 }  // namespace corvane::platform
+
+#include "moc_desktop_notifications.cpp"

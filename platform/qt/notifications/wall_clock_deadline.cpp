@@ -100,3 +100,5 @@ void WallClockDeadline::onTimerReadable() {
 }
 
 }  // namespace corvane::platform
+
+#include "moc_wall_clock_deadline.cpp"

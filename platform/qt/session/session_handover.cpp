@@ -93,3 +93,5 @@ HandoverResult sendHandover(const std::optional<QString>& url, int timeoutMs) {
 }
 
 }  // namespace corvane::platform
+
+#include "moc_session_handover.cpp"

@@ -25,3 +25,5 @@ WidgetReloadListener::WidgetReloadListener(QObject* parent) : QObject(parent) {
 void WidgetReloadListener::onSignal() { emit reloadRequested(); }
 
 }  // namespace corvane::platform
+
+#include "moc_widget_reload_listener.cpp"

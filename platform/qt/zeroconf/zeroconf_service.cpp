@@ -187,3 +187,5 @@ void ZeroconfService::stop() {
 }
 
 }  // namespace corvane::platform
+
+#include "moc_zeroconf_service.cpp"

@@ -20,8 +20,8 @@ namespace {
 using std::chrono::milliseconds;
 using Rows = ProviderWindowRowsPresentation;
 
-const Date now = *parseIsoDate("2026-01-05T14:00:00Z");
-Date in(double s) { return now + milliseconds(std::llround(s * 1000)); }
+const Date rowsNow = *parseIsoDate("2026-01-05T14:00:00Z");
+Date in(double s) { return rowsNow + milliseconds(std::llround(s * 1000)); }
 
 UsageState state(double percent, std::optional<Date> resetAt, std::optional<std::int64_t> length = std::nullopt,
                  std::optional<std::string> key = std::nullopt) {
@@ -61,17 +61,17 @@ TEST_F(ProviderWindowRowsTest, ALimitKeepsTheMostUsedWindowsAndCountsTheRest) {
         {"Weekly · All models", state(0.8, in(3 * 86400), 604800)},
     });
 
-    const auto one = Rows::make(provider, now, 1, false, history);
+    const auto one = Rows::make(provider, rowsNow, 1, false, history);
     EXPECT_EQ(labels(one), (std::vector<std::string>{"Weekly · All models"}));
     EXPECT_EQ(one.moreCount, 1);
     ASSERT_TRUE(one.visible[0].burnRate);
 
-    const auto all = Rows::make(provider, now, 1, true, history);
+    const auto all = Rows::make(provider, rowsNow, 1, true, history);
     EXPECT_EQ(labels(all), (std::vector<std::string>{"Current session (5h)", "Weekly · All models"}));
     EXPECT_EQ(all.moreCount, 0);
-    EXPECT_EQ(Rows::make(provider, now, 5, false, history), all);
+    EXPECT_EQ(Rows::make(provider, rowsNow, 5, false, history), all);
     for (int limit : {0, -1}) {
-        const auto none = Rows::make(provider, now, limit, false, history);
+        const auto none = Rows::make(provider, rowsNow, limit, false, history);
         EXPECT_TRUE(none.visible.empty());
         EXPECT_EQ(none.moreCount, 2);
     }
@@ -100,7 +100,7 @@ TEST_F(ProviderWindowRowsTest, WindowsAroundTheirResetAndWithoutOne) {
         {"D in 1.2 seconds", state(0.2, in(1.2))},
         {"E mystery", state(0.2, std::nullopt)},
     });
-    const auto rows = Rows::make(provider, now, 0, true, history);
+    const auto rows = Rows::make(provider, rowsNow, 0, true, history);
     EXPECT_EQ(labels(rows),
               (std::vector<std::string>{"B just reset", "C in half a second", "D in 1.2 seconds", "E mystery"}));
     EXPECT_EQ(rows.visible[0].resetText, "Reset now");
@@ -112,10 +112,10 @@ TEST_F(ProviderWindowRowsTest, WindowsAroundTheirResetAndWithoutOne) {
     EXPECT_EQ(rows.visible[3].windowLength, std::nullopt);
     EXPECT_EQ(rows.visible[3].elapsedFraction, std::nullopt);
     EXPECT_EQ(rows.visible[3].pace, WindowPace::Result::unavailable());
-    EXPECT_EQ(Rows::make(provider, now, 0, false, history).moreCount, 4);  // the gone window is not counted
+    EXPECT_EQ(Rows::make(provider, rowsNow, 0, false, history).moreCount, 4);  // the gone window is not counted
 
-    EXPECT_EQ(Rows::make(claude({}), now, 1, false, history), Rows{});
-    EXPECT_EQ(Rows::make(claude({{"Old", state(0.5, in(-3600))}}), now, 1, false, history), Rows{});
+    EXPECT_EQ(Rows::make(claude({}), rowsNow, 1, false, history), Rows{});
+    EXPECT_EQ(Rows::make(claude({{"Old", state(0.5, in(-3600))}}), rowsNow, 1, false, history), Rows{});
 }
 
 TEST_F(ProviderWindowRowsTest, RankingOfACutList) {
@@ -128,7 +128,7 @@ TEST_F(ProviderWindowRowsTest, RankingOfACutList) {
         {"Delta", state(0.5, in(3600))},
         {"top", state(0.9, std::nullopt)},
     });
-    EXPECT_EQ(labels(Rows::make(provider, now, 4, false, history)),
+    EXPECT_EQ(labels(Rows::make(provider, rowsNow, 4, false, history)),
               (std::vector<std::string>{"top", "Delta", "gamma", "Beta"}));
 }
 
@@ -140,7 +140,7 @@ TEST_F(ProviderWindowRowsTest, LabelsPercentsAndTexts) {
         {"Current session (5h)", state(0.125, in(3600), 18000)},
         {"claude", state(0.375, in(3600))},
     });
-    const auto rows = Rows::make(provider, now, 0, true, history);
+    const auto rows = Rows::make(provider, rowsNow, 0, true, history);
     ASSERT_EQ(rows.visible.size(), 4u);
     // Window order is plain text order of the raw labels; the two weekly
     // windows read alike and take their descriptive labels.
@@ -158,7 +158,7 @@ TEST_F(ProviderWindowRowsTest, LabelsPercentsAndTexts) {
 
 TEST_F(ProviderWindowRowsTest, BurnRatesReadTheStoreForTheReturnedRowsOnly) {
     SpendSnapshot::SnapshotWindow window({.label = "Current session (5h)", .percent = 0.45, .limitWindowSeconds = 18000});
-    history.record(SpendSnapshot({.writtenAt = now,
+    history.record(SpendSnapshot({.writtenAt = rowsNow,
                                   .providers = {SpendSnapshot::SnapshotProvider({.slug = "claude-subscription",
                                                                                  .displayName = "Claude",
                                                                                  .kind = "subscription",
@@ -169,10 +169,10 @@ TEST_F(ProviderWindowRowsTest, BurnRatesReadTheStoreForTheReturnedRowsOnly) {
         {"Weekly · All models", state(0.1, in(3 * 86400), 604800)},
     });
     const auto builds = history.seriesBuildCount();
-    const auto rows = Rows::make(provider, now, 1, false, history);
+    const auto rows = Rows::make(provider, rowsNow, 1, false, history);
     ASSERT_EQ(labels(rows), (std::vector<std::string>{"Current session (5h)"}));
     EXPECT_EQ(history.seriesBuildCount(), builds + 1);
-    EXPECT_EQ(rows.visible[0].burnRate->displayText(now), "30%/h \u00b7 ~1h 40m left \u00b7 out 15:40 (1h 20m early)");
+    EXPECT_EQ(rows.visible[0].burnRate->displayText(rowsNow), "30%/h \u00b7 ~1h 40m left \u00b7 out 15:40 (1h 20m early)");
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ using WindowBurnRate::Result;
 using WindowBurnRate::Sample;
 using WindowBurnRate::Verdict;
 
-const Date now = *parseIsoDate("2026-01-05T14:00:00Z");
-Date ago(double s) { return now - milliseconds(std::llround(s * 1000)); }
-Date ahead(double s) { return now + milliseconds(std::llround(s * 1000)); }
+const Date burnNow = *parseIsoDate("2026-01-05T14:00:00Z");
+Date ago(double s) { return burnNow - milliseconds(std::llround(s * 1000)); }
+Date ahead(double s) { return burnNow + milliseconds(std::llround(s * 1000)); }
 
 // Texts print short times in the current locale and zone.
 class WindowBurnRateTest : public ::testing::Test {
@@ -57,7 +57,7 @@ TEST_F(WindowBurnRateTest, TheTrendUsesTheNewestSampleBeforeNow) {
         {{{ago(600), std::numeric_limits<double>::quiet_NaN()}, {ago(1200), 1.4}}, 1, 0.0},  // 1.4 as 1: flat
     };
     for (const auto& c : cases) {
-        const auto trend = WindowBurnRate::recentTrendRate(c.samples, c.current, now);
+        const auto trend = WindowBurnRate::recentTrendRate(c.samples, c.current, burnNow);
         ASSERT_EQ(trend.has_value(), c.trend.has_value()) << c.samples.size() << " " << c.current;
         if (trend) {
             EXPECT_NEAR(*trend, *c.trend, 1e-9);
@@ -67,41 +67,41 @@ TEST_F(WindowBurnRateTest, TheTrendUsesTheNewestSampleBeforeNow) {
 
 TEST_F(WindowBurnRateTest, EvaluationFallsBackToTheAverageAndJudgesTheRunway) {
     // No rate at all.
-    EXPECT_EQ(WindowBurnRate::evaluate(0.5, std::nullopt, 18000, {}, now), Result{});
-    EXPECT_EQ(WindowBurnRate::evaluate(std::nullopt, ahead(60), 18000, {}, now), Result{.resetAt = ahead(60)});
+    EXPECT_EQ(WindowBurnRate::evaluate(0.5, std::nullopt, 18000, {}, burnNow), Result{});
+    EXPECT_EQ(WindowBurnRate::evaluate(std::nullopt, ahead(60), 18000, {}, burnNow), Result{.resetAt = ahead(60)});
 
     // The average since the window began: 0.5 over 3 of 5 hours.
-    auto average = WindowBurnRate::evaluate(0.5, ahead(7200), 18000, {}, now);
+    auto average = WindowBurnRate::evaluate(0.5, ahead(7200), 18000, {}, burnNow);
     ASSERT_TRUE(average.burnRatePercentPerHour);
     EXPECT_NEAR(*average.burnRatePercentPerHour, 50.0 / 3, 1e-9);
     EXPECT_NEAR(*average.runway, 10800, 1e-6);
     EXPECT_EQ(average.projectedExhaustionAt, ahead(10800));
     EXPECT_EQ(average.verdict, Verdict::comfortable);
     // A reset already past counts the whole window as elapsed.
-    auto past = WindowBurnRate::evaluate(0.5, ago(60), 18000, {}, now);
+    auto past = WindowBurnRate::evaluate(0.5, ago(60), 18000, {}, burnNow);
     EXPECT_NEAR(*past.burnRatePercentPerHour, 10, 1e-9);
     EXPECT_EQ(past.verdict, Verdict::comfortable);
     // Under five minutes into the window: no average.
-    EXPECT_FALSE(WindowBurnRate::evaluate(0.5, ahead(17800), 18000, {}, now).burnRatePercentPerHour);
+    EXPECT_FALSE(WindowBurnRate::evaluate(0.5, ahead(17800), 18000, {}, burnNow).burnRatePercentPerHour);
 
     // Full: 1.3 counts as 1.
-    auto full = WindowBurnRate::evaluate(1.3, ahead(600), 18000, {{ago(600), 0.9}}, now);
+    auto full = WindowBurnRate::evaluate(1.3, ahead(600), 18000, {{ago(600), 0.9}}, burnNow);
     EXPECT_EQ(full.runway, 0.0);
-    EXPECT_EQ(full.projectedExhaustionAt, now);
+    EXPECT_EQ(full.projectedExhaustionAt, burnNow);
     EXPECT_EQ(full.verdict, Verdict::willExhaustEarly);
-    EXPECT_EQ(full.displayText(now), "limit reached");
-    EXPECT_EQ(WindowBurnRate::evaluate(1.3, std::nullopt, std::nullopt, {{ago(600), 0.9}}, now).verdict, std::nullopt);
-    EXPECT_EQ(WindowBurnRate::evaluate(1.3, ahead(600), std::nullopt, {{ago(600), 1}}, now).displayText(now),
+    EXPECT_EQ(full.displayText(burnNow), "limit reached");
+    EXPECT_EQ(WindowBurnRate::evaluate(1.3, std::nullopt, std::nullopt, {{ago(600), 0.9}}, burnNow).verdict, std::nullopt);
+    EXPECT_EQ(WindowBurnRate::evaluate(1.3, ahead(600), std::nullopt, {{ago(600), 1}}, burnNow).displayText(burnNow),
               "idle - no meaningful burn");
-    EXPECT_EQ(WindowBurnRate::evaluate(1.3, ahead(600), std::nullopt, {}, now).displayText(now),
+    EXPECT_EQ(WindowBurnRate::evaluate(1.3, ahead(600), std::nullopt, {}, burnNow).displayText(burnNow),
               "Burn rate unavailable");
 
     // The idle threshold: 0.1 %/h is idle, 0.11 %/h has a runway.
-    auto atThreshold = WindowBurnRate::evaluate(0.5, ahead(0), 1800000, {}, now);  // 0.5 over 500 h
+    auto atThreshold = WindowBurnRate::evaluate(0.5, ahead(0), 1800000, {}, burnNow);  // 0.5 over 500 h
     EXPECT_EQ(atThreshold.burnRatePercentPerHour, 0.0);
     EXPECT_EQ(atThreshold.verdict, Verdict::idle);
     EXPECT_FALSE(atThreshold.runway);
-    auto above = WindowBurnRate::evaluate(0.55, ahead(0), 1800000, {}, now);  // 0.11 %/h
+    auto above = WindowBurnRate::evaluate(0.55, ahead(0), 1800000, {}, burnNow);  // 0.11 %/h
     EXPECT_TRUE(above.runway);
     EXPECT_TRUE(above.hasMeaningfulRate());
 }
@@ -116,7 +116,7 @@ TEST_F(WindowBurnRateTest, VerdictsAroundTheReset) {
         {9999, ahead(10000), Verdict::willExhaustEarly}, {10000, ahead(10000), Verdict::tight},
         {11000, ahead(10000), Verdict::tight},    {11100, ahead(10000), Verdict::comfortable},
     };
-    for (const auto& c : cases) EXPECT_EQ(WindowBurnRate::verdict(c.runway, c.resetAt, now), c.verdict) << c.runway;
+    for (const auto& c : cases) EXPECT_EQ(WindowBurnRate::verdict(c.runway, c.resetAt, burnNow), c.verdict) << c.runway;
 }
 
 TEST_F(WindowBurnRateTest, DisplayTexts) {
@@ -138,12 +138,12 @@ TEST_F(WindowBurnRateTest, DisplayTexts) {
         {{.burnRatePercentPerHour = 40, .runway = 600, .verdict = Verdict::willExhaustEarly},
          "40%/h \u00b7 ~10m left"},
     };
-    for (const auto& c : cases) EXPECT_EQ(c.result.displayText(now), c.text);
+    for (const auto& c : cases) EXPECT_EQ(c.result.displayText(burnNow), c.text);
 
     // At 14:00 with half the window used, 30 %/h and the reset three hours away.
-    const auto early = WindowBurnRate::evaluate(0.5, ahead(3 * 3600), 18000, {{ago(600), 0.45}}, now);
+    const auto early = WindowBurnRate::evaluate(0.5, ahead(3 * 3600), 18000, {{ago(600), 0.45}}, burnNow);
     EXPECT_EQ(early.verdict, Verdict::willExhaustEarly);
-    EXPECT_EQ(early.displayText(now), "30%/h \u00b7 ~1h 40m left \u00b7 out 15:40 (1h 20m early)");
+    EXPECT_EQ(early.displayText(burnNow), "30%/h \u00b7 ~1h 40m left \u00b7 out 15:40 (1h 20m early)");
 }
 
 // ---------------------------------------------------------------- on a real store
@@ -151,7 +151,7 @@ TEST_F(WindowBurnRateTest, DisplayTexts) {
 SpendSnapshot snapshotOf(std::vector<SpendSnapshot::SnapshotWindow> windows) {
     SpendSnapshot::SnapshotProvider provider({.slug = "claude-subscription", .displayName = "Claude",
                                               .kind = "subscription", .windows = std::move(windows)});
-    return SpendSnapshot({.writtenAt = now, .providers = {provider}});
+    return SpendSnapshot({.writtenAt = burnNow, .providers = {provider}});
 }
 
 SpendSnapshot::SnapshotWindow session(double percent) {
@@ -167,17 +167,17 @@ TEST_F(WindowBurnRateTest, SamplesComeFromTheStoreByKeyOrFoldedLabel) {
 
     // Keyed by slug and kind; 299 s before now is too close for a trend, so
     // the average since the window began counts.
-    auto samples = WindowBurnRate::samples(store, "claude-subscription", "Current session (5h)", std::nullopt, 18000, now);
+    auto samples = WindowBurnRate::samples(store, "claude-subscription", "Current session (5h)", std::nullopt, 18000, burnNow);
     EXPECT_EQ(samples, (std::vector<Sample>{{ago(299), 0.4}}));
-    auto rate = WindowBurnRate::evaluate(0.5, ahead(7200), 18000, samples, now);
+    auto rate = WindowBurnRate::evaluate(0.5, ahead(7200), 18000, samples, burnNow);
     EXPECT_NEAR(*rate.burnRatePercentPerHour, 50.0 / 3, 1e-9);
     // Its own key, trimmed and lower-cased.
-    EXPECT_EQ(WindowBurnRate::samples(store, "claude-subscription", "x", "seven_day", std::nullopt, now).size(), 1u);
+    EXPECT_EQ(WindowBurnRate::samples(store, "claude-subscription", "x", "seven_day", std::nullopt, burnNow).size(), 1u);
     // A key not in the store, but a label that folds to the same text.
-    EXPECT_EQ(WindowBurnRate::samples(store, "claude-subscription", " sesion SEMANAL", "nope", std::nullopt, now),
+    EXPECT_EQ(WindowBurnRate::samples(store, "claude-subscription", " sesion SEMANAL", "nope", std::nullopt, burnNow),
               (std::vector<Sample>{{ago(299), 0.2}}));
-    EXPECT_TRUE(WindowBurnRate::samples(store, "claude-subscription", "Other", "nope", std::nullopt, now).empty());
-    EXPECT_TRUE(WindowBurnRate::samples(store, "chatgpt-subscription", "Current session (5h)", std::nullopt, 18000, now)
+    EXPECT_TRUE(WindowBurnRate::samples(store, "claude-subscription", "Other", "nope", std::nullopt, burnNow).empty());
+    EXPECT_TRUE(WindowBurnRate::samples(store, "chatgpt-subscription", "Current session (5h)", std::nullopt, 18000, burnNow)
                     .empty());
 }
 

@@ -13,7 +13,7 @@ using Kind = CorvaneDataStateBanner::Kind;
 namespace pda = provider_data_availability;
 
 namespace {
-const Date kNow = dateFromSecondsSince1970(1'780'000'000);
+const Date kReadingNow = dateFromSecondsSince1970(1'780'000'000);
 }
 
 TEST(DataAvailabilityTest, LocalResolutionTakesTheFirstRuleThatApplies) {
@@ -24,16 +24,16 @@ TEST(DataAvailabilityTest, LocalResolutionTakesTheFirstRuleThatApplies) {
         const char* what;
     };
     const Case cases[] = {
-        {{true, true, false, kNow - 900s}, pda::defaultLocalStalenessHorizon, A::available, "age equals horizon"},
-        {{true, true, false, kNow - 901s}, pda::defaultLocalStalenessHorizon, A::stale, "one second past"},
-        {{false, true, true, kNow - 10s}, 900, A::unknown, "switched off beats expired session"},
+        {{true, true, false, kReadingNow - 900s}, pda::defaultLocalStalenessHorizon, A::available, "age equals horizon"},
+        {{true, true, false, kReadingNow - 901s}, pda::defaultLocalStalenessHorizon, A::stale, "one second past"},
+        {{false, true, true, kReadingNow - 10s}, 900, A::unknown, "switched off beats expired session"},
         {{true, false, true, std::nullopt}, 900, A::needsReauth, "expired before ever fetching"},
         {{true, true, false, std::nullopt}, 900, A::neverFetched, "fetched but no reading time"},
-        {{true, false, false, kNow}, 900, A::neverFetched, "never fetched"},
-        {{true, true, false, kNow + 1h}, 900, A::available, "reading stamped in the future"},
-        {{true, true, false, kNow - 5000s}, std::nan(""), A::available, "no usable horizon"},
+        {{true, false, false, kReadingNow}, 900, A::neverFetched, "never fetched"},
+        {{true, true, false, kReadingNow + 1h}, 900, A::available, "reading stamped in the future"},
+        {{true, true, false, kReadingNow - 5000s}, std::nan(""), A::available, "no usable horizon"},
     };
-    for (const auto& c : cases) EXPECT_EQ(pda::resolve(c.local, kNow, c.horizon), c.expected) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(pda::resolve(c.local, kReadingNow, c.horizon), c.expected) << c.what;
 }
 
 TEST(DataAvailabilityTest, SpellingsAndRawValues) {

@@ -22,7 +22,7 @@ struct Window {
     std::optional<std::int64_t> seconds = std::nullopt;
 };
 
-Provider subscription(const std::string& slug, std::vector<Window> windows, std::string name = {}) {
+Provider popoverSubscription(const std::string& slug, std::vector<Window> windows, std::string name = {}) {
     ProviderInit init;
     init.kind = ProviderKind::subscription;
     init.slug = slug;
@@ -40,7 +40,7 @@ Provider subscription(const std::string& slug, std::vector<Window> windows, std:
     return Provider(init);
 }
 
-Provider api(const std::string& slug, std::optional<double> spendUSD, std::string name = {}) {
+Provider popoverApi(const std::string& slug, std::optional<double> spendUSD, std::string name = {}) {
     ProviderInit init;
     init.kind = ProviderKind::api;
     init.slug = slug;
@@ -66,14 +66,14 @@ protected:
 
 TEST_F(PopoverModelTest, HiddenProvidersAreShownNowhereButTheirErrorsCount) {
     MenuBarPreferences prefs(suite());
-    auto hidden = subscription("claude-subscription", {{"5h", 0.4}});
+    auto hidden = popoverSubscription("claude-subscription", {{"5h", 0.4}});
     hidden.claudeAiUsageError = "expired";
-    auto disabled = api("openai", 5);
+    auto disabled = popoverApi("openai", 5);
     disabled.enabled = false;
     disabled.apiSpendError = "no key";
     prefs.setHiddenProviderSlugs({"claude-subscription"});
-    const std::vector<Provider> all{hidden, disabled, api("anthropic", std::nullopt),
-                                    subscription("gemini", {}), api("openrouter", 3)};
+    const std::vector<Provider> all{hidden, disabled, popoverApi("anthropic", std::nullopt),
+                                    popoverSubscription("gemini", {}), popoverApi("openrouter", 3)};
     const auto visible = P::visibleProviders(all, prefs);
     ASSERT_EQ(visible.size(), 1u);
     EXPECT_EQ(visible[0].slug, "openrouter");
@@ -83,7 +83,7 @@ TEST_F(PopoverModelTest, HiddenProvidersAreShownNowhereButTheirErrorsCount) {
     EXPECT_EQ(P::coreVersionText("1.2.3"), "core 1.2.3");
 
     // A wallet without windows makes no subscription visible, so no rail tile.
-    auto wallet = subscription("chatgpt-subscription", {});
+    auto wallet = popoverSubscription("chatgpt-subscription", {});
     wallet.quotaWallet = QuotaWalletState{};
     EXPECT_TRUE(P::quotaRailProviders(P::visibleProviders({wallet}, prefs)).empty());
 }
@@ -96,8 +96,8 @@ TEST_F(PopoverModelTest, FilterChipsCarryShortNamesFractionsAndFixedBands) {
     EXPECT_TRUE(chips[0].selected);
     EXPECT_EQ(chips[0].fraction, 0);
 
-    auto in = input({api("openai", 150), subscription("chatgpt-subscription", {{"weekly", 0.3}}),
-                     subscription("mistral-pro", {{"daily", std::nullopt}}, "Mistral Le Chat Pro")},
+    auto in = input({popoverApi("openai", 150), popoverSubscription("chatgpt-subscription", {{"weekly", 0.3}}),
+                     popoverSubscription("mistral-pro", {{"daily", std::nullopt}}, "Mistral Le Chat Pro")},
                     100);
     in.selection = MenuBarProviderSelection::provider("chatgpt-subscription");
     chips = P::filterChips(in, prefs);
@@ -121,7 +121,7 @@ TEST_F(PopoverModelTest, FilterChipsCarryShortNamesFractionsAndFixedBands) {
 
 TEST_F(PopoverModelTest, BurnRateLineTriesTheFirstLabelWindowOnly) {
     MenuBarPreferences prefs(suite());
-    auto in = input({subscription("claude-subscription", {{"5h session", std::nullopt}, {"weekly", 0.4}})});
+    auto in = input({popoverSubscription("claude-subscription", {{"5h session", std::nullopt}, {"weekly", 0.4}})});
     EXPECT_FALSE(P::burnRateLine(in, prefs, history));
     prefs.setPinnedWindows({{"claude-subscription", "5h session"}, {"claude-subscription", "weekly"}});
     EXPECT_FALSE(P::burnRateLine(in, prefs, history));  // the second is never tried
@@ -142,14 +142,14 @@ TEST_F(PopoverModelTest, FormFollowsStyleAndSelectionAndCapsTheRows) {
     MenuBarPreferences prefs(suite());
     std::vector<Window> windows;
     for (int i = 0; i < 7; ++i) windows.push_back({"w" + std::to_string(i), 0.1 * i});
-    auto in = input({subscription("claude-subscription", windows)});
+    auto in = input({popoverSubscription("claude-subscription", windows)});
     in.store.windowSelection = WindowDisplaySelection{};
     EXPECT_EQ(P::capacityRows(in, prefs).size(), 5u);
     prefs.setContentStyle(MenuBarContentStyle::bento);
     EXPECT_EQ(P::capacityRows(in, prefs).size(), 4u);
 
     std::vector<Provider> seven;
-    for (int i = 0; i < 7; ++i) seven.push_back(api("api-" + std::to_string(i), 1));
+    for (int i = 0; i < 7; ++i) seven.push_back(popoverApi("api-" + std::to_string(i), 1));
     EXPECT_EQ(P::bentoTiles(seven, prefs, {}, kNow).size(), 6u);
 
     auto row = [](std::string key, std::string name, std::string label) {
@@ -190,7 +190,7 @@ TEST_F(PopoverModelTest, BudgetSummaryTable) {
          KitColor::accent},
     };
     for (const auto& c : cases) {
-        auto in = input({api("openai", c.spend)}, c.budget).store;
+        auto in = input({popoverApi("openai", c.spend)}, c.budget).store;
         in.privacy = c.privacy;
         const auto s = P::budgetSummary(in);
         EXPECT_EQ(s.caption, c.caption) << c.name;
@@ -202,7 +202,7 @@ TEST_F(PopoverModelTest, BudgetSummaryTable) {
         }
         EXPECT_FALSE(s.warning) << c.name;
     }
-    auto unpriced = subscription("claude-subscription", {{"5h", 0.1}});
+    auto unpriced = popoverSubscription("claude-subscription", {{"5h", 0.1}});
     unpriced.monthlyPriceSource = MonthlyPriceSource::unknown;
     auto in = input({unpriced}).store;
     EXPECT_EQ(P::budgetSummary(in).warning, "(price not set)");
@@ -213,13 +213,13 @@ TEST_F(PopoverModelTest, BudgetSummaryTable) {
 TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     MenuBarPreferences prefs(suite());
     std::vector<Provider> providers;
-    providers.push_back(subscription("claude-subscription",
-                                     {{"a 5h", 0.8, kNow + 9000s, 18000},
-                                      {"b weekly", 0.3, kNow - 90s},
-                                      {"c daily", 0.3, kNow - 30s},
-                                      {"d monthly", 0.2}},
-                                     "Claude"));
-    for (int i = 0; i < 6; ++i) providers.push_back(api("api-" + std::to_string(i), 1));
+    providers.push_back(popoverSubscription("claude-subscription",
+                                            {{"a 5h", 0.8, kNow + 9000s, 18000},
+                                             {"b weekly", 0.3, kNow - 90s},
+                                             {"c daily", 0.3, kNow - 30s},
+                                             {"d monthly", 0.2}},
+                                            "Claude"));
+    for (int i = 0; i < 6; ++i) providers.push_back(popoverApi("api-" + std::to_string(i), 1));
     providers[1].vaultKey = "vault";
     auto list = P::providerList(providers, prefs, {}, kNow);
     EXPECT_EQ(list.header, "Enabled providers (7)");
@@ -261,18 +261,18 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
 TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
     MenuBarPreferences prefs(suite());
     const auto tile = P::bentoTile(
-        subscription("claude-subscription", {{"a 5h", 0.95, kNow + 9000s, 18000}, {"b", 0.1}, {"c", 0.2}}), prefs, {},
+        popoverSubscription("claude-subscription", {{"a 5h", 0.95, kNow + 9000s, 18000}, {"b", 0.1}, {"c", 0.2}}), prefs, {},
         kNow);
     ASSERT_EQ(tile.windows.size(), 2u);
     EXPECT_EQ(tile.windows[0].paceText, "+45% ahead");
     EXPECT_EQ(tile.windows[0].paceTint, KitColor::systemRed);
     PrivacyMode costs;
     costs.hideCosts = true;
-    EXPECT_EQ(P::bentoTile(api("openai", std::nullopt), prefs, {}, kNow).monthToDate, "$0.00");
-    EXPECT_EQ(P::bentoTile(api("openai", 3), prefs, costs, kNow).monthToDate, "\u2014");
+    EXPECT_EQ(P::bentoTile(popoverApi("openai", std::nullopt), prefs, {}, kNow).monthToDate, "$0.00");
+    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, costs, kNow).monthToDate, "\u2014");
 
-    const auto risks = P::riskWindows({subscription("zeta", {{"weekly", 0.7}}), subscription("alpha", {{"x", 1.3}}),
-                                       subscription("beta", {{"weekly", 0.7}, {"none", std::nullopt}})},
+    const auto risks = P::riskWindows({popoverSubscription("zeta", {{"weekly", 0.7}}), popoverSubscription("alpha", {{"x", 1.3}}),
+                                       popoverSubscription("beta", {{"weekly", 0.7}, {"none", std::nullopt}})},
                                       std::nullopt, kNow);
     ASSERT_EQ(risks.size(), 3u);
     EXPECT_EQ((std::vector<std::string>{risks[0].id(), risks[1].id(), risks[2].id()}),
@@ -299,13 +299,13 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
 TEST_F(PopoverModelTest, RailTiles) {
     for (const auto& [f, tint] : std::vector<std::pair<double, KitColor>>{
              {0.4999, KitColor::accent}, {0.5, KitColor::warning}, {0.8, KitColor::systemRed}}) {
-        const auto tile = P::railTile(subscription("claude-subscription", {{"weekly", f}}, "Claude Subscription"),
+        const auto tile = P::railTile(popoverSubscription("claude-subscription", {{"weekly", f}}, "Claude Subscription"),
                                       false, kNow, history);
         EXPECT_EQ(tile.percentTint, tint) << f;
         EXPECT_EQ(tile.shortName, "Claude");
         EXPECT_EQ(tile.symbol, "sparkles");
     }
-    auto wallet = subscription("chatgpt-subscription", {}, "ChatGPT Plus Subscription");
+    auto wallet = popoverSubscription("chatgpt-subscription", {}, "ChatGPT Plus Subscription");
     QuotaWalletState state;
     state.bankedResetCount = 0;
     state.creditBalanceUSD = "12.40";

@@ -16,9 +16,9 @@ using Kind = StatusLabelContentKind;
 using Chip = MenuBarSystemChip;
 using namespace std::chrono_literals;
 
-const Date kNow = *parseIsoDate("2026-01-31T12:00:00Z");
+const Date kLabelNow = *parseIsoDate("2026-01-31T12:00:00Z");
 
-Provider subscription(const std::string& slug, std::map<std::string, std::optional<double>> windows) {
+Provider labelSubscription(const std::string& slug, std::map<std::string, std::optional<double>> windows) {
     ProviderInit init;
     init.kind = ProviderKind::subscription;
     init.slug = slug;
@@ -27,18 +27,18 @@ Provider subscription(const std::string& slug, std::map<std::string, std::option
         UsageState state;
         state.directPercent = fraction;
         state.current = 30;
-        state.lastReadAt = kNow - 10min;
+        state.lastReadAt = kLabelNow - 10min;
         init.windowStates[label] = state;
     }
     return Provider(init);
 }
 
-Provider api(const std::string& slug, double spendUSD) {
+Provider labelApi(const std::string& slug, double spendUSD) {
     ProviderInit init;
     init.kind = ProviderKind::api;
     init.slug = slug;
     init.apiSpendMTD = spendUSD;
-    init.apiSpendFetchedAt = kNow - 5min;
+    init.apiSpendFetchedAt = kLabelNow - 5min;
     return Provider(init);
 }
 
@@ -47,7 +47,7 @@ protected:
     StatusLabelInput input(std::vector<Provider> providers) {
         StatusLabelInput in;
         in.providers = std::move(providers);
-        in.now = kNow;
+        in.now = kLabelNow;
         in.timeZone = QTimeZone::utc();
         return in;
     }
@@ -60,8 +60,8 @@ protected:
     // Brings `mostRecentlyChanged` to (slug, window, delta, current).
     void recordChange(MenuBarPreferences& prefs, const std::string& slug, const std::string& window, double from,
                       double to) {
-        prefs.recordRefresh({subscription(slug, {{window, from}})}, kNow - 1h);
-        prefs.recordRefresh({subscription(slug, {{window, to}})}, kNow);
+        prefs.recordRefresh({labelSubscription(slug, {{window, from}})}, kLabelNow - 1h);
+        prefs.recordRefresh({labelSubscription(slug, {{window, to}})}, kLabelNow);
     }
 };
 
@@ -73,19 +73,19 @@ std::vector<std::string> texts(const StatusLabelModel& model) {
 
 TEST_F(StatusLabelTest, BudgetTotalShowsSpendAfterADotThatFlagsErrors) {
     MenuBarPreferences prefs(suite());
-    auto model = StatusLabelModel::make(input({api("openai-api", 123.4)}), prefs);
+    auto model = StatusLabelModel::make(input({labelApi("openai-api", 123.4)}), prefs);
     EXPECT_EQ(model.kind, Kind::budgetTotal);
     ASSERT_EQ(model.cells.size(), 1u);
     EXPECT_EQ(model.cells[0].text, "$123");
     EXPECT_EQ(model.cells[0].dot, (StatusLabelDot{6, KitColor::accent}));
-    EXPECT_EQ(model.dataReadAt, kNow - 5min);
+    EXPECT_EQ(model.dataReadAt, kLabelNow - 5min);
 
-    Provider failing = api("anthropic-api", 0);
+    Provider failing = labelApi("anthropic-api", 0);
     failing.apiSpendError = "HTTP 401";
-    model = StatusLabelModel::make(input({api("openai-api", 123.4), failing}), prefs);
+    model = StatusLabelModel::make(input({labelApi("openai-api", 123.4), failing}), prefs);
     EXPECT_EQ(model.cells[0].dot, (StatusLabelDot{7, KitColor::accentSecondary}));
     failing.enabled = false;
-    model = StatusLabelModel::make(input({api("openai-api", 123.4), failing}), prefs);
+    model = StatusLabelModel::make(input({labelApi("openai-api", 123.4), failing}), prefs);
     EXPECT_EQ(model.cells[0].dot, (StatusLabelDot{6, KitColor::accent}));
 
     // Nothing at all: an accent dot and $0.
@@ -103,7 +103,7 @@ TEST_F(StatusLabelTest, HiddenMoneyShowsTheBudgetShareOrDashesAndNoAmount) {
     const std::vector<std::string> dashes(5, "--");
 
     // 45.6 of 100: the share shows, never a dollar figure.
-    auto in = withBudget({api("openai-api", 45.6)}, 100);
+    auto in = withBudget({labelApi("openai-api", 45.6)}, 100);
     in.privacy.hideCosts = true;
     EXPECT_EQ(chipsOnly(in), share);
     const auto line = StatusLabelModel::make(in, prefs).line();
@@ -119,12 +119,12 @@ TEST_F(StatusLabelTest, HiddenMoneyShowsTheBudgetShareOrDashesAndNoAmount) {
     // The budget total under menu-bar hiding.
     MenuBarPreferences plain(reopened());
     plain.setSystemChips({});
-    in = withBudget({api("openai-api", 45.6)}, 100);
+    in = withBudget({labelApi("openai-api", 45.6)}, 100);
     in.privacy.hideOnMenuBar = true;
     EXPECT_EQ(texts(StatusLabelModel::make(in, plain)), std::vector<std::string>{"46%"});
     in.budgetMonitoringEnabled = false;
     EXPECT_EQ(texts(StatusLabelModel::make(in, plain)), std::vector<std::string>{"--"});
-    in = withBudget({api("openai-api", 45.6)}, 100);
+    in = withBudget({labelApi("openai-api", 45.6)}, 100);
     in.privacy.hideCosts = in.privacy.hideBudget = true;
     EXPECT_EQ(texts(StatusLabelModel::make(in, plain)), std::vector<std::string>{"--"});
 }
@@ -132,7 +132,7 @@ TEST_F(StatusLabelTest, HiddenMoneyShowsTheBudgetShareOrDashesAndNoAmount) {
 TEST_F(StatusLabelTest, SpecificWindowAndMostRecentChangeFallBackToTheBudgetTotal) {
     MenuBarPreferences prefs(suite());
     const auto providers = std::vector<Provider>{
-        subscription("claude-subscription", {{"5h session", 0.42}, {"weekly", std::nullopt}}), api("x", 7)};
+        labelSubscription("claude-subscription", {{"5h session", 0.42}, {"weekly", std::nullopt}}), labelApi("x", 7)};
     prefs.setDisplayMode(MenuBarDisplayMode::specificWindow);
     prefs.setSpecificWindowLabel("5h session");
     auto model = StatusLabelModel::make(input(providers), prefs);
@@ -159,7 +159,7 @@ TEST_F(StatusLabelTest, SpecificWindowAndMostRecentChangeFallBackToTheBudgetTota
 TEST_F(StatusLabelTest, PinnedWindowCellsFollowTheFormat) {
     MenuBarPreferences prefs(suite());
     prefs.setPinnedWindows({{"claude-subscription", "5h session"}});
-    const auto at42 = input({subscription("claude-subscription", {{"5h session", 0.42}})});
+    const auto at42 = input({labelSubscription("claude-subscription", {{"5h session", 0.42}})});
     const struct {
         MenuBarFormat format;
         std::optional<StatusLabelDot> dot;
@@ -188,7 +188,7 @@ TEST_F(StatusLabelTest, PinnedWindowCellsFollowTheFormat) {
     }
 
     prefs.setFormat(MenuBarFormat::shortLabel);
-    auto hot = StatusLabelModel::make(input({subscription("claude-subscription", {{"5h session", 0.85}})}), prefs);
+    auto hot = StatusLabelModel::make(input({labelSubscription("claude-subscription", {{"5h session", 0.85}})}), prefs);
     EXPECT_EQ(hot.cells[0].tint, KitColor::systemRed);
     EXPECT_TRUE(hot.cells[0].hot);
     // A pinned window without data reads 0 % in the colour of 0.
@@ -207,9 +207,9 @@ TEST(MenuBarLabelNames, ProviderNamesAndSymbols) {
     EXPECT_EQ(symbolName("openai"), "atom");
     EXPECT_EQ(symbolName("gemini"), "diamond");
     EXPECT_EQ(symbolName("mistral"), "circle.dotted");
-    EXPECT_EQ(daysUntilReset(kNow + 86401s, kNow), 2);
-    EXPECT_EQ(daysUntilReset(kNow - 1s, kNow), 0);
-    EXPECT_EQ(daysUntilReset(std::nullopt, kNow), std::nullopt);
+    EXPECT_EQ(daysUntilReset(kLabelNow + 86401s, kLabelNow), 2);
+    EXPECT_EQ(daysUntilReset(kLabelNow - 1s, kLabelNow), 0);
+    EXPECT_EQ(daysUntilReset(std::nullopt, kLabelNow), std::nullopt);
 }
 
 TEST_F(StatusLabelTest, CompactDotsShowAtMostFiveAndGiveWayToChips) {
@@ -222,7 +222,7 @@ TEST_F(StatusLabelTest, CompactDotsShowAtMostFiveAndGiveWayToChips) {
     std::vector<PinnedWindow> six;
     for (int i = 0; i < 6; ++i) six.push_back({"p" + std::to_string(i), "w"});
     prefs.setPinnedWindows(six);
-    model = StatusLabelModel::make(input({subscription("p0", {{"w", 0.9}})}), prefs);
+    model = StatusLabelModel::make(input({labelSubscription("p0", {{"w", 0.9}})}), prefs);
     EXPECT_EQ(model.kind, Kind::compactDots);
     ASSERT_EQ(model.cells.size(), 5u);
     EXPECT_EQ(model.cells[0].dot, (StatusLabelDot{8, KitColor::systemRed}));
@@ -266,7 +266,7 @@ TEST_F(StatusLabelTest, ChipsInTheDisplayCurrency) {
     sub.monthlyPriceUSD = 27;
     sub.priceCurrency = "EUR";
     sub.monthlyPriceSource = MonthlyPriceSource::userConfirmed;
-    auto in = withBudget({Provider(sub), api("openai-api", 25)}, 100);  // 25 USD = 23 EUR
+    auto in = withBudget({Provider(sub), labelApi("openai-api", 25)}, 100);  // 25 USD = 23 EUR
     in.displayCurrency = "EUR";
     auto model = StatusLabelModel::make(in, prefs);
     EXPECT_EQ(texts(model),
@@ -306,9 +306,9 @@ TEST_F(StatusLabelTest, WindowSelectionMapsCapacityRowsBackToProviders) {
     MenuBarPreferences prefs(suite());
     prefs.setPinnedWindows({{"gemini", "w"}});  // ignored once a selection exists
     auto in = input({
-        subscription("claude-subscription", {{"5h session", 0.9}}),
-        subscription("claude-max", {{"weekly", 0.8}}),  // the same provider key as above
-        subscription("chatgpt-subscription", {{"a", 0.1}, {"b", 0.5}, {"c", 0.3}, {"d", 0.7}}),
+        labelSubscription("claude-subscription", {{"5h session", 0.9}}),
+        labelSubscription("claude-max", {{"weekly", 0.8}}),  // the same provider key as above
+        labelSubscription("chatgpt-subscription", {{"a", 0.1}, {"b", 0.5}, {"c", 0.3}, {"d", 0.7}}),
     });
     EXPECT_EQ(MenuBarLabel::labelWindows(in, prefs), prefs.visiblePinnedWindows());
 
@@ -326,19 +326,19 @@ TEST_F(StatusLabelTest, WindowSelectionMapsCapacityRowsBackToProviders) {
 
     // The catalogue keeps hidden providers, never disabled ones.
     in.providers[2].enabled = false;
-    EXPECT_EQ(MenuBarLabel::labelWindowCatalog(in.providers, kNow).size(), 2u);
+    EXPECT_EQ(MenuBarLabel::labelWindowCatalog(in.providers, kLabelNow).size(), 2u);
 }
 
 TEST_F(StatusLabelTest, CustomTemplateUsesTheStateAndALimitOfHundred) {
     MenuBarPreferences prefs(suite());
     prefs.setCustomTemplate("${pct} ${current}/${limit} ${remaining} ${days_left}");
-    Provider provider = subscription("claude-subscription", {{"5h session", std::nullopt}});
+    Provider provider = labelSubscription("claude-subscription", {{"5h session", std::nullopt}});
     auto& state = provider.windowStates.at("5h session");
-    state.resetAt = kNow + 36h;
-    EXPECT_EQ(MenuBarLabel::customTemplateText(provider.slug, "5h session", state, provider, prefs, kNow),
+    state.resetAt = kLabelNow + 36h;
+    EXPECT_EQ(MenuBarLabel::customTemplateText(provider.slug, "5h session", state, provider, prefs, kLabelNow),
               "30% 30/100 70 2");
     state.directPercent = 0.25;
-    EXPECT_EQ(MenuBarLabel::customTemplateText(provider.slug, "5h session", state, provider, prefs, kNow),
+    EXPECT_EQ(MenuBarLabel::customTemplateText(provider.slug, "5h session", state, provider, prefs, kLabelNow),
               "25% 25/100 75 2");
 }
 

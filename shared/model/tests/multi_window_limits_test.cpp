@@ -8,7 +8,7 @@ namespace {
 UsageState reading(std::optional<double> direct = std::nullopt, Confidence c = Confidence::official) {
     return UsageState(10, *parseIsoDate("2026-01-01T00:00:00Z"), c, std::string("src"), std::nullopt, direct);
 }
-Provider subscription(std::optional<SubscriptionPlanTier> tier, std::optional<UsageLimit> limit = std::nullopt) {
+Provider limitedSubscription(std::optional<SubscriptionPlanTier> tier, std::optional<UsageLimit> limit = std::nullopt) {
     ProviderInit in;
     in.slug = "claude-subscription";
     in.planTier = tier;
@@ -41,7 +41,7 @@ TEST(MultiWindowLimitsTest, ApiAccountUsesItsFixedLimit) {
 }
 
 TEST(MultiWindowLimitsTest, SubscriptionWindowsSortedWithTierCaps) {
-    auto p = subscription(SubscriptionPlanTier::claudePro);
+    auto p = limitedSubscription(SubscriptionPlanTier::claudePro);
     p.windowStates.emplace("weekly", reading());
     p.windowStates.emplace("five_hour", reading(std::nullopt, Confidence::imported));
     p.windowStates.emplace("session", reading(0.3));
@@ -58,12 +58,12 @@ TEST(MultiWindowLimitsTest, SubscriptionWindowsSortedWithTierCaps) {
     EXPECT_EQ(list[2].windowHours, 168);
     EXPECT_EQ(list[2].note, "src");
 
-    auto bare = subscription(std::nullopt);
+    auto bare = limitedSubscription(std::nullopt);
     bare.windowStates.emplace("weekly", reading());
     EXPECT_EQ(bare.multiWindowLimits()[0].limit, 100);
     EXPECT_EQ(bare.multiWindowLimits()[0].kind, UsageLimitKind::messages);
 
-    auto fixed = subscription(std::nullopt, UsageLimit{UsageLimitKind::tokens, 777, 168, std::nullopt});
+    auto fixed = limitedSubscription(std::nullopt, UsageLimit{UsageLimitKind::tokens, 777, 168, std::nullopt});
     fixed.windowStates.emplace("weekly", reading());
     EXPECT_EQ(fixed.multiWindowLimits()[0].limit, 777);
     EXPECT_EQ(fixed.multiWindowLimits()[0].kind, UsageLimitKind::tokens);
@@ -71,7 +71,7 @@ TEST(MultiWindowLimitsTest, SubscriptionWindowsSortedWithTierCaps) {
 
 TEST(MultiWindowLimitsTest, CacheRecomputesOnlyWhenTheRecordChanges) {
     auto& cache = ProviderMultiWindowLimitsCache::shared();
-    auto p = subscription(SubscriptionPlanTier::claudePro);
+    auto p = limitedSubscription(SubscriptionPlanTier::claudePro);
     p.windowStates.emplace("weekly", reading());
     auto start = cache.computations();
     p.multiWindowLimits();

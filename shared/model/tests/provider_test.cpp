@@ -11,7 +11,7 @@ using S = MonthlyPriceSource;
 
 namespace {
 
-Date at(const char* iso) { return *parseIsoDate(iso); }
+Date isoDate(const char* iso) { return *parseIsoDate(iso); }
 
 json minimal(const char* kind = "subscription") {
     return json{{"id", "5B1F3E0C-7A4D-4E2B-9C61-0D8E2F4A6B13"}, {"kind", kind}, {"displayName", "X"}, {"slug", "x"}};
@@ -248,7 +248,7 @@ TEST(ProviderPriceTest, UserConfirmedPriceAndTotals) {
 
 TEST(ProviderWindowTest, PresentationAndSnapshotPercent) {
     auto p = subscription();
-    Date now = at("2026-03-01T12:00:00Z");
+    Date now = isoDate("2026-03-01T12:00:00Z");
     UsageState reading(30, now, Confidence::official);
     EXPECT_EQ(p.windowPresentation("w", std::nullopt, 100, Confidence::imported, now),
               (ProviderWindowPresentation{std::nullopt, false, Confidence::imported}));
@@ -275,8 +275,8 @@ TEST(ProviderWindowTest, PresentationAndSnapshotPercent) {
 TEST(ProviderEqualityTest, WindowMapOrderDoesNotMatter) {
     auto a = subscription();
     auto b = a;
-    UsageState w1(1, at("2026-01-01T00:00:00Z"), Confidence::official);
-    UsageState w2(2, at("2026-01-01T00:00:00Z"), Confidence::official);
+    UsageState w1(1, isoDate("2026-01-01T00:00:00Z"), Confidence::official);
+    UsageState w2(2, isoDate("2026-01-01T00:00:00Z"), Confidence::official);
     a.windowStates.emplace("weekly", w1);
     a.windowStates.emplace("five_hour", w2);
     b.windowStates.emplace("five_hour", w2);
@@ -294,12 +294,12 @@ TEST(ProviderCodingTest, FullRecordRoundTrips) {
     in.planTier = T::claudeMax5x;
     in.manualPlanTierOverride = T::claudeMax20x;
     in.vaultKey = "k";
-    in.windowStates.emplace("weekly", UsageState(5, at("2026-01-01T00:00:00Z"), Confidence::official, "s",
-                                                 at("2026-01-08T00:00:00Z"), 0.4));
-    in.extraUsage = ExtraUsageState(true, 50.0, 12.25, at("2026-01-02T00:00:00Z"), "note", "EUR");
-    in.quotaWallet = QuotaWalletState{2, true, {QuotaWalletReset{"t", "s", "o", at("2026-01-05T12:00:00Z")}},
-                                      "12.50", std::nullopt, at("2026-01-03T00:00:00Z"), "api"};
-    in.apiSpendFetchedAt = at("2026-01-04T00:00:00Z");
+    in.windowStates.emplace("weekly", UsageState(5, isoDate("2026-01-01T00:00:00Z"), Confidence::official, "s",
+                                                 isoDate("2026-01-08T00:00:00Z"), 0.4));
+    in.extraUsage = ExtraUsageState(true, 50.0, 12.25, isoDate("2026-01-02T00:00:00Z"), "note", "EUR");
+    in.quotaWallet = QuotaWalletState{2, true, {QuotaWalletReset{"t", "s", "o", isoDate("2026-01-05T12:00:00Z")}},
+                                      "12.50", std::nullopt, isoDate("2026-01-03T00:00:00Z"), "api"};
+    in.apiSpendFetchedAt = isoDate("2026-01-04T00:00:00Z");
     in.claudeAiUsageError = "HTTP 403";
     in.isBeta = true;
     in.betaReason = ProviderBetaReason::experimentalEndpoint;

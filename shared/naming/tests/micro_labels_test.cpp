@@ -1,5 +1,6 @@
 #include "shared/naming/MicroLabels.h"
 #include "shared/naming/ProviderMetricDescriptor.h"
+#include "shared/naming/tests/naming_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace corvane {
 namespace {
 
 using namespace WindowLabelTaxonomy;
-constexpr std::nullopt_t none = std::nullopt;
+using naming_test::none;
 
 TEST(MicroLabels, ProviderCode) {
     const struct {

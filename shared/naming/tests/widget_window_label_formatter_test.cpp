@@ -1,4 +1,5 @@
 #include "shared/naming/WidgetWindowLabelFormatter.h"
+#include "shared/naming/tests/naming_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace {
 namespace fmt = WidgetWindowLabelFormatter;
 using Text = std::optional<std::string>;
 using Seconds = std::optional<std::int64_t>;
-constexpr std::nullopt_t none = std::nullopt;
+using naming_test::none;
 
 TEST(WidgetWindowLabelFormatter, StableKindOfLabels) {
     const struct {

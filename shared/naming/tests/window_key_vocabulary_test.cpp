@@ -1,4 +1,5 @@
 #include "shared/naming/WindowKeyVocabulary.h"
+#include "shared/naming/tests/naming_test_support.h"
 
 #include <QCoreApplication>
 #include <QTranslator>
@@ -9,7 +10,7 @@ namespace corvane {
 namespace {
 
 using namespace WindowLabelTaxonomy;
-constexpr std::nullopt_t none = std::nullopt;
+using naming_test::none;
 
 TEST(WindowKeyVocabulary, FoldingAndResolution) {
     const struct {

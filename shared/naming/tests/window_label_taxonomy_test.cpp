@@ -1,4 +1,5 @@
 #include "shared/naming/WindowLabelTaxonomy.h"
+#include "shared/naming/tests/naming_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ namespace corvane {
 namespace {
 
 using namespace WindowLabelTaxonomy;
-constexpr std::nullopt_t none = std::nullopt;
+using naming_test::none;
 
 struct Window {
     std::string label;

@@ -20,14 +20,14 @@ namespace {
 
 namespace F = OverviewFigures;
 
-Date at(double s) { return dateFromSecondsSince1970(s); }
+Date atSeconds(double s) { return dateFromSecondsSince1970(s); }
 
 Provider api(double spendUSD, bool enabled = true) {
     ProviderInit init;
     init.kind = ProviderKind::api;
     init.slug = "openai-api";
     init.apiSpendMTD = spendUSD;
-    init.apiSpendFetchedAt = at(0);
+    init.apiSpendFetchedAt = atSeconds(0);
     init.enabled = enabled;
     return Provider(init);
 }
@@ -147,9 +147,9 @@ TEST(OverviewFiguresTest, FooterLinesAndTheirPolish) {
 }
 
 TEST(OverviewFiguresTest, RefreshStatusLine) {
-    EXPECT_EQ(F::refreshStatusText(std::nullopt, at(100), 5), "Never refreshed \u2014 press Ctrl+R");
-    EXPECT_EQ(F::refreshStatusText(at(1000), at(1059), 5), "Last refresh 0m ago \u00b7 next in 5m");
-    EXPECT_EQ(F::refreshStatusText(at(1000), at(1420), 5), "Last refresh 7m ago \u00b7 next in 0m");
+    EXPECT_EQ(F::refreshStatusText(std::nullopt, atSeconds(100), 5), "Never refreshed \u2014 press Ctrl+R");
+    EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1059), 5), "Last refresh 0m ago \u00b7 next in 5m");
+    EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1420), 5), "Last refresh 7m ago \u00b7 next in 0m");
     EXPECT_EQ(F::refreshIntervalMinutes(2.9), 2);
     EXPECT_EQ(F::refreshIntervalMinutes(0.0), 5);
     EXPECT_EQ(F::refreshIntervalMinutes(-3.0), 5);

@@ -16,7 +16,7 @@ struct W {
     std::optional<std::int64_t> length = 18000;
 };
 
-Provider subscription(const std::string& name, const std::string& slug, const std::vector<W>& windows) {
+Provider usageSubscription(const std::string& name, const std::string& slug, const std::vector<W>& windows) {
     ProviderInit init;
     init.displayName = name;
     init.slug = slug;
@@ -60,7 +60,7 @@ TEST(OverviewInsightTest, TextRuleTable) {
          "Claude a at 95% \u2014 approaching the limit"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(line({subscription("Claude", "claude-subscription", c.windows)}), c.expected) << c.name;
+        EXPECT_EQ(line({usageSubscription("Claude", "claude-subscription", c.windows)}), c.expected) << c.name;
 
     ProviderInit api;
     api.kind = ProviderKind::api;
@@ -70,7 +70,7 @@ TEST(OverviewInsightTest, TextRuleTable) {
 }
 
 TEST(OverviewInsightTest, CodexLabelsDoNotRepeatTheName) {
-    const auto codex = subscription("Codex", "chatgpt-subscription", {{"Codex Spark", 0.8, 600, std::nullopt}, {"Codex", 0.1, 600, std::nullopt}});
+    const auto codex = usageSubscription("Codex", "chatgpt-subscription", {{"Codex Spark", 0.8, 600, std::nullopt}, {"Codex", 0.1, 600, std::nullopt}});
     const auto cs = OverviewInsight::candidates({codex}, capsOf, at(0));
     ASSERT_EQ(cs.size(), 2u);
     EXPECT_EQ(cs[0].label, "Codex");
@@ -78,7 +78,7 @@ TEST(OverviewInsightTest, CodexLabelsDoNotRepeatTheName) {
 }
 
 TEST(OverviewInsightTest, MemoComputesOnceForEqualInputs) {
-    const std::vector<Provider> providers = {subscription("Claude", "claude-subscription", {{"a", 0.2}, {"b", 0.3}})};
+    const std::vector<Provider> providers = {usageSubscription("Claude", "claude-subscription", {{"a", 0.2}, {"b", 0.3}})};
     OverviewInsightCache cache;
     int computed = 0;
     const auto first = cache.text(providers, capsOf, at(0), [&] { ++computed; });

@@ -12,7 +12,7 @@ namespace T = OverviewSpendTexts;
 
 Provider make(ProviderInit init) { return Provider(std::move(init)); }
 
-Provider subscription(std::string slug, std::optional<double> price, MonthlyPriceSource source) {
+Provider pricedSubscription(std::string slug, std::optional<double> price, MonthlyPriceSource source) {
     ProviderInit i;
     i.slug = std::move(slug);
     i.displayName = i.slug;
@@ -21,7 +21,7 @@ Provider subscription(std::string slug, std::optional<double> price, MonthlyPric
     return make(i);
 }
 
-Provider api(std::string slug, std::optional<std::string> vault) {
+Provider keyedApi(std::string slug, std::optional<std::string> vault) {
     ProviderInit i;
     i.kind = ProviderKind::api;
     i.slug = std::move(slug);
@@ -31,25 +31,25 @@ Provider api(std::string slug, std::optional<std::string> vault) {
 }
 
 TEST(OverviewSpendTextsTest, StatusFeedsAreUniqueAndSorted) {
-    const auto codex = subscription("codex-subscription", 20, MonthlyPriceSource::fetched);
-    const auto anthropic = subscription("Anthropic-max", 20, MonthlyPriceSource::fetched);
-    const auto claude = subscription("claude-pro", 20, MonthlyPriceSource::fetched);
-    const auto gemini = subscription("gemini-advanced", 20, MonthlyPriceSource::fetched);
+    const auto codex = pricedSubscription("codex-subscription", 20, MonthlyPriceSource::fetched);
+    const auto anthropic = pricedSubscription("Anthropic-max", 20, MonthlyPriceSource::fetched);
+    const auto claude = pricedSubscription("claude-pro", 20, MonthlyPriceSource::fetched);
+    const auto gemini = pricedSubscription("gemini-advanced", 20, MonthlyPriceSource::fetched);
     EXPECT_EQ(T::statusFeeds({&codex, &anthropic, &claude, &gemini}),
               (std::vector{ProviderStatusFeed::anthropic, ProviderStatusFeed::openAI}));
     EXPECT_TRUE(T::statusFeeds({&gemini}).empty());
 }
 
 TEST(OverviewSpendTextsTest, SpendSummaryAndPriceButtons) {
-    const std::vector unknown{subscription("claude-pro", std::nullopt, MonthlyPriceSource::unknown)};
+    const std::vector unknown{pricedSubscription("claude-pro", std::nullopt, MonthlyPriceSource::unknown)};
     EXPECT_FALSE(T::subscriptionSpendSummary(unknown, true, "USD"));
     const auto onlyButton = T::subscriptionSpendSummary(unknown, false, "USD");
     ASSERT_TRUE(onlyButton);
     EXPECT_TRUE(onlyButton->setPricesOnly);
     EXPECT_EQ(T::firstProviderNeedingPrice(unknown), &unknown[0]);
 
-    const std::vector estimated{subscription("claude-pro", 20, MonthlyPriceSource::fetched),
-                                subscription("codex-plus", 20, MonthlyPriceSource::catalogEstimate)};
+    const std::vector estimated{pricedSubscription("claude-pro", 20, MonthlyPriceSource::fetched),
+                                pricedSubscription("codex-plus", 20, MonthlyPriceSource::catalogEstimate)};
     const auto est = T::subscriptionSpendSummary(estimated, false, "USD");
     ASSERT_TRUE(est);
     EXPECT_FALSE(est->setPricesOnly);
@@ -58,7 +58,7 @@ TEST(OverviewSpendTextsTest, SpendSummaryAndPriceButtons) {
     EXPECT_EQ(T::firstProviderNeedingPrice(estimated), &estimated[1]);
 
     // A zero price never counts as confirmed, so a zero total with nothing to confirm has no subscription.
-    const std::vector<Provider> confirmed{api("openai-api", std::string("k"))};
+    const std::vector<Provider> confirmed{keyedApi("openai-api", std::string("k"))};
     const auto zero = T::subscriptionSpendSummary(confirmed, false, "USD");
     ASSERT_TRUE(zero);
     EXPECT_EQ(zero->total, QStringLiteral("$0 / mo"));
@@ -80,7 +80,7 @@ TEST(OverviewSpendTextsTest, StaleRuleNeedsClockAndOthersAhead) {
     EXPECT_TRUE(T::isSubscriptionStale(all[0], all, at, 5));    // T = 1800 s
     EXPECT_FALSE(T::isSubscriptionStale(all[0], all, at, 15));  // T = 2700 s
     EXPECT_FALSE(T::isSubscriptionStale(all[1], all, at, 5));   // the newest
-    const auto never = subscription("gemini", 20, MonthlyPriceSource::fetched);
+    const auto never = pricedSubscription("gemini", 20, MonthlyPriceSource::fetched);
     EXPECT_FALSE(T::isSubscriptionStale(never, all, at, 5));
     EXPECT_DOUBLE_EQ(T::staleThreshold(-3), 1800);
 }
@@ -104,7 +104,7 @@ TEST(OverviewSpendTextsTest, ErrorWordingTable) {
 }
 
 TEST(OverviewSpendTextsTest, KeyStatusAndButtons) {
-    const auto openai = api("openai-api", std::string("openai_admin_api_key"));
+    const auto openai = keyedApi("openai-api", std::string("openai_admin_api_key"));
     const std::map<std::string, bool> fallback{{"openai_api_key", true}};
     EXPECT_EQ(T::apiKeyStatusText(openai, fallback), "API key in the keyring. Press Refresh to update.");
     EXPECT_FALSE(T::showsKeyButtons(openai, fallback));
@@ -112,8 +112,8 @@ TEST(OverviewSpendTextsTest, KeyStatusAndButtons) {
               "No API key stored \u2014 open Providers, pick this row and choose Sign in or Paste key.");
     EXPECT_TRUE(T::showsKeyButtons(openai, {}));
     // The fallback account serves the one slug only.
-    EXPECT_FALSE(T::hasStoredApiKey(api("mistral-api", std::string("mistral_api_key")), fallback));
-    EXPECT_EQ(T::apiKeyStatusText(api("x-api", std::nullopt), {}), "Provider has no keyring slot defined.");
+    EXPECT_FALSE(T::hasStoredApiKey(keyedApi("mistral-api", std::string("mistral_api_key")), fallback));
+    EXPECT_EQ(T::apiKeyStatusText(keyedApi("x-api", std::nullopt), {}), "Provider has no keyring slot defined.");
 
     ProviderInit soon;
     soon.kind = ProviderKind::api;
@@ -126,7 +126,7 @@ TEST(OverviewSpendTextsTest, KeyStatusAndButtons) {
 }
 
 TEST(OverviewSpendTextsTest, NoKeysNoticeGoneWithOneError) {
-    const auto a = api("openai-api", std::string("k"));
+    const auto a = keyedApi("openai-api", std::string("k"));
     auto init = ProviderInit{};
     init.kind = ProviderKind::api;
     init.slug = "anthropic-api";

@@ -8,8 +8,8 @@
 namespace corvane {
 namespace {
 
-const double kNow = 1'781'000'000;
-Date at(double offset) { return dateFromSecondsSince1970(kNow + offset); }
+const double kRowNow = 1'781'000'000;
+Date rowAt(double offset) { return dateFromSecondsSince1970(kRowNow + offset); }
 
 PlanUsageCap cap(std::int64_t limit = 100, UsageLimitKind kind = UsageLimitKind::messages,
                  std::optional<std::string> note = std::nullopt) {
@@ -27,14 +27,14 @@ Provider withState(std::optional<UsageState> state, std::optional<std::string> e
 
 UsageState reading(std::optional<double> percent, std::optional<double> resetIn, std::int64_t current = 0,
                    std::optional<std::string> note = std::nullopt) {
-    UsageState s(current, at(-60), Confidence::official, note,
-                 resetIn ? std::optional<Date>(at(*resetIn)) : std::nullopt, percent);
+    UsageState s(current, rowAt(-60), Confidence::official, note,
+                 resetIn ? std::optional<Date>(rowAt(*resetIn)) : std::nullopt, percent);
     s.limitWindowSeconds = 18000;
     return s;
 }
 
 OverviewWindowRow row(const Provider& p, const PlanUsageCap& c, std::map<std::string, double> previous = {}) {
-    return OverviewWindowRow::make({p, c, at(0), 30, std::move(previous), std::nullopt, false});
+    return OverviewWindowRow::make({p, c, rowAt(0), 30, std::move(previous), std::nullopt, false});
 }
 
 TEST(OverviewWindowRowTest, ModeTable) {
@@ -118,7 +118,7 @@ TEST(OverviewWindowRowTest, TimeToLimitCutOff) {
         // The previous reading sits as far below as the interval needs for this eta.
         const double previous = 0.5 - 0.5 * c.intervalMin * 60 / c.eta;
         const auto r = OverviewWindowRow::make(
-            {p, windowCap, at(0), c.intervalMin, {{"claude-subscription|5h", previous}}, std::nullopt, c.polish});
+            {p, windowCap, rowAt(0), c.intervalMin, {{"claude-subscription|5h", previous}}, std::nullopt, c.polish});
         EXPECT_EQ(r.timeToLimitText, c.text) << c.name;
     }
 }

@@ -16,8 +16,8 @@ LegacyShadowObservation observation(NotificationCategory category, std::optional
     return {category, std::move(slug), percent, Date{}};
 }
 
-NotificationsV2Decision decision(E event, std::string eventID, std::string digest,
-                                 std::optional<std::string> providerKey) {
+NotificationsV2Decision dedupedDecision(E event, std::string eventID, std::string digest,
+                                        std::optional<std::string> providerKey) {
     NotificationsV2Decision d{};
     d.event = event;
     d.eventId = std::move(eventID);
@@ -63,10 +63,10 @@ TEST(LegacyBridgeTest, ObservationsBecomeAtMostOnePost) {
 
 TEST(LegacyBridgeTest, PostsMapOnlyOntoExactlyOneCanonicalDecision) {
     const std::string claude = "claude-subscription";
-    const auto budget = decision(E::spendBudgetThreshold, "spend.budgetThreshold", "budget-digest", std::nullopt);
-    const auto sessionWindow = decision(E::usageThreshold, "usage.threshold", "session-digest", claude);
-    const auto weeklyWindow = decision(E::usageThreshold, "usage.threshold", "weekly-digest", claude);
-    const auto renewed = decision(E::usageLimitRenewed, "usage.limitRenewed", "renewed-digest", claude);
+    const auto budget = dedupedDecision(E::spendBudgetThreshold, "spend.budgetThreshold", "budget-digest", std::nullopt);
+    const auto sessionWindow = dedupedDecision(E::usageThreshold, "usage.threshold", "session-digest", claude);
+    const auto weeklyWindow = dedupedDecision(E::usageThreshold, "usage.threshold", "weekly-digest", claude);
+    const auto renewed = dedupedDecision(E::usageLimitRenewed, "usage.limitRenewed", "renewed-digest", claude);
 
     // Three posts, one exact match: one decision, two unmapped.
     const auto mapping = Bridge::map({{E::usageThreshold, claude}, {E::usageLimitRenewed, claude},
@@ -87,8 +87,8 @@ TEST(LegacyBridgeTest, PostsMapOnlyOntoExactlyOneCanonicalDecision) {
 
 TEST(LegacyBridgeTest, ShadowRecordsTakeEventIDsFromTheDecisionsThenTheCatalogue) {
     const std::string claude = "claude-subscription";
-    auto first = decision(E::usageThreshold, "usage.threshold", "same-digest-0123456789", claude);
-    auto second = decision(E::walletResetGranted, "wallet.resetGranted", "same-digest-0123456789", claude);
+    auto first = dedupedDecision(E::usageThreshold, "usage.threshold", "same-digest-0123456789", claude);
+    auto second = dedupedDecision(E::walletResetGranted, "wallet.resetGranted", "same-digest-0123456789", claude);
     EXPECT_EQ(Bridge::eventIDsByKeyDigest({first, second}).at("same-digest-0123456789"), "usage.threshold");
 
     NotificationsV2ShadowComparison comparison{};

@@ -12,19 +12,19 @@ using Decision = policy::Decision;
 using Provider = SpendSnapshot::SnapshotProvider;
 using Window = SpendSnapshot::SnapshotWindow;
 
-Date at(const char* iso) { return *parseIsoDate(iso); }
+Date isoDate(const char* iso) { return *parseIsoDate(iso); }
 
 struct Shape {
     const char* writtenAt = "2025-01-31T09:00:00Z";
     double percent = 0.5;
     std::optional<std::string> fingerprint;
     std::optional<std::string> device;
-    Date windowReset = at("2025-01-31T12:00:00Z");
+    Date windowReset = isoDate("2025-01-31T12:00:00Z");
 };
 
 SpendSnapshot make(const Shape& s) {
     return SpendSnapshot(SpendSnapshot::Init{
-        .writtenAt = at(s.writtenAt),
+        .writtenAt = isoDate(s.writtenAt),
         .monthlySpend = 20,
         .providers = {Provider(Provider::Init{
             .slug = "claude-subscription",
@@ -50,7 +50,7 @@ TEST(SnapshotPublicationPolicy, DecidesPublishHeartbeatOrStale) {
         {"later, same content", {}, {.writtenAt = later}, Decision::heartbeat},
         {"same time, same content", {}, {}, Decision::heartbeat},
         {"same time, changed figure", {}, {.percent = 0.6}, Decision::publish},
-        {"later, changed nested date", {}, {.writtenAt = later, .windowReset = at("2025-01-31T12:00:01Z")},
+        {"later, changed nested date", {}, {.writtenAt = later, .windowReset = isoDate("2025-01-31T12:00:01Z")},
          Decision::publish},
         {"earlier, no source on either", {}, {.writtenAt = earlier}, Decision::stale},
         {"earlier, changed content, same unnamed source", {}, {.writtenAt = earlier, .percent = 0.9}, Decision::stale},
@@ -88,7 +88,7 @@ TEST(SnapshotPublicationPolicy, FingerprintIgnoresOnlyTopLevelWrittenAt) {
     auto tree = nlohmann::json::parse(*a.bytes);
     EXPECT_FALSE(tree.contains("writtenAt"));
     // Dates are seconds since 1970 in the fingerprint.
-    EXPECT_EQ(tree["providers"][0]["windows"][0]["resetAt"], secondsSince1970(at("2025-01-31T12:00:00Z")));
+    EXPECT_EQ(tree["providers"][0]["windows"][0]["resetAt"], secondsSince1970(isoDate("2025-01-31T12:00:00Z")));
     // Keys are sorted at every level.
     EXPECT_LT(a.bytes->find("\"budgetMonitoringEnabled\""), a.bytes->find("\"displayCurrency\""));
     EXPECT_LT(a.bytes->find("\"displayName\""), a.bytes->find("\"kind\""));
@@ -103,8 +103,8 @@ TEST(SnapshotPublicationPolicy, UnencodableSnapshotFailsTheFingerprintAndPublish
 }
 
 TEST(SnapshotPublicationPolicy, ContentWrittenAt) {
-    const Date fetched = at("2025-02-01T00:00:00Z");
-    const Date read = at("2025-01-31T23:00:00Z");
+    const Date fetched = isoDate("2025-02-01T00:00:00Z");
+    const Date read = isoDate("2025-01-31T23:00:00Z");
     const auto previous = make({});
     EXPECT_EQ(policy::contentWrittenAt(read, previous, fetched), read);
     EXPECT_EQ(policy::contentWrittenAt(std::nullopt, previous, fetched), previous.writtenAt());

@@ -14,7 +14,7 @@ namespace {
 using std::chrono::hours;
 using Ids = std::vector<std::string>;
 
-const Date now = dateFromSecondsSince1970(1'800'000'000);
+const Date configNow = dateFromSecondsSince1970(1'800'000'000);
 
 CustomWindowRow row(std::string id, std::optional<double> percent, std::optional<Date> resetAt = std::nullopt) {
     return CustomWindowRow(id, "claude-subscription", "Claude", "Weekly", "Weekly", percent, resetAt);
@@ -29,8 +29,8 @@ Ids idsOf(const std::vector<CustomWindowRow>& rows) {
 TEST(UsageWindowSelection, HigherUsageOrder) {
     using UsageWindowSelection::isHigherUsage;
     const UsageWindowSelectionItem high{"z", 0.9, std::nullopt};
-    const UsageWindowSelectionItem soon{"y", 0.5, now + hours(1)};
-    const UsageWindowSelectionItem late{"a", 0.5, now + hours(24)};
+    const UsageWindowSelectionItem soon{"y", 0.5, configNow + hours(1)};
+    const UsageWindowSelectionItem late{"a", 0.5, configNow + hours(24)};
     const UsageWindowSelectionItem never{"b", 0.5, std::nullopt};
     const UsageWindowSelectionItem plainB{"c", 0.5, std::nullopt};
     const UsageWindowSelectionItem none{"a", std::nullopt, std::nullopt};
@@ -74,7 +74,7 @@ TEST(EffectiveSurfaceConfiguration, WithoutSelectionSortsRotatesAndCuts) {
     preferences.valueMode = SurfaceValueMode::remaining;
     preferences.rotateLimits = true;
     const auto config = EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::widgetMedium(), eightRows(),
-                                                                   {now, 2, std::nullopt});
+                                                                   {configNow, 2, std::nullopt});
     EXPECT_EQ(config.rowCapacity, 5);
     // Highest first (w7…w0), rotated left by 2, cut to 5.
     EXPECT_EQ(idsOf(config.rows), (Ids{"w5", "w4", "w3", "w2", "w1"}));
@@ -88,12 +88,12 @@ TEST(EffectiveSurfaceConfiguration, WithoutSelectionSortsRotatesAndCuts) {
     SurfaceSnapshotInput three;
     three.rows = {row("a", 0.1), row("b", 0.3), row("c", 0.2)};
     const auto fits = EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::widgetMedium(), three,
-                                                                 {now, 1, std::nullopt});
+                                                                 {configNow, 1, std::nullopt});
     EXPECT_EQ(idsOf(fits.rows), (Ids{"b", "c", "a"}));
     EXPECT_EQ(fits.overflowCount, 0);
 
     preferences.selectedWindowKeys = {"k"};
-    EXPECT_TRUE(EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::menuBar(), three, {now})
+    EXPECT_TRUE(EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::menuBar(), three, {configNow})
                     .hasExplicitSelection);
 }
 
@@ -114,7 +114,7 @@ TEST(EffectiveSurfaceConfiguration, CapacityFollowsStalenessAndOverride) {
     };
     for (const auto& c : cases) {
         const auto config = EffectiveSurfaceConfiguration::resolveRows(preferences, c.surface, stale,
-                                                                       {now, std::nullopt, c.override});
+                                                                       {configNow, std::nullopt, c.override});
         EXPECT_EQ(int(config.rows.size()), std::min(c.capacity, 8));
         EXPECT_EQ(config.overflowCount, 8 - int(config.rows.size()));
         EXPECT_EQ(config.rowCapacity, c.capacity);
@@ -126,7 +126,7 @@ TEST(EffectiveSurfaceConfiguration, StoredSelectionDecidesWithoutRotation) {
     preferences.rotateLimits = true;
     preferences.windowSelection = WindowDisplaySelection({"w1", "w0"}, {"w7", "w6"}, {}, {});
     const auto config = EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::widgetMedium(), eightRows(),
-                                                                   {now, 3, std::nullopt});
+                                                                   {configNow, 3, std::nullopt});
     EXPECT_EQ(idsOf(config.rows), (Ids{"w1", "w0", "w2", "w3", "w4"}));
     EXPECT_EQ(config.overflowCount, 1);
     EXPECT_TRUE(config.hasExplicitSelection);
@@ -135,7 +135,7 @@ TEST(EffectiveSurfaceConfiguration, StoredSelectionDecidesWithoutRotation) {
     preferences.windowSelection = WindowDisplaySelection();
     SurfaceSnapshotInput input;
     input.rows = {row("c", 0.9), row("a", 0.1), row("b", 0.5)};
-    EXPECT_EQ(idsOf(EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::menuBar(), input, {now}).rows),
+    EXPECT_EQ(idsOf(EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::menuBar(), input, {configNow}).rows),
               (Ids{"a", "b", "c"}));
 }
 

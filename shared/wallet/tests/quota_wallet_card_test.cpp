@@ -8,21 +8,21 @@ using Reason = QuotaWalletAdvice::Reason;
 
 namespace {
 
-const Date kNow = dateFromSecondsSince1970(1'775'000'000);  // 2026-03-31 23:33:20 UTC
+const Date kCardNow = dateFromSecondsSince1970(1'775'000'000);  // 2026-03-31 23:33:20 UTC
 const QLocale kLocale(QLocale::English, QLocale::UnitedStates);
 const QTimeZone kUtc = QTimeZone::utc();
 
-CorvaneWalletState wallet(std::optional<std::int64_t> count, bool detailsKnown,
-                          std::vector<CorvaneMoneyAmount> balances = {}) {
+CorvaneWalletState cardWallet(std::optional<std::int64_t> count, bool detailsKnown,
+                              std::vector<CorvaneMoneyAmount> balances = {}) {
     return CorvaneWalletState::make("claude-subscription", count, detailsKnown, {}, std::nullopt, std::move(balances),
-                                    kNow);
+                                    kCardNow);
 }
 
 QuotaWalletCardPresentation card(const CorvaneWalletState& w, std::vector<QuotaWalletTimelineEvent> events = {},
                                  QuotaWalletAdvice advice = QuotaWalletAdvice::hold(Reason::expiryUnknown),
                                  bool redacted = false) {
     return QuotaWalletCardPresentation::make(
-        w, events, advice, kNow, [](const std::string&) { return std::string("Claude"); },
+        w, events, advice, kCardNow, [](const std::string&) { return std::string("Claude"); },
         [](const std::string& id) { return "label of " + id; }, redacted, kLocale, kUtc);
 }
 
@@ -42,29 +42,29 @@ TEST(QuotaWalletCardTest, ValueAndDetailLine) {
         {0, true, "0", "Claude"},
     };
     for (const auto& c : cases) {
-        const auto p = card(wallet(c.count, c.detailsKnown));
+        const auto p = card(cardWallet(c.count, c.detailsKnown));
         EXPECT_EQ(p.valueText, c.value);
         EXPECT_EQ(p.detailText, c.detail);
     }
-    const auto p = card(wallet(1, true));
+    const auto p = card(cardWallet(1, true));
     EXPECT_EQ(p.title, QStringLiteral("Quota Wallet"));
     EXPECT_EQ(p.balanceCaption, QStringLiteral("Banked resets"));
 }
 
 TEST(QuotaWalletCardTest, BalancesInListOrderAndHiddenWhenRedacted) {
-    EXPECT_FALSE(card(wallet(1, true)).showsBalances());
+    EXPECT_FALSE(card(cardWallet(1, true)).showsBalances());
     const std::vector<CorvaneMoneyAmount> balances = {{1250, "USD", CorvaneMoneyPeriod::oneTime},
                                                       {300, "EUR", CorvaneMoneyPeriod::oneTime},
                                                       {99, "GBP", CorvaneMoneyPeriod::oneTime}};
     for (bool redacted : {false, true}) {
-        const auto p = card(wallet(1, true, balances), {}, QuotaWalletAdvice::hold(Reason::expiryUnknown), redacted);
+        const auto p = card(cardWallet(1, true, balances), {}, QuotaWalletAdvice::hold(Reason::expiryUnknown), redacted);
         ASSERT_EQ(p.balances.size(), 3u);
         EXPECT_EQ(p.isRedacted, redacted);
         for (std::size_t i = 0; i < 3; ++i) {
             EXPECT_EQ(p.balances[i].amount, balances[i]);
             EXPECT_EQ(p.balances[i].semantic, CorvaneMoneySemantic::creditBalance);
             EXPECT_EQ(p.balances[i].providerKey, "claude-subscription");
-            EXPECT_EQ(p.balances[i].observedAt, kNow);
+            EXPECT_EQ(p.balances[i].observedAt, kCardNow);
             const auto shown = CorvaneMoneyLabelModel::make(p.balances[i], p.isRedacted, kLocale).amountText;
             EXPECT_EQ(shown == QStringLiteral("••••"), redacted) << shown.toStdString();
         }
@@ -83,7 +83,7 @@ TEST(QuotaWalletCardTest, AdviceBadgeColourAndAccessibility) {
         {QuotaWalletAdvice::noRecommendation(Reason::dataNotFresh), "No recommendation", {KitColor::secondary, 1}},
     };
     for (const auto& c : cases) {
-        const auto p = card(wallet(1, true), {}, c.advice);
+        const auto p = card(cardWallet(1, true), {}, c.advice);
         EXPECT_EQ(p.adviceBadge.text, c.headline);
         EXPECT_EQ(p.adviceBadge.color, c.color);
         EXPECT_EQ(p.adviceBadge.fill.color, c.color.color);
@@ -91,20 +91,20 @@ TEST(QuotaWalletCardTest, AdviceBadgeColourAndAccessibility) {
         EXPECT_EQ(p.adviceExplanation, c.advice.explanation());
         EXPECT_EQ(p.adviceAccessibilityValue, c.advice.explanation());
     }
-    EXPECT_EQ(card(wallet(1, true), {}, QuotaWalletAdvice::hold(Reason::nothingBlockedYet)).adviceAccessibilityLabel,
+    EXPECT_EQ(card(cardWallet(1, true), {}, QuotaWalletAdvice::hold(Reason::nothingBlockedYet)).adviceAccessibilityLabel,
               QStringLiteral("Suggestion: Hold"));
 }
 
 TEST(QuotaWalletCardTest, TimelineRows) {
-    EXPECT_FALSE(card(wallet(1, true)).showsTimeline());
+    EXPECT_FALSE(card(cardWallet(1, true)).showsTimeline());
 
     const std::vector<QuotaWalletTimelineEvent> events = {
-        {Kind::granted, "claude-subscription", kNow - std::chrono::hours(48), std::nullopt,
+        {Kind::granted, "claude-subscription", kCardNow - std::chrono::hours(48), std::nullopt,
          CorvaneWalletOrigin::referral, "g1"},
-        {Kind::naturalReset, "claude-subscription", kNow + std::chrono::hours(3), "claude-subscription:five_hour:18000",
+        {Kind::naturalReset, "claude-subscription", kCardNow + std::chrono::hours(3), "claude-subscription:five_hour:18000",
          std::nullopt, std::nullopt},
     };
-    const auto p = card(wallet(1, true), events);
+    const auto p = card(cardWallet(1, true), events);
     ASSERT_TRUE(p.showsTimeline());
     EXPECT_EQ(p.timelineHeading, QStringLiteral("Timeline"));
     ASSERT_EQ(p.events.size(), 2u);

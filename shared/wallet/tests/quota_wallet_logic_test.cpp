@@ -11,18 +11,18 @@ using Reason = QuotaWalletAdvice::Reason;
 namespace {
 
 constexpr double kNowSeconds = 1'775'000'000;
-Date at(double seconds) { return dateFromSecondsSince1970(seconds); }
-Date fromNow(double seconds) { return at(kNowSeconds + seconds); }
-const Date kNow = at(kNowSeconds);
+Date atSeconds(double seconds) { return dateFromSecondsSince1970(seconds); }
+Date fromNow(double seconds) { return atSeconds(kNowSeconds + seconds); }
+const Date kNow = atSeconds(kNowSeconds);
 constexpr double kDay = 86'400;
 
-CorvaneWalletGrant grant(std::string id, Status status, std::optional<Date> grantedAt, std::optional<Date> expiresAt,
-                         std::optional<CorvaneWalletOrigin> origin = std::nullopt) {
+CorvaneWalletGrant datedGrant(std::string id, Status status, std::optional<Date> grantedAt, std::optional<Date> expiresAt,
+                              std::optional<CorvaneWalletOrigin> origin = std::nullopt) {
     return {std::move(id), status, origin, grantedAt, expiresAt, std::nullopt};
 }
 
-CorvaneWalletState wallet(std::vector<CorvaneWalletGrant> grants, std::optional<std::int64_t> count = 1,
-                          bool detailsKnown = true) {
+CorvaneWalletState countedWallet(std::vector<CorvaneWalletGrant> grants, std::optional<std::int64_t> count = 1,
+                                 bool detailsKnown = true) {
     return CorvaneWalletState::make("p", count, detailsKnown, std::move(grants), std::nullopt, {}, kNow);
 }
 
@@ -53,21 +53,21 @@ TEST(QuotaWalletTimelineTest, GrantsGiveTheirEventsByStatus) {
     };
     const std::vector<Case> cases = {
         // A redemption is dated by the expiry, even one still ahead.
-        {"redeemed, both dates", grant("g", Status::redeemed, fromNow(-100), fromNow(500)),
+        {"redeemed, both dates", datedGrant("g", Status::redeemed, fromNow(-100), fromNow(500)),
          {"granted@-100", "redeemedDetected@500"}},
-        {"redeemed, no expiry", grant("g", Status::redeemed, fromNow(-100), std::nullopt),
+        {"redeemed, no expiry", datedGrant("g", Status::redeemed, fromNow(-100), std::nullopt),
          {"granted@-100", "redeemedDetected@-100"}},
-        {"redeemed, no dates", grant("g", Status::redeemed, std::nullopt, std::nullopt), {}},
-        {"expired", grant("g", Status::expired, fromNow(-100), fromNow(-50)), {"granted@-100"}},
-        {"active expiring now", grant("g", Status::active, std::nullopt, kNow), {}},
-        {"unknown expiring later", grant("g", Status::unknown, std::nullopt, fromNow(60)), {"expiring@60"}},
-        {"active granted in the future", grant("g", Status::active, fromNow(30), fromNow(90)),
+        {"redeemed, no dates", datedGrant("g", Status::redeemed, std::nullopt, std::nullopt), {}},
+        {"expired", datedGrant("g", Status::expired, fromNow(-100), fromNow(-50)), {"granted@-100"}},
+        {"active expiring now", datedGrant("g", Status::active, std::nullopt, kNow), {}},
+        {"unknown expiring later", datedGrant("g", Status::unknown, std::nullopt, fromNow(60)), {"expiring@60"}},
+        {"active granted in the future", datedGrant("g", Status::active, fromNow(30), fromNow(90)),
          {"granted@30", "expiring@90"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(shape(timeline(wallet({c.grant}))), c.expected) << c.name;
+    for (const auto& c : cases) EXPECT_EQ(shape(timeline(countedWallet({c.grant}))), c.expected) << c.name;
 
-    const auto events = timeline(wallet({grant("g1", Status::active, fromNow(-10), std::nullopt,
-                                               CorvaneWalletOrigin::referral)}));
+    const auto events = timeline(countedWallet({datedGrant("g1", Status::active, fromNow(-10), std::nullopt,
+                                                           CorvaneWalletOrigin::referral)}));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].origin, CorvaneWalletOrigin::referral);
     EXPECT_EQ(events[0].grantIdentity, "g1");
@@ -94,23 +94,23 @@ TEST(QuotaWalletTimelineTest, WindowResetsAndLedgerResetsOfThisProvider) {
 }
 
 TEST(QuotaWalletTimelineTest, DuplicatesCollapseAndTiesSortByKindThenId) {
-    const auto g = grant("g1", Status::active, fromNow(-100), fromNow(200));
-    EXPECT_EQ(shape(timeline(wallet({g, g}))), (std::vector<std::string>{"granted@-100", "expiring@200"}));
+    const auto g = datedGrant("g1", Status::active, fromNow(-100), fromNow(200));
+    EXPECT_EQ(shape(timeline(countedWallet({g, g}))), (std::vector<std::string>{"granted@-100", "expiring@200"}));
 
     // Four kinds at one instant: ordered by raw value.
-    const auto events = timeline(wallet({grant("a", Status::redeemed, fromNow(100), std::nullopt),
-                                         grant("b", Status::active, std::nullopt, fromNow(100))}),
+    const auto events = timeline(countedWallet({datedGrant("a", Status::redeemed, fromNow(100), std::nullopt),
+                                                datedGrant("b", Status::active, std::nullopt, fromNow(100))}),
                                  {{"p:five_hour:18000", fromNow(100)}});
     EXPECT_EQ(shape(events), (std::vector<std::string>{"expiring@100", "granted@100", "naturalReset@100",
                                                        "redeemedDetected@100"}));
 }
 
 TEST(QuotaWalletTimelineTest, IdsUseFixedNotationWithAFraction) {
-    QuotaWalletTimelineEvent e{Kind::granted, "p", at(1'775'000'000), std::nullopt, std::nullopt, "g1"};
+    QuotaWalletTimelineEvent e{Kind::granted, "p", atSeconds(1'775'000'000), std::nullopt, std::nullopt, "g1"};
     EXPECT_EQ(e.id(), "granted|p|-|g1|1775000000.0");
-    e.occursAt = at(1'775'000'000.25);
+    e.occursAt = atSeconds(1'775'000'000.25);
     EXPECT_EQ(e.id(), "granted|p|-|g1|1775000000.25");
-    e = {Kind::naturalReset, "p", at(0), "p:five_hour:18000", std::nullopt, std::nullopt};
+    e = {Kind::naturalReset, "p", atSeconds(0), "p:five_hour:18000", std::nullopt, std::nullopt};
     EXPECT_EQ(e.id(), "naturalReset|p|p:five_hour:18000|-|0.0");
     EXPECT_EQ(QuotaWalletTimelineEvent::title(Kind::redeemedDetected), QStringLiteral("Reset used"));
     EXPECT_EQ(QuotaWalletTimelineEvent::symbolName(Kind::naturalReset), "arrow.triangle.2.circlepath");
@@ -118,15 +118,15 @@ TEST(QuotaWalletTimelineTest, IdsUseFixedNotationWithAFraction) {
 
 TEST(QuotaWalletAdvisorTest, DecidesInRuleOrder) {
     using A = ProviderDataAvailability;
-    const auto noGrants = wallet({}, 2);
-    const auto soon = wallet({grant("g", Status::active, std::nullopt, fromNow(172'800))});
-    const auto notSoon = wallet({grant("g", Status::unknown, std::nullopt, fromNow(172'801))});
-    const auto noExpiry = wallet({grant("g", Status::active, std::nullopt, std::nullopt)});
-    const auto noExpiryNoDetail = wallet({grant("g", Status::active, std::nullopt, std::nullopt)}, 1, false);
+    const auto noGrants = countedWallet({}, 2);
+    const auto soon = countedWallet({datedGrant("g", Status::active, std::nullopt, fromNow(172'800))});
+    const auto notSoon = countedWallet({datedGrant("g", Status::unknown, std::nullopt, fromNow(172'801))});
+    const auto noExpiry = countedWallet({datedGrant("g", Status::active, std::nullopt, std::nullopt)});
+    const auto noExpiryNoDetail = countedWallet({datedGrant("g", Status::active, std::nullopt, std::nullopt)}, 1, false);
     // Past expiries and those of used or lapsed grants do not count.
-    const auto ignoredExpiries = wallet({grant("a", Status::active, std::nullopt, fromNow(-1)),
-                                         grant("r", Status::redeemed, std::nullopt, fromNow(100)),
-                                         grant("e", Status::expired, std::nullopt, fromNow(100))});
+    const auto ignoredExpiries = countedWallet({datedGrant("a", Status::active, std::nullopt, fromNow(-1)),
+                                                datedGrant("r", Status::redeemed, std::nullopt, fromNow(100)),
+                                                datedGrant("e", Status::expired, std::nullopt, fromNow(100))});
 
     struct Case {
         const char* name;
@@ -137,11 +137,11 @@ TEST(QuotaWalletAdvisorTest, DecidesInRuleOrder) {
     };
     const std::vector<Case> cases = {
         {"no wallet", std::nullopt, A::available, 9500, QuotaWalletAdvice::noRecommendation(Reason::walletNotReported)},
-        {"no count", wallet({}, std::nullopt), A::available, 9500,
+        {"no count", countedWallet({}, std::nullopt), A::available, 9500,
          QuotaWalletAdvice::noRecommendation(Reason::walletNotReported)},
-        {"zero banked", wallet({grant("g", Status::active, std::nullopt, fromNow(10))}, 0), A::available, 9500,
+        {"zero banked", countedWallet({datedGrant("g", Status::active, std::nullopt, fromNow(10))}, 0), A::available, 9500,
          QuotaWalletAdvice::noRecommendation(Reason::nothingBanked)},
-        {"negative count", wallet({}, -1), A::available, 9500, QuotaWalletAdvice::noRecommendation(Reason::nothingBanked)},
+        {"negative count", countedWallet({}, -1), A::available, 9500, QuotaWalletAdvice::noRecommendation(Reason::nothingBanked)},
         {"stale at the ceiling", noGrants, A::stale, 10'000, QuotaWalletAdvice::noRecommendation(Reason::dataNotFresh)},
         {"needs sign-in", noGrants, A::needsReauth, 5000, QuotaWalletAdvice::noRecommendation(Reason::dataNotFresh)},
         {"never fetched", noGrants, A::neverFetched, 5000, QuotaWalletAdvice::noRecommendation(Reason::dataNotFresh)},

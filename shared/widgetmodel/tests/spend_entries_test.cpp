@@ -22,7 +22,7 @@ using P = SpendSnapshot::SnapshotProvider;
 namespace R = CustomWindowRows;
 namespace E = SpendEntries;
 
-const Date kNow = dateFromSecondsSince1970(1'800'000'000);
+const Date kEntriesNow = dateFromSecondsSince1970(1'800'000'000);
 Date at(double secondsFromNow) { return dateFromSecondsSince1970(1'800'000'000 + secondsFromNow); }
 
 W window(std::string label, double percent, std::optional<double> resetIn = std::nullopt,
@@ -49,10 +49,10 @@ SpendSnapshot manyWindows() {
         provider("chatgpt-subscription", "OpenAI", {window("Codex session (5h)", 0.7), window("Codex weekly", 0.3)})};
     for (const char* slug : {"a", "b", "c", "d", "e"})
         providers.push_back(provider(slug, std::string("P-") + slug, {window("Daily", 0.2)}));
-    return SpendSnapshot({.writtenAt = kNow, .providers = std::move(providers)});
+    return SpendSnapshot({.writtenAt = kEntriesNow, .providers = std::move(providers)});
 }
 
-Keys ids(const std::vector<CustomWindowRow>& rows) {
+Keys rowIds(const std::vector<CustomWindowRow>& rows) {
     Keys out;
     for (const auto& r : rows) out.push_back(r.id);
     return out;
@@ -73,7 +73,7 @@ protected:
     WidgetCustomWindowSelectionStore store() { return WidgetCustomWindowSelectionStore(group()); }
     R::Rows rowsFor(const SpendSnapshot& s, const WidgetDisplayIntent& intent, bool highestUsage = false) {
         return R::customWindowRows(s, intent, store(), SnapshotWindowRecords::windowChips(s), highestUsage,
-                                   ProviderSortOrder::defaultOrder, kNow);
+                                   ProviderSortOrder::defaultOrder, kEntriesNow);
     }
     QByteArray suiteBytes() {
         QFile file(group().filePath());
@@ -109,18 +109,18 @@ TEST_F(SpendEntriesTest, CustomWindowRowsOfTheWindowModes) {
         WidgetDisplayIntent intent;
         intent.customWindows = picks(s, c.picked);
         rows = rowsFor(s, intent);
-        EXPECT_EQ(ids(rows.rows), c.expected) << c.name;
+        EXPECT_EQ(rowIds(rows.rows), c.expected) << c.name;
         EXPECT_FALSE(rows.showsPickHint) << c.name;
     }
 
     // A pick whose key now stands for two windows neither shows nor keeps a slot.
-    const SpendSnapshot twins({.writtenAt = kNow,
+    const SpendSnapshot twins({.writtenAt = kEntriesNow,
                                .providers = {provider("q", "Q", {window("Weekly", 0.1, {}, "q/a"),
                                                                  window("Weekly", 0.3, {}, "q/b")}),
                                              provider("r", "R", {window("Daily", 0.4)})}});
     WidgetDisplayIntent intent;
     intent.customWindows = picks(twins, {"q|weekly", "r|daily"});
-    EXPECT_EQ(ids(rowsFor(twins, intent).rows), Keys{"r|daily"});
+    EXPECT_EQ(rowIds(rowsFor(twins, intent).rows), Keys{"r|daily"});
 
     // Configured window: a parenthesised provider still matches; "5h session" does not.
     WidgetDisplayIntent specific;
@@ -140,7 +140,7 @@ TEST_F(SpendEntriesTest, CustomWindowRowsOfTheWindowModes) {
     WidgetDisplayIntent list;
     list.mode = WidgetDisplayMode::multiProvider;
     rows = rowsFor(s, list);
-    EXPECT_EQ(ids(rows.rows), Keys(chips.begin(), chips.begin() + 8));
+    EXPECT_EQ(rowIds(rows.rows), Keys(chips.begin(), chips.begin() + 8));
     EXPECT_FALSE(rows.showsPickHint);
     EXPECT_FALSE(groupStamp().exists);  // nothing was written on the way
 }
@@ -148,7 +148,7 @@ TEST_F(SpendEntriesTest, CustomWindowRowsOfTheWindowModes) {
 TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     using S = MonthlyPriceSource;
     auto snapshotWith = [](double budget, bool monitoring, std::vector<P> providers, double spend = 40) {
-        return SpendSnapshot({.writtenAt = kNow, .monthlySpend = spend, .monthlyBudgetUSD = budget,
+        return SpendSnapshot({.writtenAt = kEntriesNow, .monthlySpend = spend, .monthlyBudgetUSD = budget,
                               .budgetMonitoringEnabled = monitoring, .providers = std::move(providers)});
     };
     WidgetDisplayIntent top;
@@ -156,27 +156,27 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     WidgetDisplayIntent specific;
     specific.mode = WidgetDisplayMode::specificWindow;
     const auto plain = snapshotWith(100, true, {provider("x", "X", {window("Daily", 0.2)})});
-    EXPECT_EQ(E::entry(plain, top, kNow, 30, store()).mode, WidgetDisplayMode::budgetTotal);
-    EXPECT_EQ(E::entry(plain, specific, kNow, 30, store()).mode, WidgetDisplayMode::customWindows);
-    EXPECT_EQ(E::entry(plain, top, kNow, 30, store()).budgetRemaining, 60);
+    EXPECT_EQ(E::entry(plain, top, kEntriesNow, 30, store()).mode, WidgetDisplayMode::budgetTotal);
+    EXPECT_EQ(E::entry(plain, specific, kEntriesNow, 30, store()).mode, WidgetDisplayMode::customWindows);
+    EXPECT_EQ(E::entry(plain, top, kEntriesNow, 30, store()).budgetRemaining, 60);
 
-    auto zero = E::entry(snapshotWith(0, true, {}), top, kNow, 30, store());
+    auto zero = E::entry(snapshotWith(0, true, {}), top, kEntriesNow, 30, store());
     EXPECT_EQ(zero.budgetUSD, 0);
     EXPECT_FALSE(zero.budgetMonitoringEnabled);
     EXPECT_EQ(zero.budgetRemaining, 0);
-    EXPECT_EQ(E::entry(snapshotWith(30, true, {}), top, kNow, 30, store()).budgetRemaining, 0);  // overspent
+    EXPECT_EQ(E::entry(snapshotWith(30, true, {}), top, kEntriesNow, 30, store()).budgetRemaining, 0);  // overspent
 
     // An unknown subscription price counts nothing; it flags only while active.
     const auto unknownActive = snapshotWith(
         0, false, {provider("s", "S", {}, true, "subscription", 50, S::unknown, 3),
                    provider("t", "T", {}, true, "subscription", 20, S::catalogEstimate)});
-    auto e = E::entry(unknownActive, top, kNow, 30, store());
+    auto e = E::entry(unknownActive, top, kEntriesNow, 30, store());
     EXPECT_TRUE(e.hasUnknownSubscriptionPrice);
     EXPECT_EQ(e.subscriptionsMonthly, 20);
     EXPECT_EQ(e.apiSpendMTD, 3);
     const auto unknownInactive =
         snapshotWith(0, false, {provider("s", "S", {}, false, "subscription", 50, S::unknown, 3)});
-    e = E::entry(unknownInactive, top, kNow, 30, store());
+    e = E::entry(unknownInactive, top, kEntriesNow, 30, store());
     EXPECT_FALSE(e.hasUnknownSubscriptionPrice);
     EXPECT_EQ(e.apiSpendMTD, 3);
     EXPECT_FALSE(e.topProviderName);
@@ -186,7 +186,7 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     const auto equal = snapshotWith(0, false, {provider("a", "A", {}, true, "api", {}, {}, 5),
                                                provider("b", "B", {}, true, "api", {}, {}, 9),
                                                provider("c", "C", {}, true, "api", {}, {}, 9)});
-    e = E::entry(equal, top, kNow, 30, store());
+    e = E::entry(equal, top, kEntriesNow, 30, store());
     EXPECT_EQ(e.topProviderName, "B");
     EXPECT_EQ(e.topProviderAmount, 9);
     ASSERT_EQ(e.topProviders.size(), 3u);
@@ -196,7 +196,7 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
 
     // Window entry: a reset 61 s back drops the figure, 60 s keeps it, 1.2 shows as 1.
     const auto windows = snapshotWith(0, false, {provider("x", "X", {window("Daily", 1.2, -60), window("Weekly", 0.5, -61)})});
-    e = E::entry(windows, WidgetDisplayIntent{}, kNow, 30, store());
+    e = E::entry(windows, WidgetDisplayIntent{}, kEntriesNow, 30, store());
     ASSERT_EQ(e.customWindowRows.size(), 2u);
     EXPECT_EQ(e.customWindowRows[0].percent, 1.0);
     EXPECT_FALSE(e.customWindowRows[1].percent);
@@ -207,7 +207,7 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     for (auto mode : widget_option::allCases<WidgetDisplayMode>()) {
         WidgetDisplayIntent intent;
         intent.mode = mode;
-        EXPECT_FALSE(E::entry(SpendSnapshot::fallback(), intent, kNow, 30, store()).hasData);
+        EXPECT_FALSE(E::entry(SpendSnapshot::fallback(), intent, kEntriesNow, 30, store()).hasData);
     }
 }
 
@@ -218,17 +218,17 @@ TEST_F(SpendEntriesTest, TimelineDatesAroundResets) {
         return out;
     };
     auto withReset = [](double resetIn) {
-        return SpendSnapshot({.writtenAt = kNow, .providers = {provider("x", "X", {window("Daily", 0.2, resetIn)})}});
+        return SpendSnapshot({.writtenAt = kEntriesNow, .providers = {provider("x", "X", {window("Daily", 0.2, resetIn)})}});
     };
     std::vector<long long> grid;
     for (int i = 0; i <= 12; ++i) grid.push_back(i * 600);
 
     // An interval of 5 is taken as 10: 13 entries ten minutes apart, each saying 10.
-    const auto plain = E::timelineEntries(SpendSnapshot::fallback(), {}, kNow, 5, store());
+    const auto plain = E::timelineEntries(SpendSnapshot::fallback(), {}, kEntriesNow, 5, store());
     EXPECT_EQ(offsets(plain), grid);
     EXPECT_EQ(plain.back().refreshIntervalMin, 10);
     EXPECT_FALSE(plain.front().hasData);
-    EXPECT_EQ(offsets(E::timelineEntries(SpendSnapshot::fallback(), {}, kNow, 45, store())),
+    EXPECT_EQ(offsets(E::timelineEntries(SpendSnapshot::fallback(), {}, kEntriesNow, 45, store())),
               (std::vector<long long>{0, 2700, 5400, 8100}));
 
     struct Case {
@@ -245,12 +245,12 @@ TEST_F(SpendEntriesTest, TimelineDatesAroundResets) {
         auto expected = grid;
         expected.insert(expected.end(), c.extra.begin(), c.extra.end());
         std::sort(expected.begin(), expected.end());
-        const auto entries = E::timelineEntries(withReset(c.resetIn), {}, kNow, 10, store());
+        const auto entries = E::timelineEntries(withReset(c.resetIn), {}, kEntriesNow, 10, store());
         EXPECT_EQ(offsets(entries), expected) << c.name;
         EXPECT_TRUE(entries.front().hasData) << c.name;
     }
     // Each entry is built at its own date: past the reset's minute the figure is gone.
-    const auto entries = E::timelineEntries(withReset(1900), {}, kNow, 10, store());
+    const auto entries = E::timelineEntries(withReset(1900), {}, kEntriesNow, 10, store());
     for (const auto& e : entries)
         EXPECT_EQ(e.customWindowRows.at(0).percent.has_value(), secondsSince1970(e.date) - secondsSince1970(at(1900)) <= 60);
 }
@@ -268,7 +268,7 @@ TEST_F(SpendEntriesTest, RefreshIntervalPlaceholderAndPreview) {
     EXPECT_FALSE(E::hasPairedMacForWidget(suite));
     EXPECT_FALSE(E::hasPairedMacForWidget(std::nullopt));
 
-    const auto placeholder = E::fallbackEntry(suite, kNow);
+    const auto placeholder = E::fallbackEntry(suite, kEntriesNow);
     EXPECT_FALSE(placeholder.hasData);
     EXPECT_EQ(placeholder.mode, WidgetDisplayMode::customWindows);
     EXPECT_EQ(placeholder.spendUSD, 0);
@@ -285,10 +285,10 @@ TEST_F(SpendEntriesTest, RefreshIntervalPlaceholderAndPreview) {
     // The gallery preview: the placeholder without data, else the windows mode.
     WidgetDisplayIntent intent;
     intent.mode = WidgetDisplayMode::budgetTotal;
-    EXPECT_FALSE(E::galleryPreviewEntry(intent, SpendSnapshot::fallback(), suite, kNow).hasData);
+    EXPECT_FALSE(E::galleryPreviewEntry(intent, SpendSnapshot::fallback(), suite, kEntriesNow).hasData);
     intent.mode = WidgetDisplayMode::budgetTotal;
     intent.customWindows = std::vector{WindowOptionEntity::fallback("x|daily")};
-    const auto preview = E::galleryPreviewEntry(intent, E::demoSnapshot(kNow, true), suite, kNow);
+    const auto preview = E::galleryPreviewEntry(intent, E::demoSnapshot(kEntriesNow, true), suite, kEntriesNow);
     EXPECT_TRUE(preview.hasData);
     EXPECT_EQ(preview.mode, WidgetDisplayMode::customWindows);
     EXPECT_EQ(intent.mode, WidgetDisplayMode::customWindows);
@@ -296,10 +296,10 @@ TEST_F(SpendEntriesTest, RefreshIntervalPlaceholderAndPreview) {
 }
 
 TEST_F(SpendEntriesTest, SampleSnapshotFigures) {
-    const auto sample = E::demoSnapshot(kNow, true);
+    const auto sample = E::demoSnapshot(kEntriesNow, true);
     WidgetDisplayIntent budget;
     budget.mode = WidgetDisplayMode::budgetTotal;
-    const auto e = E::entry(sample, budget, kNow, 30, store());
+    const auto e = E::entry(sample, budget, kEntriesNow, 30, store());
     std::vector<double> costs;
     for (const auto& p : sample.providers()) {
         double cost = p.apiSpendMTD().value_or(0) + p.extraUsageSpentMTD().value_or(0);
@@ -317,19 +317,19 @@ TEST_F(SpendEntriesTest, SampleSnapshotFigures) {
     EXPECT_EQ(e.spendUSD, 138.4);
     EXPECT_EQ(e.budgetRemaining, 300 - 138.4);
     EXPECT_EQ(sample.providers()[3].windows()[0].resetAt(), at(-600));
-    EXPECT_FALSE(E::demoSnapshot(kNow, false).budgetMonitoringEnabled());
+    EXPECT_FALSE(E::demoSnapshot(kEntriesNow, false).budgetMonitoringEnabled());
 }
 
 TEST_F(SpendEntriesTest, LatestChangeAndProviderListRows) {
-    const auto sample = E::demoSnapshot(kNow, true);
+    const auto sample = E::demoSnapshot(kEntriesNow, true);
     // The change's own figure, not the window's current one.
     const auto changed = R::mostRecentChangeRows(sample);
     ASSERT_EQ(changed.size(), 1u);
     EXPECT_EQ(changed[0].id, "claude-subscription|session-5h");
     EXPECT_EQ(changed[0].percent, 0.73);
-    EXPECT_EQ(changed[0].resetAt, kNow + std::chrono::seconds(8100));
+    EXPECT_EQ(changed[0].resetAt, kEntriesNow + std::chrono::seconds(8100));
     // A change of an inactive provider: every window, no hint.
-    const SpendSnapshot inactive({.writtenAt = kNow,
+    const SpendSnapshot inactive({.writtenAt = kEntriesNow,
                                   .providers = {provider("claude-subscription", "Claude", {window("Weekly", 0.2)}, false),
                                                 provider("x", "X", {window("Daily", 0.4), window("Weekly", 0.1)})},
                                   .mostRecentChange = SpendSnapshot::SnapshotChange(
@@ -337,13 +337,13 @@ TEST_F(SpendEntriesTest, LatestChangeAndProviderListRows) {
     WidgetDisplayIntent latest;
     latest.mode = WidgetDisplayMode::mostRecentChange;
     const auto rows = rowsFor(inactive, latest);
-    EXPECT_EQ(ids(rows.rows), (Keys{"x|daily", "x|weekly"}));
+    EXPECT_EQ(rowIds(rows.rows), (Keys{"x|daily", "x|weekly"}));
     EXPECT_FALSE(rows.showsPickHint);
 
     // Provider list: session figures for subscriptions, month-to-date spend for API accounts.
     WidgetDisplayIntent list;
     list.mode = WidgetDisplayMode::multiProvider;
-    const auto e = E::entry(sample, list, kNow, 30, store());
+    const auto e = E::entry(sample, list, kEntriesNow, 30, store());
     ASSERT_EQ(e.multiProviderRows.size(), 4u);
     EXPECT_EQ(e.multiProviderRows[0].metricText, "73%");
     EXPECT_EQ(e.multiProviderRows[0].progress, 0.73);
@@ -353,7 +353,7 @@ TEST_F(SpendEntriesTest, LatestChangeAndProviderListRows) {
     EXPECT_FALSE(e.multiProviderRows[2].progress);
     list.multiProviders = std::vector{WidgetProviderOption::gemini, WidgetProviderOption::claude};
     list.multiMetric = WidgetMultiMetric::sessionPercent;
-    const auto chosen = E::entry(sample, list, kNow, 30, store()).multiProviderRows;
+    const auto chosen = E::entry(sample, list, kEntriesNow, 30, store()).multiProviderRows;
     ASSERT_EQ(chosen.size(), 2u);
     EXPECT_EQ(chosen[0].providerSlug, "gemini-api");  // the older option names the API account
     EXPECT_EQ(chosen[0].metricText, "Awaiting refresh");  // its daily quota reset ten minutes ago
@@ -365,7 +365,7 @@ TEST_F(SpendEntriesTest, ProviderListAmountsAreWrittenInTheSnapshotsCurrencyWith
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const SpendSnapshot polish(
-        {.writtenAt = kNow,
+        {.writtenAt = kEntriesNow,
          .monthlySpend = 197.5,
          .monthlyBudgetUSD = 395,
          .displayCurrency = "pln",
@@ -387,7 +387,7 @@ TEST_F(SpendEntriesTest, ProviderListAmountsAreWrittenInTheSnapshotsCurrencyWith
         WidgetDisplayIntent list;
         list.mode = WidgetDisplayMode::multiProvider;
         list.multiMetric = c.metric;
-        const auto e = E::entry(polish, list, kNow, 30, store());
+        const auto e = E::entry(polish, list, kEntriesNow, 30, store());
         EXPECT_EQ(e.displayCurrency, "PLN");
         std::vector<std::string> texts;
         for (const auto& row : e.multiProviderRows) texts.push_back(row.metricText);
@@ -396,7 +396,7 @@ TEST_F(SpendEntriesTest, ProviderListAmountsAreWrittenInTheSnapshotsCurrencyWith
     // The budget figures reach the entry as the snapshot holds them.
     WidgetDisplayIntent budget;
     budget.mode = WidgetDisplayMode::budgetTotal;
-    const auto e = E::entry(polish, budget, kNow, 30, store());
+    const auto e = E::entry(polish, budget, kEntriesNow, 30, store());
     EXPECT_EQ(e.spendUSD, 197.5);
     EXPECT_EQ(e.budgetUSD, 395);
     EXPECT_EQ(e.budgetRemaining, 197.5);

@@ -9,7 +9,7 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-const Date kNow = dateFromSecondsSince1970(1'800'000'000);
+const Date kEntryNow = dateFromSecondsSince1970(1'800'000'000);
 
 CustomWindowRow row(std::string id, std::optional<double> percent, std::optional<Date> resetAt = std::nullopt,
                     std::optional<std::int64_t> length = std::nullopt) {
@@ -17,7 +17,7 @@ CustomWindowRow row(std::string id, std::optional<double> percent, std::optional
 }
 
 SpendEntry entry(SpendEntry::Init init) {
-    if (init.date == Date{}) init.date = kNow;
+    if (init.date == Date{}) init.date = kEntryNow;
     return SpendEntry(std::move(init));
 }
 
@@ -29,7 +29,7 @@ std::vector<std::string> ids(const std::vector<CustomWindowRow>& rows) {
 
 TEST(SpendEntry, InitialiserFillsTheDerivedFields) {
     const auto e = entry({.budgetUSD = 50, .displayCurrency = "eur"});
-    EXPECT_EQ(e.writtenAt, kNow);
+    EXPECT_EQ(e.writtenAt, kEntryNow);
     EXPECT_TRUE(e.budgetMonitoringEnabled);
     EXPECT_EQ(e.displayCurrency, "EUR");
     EXPECT_FALSE(e.widgetTapURL);
@@ -48,52 +48,52 @@ TEST(SpendEntry, InitialiserFillsTheDerivedFields) {
 TEST(SpendEntry, StalenessRotationAndUpcomingResets) {
     EXPECT_EQ(entry({.refreshIntervalMin = 30}).staleThresholdMinutes(), 90);
     EXPECT_EQ(entry({.refreshIntervalMin = 60}).staleThresholdMinutes(), 120);
-    EXPECT_TRUE(entry({.writtenAt = kNow - 91min, .refreshIntervalMin = 30, .hasData = true}).isStale());
-    EXPECT_FALSE(entry({.writtenAt = kNow - 90min, .refreshIntervalMin = 30, .hasData = true}).isStale());
+    EXPECT_TRUE(entry({.writtenAt = kEntryNow - 91min, .refreshIntervalMin = 30, .hasData = true}).isStale());
+    EXPECT_FALSE(entry({.writtenAt = kEntryNow - 90min, .refreshIntervalMin = 30, .hasData = true}).isStale());
     EXPECT_FALSE(entry({.writtenAt = distantPast(), .hasData = false}).isStale());
 
     auto slot = [](Date date, double interval) {
         return *SpendEntry({.date = date, .refreshIntervalMin = interval, .rotatesWindows = true}).windowRotationSlot();
     };
-    EXPECT_EQ(slot(kNow + 10min, 5), slot(kNow, 5) + 1);
-    EXPECT_EQ(slot(kNow + 30min, 30), slot(kNow, 30) + 1);
-    EXPECT_EQ(slot(kNow + 10min, 30), slot(kNow, 30));  // 1'800'000'000 s is a 30-minute boundary
+    EXPECT_EQ(slot(kEntryNow + 10min, 5), slot(kEntryNow, 5) + 1);
+    EXPECT_EQ(slot(kEntryNow + 30min, 30), slot(kEntryNow, 30) + 1);
+    EXPECT_EQ(slot(kEntryNow + 10min, 30), slot(kEntryNow, 30));  // 1'800'000'000 s is a 30-minute boundary
     EXPECT_FALSE(entry({}).windowRotationSlot());
 
-    const Date reset = kNow + 2h;
-    const auto windows = entry({.allWindows = {WindowChip::make("p", "P", "W", "p|w", "W", 0.5, kNow + 1h)},
+    const Date reset = kEntryNow + 2h;
+    const auto windows = entry({.allWindows = {WindowChip::make("p", "P", "W", "p|w", "W", 0.5, kEntryNow + 1h)},
                                 .customWindowRows = {row("a", 0.1, reset), row("b", 0.2, reset + 400ms),
                                                      row("c", 0.3, reset - 400ms), row("d", 0.4),
-                                                     row("e", 0.5, kNow - 1s)}});
+                                                     row("e", 0.5, kEntryNow - 1s)}});
     EXPECT_EQ(windows.upcomingResetDates().size(), 1u);
     EXPECT_TRUE(entry({.allWindows = windows.allWindows}).upcomingResetDates().empty());
-    EXPECT_TRUE(entry({.mode = WidgetDisplayMode::budgetTotal, .cycleResetAt = kNow - 1h}).upcomingResetDates().empty());
-    EXPECT_EQ(entry({.mode = WidgetDisplayMode::topProvider, .cycleResetAt = kNow + 1h}).upcomingResetDates(),
-              std::vector<Date>{kNow + 1h});
+    EXPECT_TRUE(entry({.mode = WidgetDisplayMode::budgetTotal, .cycleResetAt = kEntryNow - 1h}).upcomingResetDates().empty());
+    EXPECT_EQ(entry({.mode = WidgetDisplayMode::topProvider, .cycleResetAt = kEntryNow + 1h}).upcomingResetDates(),
+              std::vector<Date>{kEntryNow + 1h});
 }
 
 TEST(CustomWindowRowOrder, PaceSignalsAndOrders) {
     namespace c = custom_window_row;
     // Half of a 10-hour window elapsed.
-    EXPECT_EQ(c::paceDelta(row("a", 0.75, kNow + 5h, 36000), kNow), 0.25);
-    EXPECT_EQ(c::paceDelta(row("a", 0.55, kNow + 5h, 36000), kNow), 0.0);
-    EXPECT_EQ(c::paceDelta(row("a", 0.55, kNow + 5h), kNow), std::nullopt);
-    const auto signal = c::providerSortSignal(row("a", 0.55, kNow + 5h), 3, kNow);
+    EXPECT_EQ(c::paceDelta(row("a", 0.75, kEntryNow + 5h, 36000), kEntryNow), 0.25);
+    EXPECT_EQ(c::paceDelta(row("a", 0.55, kEntryNow + 5h, 36000), kEntryNow), 0.0);
+    EXPECT_EQ(c::paceDelta(row("a", 0.55, kEntryNow + 5h), kEntryNow), std::nullopt);
+    const auto signal = c::providerSortSignal(row("a", 0.55, kEntryNow + 5h), 3, kEntryNow);
     EXPECT_EQ(signal.riskPercent, 0.55);
-    EXPECT_EQ(signal.nextResetAt, kNow + 5h);
+    EXPECT_EQ(signal.nextResetAt, kEntryNow + 5h);
     EXPECT_EQ(signal.manualIndex, 3);
     EXPECT_EQ(c::metricText(row("a", 1.25)), "125%");
     EXPECT_EQ(c::metricText(row("a", std::nullopt)), "\u2014");
     EXPECT_TRUE(c::isMissing(row("a", std::nullopt)));
 
-    const std::vector<CustomWindowRow> rows = {row("x", std::nullopt), row("b", 0.5), row("a", 0.5, kNow + 1h),
+    const std::vector<CustomWindowRow> rows = {row("x", std::nullopt), row("b", 0.5), row("a", 0.5, kEntryNow + 1h),
                                                row("c", 0.9)};
     EXPECT_EQ(ids(WidgetWindowSelection::sortedByHighestUsage(rows)), (std::vector<std::string>{"c", "a", "b", "x"}));
     EXPECT_TRUE(WidgetWindowSelection::isHigherUsage(rows[2], rows[1]));
-    const auto risk = ids(WidgetWindowSelection::sorted(rows, ProviderSortOrder::mostAtRisk, kNow));
+    const auto risk = ids(WidgetWindowSelection::sorted(rows, ProviderSortOrder::mostAtRisk, kEntryNow));
     EXPECT_EQ(risk.back(), "x");
     const std::vector<CustomWindowRow> repeated = {row("a", 0.1), row("a", 0.2)};
-    EXPECT_EQ(WidgetWindowSelection::sorted(repeated, ProviderSortOrder::defaultOrder, kNow), repeated);
+    EXPECT_EQ(WidgetWindowSelection::sorted(repeated, ProviderSortOrder::defaultOrder, kEntryNow), repeated);
 }
 
 TEST(WidgetAccessoryPresentation, TextsRowsAndFallbacks) {
@@ -117,8 +117,8 @@ TEST(WidgetAccessoryPresentation, TextsRowsAndFallbacks) {
     EXPECT_EQ(clamped.gaugeValue, 1);
     EXPECT_EQ(clamped.inlineText, WidgetWindowLabelFormatter::compactAccessoryLabel("hi") + " 100%");
 
-    const auto chips = A::make(entry({.allWindows = {WindowChip::make("p", "P", "W", "p|old", "Old", 0.9, kNow - 61s),
-                                                     WindowChip::make("p", "P", "W", "p|edge", "Edge", 0.5, kNow - 60s)},
+    const auto chips = A::make(entry({.allWindows = {WindowChip::make("p", "P", "W", "p|old", "Old", 0.9, kEntryNow - 61s),
+                                                     WindowChip::make("p", "P", "W", "p|edge", "Edge", 0.5, kEntryNow - 60s)},
                                       .hasData = true}),
                                false, surface);
     ASSERT_EQ(chips.rows.size(), 1u);

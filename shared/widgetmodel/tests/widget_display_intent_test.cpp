@@ -13,7 +13,7 @@
 namespace corvane {
 namespace {
 
-using E = WidgetProviderOption;
+using O = WidgetProviderOption;
 
 TEST(WidgetDisplayIntent, NewIntentHoldsTheDefaults) {
     const WidgetDisplayIntent intent;
@@ -41,18 +41,18 @@ TEST(WidgetDisplayIntent, NewIntentHoldsTheDefaults) {
 TEST(WidgetDisplayIntent, TapLinks) {
     struct Case {
         WidgetTapDestination destination;
-        std::optional<E> provider;
+        std::optional<O> provider;
         const char* link;
     };
     using D = WidgetTapDestination;
     const Case cases[] = {
-        {D::overview, E::claude, "corvane://open?screen=overview"},
-        {D::providers, E::claude, "corvane://open?screen=providers"},
+        {D::overview, O::claude, "corvane://open?screen=overview"},
+        {D::providers, O::claude, "corvane://open?screen=providers"},
         {D::customizeWindows, std::nullopt, "corvane://open?screen=customize"},
         {D::provider, std::nullopt, "corvane://open?screen=providers"},
-        {D::provider, E::claude, "corvane://open?screen=provider&slug=claude-subscription&detail=1"},
-        {D::provider, E::openrouterApi, "corvane://open?screen=provider&slug=openrouter-api&detail=1"},
-        {D::provider, E::anthropic, "corvane://open?screen=provider&slug=anthropic-api&detail=1"},
+        {D::provider, O::claude, "corvane://open?screen=provider&slug=claude-subscription&detail=1"},
+        {D::provider, O::openrouterApi, "corvane://open?screen=provider&slug=openrouter-api&detail=1"},
+        {D::provider, O::anthropic, "corvane://open?screen=provider&slug=anthropic-api&detail=1"},
     };
     for (const auto& c : cases) {
         WidgetDisplayIntent intent;
@@ -65,8 +65,8 @@ TEST(WidgetDisplayIntent, TapLinks) {
 
 TEST(WidgetDisplayIntent, ListsAreClampedWhenRead) {
     WidgetDisplayIntent intent;
-    intent.multiProviders = std::vector{E::claude, E::chatgpt, E::openaiApi, E::anthropicApi, E::geminiApi,
-                                        E::openrouterApi, E::claude};
+    intent.multiProviders = std::vector{O::claude, O::chatgpt, O::openaiApi, O::anthropicApi, O::geminiApi,
+                                        O::openrouterApi, O::claude};
     EXPECT_EQ(intent.effectiveMultiProviders().size(), 5u);
     std::vector<WindowOptionEntity> eight;
     for (int i = 0; i < 8; ++i) eight.push_back(WindowOptionEntity::make("p", "P", "w", "p|" + std::to_string(i)));
@@ -81,9 +81,9 @@ TEST(WidgetDisplayIntent, StoredFormRoundTripsAndUnknownValuesReadAsDefaults) {
     intent.mode = WidgetDisplayMode::topProvider;
     intent.style = WidgetStyle::gauge;
     intent.openOnTap = WidgetTapDestination::provider;
-    intent.tapProvider = E::openai;
+    intent.tapProvider = O::openai;
     intent.windowLabel = WidgetWindowOption::allModels;
-    intent.multiProviders = std::vector{E::chatgpt};
+    intent.multiProviders = std::vector{O::chatgpt};
     intent.customWindows = std::vector{WindowOptionEntity::defaultCatalog().at(1),
                                        WindowOptionEntity::fallback("gemini-subscription|weekly")};
     intent.showRefreshTime = true;
@@ -99,7 +99,7 @@ TEST(WidgetDisplayIntent, StoredFormRoundTripsAndUnknownValuesReadAsDefaults) {
     EXPECT_EQ(odd.mode, WidgetDisplayMode::customWindows);
     EXPECT_EQ(odd.style, WidgetStyle::rows);
     EXPECT_EQ(odd.tapProvider, std::nullopt);
-    EXPECT_EQ(odd.multiProviders, std::vector{E::openai});
+    EXPECT_EQ(odd.multiProviders, std::vector{O::openai});
     EXPECT_TRUE(odd.showTopProviders);
     ASSERT_TRUE(odd.customWindows);
     EXPECT_EQ(odd.customWindows->at(0).providerName, "Corvane");

@@ -144,7 +144,7 @@ SpendSnapshot snapshotOf(std::vector<P> providers, std::map<std::string, Date> c
     return SpendSnapshot({.writtenAt = dateNow(), .providers = std::move(providers), .usageChangedAt = std::move(changedAt)});
 }
 
-P provider(const std::string& slug, std::vector<W> windows, bool active = true) {
+P snapshotProvider(const std::string& slug, std::vector<W> windows, bool active = true) {
     return P({.slug = slug, .displayName = slug + " name", .kind = "subscription", .isActive = active,
               .windows = std::move(windows)});
 }
@@ -155,10 +155,10 @@ TEST(SnapshotWindowRecords, IdentifiersAreUniqueAndStable) {
         return W({.label = label, .percent = 0.3, .limitWindowSeconds = 604800});
     };
     const auto snapshot = snapshotOf(
-        {provider("off", {weekly("Weekly")}, /*active=*/false),
-         provider("p", {weekly("Weekly"), weekly("Weekly"), weekly("Weekly"), weekly("Weekly Opus"), weekly("···")}),
-         provider("q", {W({.label = "Session", .percent = 0.5, .usageTruthStableWindowID = "truth/q/session"}),
-                        W({.label = "Current session (5h)", .percent = 0.1, .limitWindowSeconds = 18000})})},
+        {snapshotProvider("off", {weekly("Weekly")}, /*active=*/false),
+         snapshotProvider("p", {weekly("Weekly"), weekly("Weekly"), weekly("Weekly"), weekly("Weekly Opus"), weekly("···")}),
+         snapshotProvider("q", {W({.label = "Session", .percent = 0.5, .usageTruthStableWindowID = "truth/q/session"}),
+                                W({.label = "Current session (5h)", .percent = 0.1, .limitWindowSeconds = 18000})})},
         {{"truth/q/session", changed}, {"q|Current session (5h)", changed + 1s}, {"q|session-5h", changed + 2s}});
     const auto records = SnapshotWindowRecords::windowRecords(snapshot);
     std::vector<std::string> ids;
@@ -186,7 +186,7 @@ TEST(SnapshotWindowRecords, IdentifiersAreUniqueAndStable) {
         shortLabels.insert(chips[i].shortLabel);
     }
     EXPECT_EQ(shortLabels.size(), chips.size());
-    EXPECT_TRUE(SnapshotWindowRecords::windowRecords(snapshotOf({provider("off", {weekly("Weekly")}, false)})).empty());
+    EXPECT_TRUE(SnapshotWindowRecords::windowRecords(snapshotOf({snapshotProvider("off", {weekly("Weekly")}, false)})).empty());
 
     // Search by canonical label, ignoring letter case.
     const auto lower = WindowOptionEntityQuery::entitiesMatching("opus", snapshot);

@@ -369,3 +369,5 @@ void ConnectChatGptSheet::done(int result) {
 }
 
 }  // namespace corvane
+
+#include "moc_ConnectChatGptSheet.cpp"

@@ -15,9 +15,9 @@
 namespace corvane {
 
 namespace {
-QString t(const char* text) { return QCoreApplication::translate("ConnectClaudeAiSheet", text); }
+QString trClaudeAiSheet(const char* text) { return QCoreApplication::translate("ConnectClaudeAiSheet", text); }
 using Color = ConnectTint::Color;
-constexpr auto kKind = UnofficialConnectorKind::claudeAiCookie;
+constexpr auto kClaudeAiKind = UnofficialConnectorKind::claudeAiCookie;
 constexpr const char* kCategory = "claude-webview";
 
 QLabel* bold(QLabel* label, double scale = 1.0) {
@@ -32,7 +32,7 @@ QLabel* bold(QLabel* label, double scale = 1.0) {
 ConnectClaudeAiSheet::ConnectClaudeAiSheet(ConnectSheetServices services, QWidget* parent)
     : QDialog(parent), services_(std::move(services)), disclosureStore_(services_.disclosureDefaults) {
     setObjectName(QStringLiteral("connectClaudeAiSheet"));
-    setWindowTitle(t("Connect Claude.ai"));
+    setWindowTitle(trClaudeAiSheet("Connect Claude.ai"));
     setWindowModality(Qt::WindowModal);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -71,11 +71,11 @@ QWidget* ConnectClaudeAiSheet::buildContent() {
     titleBar->setFixedHeight(48);
     auto* titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(16, 0, 16, 0);
-    auto* title = bold(new QLabel(t("Connect Claude.ai"), titleBar));
+    auto* title = bold(new QLabel(trClaudeAiSheet("Connect Claude.ai"), titleBar));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title, 1);
     auto* close = new QPushButton(titleBar);
-    connect_ui::setTitle(close, t("Close"));
+    connect_ui::setTitle(close, trClaudeAiSheet("Close"));
     close->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"), palette().color(QPalette::ButtonText)));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -90,13 +90,13 @@ QWidget* ConnectClaudeAiSheet::buildContent() {
                         Qt::AlignTop);
     auto* introText = new QVBoxLayout;
     introText->setSpacing(2);
-    introText->addWidget(bold(new QLabel(t("Connect Claude.ai"), intro), 1.15));
+    introText->addWidget(bold(new QLabel(trClaudeAiSheet("Connect Claude.ai"), intro), 1.15));
     introText->addWidget(connect_ui::text(
-        t("Log in once. Corvane reads the session cookie locally and stores it in your system keyring."), intro, true,
+        trClaudeAiSheet("Log in once. Corvane reads the session cookie locally and stores it in your system keyring."), intro, true,
         true));
     introRow->addLayout(introText, 1);
     auto* cancel = new QPushButton(intro);
-    connect_ui::setTitle(cancel, t("Cancel"));
+    connect_ui::setTitle(cancel, trClaudeAiSheet("Cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     introRow->addWidget(cancel, 0, Qt::AlignTop);
@@ -131,16 +131,16 @@ QWidget* ConnectClaudeAiSheet::buildContent() {
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(16, 8, 16, 8);
     footerColumn->setSpacing(4);
-    footerColumn->addWidget(connect_ui::text(t("Saved securely in the system keyring on this computer."), footer, true, true));
+    footerColumn->addWidget(connect_ui::text(trClaudeAiSheet("Saved securely in the system keyring on this computer."), footer, true, true));
     footerColumn->addWidget(connect_ui::disclosureGroup(
-        t("Technical details"),
-        connect_ui::text(t("Corvane stores the Claude.ai session cookie and organization id in the system keyring "
-                           "(this device only, never synced). No payload, prompt, or completion ever leaves your "
-                           "machine."),
+        trClaudeAiSheet("Technical details"),
+        connect_ui::text(trClaudeAiSheet("Corvane stores the Claude.ai session cookie and organization id in the system keyring "
+                                         "(this device only, never synced). No payload, prompt, or completion ever leaves your "
+                                         "machine."),
                          footer, true, true),
         footer));
-    footerColumn->addWidget(connect_ui::text(t("If the session expires, the Claude gauge will show a Reconnect banner. "
-                                               "Re-open this sheet to refresh the session."),
+    footerColumn->addWidget(connect_ui::text(trClaudeAiSheet("If the session expires, the Claude gauge will show a Reconnect banner. "
+                                                             "Re-open this sheet to refresh the session."),
                                              footer, true, true));
     connect_ui::fill(footer, control);
     column->addWidget(footer);
@@ -148,13 +148,13 @@ QWidget* ConnectClaudeAiSheet::buildContent() {
 }
 
 void ConnectClaudeAiSheet::acceptDisclosure() {
-    disclosureStore_.acknowledge(kKind);
+    disclosureStore_.acknowledge(kClaudeAiKind);
     disclosureAccepted_ = true;
     render();
 }
 
 void ConnectClaudeAiSheet::reloadDisclosureFlag() {
-    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kKind);
+    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kClaudeAiKind);
     render();
 }
 
@@ -191,8 +191,8 @@ void ConnectClaudeAiSheet::render() {
 void ConnectClaudeAiSheet::buildWebView() {
     webview::Module* module = services_.webView ? services_.webView() : nullptr;
     if (!module) {
-        setStatus(ConnectStatus::error(t("The embedded browser is not available in this installation. Use the cookie "
-                                         "paste sheet instead.")));
+        setStatus(ConnectStatus::error(trClaudeAiSheet("The embedded browser is not available in this installation. Use the cookie "
+                                                       "paste sheet instead.")));
         return;
     }
     session_ = &module->persistentSession(services_.webProfilePath);
@@ -287,7 +287,7 @@ void ConnectClaudeAiSheet::saveCapturedSession(const QString& sessionKey, const 
                                 [self, refresh, delayed](std::optional<std::string> failure) {
         if (!self) return;
         if (failure) {
-            self->setStatus(ConnectStatus::error(t("Keyring: %1").arg(QString::fromStdString(*failure))));
+            self->setStatus(ConnectStatus::error(trClaudeAiSheet("Keyring: %1").arg(QString::fromStdString(*failure))));
             return;
         }
         self->setStatus(ConnectStatus::captured());
@@ -303,3 +303,5 @@ void ConnectClaudeAiSheet::saveCapturedSession(const QString& sessionKey, const 
 }
 
 }  // namespace corvane
+
+#include "moc_ConnectClaudeAiSheet.cpp"

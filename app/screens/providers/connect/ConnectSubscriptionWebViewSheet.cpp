@@ -20,7 +20,7 @@
 namespace corvane {
 
 namespace {
-QString t(const char* text) { return QCoreApplication::translate("ConnectSubscriptionWebViewSheet", text); }
+QString trWebViewSheet(const char* text) { return QCoreApplication::translate("ConnectSubscriptionWebViewSheet", text); }
 using Color = ConnectTint::Color;
 constexpr auto kKind = UnofficialConnectorKind::betaWebViewCookie;
 constexpr const char* kCategory = "subscription-webview";
@@ -43,7 +43,7 @@ ConnectSubscriptionWebViewSheet::ConnectSubscriptionWebViewSheet(QString provide
       disclosureStore_(services_.disclosureDefaults),
       capture_(config_) {
     setObjectName(QStringLiteral("connectSubscriptionWebViewSheet"));
-    setWindowTitle(t("Connect %1").arg(config_.name));
+    setWindowTitle(trWebViewSheet("Connect %1").arg(config_.name));
     setWindowModality(Qt::WindowModal);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -81,11 +81,11 @@ QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
     titleBar->setFixedHeight(48);
     auto* titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(16, 0, 16, 0);
-    auto* title = bold(new QLabel(t("Connect %1").arg(config_.name), titleBar));
+    auto* title = bold(new QLabel(trWebViewSheet("Connect %1").arg(config_.name), titleBar));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title, 1);
     auto* close = new QPushButton(titleBar);
-    connect_ui::setTitle(close, t("Close"));
+    connect_ui::setTitle(close, trWebViewSheet("Close"));
     close->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"), palette().color(QPalette::ButtonText)));
     close->setAutoDefault(false);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
@@ -100,13 +100,13 @@ QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
                                            connect_ui::color({Color::accent}, this), 22, intro),
                         0, Qt::AlignTop);
     auto* introText = new QVBoxLayout;
-    introText->addWidget(bold(new QLabel(t("Connect %1").arg(config_.name), intro), 1.15));
-    introText->addWidget(connect_ui::text(t("Log in once. Corvane captures only the expected session cookies locally "
-                                            "and stores them in your system keyring."),
+    introText->addWidget(bold(new QLabel(trWebViewSheet("Connect %1").arg(config_.name), intro), 1.15));
+    introText->addWidget(connect_ui::text(trWebViewSheet("Log in once. Corvane captures only the expected session cookies locally "
+                                                         "and stores them in your system keyring."),
                                           intro, true, true));
     introRow->addLayout(introText, 1);
     auto* cancel = new QPushButton(intro);
-    connect_ui::setTitle(cancel, t("Cancel"));
+    connect_ui::setTitle(cancel, trWebViewSheet("Cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     introRow->addWidget(cancel, 0, Qt::AlignTop);
@@ -129,16 +129,16 @@ QWidget* ConnectSubscriptionWebViewSheet::buildComingSoon(QWidget* parent) {
     column->addWidget(connect_ui::symbol(QStringLiteral("wrench.and.screwdriver"), connect_ui::color({Color::orange}, this),
                                          28, panel),
                       0, Qt::AlignHCenter);
-    auto* headline = bold(new QLabel(t("BETA — connector coming soon"), panel));
+    auto* headline = bold(new QLabel(trWebViewSheet("BETA — connector coming soon"), panel));
     headline->setAlignment(Qt::AlignCenter);
     column->addWidget(headline);
-    auto* body = connect_ui::text(t("Corvane cannot fetch verified usage for this provider in this build, so sign-in "
-                                    "and cookie storage are disabled. Nothing will be saved to the keyring."),
+    auto* body = connect_ui::text(trWebViewSheet("Corvane cannot fetch verified usage for this provider in this build, so sign-in "
+                                                 "and cookie storage are disabled. Nothing will be saved to the keyring."),
                                   panel, false, true);
     body->setAlignment(Qt::AlignCenter);
     column->addWidget(body);
     auto* close = new QPushButton(panel);
-    connect_ui::setTitle(close, t("Close"));
+    connect_ui::setTitle(close, trWebViewSheet("Close"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
     column->addWidget(close, 0, Qt::AlignHCenter);
@@ -192,11 +192,11 @@ QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
     auto* footer = new QWidget(page);
     auto* footerColumn = new QVBoxLayout(footer);
     footerColumn->setContentsMargins(16, 8, 16, 8);
-    footerColumn->addWidget(connect_ui::text(t("Keyring items: `%1` plus per-cookie entries. Cookie values are never logged.")
+    footerColumn->addWidget(connect_ui::text(trWebViewSheet("Keyring items: `%1` plus per-cookie entries. Cookie values are never logged.")
                                                  .arg(config_.sessionAccount()),
                                              footer, true, true));
-    footerColumn->addWidget(connect_ui::text(t("This only prepares the session for future provider connectors; live "
-                                               "usage polling ships separately per provider."),
+    footerColumn->addWidget(connect_ui::text(trWebViewSheet("This only prepares the session for future provider connectors; live "
+                                                            "usage polling ships separately per provider."),
                                              footer, true, true));
     connect_ui::fill(footer, palette().color(QPalette::Base));
     column->addWidget(footer);
@@ -240,7 +240,7 @@ void ConnectSubscriptionWebViewSheet::render() {
 void ConnectSubscriptionWebViewSheet::buildWebView() {
     webview::Module* module = services_.webView ? services_.webView() : nullptr;
     if (!module) {
-        handleStatusChange(SubscriptionConnectStatus::error(t("The embedded browser is not available in this installation.")));
+        handleStatusChange(SubscriptionConnectStatus::error(trWebViewSheet("The embedded browser is not available in this installation.")));
         return;
     }
     session_ = module->offTheRecordSession();
@@ -295,12 +295,12 @@ void ConnectSubscriptionWebViewSheet::handleCaptured(const std::vector<BrowserCo
     detectedCookieNames_.clear();
     for (const auto& c : cookies) detectedCookieNames_.insert(c.name);
     if (!(services_.store && betaSignInProvider(*services_.store, providerSlug_))) {
-        status_ = SubscriptionConnectStatus::error(t("Connector unavailable — no credentials were saved."));
+        status_ = SubscriptionConnectStatus::error(trWebViewSheet("Connector unavailable — no credentials were saved."));
         render();
         return;
     }
     if (cookies.empty()) {
-        status_ = SubscriptionConnectStatus::error(t("No configured cookies were found yet."));
+        status_ = SubscriptionConnectStatus::error(trWebViewSheet("No configured cookies were found yet."));
         render();
         return;
     }
@@ -310,7 +310,7 @@ void ConnectSubscriptionWebViewSheet::handleCaptured(const std::vector<BrowserCo
                                 [self, delayed](std::optional<std::string> failure) {
         if (!self) return;
         if (failure) {
-            self->status_ = SubscriptionConnectStatus::error(t("Keyring: %1").arg(QString::fromStdString(*failure)));
+            self->status_ = SubscriptionConnectStatus::error(trWebViewSheet("Keyring: %1").arg(QString::fromStdString(*failure)));
             self->render();
             return;
         }
@@ -323,3 +323,5 @@ void ConnectSubscriptionWebViewSheet::handleCaptured(const std::vector<BrowserCo
 }
 
 }  // namespace corvane
+
+#include "moc_ConnectSubscriptionWebViewSheet.cpp"

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/screens/providers/connect/ConnectSheetKit.h"
+#include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
 
@@ -29,14 +30,7 @@ QLabel* emphasised(QLabel* label, bool bold = true, double scale = 1.0) {
     return label;
 }
 
-QWidget* column(QWidget* parent, std::initializer_list<QWidget*> items, int spacing = 6) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (auto* item : items) layout->addWidget(item);
-    return box;
-}
+using paste_sheet_detail::column;
 
 }  // namespace
 
@@ -315,3 +309,5 @@ void PasteChatGptTokenSheet::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_PasteChatGptTokenSheet.cpp"

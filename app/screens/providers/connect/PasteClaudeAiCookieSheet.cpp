@@ -11,16 +11,17 @@
 #include <QVBoxLayout>
 
 #include "app/screens/providers/connect/ConnectSheetKit.h"
+#include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
 
 namespace corvane {
 
 namespace {
-QString t(const char* text) { return QCoreApplication::translate("PasteClaudeAiCookieSheet", text); }
+QString trCookieSheet(const char* text) { return QCoreApplication::translate("PasteClaudeAiCookieSheet", text); }
 using Color = ConnectTint::Color;
 
-QLabel* emphasised(QLabel* label, double scale = 1.0) {
+QLabel* bolded(QLabel* label, double scale = 1.0) {
     QFont f = label->font();
     f.setBold(true);
     if (scale != 1.0) f.setPointSizeF(f.pointSizeF() * scale);
@@ -28,14 +29,7 @@ QLabel* emphasised(QLabel* label, double scale = 1.0) {
     return label;
 }
 
-QWidget* column(QWidget* parent, std::initializer_list<QWidget*> items, int spacing = 6) {
-    auto* box = new QWidget(parent);
-    auto* layout = new QVBoxLayout(box);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(spacing);
-    for (auto* item : items) layout->addWidget(item);
-    return box;
-}
+using paste_sheet_detail::column;
 
 QLabel* markdown(const QString& text, QWidget* parent, bool small = false, bool secondary = false) {
     auto* label = connect_ui::text(text, parent, small, secondary);
@@ -51,7 +45,7 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
       web_(services.claudeWeb),
       model_(std::make_unique<PasteClaudeAiCookieModel>(services.credentials, services.refresh, services.delayedCall)) {
     setObjectName(QStringLiteral("pasteClaudeAiCookieSheet"));
-    setWindowTitle(t("Connect Claude.ai — walkthrough"));
+    setWindowTitle(trCookieSheet("Connect Claude.ai — walkthrough"));
     setWindowModality(Qt::WindowModal);
     setMinimumSize(680, 660);
     const QString host = web_.host;
@@ -67,14 +61,14 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 12, 16, 12);
     headerRow->addWidget(connect_ui::symbol(QStringLiteral("wand.and.sparkles"), accent, 20, header));
-    headerRow->addWidget(column(header, {emphasised(new QLabel(t("Connect Claude.ai — walkthrough"), header), 1.15),
-                                         connect_ui::text(t("I'll walk you through step by step. Once you copy the "
-                                                            "cookie, I'll paste it automatically."),
+    headerRow->addWidget(column(header, {bolded(new QLabel(trCookieSheet("Connect Claude.ai — walkthrough"), header), 1.15),
+                                         connect_ui::text(trCookieSheet("I'll walk you through step by step. Once you copy the "
+                                                                        "cookie, I'll paste it automatically."),
                                                           header, true, true)},
                                 2),
                          1);
     auto* cancel = new QPushButton(header);
-    connect_ui::setTitle(cancel, t("Cancel"));
+    connect_ui::setTitle(cancel, trCookieSheet("Cancel"));
     cancel->setAutoDefault(false);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     headerRow->addWidget(cancel);
@@ -107,7 +101,7 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
 
     // Step 1.
     auto* open = new QPushButton(content);
-    connect_ui::setTitle(open, t("Open Claude.ai"));
+    connect_ui::setTitle(open, trCookieSheet("Open Claude.ai"));
     open->setIcon(platform::Symbols::tintedIcon(QStringLiteral("safari"), namedColor(CorvaneNamedColor::onAccent, connect_ui::isDark(this))));
     open->setObjectName(QStringLiteral("openClaudeButton"));
     open->setStyleSheet(QStringLiteral("#openClaudeButton { background: %1; color: %2; border-radius: 12px; padding: 5px 14px; font-weight: 600; }")
@@ -121,13 +115,13 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
     auto* openLayout = new QHBoxLayout(openRow);
     openLayout->setContentsMargins(0, 0, 0, 0);
     openLayout->addWidget(open);
-    openLayout->addWidget(connect_ui::text(t("Then use DevTools → Application → Cookies → %1 and copy the session cookie value.")
+    openLayout->addWidget(connect_ui::text(trCookieSheet("Then use DevTools → Application → Cookies → %1 and copy the session cookie value.")
                                                .arg(host),
                                            openRow, true, true),
                           1);
     steps->addWidget(stepCard(
-        1, t("Open Claude.ai in your browser"),
-        column(content, {markdown(t("Open **%1** in your default browser, then open DevTools with Ctrl+Shift+I.")
+        1, trCookieSheet("Open Claude.ai in your browser"),
+        column(content, {markdown(trCookieSheet("Open **%1** in your default browser, then open DevTools with Ctrl+Shift+I.")
                                       .arg(host + QStringLiteral("/settings/usage")),
                                   content),
                          openRow})));
@@ -142,19 +136,19 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
         return row;
     };
     steps->addWidget(stepCard(
-        2, t("Find sessionKey in DevTools"),
-        column(content, {bullet(t("In DevTools: **Application** tab (at the top).")),
-                         bullet(t("Left sidebar > **Storage** > **Cookies** > **%1**.").arg(origin)),
-                         bullet(t("Find the row named **sessionKey** (long token starting with `%1…`).").arg(prefix)),
-                         bullet(t("Right-click **Value** → **Copy value**. (Or select the cell and press Ctrl+C.)")),
-                         connect_ui::text(t("Copying is enough — I'll detect step 3 automatically."), content, true, true)})));
+        2, trCookieSheet("Find sessionKey in DevTools"),
+        column(content, {bullet(trCookieSheet("In DevTools: **Application** tab (at the top).")),
+                         bullet(trCookieSheet("Left sidebar > **Storage** > **Cookies** > **%1**.").arg(origin)),
+                         bullet(trCookieSheet("Find the row named **sessionKey** (long token starting with `%1…`).").arg(prefix)),
+                         bullet(trCookieSheet("Right-click **Value** → **Copy value**. (Or select the cell and press Ctrl+C.)")),
+                         connect_ui::text(trCookieSheet("Copying is enough — I'll detect step 3 automatically."), content, true, true)})));
 
     // Step 3.
     cookieField_ = new QLineEdit(content);
     cookieField_->setObjectName(QStringLiteral("cookieField"));
     cookieField_->setEchoMode(QLineEdit::Password);
     cookieField_->setPlaceholderText(prefix + QChar(0x2026));
-    cookieField_->setAccessibleName(t("Session cookie"));
+    cookieField_->setAccessibleName(trCookieSheet("Session cookie"));
     auto* countRow = new QWidget(content);
     auto* countLayout = new QHBoxLayout(countRow);
     countLayout->setContentsMargins(0, 0, 0, 0);
@@ -163,29 +157,29 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
     countLayout->addWidget(countLabel_);
     countLayout->addStretch(1);
     clearButton_ = new QPushButton(countRow);
-    connect_ui::setTitle(clearButton_, t("Clear"));
+    connect_ui::setTitle(clearButton_, trCookieSheet("Clear"));
     clearButton_->setFlat(true);
     clearButton_->setAutoDefault(false);
     connect_ui::setTextColor(clearButton_, accent);
     countLayout->addWidget(clearButton_);
     auto small = [content](const QString& s) { return connect_ui::text(s, content, true, true); };
-    auto* whereTitle = emphasised(small(t("Where to get this cookie (30 seconds):")));
+    auto* whereTitle = bolded(small(trCookieSheet("Where to get this cookie (30 seconds):")));
     steps->addWidget(stepCard(
-        3, t("I'll paste for you (clipboard watcher)"),
+        3, trCookieSheet("I'll paste for you (clipboard watcher)"),
         column(content,
                {connect_ui::disclosureGroup(
-                    t("Where to get this cookie"),
-                    column(content, {whereTitle, small(t("1. Open %1 in your browser, sign in.").arg(origin)),
-                                     small(t("2. Right-click > Inspect > Application > Cookies > %1").arg(origin)),
-                                     small(t("3. Copy the value of the cookie named \"sessionKey\" (starts with "
-                                             "\"%1...\").")
+                    trCookieSheet("Where to get this cookie"),
+                    column(content, {whereTitle, small(trCookieSheet("1. Open %1 in your browser, sign in.").arg(origin)),
+                                     small(trCookieSheet("2. Right-click > Inspect > Application > Cookies > %1").arg(origin)),
+                                     small(trCookieSheet("3. Copy the value of the cookie named \"sessionKey\" (starts with "
+                                                         "\"%1...\").")
                                                .arg(prefix)),
-                                     small(t("4. Paste below.")),
-                                     small(t("Corvane never sends this cookie to our servers. It stays in your system "
-                                             "keyring and is only sent to Anthropic's official usage endpoint."))}),
+                                     small(trCookieSheet("4. Paste below.")),
+                                     small(trCookieSheet("Corvane never sends this cookie to our servers. It stays in your system "
+                                                         "keyring and is only sent to Anthropic's official usage endpoint."))}),
                     content),
-                connect_ui::text(t("As soon as your clipboard contains the session cookie, I'll fill the field. You "
-                                   "can also paste manually (Ctrl+V)."),
+                connect_ui::text(trCookieSheet("As soon as your clipboard contains the session cookie, I'll fill the field. You "
+                                               "can also paste manually (Ctrl+V)."),
                                  content),
                 cookieField_, countRow})));
 
@@ -194,16 +188,16 @@ PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& s
     auto* orgColumn = new QVBoxLayout(org);
     orgColumn->setContentsMargins(14, 14, 14, 14);
     auto* orgHeading = new QHBoxLayout;
-    orgHeading->addWidget(emphasised(new QLabel(t("Organization ID (rarely needs editing)"), org)));
+    orgHeading->addWidget(bolded(new QLabel(trCookieSheet("Organization ID (rarely needs editing)"), org)));
     orgHeading->addStretch(1);
     orgHeading->addWidget(connect_ui::text(QStringLiteral("UUID"), org, true, true));
     orgColumn->addLayout(orgHeading);
     orgField_ = new QLineEdit(org);
     orgField_->setObjectName(QStringLiteral("orgField"));
-    orgField_->setPlaceholderText(t("Usually auto-detected"));
-    orgField_->setAccessibleName(t("Organization ID (rarely needs editing)"));
+    orgField_->setPlaceholderText(trCookieSheet("Usually auto-detected"));
+    orgField_->setAccessibleName(trCookieSheet("Organization ID (rarely needs editing)"));
     orgColumn->addWidget(orgField_);
-    orgColumn->addWidget(connect_ui::text(t("Usually auto-detected; only paste this if support asked you to."), org, true, true));
+    orgColumn->addWidget(connect_ui::text(trCookieSheet("Usually auto-detected; only paste this if support asked you to."), org, true, true));
     steps->addWidget(org);
 
     errorBox_ = new QWidget(content);
@@ -262,7 +256,7 @@ QWidget* PasteClaudeAiCookieSheet::stepCard(int number, const QString& title, QW
                              .arg(badge->objectName(), namedColor(CorvaneNamedColor::accent, dark).name(),
                                   namedColor(CorvaneNamedColor::onAccent, dark).name()));
     heading->addWidget(badge);
-    auto* titleLabel = emphasised(new QLabel(title, card), 1.05);
+    auto* titleLabel = bolded(new QLabel(title, card), 1.05);
     titleLabel->setTextFormat(Qt::PlainText);
     heading->addWidget(titleLabel, 1);
     layout->addLayout(heading);
@@ -304,3 +298,5 @@ void PasteClaudeAiCookieSheet::hideEvent(QHideEvent* event) {
 }
 
 }  // namespace corvane
+
+#include "moc_PasteClaudeAiCookieSheet.cpp"

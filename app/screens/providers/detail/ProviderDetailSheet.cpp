@@ -719,3 +719,5 @@ ProviderDetailSheet* openProviderDetailSheet(const Provider& provider, ProviderD
 }
 
 }  // namespace corvane
+
+#include "moc_ProviderDetailSheet.cpp"

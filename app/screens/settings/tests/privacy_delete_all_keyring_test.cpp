@@ -40,7 +40,7 @@ using testing::application;
 
 // The daemon's start and the keyring answer through other processes.
 template <class F>
-bool eventually(F done) {
+bool eventuallyAcrossProcesses(F done) {
     return testing::eventually(done, std::chrono::seconds(60));
 }
 
@@ -71,7 +71,7 @@ bool accepts(std::uint32_t port) {
     return connected;
 }
 
-void put(const fs::path& file) {
+void putFile(const fs::path& file) {
     fs::create_directories(file.parent_path());
     std::ofstream(file) << "x";
 }
@@ -118,12 +118,12 @@ TEST(PrivacyDeleteAllKeyringTest, RealKeyringAndDaemonLeaveOnlyTheLiveLeases) {
     };
     sync::SyncDaemonController daemon(launch, std::move(daemonServices));
     daemon.start();
-    ASSERT_TRUE(eventually([&] { return daemon.status().running; }));
+    ASSERT_TRUE(eventuallyAcrossProcesses([&] { return daemon.status().running; }));
     const std::uint32_t port = daemon.status().port;
     ASSERT_NE(port, 0u);
     ASSERT_TRUE(accepts(port));
     // The status turns before the daemon's secret reaches the keyring.
-    ASSERT_TRUE(eventually([] { return !search("corvane_syncd_secret").empty(); }));
+    ASSERT_TRUE(eventuallyAcrossProcesses([] { return !search("corvane_syncd_secret").empty(); }));
 
     // Items of both services, a provider's key and someone else's item.
     ProviderStore store;
@@ -158,15 +158,15 @@ TEST(PrivacyDeleteAllKeyringTest, RealKeyringAndDaemonLeaveOnlyTheLiveLeases) {
     // the preference suites through their own writer, and a file not ours.
     const LeasePaths leases = LeasePaths::standard();
     const auto plan = settings::LocalDataWipePlan::standard(context, {}, {});
-    for (const auto& folder : plan.folders) put(folder / "data.json");
-    for (const auto& file : plan.files) put(file);
+    for (const auto& folder : plan.folders) putFile(folder / "data.json");
+    for (const auto& file : plan.files) putFile(file);
     const fs::path support = context.applicationSupportURL({std::string(CorvaneStorageContext::programFolderName)});
-    put(support / "crashes" / "crash-1.json");
-    put(leases.foreground);
-    put(leases.producer);
+    putFile(support / "crashes" / "crash-1.json");
+    putFile(leases.foreground);
+    putFile(leases.producer);
     context.standardDefaults().setBool(QStringLiteral("halvorin.crashReporting.optIn"), true);
     const fs::path foreign = context.applicationSupportURL({"Corvane", "someone-else.json"});
-    put(foreign);
+    putFile(foreign);
     ASSERT_TRUE(fs::exists(support / "syncd"));
 
     NoPublisher publisher;
@@ -182,7 +182,7 @@ TEST(PrivacyDeleteAllKeyringTest, RealKeyringAndDaemonLeaveOnlyTheLiveLeases) {
         message = m;
     });
     page.deleteAllConfirmed();
-    ASSERT_TRUE(eventually([&] { return !title.isEmpty(); }));
+    ASSERT_TRUE(eventuallyAcrossProcesses([&] { return !title.isEmpty(); }));
 
     EXPECT_TRUE(title.startsWith(QStringLiteral("All local Corvane data deleted"))) << title.toStdString();
     EXPECT_EQ(message, QStringLiteral("Local snapshots, caches, and Corvane keyring entries were removed."));

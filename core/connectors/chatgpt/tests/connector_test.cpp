@@ -21,7 +21,7 @@ using std::chrono::milliseconds;
 
 namespace {
 
-constexpr const char* usagePath = "/backend-api/wham/usage";
+constexpr const char* chatgptUsagePath = "/backend-api/wham/usage";
 constexpr const char* usageBody =
     R"({"plan_type":"pro","rate_limit":{"primary_window":{"used_percent":12,"limit_window_seconds":18000}}})";
 
@@ -45,7 +45,7 @@ protected:
 };
 
 TEST_F(ChatGptConnector, RequestLineAndHeadersInOrder) {
-    server.on("GET", usagePath, ScriptedResponse::json(200, usageBody));
+    server.on("GET", chatgptUsagePath, ScriptedResponse::json(200, usageBody));
     auto r = connector().fetch_official_usage_with_secrets("eyJ.token", std::string("acct-7"));
     ASSERT_TRUE(r.ok()) << r.error().display();
     EXPECT_EQ(r->planType, "pro");
@@ -53,7 +53,7 @@ TEST_F(ChatGptConnector, RequestLineAndHeadersInOrder) {
     auto reqs = server.requests();
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_EQ(reqs[0].method, "GET");
-    EXPECT_EQ(reqs[0].target, usagePath);
+    EXPECT_EQ(reqs[0].target, chatgptUsagePath);
     EXPECT_TRUE(reqs[0].body.empty());
     EXPECT_EQ(headerOrder(reqs[0]),
               (std::vector<std::string>{"Authorization", "Accept", "User-Agent", "ChatGPT-Account-Id"}));
@@ -64,7 +64,7 @@ TEST_F(ChatGptConnector, RequestLineAndHeadersInOrder) {
 }
 
 TEST_F(ChatGptConnector, AccountHeaderOnlyForANonEmptyId) {
-    server.on("GET", usagePath, ScriptedResponse::json(200, "{}"));
+    server.on("GET", chatgptUsagePath, ScriptedResponse::json(200, "{}"));
     const std::optional<std::string> ids[] = {std::nullopt, std::string()};
     for (const auto& id : ids) {
         server.clearRequests();
@@ -114,7 +114,7 @@ TEST_F(ChatGptConnector, BoundedRetryByOutcome) {
         waits.clear();
         std::vector<ScriptedResponse> seq;
         for (int s : row.statuses) seq.push_back(ScriptedResponse::json(s, s == 200 ? row.body : "{}"));
-        server.onSequence("GET", usagePath, seq);
+        server.onSequence("GET", chatgptUsagePath, seq);
         auto r = connector().fetch_official_usage_with_secrets("t", std::nullopt);
         SCOPED_TRACE(row.statuses.front());
         if (row.body.front() == '<') {
@@ -163,7 +163,7 @@ TEST_F(ChatGptConnector, CreditBalanceAsCostRecord) {
         {R"({})", std::nullopt},
     };
     for (const auto& row : rows) {
-        server.on("GET", usagePath, ScriptedResponse::json(200, row.body));
+        server.on("GET", chatgptUsagePath, ScriptedResponse::json(200, row.body));
         auto r = connector().fetch_costs(DateRange{date::year{2020} / 1 / 1, date::year{2020} / 2 / 1}, vault);
         ASSERT_TRUE(r.ok()) << row.body << ": " << r.error().display();
         if (!row.amount) {
@@ -173,25 +173,25 @@ TEST_F(ChatGptConnector, CreditBalanceAsCostRecord) {
         ASSERT_EQ(r.value().size(), 1u) << row.body;
         EXPECT_EQ(r.value()[0], (CostRecord{"chatgpt", today(), *row.amount, Confidence::Official})) << row.body;
     }
-    server.on("GET", usagePath, ScriptedResponse::json(401, "{}"));
+    server.on("GET", chatgptUsagePath, ScriptedResponse::json(401, "{}"));
     auto expired = connector().fetch_costs(DateRange{}, vault);
     ASSERT_FALSE(expired.ok());
     EXPECT_EQ(expired.error().kind(), ConnectorErrorKind::AuthExpired);
 }
 
 TEST_F(ChatGptConnector, TestConnectionReports) {
-    server.on("GET", usagePath, ScriptedResponse::json(200, usageBody));
+    server.on("GET", chatgptUsagePath, ScriptedResponse::json(200, usageBody));
     auto ok = connector().test_connection(vault);
     ASSERT_TRUE(ok.ok());
     EXPECT_EQ(ok.value(), (TestReport{true, "127.0.0.1 wham/usage reachable"}));
 
-    server.on("GET", usagePath, ScriptedResponse::json(429, "{}"));
+    server.on("GET", chatgptUsagePath, ScriptedResponse::json(429, "{}"));
     auto limited = connector().test_connection(vault);
     ASSERT_TRUE(limited.ok());
     EXPECT_FALSE(limited->ok);
     EXPECT_EQ(limited->message.rfind("rate limited: ", 0), 0u) << limited->message;
 
-    server.on("GET", usagePath, ScriptedResponse::json(401, "{}"));
+    server.on("GET", chatgptUsagePath, ScriptedResponse::json(401, "{}"));
     auto expired = connector().test_connection(vault);
     ASSERT_TRUE(expired.ok());
     EXPECT_EQ(expired.value(), failed_test_report(map_http_status(401)));

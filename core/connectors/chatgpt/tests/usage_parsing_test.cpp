@@ -13,14 +13,14 @@ using namespace corvane_connectors::chatgpt_official;
 
 namespace {
 
-ChatGptUsageResponse parse_ok(const std::string& body) {
-    auto r = parse_usage_response(body);
+ChatGptUsageResponse parse_chatgpt_ok(const std::string& body) {
+    auto r = chatgpt_official::parse_usage_response(body);
     EXPECT_TRUE(r.ok()) << body << " -> " << (r.ok() ? "" : r.error().display());
     return r.ok() ? r.value() : ChatGptUsageResponse{};
 }
 
 TEST(ChatGptUsageParse, FullDocument) {
-    auto r = parse_ok(R"({
+    auto r = parse_chatgpt_ok(R"({
         "plan_type":"plus","email":"x@example.com","user_id":"u","account_id":"a","promo":null,
         "rate_limit":{"primary_window":{"used_percent":42.5,"limit_window_seconds":18000,
                                          "reset_after_seconds":600,"reset_at":1767240000},
@@ -53,9 +53,9 @@ TEST(ChatGptUsageParse, FullDocument) {
 }
 
 TEST(ChatGptUsageParse, EmptyObjectAndArrayTopLevels) {
-    auto r = parse_ok("{}");
+    auto r = parse_chatgpt_ok("{}");
     EXPECT_EQ(r, ChatGptUsageResponse{});
-    auto positional = parse_ok(R"(["pro",{"primary_window":[50,300,1,2]}])");
+    auto positional = parse_chatgpt_ok(R"(["pro",{"primary_window":[50,300,1,2]}])");
     EXPECT_EQ(positional.planType, "pro");
     ASSERT_TRUE(positional.rateLimit && positional.rateLimit->primaryWindow);
     EXPECT_EQ(*positional.rateLimit->primaryWindow, (RateLimitWindowSnapshot{50, 300, 1, 2}));
@@ -65,7 +65,7 @@ TEST(ChatGptUsageParse, EmptyObjectAndArrayTopLevels) {
 TEST(ChatGptUsageParse, FailuresAreResponseParse) {
     for (const char* body : {"nope", "{} {}", "42", R"("x")", "null", R"({"additional_rate_limits":["x"]})",
                              R"({"additional_rate_limits":[{},null]})", R"(["p",null,[],null,null,null,"extra"])"}) {
-        auto r = parse_usage_response(body);
+        auto r = chatgpt_official::parse_usage_response(body);
         ASSERT_FALSE(r.ok()) << body;
         EXPECT_EQ(r.error().kind(), ConnectorErrorKind::ResponseParse) << body;
     }
@@ -91,13 +91,13 @@ TEST(ChatGptUsageParse, WindowReadingRules) {
         {R"([1,2,3,4,5])", std::nullopt},
     };
     for (const auto& row : rows) {
-        auto r = parse_ok(std::string(R"({"rate_limit":{"primary_window":)") + row.window + "}}");
+        auto r = parse_chatgpt_ok(std::string(R"({"rate_limit":{"primary_window":)") + row.window + "}}");
         ASSERT_TRUE(r.rateLimit) << row.window;
         EXPECT_EQ(r.rateLimit->primaryWindow, row.want) << row.window;
     }
-    EXPECT_FALSE(parse_ok(R"({"rate_limit":null})").rateLimit);
-    EXPECT_FALSE(parse_ok(R"({"rate_limit":"x"})").rateLimit);
-    EXPECT_FALSE(parse_ok(R"({"rate_limit":[null,null,null]})").rateLimit);
+    EXPECT_FALSE(parse_chatgpt_ok(R"({"rate_limit":null})").rateLimit);
+    EXPECT_FALSE(parse_chatgpt_ok(R"({"rate_limit":"x"})").rateLimit);
+    EXPECT_FALSE(parse_chatgpt_ok(R"({"rate_limit":[null,null,null]})").rateLimit);
 }
 
 TEST(ChatGptUsageParse, ResetTimeTable) {
@@ -125,17 +125,17 @@ TEST(ChatGptUsageParse, ResetTimeTable) {
 }
 
 TEST(ChatGptUsageParse, LenientMembers) {
-    auto r = parse_ok(R"({"plan_type":5,"additional_rate_limits":[{"limit_name":null,"metered_feature":7,
+    auto r = parse_chatgpt_ok(R"({"plan_type":5,"additional_rate_limits":[{"limit_name":null,"metered_feature":7,
         "rate_limit":"x"},[]],"rate_limit_reached_type":"primary"})");
     EXPECT_EQ(r.planType, "5");
     ASSERT_EQ(r.additionalRateLimits.size(), 2u);
     EXPECT_EQ(r.additionalRateLimits[0], (AdditionalRateLimitDetails{"", "7", std::nullopt}));
     EXPECT_EQ(r.additionalRateLimits[1], AdditionalRateLimitDetails{});
     EXPECT_EQ(r.rateLimitReachedType, Json("primary"));
-    EXPECT_TRUE(parse_ok(R"({"additional_rate_limits":null})").additionalRateLimits.empty());
-    EXPECT_TRUE(parse_ok(R"({"additional_rate_limits":{"a":1}})").additionalRateLimits.empty());
-    EXPECT_FALSE(parse_ok(R"({"plan_type":null,"rate_limit_reached_type":null})").planType);
-    EXPECT_FALSE(parse_ok(R"({"rate_limit_reached_type":null})").rateLimitReachedType);
+    EXPECT_TRUE(parse_chatgpt_ok(R"({"additional_rate_limits":null})").additionalRateLimits.empty());
+    EXPECT_TRUE(parse_chatgpt_ok(R"({"additional_rate_limits":{"a":1}})").additionalRateLimits.empty());
+    EXPECT_FALSE(parse_chatgpt_ok(R"({"plan_type":null,"rate_limit_reached_type":null})").planType);
+    EXPECT_FALSE(parse_chatgpt_ok(R"({"rate_limit_reached_type":null})").rateLimitReachedType);
 }
 
 TEST(ChatGptUsageParse, CreditsTable) {
@@ -153,7 +153,7 @@ TEST(ChatGptUsageParse, CreditsTable) {
         {"7", std::nullopt},
     };
     for (const auto& row : rows) {
-        auto r = parse_ok(std::string(R"({"credits":)") + row.credits + "}");
+        auto r = parse_chatgpt_ok(std::string(R"({"credits":)") + row.credits + "}");
         EXPECT_EQ(r.credits, row.want) << row.credits;
     }
 }
@@ -192,7 +192,7 @@ TEST(ChatGptUsageParse, ResetCreditSummaryIsAllOrNothing) {
         {R"({"available_count":1,"credits":[{},7]})", std::nullopt},
     };
     for (const auto& row : rows) {
-        auto r = parse_ok(std::string(R"({"rate_limit_reset_credits":)") + row.value + "}");
+        auto r = parse_chatgpt_ok(std::string(R"({"rate_limit_reset_credits":)") + row.value + "}");
         EXPECT_EQ(r.rateLimitResetCredits, row.want) << row.value;
         EXPECT_TRUE(r.schemaDriftNotes.empty()) << row.value;  // never noted
     }
@@ -246,13 +246,13 @@ TEST(ChatGptUsageDrift, NotesTable) {
           "code_review_rate_limit.primary_window: expected object, got number"}},
     };
     for (const auto& row : rows) {
-        auto r = parse_ok(row.body);
+        auto r = parse_chatgpt_ok(row.body);
         EXPECT_EQ(r.schemaDriftNotes, row.notes) << row.body;
     }
 }
 
 TEST(ChatGptUsageDrift, MissingReadingOmitsTheWindowAndSaysSo) {
-    auto r = parse_ok(R"({"rate_limit":{"primary_window":{"used_percent":null,"reset_at":5},
+    auto r = parse_chatgpt_ok(R"({"rate_limit":{"primary_window":{"used_percent":null,"reset_at":5},
         "secondary_window":{"used_percent":9,"limit_window_seconds":null}},"mystery":{}})");
     ASSERT_TRUE(r.rateLimit);
     EXPECT_FALSE(r.rateLimit->primaryWindow);
@@ -264,7 +264,7 @@ TEST(ChatGptUsageDrift, MissingReadingOmitsTheWindowAndSaysSo) {
 }
 
 TEST(ChatGptUsageDrift, CodeReviewLimitIsCheckedButNotRead) {
-    auto r = parse_ok(R"({"code_review_rate_limit":{"primary_window":{"used_percent":"x"}}})");
+    auto r = parse_chatgpt_ok(R"({"code_review_rate_limit":{"primary_window":{"used_percent":"x"}}})");
     EXPECT_FALSE(r.rateLimit);
     EXPECT_EQ(r.schemaDriftNotes,
               (DriftNotes{"code_review_rate_limit.primary_window.used_percent: expected number, got string"}));

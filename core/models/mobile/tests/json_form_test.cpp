@@ -9,10 +9,10 @@ namespace {
 using namespace testing;
 using corvane_json::JsonErrorKind;
 
-MobileSnapshotV3 sample() { return json_sample(); }
+MobileSnapshotV3 json_form_sample() { return json_sample(); }
 
 TEST(MobileJson, WrittenDocumentReadsBackEqual) {
-    const auto s = sample();
+    const auto s = json_form_sample();
     const std::string text = write_mobile_snapshot_v3(s);
     EXPECT_EQ(text.rfind(R"({"schemaVersion":3,"contentID":")", 0), 0u) << text;
     auto back = read_mobile_snapshot_v3_document(text);
@@ -29,7 +29,7 @@ TEST(MobileJson, WrittenDocumentReadsBackEqual) {
 // Edits the written sample's tree, then reads it as a document.
 template <class F>
 Expected<MobileSnapshotV3, MobileDocumentError> read_edited(F&& edit) {
-    auto value = to_json(sample());
+    auto value = to_json(json_form_sample());
     edit(value);
     return read_mobile_snapshot_v3_document(corvane_json::write_json_tree(value));
 }
