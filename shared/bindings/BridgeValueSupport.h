@@ -142,11 +142,16 @@ std::size_t bridgeHashValue(const T& value) {
 
 }  // namespace corvane
 
-// Records: members in wire order.
+// Records: members in wire order. The field tuples are templates and the
+// equality is defined once, in BridgeMirrors.cpp: written inline, every unit
+// that includes the mirrors instantiated the tuples and the memberwise
+// comparison of all of them, about three seconds of compiling per unit.
 #define CORVANE_BRIDGE_RECORD(Type, ...)                                                     \
+    template <int = 0>                                                                       \
     auto bridgeFields() const { return std::tie(__VA_ARGS__); }                              \
+    template <int = 0>                                                                       \
     auto bridgeFields() { return std::tie(__VA_ARGS__); }                                    \
-    bool operator==(const Type& other) const { return ::corvane::bridgeEqual(*this, other); }
+    bool operator==(const Type& other) const;
 
 // Enumerations with payloads: one nested struct per case, in wire order.
 #define CORVANE_BRIDGE_ENUM(Type, ...)                                                       \
@@ -160,7 +165,11 @@ std::size_t bridgeHashValue(const T& value) {
     bool is() const { return std::holds_alternative<Case>(value); }                          \
     template <class Case>                                                                    \
     const Case& as() const { return std::get<Case>(value); }                                 \
-    bool operator==(const Type& other) const { return ::corvane::bridgeEqual(*this, other); }
+    bool operator==(const Type& other) const;
+
+// The out-of-line equality of one record or payload enumeration.
+#define CORVANE_BRIDGE_EQUALITY(Type) \
+    bool Type::operator==(const Type& other) const { return ::corvane::bridgeEqual(*this, other); }
 
 #define CORVANE_BRIDGE_PLAIN_ENUM(Type, Count)                                               \
     template <>                                                                              \
