@@ -105,3 +105,60 @@ function(corvane_add_test)
     TEST_PREFIX "${T_NAME}."
     )
 endfunction()
+
+# corvane_test_build_paths(TARGET test NAME path [NAME path ...])
+# Registers the build-tree paths (fixture folders, helper programs, also as
+# $<TARGET_FILE:...>) that the test executable reads with
+# corvane::testing::buildPath("NAME") (testing/build_paths.h). They are
+# written into one small unit of their own, so no test source carries an
+# absolute path: those sources stay in their unity batch and hit the
+# compiler cache in another clone; only this unit compiles again there.
+function(corvane_test_build_paths)
+  cmake_parse_arguments(P "" "TARGET" "" ${ARGN})
+  if(NOT TARGET ${P_TARGET})
+    return()
+  endif()
+  set(pairs ${P_UNPARSED_ARGUMENTS})
+  list(LENGTH pairs count)
+  math(EXPR odd "${count} % 2")
+  if(count EQUAL 0 OR odd)
+    message(FATAL_ERROR "corvane_test_build_paths: give NAME path pairs")
+  endif()
+  set(rows "")
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET pairs ${i} name)
+    list(GET pairs ${j} path)
+    string(APPEND rows "        {\"${name}\", \"${path}\"},\n")
+  endforeach()
+  set(unit ${CMAKE_CURRENT_BINARY_DIR}/${P_TARGET}_build_paths.cpp)
+  file(GENERATE OUTPUT ${unit} CONTENT "// Written by corvane_test_build_paths for ${P_TARGET}.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include \"testing/build_paths.h\"
+
+namespace corvane::testing {
+
+const char* buildPath(const char* name) {
+    struct Entry {
+        const char* name;
+        const char* path;
+    };
+    static const Entry entries[] = {
+${rows}    };
+    for (const Entry& entry : entries) {
+        if (std::strcmp(entry.name, name) == 0) return entry.path;
+    }
+    std::fprintf(stderr, \"no build path is registered as %s\\n\", name);
+    std::abort();
+}
+
+}  // namespace corvane::testing
+")
+  target_sources(${P_TARGET} PRIVATE ${unit})
+  set_source_files_properties(${unit} TARGET_DIRECTORY ${P_TARGET} PROPERTIES
+    SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON GENERATED ON)
+endfunction()

@@ -6,6 +6,7 @@
 #include "shared/storage/CorvaneStorageContext.h"
 #include "platform/base/atomic_file.h"
 #include "shared/snapshot/SpendSnapshot.h"
+#include "testing/build_paths.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -38,7 +39,7 @@ protected:
     QProcess& launch(const QStringList& arguments) {
         processes.push_back(std::make_unique<QProcess>());
         QProcess& process = *processes.back();
-        process.setProgram(QStringLiteral(CORVANE_TESTHOST_PATH));
+        process.setProgram(QString::fromUtf8(::corvane::testing::buildPath("corvane_testhost")));
         process.setArguments(arguments);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start();

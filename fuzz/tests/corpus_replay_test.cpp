@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "fuzz/harnesses.h"
+#include "testing/build_paths.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using corvane_fuzz::Probe;
 
-const fs::path kCorpus = CORVANE_FUZZ_CORPUS_DIR;
+const fs::path kCorpus = ::corvane::testing::buildPath("fuzz_corpus");
 
 std::vector<std::uint8_t> read_bytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);

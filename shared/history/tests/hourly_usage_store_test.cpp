@@ -16,7 +16,9 @@
 #include "shared/snapshot/tests/child_process.h"
 #include "testing/test_root.h"
 
-namespace corvane {
+// Its helpers are named like those of the other history tests; a namespace
+// of its own keeps them apart where the sources are compiled together.
+namespace corvane::hourly_usage_store_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -316,4 +318,4 @@ TEST_F(HourlyUsageStoreTest, ALockHeldByAnotherProcessDefersTheWriteToTheNextCom
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::hourly_usage_store_test

@@ -13,6 +13,7 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/tests/usage_history_test_support.h"
 #include "shared/snapshot/tests/child_process.h"
+#include "testing/build_paths.h"
 
 namespace corvane {
 namespace {
@@ -24,7 +25,7 @@ using Repo = UsageHistoryRepository;
 using Outcome = UsageHistoryIngestOutcome;
 using Skip = UsageHistorySkipReason;
 
-const Date t0 = utc("2024-04-01T10:00:00Z");
+const Date repositoryT0 = utc("2024-04-01T10:00:00Z");
 
 SpendSnapshot reading(std::optional<std::string> contentID, double percent, Date at) {
     return snapshot({provider("claude", {window("five_hour", percent, at, std::nullopt, 18000)})}, contentID);
@@ -96,14 +97,14 @@ private:
 
 TEST_F(UsageHistoryRepositoryTest, TheSameSnapshotTwiceIsWrittenOnce) {
     auto repo = repository();
-    EXPECT_EQ(repo->ingest(SpendSnapshot::fallback(), t0), Outcome::skipped(Skip::noKnownWindows));
+    EXPECT_EQ(repo->ingest(SpendSnapshot::fallback(), repositoryT0), Outcome::skipped(Skip::noKnownWindows));
     EXPECT_FALSE(fs::exists(file));
 
-    const SpendSnapshot s = reading("c1", 0.4, t0);
-    EXPECT_EQ(repo->ingest(s, t0), Outcome::recorded(1, 0));
+    const SpendSnapshot s = reading("c1", 0.4, repositoryT0);
+    EXPECT_EQ(repo->ingest(s, repositoryT0), Outcome::recorded(1, 0));
     EXPECT_EQ(changes.load(), 1);
     const auto written = revision();
-    EXPECT_EQ(repo->ingest(s, t0), Outcome::unchangedContent());
+    EXPECT_EQ(repo->ingest(s, repositoryT0), Outcome::unchangedContent());
     EXPECT_EQ(revision(), written);
     EXPECT_EQ(changes.load(), 1);
 
@@ -116,8 +117,8 @@ TEST_F(UsageHistoryRepositoryTest, TheSameSnapshotTwiceIsWrittenOnce) {
 
 TEST_F(UsageHistoryRepositoryTest, ASkipThatChangesTheDocumentStillWritesIt) {
     auto repo = repository();
-    const auto staleOnly = snapshot({provider("claude", {window("k", 0.5, t0)}, true, true)}, "c9");
-    EXPECT_EQ(repo->ingest(staleOnly, t0), Outcome::skipped(Skip::noKnownWindows));
+    const auto staleOnly = snapshot({provider("claude", {window("k", 0.5, repositoryT0)}, true, true)}, "c9");
+    EXPECT_EQ(repo->ingest(staleOnly, repositoryT0), Outcome::skipped(Skip::noKnownWindows));
     EXPECT_EQ(changes.load(), 1);
     EXPECT_EQ(fileDocument().lastContentID, "c9");
 }
@@ -139,8 +140,8 @@ TEST_F(UsageHistoryRepositoryTest, DocumentsItCannotReadAreNeverWrittenOver) {
         ASSERT_TRUE(platform::writeFileAtomically(file, c.bytes));
         auto repo = repository();
         platform::ScopedLogCapture log;
-        EXPECT_EQ(repo->ingest(reading("c1", 0.4, t0), t0), Outcome::skipped(c.reason));
-        EXPECT_EQ(repo->migrateOnce(t0), (UsageHistoryMigrationOutcome{0, true, false}));
+        EXPECT_EQ(repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::skipped(c.reason));
+        EXPECT_EQ(repo->migrateOnce(repositoryT0), (UsageHistoryMigrationOutcome{0, true, false}));
         EXPECT_EQ(fileBytes(), c.bytes);
         EXPECT_EQ(repo->availability(), UsageHistoryFileResult(c.error));
         EXPECT_EQ(repo->file(), UsageHistoryFile::empty());
@@ -157,15 +158,15 @@ TEST_F(UsageHistoryRepositoryTest, DocumentsItCannotReadAreNeverWrittenOver) {
     Repo::Options options;
     options.storage = std::make_shared<UsageHistoryDiskStorage>(std::nullopt);
     Repo nowhere(std::move(options));
-    EXPECT_EQ(nowhere.ingest(reading("c1", 0.4, t0), t0), Outcome::skipped(Skip::storageUnavailable));
-    EXPECT_EQ(nowhere.migrateOnce(t0), (UsageHistoryMigrationOutcome{0, true, false}));
+    EXPECT_EQ(nowhere.ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::skipped(Skip::storageUnavailable));
+    EXPECT_EQ(nowhere.migrateOnce(repositoryT0), (UsageHistoryMigrationOutcome{0, true, false}));
 }
 
 TEST_F(UsageHistoryRepositoryTest, ThreeLostRacesEndInTheLockedReadModifyWrite) {
     auto storage = std::make_shared<SeamStorage>(std::make_shared<UsageHistoryMemoryStorage>());
     storage->churn = true;
     auto repo = repository(storage);
-    EXPECT_EQ(repo->ingest(reading("c1", 0.4, t0), t0), Outcome::recorded(1, 0));
+    EXPECT_EQ(repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::recorded(1, 0));
     EXPECT_EQ(storage->reads.load(), 4);  // three optimistic reads, one under the lock
     EXPECT_EQ(storage->writes.load(), 1);
     EXPECT_EQ(repo->loadFile().file().samples.size(), 1u);
@@ -176,11 +177,11 @@ TEST_F(UsageHistoryRepositoryTest, AnotherProcessHoldingTheLockSkipsAtOnce) {
     ASSERT_TRUE(holder.started());
     ASSERT_EQ(holder.readLine(), "locked");
     auto repo = repository();
-    EXPECT_EQ(repo->ingest(reading("c1", 0.4, t0), t0), Outcome::skipped(Skip::storageUnavailable));
+    EXPECT_EQ(repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::skipped(Skip::storageUnavailable));
     EXPECT_FALSE(fs::exists(file));
     holder.closeStdin();
     EXPECT_EQ(holder.wait(), 0);
-    EXPECT_EQ(repo->ingest(reading("c1", 0.4, t0), t0), Outcome::recorded(1, 0));
+    EXPECT_EQ(repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::recorded(1, 0));
 
     ChildProcess again({"hold", directory.string()});
     ASSERT_EQ(again.readLine(), "locked");
@@ -196,39 +197,39 @@ TEST_F(UsageHistoryRepositoryTest, TheImportRunsOncePerProcessUnlessTheOlderStor
         ++asked;
         return *legacy;
     });
-    EXPECT_EQ(repo->migrateOnce(t0), (UsageHistoryMigrationOutcome{0, false, true}));
-    repo->migrateIfNeeded(t0);
+    EXPECT_EQ(repo->migrateOnce(repositoryT0), (UsageHistoryMigrationOutcome{0, false, true}));
+    repo->migrateIfNeeded(repositoryT0);
     EXPECT_EQ(asked, 2);
     EXPECT_FALSE(fs::exists(file));
 
     legacy = UsageHistoryAvailability::available({{"2024-03-31", {{"claude", {0.5, std::nullopt}}}}});
-    repo->migrateIfNeeded(t0);
+    repo->migrateIfNeeded(repositoryT0);
     EXPECT_EQ(asked, 3);
     EXPECT_TRUE(fileDocument().migratedLocalHistory);
     EXPECT_EQ(fileDocument().samples.size(), 1u);
-    repo->migrateIfNeeded(t0);
+    repo->migrateIfNeeded(repositoryT0);
     EXPECT_EQ(asked, 3);
-    EXPECT_EQ(repo->migrateOnce(t0), (UsageHistoryMigrationOutcome{0, true, false}));
+    EXPECT_EQ(repo->migrateOnce(repositoryT0), (UsageHistoryMigrationOutcome{0, true, false}));
     EXPECT_EQ(changes.load(), 1);
 
     // An empty older store still marks the document migrated.
     fs::remove(file);
     legacy = UsageHistoryAvailability::available({});
-    EXPECT_EQ(repo->migrateOnce(t0), (UsageHistoryMigrationOutcome{0, false, false}));
+    EXPECT_EQ(repo->migrateOnce(repositoryT0), (UsageHistoryMigrationOutcome{0, false, false}));
     EXPECT_TRUE(fileDocument().migratedLocalHistory);
 }
 
 TEST_F(UsageHistoryRepositoryTest, AnUnchangedRevisionIsServedFromTheDecodedCache) {
-    const Date fractional = plusSeconds(t0, 0.25);
+    const Date fractional = plusSeconds(repositoryT0, 0.25);
     for (bool cache : {true, false}) {
         fs::remove(file);
         auto repo = repository(nullptr, {}, cache);
-        ASSERT_EQ(repo->ingest(reading("c1", 0.4, fractional), t0), Outcome::recorded(1, 0));
+        ASSERT_EQ(repo->ingest(reading("c1", 0.4, fractional), repositoryT0), Outcome::recorded(1, 0));
         auto served = repo->loadFile(*revision());
         ASSERT_TRUE(served);
         // In memory the written document keeps its fraction; the file does not.
-        EXPECT_EQ(served.file().samples[0].observedAt, cache ? fractional : t0) << cache;
-        EXPECT_EQ(fileDocument().samples[0].observedAt, t0);
+        EXPECT_EQ(served.file().samples[0].observedAt, cache ? fractional : repositoryT0) << cache;
+        EXPECT_EQ(fileDocument().samples[0].observedAt, repositoryT0);
     }
     EXPECT_TRUE(Repo::decodedCacheEnabledInProcess());
 }
@@ -240,7 +241,7 @@ TEST_F(UsageHistoryRepositoryTest, ClearingDeletesTheDocumentAndDoesNotImportAga
         return UsageHistoryAvailability::available({{"2024-03-31", {{"claude", {0.5, std::nullopt}}}}});
     });
     // Queued: the import comes before the first ingestion.
-    repo->ingestAsync(reading("c1", 0.4, t0), t0);
+    repo->ingestAsync(reading("c1", 0.4, repositoryT0), repositoryT0);
     repo->waitForPendingWork();
     EXPECT_EQ(asked, 1);
     auto document = fileDocument();
@@ -253,7 +254,7 @@ TEST_F(UsageHistoryRepositoryTest, ClearingDeletesTheDocumentAndDoesNotImportAga
     EXPECT_EQ(changes.load(), before + 1);
     EXPECT_EQ(repo->file(), UsageHistoryFile::empty());
 
-    repo->ingestAsync(reading("c2", 0.5, plusSeconds(t0, 60)), plusSeconds(t0, 60));
+    repo->ingestAsync(reading("c2", 0.5, plusSeconds(repositoryT0, 60)), plusSeconds(repositoryT0, 60));
     repo->waitForPendingWork();
     EXPECT_EQ(asked, 1);
     document = fileDocument();
@@ -266,16 +267,16 @@ TEST_F(UsageHistoryRepositoryTest, AClearDuringACommitIsNeverUndone) {
     // Old samples, written by an earlier run.
     {
         auto earlier = repository();
-        ASSERT_EQ(earlier->ingest(reading("c0", 0.9, t0), t0), Outcome::recorded(1, 0));
+        ASSERT_EQ(earlier->ingest(reading("c0", 0.9, repositoryT0), repositoryT0), Outcome::recorded(1, 0));
     }
-    const SpendSnapshot fresh = reading("c1", 0.1, plusSeconds(t0, 60));
+    const SpendSnapshot fresh = reading("c1", 0.1, plusSeconds(repositoryT0, 60));
 
     // Cleared after the commit read the document: the commit finds the
     // revision gone and records only its own reading into the empty document.
     auto storage = std::make_shared<SeamStorage>(std::make_shared<UsageHistoryDiskStorage>(file));
     auto repo = repository(storage);
     storage->onNextRead = [&] { std::thread([&] { EXPECT_TRUE(repo->clearAll()); }).join(); };
-    EXPECT_EQ(repo->ingest(fresh, t0), Outcome::recorded(1, 0));
+    EXPECT_EQ(repo->ingest(fresh, repositoryT0), Outcome::recorded(1, 0));
     auto document = fileDocument();
     ASSERT_EQ(document.samples.size(), 1u);
     EXPECT_EQ(document.samples[0].usedBasisPoints, 1000);
@@ -284,15 +285,15 @@ TEST_F(UsageHistoryRepositoryTest, AClearDuringACommitIsNeverUndone) {
     // its write: the clear waits for the write and then deletes it.
     std::thread clearing;
     storage->onNextWrite = [&] { clearing = std::thread([&] { EXPECT_TRUE(repo->clearAll()); }); };
-    EXPECT_EQ(repo->ingest(reading("c2", 0.2, plusSeconds(t0, 120)), t0), Outcome::recorded(1, 0));
+    EXPECT_EQ(repo->ingest(reading("c2", 0.2, plusSeconds(repositoryT0, 120)), repositoryT0), Outcome::recorded(1, 0));
     clearing.join();
     EXPECT_FALSE(fs::exists(file));
     EXPECT_EQ(repo->file().samples.size(), 0u);
 }
 
 TEST_F(UsageHistoryRepositoryTest, TwoProcessesIngestingAtOnceKeepEverySample) {
-    ChildProcess first(USAGE_HISTORY_TEST_HELPER, {"ingest", directory.string(), "first", "150"});
-    ChildProcess second(USAGE_HISTORY_TEST_HELPER, {"ingest", directory.string(), "second", "150"});
+    ChildProcess first(::corvane::testing::buildPath("usage_history_test_helper"), {"ingest", directory.string(), "first", "150"});
+    ChildProcess second(::corvane::testing::buildPath("usage_history_test_helper"), {"ingest", directory.string(), "second", "150"});
     ASSERT_TRUE(first.started() && second.started());
     ASSERT_EQ(first.readLine(), "ready");
     ASSERT_EQ(second.readLine(), "ready");

@@ -1,6 +1,7 @@
 #include "shared/relay/CloudSnapshotEnvelope.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
 #include "testing/test_root.h"
+#include "testing/build_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -124,7 +125,7 @@ TEST(CloudSnapshotEnvelope, WrittenAtIsWholeMillisecondsTowardZero) {
 
 class EnvelopeInteropTest : public testing::IsolatedStorageTest {
 protected:
-    std::string script() const { return CORVANE_ENVELOPE_INTEROP_SCRIPT; }
+    std::string script() const { return ::corvane::testing::buildPath("envelope_interop_script"); }
     std::string secretHex() const { return lowerHex(secretA()); }
     std::filesystem::path write(const std::string& name, const Bytes& content) {
         const auto path = testDirectory() / name;

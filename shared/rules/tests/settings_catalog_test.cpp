@@ -16,7 +16,7 @@ using namespace std::chrono_literals;
 
 const Date kCatalogNow = dateFromSecondsSince1970(1'760'000'000);
 
-struct SettingsCatalogTest : testing::Test {
+struct SettingsCatalogTest : ::testing::Test {
     void SetUp() override { setPolishLanguageOverride(false); }
     void TearDown() override { setPolishLanguageOverride(std::nullopt); }
 };

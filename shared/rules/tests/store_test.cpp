@@ -20,7 +20,7 @@ using snapshot_testing::ChildProcess;
 using Refusal = NotificationsV2StoreRefusal;
 using Load = NotificationsV2StoreLoad;
 
-std::string readAll(const fs::path& file) {
+std::string readFileBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
@@ -152,7 +152,7 @@ TEST_F(RulesStoreTest, AFutureSchemaIsRefusedAndNeverTouched) {
     const auto outcome = s.commit(digest, std::ref(probe));
     EXPECT_EQ(outcome.refusal(), Refusal::futureSchema(2));
     EXPECT_EQ(probe.calls, 0);
-    EXPECT_EQ(readAll(ledger), bytes);
+    EXPECT_EQ(readFileBytes(ledger), bytes);
     EXPECT_EQ(s.removeLedger(), true);
     EXPECT_FALSE(fs::exists(ledger));
     EXPECT_EQ(s.removeLedger(), true);  // absent is fine
@@ -165,7 +165,7 @@ TEST_F(RulesStoreTest, OlderOrUnversionedDocumentsOfThisDeviceAreRestoredAsRead)
     ASSERT_TRUE(loaded && loaded->isRestored());
     EXPECT_EQ(loaded->document()->schemaVersion, 0);
     EXPECT_TRUE(s.commit(digest, Probe{}).isCommitted());
-    EXPECT_EQ(nlohmann::json::parse(readAll(ledger))["schemaVersion"], 0);
+    EXPECT_EQ(nlohmann::json::parse(readFileBytes(ledger))["schemaVersion"], 0);
 
     writeAll(ledger, R"({"deviceDigest":")" + digest + R"(","ledger":"L"})");
     loaded = s.load(digest);
@@ -180,12 +180,12 @@ TEST_F(RulesStoreTest, AnotherDevicesLedgerIsReplacedOnlyByACommit) {
     const auto loaded = s.load(digest);
     EXPECT_EQ(loaded, Load::empty(NotificationsV2Store::freshDocument(digest), true));
     EXPECT_TRUE(loaded->replacedExisting());
-    EXPECT_EQ(readAll(ledger), foreign);  // reading never writes
+    EXPECT_EQ(readFileBytes(ledger), foreign);  // reading never writes
 
     Probe probe;
     EXPECT_TRUE(s.commit(digest, std::ref(probe)).isCommitted());
     EXPECT_FALSE(probe.restored);
-    const auto written = NotificationsV2Document::decode(readAll(ledger));
+    const auto written = NotificationsV2Document::decode(readFileBytes(ledger));
     EXPECT_EQ(written.deviceDigest, digest);
     EXPECT_TRUE(written.audit.empty());
     EXPECT_TRUE(written.shadowLog.empty());
@@ -204,7 +204,7 @@ TEST_F(RulesStoreTest, ABodyThatReturnsNothingWritesNothing) {
     probe.answer.reset();
     EXPECT_TRUE(s.commit(digest, std::ref(probe)).isAbandoned());
     EXPECT_EQ(probe.calls, 1);
-    EXPECT_EQ(readAll(ledger), broken);
+    EXPECT_EQ(readFileBytes(ledger), broken);
 }
 
 TEST_F(RulesStoreTest, AFailedWriteAnswersWriteFailedAndKeepsWhatWasThere) {
@@ -215,7 +215,7 @@ TEST_F(RulesStoreTest, AFailedWriteAnswersWriteFailedAndKeepsWhatWasThere) {
     Probe probe;
     EXPECT_TRUE(s.commit(digest, std::ref(probe)).isWriteFailed());
     EXPECT_EQ(probe.calls, 1);
-    EXPECT_EQ(readAll(ledger / "kept"), "old");
+    EXPECT_EQ(readFileBytes(ledger / "kept"), "old");
     EXPECT_FALSE(s.savePreferences(NotificationsV2Preferences{}));
     EXPECT_FALSE(s.updatePreferences([](auto&) {}));
     EXPECT_EQ(s.loadPreferences(), NotificationsV2Preferences{});
@@ -224,12 +224,12 @@ TEST_F(RulesStoreTest, AFailedWriteAnswersWriteFailedAndKeepsWhatWasThere) {
     // A document that cannot be encoded is not written either.
     fs::remove_all(ledger);
     ASSERT_TRUE(s.commit(digest, Probe{}).isCommitted());
-    const std::string before = readAll(ledger);
+    const std::string before = readFileBytes(ledger);
     EXPECT_TRUE(s.commit(digest, [](NotificationsV2Document& d, bool) -> std::optional<int> {
                      d.ledger = "\xff\xfe";
                      return 1;
                  }).isWriteFailed());
-    EXPECT_EQ(readAll(ledger), before);
+    EXPECT_EQ(readFileBytes(ledger), before);
 }
 
 TEST_F(RulesStoreTest, PreferencesFromTheFutureReadAsDefaultsUntilReplaced) {

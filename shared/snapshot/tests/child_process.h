@@ -9,6 +9,7 @@
 
 #include <string>
 #include <vector>
+#include "testing/build_paths.h"
 
 extern char** environ;
 
@@ -16,9 +17,9 @@ namespace corvane::snapshot_testing {
 
 class ChildProcess {
 public:
-#ifdef SNAPSHOT_TEST_HELPER
-    explicit ChildProcess(const std::vector<std::string>& args) : ChildProcess(SNAPSHOT_TEST_HELPER, args) {}
-#endif
+    // Runs the executable's own helper (registered as "child_process_helper").
+    explicit ChildProcess(const std::vector<std::string>& args)
+        : ChildProcess(::corvane::testing::buildPath("child_process_helper"), args) {}
     // Runs `helper` rather than the folder's default helper.
     ChildProcess(const std::string& helper, const std::vector<std::string>& args) {
         int in[2], out[2];

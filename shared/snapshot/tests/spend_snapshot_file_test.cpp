@@ -23,18 +23,18 @@ using snapshot_testing::ChildProcess;
 using Provider = SpendSnapshot::SnapshotProvider;
 using Window = SpendSnapshot::SnapshotWindow;
 
-Date at(const char* iso) { return *parseIsoDate(iso); }
+Date isoAt(const char* iso) { return *parseIsoDate(iso); }
 
 // `count` providers; monthlySpend carries the count so a reader can check
 // that what it loaded is whole.
-SpendSnapshot snapshotWith(int count, Date writtenAt = at("2025-01-31T09:05:00Z")) {
+SpendSnapshot snapshotWith(int count, Date writtenAt = isoAt("2025-01-31T09:05:00Z")) {
     std::vector<Provider> providers;
     for (int i = 0; i < count; ++i) {
         std::vector<Window> windows;
         for (int w = 0; w < 4; ++w)
             windows.push_back(Window(Window::Init{.label = "Window " + std::to_string(w),
                                                   .percent = (i + w) / 100.0,
-                                                  .resetAt = at("2025-02-01T00:00:00Z"),
+                                                  .resetAt = isoAt("2025-02-01T00:00:00Z"),
                                                   .sourceNote = std::string(40, 'n')}));
         providers.push_back(Provider(Provider::Init{.slug = "provider-" + std::to_string(i),
                                                     .displayName = "Provider " + std::to_string(i),
@@ -236,7 +236,7 @@ TEST_F(SpendSnapshotFileTest, MigrationLeavesAnExistingNewFileAlone) {
     const std::string current = snapshotWith(1).encoded();
     ASSERT_TRUE(platform::writeFileAtomically(newDir / "spend-snapshot.json", current));
     ASSERT_TRUE(platform::writeFileAtomically(legacyDir / "spend-snapshot.json",
-                                              snapshotWith(4, at("2030-01-01T00:00:00Z")).encoded()));
+                                              snapshotWith(4, isoAt("2030-01-01T00:00:00Z")).encoded()));
     SpendSnapshot::migrateLegacyMacAppGroupIfNeeded();
     EXPECT_EQ(readAll(newDir / "spend-snapshot.json"), current);
     auto shared = *context.namedDefaults(SpendSnapshot::appGroupId);

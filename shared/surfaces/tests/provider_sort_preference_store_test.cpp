@@ -9,6 +9,7 @@
 
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/surfaces/tests/surfaces_test_support.h"
+#include "testing/build_paths.h"
 
 namespace corvane {
 namespace {
@@ -18,7 +19,7 @@ using Ids = std::vector<std::string>;
 using Entry = WindowDisplayCatalogEntry;
 using Legacy = ProviderSortPreferenceStore::LegacyKeys;
 
-QString k(const char* key) { return QString::fromUtf8(key); }
+QString keyText(const char* key) { return QString::fromUtf8(key); }
 
 std::vector<Entry> catalog() {
     return {{"claude:session", "claude-subscription", "Current session", "five_hour", 18000},
@@ -37,9 +38,9 @@ protected:
         return store;
     }
     void storeLabels(const QVariantMap& labels) {
-        standard().setDictionary(k(Legacy::selectedWindowLabelsByProvider), labels);
+        standard().setDictionary(keyText(Legacy::selectedWindowLabelsByProvider), labels);
     }
-    void storePins(const char* json) { standard().setData(k(Legacy::pinnedWindows), json); }
+    void storePins(const char* json) { standard().setData(keyText(Legacy::pinnedWindows), json); }
     SurfacePreferences stored() { return SurfacePreferencesStore(group()).load(); }
 
     int selectionSignals = 0;
@@ -52,7 +53,7 @@ TEST_F(StoreTest, OrderIsStoredOnlyWhenItChanges) {
     EXPECT_FALSE(groupStamp().exists);
     store->setOrder(ProviderSortOrder::fastestPace);
     EXPECT_EQ(publishedOrders, std::vector<ProviderSortOrder>{ProviderSortOrder::fastestPace});
-    EXPECT_EQ(group().stringValue(k(provider_sort_order::defaultsKey)), QString("fastestPace"));
+    EXPECT_EQ(group().stringValue(keyText(provider_sort_order::defaultsKey)), QString("fastestPace"));
     EXPECT_EQ(makeStore()->order(), ProviderSortOrder::fastestPace);
     EXPECT_EQ(makeStore()->windowSelection(), std::nullopt);
 }
@@ -90,7 +91,7 @@ TEST_F(StoreTest, OlderLabelsMakeTheSelectionWithPinsFirst) {
     EXPECT_EQ(groupStamp(), afterFirst);
     EXPECT_EQ(selectionSignals, 1);
     // Older keys are read, never written.
-    EXPECT_TRUE(standard().contains(k(Legacy::selectedWindowLabelsByProvider)));
+    EXPECT_TRUE(standard().contains(keyText(Legacy::selectedWindowLabelsByProvider)));
 }
 
 TEST_F(StoreTest, LegacyChoicesAreReadStrictly) {
@@ -149,14 +150,14 @@ TEST_F(StoreTest, AnotherProcessSavingBetweenReconciliationsKeepsItsOrder) {
     store->reconcileWindows(catalog());
     ASSERT_TRUE(stored().windowSelection);
 
-    const int exit = QProcess::execute(QString::fromUtf8(SURFACES_TEST_HELPER),
+    const int exit = QProcess::execute(QString::fromUtf8(::corvane::testing::buildPath("surfaces_test_helper")),
                                        {"save-order", folder(), groupSuiteName, "nextReset"});
     ASSERT_EQ(exit, 0);
     const auto afterHelper = groupStamp();
     store->reconcileWindows(catalog());
     EXPECT_EQ(groupStamp(), afterHelper);
     EXPECT_EQ(stored().sortOrder, ProviderSortOrder::nextReset);
-    EXPECT_EQ(group().stringValue(k(provider_sort_order::defaultsKey)), QString("nextReset"));
+    EXPECT_EQ(group().stringValue(keyText(provider_sort_order::defaultsKey)), QString("nextReset"));
 }
 
 TEST_F(StoreTest, CreatedOverTheStorageContextsSuites) {

@@ -14,6 +14,7 @@
 
 #include "shared/surfaces/SurfacePreferences.h"
 #include "shared/surfaces/tests/surfaces_test_support.h"
+#include "testing/build_paths.h"
 
 namespace corvane {
 namespace {
@@ -126,7 +127,7 @@ TEST_F(SelectionStoreTest, UnchangedSnapshotsWriteNothingAndAnotherProcessesSave
     EXPECT_EQ(suiteBytes(), settled);
     EXPECT_EQ(groupStamp(), settledStamp);
 
-    const int exit = QProcess::execute(QString::fromUtf8(SURFACES_TEST_HELPER),
+    const int exit = QProcess::execute(QString::fromUtf8(::corvane::testing::buildPath("surfaces_test_helper")),
                                        {"save-order", folder(), groupSuiteName, "nextReset"});
     ASSERT_EQ(exit, 0);
     s.reconcile({"a|1"}, {}, now + 30min);

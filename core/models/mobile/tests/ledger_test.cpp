@@ -6,6 +6,7 @@
 #include "core/models/mobile/change_ledger.h"
 #include "core/models/mobile/mobile_json.h"
 #include "mobile_test_support.h"
+#include "testing/build_paths.h"
 
 namespace corvane_models::mobile_snapshot_v3 {
 namespace {
@@ -14,7 +15,7 @@ using namespace testing;
 using K = ChangeLedgerEventKindV1;
 
 std::string fixture(const std::string& name) {
-    return read_text_file(std::string(CORVANE_MOBILE_FIXTURES) + "/" + name);
+    return read_text_file(std::string(::corvane::testing::buildPath("mobile_fixtures")) + "/" + name);
 }
 
 std::string trimmed(std::string s) {

@@ -9,6 +9,7 @@
 
 #include "core/models/notifications/catalog.h"
 #include "core/models/notifications/engine_digest.h"
+#include "testing/build_paths.h"
 
 namespace corvane_notifications {
 namespace {
@@ -66,7 +67,7 @@ const std::vector<Row>& rows() {
 }
 
 std::string read_golden(const char* name) {
-    std::ifstream in(std::string(CORVANE_RULES_GOLDEN_DIR) + "/" + name, std::ios::binary);
+    std::ifstream in(std::string(::corvane::testing::buildPath("rules_golden_dir")) + "/" + name, std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();

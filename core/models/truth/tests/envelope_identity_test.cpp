@@ -7,6 +7,7 @@
 #include "core/models/json/canonical_json.h"
 #include "core/models/truth/tests/truth_test_support.h"
 #include "core/models/truth/truth_ordering.h"
+#include "testing/build_paths.h"
 
 namespace corvane_models::truth_v2 {
 namespace {
@@ -22,7 +23,7 @@ std::string slurp(const std::string& path) {
 }
 
 std::string committed_digest() {
-    std::string text = slurp(std::string(CORVANE_TRUTH_FIXTURES) + "/content_id_fixture.sha256");
+    std::string text = slurp(std::string(::corvane::testing::buildPath("truth_fixtures")) + "/content_id_fixture.sha256");
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
 }
@@ -36,7 +37,7 @@ struct Fixture {
 
 Fixture load_fixture() {
     Fixture f;
-    f.doc = tree(slurp(std::string(CORVANE_TRUTH_FIXTURES) + "/content_id_fixture.json"));
+    f.doc = tree(slurp(std::string(::corvane::testing::buildPath("truth_fixtures")) + "/content_id_fixture.json"));
     for (const auto& p : f.doc["providers"]) f.providers.push_back(read_ok(p.dump(), read_provider_truth));
     f.contentAt = at(f.doc["snapshotContentAt"].get<std::string>());
     f.transportAt = at(f.doc["snapshotTransportAt"].get<std::string>());
