@@ -136,8 +136,9 @@ TEST(WidgetGlanceSettingsTest, TheRotationLineOnlyWithRotationNoSelectionManualS
         const auto lines =
             W::previewLines(W::previewConfiguration(p, W::selectedWindowOptions(all, W::selectedWindowKeys(p, all)), dateNow()));
         EXPECT_EQ(lines.rotation.has_value(), r.shows) << r.rotate << r.storedSelection << r.sortMode << r.windows;
-        if (lines.rotation)
+        if (lines.rotation) {
             EXPECT_EQ(*lines.rotation, QStringLiteral("Rotating: every refresh shows a different slice of the list."));
+        }
     }
 }
 
