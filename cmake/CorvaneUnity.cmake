@@ -17,11 +17,12 @@
 # target's own UNITY_BUILD is turned off. Call it once, after every target
 # is defined (the end of the top CMakeLists.txt).
 
-function(_corvane_unity_collect_targets dir out)
+# Sets <out> to every target defined in <dir> and the folders below it.
+function(corvane_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
   foreach(sub IN LISTS subdirs)
-    _corvane_unity_collect_targets(${sub} sub_targets)
+    corvane_collect_targets(${sub} sub_targets)
     list(APPEND targets ${sub_targets})
   endforeach()
   set(${out} ${targets} PARENT_SCOPE)
@@ -82,7 +83,7 @@ function(_corvane_unity_sources target out)
 endfunction()
 
 function(corvane_relative_unity_batches)
-  _corvane_unity_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  corvane_collect_targets(${PROJECT_SOURCE_DIR} targets)
   set(unity_targets "")
   set(batched_keys "")
   set(plain_keys "")

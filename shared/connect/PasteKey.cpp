@@ -45,16 +45,16 @@ std::string PasteKeyModel::keyFamily(const std::string& slug) {
 
 KeyFamilyTexts PasteKeyModel::familyTexts(const std::string& family) {
     KeyFamilyTexts t;
-    t.why = trPasteKey("Corvane needs a billing/admin key so it can read spend. The key never leaves this computer and is saved "
-               "in the system keyring.");
+    t.why = trPasteKey("Corvane needs a billing/admin key so it can read spend. The key never leaves this computer and "
+                       "is saved in the system keyring.");
     static const char* const withPage[] = {"anthropic", "openai",  "gemini", "openrouter", "deepseek",
                                            "xai",       "mistral", "perplexity", "cohere"};
     for (const char* f : withPage)
         if (family == f) t.keyPage = ApiKeyGuidedProviderConfig::forSlug(family).url;
     if (family == "anthropic") {
         t.why = trPasteKey("Corvane needs an Anthropic billing/admin key so it can read spend.");
-        t.technicalDetails = trPasteKey("Anthropic spend is read from /v1/organizations/cost_report. Regular %1 keys return "
-                                "HTTP 403; use an Admin key from %2 → Settings → Admin keys.")
+        t.technicalDetails = trPasteKey("Anthropic spend is read from /v1/organizations/cost_report. Regular %1 keys "
+                                        "return HTTP 403; use an Admin key from %2 → Settings → Admin keys.")
                                  .arg(QLatin1String(kAnthropicOrdinaryPrefix), QLatin1String(kAnthropicConsoleHost));
     } else if (family == "openai") {
         t.why = trPasteKey("Corvane needs an OpenAI key with organization billing access so it can read spend.");

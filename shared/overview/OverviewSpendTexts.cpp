@@ -1,18 +1,18 @@
 #include "shared/overview/OverviewSpendTexts.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <set>
 
 #include "shared/model/CurrencyFX.h"
+#include "shared/overview/OverviewTranslation.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/store/UsageTruthAdapter.h"
 
 namespace corvane::OverviewSpendTexts {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+using detail::trOverview;
 
 std::string lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -48,7 +48,7 @@ std::optional<SpendSummary> subscriptionSpendSummary(const std::vector<Provider>
         return s;
     }
     s.total = (ProviderStore::subscriptionSpendIsEstimated(ordered) ? QStringLiteral("\u2248 ") : QString()) +
-              QString::fromStdString(CurrencyFX::format(total, displayCurrency, 0)) + tr(" / mo");
+              QString::fromStdString(CurrencyFX::format(total, displayCurrency, 0)) + trOverview(" / mo");
     s.showsEstimateButton = unconfirmed;
     return s;
 }
@@ -111,10 +111,10 @@ bool hasStoredApiKey(const Provider& provider, const std::map<std::string, bool>
 
 QString apiKeyStatusText(const Provider& provider, const std::map<std::string, bool>& presence) {
     if (provider.betaReason == ProviderBetaReason::noConnectorYet)
-        return tr("Connector coming soon \u2014 no usage data in this build.");
-    if (!provider.vaultKey) return tr("Provider has no keyring slot defined.");
-    if (hasStoredApiKey(provider, presence)) return tr("API key in the keyring. Press Refresh to update.");
-    return tr("No API key stored \u2014 open Providers, pick this row and choose Sign in or Paste key.");
+        return trOverview("Connector coming soon \u2014 no usage data in this build.");
+    if (!provider.vaultKey) return trOverview("Provider has no keyring slot defined.");
+    if (hasStoredApiKey(provider, presence)) return trOverview("API key in the keyring. Press Refresh to update.");
+    return trOverview("No API key stored \u2014 open Providers, pick this row and choose Sign in or Paste key.");
 }
 
 bool showsKeyButtons(const Provider& provider, const std::map<std::string, bool>& presence) {

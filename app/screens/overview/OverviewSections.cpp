@@ -1,6 +1,5 @@
 #include "app/screens/overview/OverviewSections.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
 #include <QLocale>
@@ -27,6 +26,7 @@
 #include "shared/overview/OverviewFigures.h"
 #include "shared/overview/OverviewLayout.h"
 #include "shared/overview/OverviewSpendTexts.h"
+#include "shared/overview/OverviewTranslation.h"
 #include "shared/overview/OverviewViewModel.h"
 #include "shared/store/ProviderStore.h"
 
@@ -37,7 +37,7 @@ namespace {
 using overview_kit::label;
 using TS = today_kit::TextStyle;
 
-QString tr(const char* text) { return QCoreApplication::translate("Overview", text); }
+using detail::trOverview;
 using overview_detail::column;
 using overview_detail::q;
 using overview_detail::row;
@@ -52,8 +52,8 @@ OverviewClickableCard* providerCard(const Provider& p, const OpenProvider& open)
         if (open) open(p);
     });
     card->setObjectName(QStringLiteral("overview-provider-card-") + q(p.slug));
-    card->setAccessibleName(tr("Open read-only details for %1").arg(q(p.displayName)));
-    card->setAccessibleDescription(tr("Shows provider usage, history, and reset details"));
+    card->setAccessibleName(trOverview("Open read-only details for %1").arg(q(p.displayName)));
+    card->setAccessibleDescription(trOverview("Shows provider usage, history, and reset details"));
     QColor stroke = providerColor(p, card->palette());
     stroke.setAlphaF(0.18f);
     card->setStroke(stroke);
@@ -171,7 +171,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     card->setAccessibleName(QStringLiteral("Most at risk: %1, %2 percent")
                                 .arg(q(window->providerName))
                                 .arg(std::llround(window->percent * 100)));
-    card->setAccessibleDescription(tr("Shows provider usage, history, and reset details"));
+    card->setAccessibleDescription(trOverview("Shows provider usage, history, and reset details"));
     auto* body = new QWidget;
     body->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* h = row(body, 18);
@@ -182,13 +182,13 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     h->addWidget(ring);
     auto* texts = new QWidget;
     auto* v = column(texts, 6);
-    v->addWidget(label(tr("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
+    v->addWidget(label(trOverview("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
     v->addWidget(label(q(window->providerName), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     v->addWidget(label(q(shortWindowLabel(window->label)), TS::subheadline, QFont::Normal, {KitColor::secondary, 1}));
     v->addWidget(label(resetCountdownText(window->resetAt, model.now(), ResetCountdownStyle::withClock, QLocale(),
                                           QTimeZone::systemTimeZone()),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
-    const QString paceText = pace.displayText() ? q(*pace.displayText()) : tr("Pace unavailable");
+    const QString paceText = pace.displayText() ? q(*pace.displayText()) : trOverview("Pace unavailable");
     const KitTint tint = paceTint(pace);
     v->addWidget(new today_kit::CapsuleBadge({paceText, tint, {tint.color, 0.14}}, TS::caption2, QFont::DemiBold, 8, 4),
                  0, Qt::AlignLeft);
@@ -212,7 +212,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
     auto* head = new QWidget;
     auto* h = row(head, 8);
     h->addWidget(new today_kit::SymbolView("person.crop.circle.badge.checkmark", TS::body, {KitColor::accent, 1}));
-    h->addWidget(label(tr("1 \u00b7 Subscription usage"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    h->addWidget(label(trOverview("1 \u00b7 Subscription usage"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     const bool hideMoney = model.privacy().hideMoney;
     std::vector<const Provider*> subs;
     for (const auto& p : model.orderedProviders())
@@ -225,7 +225,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             if (edit) edit(OverviewSpendTexts::firstProviderNeedingPrice(model.orderedProviders()));
         };
         if (summary->setPricesOnly) {
-            auto* b = linkButton(tr("Set prices"), TS::subheadline, "overview-set-prices");
+            auto* b = linkButton(trOverview("Set prices"), TS::subheadline, "overview-set-prices");
             QObject::connect(b, &QPushButton::clicked, b, editPrice);
             h->addWidget(b);
         } else {
@@ -235,7 +235,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             total->setObjectName(QStringLiteral("overview-subscription-total"));
             sv->addWidget(total, 0, Qt::AlignRight);
             if (summary->showsEstimateButton) {
-                auto* b = linkButton(tr("estimated \u00b7 set price"), TS::caption2, "overview-estimated-set-price");
+                auto* b = linkButton(trOverview("estimated \u00b7 set price"), TS::caption2, "overview-estimated-set-price");
                 QObject::connect(b, &QPushButton::clicked, b, editPrice);
                 sv->addWidget(b, 0, Qt::AlignRight);
             }
@@ -243,11 +243,11 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
         }
     }
     v->addWidget(head);
-    v->addWidget(label(tr("Real per-subscription limits appear once you connect the official endpoint (Claude.ai or "
+    v->addWidget(label(trOverview("Real per-subscription limits appear once you connect the official endpoint (Claude.ai or "
                           "OpenAI)."),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     if (subs.empty())
-        v->addWidget(label(tr("No subscriptions enabled \u2014 add or enable in the Providers tab."), TS::caption,
+        v->addWidget(label(trOverview("No subscriptions enabled \u2014 add or enable in the Providers tab."), TS::caption,
                            QFont::Normal, {KitColor::secondary, 1}));
     for (const Provider* p : subs) {
         auto* card = providerCard(*p, open);
@@ -256,18 +256,18 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
         auto* iv = column(inner, 8);
         QWidget* price = nullptr;
         if (hideMoney)
-            price = label(tr("subscription"), TS::subheadline, QFont::Normal, {KitColor::secondary, 1});
+            price = label(trOverview("subscription"), TS::subheadline, QFont::Normal, {KitColor::secondary, 1});
         else if (p->monthlyPriceSource == MonthlyPriceSource::unknown)
-            price = overview_kit::statusPill(tr("Set price"), StatusPillTone::orange);
+            price = overview_kit::statusPill(trOverview("Set price"), StatusPillTone::orange);
         else {
             price = new QWidget;
             auto* ph = row(price, 5);
             ph->addWidget(label(q(CurrencyFX::format(p->monthlyPriceInDisplayCurrency(model.displayCurrency()),
                                                      model.displayCurrency(), 0)) +
-                                    tr(" / mo"),
+                                    trOverview(" / mo"),
                                 TS::subheadline, QFont::Normal, {KitColor::secondary, 1}));
             if (p->monthlyPriceSource == MonthlyPriceSource::catalogEstimate)
-                ph->addWidget(label(tr("\u2248 estimate"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
+                ph->addWidget(label(trOverview("\u2248 estimate"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
         }
         iv->addWidget(stripeHeader(*p, price));
         // Buttons inside a card that is itself clickable: the card's body lets clicks
@@ -313,8 +313,8 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             stale->setObjectName(QStringLiteral("overview-stale-warning"));
             auto* sh = row(stale, 6);
             sh->addWidget(new today_kit::SymbolView("clock.badge.exclamationmark", TS::caption2, {KitColor::systemOrange, 1}));
-            sh->addWidget(label(tr("Numbers may be stale"), TS::caption2, QFont::DemiBold, {KitColor::systemOrange, 1}));
-            sh->addWidget(overview_kit::statusPill(tr("Stale"), StatusPillTone::orange));
+            sh->addWidget(label(trOverview("Numbers may be stale"), TS::caption2, QFont::DemiBold, {KitColor::systemOrange, 1}));
+            sh->addWidget(overview_kit::statusPill(trOverview("Stale"), StatusPillTone::orange));
             sh->addStretch();
             iv->addWidget(stale);
         }
@@ -327,7 +327,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             bh->addWidget(new today_kit::SymbolView("link.badge.plus", TS::body, {KitColor::accent, 1}));
             auto* texts = new QWidget;
             auto* tv = column(texts, 2);
-            tv->addWidget(label(tr("Connect to see real limits"), TS::caption, QFont::Bold, {KitColor::primary, 1}));
+            tv->addWidget(label(trOverview("Connect to see real limits"), TS::caption, QFont::Bold, {KitColor::primary, 1}));
             tv->addWidget(label(prompt.detail, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
             bh->addWidget(texts, 1);
             iv->addWidget(box);
@@ -367,7 +367,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
                 iv->addWidget(label(second.join(QStringLiteral("  ")), TS::caption2, QFont::Normal,
                                     {KitColor::secondary, 1}));
             if (r.waitingForFirstRefresh)
-                iv->addWidget(label(tr("waiting for first refresh"), TS::caption2, QFont::Normal,
+                iv->addWidget(label(trOverview("waiting for first refresh"), TS::caption2, QFont::Normal,
                                     {KitColor::secondary, 1}));
             if (r.note && !OverviewSpendTexts::isSampleDataNote(r.note->toStdString()))
                 iv->addWidget(label(*r.note, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
@@ -395,26 +395,26 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model) {
     auto* h = row(head, 6);
     h->addWidget(new today_kit::SymbolView("plus.forwardslash.minus", TS::body, {KitColor::systemOrange, 1}));
     // Wraps, so the heading and its total fit the automatic layout's column.
-    h->addWidget(label(tr("2 \u00b7 Credits & reset wallet"), TS::body, QFont::DemiBold, {KitColor::primary, 1}, true), 1);
+    h->addWidget(label(trOverview("2 \u00b7 Credits & reset wallet"), TS::body, QFont::DemiBold, {KitColor::primary, 1}, true), 1);
     if (!hideMoney) {
         const double total = ProviderStore::extraUsageMonthSoFar(model.orderedProviders(), model.displayCurrency());
-        h->addWidget(label(tr("%1 this month").arg(q(CurrencyFX::format(total, model.displayCurrency(), 2))),
+        h->addWidget(label(trOverview("%1 this month").arg(q(CurrencyFX::format(total, model.displayCurrency(), 2))),
                            TS::subheadline, QFont::DemiBold, {KitColor::primary, 1}));
     }
     v->addWidget(head);
-    v->addWidget(label(tr("Keep paid or referral credits separate from spend, and see banked usage resets without "
+    v->addWidget(label(trOverview("Keep paid or referral credits separate from spend, and see banked usage resets without "
                           "treating missing data as zero."),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     auto* examples = connect_ui::disclosureGroup(
-        tr("Provider examples"),
-        label(tr("Examples include Claude Extra Usage and Codex extra credits when the provider bills beyond the "
+        trOverview("Provider examples"),
+        label(trOverview("Examples include Claude Extra Usage and Codex extra credits when the provider bills beyond the "
                  "included subscription limit."),
               TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true),
         nullptr);
     examples->setObjectName(QStringLiteral("overview-provider-examples"));
     v->addWidget(examples);
     if (subs.empty())
-        v->addWidget(label(tr("No subscriptions enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+        v->addWidget(label(trOverview("No subscriptions enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
     for (const Provider* p : subs) {
         const auto r = OverviewExtraCreditsRow::make(*p, hideMoney);
         auto* card = new CardChrome;
@@ -455,11 +455,11 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
     auto* head = new QWidget;
     auto* h = row(head, 8);
     h->addWidget(new today_kit::SymbolView("key", TS::body, {KitColor::accentSecondary, 1}));
-    h->addWidget(label(tr("3 \u00b7 API spend"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    h->addWidget(label(trOverview("3 \u00b7 API spend"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     if (auto* marks = statusMarks(model, acts.status, apis)) h->addWidget(marks);
     h->addStretch(1);
     v->addWidget(head);
-    v->addWidget(label(tr("Pay-as-you-go usage via official Costs/Usage APIs. Requires an API key in the system "
+    v->addWidget(label(trOverview("Pay-as-you-go usage via official Costs/Usage APIs. Requires an API key in the system "
                           "keyring."),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     if (apis.empty()) {
@@ -477,7 +477,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
         nh->setContentsMargins(10, 10, 10, 10);
         nh->setSpacing(8);
         nh->addWidget(new today_kit::SymbolView("key.slash", TS::caption, {KitColor::systemOrange, 1}));
-        nh->addWidget(label(tr("No API keys stored yet. APIs in this list won't show usage until you connect them in "
+        nh->addWidget(label(trOverview("No API keys stored yet. APIs in this list won't show usage until you connect them in "
                                "Providers."),
                             TS::caption, QFont::Normal, {KitColor::primary, 1}, true),
                       1);
@@ -517,7 +517,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
                                  TS::subheadline, QFont::DemiBold, {KitColor::primary, 1});
             amount->setObjectName(QStringLiteral("overview-api-amount"));
             rv->addWidget(amount, 0, Qt::AlignRight);
-            rv->addWidget(label(tr("this month"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}), 0,
+            rv->addWidget(label(trOverview("this month"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}), 0,
                           Qt::AlignRight);
         } else {
             rv = column(right, 6);
@@ -539,11 +539,11 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
             auto* w = new QWidget;
             auto* bh = row(w, 8);
             bh->addStretch();
-            auto* signIn = new QPushButton(tr("Sign in (browser)"));
+            auto* signIn = new QPushButton(trOverview("Sign in (browser)"));
             signIn->setObjectName(QStringLiteral("overview-api-sign-in"));
             signIn->setAccessibleName(signIn->text());
             signIn->setDefault(true);
-            auto* paste = new QPushButton(tr("Paste key"));
+            auto* paste = new QPushButton(trOverview("Paste key"));
             paste->setObjectName(QStringLiteral("overview-api-paste-key"));
             paste->setAccessibleName(paste->text());
             QObject::connect(signIn, &QPushButton::clicked, signIn, [f = acts.signInForKey, p] {
