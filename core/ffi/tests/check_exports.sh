@@ -2,7 +2,11 @@
 # Every C entry point of the built operations is exported under its exact name.
 set -eu
 lib="$1"
-symbols=$(nm -D --defined-only "$lib" | awk '{print $3}')
+# The symbol list is read once into a file: the test library exports tens of
+# thousands of names, and echoing them into grep once per name took seconds.
+symbols=$(mktemp)
+trap 'rm -f "$symbols"' EXIT
+nm -D --defined-only "$lib" | awk '{print $3}' >"$symbols"
 missing=0
 for name in ffi_corvane_ffi_contract_version \
     ffi_corvane_ffi_buffer_alloc ffi_corvane_ffi_buffer_from_bytes \
@@ -35,8 +39,8 @@ for name in ffi_corvane_ffi_contract_version \
     corvane_ffi_fn_method_syncdaemon_start corvane_ffi_fn_method_syncdaemon_shutdown \
     corvane_ffi_fn_method_syncdaemon_status corvane_ffi_fn_method_syncdaemon_refresh_pin \
     corvane_ffi_fn_method_syncdaemon_regenerate corvane_ffi_fn_method_syncdaemon_set_publisher_account_id; do
-  echo "$symbols" | grep -qx "$name" || { echo "missing export: $name"; missing=1; }
+  grep -qxF "$name" "$symbols" || { echo "missing export: $name"; missing=1; }
 done
-checksums=$(echo "$symbols" | grep -c '^corvane_ffi_checksum_' || true)
+checksums=$(grep -c '^corvane_ffi_checksum_' "$symbols" || true)
 if [ "$checksums" -ne 45 ]; then echo "expected 45 checksum exports, found $checksums"; missing=1; fi
 exit $missing
