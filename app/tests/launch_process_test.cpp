@@ -135,7 +135,7 @@ TEST_F(LaunchProcessTest, LaunchMovesALegacyWidgetSnapshotIntoTheSharedFolder) {
     QElapsedTimer clock;
     clock.start();
     while (!migrated() && clock.elapsed() < 20000) window.waitForReadyRead(100);
-    EXPECT_TRUE(migrated());
+    EXPECT_TRUE(migrated()) << window.readAllStandardError().toStdString();
     ASSERT_TRUE(std::filesystem::exists(newFile));
     auto copied = platform::readFile(newFile, SpendSnapshot::maximumFileBytes);
     ASSERT_TRUE(copied);

@@ -5,13 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
+#include <QLockFile>
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <mutex>
+#include <string_view>
+
+#include <sys/stat.h>
+
+#include "platform/base/atomic_file.h"
 
 namespace corvane::platform {
 namespace {
@@ -153,14 +159,12 @@ std::optional<QVariant> decodeValue(const Json& json) {
     }
 }
 
-// Keeps a copy of a damaged suite file before QSettings replaces it on the
-// next write. The digest in the name stops repeated reads from piling up
-// copies of the same bytes.
-void keepDamagedCopy(QIODevice& device, const QByteArray& bytes) {
-    auto* file = qobject_cast<QFile*>(&device);
-    if (!file || file->fileName().isEmpty()) return;
+// Keeps a copy of a damaged suite file before the next write replaces it.
+// The digest in the name stops repeated reads from piling up copies of the
+// same bytes.
+void keepDamagedCopy(const QString& path, const QByteArray& bytes) {
     const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(12);
-    const QString copyPath = file->fileName() + QStringLiteral(".corrupt-") + QString::fromLatin1(digest);
+    const QString copyPath = path + QStringLiteral(".corrupt-") + QString::fromLatin1(digest);
     if (QFileInfo::exists(copyPath)) return;
     QSaveFile copy(copyPath);
     if (!copy.open(QIODevice::WriteOnly)) return;
@@ -168,39 +172,28 @@ void keepDamagedCopy(QIODevice& device, const QByteArray& bytes) {
     copy.commit();
 }
 
-bool readSuiteFile(QIODevice& device, QSettings::SettingsMap& map) {
-    const QByteArray bytes = device.readAll();
-    auto decoded = UserDefaults::decodeDocument(bytes);
-    if (!decoded) {
-        keepDamagedCopy(device, bytes);
-        return false;
+// The process's file-creation mask, read without changing it (umask() would
+// briefly clear it for every other thread).
+mode_t processUmask() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok) return static_cast<mode_t>(mask & 0777);
+            }
+        }
     }
-    map = std::move(*decoded);
-    return true;
+    return 022;
 }
 
-bool writeSuiteFile(QIODevice& device, const QSettings::SettingsMap& map) {
-    auto encoded = UserDefaults::encodeDocument(map);
-    if (!encoded) return false;
-    return device.write(*encoded) == encoded->size();
-}
-
-QSettings::Format suiteFormat() {
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("json"), readSuiteFile, writeSuiteFile, Qt::CaseSensitive);
-    return format;
-}
-
-DefaultsStatus fromQt(QSettings::Status status) {
-    switch (status) {
-    case QSettings::NoError:
-        return DefaultsStatus::ok;
-    case QSettings::FormatError:
-        return DefaultsStatus::formatError;
-    case QSettings::AccessError:
-    default:
-        return DefaultsStatus::accessError;
-    }
+// A replaced file keeps its permissions; a new one gets what any new file of
+// the process would.
+mode_t suiteFileMode(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return st.st_mode & 0777;
+    return 0666 & ~processUmask();
 }
 
 }  // namespace
@@ -219,26 +212,66 @@ const char* toString(DefaultsStatus status) {
     return "unknown";
 }
 
+// One state per suite file in a process, shared by every UserDefaults opened
+// on it, so a write through one is seen at once through the others.
 struct UserDefaults::Impl {
     QString suiteName;
     QString filePath;
     mutable std::mutex mutex;
-    std::unique_ptr<QSettings> settings;
+    // The file as last read, with this process's writes applied.
+    QVariantMap values;
+    DefaultsStatus lastStatus = DefaultsStatus::ok;
 
-    void reopen() {
-        settings = std::make_unique<QSettings>(filePath, suiteFormat());
-        // Writes are flushed explicitly; no thread's event loop should run a
-        // deferred sync behind the mutex's back.
-        settings->moveToThread(nullptr);
+    // The whole file, decoded; a missing or empty file is an empty suite.
+    DefaultsStatus readFile(QVariantMap& into) const {
+        QFile file(filePath);
+        if (!file.exists()) {
+            into.clear();
+            return DefaultsStatus::ok;
+        }
+        if (!file.open(QIODevice::ReadOnly)) return DefaultsStatus::accessError;
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError) return DefaultsStatus::accessError;
+        auto decoded = UserDefaults::decodeDocument(bytes);
+        if (!decoded) {
+            keepDamagedCopy(filePath, bytes);
+            into.clear();
+            return DefaultsStatus::formatError;
+        }
+        into = std::move(*decoded);
+        return DefaultsStatus::ok;
     }
 
-    // QSettings keeps the first error for the object's lifetime; a fresh
-    // object after an error lets the next operation report its own outcome.
-    DefaultsStatus flushLocked() {
-        settings->sync();
-        const DefaultsStatus status = fromQt(settings->status());
-        if (status != DefaultsStatus::ok) reopen();
-        return status;
+    // Always reads the file: a shortcut on its size and time can miss a
+    // write of another process that lands while the file is being read.
+    DefaultsStatus reloadLocked() {
+        QVariantMap fresh;
+        lastStatus = readFile(fresh);
+        if (lastStatus != DefaultsStatus::accessError) values = std::move(fresh);
+        return lastStatus;
+    }
+
+    // Applies `change` to the file as it is now, under the suite's lock file
+    // (the one QSettings used, so older processes still take turns with
+    // this one), and replaces the file atomically: what other processes
+    // wrote in between is kept, and a failed write leaves the old file.
+    template <class Change>
+    DefaultsStatus writeLocked(Change change) {
+        const QFileInfo info(filePath);
+        if (!QDir().mkpath(info.absolutePath())) return lastStatus = DefaultsStatus::accessError;
+        QLockFile lock(filePath + QStringLiteral(".lock"));
+        if (!lock.lock()) return lastStatus = DefaultsStatus::accessError;
+        QVariantMap current;
+        if (readFile(current) == DefaultsStatus::accessError) return lastStatus = DefaultsStatus::accessError;
+        change(current);
+        const auto encoded = UserDefaults::encodeDocument(current);
+        if (!encoded) return lastStatus = DefaultsStatus::unsupportedValue;
+        const auto written = writeFileAtomically(QFile::encodeName(filePath).toStdString(),
+                                                 std::string_view(encoded->constData(), std::size_t(encoded->size())),
+                                                 suiteFileMode(filePath));
+        if (!written) return lastStatus = DefaultsStatus::accessError;
+        values = std::move(current);
+        return lastStatus = DefaultsStatus::ok;
     }
 };
 
@@ -251,10 +284,23 @@ bool UserDefaults::isValidSuiteName(const QString& suiteName) {
 
 std::optional<UserDefaults> UserDefaults::open(const QString& suiteName, const QString& folder) {
     if (!isValidSuiteName(suiteName) || folder.isEmpty()) return std::nullopt;
+    const QString filePath = QDir(folder).filePath(suiteName + QLatin1Char('.') + QLatin1String(fileExtension));
+    const QString key = QDir::cleanPath(QFileInfo(filePath).absoluteFilePath());
+    // Never destroyed: suites may still be used while statics go away at exit.
+    static auto* registryMutex = new std::mutex;
+    static auto* registry = new std::map<QString, std::weak_ptr<Impl>>;
+    std::lock_guard guard(*registryMutex);
+    for (auto it = registry->begin(); it != registry->end();) it = it->second.expired() ? registry->erase(it) : ++it;
+    auto& slot = (*registry)[key];
+    if (auto live = slot.lock()) return UserDefaults(std::move(live));
     auto impl = std::make_shared<Impl>();
     impl->suiteName = suiteName;
-    impl->filePath = QDir(folder).filePath(suiteName + QLatin1Char('.') + QLatin1String(fileExtension));
-    impl->reopen();
+    impl->filePath = filePath;
+    {
+        std::lock_guard lock(impl->mutex);
+        impl->reloadLocked();
+    }
+    slot = impl;
     return UserDefaults(std::move(impl));
 }
 
@@ -263,23 +309,22 @@ QString UserDefaults::filePath() const { return impl_->filePath; }
 
 bool UserDefaults::contains(const QString& key) const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->settings->contains(key);
+    return impl_->values.contains(key);
 }
 
 QStringList UserDefaults::keys() const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->settings->allKeys();
+    return impl_->values.keys();
 }
 
 DefaultsStatus UserDefaults::remove(const QString& key) {
     std::lock_guard lock(impl_->mutex);
-    impl_->settings->remove(key);
-    return impl_->flushLocked();
+    return impl_->writeLocked([&](QVariantMap& values) { values.remove(key); });
 }
 
 QVariant UserDefaults::value(const QString& key) const {
     std::lock_guard lock(impl_->mutex);
-    return impl_->settings->value(key);
+    return impl_->values.value(key);
 }
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const {
@@ -343,8 +388,7 @@ std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString& key) con
 DefaultsStatus UserDefaults::setValue(const QString& key, const QVariant& value) {
     if (!isStorable(value)) return DefaultsStatus::unsupportedValue;
     std::lock_guard lock(impl_->mutex);
-    impl_->settings->setValue(key, value);
-    return impl_->flushLocked();
+    return impl_->writeLocked([&](QVariantMap& values) { values.insert(key, value); });
 }
 
 DefaultsStatus UserDefaults::setBool(const QString& key, bool value) { return setValue(key, QVariant(value)); }
@@ -370,21 +414,20 @@ DefaultsStatus UserDefaults::setDictionary(const QString& key, const QVariantMap
 
 DefaultsStatus UserDefaults::sync() {
     std::lock_guard lock(impl_->mutex);
-    return impl_->flushLocked();
+    return impl_->reloadLocked();
 }
 
 DefaultsStatus UserDefaults::removePersistentDomain() {
     std::lock_guard lock(impl_->mutex);
-    impl_->settings->clear();
-    const DefaultsStatus status = impl_->flushLocked();
-    if (status != DefaultsStatus::ok) return status;
-    if (QFileInfo::exists(impl_->filePath) && !QFile::remove(impl_->filePath)) return DefaultsStatus::accessError;
-    return DefaultsStatus::ok;
+    impl_->values.clear();
+    if (QFileInfo::exists(impl_->filePath) && !QFile::remove(impl_->filePath))
+        return impl_->lastStatus = DefaultsStatus::accessError;
+    return impl_->lastStatus = DefaultsStatus::ok;
 }
 
 DefaultsStatus UserDefaults::status() const {
     std::lock_guard lock(impl_->mutex);
-    return fromQt(impl_->settings->status());
+    return impl_->lastStatus;
 }
 
 bool UserDefaults::isStorable(const QVariant& value) { return encodeValue(value).has_value(); }

@@ -1,8 +1,9 @@
 #pragma once
-// User-defaults suites: one JSON file per suite, read and written through
-// QSettings with a typed JSON format, so values keep their types across
-// processes. Every setter writes through to disk; call sync() to see what
-// other processes wrote since the last read.
+// User-defaults suites: one JSON file per suite in a typed JSON format, so
+// values keep their types across processes. Every setter writes through to
+// disk (under the suite's lock file, over what is on disk then); suites opened
+// on one file in one process share their state; call sync() to see what other
+// processes wrote since the last read.
 
 #include <QByteArray>
 #include <QString>

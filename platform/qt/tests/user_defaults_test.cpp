@@ -8,9 +8,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -239,6 +241,41 @@ TEST_F(UserDefaultsTest, RemovePersistentDomainDeletesTheSuite) {
     EXPECT_FALSE(suite.contains("k"));
     EXPECT_EQ(suite.sync(), DefaultsStatus::ok);
     EXPECT_TRUE(suite.keys().isEmpty());
+}
+
+// Another process can replace the file with one of the same size within the
+// same clock tick; sync() must still see it (a size-and-time shortcut left a
+// reader on the older content for good).
+TEST_F(UserDefaultsTest, SyncSeesAReplacementOfTheSameSizeAndTime) {
+    const fs::path file = testDirectory() / "suite.one.json";
+    UserDefaults suite = openSuite();
+    ASSERT_EQ(suite.setInt64("k", 1), DefaultsStatus::ok);
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    const std::string replaced = readText(file);
+    const auto at = replaced.find('1');
+    ASSERT_NE(at, std::string::npos);
+    writeText(file, replaced.substr(0, at) + "2" + replaced.substr(at + 1));
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    ASSERT_EQ(suite.sync(), DefaultsStatus::ok);
+    EXPECT_EQ(suite.int64Value("k"), 2);
+}
+
+// Suites opened on one file in one process are one state: a write through one
+// reads back through the other without a sync, and both write over what the
+// file holds, never over each other.
+TEST_F(UserDefaultsTest, SuitesOnOneFileInAProcessShareTheirState) {
+    UserDefaults first = openSuite();
+    UserDefaults second = openSuite();
+    ASSERT_EQ(first.setBool("a", true), DefaultsStatus::ok);
+    EXPECT_EQ(second.boolValue("a"), true);
+    ASSERT_EQ(second.setBool("b", true), DefaultsStatus::ok);
+    EXPECT_THAT(first.keys(), UnorderedElementsAre("a", "b"));
+    auto onDisk = UserDefaults::decodeDocument(QByteArray::fromStdString(readText(testDirectory() / "suite.one.json")));
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(onDisk->size(), 2);
 }
 
 TEST_F(UserDefaultsTest, ConcurrentWritersFromThreadsLoseNothing) {
