@@ -221,6 +221,8 @@ struct UserDefaults::Impl {
     // The file as last read, with this process's writes applied.
     QVariantMap values;
     DefaultsStatus lastStatus = DefaultsStatus::ok;
+    // Read on first use: most callers sync right after opening a suite.
+    bool loaded = false;
 
     // The whole file, decoded; a missing or empty file is an empty suite.
     DefaultsStatus readFile(QVariantMap& into) const {
@@ -248,7 +250,12 @@ struct UserDefaults::Impl {
         QVariantMap fresh;
         lastStatus = readFile(fresh);
         if (lastStatus != DefaultsStatus::accessError) values = std::move(fresh);
+        loaded = true;
         return lastStatus;
+    }
+
+    void ensureLoadedLocked() {
+        if (!loaded) reloadLocked();
     }
 
     // Applies `change` to the file as it is now, under the suite's lock file
@@ -271,6 +278,7 @@ struct UserDefaults::Impl {
                                                  suiteFileMode(filePath));
         if (!written) return lastStatus = DefaultsStatus::accessError;
         values = std::move(current);
+        loaded = true;
         return lastStatus = DefaultsStatus::ok;
     }
 };
@@ -296,10 +304,6 @@ std::optional<UserDefaults> UserDefaults::open(const QString& suiteName, const Q
     auto impl = std::make_shared<Impl>();
     impl->suiteName = suiteName;
     impl->filePath = filePath;
-    {
-        std::lock_guard lock(impl->mutex);
-        impl->reloadLocked();
-    }
     slot = impl;
     return UserDefaults(std::move(impl));
 }
@@ -309,11 +313,13 @@ QString UserDefaults::filePath() const { return impl_->filePath; }
 
 bool UserDefaults::contains(const QString& key) const {
     std::lock_guard lock(impl_->mutex);
+    impl_->ensureLoadedLocked();
     return impl_->values.contains(key);
 }
 
 QStringList UserDefaults::keys() const {
     std::lock_guard lock(impl_->mutex);
+    impl_->ensureLoadedLocked();
     return impl_->values.keys();
 }
 
@@ -324,6 +330,7 @@ DefaultsStatus UserDefaults::remove(const QString& key) {
 
 QVariant UserDefaults::value(const QString& key) const {
     std::lock_guard lock(impl_->mutex);
+    impl_->ensureLoadedLocked();
     return impl_->values.value(key);
 }
 
@@ -420,6 +427,7 @@ DefaultsStatus UserDefaults::sync() {
 DefaultsStatus UserDefaults::removePersistentDomain() {
     std::lock_guard lock(impl_->mutex);
     impl_->values.clear();
+    impl_->loaded = true;
     if (QFileInfo::exists(impl_->filePath) && !QFile::remove(impl_->filePath))
         return impl_->lastStatus = DefaultsStatus::accessError;
     return impl_->lastStatus = DefaultsStatus::ok;
@@ -427,6 +435,7 @@ DefaultsStatus UserDefaults::removePersistentDomain() {
 
 DefaultsStatus UserDefaults::status() const {
     std::lock_guard lock(impl_->mutex);
+    impl_->ensureLoadedLocked();
     return impl_->lastStatus;
 }
 
