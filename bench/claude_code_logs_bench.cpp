@@ -57,7 +57,10 @@ std::uint64_t generate_tree(const fs::path& root) {
 }
 
 void BM_ReadLogTree(benchmark::State& state) {
-    const fs::path root = fs::path(CORVANE_BENCH_SCRATCH) / "claude_code_logs";
+    // Beside the executable, in its build folder: a compiled-in path would make
+    // this unit differ, and miss the compiler cache, in every clone.
+    const fs::path root = fs::read_symlink("/proc/self/exe").parent_path() / "claude_code_logs_bench_data" /
+                          "claude_code_logs";
     static const std::uint64_t bytes = generate_tree(root);
     const claude_code_local::ClaudeCodeLocalConnector connector(root);
     std::size_t records = 0;
