@@ -934,7 +934,7 @@ void checkWindowThresholds(State& state, const std::vector<Provider>& providers,
             for (const double rung : ladder)
                 if (rung <= percent) crossed.push_back(rung);
             if (crossed.empty()) continue;
-            const auto keyOf = [&](double rung) {
+            const auto keyOf = [&, &window = window, &usage = usage](double rung) {
                 return windowThresholdKey(provider.slug, window, usage.resetAt, now,
                                           static_cast<int>(wholePercent(rung)));
             };

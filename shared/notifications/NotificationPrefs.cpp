@@ -72,7 +72,7 @@ std::map<std::string, T> readMap(const json& value, const char* key, Read read) 
     if (!value.is_object()) throw DecodingError(DecodingError::Kind::typeMismatch, key, "Expected an object");
     std::map<std::string, T> out;
     for (const auto& [k, v] : value.items()) {
-        out.emplace(k, jc::nested(std::string(key) + "." + k, [&] { return read(v); }));
+        out.emplace(k, jc::nested(std::string(key) + "." + k, [&, &v = v] { return read(v); }));
     }
     return out;
 }

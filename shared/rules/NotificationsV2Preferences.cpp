@@ -20,7 +20,7 @@ std::map<std::string, bool> flagMap(const json& o, const char* key) {
     const json& value = o.at(key);
     if (!value.is_object()) throw DecodingError(DecodingError::Kind::typeMismatch, key, "Expected an object");
     for (const auto& [member, flag] : value.items())
-        out[member] = nested(key, [&] { return asBool(flag, member.c_str()); });
+        out[member] = nested(key, [&, &member = member, &flag = flag] { return asBool(flag, member.c_str()); });
     return out;
 }
 

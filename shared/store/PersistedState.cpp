@@ -91,13 +91,13 @@ CorvanePersistedState decodeTree(const json& root) {
         const json& m = root.at("menuBarPreviousPercents");
         requireObject(m, "menuBarPreviousPercents");
         for (const auto& [k, v] : m.items())
-            s.menuBarPreviousPercents[k] = nested("menuBarPreviousPercents", [&] { return finiteNumber(v, k.c_str()); });
+            s.menuBarPreviousPercents[k] = nested("menuBarPreviousPercents", [&, &k = k, &v = v] { return finiteNumber(v, k.c_str()); });
     }
     if (has(root, "usageChangedAt")) {
         const json& m = root.at("usageChangedAt");
         requireObject(m, "usageChangedAt");
         for (const auto& [k, v] : m.items())
-            s.usageChangedAt[k] = nested("usageChangedAt", [&] { return asDate(v, k.c_str()); });
+            s.usageChangedAt[k] = nested("usageChangedAt", [&, &k = k, &v = v] { return asDate(v, k.c_str()); });
     }
     if (has(root, "recentLimitRenewals")) {
         const json& list = root.at("recentLimitRenewals");
