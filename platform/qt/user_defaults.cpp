@@ -226,14 +226,14 @@ struct UserDefaults::Impl {
 
     // The whole file, decoded; a missing or empty file is an empty suite.
     DefaultsStatus readFile(QVariantMap& into) const {
-        QFile file(filePath);
-        if (!file.exists()) {
+        const auto read = platform::readFile(QFile::encodeName(filePath).toStdString());
+        if (!read) {
             into.clear();
-            return DefaultsStatus::ok;
+            const FileErrorCode code = read.error().code;
+            const bool missing = code == FileErrorCode::NotFound || code == FileErrorCode::NotADirectory;
+            return missing ? DefaultsStatus::ok : DefaultsStatus::accessError;
         }
-        if (!file.open(QIODevice::ReadOnly)) return DefaultsStatus::accessError;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) return DefaultsStatus::accessError;
+        const QByteArray bytes = QByteArray::fromStdString(read.value());
         auto decoded = UserDefaults::decodeDocument(bytes);
         if (!decoded) {
             keepDamagedCopy(filePath, bytes);

@@ -1,6 +1,5 @@
 #include "shared/overview/OverviewSpendTexts.h"
 
-
 #include <algorithm>
 #include <set>
 
