@@ -1,5 +1,11 @@
-# corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING] [NO_PCH])
+# corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING] [NO_PCH]
+#                  [WAITING Suite.Case ...])
 # NO_PCH: the target builds with other code-generation flags (sanitizers).
+# WAITING: cases that spend their time waiting, not computing (mDNS probing,
+# retries against a closed port, another process's start). Every other case
+# takes one of the "cpus" slots scripts/test offers ctest, so no more of them
+# run at once than there are cores; waiting cases take none and run beside
+# them instead of holding a core idle.
 # One gtest executable per component; ctest runs each test case in its own
 # process, so every process gets its own isolated storage session.
 include(GoogleTest)
@@ -37,7 +43,7 @@ function(corvane_add_test)
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH" "NAME;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH" "NAME;TIMEOUT" "SOURCES;LIBS;WAITING" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} corvane_testing GTest::gmock)
   # Most tests declare no QObject of their own: without moc sources their
@@ -98,10 +104,23 @@ function(corvane_add_test)
   if(launcher)
     set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
   endif()
+  set(computing_filter "")
+  if(T_WAITING)
+    list(JOIN T_WAITING ":" waiting)
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      TEST_FILTER "${waiting}"
+      PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}"
+      TEST_PREFIX "${T_NAME}."
+      )
+    set(computing_filter TEST_FILTER "-${waiting}")
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}"
+    ${computing_filter}
+    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RESOURCE_GROUPS cpus:1
     TEST_PREFIX "${T_NAME}."
     )
 endfunction()
