@@ -1,6 +1,6 @@
 #include "shared/connect/ApiKeyVendors.h"
 
-#include <QTextBoundaryFinder>
+#include "shared/connect/TokenChecks.h"
 
 namespace corvane {
 
@@ -27,15 +27,6 @@ const QRegularExpression& ApiKeyGuidedProviderConfig::expression() const {
     }
     return compiled_;
 }
-
-namespace {
-int perceivedLength(const QString& text) {
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    int count = 0;
-    while (finder.toNextBoundary() != -1) ++count;
-    return count;
-}
-}  // namespace
 
 bool ApiKeyGuidedProviderConfig::matches(const QString& candidate) const {
     const QString key = prepared(candidate);

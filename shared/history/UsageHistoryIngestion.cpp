@@ -22,7 +22,7 @@ constexpr std::int64_t kLargeFall = 5000;   // 50 points
 constexpr double kEarlyResetMinimumMove = 600;
 constexpr double kWindowStartSlack = 3600;
 
-std::string trimmed(const std::string& text) {
+std::string unicodeTrimmed(const std::string& text) {
     return QString::fromStdString(text).trimmed().toStdString();
 }
 
@@ -40,11 +40,11 @@ std::optional<std::int64_t> basisPoints(double fraction) {
 std::optional<std::string> seriesID(const SpendSnapshot::SnapshotProvider& provider,
                                     const SpendSnapshot::SnapshotWindow& window) {
     if (const auto& stable = window.usageTruthStableWindowID()) {
-        std::string id = trimmed(*stable);
+        std::string id = unicodeTrimmed(*stable);
         if (!id.empty()) return id;
     }
     if (!window.windowKey() || provider.slug().empty()) return std::nullopt;
-    const std::string key = trimmed(*window.windowKey());
+    const std::string key = unicodeTrimmed(*window.windowKey());
     if (key.empty()) return std::nullopt;
     std::string id = provider.slug() + "|" + key;
     if (const auto& length = window.limitWindowSeconds(); length && *length >= 1) id += "|" + std::to_string(*length);
