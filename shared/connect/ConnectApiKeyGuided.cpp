@@ -7,7 +7,9 @@
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("ConnectApiKeyGuidedSheet", text); }
+// The sheet's context in the Polish table; inside the model's members a bare
+// tr() would be the class's own and find nothing there.
+QString trGuidedSheet(const char* text) { return QCoreApplication::translate("ConnectApiKeyGuidedSheet", text); }
 }  // namespace
 
 ConnectApiKeyGuidedModel::ConnectApiKeyGuidedModel(std::string providerSlug, KeySheetServices services,
@@ -89,16 +91,16 @@ void ConnectApiKeyGuidedModel::saveKey(const QString& trimmedKey) {
     if (saving_) return;
     const auto provider = resolveProvider();
     if (!provider || !provider->vaultKey) {
-        setError(tr("Provider has no vault key id configured."));
+        setError(trGuidedSheet("Provider has no vault key id configured."));
         return;
     }
     if (!provider->hasUsageConnector()) {
-        setError(tr("BETA — connector coming soon. This build cannot validate or store a connection for %1.")
+        setError(trGuidedSheet("BETA — connector coming soon. This build cannot validate or store a connection for %1.")
                      .arg(QString::fromStdString(provider->displayName)));
         return;
     }
     if (isReservedVaultKey(*provider->vaultKey)) {
-        setError(tr("This provider's vault key id names one of Corvane's own keyring items; change it in Edit."));
+        setError(trGuidedSheet("This provider's vault key id names one of Corvane's own keyring items; change it in Edit."));
         return;
     }
     saving_ = true;
@@ -123,7 +125,7 @@ void ConnectApiKeyGuidedModel::saveKey(const QString& trimmedKey) {
             if (outcome.writeFailure) {
                 if (!self) return;
                 self->saving_ = false;
-                self->setError(tr("Keyring write failed: %1").arg(QString::fromStdString(*outcome.writeFailure)));
+                self->setError(trGuidedSheet("Keyring write failed: %1").arg(QString::fromStdString(*outcome.writeFailure)));
                 return;
             }
             if (self) {
@@ -142,7 +144,7 @@ void ConnectApiKeyGuidedModel::saveDetectedKey() {
 void ConnectApiKeyGuidedModel::savePastedKey() {
     const QString key = ApiKeyGuidedProviderConfig::prepared(manualApiKey_);
     if (!config().matches(key)) {
-        setError(tr("The pasted value does not match %1's API key format.").arg(config().name));
+        setError(trGuidedSheet("The pasted value does not match %1's API key format.").arg(config().name));
         return;
     }
     if (saving_) return;
@@ -156,7 +158,7 @@ void ConnectApiKeyGuidedModel::openInDefaultBrowser() {
     const bool opened = services_.openBrowser && services_.openBrowser(config().url);
     didOpenExternalBrowser_ = opened;
     if (!opened)
-        setError(tr("Could not launch your default browser. Copy this address manually: %1").arg(config().url));
+        setError(trGuidedSheet("Could not launch your default browser. Copy this address manually: %1").arg(config().url));
     else
         emit changed();
 }

@@ -5,7 +5,9 @@
 #include "shared/connect/LocalUsageCard.h"
 #include "shared/connect/PasteKey.h"
 #include "shared/connect/tests/connect_test_support.h"
+#include "shared/model/Localization.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "translations/Translations.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -132,6 +134,17 @@ TEST_F(KeySheetTest, GuidedSaveIsSingleAndSurvivesTheSheet) {
     spinUntil([&] { return refresh.runs == 1; });
     EXPECT_EQ(testedSlugs, (std::vector<std::string>{"openai-api"}));
     EXPECT_EQ(KeychainVault::read("openai_admin_api_key"), "sk-" + std::string(24, 'a'));
+}
+
+// The guided model's messages are filed under the sheet's context in the
+// Polish table, as its labels are.
+TEST_F(KeySheetTest, GuidedRefusalsArePolishUnderAPolishInterface) {
+    setPolishLanguageOverride(true);
+    ASSERT_TRUE(installTranslations(*QCoreApplication::instance()));
+    ConnectApiKeyGuidedModel none("openai", services({provider("openai-api", std::nullopt)}), defaults());
+    none.saveKey(QStringLiteral("sk-") + QString(24, 'a'));
+    EXPECT_EQ(none.saveError(), QStringLiteral("Dostawca nie ma skonfigurowanego identyfikatora klucza w sejfie."));
+    setPolishLanguageOverride(std::nullopt);
 }
 
 TEST_F(KeySheetTest, GuidedRefusals) {
