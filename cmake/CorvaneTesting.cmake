@@ -39,6 +39,10 @@ if(CORVANE_BUILD_TESTS)
     <QJsonDocument> <QJsonObject> <QList> <QObject> <QString> <QTimer> <QVariant>)
 endif()
 
+# The properties of a computing test that is not added by corvane_add_test
+# (a script, a test discovered by hand): one of scripts/test's "cpus" slots.
+set(CORVANE_COMPUTING_TEST_PROPERTIES RESOURCE_GROUPS cpus:1)
+
 function(corvane_add_test)
   if(NOT CORVANE_BUILD_TESTS)
     return()
@@ -104,25 +108,16 @@ function(corvane_add_test)
   if(launcher)
     set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
   endif()
+  set(discovery ${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${T_NAME}.")
+  set(properties TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   set(computing_filter "")
   if(T_WAITING)
     list(JOIN T_WAITING ":" waiting)
-    gtest_discover_tests(${T_NAME}
-      DISCOVERY_MODE PRE_TEST
-      DISCOVERY_TIMEOUT 60
-      TEST_FILTER "${waiting}"
-      PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}"
-      TEST_PREFIX "${T_NAME}."
-      )
+    gtest_discover_tests(${discovery} TEST_FILTER "${waiting}" PROPERTIES ${properties})
     set(computing_filter TEST_FILTER "-${waiting}")
   endif()
-  gtest_discover_tests(${T_NAME}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    ${computing_filter}
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}" RESOURCE_GROUPS cpus:1
-    TEST_PREFIX "${T_NAME}."
-    )
+  gtest_discover_tests(${discovery} ${computing_filter}
+    PROPERTIES ${properties} ${CORVANE_COMPUTING_TEST_PROPERTIES})
 endfunction()
 
 # corvane_test_build_paths(TARGET test NAME path [NAME path ...])
