@@ -10,7 +10,7 @@
 namespace corvane {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("PasteChatGptTokenSheet", text); }
+QString trTokenSheet(const char* text) { return QCoreApplication::translate("PasteChatGptTokenSheet", text); }
 using Color = ConnectTint::Color;
 }  // namespace
 
@@ -18,13 +18,14 @@ WizardBanner wizardBanner(const WizardStatus& status) {
     switch (status.kind) {
     case WizardStatus::Kind::waitingForCopy:
         return {QStringLiteral("doc.on.clipboard"), {Color::orange}, {Color::systemYellow, 0.15},
-                tr("Waiting for you to copy the OpenAI sign-in token. Use this only if browser sign-in cannot finish.")};
+                trTokenSheet("Waiting for you to copy the OpenAI sign-in token. Use this only if browser sign-in "
+                             "cannot finish.")};
     case WizardStatus::Kind::detectedToken:
         return {QStringLiteral("checkmark.circle"), {Color::green}, {Color::systemGreen, 0.14},
-                tr("Token detected in clipboard — pasted for you. Verify and click Save.")};
+                trTokenSheet("Token detected in clipboard — pasted for you. Verify and click Save.")};
     case WizardStatus::Kind::savedSuccess:
         return {QStringLiteral("checkmark.seal"), {Color::green}, {Color::systemGreen, 0.14},
-                tr("Saved to the keyring. Refreshing usage — this window will close shortly.")};
+                trTokenSheet("Saved to the keyring. Refreshing usage — this window will close shortly.")};
     case WizardStatus::Kind::error:
         return {QStringLiteral("exclamationmark.triangle"), {Color::red}, {Color::systemRed, 0.12}, status.message};
     }
@@ -60,13 +61,13 @@ bool PasteChatGptTokenModel::canSave() const {
 }
 
 QString PasteChatGptTokenModel::footerHint() const {
-    return canSave() ? tr("Ready — click Save") : tr("First paste the OpenAI sign-in token");
+    return canSave() ? trTokenSheet("Ready — click Save") : trTokenSheet("First paste the OpenAI sign-in token");
 }
 
-QString PasteChatGptTokenModel::saveLabel() const { return saving_ ? tr("Saving…") : tr("Save"); }
+QString PasteChatGptTokenModel::saveLabel() const { return saving_ ? trTokenSheet("Saving…") : trTokenSheet("Save"); }
 
 QString PasteChatGptTokenModel::characterCount() const {
-    return tr("%1 chars").arg(perceivedLength(tokenValue_));
+    return trTokenSheet("%1 chars").arg(perceivedLength(tokenValue_));
 }
 
 void PasteChatGptTokenModel::setTokenValue(const QString& value) {
@@ -115,12 +116,12 @@ void PasteChatGptTokenModel::save() {
     const QString token = trimmedText(tokenValue_);
     const QString account = trimmedText(accountId_);
     if (!isLikelyAccessToken(token)) {
-        validationError_ = tr("Token doesn't look valid (expected at least 80 characters, no spaces).");
+        validationError_ = trTokenSheet("Token doesn't look valid (expected at least 80 characters, no spaces).");
         emit changed();
         return;
     }
     if (!account.isEmpty() && !isLowercaseUUID(account)) {
-        validationError_ = tr("Account ID must be a UUID (8-4-4-4-12 hex) or left empty.");
+        validationError_ = trTokenSheet("Account ID must be a UUID (8-4-4-4-12 hex) or left empty.");
         emit changed();
         return;
     }
@@ -140,8 +141,8 @@ void PasteChatGptTokenModel::save() {
         if (failure) {
             if (!self) return;
             const QString description = QString::fromStdString(*failure);
-            self->validationError_ = tr("Keyring write failed: %1").arg(description);
-            self->status_ = WizardStatus::error(tr("Failed to save to the keyring: %1").arg(description));
+            self->validationError_ = trTokenSheet("Keyring write failed: %1").arg(description);
+            self->status_ = WizardStatus::error(trTokenSheet("Failed to save to the keyring: %1").arg(description));
             self->saving_ = false;
             emit self->changed();
             return;

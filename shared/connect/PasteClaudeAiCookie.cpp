@@ -49,13 +49,15 @@ bool PasteClaudeAiCookieModel::canSave() const {
 }
 
 QString PasteClaudeAiCookieModel::footerHint() const {
-    return canSave() ? tr("Ready — click Save") : tr("First copy sessionKey from your browser");
+    return canSave() ? trCookieSheet("Ready — click Save") : trCookieSheet("First copy sessionKey from your browser");
 }
 
-QString PasteClaudeAiCookieModel::saveLabel() const { return saving_ ? tr("Saving…") : tr("Save"); }
+QString PasteClaudeAiCookieModel::saveLabel() const {
+    return saving_ ? trCookieSheet("Saving…") : trCookieSheet("Save");
+}
 
 QString PasteClaudeAiCookieModel::characterCount() const {
-    return tr("%1 chars").arg(perceivedLength(cookieValue_));
+    return trCookieSheet("%1 chars").arg(perceivedLength(cookieValue_));
 }
 
 void PasteClaudeAiCookieModel::setCookieValue(const QString& value) {
@@ -104,13 +106,13 @@ void PasteClaudeAiCookieModel::save() {
     const QString cookie = trimmedText(cookieValue_);
     const QString org = trimmedText(orgId_);
     if (!isLikelySessionKey(cookie)) {
-        validationError_ = tr("Cookie value doesn't look like sessionKey (expected: %1…, ≥40 chars).")
+        validationError_ = trCookieSheet("Cookie value doesn't look like sessionKey (expected: %1…, ≥40 chars).")
                                .arg(QLatin1String(claude_prefix::session));
         emit changed();
         return;
     }
     if (!isLowercaseUUID(org)) {
-        validationError_ = tr("Organization ID must be a UUID (8-4-4-4-12 hex).");
+        validationError_ = trCookieSheet("Organization ID must be a UUID (8-4-4-4-12 hex).");
         emit changed();
         return;
     }
@@ -127,8 +129,9 @@ void PasteClaudeAiCookieModel::save() {
         if (failure) {
             if (!self) return;
             const QString description = QString::fromStdString(*failure);
-            self->validationError_ = tr("Keyring write failed: %1").arg(description);
-            self->status_ = ClaudeWizardStatus::error(tr("Failed to save to the keyring: %1").arg(description));
+            self->validationError_ = trCookieSheet("Keyring write failed: %1").arg(description);
+            self->status_ =
+                ClaudeWizardStatus::error(trCookieSheet("Failed to save to the keyring: %1").arg(description));
             self->saving_ = false;
             emit self->changed();
             return;
