@@ -27,9 +27,11 @@ public:
     QString translate(const char* context, const char* source, const char* disambiguation,
                       int n) const override {
         QString text = polish_.translate(context, source, disambiguation, n);
-        if (text.isEmpty() && !isQtsOwn(context)) {
+        if (!isQtsOwn(context)) {
             std::lock_guard lock(mutex_);
-            unanswered_ << QStringLiteral("%1 / %2").arg(QString::fromUtf8(context), QString::fromUtf8(source));
+            contexts_ << QString::fromUtf8(context);
+            if (text.isEmpty())
+                unanswered_ << QStringLiteral("%1 / %2").arg(QString::fromUtf8(context), QString::fromUtf8(source));
         }
         return text;
     }
@@ -38,6 +40,14 @@ public:
     QStringList unanswered() const {
         std::lock_guard lock(mutex_);
         QStringList list = unanswered_;
+        list.removeDuplicates();
+        return list;
+    }
+
+    // Every context something was asked under (so a test knows it drew texts).
+    QStringList askedContexts() const {
+        std::lock_guard lock(mutex_);
+        QStringList list = contexts_;
         list.removeDuplicates();
         return list;
     }
@@ -53,6 +63,7 @@ private:
     bool loaded_ = false;
     mutable std::mutex mutex_;
     mutable QStringList unanswered_;
+    mutable QStringList contexts_;
 };
 
 }  // namespace corvane::testing

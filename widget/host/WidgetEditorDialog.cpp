@@ -52,7 +52,7 @@ std::optional<E> chosen(QComboBox* box) {
 WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, WidgetFamily family,
                                        TimelineProvider& provider, QWidget* parent)
     : QDialog(parent), configuration_(std::move(configuration)), family_(family), provider_(provider) {
-    setWindowTitle(tr("Edit Widget"));
+    setWindowTitle(trEditorDialog("Edit Widget"));
     auto* root = new QHBoxLayout(this);
     auto* column = new QVBoxLayout;
     auto* heading = new QLabel(q(WidgetDisplayIntent::description));
@@ -115,7 +115,7 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
     windowsLayout->setContentsMargins(0, 0, 0, 0);
     customWindowsSummary_ = new QLabel;
     customWindowsSummary_->setWordWrap(true);
-    customWindowsButton_ = new QPushButton(tr("Choose…"));
+    customWindowsButton_ = new QPushButton(trEditorDialog("Choose…"));
     windowsLayout->addWidget(customWindowsSummary_);
     windowsLayout->addWidget(customWindowsButton_, 0, Qt::AlignLeft);
     connect(customWindowsButton_, &QPushButton::clicked, this, [this] { openCustomWindowPicker(); });
@@ -137,7 +137,7 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
     addRow("showRefreshTime", showRefreshTime_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    buttons->button(QDialogButtonBox::Ok)->setText(tr("Done"));
+    buttons->button(QDialogButtonBox::Ok)->setText(trEditorDialog("Done"));
     connect(buttons, &QDialogButtonBox::accepted, this, [this] {
         emit configurationChosen(configuration_);
         accept();
@@ -178,7 +178,7 @@ void WidgetEditorDialog::changed() {
 void WidgetEditorDialog::refreshCustomWindowsSummary() {
     const auto windows = configuration_.effectiveCustomWindows();
     if (windows.empty()) {
-        customWindowsSummary_->setText(tr("Windows picked in Corvane"));
+        customWindowsSummary_->setText(trEditorDialog("Windows picked in Corvane"));
         return;
     }
     QStringList titles;

@@ -9,7 +9,7 @@ namespace corvane {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("WidgetWindow", text); }
+QString trWidgetWindow(const char* text) { return QCoreApplication::translate("WidgetWindow", text); }
 
 constexpr int dragThreshold = 6;
 
@@ -71,8 +71,8 @@ bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
-    menu.addAction(tr("Edit Widget…"), this, &WidgetWindow::editRequested);
-    menu.addAction(tr("Remove Widget"), this, &WidgetWindow::removeRequested);
+    menu.addAction(trWidgetWindow("Edit Widget…"), this, &WidgetWindow::editRequested);
+    menu.addAction(trWidgetWindow("Remove Widget"), this, &WidgetWindow::removeRequested);
     menu.exec(event->globalPos());
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/kit/DeepLinkRoute.h"
+#include "testing/polish_lookup_probe.h"
 #include "widget/views/SpendWidgetView.h"
 #include "widget_test_app.h"
 
@@ -143,4 +144,34 @@ TEST(SpendWidgetView, StateBlocksAndLinks) {
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).toUrl(), CorvaneDeepLinkRoute::providerURL(QStringLiteral("claude-subscription")));
     EXPECT_EQ(view.linkAt(QPoint(2, 2)).toString(), QStringLiteral("corvane://open?screen=overview"));
+}
+
+// Under a Polish interface every text the view paints (headers, hints,
+// budget lines, state blocks) is answered by the Polish table, and still fits.
+TEST(SpendWidgetView, EveryPaintedTextIsPolishUnderAPolishInterface) {
+    useBundledFont();
+    corvane::testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    for (const auto mode : {WidgetDisplayMode::customWindows, WidgetDisplayMode::budgetTotal})
+        for (const auto style : {WidgetStyle::rows, WidgetStyle::gauge})
+            for (const auto family : {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
+                const QString name = QStringLiteral("pl-%1-%2-%3")
+                                         .arg(QString::fromStdString(widget_option::rawValue(mode)),
+                                              QString::fromStdString(widget_option::rawValue(style)),
+                                              QLatin1String(familyName(family)));
+                render(fixture(mode, style), family, name);
+                // No budget, a subscription without a price, nothing picked.
+                auto unpriced = fixture(mode, style);
+                unpriced.customWindowRows.clear();
+                unpriced.showsPickHint = true;
+                unpriced.budgetMonitoringEnabled = false;
+                unpriced.hasUnknownSubscriptionPrice = true;
+                render(unpriced, family, name + QStringLiteral("-unpriced"));
+            }
+    auto none = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    none.hasData = false;
+    render(none, WidgetFamily::systemMedium, QStringLiteral("pl-nodata-medium"));
+    render(none, WidgetFamily::systemMedium, QStringLiteral("pl-privacy-medium"), {.privacyMode = true});
+    EXPECT_TRUE(polish.askedContexts().contains(QStringLiteral("SpendWidgetView")));
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }

@@ -14,6 +14,7 @@
 
 #include "platform/base/atomic_file.h"
 #include "shared/widgetmodel/SpendEntries.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "widget/host/WidgetInstance.h"
 #include "widget/views/CustomWindowPickerSheet.h"
@@ -93,6 +94,22 @@ TEST_F(WidgetEditorTest, PickersAndTheCustomWindowPickerChangeTheConfiguration) 
     QTest::mouseClick(done, Qt::LeftButton);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<WidgetDisplayIntent>(), editor.configuration());
+}
+
+// Under a Polish interface the editor's title, buttons, pickers and preview
+// all come from the Polish table.
+TEST_F(WidgetEditorTest, EveryTextIsPolishUnderAPolishInterface) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    WidgetEditorDialog editor({}, WidgetFamily::systemMedium, provider);
+    editor.grab();
+    EXPECT_EQ(editor.windowTitle(), QStringLiteral("Edytuj widżet"));
+    EXPECT_EQ(editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text(), QStringLiteral("Gotowe"));
+    QStringList buttons;
+    for (auto* button : editor.findChildren<QPushButton*>()) buttons << button->text();
+    EXPECT_TRUE(buttons.contains(QStringLiteral("Wybierz…"))) << buttons.join(", ").toStdString();
+    editor.openCustomWindowPicker()->close();
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 }  // namespace

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QScreen>
 #include <QTest>
 
@@ -23,6 +25,7 @@
 #include "shared/kit/DeepLinkRoute.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/widgetmodel/SpendEntries.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "widget/tests/widget_test_app.h"
 
@@ -291,6 +294,25 @@ TEST_F(WidgetHostTest, ThreeFamiliesOverTheSampleSnapshot) {
         std::filesystem::copy_file(snapshotFile, shots.toStdString() + "/sample-spend-snapshot.json",
                                    std::filesystem::copy_options::overwrite_existing);
     }
+}
+
+// A placed widget's menu, as a person opens it with the right button, under
+// a Polish interface.
+TEST_F(WidgetHostTest, TheWidgetsMenuIsPolishUnderAPolishInterface) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    auto* window = place("medium-1", WidgetFamily::systemMedium);
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions()) shown << action->text();
+            menu->close();
+        }
+    });
+    QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(20, 20), window->mapToGlobal(QPoint(20, 20)));
+    QApplication::sendEvent(window, &open);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Edytuj widżet…"), QStringLiteral("Usuń widżet")}));
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ namespace {
 
 using namespace widget_view;
 
-QString tr(const char* text) { return QCoreApplication::translate("SpendWidgetView", text); }
+QString trSpendWidget(const char* text) { return QCoreApplication::translate("SpendWidgetView", text); }
 
 QFont pxFont(int pixelSize, QFont::Weight weight = QFont::Normal) {
     QFont f;
@@ -84,7 +84,7 @@ struct SpendWidgetView::Painter {
 
     void stateBlock(QRect r, const QString& headlineText, const QString& captionText, bool compact) {
         r.adjust(4, 2, -4, -2);
-        if (!compact) text(r, tr("Corvane"), pxFont(caption2), color(KitColor::secondary));
+        if (!compact) text(r, trSpendWidget("Corvane"), pxFont(caption2), color(KitColor::secondary));
         const int capH = QFontMetrics(pxFont(caption2)).height();
         const QFont big = pxFont(22, QFont::Bold);
         const int bigH = QFontMetrics(big).height();
@@ -248,7 +248,7 @@ struct SpendWidgetView::Painter {
         const QFont f = size == WidgetRowSize::small ? pxFont(9) : pxFont(caption2);
         if (showsPickHint(entry, size)) {
             view.arrangements_ << QStringLiteral("hint");
-            text(r, tr("Pick windows in app"), f, color(KitColor::secondary));
+            text(r, trSpendWidget("Pick windows in app"), f, color(KitColor::secondary));
             return;
         }
         const auto line = footerLine(entry, entry.date, size, view.preferences_.desktopUpgradeRequired, hidden);
@@ -289,9 +289,9 @@ struct SpendWidgetView::Painter {
         if (size == WidgetRowSize::large) {
             const QFont hf = pxFont(headline, QFont::DemiBold);
             const int h = QFontMetrics(hf).height();
-            text(QRect(r.left(), y, r.width(), h), tr("Usage"), hf, color(KitColor::primary));
-            text(QRect(r.left(), y + 2, r.width(), h), tr("Corvane"), pxFont(caption2), color(KitColor::secondary),
-                 Qt::AlignRight);
+            text(QRect(r.left(), y, r.width(), h), trSpendWidget("Usage"), hf, color(KitColor::primary));
+            text(QRect(r.left(), y + 2, r.width(), h), trSpendWidget("Corvane"), pxFont(caption2),
+                 color(KitColor::secondary), Qt::AlignRight);
             y += h + spacing(size);
         }
         for (std::size_t i = 0; i < list.rows.size(); ++i) {
@@ -399,7 +399,7 @@ struct SpendWidgetView::Painter {
         gap(text(QRect(r.left(), y, r.width(), 40), budgetAmountText(entry), pxFont(amountSize, QFont::Bold),
                  color(KitColor::primary), Qt::AlignLeft, size == WidgetRowSize::large ? 0.6 : 0.7));
         if (entry.hasUnknownSubscriptionPrice)
-            gap(text(QRect(r.left(), y, r.width(), 20), tr("(price not set)"), pxFont(caption2),
+            gap(text(QRect(r.left(), y, r.width(), 20), trSpendWidget("(price not set)"), pxFont(caption2),
                      color(KitColor::systemOrange), Qt::AlignLeft, 0.75));
         if (entry.usesBudgetMonitoring()) {
             const double fraction = entry.budgetRatio();
@@ -407,10 +407,11 @@ struct SpendWidgetView::Painter {
             y += 8;
             const QString budgetText = money(entry, entry.budgetUSD, 0);
             QString line;
-            if (size == WidgetRowSize::small) line = tr("of %1 budget").arg(budgetText);
+            if (size == WidgetRowSize::small) line = trSpendWidget("of %1 budget").arg(budgetText);
             else if (size == WidgetRowSize::medium)
-                line = tr("of %1 budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
-            else line = tr("of %1 monthly budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+                line = trSpendWidget("of %1 budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+            else
+                line = trSpendWidget("of %1 monthly budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
             gap(text(QRect(r.left(), y, r.width(), 20), line, pxFont(size == WidgetRowSize::large ? caption : caption2),
                      secondary, Qt::AlignLeft, 0.75));
         } else if (size != WidgetRowSize::large) {
@@ -429,14 +430,15 @@ struct SpendWidgetView::Painter {
             p.setPen(divider);
             p.drawLine(r.left(), y, r.right(), y);
             y += 5;
-            y += text(QRect(r.left(), y, r.width(), 20), tr("Top providers"), pxFont(caption2), secondary) + 3;
+            y += text(QRect(r.left(), y, r.width(), 20), trSpendWidget("Top providers"), pxFont(caption2), secondary) +
+                 3;
             for (const auto& record : entry.topProviders) {
                 const int h = QFontMetrics(pxFont(caption2)).height();
                 p.setPen(Qt::NoPen);
                 p.setBrush(color(confidenceDotColor(record.confidence)));
                 p.drawEllipse(QRectF(r.left(), y + h / 2.0 - 2.5, 5, 5));
                 p.setBrush(Qt::NoBrush);
-                const QString cost = record.costUSD ? money(entry, *record.costUSD, 2) : tr("no cost");
+                const QString cost = record.costUSD ? money(entry, *record.costUSD, 2) : trSpendWidget("no cost");
                 const QFont costFont = record.costUSD ? pxFont(caption2, QFont::Bold) : pxFont(caption2);
                 const int cw = QFontMetrics(costFont).horizontalAdvance(cost);
                 text(QRect(r.left() + 9, y, r.width() - 9 - cw - 4, h), QString::fromStdString(record.provider),
@@ -525,10 +527,10 @@ void SpendWidgetView::paintEvent(QPaintEvent*) {
     const auto shown = content();
     switch (shown) {
         case Content::privacy:
-            painter.stateBlock(area, tr("Tap to view"), tr("Privacy mode is on"), compact);
+            painter.stateBlock(area, trSpendWidget("Tap to view"), trSpendWidget("Privacy mode is on"), compact);
             break;
         case Content::noData:
-            painter.stateBlock(area, tr("No data yet"), tr("Open Corvane to connect"), compact);
+            painter.stateBlock(area, trSpendWidget("No data yet"), trSpendWidget("Open Corvane to connect"), compact);
             break;
         case Content::gaugeCompact: painter.gauge(area, true); break;
         case Content::gauge: painter.gauge(area, false); break;
