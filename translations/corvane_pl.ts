@@ -4857,4 +4857,39 @@
             <translation>Wydatki, ostatnie 14 dni</translation>
         </message>
     </context>
+    <context>
+        <name>corvane::UnofficialConnectorDisclosureView</name>
+        <message>
+            <source>Cancel</source>
+            <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Connect anyway</source>
+            <translation>Połącz mimo to</translation>
+        </message>
+        <message>
+            <source>Corvane reads these numbers the only way they are available: by signing you in to the provider's own page and reading your own usage. There is no official API for subscription limits.</source>
+            <translation>Corvane odczytuje te liczby jedynym dostępnym sposobem: loguje Cię na własnej stronie dostawcy i odczytuje Twoje własne użycie. Dla limitów subskrypcji nie ma oficjalnego API.</translation>
+        </message>
+        <message>
+            <source>Privacy Policy</source>
+            <translation>Polityka prywatności</translation>
+        </message>
+        <message>
+            <source>Providers change these internal endpoints without notice, so this connector can stop working at any time. Corvane will tell you when it does.</source>
+            <translation>Dostawcy zmieniają te wewnętrzne punkty dostępu bez uprzedzenia, więc to połączenie może w każdej chwili przestać działać. Corvane powie Ci, gdy tak się stanie.</translation>
+        </message>
+        <message>
+            <source>This is not an official integration, and it is not endorsed by the provider. The provider's terms generally expect automated access to go through their API. You are using your own account.</source>
+            <translation>To nie jest oficjalna integracja i dostawca jej nie popiera. Warunki dostawcy na ogół zakładają, że zautomatyzowany dostęp odbywa się przez jego API. Korzystasz z własnego konta.</translation>
+        </message>
+        <message>
+            <source>Unofficial connector</source>
+            <translation>Nieoficjalne połączenie</translation>
+        </message>
+        <message>
+            <source>Your session cookie or token is stored in the system keyring on this device and is never sent to us or anywhere else. Corvane never reads your conversations.</source>
+            <translation>Twoje ciasteczko sesji lub token są przechowywane w systemowym pęku kluczy na tym urządzeniu i nigdy nie są wysyłane do nas ani nigdzie indziej. Corvane nigdy nie czyta Twoich rozmów.</translation>
+        </message>
+    </context>
 </TS>

@@ -2,9 +2,11 @@
 #include "app/UnofficialConnectorDisclosure.h"
 #include "app/UpdaterController.h"
 #include "app/tests/app_test_support.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -67,6 +69,20 @@ TEST_F(ShellSettingsTest, DisclosureEscapeCancelsAndReturnAccepts) {
     EXPECT_EQ(accepted, 1);
     EXPECT_EQ(cancelled, 1);
     EXPECT_GE(view.minimumWidth(), 520);
+}
+
+TEST_F(ShellSettingsTest, DisclosureIsPolishUnderAPolishInterface) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    UnofficialConnectorDisclosureView view([] {}, [] {});
+    EXPECT_EQ(view.windowTitle(), QStringLiteral("Nieoficjalne połączenie"));
+    EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("connectAnyway"))->text(), QStringLiteral("Połącz mimo to"));
+    EXPECT_EQ(view.findChild<QPushButton*>(QStringLiteral("footerCancel"))->text(), QStringLiteral("Anuluj"));
+    QStringList texts;
+    for (auto* label : view.findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.join('\n').contains(QStringLiteral("Corvane nigdy nie czyta Twoich rozmów.")))
+        << texts.join('\n').toStdString();
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 TEST_F(ShellSettingsTest, StartAtLoginOfferFollowsCountAndAnswer) {
