@@ -2007,6 +2007,14 @@
             <source>optional</source>
             <translation>opcjonalnie</translation>
         </message>
+        <message>
+            <source>a1b2c3d4-… (z auth.json → accountId)</source>
+            <translation>a1b2c3d4-… (z auth.json → accountId)</translation>
+        </message>
+        <message>
+            <source>eyJhbGciOi…</source>
+            <translation>eyJhbGciOi…</translation>
+        </message>
     </context>
     <context>
         <name>PasteClaudeAiCookieSheet</name>
@@ -2141,6 +2149,30 @@
         <message>
             <source>Where to get this cookie</source>
             <translation>Skąd wziąć to cookie</translation>
+        </message>
+        <message>
+            <source>4. Paste below.</source>
+            <translation>4. Wklej poniżej.</translation>
+        </message>
+        <message>
+            <source>Corvane never sends this cookie to our servers. It stays in your system keyring and is only sent to Anthropic's official usage endpoint.</source>
+            <translation>Corvane nigdy nie wysyła tego cookie na nasze serwery. Zostaje w systemowym pęku kluczy i trafia wyłącznie do oficjalnego punktu użycia Anthropic.</translation>
+        </message>
+        <message>
+            <source>In DevTools: **Application** tab (at the top).</source>
+            <translation>W DevTools: karta **Application** (u góry).</translation>
+        </message>
+        <message>
+            <source>Right-click **Value** → **Copy value**. (Or select the cell and press Ctrl+C.)</source>
+            <translation>Prawy przycisk na **Value** → **Copy value**. (Albo zaznacz komórkę i naciśnij Ctrl+C.)</translation>
+        </message>
+        <message>
+            <source>Session cookie</source>
+            <translation>Cookie sesji</translation>
+        </message>
+        <message>
+            <source>Where to get this cookie (30 seconds):</source>
+            <translation>Skąd wziąć to cookie (30 sekund):</translation>
         </message>
     </context>
     <context>
@@ -3046,6 +3078,46 @@
             <source>last fetch never</source>
             <translation>ostatnie pobranie: nigdy</translation>
         </message>
+        <message>
+            <source>Background sync could not be changed. Try again.</source>
+            <translation>Nie udało się zmienić synchronizacji w tle. Spróbuj ponownie.</translation>
+        </message>
+        <message>
+            <source>just now</source>
+            <translation>przed chwilą</translation>
+        </message>
+        <message>
+            <source>%1 min ago</source>
+            <translation>%1 min temu</translation>
+        </message>
+        <message>
+            <source>%1h ago</source>
+            <translation>%1 godz. temu</translation>
+        </message>
+        <message>
+            <source>%1d ago</source>
+            <translation>%1 dn. temu</translation>
+        </message>
+        <message>
+            <source>last fetch %1</source>
+            <translation>ostatnie pobranie: %1</translation>
+        </message>
+        <message>
+            <source>Paired devices: %1 iPhone (%2)</source>
+            <translation>Sparowane urządzenia: %1 iPhone (%2)</translation>
+        </message>
+        <message>
+            <source>Paired devices: %1 iPhones (%2)</source>
+            <translation>Sparowane urządzenia: %1 iPhone (%2)</translation>
+        </message>
+        <message>
+            <source>Part of what this computer tracks is not sent to paired phones yet: it uses a limit window this version of the mobile app does not know. Everything else syncs normally.</source>
+            <translation>Część tego, co śledzi ten komputer, nie trafia jeszcze do sparowanych telefonów: używa okna limitu, którego ta wersja aplikacji mobilnej nie zna. Cała reszta synchronizuje się normalnie.</translation>
+        </message>
+        <message>
+            <source>This computer is publishing usage that paired phones cannot read. Update Corvane on this computer and on the phone; if both are already current, this is a fault worth reporting.</source>
+            <translation>Ten komputer publikuje dane o użyciu, których sparowane telefony nie potrafią odczytać. Zaktualizuj Corvane na tym komputerze i na telefonie; jeśli obie wersje są aktualne, warto zgłosić ten błąd.</translation>
+        </message>
     </context>
     <context>
         <name>SettingsDataSection</name>
@@ -3063,6 +3135,10 @@
         <message>
             <source>Show a window or enable a chip to see rotation in the menu bar.</source>
             <translation>Pokaż okno lub włącz etykietę, aby zobaczyć rotację na pasku menu.</translation>
+        </message>
+        <message>
+            <source>Currently rotating %1 items every %2s.</source>
+            <translation>Obecnie w rotacji: %1, co %2 s.</translation>
         </message>
     </context>
     <context>

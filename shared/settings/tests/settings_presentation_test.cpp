@@ -4,9 +4,11 @@
 #include "shared/settings/SettingsPresentation.h"
 #include "shared/settings/SettingsSections.h"
 #include "shared/model/Localization.h"
+#include "testing/polish_lookup_probe.h"
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace corvane {
@@ -94,6 +96,30 @@ TEST(MenuBarGlanceSettingsTest, RotationPreviewChipsAndSliders) {
     EXPECT_EQ(percentValueText(0.8), QStringLiteral("80%"));
     EXPECT_EQ(conditionalThreshold.step, 0.05);
     EXPECT_GT(greenUntil.maximum, orangeUntil.minimum) << "green above orange can be set";
+}
+
+// The connection and menu-bar pages' built texts under a Polish interface:
+// every one is answered by the Polish table.
+TEST(SettingsPresentationPolishTest, BuiltTextsComeFromThePolishTable) {
+    int argc = 1;
+    char name[] = "shared_settings_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    EXPECT_EQ(ConnectionSettings::backgroundSyncFailureNote(),
+              QStringLiteral("Nie udało się zmienić synchronizacji w tle. Spróbuj ponownie."));
+    EXPECT_EQ(MenuBarGlanceSettings::rotationStatus(3, 10).text, QStringLiteral("Obecnie w rotacji: 3, co 10 s."));
+    MenuBarGlanceSettings::rotationStatus(0, 10);
+    MenuBarGlanceSettings::templatePreview(QStringLiteral("${pct}%"));
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
+    EXPECT_EQ(ConnectionSettings::pairedDevicesLine(2, now.toSecsSinceEpoch() - 300, now),
+              QStringLiteral("Sparowane urządzenia: 2 iPhone (ostatnie pobranie: 5 min temu)"));
+    ConnectionSettings::pairedDevicesLine(0, 0, now);
+    for (auto limitation : {ConnectionSettings::CarrierLimitation::partial,
+                            ConnectionSettings::CarrierLimitation::withoutMobileSnapshot})
+        ConnectionSettings::carrierLimitationText(limitation);
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 TEST(ConnectionLogPresentationTest, FoldsOnlyEqualNeighbours) {

@@ -24,6 +24,7 @@
 #include "shared/connect/tests/scripted_sign_in.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
 namespace corvane {
@@ -277,6 +278,22 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetIgnoresTheOpeningClipboardAndSaves) 
     EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), (cookie + "x").toStdString());
     fire(1400);
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
+}
+
+// Both paste sheets, every step and field, under a Polish interface.
+TEST_F(ConnectSheets, PasteSheetsArePolishUnderAPolishInterface) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    PasteChatGptTokenSheet token(services);
+    token.show();
+    token.grab();
+    PasteClaudeAiCookieSheet cookie(services);
+    cookie.show();
+    cookie.grab();
+    shoot(cookie, "paste-cookie-pl");
+    EXPECT_EQ(cookie.findChild<QLineEdit*>("cookieField")->accessibleName(), QStringLiteral("Cookie sesji"));
+    EXPECT_EQ(cookie.findChild<QPushButton*>("saveButton")->text(), QStringLiteral("Zapisz"));
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 TEST_F(ConnectSheets, EveryBetaSlugShowsTheComingSoonPanelAndWritesNothing) {
