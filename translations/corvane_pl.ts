@@ -1486,7 +1486,7 @@
         </message>
         <message>
             <source>%1 this month</source>
-            <translation>%1 w tym miesiącu</translation>
+            <translation>%1 w tym mies.</translation>
         </message>
         <message>
             <source>%1% of budget</source>
@@ -3461,7 +3461,7 @@
         <name>SpendWidgetView</name>
         <message>
             <source>%1 MTD</source>
-            <translation>%1 w tym miesiącu</translation>
+            <translation>%1 w tym mies.</translation>
         </message>
         <message>
             <source>(price not set)</source>
