@@ -37,22 +37,18 @@ public:
     }
 
     // "context / source" of every lookup the table had no text for.
-    QStringList unanswered() const {
-        std::lock_guard lock(mutex_);
-        QStringList list = unanswered_;
-        list.removeDuplicates();
-        return list;
-    }
-
+    QStringList unanswered() const { return distinct(unanswered_); }
     // Every context something was asked under (so a test knows it drew texts).
-    QStringList askedContexts() const {
-        std::lock_guard lock(mutex_);
-        QStringList list = contexts_;
-        list.removeDuplicates();
-        return list;
-    }
+    QStringList askedContexts() const { return distinct(contexts_); }
 
 private:
+    QStringList distinct(const QStringList& recorded) const {
+        std::lock_guard lock(mutex_);
+        QStringList list = recorded;
+        list.removeDuplicates();
+        return list;
+    }
+
     // Qt's own widgets ask under their class names (QDialogButtonBox,
     // QPlatformTheme...); those texts are Qt's, not ours.
     static bool isQtsOwn(const char* context) {
