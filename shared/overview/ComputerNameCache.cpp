@@ -1,5 +1,6 @@
 #include "shared/overview/ComputerNameCache.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSysInfo>
@@ -17,9 +18,11 @@ ComputerNameCache::ComputerNameCache(Lookup lookup, QObject* parent) : QObject(p
     QPointer<ComputerNameCache> self(this);
     QThreadPool::globalInstance()->start([self, lookup = std::move(lookup)] {
         auto found = lookup();
-        // Runs on the cache's thread, or not at all when it has gone.
+        // Posted to the application, not to the cache: the cache may be
+        // deleted on the GUI thread while this post is on its way, so it is
+        // only looked at there.
         QMetaObject::invokeMethod(
-            self.data(),
+            QCoreApplication::instance(),
             [self, found = std::move(found)] {
                 if (!self) return;
                 self->name_ = found;

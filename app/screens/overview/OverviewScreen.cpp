@@ -104,8 +104,9 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     QPointer<OverviewScreen> self(this);
     QThreadPool::globalInstance()->start([self] {
         auto days = UsageHistoryStore::shared().allDays();
+        // To the application: the screen is only looked at on its own thread.
         QMetaObject::invokeMethod(
-            self.data(),
+            qApp,
             [self, days = std::move(days)]() mutable {
                 if (self) self->model_->setRecentDays(std::move(days));
             },
