@@ -74,6 +74,8 @@ TEST_F(WidgetEditorTest, PickersAndTheCustomWindowPickerChangeTheConfiguration) 
     mode->setCurrentIndex(mode->findData(QStringLiteral("custom_windows")));
 
     auto* sheet = editor.openCustomWindowPicker();
+    // The sheet's load reads the snapshot; it ends before the test's folders go.
+    QSignalSpy loaded(sheet, &CustomWindowPickerSheet::optionsLoaded);
     sheet->toggle("chatgpt-subscription|codex-weekly");
     sheet->toggle("claude-subscription|session-5h");
     const auto windows = editor.configuration().effectiveCustomWindows();
@@ -81,6 +83,7 @@ TEST_F(WidgetEditorTest, PickersAndTheCustomWindowPickerChangeTheConfiguration) 
     EXPECT_EQ(windows[0].id, "chatgpt-subscription|codex-weekly");
     EXPECT_EQ(windows[0].providerName, "OpenAI");
     EXPECT_EQ(editor.preview()->entry().customWindowRows.at(0).id, "chatgpt-subscription|codex-weekly");
+    ASSERT_TRUE(loaded.count() > 0 || loaded.wait(10'000));
     sheet->close();
     EXPECT_EQ(chosen.count(), 0);  // nothing is handed back before Done
 
@@ -108,7 +111,11 @@ TEST_F(WidgetEditorTest, EveryTextIsPolishUnderAPolishInterface) {
     QStringList buttons;
     for (auto* button : editor.findChildren<QPushButton*>()) buttons << button->text();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Wybierz…"))) << buttons.join(", ").toStdString();
-    editor.openCustomWindowPicker()->close();
+    // Its rows are drawn too, and its load is over before the test's folders go.
+    auto* sheet = editor.openCustomWindowPicker();
+    QSignalSpy loaded(sheet, &CustomWindowPickerSheet::optionsLoaded);
+    ASSERT_TRUE(loaded.wait(10'000));
+    sheet->close();
     EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
