@@ -12,6 +12,7 @@
 #include "platform/qt/kit/appearance.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/PlainToolTip.h"
 
 namespace corvane {
 
@@ -115,7 +116,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     badgeRow->setSpacing(6);
     if (p.isBeta) {
         auto* beta = makePill(provider_row::betaPill(), badges);
-        beta->setToolTip(provider_row::betaTooltip(p.betaReason).toHtmlEscaped());
+        beta->setToolTip(plainToolTip(provider_row::betaTooltip(p.betaReason)));
         badgeRow->addWidget(beta);
     }
     if (!p.enabled) badgeRow->addWidget(makePill(provider_row::disabledPill(), badges));

@@ -5,6 +5,7 @@
 
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/PlainToolTip.h"
 
 namespace corvane {
 
@@ -48,8 +49,8 @@ void ProviderStatusIncidentView::rebuild() {
         mark->setObjectName(QStringLiteral("incident-") + QString::fromStdString(provider_status::rawValue(feed)));
         mark->setPixmap(platform::Symbols::tintedIcon(QStringLiteral("exclamationmark.circle"), tint, QSize(size, size))
                             .pixmap(size, size));
-        // Tooltips render rich text: the vendor's words must stay words.
-        mark->setToolTip(tr("%1: %2").arg(name.toHtmlEscaped(), description.toHtmlEscaped()));
+        // The vendor's words as they wrote them, whatever they hold.
+        mark->setToolTip(plainToolTip(tr("%1: %2").arg(name, description)));
         mark->setAccessibleName(tr("%1 status: %2").arg(name, description));
         layout_->addWidget(mark);
     }

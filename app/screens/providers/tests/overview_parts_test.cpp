@@ -6,11 +6,14 @@
 #include <QFrame>
 #include <QLabel>
 
+#include <nlohmann/json.hpp>
+
 #include <atomic>
 #include <thread>
 
 #include "app/screens/providers/ClaudeCodeLocalCard.h"
 #include "app/screens/providers/ProviderStatusIncidentView.h"
+#include "shared/kitwidgets/PlainToolTip.h"
 
 namespace corvane {
 namespace {
@@ -103,27 +106,34 @@ public:
     void fetch(const std::string& url, std::function<void(Result)> done) override { done(replies[url]); }
 };
 
-TEST(ProviderStatusIncidentViewTest, MarksOnlyIncidentsWithEscapedHelp) {
+// The help shows the vendor's words as written: no entity, no markup.
+TEST(ProviderStatusIncidentViewTest, MarksOnlyIncidentsAndShowsTheWordsAsWritten) {
     ensureApp();
-    auto transport = std::make_shared<CannedTransport>();
-    transport->replies["anthropic"] = {R"({"status":{"indicator":"minor","description":"<b>x</b>"}})", ""};
-    transport->replies["openAI"] = {R"({"status":{"indicator":"none","description":"All good"}})", ""};
-    ProviderStatusService service(transport, [](ProviderStatusFeed f) { return provider_status::rawValue(f); });
-    ProviderStatusIncidentView view(service, {ProviderStatusFeed::anthropic, ProviderStatusFeed::openAI});
-    EXPECT_TRUE(view.marks().empty());
-    EXPECT_TRUE(view.isHidden());
+    const std::vector<std::string> descriptions = {"<b>x</b>", "Errors & \"slow\" replies", "a < b and c > d",
+                                                   "Partial outage", "Tom&Jerry's API"};
+    for (const auto& description : descriptions) {
+        auto transport = std::make_shared<CannedTransport>();
+        const std::string escaped = nlohmann::json(description).dump();
+        transport->replies["anthropic"] = {R"({"status":{"indicator":"minor","description":)" + escaped + "}}", ""};
+        transport->replies["openAI"] = {R"({"status":{"indicator":"none","description":"All good"}})", ""};
+        ProviderStatusService service(transport, [](ProviderStatusFeed f) { return provider_status::rawValue(f); });
+        ProviderStatusIncidentView view(service, {ProviderStatusFeed::anthropic, ProviderStatusFeed::openAI});
+        EXPECT_TRUE(view.marks().empty());
+        EXPECT_TRUE(view.isHidden());
 
-    bool done = false;
-    service.refreshIfNeeded(dateNow(), [&] { done = true; });
-    spin([&] { return done; });
-    ASSERT_EQ(view.marks().size(), 1u);
-    QLabel* mark = view.marks()[0];
-    EXPECT_FALSE(mark->pixmap().isNull());
-    EXPECT_EQ(mark->toolTip(), QStringLiteral("Anthropic: &lt;b&gt;x&lt;/b&gt;"));
-    EXPECT_EQ(mark->accessibleName(), QStringLiteral("Anthropic status: <b>x</b>"));
+        bool done = false;
+        service.refreshIfNeeded(dateNow(), [&] { done = true; });
+        spin([&] { return done; });
+        ASSERT_EQ(view.marks().size(), 1u) << description;
+        QLabel* mark = view.marks()[0];
+        EXPECT_FALSE(mark->pixmap().isNull());
+        const QString written = QStringLiteral("Anthropic: ") + QString::fromStdString(description);
+        EXPECT_EQ(shownToolTipText(mark->toolTip()), written) << mark->toolTip().toStdString();
+        EXPECT_EQ(mark->accessibleName(), QStringLiteral("Anthropic status: ") + QString::fromStdString(description));
 
-    view.setFeeds({});
-    EXPECT_TRUE(view.marks().empty());
+        view.setFeeds({});
+        EXPECT_TRUE(view.marks().empty());
+    }
 }
 
 }  // namespace
