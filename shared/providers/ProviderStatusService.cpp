@@ -147,6 +147,10 @@ void ProviderStatusService::refreshIfNeeded(Date now, std::function<void()> done
         }
         due.push_back(f);
     }
+    // Every due feed is marked before the first fetch: a refresh that starts
+    // while this one waits skips them all, so no feed is fetched twice within
+    // the spacing and no older attempt time is written back over a newer one.
+    for (auto f : due) lastAttemptAt_[f] = now;
     fetchNext(std::move(due), now, std::move(done));
 }
 
@@ -157,8 +161,6 @@ void ProviderStatusService::fetchNext(std::vector<ProviderStatusFeed> due, Date 
     }
     const ProviderStatusFeed feed = due.front();
     due.erase(due.begin());
-    // Recorded before the fetch, so an overlapping refresh skips this feed.
-    lastAttemptAt_[feed] = now;
     QPointer<ProviderStatusService> self(this);
     transport_->fetch(address_(feed), [self, feed, due = std::move(due), now,
                                        done = std::move(done)](ProviderStatusTransport::Result result) mutable {

@@ -95,15 +95,24 @@ TEST_F(StatusServiceTest, ASilentServerEndsWithinTheTimeOutAndIsNotFetchedTwice)
     const Date t0 = dateNow();
     bool first = false;
     service.refreshIfNeeded(t0, [&] { first = true; });
-    // A second refresh while the first waits skips the feed in flight.
+    // A minute's tick while the first refresh waits fetches nothing: the
+    // feed in flight and the one still queued behind it were both marked.
     ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(5)));
     bool second = false;
-    service.refreshIfNeeded(t0 + std::chrono::seconds(1), [&] { second = true; });
+    service.refreshIfNeeded(t0 + std::chrono::seconds(60), [&] { second = true; });
     QDeadlineTimer deadline(8'000);
     while (!(first && second) && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_TRUE(first);
+    EXPECT_TRUE(second);
     EXPECT_EQ(server.requestsFor(anthropic).size(), 1u);
+    EXPECT_EQ(server.requestsFor(openai).size(), 1u);
     EXPECT_TRUE(service.state(ProviderStatusFeed::anthropic).fetchError);
+    // Both attempts count from the first pass: 900 s after it both are due
+    // again (an attempt time written back by the tick would hold one back).
+    server.on("GET", anthropic, ScriptedResponse::json(200, doc("none", "ok")));
+    refresh(service, t0 + std::chrono::seconds(900));
+    EXPECT_EQ(server.requestsFor(anthropic).size(), 2u);
+    EXPECT_EQ(server.requestsFor(openai).size(), 2u);
 }
 
 TEST(ProviderStatusFeeds, SlugTableAndDecoding) {
