@@ -393,7 +393,8 @@ void ProvidersScreen::connectProvider(const QUuid& id) {
         break;
     case K::apiKey:
         if (!sheets_.apiKey) return unavailable(tr("The API key connection"));
-        present(sheets_.apiKey(route.apiSlug, this));
+        // The sheet stores the key itself; the row follows once it closes.
+        present(sheets_.apiKey(route.apiSlug, this), [this] { refreshKeychainPresence(); });
         break;
     }
 }

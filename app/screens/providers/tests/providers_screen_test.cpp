@@ -231,6 +231,41 @@ TEST_F(ProvidersScreenTest, KeyStoredForTheVaultKeyTurnsTheRowToReconnect) {
     EXPECT_EQ(row->connectButton()->text(), QStringLiteral("Reconnect"));
 }
 
+// A key the API sheet stored shows on the row as soon as the sheet closes,
+// without leaving the screen.
+TEST_F(ProvidersScreenTest, ClosingTheApiKeySheetReadsTheKeyringAgain) {
+    Provider p = make(ProviderKind::api, "OpenAI");
+    p.vaultKey = "openai_admin_api_key";
+    store->setProviders({p});
+    KeychainVault::resetInMemoryStores();
+    ProviderSheets s = sheets();
+    s.apiKey = [](const std::string&, QWidget* parent) -> QDialog* {
+        auto* sheet = new QDialog(parent);
+        sheet->setObjectName(QStringLiteral("fakeApiKeySheet"));
+        return sheet;
+    };
+    ProvidersScreen screen(*store, std::move(s), [](const std::string& k) { return KeychainVault::read(k); });
+    int probes = 0;
+    QObject::connect(&screen, &ProvidersScreen::presenceRefreshed, [&] { ++probes; });
+    screen.show();
+    spin([&] { return probes == 1; });
+    const QUuid id = store->providers()[0].id();
+    ASSERT_TRUE(screen.row(id));
+    EXPECT_EQ(screen.row(id)->connectButton()->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(text(screen.row(id), "statusLine"), QStringLiteral("No API key stored yet."));
+
+    screen.connectProvider(id);
+    auto* sheet = qobject_cast<QDialog*>(screen.presentedSheet());
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->objectName(), QStringLiteral("fakeApiKeySheet"));
+    KeychainVault::write("openai_admin_api_key", "sk-stored-by-the-sheet");
+    sheet->reject();
+    spin([&] { return probes == 2; });
+    ASSERT_TRUE(screen.row(id));
+    EXPECT_EQ(screen.row(id)->connectButton()->text(), QStringLiteral("Reconnect"));
+    EXPECT_EQ(text(screen.row(id), "statusLine"), QStringLiteral("Connector ready — press Refresh to fetch spend."));
+}
+
 TEST_F(ProvidersScreenTest, GuidedSheetDetectsAKeyAlreadyOnTheClipboardAfterASecond) {
     Provider p = make(ProviderKind::api, "OpenAI");
     p.vaultKey = "openai_admin_api_key";
