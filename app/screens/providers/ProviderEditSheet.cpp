@@ -164,11 +164,7 @@ void ProviderEditSheet::build() {
     form->addRow(tr("Display name"), text(w.displayName, tr("Claude Max, OpenAI API…"), "displayNameField", false,
                                           [this](const std::string& v) { model_.setDisplayName(v); }));
     form->addRow(tr("Slug"), text(w.slug, QStringLiteral("claude-max, openai, anthropic"), "slugField", true,
-                                  [this](const std::string& v) {
-                                      const auto before = model_.planPicker();
-                                      model_.setSlug(v);
-                                      if (model_.planPicker() != before) build();
-                                  }));
+                                  [this](const std::string& v) { model_.setSlug(v); }));
     auto* enabled = new QCheckBox(form_);
     enabled->setAccessibleName(tr("Provider enabled"));
     enabled->setChecked(w.enabled);
@@ -176,6 +172,8 @@ void ProviderEditSheet::build() {
     form->addRow(tr("Enabled"), enabled);
     vaultHint_ = nullptr;
     priceHint_ = nullptr;
+    claudePlan_ = nullptr;
+    chatGptPlan_ = nullptr;
     if (w.kind == ProviderKind::api) {
         form->addRow(tr("Vault key id"), text(w.vaultKey.value_or(""), QStringLiteral("openai_admin_api_key"),
                                               "vaultKeyField", true,
@@ -201,27 +199,32 @@ void ProviderEditSheet::build() {
                      caption(tr("Tip: from Providers tab, you can also Sign in via browser to auto-fill this key."), form_));
     } else {
         form->addRow(tr("Plan tier"), caption(tr("Plan tier is auto-detected after you connect."), form_));
-        const auto picker = model_.planPicker();
-        if (picker != ProviderEditModel::PlanPicker::none) {
-            const bool claude = picker == ProviderEditModel::PlanPicker::claude;
+        // Both pickers are built once and shown by the slug, so typing a slug
+        // never rebuilds the form under the cursor.
+        auto* price = amount(model_.monthlyPrice(), 2, form_);
+        for (const bool claude : {true, false}) {
             const auto& list = claude ? ProviderEditModel::claudePlanOptions() : ProviderEditModel::chatGPTPlanOptions();
             const auto o = w.manualPlanTierOverride;
             auto* field = new CorvaneSelectionField(claude ? tr("Claude plan") : tr("ChatGPT plan"), options(list),
                                                     o ? QVariant(static_cast<int>(*o)) : QVariant(-1), false,
                                                     tr("Select"), form_);
+            field->setObjectName(claude ? QStringLiteral("claudePlanField") : QStringLiteral("chatGptPlanField"));
             field->setMaximumWidth(220);
-            connect(field, &CorvaneSelectionField::selectionChanged, this, [this](const QVariant& v) {
+            connect(field, &CorvaneSelectionField::selectionChanged, this, [this, price](const QVariant& v) {
                 const int i = v.toInt();
                 model_.setPlanOverride(i < 0 ? std::nullopt
                                              : std::optional<SubscriptionPlanTier>(static_cast<SubscriptionPlanTier>(i)));
-                build();
+                // A chosen tier prices the plan: the field follows without a rebuild.
+                QSignalBlocker quiet(price);
+                price->setValue(model_.monthlyPrice());
+                render();
             });
             form->addRow(claude ? tr("Claude plan") : tr("ChatGPT plan"), field);
+            (claude ? claudePlan_ : chatGptPlan_) = field;
         }
         priceHint_ = caption(QString(), form_, true);
         form->addRow(QStringLiteral(" "), priceHint_);
         auto* priceRow = new QHBoxLayout;
-        auto* price = amount(model_.monthlyPrice(), 2, form_);
         price->setObjectName(QStringLiteral("monthlyPriceField"));
         connect(price, &QDoubleSpinBox::valueChanged, this, [this](double v) {
             model_.setMonthlyPrice(v);
@@ -291,6 +294,17 @@ void ProviderEditSheet::render() {
         priceHint_->setStyleSheet(QStringLiteral("color: %1").arg(hint && hint->warning ? QStringLiteral("#ff9500")
                                                                    : rowColor(RowColor::secondary, this).name()));
         if (auto* form = qobject_cast<QFormLayout*>(form_->layout())) form->setRowVisible(priceHint_, hint.has_value());
+    }
+    if (claudePlan_ && chatGptPlan_) {
+        const auto picker = model_.planPicker();
+        const auto o = model_.working().manualPlanTierOverride;
+        const QVariant chosen = o ? QVariant(static_cast<int>(*o)) : QVariant(-1);
+        for (auto* field : {claudePlan_, chatGptPlan_}) {
+            const bool shown = field == claudePlan_ ? picker == ProviderEditModel::PlanPicker::claude
+                                                    : picker == ProviderEditModel::PlanPicker::chatgpt;
+            if (shown) field->setSelection(chosen);
+            if (auto* form = qobject_cast<QFormLayout*>(form_->layout())) form->setRowVisible(field, shown);
+        }
     }
     confirm_->setEnabled(model_.canConfirm());
 }

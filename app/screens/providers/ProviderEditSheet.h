@@ -16,6 +16,8 @@ class QWidget;
 
 namespace corvane {
 
+class CorvaneSelectionField;
+
 class ProviderEditSheet : public QDialog {
     Q_OBJECT
 
@@ -36,6 +38,8 @@ private:
     QLabel* stripTitle_ = nullptr;
     QLabel* vaultHint_ = nullptr;
     QLabel* priceHint_ = nullptr;
+    CorvaneSelectionField* claudePlan_ = nullptr;
+    CorvaneSelectionField* chatGptPlan_ = nullptr;
     QPushButton* confirm_ = nullptr;
 };
 

@@ -215,6 +215,59 @@ TEST_F(ProvidersScreenTest, AddAnApiProviderThroughTheEditSheetAndEditIt) {
     spin([&] { return screen.presentedSheet() == nullptr; });
 }
 
+// Typing a slug that becomes, or stops being, a subscription with a plan
+// picker shows or hides the picker; the field being typed in stays, with its
+// cursor and focus.
+TEST_F(ProvidersScreenTest, TypingASlugShowsThePlanPickerWithoutLosingTheCursor) {
+    ProviderInit init;
+    init.kind = ProviderKind::subscription;
+    init.monthlyPriceSource = MonthlyPriceSource::unknown;
+    init.monthlyPriceUSD = 0.0;
+    ProviderEditSheet sheet(*store, Provider(init), true);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    QPointer<QLineEdit> slug = sheet.findChild<QLineEdit*>(QStringLiteral("slugField"));
+    ASSERT_TRUE(slug);
+    slug->setFocus();
+    auto* claude = sheet.findChild<QWidget*>(QStringLiteral("claudePlanField"));
+    auto* chatgpt = sheet.findChild<QWidget*>(QStringLiteral("chatGptPlanField"));
+    ASSERT_TRUE(claude && chatgpt);
+    struct Step {
+        const char* typed;
+        bool claudeShown;
+        bool chatGptShown;
+    };
+    const Step steps[] = {{"claude-subscriptio", false, false}, {"n", true, false}, {"x", false, false},
+                          {"\b", true, false}};
+    QString expected;
+    for (const Step& step : steps) {
+        if (QString::fromLatin1(step.typed) == QStringLiteral("\b")) {
+            QTest::keyClick(slug, Qt::Key_Backspace);
+            expected.chop(1);
+        } else {
+            QTest::keyClicks(slug, QString::fromLatin1(step.typed));
+            expected += QString::fromLatin1(step.typed);
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(slug) << "the slug field was rebuilt after " << step.typed;
+        EXPECT_EQ(slug->text(), expected);
+        EXPECT_EQ(slug->cursorPosition(), expected.size());
+        EXPECT_TRUE(slug->hasFocus()) << step.typed;
+        EXPECT_EQ(claude->isVisibleTo(&sheet), step.claudeShown) << step.typed;
+        EXPECT_EQ(chatgpt->isVisibleTo(&sheet), step.chatGptShown) << step.typed;
+    }
+    EXPECT_EQ(sheet.model().working().slug, "claude-subscription");
+    // The cursor can sit inside the text: an edit there keeps it there.
+    slug->setCursorPosition(6);
+    QTest::keyClick(slug, Qt::Key_Backspace);
+    QTest::keyClicks(slug, QStringLiteral("e"));
+    QApplication::processEvents();
+    ASSERT_TRUE(slug);
+    EXPECT_EQ(slug->text(), QStringLiteral("claude-subscription"));
+    EXPECT_EQ(slug->cursorPosition(), 6);
+    EXPECT_TRUE(claude->isVisibleTo(&sheet));
+}
+
 TEST_F(ProvidersScreenTest, KeyStoredForTheVaultKeyTurnsTheRowToReconnect) {
     Provider p = make(ProviderKind::api, "OpenAI");
     p.vaultKey = "openai_admin_api_key";
