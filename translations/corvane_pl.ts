@@ -174,6 +174,10 @@
             <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji. Użyj własnej przeglądarki.</translation>
         </message>
         <message>
+            <source>This key is too long: %1 characters, and a key can have at most %2. Copy only the key and paste it again.</source>
+            <translation>Ten klucz jest za długi: liczba znaków %1, a klucz może mieć najwyżej %2 znaków. Skopiuj sam klucz i wklej go ponownie.</translation>
+        </message>
+        <message>
             <source>The pasted value does not match %1's API key format.</source>
             <translation>Wklejona wartość nie pasuje do formatu klucza API: %1.</translation>
         </message>

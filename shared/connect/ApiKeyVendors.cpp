@@ -17,7 +17,7 @@ std::vector<std::string> ApiKeyGuidedProviderConfig::candidateSlugs(const std::s
 }
 
 QString ApiKeyGuidedProviderConfig::prepared(const QString& candidate) {
-    return candidate.trimmed().left(maxCandidateLength);
+    return candidate.trimmed();
 }
 
 const QRegularExpression& ApiKeyGuidedProviderConfig::expression() const {
@@ -30,6 +30,8 @@ const QRegularExpression& ApiKeyGuidedProviderConfig::expression() const {
 
 bool ApiKeyGuidedProviderConfig::matches(const QString& candidate) const {
     const QString key = prepared(candidate);
+    // Also keeps the pattern off huge clipboard texts.
+    if (isTooLong(key)) return false;
     if (!keyPrefix.isEmpty() && !key.startsWith(keyPrefix)) return false;
     if (isFallback()) return perceivedLength(key) > 20 && !key.contains(QLatin1Char(' '));
     return expression().match(key).hasMatch();

@@ -17,9 +17,9 @@ struct ApiKeyGuidedProviderConfig {
     QString keyPattern;
     QString keyPrefix;  // empty: none required
 
-    // Keys are compared longest-first against nothing else: a candidate is
-    // trimmed and cut to maxCandidateLength before any check.
-    static constexpr int maxCandidateLength = 512;
+    // No vendor's key is longer; a longer candidate is refused whole, never
+    // cut to fit (a cut key would be stored and fail at the next refresh).
+    static constexpr int maxKeyLength = 512;
 
     // A slug ending in exactly "-api" loses it; any other slug is unchanged.
     static std::string normalizedSlug(const std::string& slug);
@@ -29,10 +29,12 @@ struct ApiKeyGuidedProviderConfig {
     static std::vector<std::string> candidateSlugs(const std::string& slug);
 
     bool isFallback() const { return keyPrefix.isEmpty() && keyPattern == QStringLiteral(".+"); }
-    // The key check on a candidate as copied or typed.
+    // The key check on a candidate as copied or typed; false for a trimmed
+    // candidate longer than maxKeyLength.
     bool matches(const QString& candidate) const;
-    // Trimmed and cut to maxCandidateLength.
+    // Trimmed of white space and line breaks at both ends.
     static QString prepared(const QString& candidate);
+    static bool isTooLong(const QString& trimmed) { return trimmed.size() > maxKeyLength; }
 
     const QRegularExpression& expression() const;
 

@@ -75,9 +75,24 @@ void ConnectApiKeyGuidedModel::pollClipboard(const std::optional<QString>& text)
     emit changed();
 }
 
+namespace {
+QString tooLongKeyMessage(const QString& key) {
+    return trGuidedSheet("This key is too long: %1 characters, and a key can have at most %2. Copy only the key and "
+                         "paste it again.")
+        .arg(key.size())
+        .arg(ApiKeyGuidedProviderConfig::maxKeyLength);
+}
+}  // namespace
+
 void ConnectApiKeyGuidedModel::setManualApiKey(const QString& text) {
     if (text == manualApiKey_) return;
     manualApiKey_ = text;
+    // Said at once: the save button stays off for it, and nothing is cut.
+    const QString key = ApiKeyGuidedProviderConfig::prepared(text);
+    if (ApiKeyGuidedProviderConfig::isTooLong(key)) {
+        setError(tooLongKeyMessage(key));
+        return;
+    }
     emit changed();
 }
 
@@ -143,6 +158,10 @@ void ConnectApiKeyGuidedModel::saveDetectedKey() {
 
 void ConnectApiKeyGuidedModel::savePastedKey() {
     const QString key = ApiKeyGuidedProviderConfig::prepared(manualApiKey_);
+    if (ApiKeyGuidedProviderConfig::isTooLong(key)) {
+        setError(tooLongKeyMessage(key));
+        return;
+    }
     if (!config().matches(key)) {
         setError(trGuidedSheet("The pasted value does not match %1's API key format.").arg(config().name));
         return;

@@ -60,9 +60,15 @@ TEST(ApiKeyPatterns, VendorTable) {
             << c.slug << " " << c.key;
     EXPECT_EQ(ApiKeyGuidedProviderConfig::forSlug("unknown").name, QStringLiteral("Provider"));
     EXPECT_EQ(ApiKeyGuidedProviderConfig::forSlug("openai-api").name, QStringLiteral("OpenAI"));
-    // Candidates are cut to 512 characters before the check: the tail goes.
-    EXPECT_TRUE(ApiKeyGuidedProviderConfig::forSlug("together").matches(QString(600, 'f') + "g"));
-    EXPECT_EQ(ApiKeyGuidedProviderConfig::prepared(QString(600, 'f')).size(), 512);
+    // A candidate longer than 512 characters is refused whole, never cut to
+    // fit; white space around it does not count.
+    const auto& together = ApiKeyGuidedProviderConfig::forSlug("together");
+    EXPECT_TRUE(together.matches(QString(512, 'f')));
+    EXPECT_TRUE(together.matches(QStringLiteral("  ") + QString(512, 'f') + "\n"));
+    EXPECT_FALSE(together.matches(QString(513, 'f')));
+    EXPECT_FALSE(together.matches(QString(600, 'f') + "g"));
+    EXPECT_FALSE(ApiKeyGuidedProviderConfig::forSlug("unknown-vendor").matches(QString(513, 'x')));
+    EXPECT_EQ(ApiKeyGuidedProviderConfig::prepared(QString(600, 'f')).size(), 600);
     EXPECT_EQ(ApiKeyGuidedProviderConfig::candidateSlugs("openai"),
               (std::vector<std::string>{"openai", "openai", "openai-api"}));
 }
@@ -144,7 +150,39 @@ TEST_F(KeySheetTest, GuidedRefusalsArePolishUnderAPolishInterface) {
     ConnectApiKeyGuidedModel none("openai", services({provider("openai-api", std::nullopt)}), defaults());
     none.saveKey(QStringLiteral("sk-") + QString(24, 'a'));
     EXPECT_EQ(none.saveError(), QStringLiteral("Dostawca nie ma skonfigurowanego identyfikatora klucza w sejfie."));
+    ConnectApiKeyGuidedModel tooLong("openai", services({provider("openai-api", "k")}), defaults());
+    tooLong.setManualApiKey(QStringLiteral("sk-") + QString(600, 'a'));
+    EXPECT_EQ(tooLong.saveError(), QStringLiteral("Ten klucz jest za długi: liczba znaków 603, a klucz może mieć najwyżej "
+                                                  "512 znaków. Skopiuj sam klucz i wklej go ponownie."));
     setPolishLanguageOverride(std::nullopt);
+}
+
+// A key longer than any vendor's is refused in the sheet with its length,
+// from the field, from Return and from the clipboard alike: nothing is cut,
+// tested or stored.
+TEST_F(KeySheetTest, GuidedRefusesAKeyLongerThan512CharactersWhole) {
+    ConnectApiKeyGuidedModel m("openai", services({provider("openai-api", "openai_admin_api_key")}), defaults());
+    const QString longKey = QStringLiteral("sk-") + QString(597, 'a');
+    const QString expected = QStringLiteral("This key is too long: 600 characters, and a key can have at most 512. Copy "
+                                            "only the key and paste it again.");
+    m.setManualApiKey(QStringLiteral("  ") + longKey + "\n");
+    EXPECT_EQ(m.saveError(), expected);
+    EXPECT_FALSE(m.canSavePasted());
+    m.savePastedKey();
+    EXPECT_EQ(m.saveError(), expected);
+    m.pollClipboard(longKey);
+    EXPECT_FALSE(m.clipboardValue());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(testedSlugs.empty());
+    EXPECT_TRUE(credentials->calls().empty());
+    EXPECT_FALSE(KeychainVault::read("openai_admin_api_key"));
+    // At 512 the key is taken as it is.
+    const QString atLimit = QStringLiteral("sk-") + QString(509, 'a');
+    m.setManualApiKey(atLimit);
+    EXPECT_TRUE(m.canSavePasted());
+    m.savePastedKey();
+    spinUntil([&] { return refresh.runs == 1; });
+    EXPECT_EQ(KeychainVault::read("openai_admin_api_key"), atLimit.toStdString());
 }
 
 TEST_F(KeySheetTest, GuidedRefusals) {
