@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
@@ -63,4 +64,39 @@ TEST(CustomWindowPickerSheet, ActionsHandEveryChangeBack) {
         ASSERT_TRUE(loaded.wait(5000));
         sheet.grab().save(shots + QStringLiteral("/picker-sheet.png"));
     }
+}
+
+// The keyboard alone: Tab reaches the windows, the arrows move through them,
+// Space and Enter toggle the one under the cursor, and Enter does not close
+// the sheet.
+TEST(CustomWindowPickerSheet, SpaceAndEnterToggleWindowsFromTheKeyboard) {
+    widgetTestApp();
+    CustomWindowPickerSheet sheet({}, {}, nullptr,
+                                  [] { return std::vector<WindowOptionEntity>{option("A"), option("B"), option("C")}; });
+    QSignalSpy loaded(&sheet, &CustomWindowPickerSheet::optionsLoaded);
+    QSignalSpy changed(&sheet, &CustomWindowPickerSheet::selectionChanged);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(loaded.wait(5000));
+    for (int i = 0; i < 12 && QApplication::focusWidget() != sheet.windowsList(); ++i)
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &sheet, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), sheet.windowsList());
+    QListWidget* list = sheet.windowsList();
+    if (list->currentRow() < 0) QTest::keyClick(list, Qt::Key_Down);
+    ASSERT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"A", "B"}));
+    EXPECT_TRUE(sheet.isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Enter);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Space);
+    EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(changed.count(), 4);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_TRUE(list->item(1)->data(Qt::UserRole + 1).toInt() == 0);
 }

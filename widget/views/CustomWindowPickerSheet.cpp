@@ -7,6 +7,7 @@
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -74,6 +75,9 @@ CustomWindowPickerSheet::CustomWindowPickerSheet(std::vector<std::string> select
     connect(windows_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         toggle(item->data(Qt::UserRole).toString().toStdString());
     });
+    // Space and Enter toggle the window under the keyboard's cursor, as a
+    // click does; Enter never reaches the sheet's default button.
+    windows_->installEventFilter(this);
     layout->addWidget(windows_, 1);
     rebuild();
 }
@@ -109,9 +113,24 @@ void CustomWindowPickerSheet::loadOptions() {
     thread->start();
 }
 
+bool CustomWindowPickerSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windows_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (QListWidgetItem* item = windows_->currentItem())
+                toggle(item->data(Qt::UserRole).toString().toStdString());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void CustomWindowPickerSheet::apply(std::vector<std::string> keys) {
     keys_ = WindowDisplaySelection::sanitizedIDs(keys);
+    // The rows are made anew: the keyboard's place in the list stays.
+    const int current = windows_->currentRow();
     rebuild();
+    if (current >= 0 && current < windows_->count()) windows_->setCurrentRow(current);
     emit selectionChanged(keys_);
 }
 
