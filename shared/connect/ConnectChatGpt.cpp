@@ -115,7 +115,11 @@ void ConnectChatGptController::startSignIn() {
     loginTask_ = task;
     QPointer<ConnectChatGptController> self(this);
     ChatGptSignIn::Job job = services_.signIn ? services_.signIn->begin() : ChatGptSignIn::Job();
-    std::thread([job = std::move(job), self, task]() mutable {
+    // Tokens that come back after the sheet closed are still stored.
+    auto orphanTokens = [credentials = services_.credentials, refresh = services_.refresh](SignInTokens tokens) {
+        storeChatGptTokens(credentials, refresh, std::move(tokens));
+    };
+    std::thread([job = std::move(job), self, task, orphanTokens]() mutable {
         auto showAddress = [self, task](const std::string& address) {
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
@@ -130,8 +134,9 @@ void ConnectChatGptController::startSignIn() {
         job = nullptr;
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [self, task, outcome = std::move(outcome)]() mutable {
+            [self, task, orphanTokens, outcome = std::move(outcome)]() mutable {
                 if (self) self->loginEnded(task, std::move(outcome));
+                else if (outcome.kind == SignInOutcome::Kind::tokens) orphanTokens(std::move(outcome.tokens));
             },
             Qt::QueuedConnection);
     }).detach();
@@ -151,8 +156,24 @@ void ConnectChatGptController::cancelWaiting() {
     setStatus(ChatGptConnectStatus::idle());
 }
 
+void storeChatGptTokens(std::shared_ptr<CredentialStore> credentials, UsageRefreshRunner refresh, SignInTokens tokens) {
+    applyCredentialStepsOffMain(std::move(credentials), chatGptSignInSteps(tokens),
+                                [refresh](std::optional<std::string> failure) {
+                                    if (!failure && refresh) refresh([] {});
+                                });
+}
+
 void ConnectChatGptController::loginEnded(std::uint64_t task, SignInOutcome outcome) {
-    // A task that was cancelled or replaced meanwhile decides nothing.
+    if (outcome.kind == SignInOutcome::Kind::tokens && loginTask_ != task) {
+        // The exchange was done before the cancel reached it: the tokens are
+        // stored and refreshed. A newer sign-in keeps the sheet to itself.
+        if (loginTask_) {
+            storeChatGptTokens(services_.credentials, services_.refresh, std::move(outcome.tokens));
+            return;
+        }
+        loginTask_ = task;
+    }
+    // A task that was cancelled or replaced meanwhile decides nothing else.
     if (loginTask_ != task) return;
     switch (outcome.kind) {
     case SignInOutcome::Kind::cancelled:

@@ -85,6 +85,9 @@ public:
 // Access token, account id (empty text when none), and the refresh token only
 // when one came back that is not empty.
 std::vector<CredentialStep> chatGptSignInSteps(const SignInTokens& tokens);
+// Stores the sign-in's tokens off the main thread and then refreshes, with
+// no sheet to report to.
+void storeChatGptTokens(std::shared_ptr<CredentialStore> credentials, UsageRefreshRunner refresh, SignInTokens tokens);
 // The first "chatgpt-subscription" provider whose price source is unknown.
 const Provider* priceConfirmationCandidate(const std::vector<Provider>& providers);
 QString priceDetail(const Provider& provider);

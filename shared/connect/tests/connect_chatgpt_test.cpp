@@ -5,6 +5,7 @@
 #include "shared/connect/tests/scripted_sign_in.h"
 #include "shared/store/ProviderStore.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 namespace corvane {
@@ -144,6 +145,42 @@ TEST_F(ConnectChatGpt, TokensAreStoredInOrderThenRefreshedThenTheSheetCloses) {
     spinUntil([&] { return refresh.runs == 2; });
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "refresh-1");
     EXPECT_EQ(KeychainVault::read("chatgpt_account_id"), "");
+}
+
+// Tokens whose exchange was done just before the cancel (the sheet closed,
+// or its Cancel was pressed) are stored and refreshed all the same.
+TEST_F(ConnectChatGpt, TokensThatArriveJustAfterACancelAreStoredAndRefreshed) {
+    struct Case {
+        const char* name;
+        bool closeSheet;
+    };
+    // Waits for the job's end without running the loop that would take its report.
+    auto jobEnded = [this] {
+        QDeadlineTimer deadline(10'000);
+        while (signIn->ended < 1 && !deadline.hasExpired()) QThread::msleep(1);
+        QThread::msleep(20);
+    };
+    for (const Case& c : {Case{"its Cancel is pressed", false}, Case{"the sheet closes", true}}) {
+        SCOPED_TRACE(c.name);
+        KeychainVault::resetInMemoryStores();
+        const int before = refresh.runs;
+        controller->startSignIn();
+        signIn->finish(tokens("refresh-1"));
+        jobEnded();
+        // The job has its tokens; its report waits in the queue.
+        if (c.closeSheet) {
+            controller.reset();
+        } else {
+            controller->cancelWaiting();
+        }
+        spinUntil([&] { return refresh.runs == before + 1; });
+        EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), "access-1");
+        EXPECT_EQ(KeychainVault::read("chatgpt_account_id"), "acct-1");
+        EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "refresh-1");
+        refresh.finishAll();
+        if (!c.closeSheet) EXPECT_EQ(controller->status(), ChatGptConnectStatus::success());
+        signIn->ended = 0;
+    }
 }
 
 TEST_F(ConnectChatGpt, AFailedSecondWriteStopsBeforeTheRefresh) {

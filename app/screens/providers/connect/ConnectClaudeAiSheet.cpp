@@ -285,12 +285,13 @@ void ConnectClaudeAiSheet::saveCapturedSession(const QString& sessionKey, const 
     auto delayed = services_.delayedCall;
     applyCredentialStepsOffMain(services_.credentials, std::move(steps),
                                 [self, refresh, delayed](std::optional<std::string> failure) {
-        if (!self) return;
         if (failure) {
-            self->setStatus(ConnectStatus::error(trClaudeAiSheet("Keyring: %1").arg(QString::fromStdString(*failure))));
+            if (self)
+                self->setStatus(ConnectStatus::error(trClaudeAiSheet("Keyring: %1").arg(QString::fromStdString(*failure))));
             return;
         }
-        self->setStatus(ConnectStatus::captured());
+        // A stored session is refreshed whether or not the sheet is still open.
+        if (self) self->setStatus(ConnectStatus::captured());
         auto finish = [self, delayed] {
             if (self)
                 delayed(1400, [self] {

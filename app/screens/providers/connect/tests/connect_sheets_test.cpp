@@ -12,7 +12,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
@@ -20,6 +22,7 @@
 #include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
 #include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
 #include "app/screens/providers/connect/PasteClaudeAiCookieSheet.h"
+#include "app/webview/tests/fake_web_view.h"
 #include "shared/connect/BetaConnect.h"
 #include "shared/connect/tests/scripted_sign_in.h"
 #include "shared/shell/KeychainVault.h"
@@ -251,6 +254,45 @@ TEST_F(ConnectSheets, ClaudeSheetWithTheHowToOpenKeepsItsBrowserHeight) {
     QApplication::processEvents();
     shoot(sheet, "connect-claude-with-how-to");
     EXPECT_GE(web->height(), 260);
+}
+
+// Keyring writes that hold until the test lets them go.
+class HeldCredentials final : public CredentialStore {
+public:
+    void write(const std::string& key, const std::string& value) override {
+        ++started;
+        while (hold) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        KeychainVault::write(key, value);
+    }
+    void remove(const std::string& key) override { KeychainVault::remove(key); }
+    std::atomic<bool> hold{true};
+    std::atomic<int> started{0};
+};
+
+// The refresh follows a stored session even when the user closed the sheet
+// while the keyring was still writing it.
+TEST_F(ConnectSheets, ClaudeSheetClosedDuringTheKeyringWriteStillRefreshes) {
+    auto held = std::make_shared<HeldCredentials>();
+    services.credentials = held;
+    testing::FakeWebViewModule engine;
+    engine.session.cookies_ = {{"sessionKey", "sk-ant-sid01-session", ".claude.test", "/"},
+                               {"lastActiveOrg", "org-1", "claude.test", "/"}};
+    services.webView = [&engine] { return &engine; };
+    services.claudeWeb.host = "claude.test";
+    UnofficialConnectorDisclosureStore(services.disclosureDefaults).acknowledge(UnofficialConnectorKind::claudeAiCookie);
+    auto* sheet = new ConnectClaudeAiSheet(services);
+    sheet->show();
+    spinUntil([&] { return held->started >= 1; });
+    ASSERT_EQ(held->started, 1);
+    delete sheet;  // closed while the first write waits
+    held->hold = false;
+    spinUntil([&] { return refreshes == 1; });
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), "sk-ant-sid01-session");
+    EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), "org-1");
+    EXPECT_TRUE(std::none_of(delayed.begin(), delayed.end(), [](const auto& d) {
+        return d.first == 1400;
+    }));
 }
 
 TEST_F(ConnectSheets, ClaudeCookiePasteSheetIgnoresTheOpeningClipboardAndSaves) {
