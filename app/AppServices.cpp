@@ -166,7 +166,10 @@ AppServices::AppServices()
 }
 
 AppServices::~AppServices() {
-    // Samples recorded by the last refreshes go out before the process ends.
+    // Every store's queued saves go out before the process ends: an edit made
+    // just before quitting, and samples recorded by the last refreshes. The
+    // shared stores are never destroyed, so nothing else would wait for them.
+    store.waitForPendingSaves();
     UsageHistoryStore::shared().waitForPendingWork();
     hourlyUsage.waitForPendingWork();
     UsageHistoryRepository::shared().waitForPendingWork();

@@ -6,6 +6,7 @@
 #include "shared/storage/CorvaneStorageContext.h"
 #include "platform/base/atomic_file.h"
 #include "shared/snapshot/SpendSnapshot.h"
+#include "shared/store/PersistenceCoordinator.h"
 #include "testing/build_paths.h"
 
 #include <QElapsedTimer>
@@ -112,6 +113,19 @@ TEST_F(LaunchProcessTest, WindowLaunchTakesOverFromTheBackgroundInstance) {
     ASSERT_TRUE(waitForLine(window, "ready")) << window.readAllStandardError().toStdString();
     ASSERT_TRUE(producing.waitForFinished(20000)) << "the background instance yields to the window";
     EXPECT_EQ(producing.exitCode(), 0);
+}
+
+TEST_F(LaunchProcessTest, EditsMadeRightBeforeQuittingAreInTheStateFile) {
+    // Each edit is a save of its own; quitting comes while most are queued.
+    constexpr int edits = 200;
+    QProcess& window = launch({});
+    ASSERT_TRUE(waitForLine(window, "ready")) << window.readAllStandardError().toStdString();
+    window.write(QByteArrayLiteral("budget-edits ") + QByteArray::number(edits) + '\n');
+    ASSERT_TRUE(window.waitForFinished(60000));
+    EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+    const auto state = ProviderStorePersistence::load(ProviderStorePersistence::storeURL());
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->monthlyBudgetUSD, edits) << "the last edit before quitting was lost";
 }
 
 TEST_F(LaunchProcessTest, LaunchMovesALegacyWidgetSnapshotIntoTheSharedFolder) {

@@ -4,12 +4,16 @@
 #include "app/LaunchEntry.h"
 #include "app/MainWindow.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/store/ProviderStore.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -42,6 +46,32 @@ private:
     QString last_;
 };
 
+// Commands on standard input, one a line. "budget-edits N": sets the
+// monthly budget to 1, 2, ... N, each a save of its own, and quits at once.
+void listenForCommands(QObject& owner) {
+    auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &owner);
+    auto* pending = new std::string;
+    QObject::connect(&owner, &QObject::destroyed, [pending] { delete pending; });
+    QObject::connect(notifier, &QSocketNotifier::activated, [notifier, pending] {
+        char buffer[256];
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n <= 0) {
+            notifier->setEnabled(false);
+            return;
+        }
+        pending->append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending->find('\n')) != std::string::npos;) {
+            const std::string line = pending->substr(0, end);
+            pending->erase(0, end + 1);
+            if (line.rfind("budget-edits ", 0) == 0) {
+                const int edits = std::stoi(line.substr(13));
+                for (int i = 1; i <= edits; ++i) corvane::ProviderStore::shared().setMonthlyBudgetUSD(i);
+                QCoreApplication::quit();
+            }
+        }
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -53,6 +83,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         });
         auto* kit = new KitReporter(window);
+        listenForCommands(window);
         QTimer::singleShot(0, [kit] {
             kit->report();
             std::printf("ready\n");

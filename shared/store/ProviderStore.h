@@ -115,6 +115,10 @@ public:
 
     CorvanePersistedState makePersistedState() const;
     ProviderStorePersistenceCoordinator& persistenceCoordinator() { return *coordinator_; }
+    // Returns once every save queued before the call is on disk (or failed).
+    // The shared store lives to the end of the process: its owner calls this
+    // before the process ends, or the last edits are lost.
+    void waitForPendingSaves() { coordinator_->drain(); }
     void setMenuBarChangeTracking(MenuBarChangeTracking tracking);
 
     // ---- spend totals (any thread) ----
