@@ -163,8 +163,11 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
         true, defaults.boolValue(QString::fromLatin1(CrashLogWriter::optInKey), false), maintenance);
     crash->setObjectName(QStringLiteral("settings-privacy-crash-files"));
     connect(crash, &SettingsToggleControl::toggled, this, [](bool on) {
-        // Read again by the crash handler; installing it waits for the next launch.
         CorvaneStorageContext::current().standardDefaults().setBool(QString::fromLatin1(CrashLogWriter::optInKey), on);
+        // The signal handlers cannot read preferences: they follow the
+        // writer's own flag, so turning off stops them now. Installing them
+        // still waits for the next launch.
+        CrashLogWriter::setOptedIn(on);
     });
     maintenance->body()->addWidget(crash);
     auto* remove = new QPushButton(trPrivacyPage("Delete all Corvane data"), maintenance);

@@ -25,8 +25,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <optional>
 #include <set>
 
@@ -115,6 +118,43 @@ TEST_F(PrivacySettingsPageTest, SwitchesWriteTheirFlagAndTheCrashOptInAtOnce) {
     EXPECT_TRUE(CorvaneStorageContext::current().standardDefaults().boolValue(
         QString::fromLatin1(CrashLogWriter::optInKey), false));
     EXPECT_NE(page.findChild<QPushButton*>(QStringLiteral("settings-privacy-delete-all")), nullptr);
+}
+
+// Opted in at launch (the handlers are installed), then the switch is
+// flipped in the same run and the process dies of a signal.
+TEST_F(PrivacySettingsPageTest, TheCrashFileSwitchActsOnASignalCrashInTheSameRun) {
+    const fs::path crashes = CorvaneStorageContext::current().applicationSupportURL(
+        {std::string(CorvaneStorageContext::programFolderName), "crashes"});
+    auto crashFiles = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(crashes, ec)) n += e.path().filename().string()[0] != '.';
+        return n;
+    };
+    struct Case {
+        int flips;
+        int files;
+    };
+    for (const Case c : {Case{1, 0}, Case{2, 1}}) {
+        fs::remove_all(crashes);
+        CorvaneStorageContext::current().standardDefaults().setBool(QString::fromLatin1(CrashLogWriter::optInKey), true);
+        PrivacySettingsPage page(services_);
+        auto* crash = page.findChild<SettingsToggleControl*>(QStringLiteral("settings-privacy-crash-files"));
+        ASSERT_NE(crash, nullptr);
+        ASSERT_TRUE(crash->isOn());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CrashLogWriter::installIfOptedIn();
+            for (int i = 0; i < c.flips; ++i) crash->toggle()->click();
+            ::raise(SIGSEGV);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+        EXPECT_EQ(crashFiles(), c.files) << c.flips << " flips";
+    }
 }
 
 TEST_F(PrivacySettingsPageTest, DeleteAllStopsWorkersEmptiesStorageAndQuitsAfterTheAlert) {
