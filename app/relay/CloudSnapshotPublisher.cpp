@@ -127,8 +127,9 @@ public:
             return;
         }
         state_ = std::move(*prepared.state);
-        const auto publisherAccount =
+        auto publisherAccount =
             r_.publisherAccountId ? sync::trimmedPublisherAccountId(*r_.publisherAccountId) : std::nullopt;
+        if (!publisherAccount) publisherAccount = bindAgain();
         if (!publisherAccount) {
             stopEarly([](CloudSnapshotPublisher& p) { p.disabledReason_ = needsAccountReason; }, AppLogLevel::notice,
                       "relay snapshot skipped: publisher account absent");
@@ -177,6 +178,25 @@ private:
             emit owner_.stateChanged();
         });
         owner_.log(level, message);
+    }
+
+    // The account binding that failed at start-up, tried again; the id goes
+    // to the publisher and the daemon as at start-up. None while it still fails.
+    std::optional<std::string> bindAgain() {
+        if (!s_.loadAccount) return std::nullopt;
+        std::optional<std::string> id;
+        try {
+            const auto loaded = s_.loadAccount();
+            if (loaded) id = sync::trimmedPublisherAccountId(*loaded);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        if (!id) return std::nullopt;
+        owner_.log(AppLogLevel::notice, "relay account bound on a later publication");
+        owner_.onMain([this, id] {
+            if (!owner_.publisherAccountId_) owner_.forwardAccount(*id);
+        });
+        return id;
     }
 
     void fail(const RelayError& error) {
@@ -276,6 +296,7 @@ CloudSnapshotPublisher::Services CloudSnapshotPublisher::Services::forController
     s.setDaemonAccountId = [weak](const std::optional<std::string>& id) {
         if (weak) weak->publisherAccountBinding()->bind(id.value_or(""));
     };
+    s.loadAccount = []() -> std::optional<std::string> { return loadOrCreateRelayAccountId(relay::syncdFolder()); };
     s.audit = std::move(audit);
     s.store = &store;
     return s;

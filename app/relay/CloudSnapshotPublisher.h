@@ -92,6 +92,10 @@ public:
         std::function<DaemonIdentity()> daemonIdentity;
         // Hands an account id to the daemon (GUI thread; returns at once).
         std::function<void(const std::optional<std::string>&)> setDaemonAccountId;
+        // Loads or creates the relay account id when a publication finds
+        // none bound (creating it at start-up failed); may throw. Runs on the
+        // publisher's worker. None: such a publication stops early.
+        std::function<std::optional<std::string>()> loadAccount;
         std::shared_ptr<ConnectionAuditRecorder> audit;
         ProviderStore* store = nullptr;                         // its will-change signal
         platform::NotificationCenter* notifications = nullptr;  // none: the default centre
@@ -105,7 +109,8 @@ public:
         RelayUploadOptions upload;
         CarrierCoreCalls core = CarrierCoreCalls::bindings();
 
-        // The controller's status and account setter, the store and the log.
+        // The controller's status and account setter, the relay account
+        // file, the store and the log.
         static Services forController(sync::SyncDaemonController& controller, ProviderStore& store,
                                       std::shared_ptr<ConnectionAuditRecorder> audit);
     };

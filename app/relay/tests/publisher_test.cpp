@@ -191,6 +191,38 @@ TEST_F(CloudSnapshotPublisherTest, PrerequisitesMissingStopEarlyWithTheirReasons
     EXPECT_TRUE(relay.uploads().empty());
 }
 
+TEST_F(CloudSnapshotPublisherTest, AnAccountThatCouldNotBeCreatedAtStartIsBoundByALaterPublication) {
+    // A folder where the id file belongs: creating the id fails, as it did
+    // when the program started.
+    const auto idFile = syncd / "relay_account_id.txt";
+    std::filesystem::create_directories(idFile / "in-the-way");
+    auto services = this->services();
+    services.loadAccount = [this] { return std::optional<std::string>(loadOrCreateRelayAccountId(syncd)); };
+    CloudSnapshotPublisher publisher(services);
+    publisher.bindAccount(std::nullopt);
+    publisher.publishNow();
+    publisher.waitForPublications();
+    EXPECT_EQ(publisher.disabledReason(), std::optional<std::string>(CloudSnapshotPublisher::needsAccountReason));
+    EXPECT_TRUE(relay.uploads().empty());
+
+    std::filesystem::remove_all(idFile);
+    publisher.publishNow();
+    publisher.waitForPublications();
+    const auto uploads = relay.uploads();
+    ASSERT_EQ(uploads.size(), 1u) << "the next publication binds the account itself";
+    const std::string id = storedAccountId();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(uploads[0].body["account_id"], id);
+    EXPECT_EQ(publisher.publisherAccountId(), std::optional<std::string>(id));
+    EXPECT_EQ(daemonAccountIds.back(), std::optional<std::string>(id)) << "the daemon gives phones the same account";
+    EXPECT_EQ(publisher.disabledReason(), std::nullopt);
+
+    publisher.publishNow();
+    publisher.waitForPublications();
+    ASSERT_EQ(relay.uploads().size(), 2u);
+    EXPECT_EQ(relay.uploads()[1].body["account_id"], id) << "bound once, kept";
+}
+
 TEST(RelayErrors, OnlyThreeLevelsBeneathTheErrorAreExamined) {
     auto nested = [](int levels, int code) {
         auto inner = std::make_shared<RelayError>(RelayError::urlLoading(code));
