@@ -43,6 +43,23 @@ LoginItemResult BackgroundPublisherAgent::setEnabled(bool enabled) {
                                                   QDBusConnection::sessionBus());
 }
 
+std::vector<settings::LocalDataWipePlan::LoginItemOff> loginItemsToTurnOff() {
+    const auto folder = configFolder();
+    auto in = [&folder](auto path) -> std::optional<std::filesystem::path> {
+        if (!folder) return std::nullopt;
+        return path(*folder);
+    };
+    auto named = [](const char* english) {
+        return QCoreApplication::translate("LocalDataWipe", english).toStdString();
+    };
+    return {
+        {named("Background sync after quitting"), in(platform::background_agent::unitPath),
+         [] { return !BackgroundPublisherAgent::setEnabled(false).has_value(); }},
+        {named("Start at login"), in(platform::xdg_autostart::entryPath),
+         [] { return !AutostartService::setEnabled(false).has_value(); }},
+    };
+}
+
 std::int64_t AutostartPromptState::launchCount() {
     return defaults().int64Value(QString::fromLatin1(launchCountKey), 0);
 }

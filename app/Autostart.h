@@ -3,9 +3,11 @@
 // systemd user unit) and the facts behind the start-at-login offer.
 
 #include "platform/qt/session/login_items.h"
+#include "shared/settings/LocalDataWipe.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane {
 
@@ -29,6 +31,10 @@ namespace BackgroundPublisherAgent {
 LoginItemStatus status();
 LoginItemResult setEnabled(bool enabled);
 }  // namespace BackgroundPublisherAgent
+
+// Delete-all's first steps: the background agent and start at login turned
+// off, each with the file it keeps (none without a configuration folder).
+std::vector<settings::LocalDataWipePlan::LoginItemOff> loginItemsToTurnOff();
 
 namespace AutostartPromptState {
 inline constexpr const char* launchCountKey = "corvane.autostartPrompt.launchCount.v1";

@@ -610,6 +610,10 @@
             <translation>%1 (dawna nazwa)</translation>
         </message>
         <message>
+            <source>(no key id set)</source>
+            <translation>(brak identyfikatora klucza)</translation>
+        </message>
+        <message>
             <source>API keys</source>
             <translation>Klucze API</translation>
         </message>
@@ -762,6 +766,10 @@
             <translation>Strona stanu dostawcy (oznaczenia incydentów)</translation>
         </message>
         <message>
+            <source>no key id assigned</source>
+            <translation>nie przypisano identyfikatora klucza</translation>
+        </message>
+        <message>
             <source>not stored — add via Providers tab</source>
             <translation>nie zapisano — dodaj na karcie Dostawcy</translation>
         </message>
@@ -772,14 +780,6 @@
         <message>
             <source>stored - never logged, never sent off-device</source>
             <translation>zapisany - nigdy w dzienniku, nigdy nie opuszcza urządzenia</translation>
-        </message>
-        <message>
-            <source>no key id assigned</source>
-            <translation>nie przypisano identyfikatora klucza</translation>
-        </message>
-        <message>
-            <source>(no key id set)</source>
-            <translation>(brak identyfikatora klucza)</translation>
         </message>
     </context>
     <context>
@@ -997,6 +997,10 @@
             <translation>Usunięto wszystkie lokalne dane Corvane. Corvane zamknie się teraz; uruchom go ponownie, aby zacząć od nowa.</translation>
         </message>
         <message>
+            <source>Background sync after quitting</source>
+            <translation>Synchronizacja w tle po zamknięciu</translation>
+        </message>
+        <message>
             <source>Local snapshots, caches, and Corvane keyring entries were removed.</source>
             <translation>Usunięto lokalne migawki, pamięci podręczne i wpisy Corvane w pęku kluczy.</translation>
         </message>
@@ -1007,6 +1011,10 @@
         <message>
             <source>Some local Corvane data could not be deleted. Corvane quits now.</source>
             <translation>Nie udało się usunąć części lokalnych danych Corvane. Corvane zamknie się teraz.</translation>
+        </message>
+        <message>
+            <source>Start at login</source>
+            <translation>Uruchamianie przy logowaniu</translation>
         </message>
     </context>
     <context>
@@ -2008,16 +2016,16 @@
             <translation>Czekam, aż skopiujesz token logowania OpenAI. Użyj tego tylko wtedy, gdy logowanie w przeglądarce nie może się zakończyć.</translation>
         </message>
         <message>
-            <source>optional</source>
-            <translation>opcjonalnie</translation>
-        </message>
-        <message>
             <source>a1b2c3d4-… (z auth.json → accountId)</source>
             <translation>a1b2c3d4-… (z auth.json → accountId)</translation>
         </message>
         <message>
             <source>eyJhbGciOi…</source>
             <translation>eyJhbGciOi…</translation>
+        </message>
+        <message>
+            <source>optional</source>
+            <translation>opcjonalnie</translation>
         </message>
     </context>
     <context>
@@ -2037,6 +2045,10 @@
         <message>
             <source>3. Copy the value of the cookie named "sessionKey" (starts with "%1...").</source>
             <translation>3. Skopiuj wartość ciasteczka o nazwie „sessionKey” (zaczyna się od „%1...”).</translation>
+        </message>
+        <message>
+            <source>4. Paste below.</source>
+            <translation>4. Wklej poniżej.</translation>
         </message>
         <message>
             <source>As soon as your clipboard contains the session cookie, I'll fill the field. You can also paste manually (Ctrl+V).</source>
@@ -2067,6 +2079,10 @@
             <translation>Wystarczy skopiować — krok 3 wykryję automatycznie.</translation>
         </message>
         <message>
+            <source>Corvane never sends this cookie to our servers. It stays in your system keyring and is only sent to Anthropic's official usage endpoint.</source>
+            <translation>Corvane nigdy nie wysyła tego cookie na nasze serwery. Zostaje w systemowym pęku kluczy i trafia wyłącznie do oficjalnego punktu użycia Anthropic.</translation>
+        </message>
+        <message>
             <source>Failed to save to the keyring: %1</source>
             <translation>Nie udało się zapisać w pęku kluczy: %1</translation>
         </message>
@@ -2089,6 +2105,10 @@
         <message>
             <source>I'll walk you through step by step. Once you copy the cookie, I'll paste it automatically.</source>
             <translation>Przeprowadzę Cię krok po kroku. Gdy skopiujesz cookie, wkleję je automatycznie.</translation>
+        </message>
+        <message>
+            <source>In DevTools: **Application** tab (at the top).</source>
+            <translation>W DevTools: karta **Application** (u góry).</translation>
         </message>
         <message>
             <source>Keyring write failed: %1</source>
@@ -2123,6 +2143,10 @@
             <translation>Gotowe — kliknij Zapisz</translation>
         </message>
         <message>
+            <source>Right-click **Value** → **Copy value**. (Or select the cell and press Ctrl+C.)</source>
+            <translation>Prawy przycisk na **Value** → **Copy value**. (Albo zaznacz komórkę i naciśnij Ctrl+C.)</translation>
+        </message>
+        <message>
             <source>Save</source>
             <translation>Zapisz</translation>
         </message>
@@ -2133,6 +2157,10 @@
         <message>
             <source>Saving…</source>
             <translation>Zapisywanie…</translation>
+        </message>
+        <message>
+            <source>Session cookie</source>
+            <translation>Cookie sesji</translation>
         </message>
         <message>
             <source>Then use DevTools → Application → Cookies → %1 and copy the session cookie value.</source>
@@ -2153,26 +2181,6 @@
         <message>
             <source>Where to get this cookie</source>
             <translation>Skąd wziąć to cookie</translation>
-        </message>
-        <message>
-            <source>4. Paste below.</source>
-            <translation>4. Wklej poniżej.</translation>
-        </message>
-        <message>
-            <source>Corvane never sends this cookie to our servers. It stays in your system keyring and is only sent to Anthropic's official usage endpoint.</source>
-            <translation>Corvane nigdy nie wysyła tego cookie na nasze serwery. Zostaje w systemowym pęku kluczy i trafia wyłącznie do oficjalnego punktu użycia Anthropic.</translation>
-        </message>
-        <message>
-            <source>In DevTools: **Application** tab (at the top).</source>
-            <translation>W DevTools: karta **Application** (u góry).</translation>
-        </message>
-        <message>
-            <source>Right-click **Value** → **Copy value**. (Or select the cell and press Ctrl+C.)</source>
-            <translation>Prawy przycisk na **Value** → **Copy value**. (Albo zaznacz komórkę i naciśnij Ctrl+C.)</translation>
-        </message>
-        <message>
-            <source>Session cookie</source>
-            <translation>Cookie sesji</translation>
         </message>
         <message>
             <source>Where to get this cookie (30 seconds):</source>
@@ -3075,36 +3083,24 @@
     <context>
         <name>SettingsConnectionSection</name>
         <message>
-            <source>No paired device has connected yet.</source>
-            <translation>Żadne sparowane urządzenie jeszcze się nie połączyło.</translation>
-        </message>
-        <message>
-            <source>last fetch never</source>
-            <translation>ostatnie pobranie: nigdy</translation>
-        </message>
-        <message>
-            <source>Background sync could not be changed. Try again.</source>
-            <translation>Nie udało się zmienić synchronizacji w tle. Spróbuj ponownie.</translation>
-        </message>
-        <message>
-            <source>just now</source>
-            <translation>przed chwilą</translation>
-        </message>
-        <message>
             <source>%1 min ago</source>
             <translation>%1 min temu</translation>
-        </message>
-        <message>
-            <source>%1h ago</source>
-            <translation>%1 godz. temu</translation>
         </message>
         <message>
             <source>%1d ago</source>
             <translation>%1 dn. temu</translation>
         </message>
         <message>
-            <source>last fetch %1</source>
-            <translation>ostatnie pobranie: %1</translation>
+            <source>%1h ago</source>
+            <translation>%1 godz. temu</translation>
+        </message>
+        <message>
+            <source>Background sync could not be changed. Try again.</source>
+            <translation>Nie udało się zmienić synchronizacji w tle. Spróbuj ponownie.</translation>
+        </message>
+        <message>
+            <source>No paired device has connected yet.</source>
+            <translation>Żadne sparowane urządzenie jeszcze się nie połączyło.</translation>
         </message>
         <message>
             <source>Paired devices: %1 iPhone (%2)</source>
@@ -3122,6 +3118,18 @@
             <source>This computer is publishing usage that paired phones cannot read. Update Corvane on this computer and on the phone; if both are already current, this is a fault worth reporting.</source>
             <translation>Ten komputer publikuje dane o użyciu, których sparowane telefony nie potrafią odczytać. Zaktualizuj Corvane na tym komputerze i na telefonie; jeśli obie wersje są aktualne, warto zgłosić ten błąd.</translation>
         </message>
+        <message>
+            <source>just now</source>
+            <translation>przed chwilą</translation>
+        </message>
+        <message>
+            <source>last fetch %1</source>
+            <translation>ostatnie pobranie: %1</translation>
+        </message>
+        <message>
+            <source>last fetch never</source>
+            <translation>ostatnie pobranie: nigdy</translation>
+        </message>
     </context>
     <context>
         <name>SettingsDataSection</name>
@@ -3137,12 +3145,12 @@
     <context>
         <name>SettingsGlanceMenuBarCard</name>
         <message>
-            <source>Show a window or enable a chip to see rotation in the menu bar.</source>
-            <translation>Pokaż okno lub włącz etykietę, aby zobaczyć rotację na pasku menu.</translation>
-        </message>
-        <message>
             <source>Currently rotating %1 items every %2s.</source>
             <translation>Obecnie w rotacji: %1, co %2 s.</translation>
+        </message>
+        <message>
+            <source>Show a window or enable a chip to see rotation in the menu bar.</source>
+            <translation>Pokaż okno lub włącz etykietę, aby zobaczyć rotację na pasku menu.</translation>
         </message>
     </context>
     <context>

@@ -147,7 +147,18 @@ QString LocalDataWipeResult::message() const {
 
 LocalDataWipeResult runLocalDataWipe(const LocalDataWipePlan& plan, WipeKeychain& keychain, WipeFiles& files) {
     LocalDataWipeResult result;
-    // Keychain first: its calls may record a migration flag in the standard
+    // Left on, the background agent would start again (and exit at once, the
+    // first run not finished) every minute, and the program would open at
+    // the next login.
+    for (const auto& item : plan.loginItems) {
+        bool ok = false;
+        try {
+            ok = item.turnOff && item.turnOff();
+        } catch (...) {
+        }
+        if (!ok) result.failures.push_back(item.name);
+    }
+    // Keychain next: its calls may record a migration flag in the standard
     // suite, which the file pass below then removes.
     std::set<std::string> accounts(fixedKeychainAccounts().begin(), fixedKeychainAccounts().end());
     try {

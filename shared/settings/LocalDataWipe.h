@@ -1,5 +1,6 @@
 #pragma once
-// Deleting everything the program stores on this computer: its folders
+// Deleting everything the program stores on this computer: what starts it
+// by itself (turned off first), its folders
 // (except the lease files a live process still holds), the app-group files
 // through their stores, both logs, the preference suites and every item of
 // both keychain services. The plan is built from the storage context, so a
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -57,6 +59,14 @@ struct LocalDataWipePlan {
     std::vector<Path> files;    // single files: logs, preference suites
     std::vector<StoreDelete> stores;  // app-group stores, before their folder goes
     std::vector<std::string> providerKeys;
+    // What starts the program by itself (the background agent, start at
+    // login), turned off first so nothing brings it back while the files go.
+    struct LoginItemOff {
+        std::string name;              // named in the result when it fails
+        std::optional<Path> file;      // what it keeps on disk, for the inventory
+        std::function<bool()> turnOff;  // false or throwing: failed
+    };
+    std::vector<LoginItemOff> loginItems;
 
     // Every location the storage context resolves for the program.
     static LocalDataWipePlan standard(const CorvaneStorageContext& context, std::vector<Path> liveLeaseFiles,

@@ -1,5 +1,6 @@
 #include "app/screens/settings/PrivacySettingsPage.h"
 
+#include "app/Autostart.h"
 #include "app/LaunchLease.h"
 #include "app/diagnostics/DiagnosticsLogWindow.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
@@ -209,6 +210,7 @@ settings::LocalDataWipePlan PrivacySettingsPage::plan() const {
     const LeasePaths leases = LeasePaths::standard();
     auto plan = settings::LocalDataWipePlan::standard(CorvaneStorageContext::current(),
                                                       {leases.foreground, leases.producer}, std::move(keys));
+    plan.loginItems = loginItemsToTurnOff();
     // The stores delete under the app-group lock, so no other process writes back.
     if (UsageHistoryStore* days = services_.usageDays)
         plan.stores.push_back({"usage history", [days] { return days->removePersisted(); }});
@@ -274,6 +276,7 @@ void PrivacySettingsPage::showResult(const settings::LocalDataWipeResult& result
         auto again = plan();
         again.stores.clear();
         again.providerKeys.clear();
+        again.loginItems.clear();
         settings::runLocalDataWipe(again, *keychain_, *files_);
         quit_(0);
     });

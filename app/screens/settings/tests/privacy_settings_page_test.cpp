@@ -4,6 +4,7 @@
 // shows a title that reports the result and quits after it; files that
 // cannot be removed give the partial-failure title.
 
+#include "app/Autostart.h"
 #include "app/LaunchLease.h"
 #include "app/screens/inventory/DataInventoryScreen.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
@@ -15,6 +16,7 @@
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/fake_systemd_manager.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
@@ -226,6 +228,68 @@ TEST_F(PrivacySettingsPageTest, DeleteAllWaitsForTheRefreshInFlightAndNoneStarts
     EXPECT_EQ(quitStatus, 0);
     EXPECT_EQ(refresh.runs, 1) << "delete-all started a refresh";
     EXPECT_EQ(refresh.stops, 1);
+}
+
+// Both login items on, over the stand-in systemd manager and the private
+// configuration folder the test runs in.
+TEST_F(PrivacySettingsPageTest, DeleteAllTurnsOffBackgroundSyncAndStartAtLoginAndSaysWhenItCannot) {
+    const auto config = CorvaneStorageContext::FileManager::defaultManager().configDirectory();
+    ASSERT_TRUE(config);
+    const fs::path unit = platform::background_agent::unitPath(*config);
+    const fs::path entry = platform::xdg_autostart::entryPath(*config);
+    struct Case {
+        const char* refuse;
+        bool succeeded;
+        bool unitLeft;
+    };
+    for (const Case c : {Case{"", true, false}, Case{"DisableUnitFiles", false, true}}) {
+        testing::FakeManagerThread fake;
+        fake.start();
+        fake.ready.acquire();
+        ASSERT_FALSE(BackgroundPublisherAgent::setEnabled(true).has_value());
+        ASSERT_FALSE(AutostartService::setEnabled(true).has_value());
+        ASSERT_TRUE(fs::exists(unit) && fs::exists(entry));
+        ASSERT_EQ(BackgroundPublisherAgent::status(), LoginItemStatus::enabled);
+        {
+            std::lock_guard guard(fake.manager->mutex);
+            fake.manager->refuse = QString::fromLatin1(c.refuse);
+            fake.manager->calls.clear();
+        }
+        PrivacySettingsPage page(services_, nullptr, [](int) {});
+        QString title, message;
+        QObject::connect(&page, &PrivacySettingsPage::wipeFinished, [&](const QString& t, const QString& m) {
+            title = t;
+            message = m;
+        });
+        page.deleteAllConfirmed();
+        testing::eventually([&] { return !title.isEmpty(); }, std::chrono::seconds(20));
+        ASSERT_FALSE(title.isEmpty()) << c.refuse;
+        EXPECT_FALSE(fs::exists(entry)) << "the program would open again at the next login";
+        EXPECT_EQ(AutostartService::status(), LoginItemStatus::notRegistered);
+        {
+            std::lock_guard guard(fake.manager->mutex);
+            EXPECT_TRUE(fake.manager->calls.contains(QStringLiteral("StopUnit"))) << fake.manager->calls.join(' ').toStdString();
+            EXPECT_EQ(fake.manager->enabled, c.unitLeft) << c.refuse;
+        }
+        EXPECT_EQ(fs::exists(unit), c.unitLeft) << c.refuse;
+        if (c.succeeded) {
+            EXPECT_TRUE(title.startsWith(QStringLiteral("All local Corvane data deleted"))) << title.toStdString();
+        } else {
+            EXPECT_EQ(title, QStringLiteral("Some local Corvane data could not be deleted. Corvane quits now."));
+            EXPECT_EQ(message, QStringLiteral("Some items could not be removed: Background sync after quitting"));
+        }
+        auto* alert = page.findChild<QMessageBox*>(QStringLiteral("settings-privacy-delete-result"));
+        ASSERT_NE(alert, nullptr);
+        alert->button(QMessageBox::Ok)->click();
+        QApplication::processEvents();
+        {
+            std::lock_guard guard(fake.manager->mutex);
+            fake.manager->refuse.clear();
+        }
+        (void)BackgroundPublisherAgent::setEnabled(false);
+        fake.quit();
+        fake.wait();
+    }
 }
 
 // Removes like the disk does, but leaves the refused files (and so the
