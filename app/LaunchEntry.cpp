@@ -114,10 +114,13 @@ InteractiveLeaseOutcome takeInteractiveLeases(const LeasePaths& paths, LeaseSlot
 
 BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots& leaseSlots) {
     try {
-        {
+        for (;;) {
             // Only checks that no window instance runs; released at once.
-            auto probe = BackgroundProducerLease::acquire(paths.foreground);
-            if (!probe) return BackgroundLeaseOutcome::end;
+            if (BackgroundProducerLease::acquire(paths.foreground)) break;
+            // One runs: wait for it to end instead of exiting, or the agent's
+            // unit would start a process every minute all day long. Nothing
+            // runs meanwhile; the window instance's end takes over at once.
+            BackgroundProducerLease::waitUntilFree(paths.foreground);
         }
         auto producer = BackgroundProducerLease::acquire(paths.producer);
         if (!producer) return BackgroundLeaseOutcome::end;

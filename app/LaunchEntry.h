@@ -41,6 +41,9 @@ InteractiveLeaseOutcome takeInteractiveLeases(const LeasePaths& paths, LeaseSlot
                                               const LeaseSchedule& schedule = {});
 
 enum class BackgroundLeaseOutcome { start, end };
+// Waits while a window instance holds "foreground.lock" (however long it
+// runs), then takes "producer.lock"; ends when another producer holds that
+// or a lease file cannot be used.
 BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots& leaseSlots);
 
 // The take-over alert's texts, in the current language.

@@ -29,6 +29,18 @@ std::shared_ptr<BackgroundProducerLease> BackgroundProducerLease::acquire(const 
     throwErrno(err, "flock " + path.string());
 }
 
+void BackgroundProducerLease::waitUntilFree(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) throwErrno(errno, "open " + path.string());
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX);
+    } while (result != 0 && errno == EINTR);
+    const int err = errno;
+    ::close(fd);  // the lock goes with it
+    if (result != 0) throwErrno(err, "flock " + path.string());
+}
+
 BackgroundProducerLease::~BackgroundProducerLease() {
     if (descriptor_ >= 0) ::close(descriptor_);
 }

@@ -16,6 +16,12 @@ public:
     // file's path.
     static std::shared_ptr<BackgroundProducerLease> acquire(const std::filesystem::path& path);
 
+    // Blocks while another process holds the lock on the file, then returns
+    // without keeping it (a window instance holds "foreground.lock" for its
+    // whole run). Throws like acquire(); a signal ends the wait only by
+    // ending the process.
+    static void waitUntilFree(const std::filesystem::path& path);
+
     explicit BackgroundProducerLease(int descriptor) : descriptor_(descriptor) {}
     ~BackgroundProducerLease();
     BackgroundProducerLease(const BackgroundProducerLease&) = delete;

@@ -91,11 +91,22 @@ TEST_F(LaunchProcessTest, SecondLaunchHandsItsLinkToTheRunningWindow) {
     EXPECT_TRUE(waitForLine(first, "section history")) << first.readAllStandardError().toStdString();
     EXPECT_EQ(first.state(), QProcess::Running);
 
-    // A background launch ends at once while the window runs.
+}
+
+TEST_F(LaunchProcessTest, ABackgroundLaunchWaitsWhileTheWindowRunsAndTakesOverWhenItQuits) {
+    QProcess& window = launch({});
+    ASSERT_TRUE(waitForLine(window, "ready")) << window.readAllStandardError().toStdString();
+    // The agent's unit starts it again a minute after each exit: ending at
+    // once here meant a process start every minute while a window runs.
     QProcess& background = launch({QStringLiteral("--corvane-background-sync")});
-    ASSERT_TRUE(background.waitForFinished(10000));
-    EXPECT_EQ(background.exitCode(), 0);
-    EXPECT_FALSE(background.readAllStandardOutput().contains("ready"));
+    EXPECT_FALSE(background.waitForFinished(1500)) << "it ended while the window instance runs";
+    EXPECT_FALSE(BackgroundProducerLease::acquire(LeasePaths::standard().producer)) << "the window keeps producing";
+
+    window.terminate();
+    ASSERT_TRUE(window.waitForFinished(20000));
+    // Taken over: with the first run unfinished it then ends by itself.
+    ASSERT_TRUE(background.waitForFinished(20000)) << "it did not take over after the window quit";
+    EXPECT_EQ(background.exitCode(), 0) << background.readAllStandardError().toStdString();
 }
 
 TEST_F(LaunchProcessTest, WindowLaunchTakesOverFromTheBackgroundInstance) {

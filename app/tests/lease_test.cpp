@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <thread>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,13 +127,27 @@ TEST_F(LeaseTest, InteractiveLaunchWithALinkAtTheLeaseFails) {
     EXPECT_EQ(sleeps, 0);
 }
 
+TEST_F(LeaseTest, BackgroundLaunchWaitsWhileAWindowRunsAndStartsWhenItEnds) {
+    fs::create_directories(paths.folder);
+    auto window = std::make_unique<ForeignHolder>(paths.foreground);
+    const auto started = std::chrono::steady_clock::now();
+    std::thread quits([&] {
+        std::this_thread::sleep_for(400ms);
+        window.reset();  // the window instance ends
+    });
+    LeaseSlots leaseSlots;
+    EXPECT_EQ(takeBackgroundLeases(paths, leaseSlots), BackgroundLeaseOutcome::start);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    quits.join();
+    EXPECT_GE(waited, 400ms) << "it did not wait for the window instance";
+    EXPECT_LT(waited, 5s);
+    EXPECT_TRUE(leaseSlots.producer);
+    EXPECT_FALSE(leaseSlots.window);
+    EXPECT_TRUE(BackgroundProducerLease::acquire(paths.foreground)) << "the wait let the window lease go";
+}
+
 TEST_F(LeaseTest, BackgroundLaunchOutcomes) {
     fs::create_directories(paths.folder);
-    {
-        ForeignHolder window(paths.foreground);
-        LeaseSlots leaseSlots;
-        EXPECT_EQ(takeBackgroundLeases(paths, leaseSlots), BackgroundLeaseOutcome::end);
-    }
     {
         ForeignHolder other(paths.producer);
         LeaseSlots leaseSlots;

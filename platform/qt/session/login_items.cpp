@@ -233,8 +233,9 @@ LoginItemResult setEnabled(bool enabled, const std::optional<fs::path>& configFo
     if (auto error = managerError(callManager(bus, "EnableUnitFiles", {units, false, true}, timeoutMs), "enable")) {
         return rollBack(*error);
     }
-    // Started now, it ends at once while a window instance runs and comes
-    // back a minute after each exit, so it takes over soon after quitting.
+    // Started now, it waits while a window instance runs and takes over as
+    // soon as that quits; after yielding to a window it comes back a minute
+    // later and waits again.
     if (auto error = managerError(
             callManager(bus, "StartUnit", {QString::fromLatin1(unitName), QStringLiteral("replace")}, timeoutMs),
             "start")) {

@@ -1,7 +1,8 @@
 #pragma once
 // Login items on a Linux desktop: the XDG autostart entry that starts the
 // program at sign-in, and the systemd user unit that runs the background
-// sync mode and is restarted a minute after it exits.
+// sync mode and is restarted a minute after it exits (it exits when a window
+// instance takes over; while one runs it waits instead of starting).
 
 #include <QDBusConnection>
 
