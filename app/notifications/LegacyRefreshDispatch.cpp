@@ -21,7 +21,9 @@ void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
         .providers = store.providers(),
         .previousPercents = previousPercents,
         .monthlySpend = store.monthlySpend(),
-        .budget = store.monthlyBudgetUSD(),
+        // In the display currency like the spend; 0 with budget monitoring off.
+        .budget = store.effectiveBudgetInDisplayCurrency(),
+        .currency = ProviderStore::displayCurrency(),
         .refreshIntervalMinutes = store.refreshIntervalMin(),
     };
     // The refresh sets its own time only after this pass, so the store still

@@ -437,7 +437,8 @@ bool isSameUTCMonth(Date a, Date b) {
 }
 
 void checkBudgetCrossing(State& state, const std::vector<double>& thresholds, Date now,
-                         LegacyNotificationPoster& notifications, double spend, double budget) {
+                         LegacyNotificationPoster& notifications, double spend, double budget,
+                         const std::string& currency) {
     if (!(budget > 0)) return;
     state.ensureLoaded();
     const double ratio = std::min(spend / budget, 1.0);
@@ -460,14 +461,14 @@ void checkBudgetCrossing(State& state, const std::vector<double>& thresholds, Da
     for (double threshold : kept) state.lastBudgetCrossing[threshold] = now;
     state.saveCrossings(now);
     notifications.post(NotificationCategory::budgetThreshold, budgetTitle(wholePercent(*announced)),
-                       budgetBody(spend, budget), std::nullopt, std::nullopt, *announced >= 1);
+                       budgetBody(spend, budget, currency), std::nullopt, std::nullopt, *announced >= 1);
 }
 
 std::string budgetTitle(long long percent) {
     return localized("Budget at " + std::to_string(percent) + "%", "Budżet na " + std::to_string(percent) + "%");
 }
 
-std::string budgetBody(double spend, double budget) {
+std::string budgetBody(double spend, double budget, const std::string& currency) {
     double value = std::isfinite(spend) ? spend : 0;
     std::string spendText = CurrencyFX::decimalString(value, 2, false, currentLocale()).value_or("0");
     // Beyond a 64-bit whole number the budget is printed without a fraction.
@@ -480,8 +481,13 @@ std::string budgetBody(double spend, double budget) {
         std::snprintf(buffer, sizeof buffer, "%.0f", std::isfinite(whole) ? whole : 0.0);
         budgetText = buffer;
     }
-    return localized("Monthly spend $" + spendText + " of $" + budgetText + ".",
-                     "Wydatki miesięczne $" + spendText + " z $" + budgetText + ".");
+    // Both figures are in the display currency: its sign, not always "$".
+    const auto code = CurrencyFX::normalizedCurrency(currency);
+    const auto money = [&code](const std::string& number) {
+        return code == "PLN" ? number + " zł" : CurrencyFX::symbol(code) + number;
+    };
+    return localized("Monthly spend " + money(spendText) + " of " + money(budgetText) + ".",
+                     "Wydatki miesięczne " + money(spendText) + " z " + money(budgetText) + ".");
 }
 
 std::vector<double> windowThresholdLadder(const std::string& slug, const NotificationPrefs& prefs) {
@@ -979,7 +985,8 @@ void evaluateLegacyChecks(State& state, const LegacyPassInputs& inputs, const No
     state.windowIdentities = windowIdentityMap(inputs.providers);
     const auto& providers = inputs.providers;
 
-    checkBudgetCrossing(state, prefs.budgetThresholds, now, notifications, inputs.monthlySpend, inputs.budget);
+    checkBudgetCrossing(state, prefs.budgetThresholds, now, notifications, inputs.monthlySpend, inputs.budget,
+                        inputs.currency);
     if (prefs.enabledCategories.contains(NotificationCategory::windowThreshold) && !providers.empty())
         checkWindowThresholds(state, providers, prefs, now, notifications);
     checkLimitForecasts(state, providers, prefs, inputs.previousPercents, notifications,

@@ -174,10 +174,12 @@ void scheduleResetReminders(const std::vector<WindowResetReminder>& reminders, c
 
 // ---- budget and window thresholds ----
 bool isSameUTCMonth(Date a, Date b);
+// `spend` and `budget` in `currency`, the display currency.
 void checkBudgetCrossing(State& state, const std::vector<double>& thresholds, Date now,
-                         LegacyNotificationPoster& notifications, double spend, double budget);
+                         LegacyNotificationPoster& notifications, double spend, double budget,
+                         const std::string& currency = "USD");
 std::string budgetTitle(long long percent);
-std::string budgetBody(double spend, double budget);
+std::string budgetBody(double spend, double budget, const std::string& currency = "USD");
 std::vector<double> windowThresholdLadder(const std::string& slug, const NotificationPrefs& prefs);
 std::string resetCountdownText(const std::optional<Date>& resetAt, Date now);
 std::string englishResetCountdownText(const std::optional<Date>& resetAt, Date now);
@@ -253,8 +255,10 @@ void checkWindowThresholds(State& state, const std::vector<Provider>& providers,
 struct LegacyPassInputs {
     std::vector<Provider> providers;
     std::map<std::string, double> previousPercents;
+    // Both in `currency`; the budget is 0 with budget monitoring off.
     double monthlySpend = 0;
     double budget = 0;
+    std::string currency = "USD";
     double refreshIntervalMinutes = 5;
     // Real time since the previous refresh; none on the first.
     std::optional<double> secondsBetweenReadings;

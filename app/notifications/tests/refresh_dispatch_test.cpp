@@ -1,6 +1,9 @@
 #include "app/notifications/LegacyRefreshDispatch.h"
 #include "app/notifications/tests/refresh_notifications_support.h"
 
+#include "shared/model/CurrencyFX.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
 #include <gtest/gtest.h>
 
 namespace corvane {
@@ -53,6 +56,131 @@ TEST_F(RefreshDispatchTest, CrossingAThresholdInARefreshPostsOneNotice) {
     EXPECT_NE(afterCrossing[0].find("96%"), std::string::npos) << afterCrossing[0];
     EXPECT_EQ(refreshAt(97).size(), 1u);  // the same cycle's crossing is not repeated
     EXPECT_EQ(refreshAt(100).size(), 2u);
+}
+
+// What the driver hands the pass from the store and the preferences: the
+// budget in the display currency (none with budget monitoring off), the
+// refresh interval and the preferences that shape the reminders.
+class DispatchInputsTest : public testing::RefreshNotificationsTest {
+protected:
+    using Reconciled = std::tuple<std::vector<NotificationDispatcher::WindowResetReminder>, bool,
+                                  std::optional<std::string>>;
+    void SetUp() override {
+        RefreshNotificationsTest::SetUp();
+        makeCentre(0.5);
+        makeDispatch();
+    }
+    // A driver with fresh memories (the stored ones are read once per driver).
+    void makeDispatch() {
+        dispatch = std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
+            .defaults = defaults(),
+            .loadPreferences = [] { return NotificationsV2Preferences{}; },
+            .prefs = [this]() -> const NotificationPrefs& { return centre->notifications().prefs(); },
+            .notifications = &centre->notifications(),
+            .now = [this] { return now; },
+            .reconcileReminders =
+                [this](const std::vector<NotificationDispatcher::WindowResetReminder>& reminders, bool enabled,
+                       const std::optional<std::string>& sound, Date) { reconciled.emplace_back(reminders, enabled, sound); },
+        });
+    }
+    void TearDown() override {
+        dispatch.reset();
+        RefreshNotificationsTest::TearDown();
+    }
+    // One pass; the summaries and bodies the server received in it.
+    std::vector<std::pair<std::string, std::string>> pass() {
+        const auto before = bus->callCount();
+        dispatch->evaluateAfterRefresh(*store, {});
+        QCoreApplication::processEvents();  // the reminders' own turn
+        centre->service().finishDeliveries(std::chrono::seconds(20));
+        std::vector<std::pair<std::string, std::string>> out;
+        const auto calls = bus->calls();
+        for (auto i = before; i < calls.size(); ++i)
+            out.emplace_back(calls[i].summary.toStdString(), calls[i].body.toStdString());
+        return out;
+    }
+
+    Date now = std::chrono::time_point_cast<std::chrono::milliseconds>(dateNow());
+    std::unique_ptr<LegacyRefreshDispatch> dispatch;
+    std::vector<Reconciled> reconciled;
+};
+
+TEST_F(DispatchInputsTest, TheBudgetIsTheEffectiveOneInTheDisplayCurrency) {
+    // $85 of API spend against a $100 budget is 85 % in any display currency.
+    struct Case {
+        const char* currency;
+        bool monitoring;
+        double budgetUSD;
+        std::optional<std::string> title;  // none: no budget notice
+        const char* bodyStart;
+    };
+    const Case cases[] = {
+        {"USD", true, 100, "Budget at 80%", "Monthly spend $85 of $100"},
+        {"PLN", true, 100, "Budget at 80%", "Monthly spend "},
+        {"EUR", true, 100, "Budget at 80%", "Monthly spend €"},
+        {"USD", false, 100, std::nullopt, ""},  // monitoring off: no alerts at all
+        {"PLN", false, 100, std::nullopt, ""},
+        {"USD", true, 0, std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.currency) + (c.monitoring ? " on " : " off ") + std::to_string(c.budgetUSD));
+        CorvaneStorageContext::current().standardDefaults().setString(CurrencyFX::displayCurrencyDefaultsKey,
+                                                                      QString::fromLatin1(c.currency));
+        defaults().remove(QString::fromLatin1(NotificationDispatcher::Keys::lastBudgetCrossing));
+        makeDispatch();
+        providers.clear();
+        addProvider(ProviderKind::api, "openai-api").apiSpendMTD = 85;
+        useProviders();
+        store->setBudgetMonitoringEnabled(c.monitoring);
+        store->setMonthlyBudgetUSD(c.budgetUSD);
+        const auto posted = pass();
+        if (!c.title) {
+            EXPECT_TRUE(posted.empty()) << posted.front().first;
+            continue;
+        }
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(posted[0].first, *c.title);
+        EXPECT_TRUE(posted[0].second.starts_with(c.bodyStart)) << posted[0].second;
+        if (std::string(c.currency) == "PLN") {
+            EXPECT_NE(posted[0].second.find(" zł."), std::string::npos);
+        }
+        EXPECT_EQ(posted[0].second.find('$') == std::string::npos, std::string(c.currency) != "USD")
+            << posted[0].second;
+    }
+}
+
+TEST_F(DispatchInputsTest, RemindersGetTheStoresIntervalAndThePreferences) {
+    centre->notifications().modifyPrefs([](NotificationPrefs& p) {
+        p.windowResetReminderMinutes = 15;
+        p.soundName = "Glass";
+    });
+    // Read two hours ago: fresh enough for an hourly refresh, not for one every five minutes.
+    addProvider(ProviderKind::subscription, "claude-subscription").windowStates["five_hour"] =
+        UsageState(0, now - std::chrono::hours(2), Confidence::official, std::nullopt, now + std::chrono::hours(3), 0.3,
+                   "five_hour", 18000);
+    useProviders();
+
+    store->setRefreshIntervalMin(60);
+    pass();
+    ASSERT_EQ(reconciled.size(), 1u);
+    const auto& [reminders, enabled, sound] = reconciled[0];
+    ASSERT_EQ(reminders.size(), 1u);
+    EXPECT_EQ(reminders[0].leadMinutes, 15);
+    EXPECT_EQ(reminders[0].resetAt, now + std::chrono::hours(3));
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(sound, std::optional<std::string>("Glass"));
+
+    store->setRefreshIntervalMin(5);
+    pass();
+    ASSERT_EQ(reconciled.size(), 2u);
+    EXPECT_TRUE(std::get<0>(reconciled[1]).empty());
+
+    centre->notifications().modifyPrefs(
+        [](NotificationPrefs& p) { p.enabledCategories.erase(NotificationCategory::windowResetReminder); });
+    store->setRefreshIntervalMin(60);
+    pass();
+    ASSERT_EQ(reconciled.size(), 3u);
+    EXPECT_FALSE(std::get<1>(reconciled[2]));  // switched off: the scheduler withdraws them
 }
 
 }  // namespace
