@@ -1,6 +1,7 @@
 #include "shared/model/Provider.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "shared/model/CurrencyFX.h"
@@ -362,6 +363,18 @@ bool Provider::hasUsageConnector() const {
     for (const char* s : {"claude-subscription", "chatgpt-subscription", "openai-api", "anthropic-api", "openrouter-api"})
         if (slug == s) return true;
     return false;
+}
+
+bool Provider::hasExpiredSignIn() const {
+    return (claudeAiUsageError && isExpiredSignInText(*claudeAiUsageError)) ||
+           (chatgptUsageError && isExpiredSignInText(*chatgptUsageError));
+}
+
+bool isExpiredSignInText(const std::string& errorText) {
+    std::string text = errorText;
+    for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const auto has = [&text](const char* word) { return text.find(word) != std::string::npos; };
+    return has("reconnect") && (has("expired") || has("unauthorized"));
 }
 
 std::int64_t windowHoursForKey(const std::string& key) {

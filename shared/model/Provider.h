@@ -121,11 +121,21 @@ public:
 
     std::string accentTint() const { return kind == ProviderKind::subscription ? "blue" : "green"; }
     bool hasUsageConnector() const;
+    // Either subscription connector's stored usage error tells of an expired
+    // sign-in (isExpiredSignInText). Today, the detail sheet and the sign-in
+    // notice all decide by this.
+    bool hasExpiredSignIn() const;
 
 private:
     Provider() = default;
     QUuid id_;
 };
+
+// A stored usage-error text of an expired sign-in: it asks to reconnect and
+// speaks of an expired or unauthorised session. Network, service and parse
+// texts are passing failures, and so is a note about credentials that could
+// not be saved while the session still works.
+bool isExpiredSignInText(const std::string& errorText);
 
 // Window length in hours guessed from a window key ("weekly" → 168).
 std::int64_t windowHoursForKey(const std::string& key);

@@ -871,20 +871,12 @@ bool isV2DeliveryEnabled(State& state) {
     return corvane::isV2DeliveryEnabled([&state] { return state.loadV2Preferences(); });
 }
 
-bool isExpiredSignInText(const std::string& errorText) {
-    const auto text = lower(errorText);
-    return text.find("reconnect") != std::string::npos &&
-           (text.find("expired") != std::string::npos || text.find("unauthorized") != std::string::npos);
-}
-
 void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, LegacyNotificationPoster& notifications) {
     if (isV2DeliveryEnabled(state)) return;  // the second-generation rules own this notice
     state.ensureLoaded();
     std::map<std::string, const Provider*> expired;
-    for (const auto& provider : providers) {
-        const auto& error = provider.claudeAiUsageError ? provider.claudeAiUsageError : provider.chatgptUsageError;
-        if (error && isExpiredSignInText(*error)) expired.emplace(provider.slug, &provider);  // first name wins
-    }
+    for (const auto& provider : providers)
+        if (provider.hasExpiredSignIn()) expired.emplace(provider.slug, &provider);  // first name wins
     std::erase_if(state.authEpisodes, [&](const std::string& slug) { return !expired.contains(slug); });
     for (const auto& [slug, provider] : expired) {
         if (state.authEpisodes.contains(slug)) continue;

@@ -233,7 +233,6 @@ std::string bankedResetBody(std::int64_t count, std::int64_t added, const std::o
                             Date now);
 // The process-wide delivery switch; loaded through the state on first use.
 bool isV2DeliveryEnabled(State& state);
-bool isExpiredSignInText(const std::string& errorText);
 void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, LegacyNotificationPoster& notifications);
 
 

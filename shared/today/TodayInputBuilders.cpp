@@ -36,15 +36,6 @@ std::int64_t basisPointsOfFraction(double fraction) {
     return std::int64_t(std::round(fraction * 10'000));  // halves away from zero
 }
 
-// A stored error text means an expired sign-in only when the same classifier
-// the overview uses asks the user to reconnect; network and service texts
-// stay what they are, a passing failure.
-bool asksToReconnect(const Provider& provider, const std::optional<std::string>& error) {
-    if (!error) return false;
-    return SubscriptionConnectorIssuePolicy::issue(provider.displayName, std::nullopt, *error).state ==
-           SubscriptionConnectorIssueState::needsReconnect;
-}
-
 std::optional<Date> lastReadAt(const Provider& provider) {
     std::optional<Date> latest;
     for (const auto& [label, state] : provider.windowStates)
@@ -77,8 +68,8 @@ TodayInputProvider TodayInputProvider::fromLocal(const Provider& provider, Date 
     local.isEnabled = provider.enabled;
     local.hasEverFetched =
         !provider.windowStates.empty() || provider.usageState.has_value() || provider.apiSpendFetchedAt.has_value();
-    local.hasExpiredSession =
-        asksToReconnect(provider, provider.claudeAiUsageError) || asksToReconnect(provider, provider.chatgptUsageError);
+    // The same rule as the sign-in notice: a network or service text is a passing failure.
+    local.hasExpiredSession = provider.hasExpiredSignIn();
     local.lastReadAt = lastReadAt(provider);
 
     TodayInputProvider out;

@@ -1,6 +1,8 @@
 #include "dispatcher_test_support.h"
 
+#include "shared/detail/DetailSheetModel.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
+#include "shared/today/TodayInputBuilders.h"
 
 #include <gtest/gtest.h>
 
@@ -303,11 +305,54 @@ TEST_F(DispatcherChecksTest, BankedResetIncreasesAreAnnouncedWithTheNewestExpiry
     EXPECT_EQ(D::bankedResetBody(3, 1, std::nullopt, noon()), "Masz teraz 3 zbankowane resety (+1). Użyj, gdy limit Cię zablokuje.");
 }
 
-TEST_F(DispatcherChecksTest, ExpiredSignInsAreAnnouncedOncePerEpisode) {
-    EXPECT_TRUE(D::isExpiredSignInText(
-        "Claude returned no usage data — the session is likely expired. Reconnect Claude.ai."));
-    EXPECT_FALSE(D::isExpiredSignInText("provider error — retry or reconnect"));
+// The sign-in notice, Today and the detail sheet call the same texts an
+// expired sign-in: the texts the refresh stores for each kind of failure.
+TEST_F(DispatcherChecksTest, EverySurfaceCallsTheSameStoredTextsAnExpiredSignIn) {
+    struct Case {
+        const char* text;
+        bool expired;
+    };
+    const Case cases[] = {
+        {"Could not fetch current usage — cookie may have expired or there are network issues. Reconnect Claude.ai.",
+         true},
+        {"Could not fetch current usage — token may have expired (~1h TTL) or there are network issues. Reconnect "
+         "OpenAI.",
+         true},
+        {"Claude returned no usage data — the session is likely expired. Reconnect Claude.ai.", true},
+        {"401 UNAUTHORIZED — reconnect", true},
+        {"Network issue — will retry automatically.", false},
+        {"Claude service issue — usage may be stale. Will retry automatically.", false},
+        {"Claude returned unexpected data — usage may be stale. An app update may be needed.", false},
+        {"provider error — retry or reconnect", false},
+        // The session works; only the rotated credentials were not kept.
+        {"OpenAI session refreshed, but Corvane could not save the rotated credentials. Reconnect OpenAI.", false},
+        {"HTTP 403 from Cloudflare", false},
+    };
+    v2 = NotificationsV2Preferences{};
+    for (const auto& c : cases) {
+        for (const bool chatgpt : {false, true}) {
+            SCOPED_TRACE(std::string(c.text) + (chatgpt ? " (ChatGPT)" : " (Claude)"));
+            auto provider = subscription(chatgpt ? "chatgpt-subscription" : "claude-subscription", "Claude",
+                                         {{"five_hour", window(0.2, noon(), noon() + hours(1))}});
+            (chatgpt ? provider.chatgptUsageError : provider.claudeAiUsageError) = c.text;
+            EXPECT_EQ(isExpiredSignInText(c.text), c.expired);
+            EXPECT_EQ(provider.hasExpiredSignIn(), c.expired);
 
+            auto state = makeState();
+            poster.posts.clear();
+            D::checkExpiredSignIns(state, {provider}, poster);
+            EXPECT_EQ(poster.posts.size(), c.expired ? 1u : 0u);
+
+            const auto today = TodayInputProvider::fromLocal(provider, noon() + minutes(1), 900);
+            EXPECT_EQ(today.availability == ProviderDataAvailability::needsReauth, c.expired);
+            EXPECT_EQ(provider_detail::dataStateText(provider_detail::todayProvider(provider, noon() + minutes(1))) ==
+                          "Sign-in expired",
+                      c.expired);
+        }
+    }
+}
+
+TEST_F(DispatcherChecksTest, ExpiredSignInsAreAnnouncedOncePerEpisode) {
     v2 = NotificationsV2Preferences{};
     const auto providers = [](bool expired) {
         auto p = subscription("claude", "Claude");
