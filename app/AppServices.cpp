@@ -47,7 +47,8 @@ AppServices::AppServices()
           .monthSpend =
               [this] {
                   return MonthSpend{store.subscriptionMonthlySpend(),
-                                    store.extraUsageMonthSoFar() + store.apiMonthSoFarSpend()};
+                                    store.extraUsageMonthSoFar() + store.apiMonthSoFarSpend(),
+                                    ProviderStore::displayCurrency()};
               },
           .respond = [this](const NotificationResponse& r) { lifecycle->handleNotificationResponse(r, *router); },
           .underTestHost = isRunningUnderTestHost(),

@@ -1,7 +1,7 @@
 #include "shared/notifications/DailySummary.h"
 
 #include "shared/kit/Bento.h"
-#include "shared/model/CurrencyFX.h"
+#include "shared/kit/Money.h"
 
 #include <QDateTime>
 
@@ -51,20 +51,25 @@ std::optional<Date> nextFireDate(int hour, Date after, const SummaryCalendar& ca
 
 Figures figures(const MonthSpend& spend, Date now, const SummaryCalendar& calendar) {
     const QDate today = toQt(now, calendar.timeZone).date();
-    const int elapsed = std::max(today.day(), 1);
-    Figures out;
-    out.rate = spend.total() / elapsed;
+    const int monthDays = today.isValid() ? today.daysInMonth() : 30;
     KitCalendar kit;
     kit.timeZone = calendar.timeZone;
-    const double forecast = std::trunc(CorvaneBento::projectedMonthlySpend(spend.fixed, spend.variable, now, kit));
+    const double projected = CorvaneBento::projectedMonthlySpend(spend.fixed, spend.variable, now, kit);
+    Figures out;
+    out.currency = spend.currency;
+    out.rate = std::isfinite(projected) ? projected / monthDays : 0;
+    const double forecast = std::trunc(projected);
     constexpr double limit = 9.2e18;  // inside the 64-bit range
     out.forecast = std::isfinite(forecast) ? static_cast<std::int64_t>(std::clamp(forecast, -limit, limit)) : 0;
     return out;
 }
 
 std::string body(const Figures& figures, const QLocale& locale) {
-    return "Yesterday spent: $" + CurrencyFX::formatNumber(figures.rate, 2, locale) +
-           ". Forecast end-of-month: $" + std::to_string(figures.forecast) + ".";
+    const auto money = [&](double value, int precision) {
+        return CorvaneVariantA::money(value, figures.currency, precision, locale).toStdString();
+    };
+    return "Yesterday spent: " + money(figures.rate, 2) + ". Forecast end-of-month: " +
+           money(double(figures.forecast), 0) + ".";
 }
 
 }  // namespace DailySummary

@@ -22,10 +22,12 @@ struct SummaryCalendar {
     static SummaryCalendar current();
 };
 
-// The month's spend split as the overview splits it.
+// The month's spend split as the overview splits it, in `currency` (the
+// display currency).
 struct MonthSpend {
     double fixed = 0;     // subscription prices
     double variable = 0;  // metered spend so far (API, extra usage)
+    std::string currency = "USD";
     double total() const { return fixed + variable; }
 };
 
@@ -38,14 +40,18 @@ inline constexpr const char* title = "Corvane daily";
 std::optional<Date> nextFireDate(int hour, Date after, const SummaryCalendar& calendar = SummaryCalendar::current());
 
 struct Figures {
-    double rate = 0;            // spend so far ÷ days elapsed
+    double rate = 0;            // the forecast's share of one day of the month
     std::int64_t forecast = 0;  // month-end total, truncated
+    std::string currency = "USD";
     bool operator==(const Figures&) const = default;
 };
-// Fixed prices count once; only the metered part is extrapolated.
+// One model for both figures: fixed prices count once in the month, the
+// metered part is extrapolated from the days elapsed; the rate is that
+// month-end total spread over the month's days.
 Figures figures(const MonthSpend& spend, Date now, const SummaryCalendar& calendar = SummaryCalendar::current());
 
-// "Yesterday spent: $<rate>. Forecast end-of-month: $<forecast>."
+// "Yesterday spent: <rate>. Forecast end-of-month: <forecast>.", the amounts
+// as the money kit writes them in the figures' currency.
 std::string body(const Figures& figures, const QLocale& locale = QLocale());
 
 }  // namespace DailySummary

@@ -43,31 +43,50 @@ TEST(DailySummaryPlan, NextSummaryIsTheNextWorkingDayAtTheHour) {
     EXPECT_FALSE(DailySummary::nextFireDate(9, at(2026, 1, 9, 8), idle));
 }
 
-TEST(DailySummaryPlan, ForecastCountsFixedPricesOnceAndExtrapolatesTheRest) {
+TEST(DailySummaryPlan, RateAndForecastFollowOneModel) {
     const auto calendar = warsaw();
     struct Case {
         MonthSpend spend;
         Date now;
-        DailySummary::Figures expected;
+        double rate;
+        std::int64_t forecast;
+        int monthDays;
     };
     const Case cases[] = {
-        {{0, 300}, at(2026, 4, 15, 9), {20, 600}},
-        {{0, 10.5}, at(2026, 3, 1, 9), {10.5, 325}},
-        {{20, 0.5}, at(2026, 3, 1, 9), {20.5, 35}},  // 20 + 0.5 × 31
-        {{0, 100}, at(2026, 6, 3, 9), {100.0 / 3, 1000}},
+        {{0, 300}, at(2026, 4, 15, 9), 20, 600, 30},
+        {{0, 10.5}, at(2026, 3, 1, 9), 10.5, 325, 31},
+        // The $20 subscription counts once in the month, in the rate as in the forecast.
+        {{20, 0.5}, at(2026, 3, 1, 9), 35.5 / 31, 35, 31},  // 20 + 0.5 × 31
+        {{20, 0}, at(2026, 2, 27, 9), 20.0 / 28, 20, 28},
+        {{0, 100}, at(2026, 6, 3, 9), 100.0 / 3, 1000, 30},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(isoDateString(c.now));
         const auto figures = DailySummary::figures(c.spend, c.now, calendar);
-        EXPECT_DOUBLE_EQ(figures.rate, c.expected.rate) << isoDateString(c.now);
-        EXPECT_EQ(figures.forecast, c.expected.forecast) << isoDateString(c.now);
+        EXPECT_DOUBLE_EQ(figures.rate, c.rate);
+        EXPECT_EQ(figures.forecast, c.forecast);
+        EXPECT_EQ(static_cast<std::int64_t>(figures.rate * c.monthDays + 1e-9), figures.forecast);
     }
 }
 
-TEST(DailySummaryPlan, BodyWritesTheRateWithAtMostTwoDecimals) {
+TEST(DailySummaryPlan, BodyWritesTheAmountsInTheDisplayCurrency) {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    EXPECT_EQ(DailySummary::body({20, 600}, english), "Yesterday spent: $20. Forecast end-of-month: $600.");
-    EXPECT_EQ(DailySummary::body({100.0 / 3, 1000}, english), "Yesterday spent: $33.33. Forecast end-of-month: $1000.");
-    EXPECT_EQ(DailySummary::body({1234.5, 40000}, english), "Yesterday spent: $1234.5. Forecast end-of-month: $40000.");
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    struct Case {
+        DailySummary::Figures figures;
+        const QLocale& locale;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{20, 600, "USD"}, english, "Yesterday spent: $20. Forecast end-of-month: $600."},
+        {{100.0 / 3, 1000, "USD"}, english, "Yesterday spent: $33.33. Forecast end-of-month: $1,000."},
+        {{1234.5, 40000, "USD"}, english, "Yesterday spent: $1,234.5. Forecast end-of-month: $40,000."},
+        {{3.5, 100, "eur"}, english, "Yesterday spent: €3.5. Forecast end-of-month: €100."},
+        {{12.5, 380, "PLN"}, polish, "Yesterday spent: 12,5 zł. Forecast end-of-month: 380 zł."},
+        {{12.5, 380, "PLN"}, english, "Yesterday spent: PLN 12.5. Forecast end-of-month: PLN 380."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DailySummary::body(c.figures, c.locale), c.expected) << c.figures.currency;
 }
 
 }  // namespace
