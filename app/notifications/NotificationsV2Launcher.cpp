@@ -86,7 +86,9 @@ void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2
 }
 
 void NotificationsV2Launcher::deliver(const NotificationEngineV2::Outcome& outcome) {
-    setCachedV2DeliveryEnabled(outcome.deliveryEnabled);
+    // A run that never knew the preferences leaves the switch as it was:
+    // turning it off would let the first generation post beside the second.
+    if (outcome.preferencesRead) setCachedV2DeliveryEnabled(outcome.deliveryEnabled);
     for (const auto& rendered : outcome.rendered) deps_.notifications->post(rendered);
 }
 
@@ -109,7 +111,7 @@ std::optional<NotificationEngineV2::Outcome> NotificationsV2Launcher::runNow(
     input.now = now;
     input.utcOffsetMinutes = utcOffsetMinutes(dateNow());
     auto outcome = NotificationEngineV2::run(input, makeStore(), {}, deps_.evaluate);
-    setCachedV2DeliveryEnabled(outcome.deliveryEnabled);
+    if (outcome.preferencesRead) setCachedV2DeliveryEnabled(outcome.deliveryEnabled);
     return outcome;
 }
 

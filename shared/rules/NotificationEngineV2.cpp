@@ -13,10 +13,11 @@ constexpr const char* kEntryPointRawValues[] = {"foreground", "background", "wid
 
 using Result = NotificationsV2EvaluationResult;
 
-Outcome emptyOutcome(Status status, bool deliveryEnabled) {
+Outcome emptyOutcome(Status status, bool deliveryEnabled, bool preferencesRead = true) {
     Outcome outcome;
     outcome.status = std::move(status);
     outcome.deliveryEnabled = deliveryEnabled;
+    outcome.preferencesRead = preferencesRead;
     return outcome;
 }
 
@@ -97,6 +98,7 @@ std::optional<Outcome> evaluate(const Prepared& prepared, NotificationsV2Documen
     outcome.status = Status::evaluated();
     outcome.decisions = evaluated.decisions;
     outcome.deliveryEnabled = deliveryEnabled;
+    outcome.preferencesRead = true;
     outcome.catalogDigest = evaluated.catalogDigest;
     outcome.auditRows = auditRows(evaluated.decisions, deliveryEnabled, prepared.preferences);
     document.appendAudit(outcome.auditRows);
@@ -116,15 +118,21 @@ Outcome run(const Input& input, const NotificationsV2Store& store, const Deliver
             const Evaluator& evaluateInCore) {
     auto admission = MobileSnapshotV3WireProjection::admit(input.carrier, requiredWireVersion);
     if (!admission.admission.isAdmitted())
-        return emptyOutcome(Status::carrierRefused(*admission.admission.failure()), false);
+        return emptyOutcome(Status::carrierRefused(*admission.admission.failure()), false, false);
     if (!admission.sidecarJSON)
-        return emptyOutcome(Status::carrierRefused(MobileCarrierAdmissionFailure::missingV3Sidecar), false);
+        return emptyOutcome(Status::carrierRefused(MobileCarrierAdmissionFailure::missingV3Sidecar), false, false);
+
+    // Decisions made with the defaults in place of the user's settings would
+    // be committed for good: a read that lost the lock ends the run. Without
+    // any location there are no stored settings, and the defaults are them.
+    auto preferences = store.loadPreferences(app_group_state_lock::briefWait);
+    if (!preferences && store.lockDirectoryURL()) return emptyOutcome(Status::preferencesRefused(), false, false);
 
     Prepared prepared;
     prepared.input = &input;
     prepared.sidecarText = std::move(*admission.sidecarJSON);
     prepared.snapshot = *admission.admission.snapshot();
-    prepared.preferences = store.loadPreferences().value_or(NotificationsV2Preferences{});
+    prepared.preferences = preferences.value_or(NotificationsV2Preferences{});
     prepared.shadow = !prepared.preferences.deliveryEnabled;
     prepared.settings =
         NotificationsV2SettingsBuilder::settings(prepared.preferences, notificationsV2Catalog(), input.utcOffsetMinutes);

@@ -48,13 +48,16 @@ struct Input {
 };
 
 struct Status {
-    enum class Kind { carrierRefused, rejected, storeRefused, absentSnapshot, notPersisted, evaluated };
+    // preferencesRefused: another process held the lock for the whole wait;
+    // nothing was evaluated or written.
+    enum class Kind { carrierRefused, preferencesRefused, rejected, storeRefused, absentSnapshot, notPersisted, evaluated };
     Kind kind = Kind::notPersisted;
     std::optional<MobileCarrierAdmissionFailure> carrierFailure;  // carrierRefused
     std::optional<NotificationsV2ErrorCode> code;                 // rejected
     std::optional<NotificationsV2StoreRefusal> refusal;           // storeRefused
 
     static Status carrierRefused(MobileCarrierAdmissionFailure failure) { return {Kind::carrierRefused, failure, {}, {}}; }
+    static Status preferencesRefused() { return {Kind::preferencesRefused, {}, {}, {}}; }
     static Status rejected(NotificationsV2ErrorCode code) { return {Kind::rejected, {}, code, {}}; }
     static Status storeRefused(NotificationsV2StoreRefusal refusal) { return {Kind::storeRefused, {}, {}, refusal}; }
     static Status absentSnapshot() { return {Kind::absentSnapshot, {}, {}, {}}; }
@@ -71,6 +74,10 @@ struct Outcome {
     std::vector<NotificationsV2AuditRow> auditRows;   // one per decision, decision order
     std::optional<NotificationsV2ShadowRecord> shadow;
     bool deliveryEnabled = false;
+    // Whether the preferences behind deliveryEnabled were known: false when
+    // the carrier was refused or the read lost the lock. Only a run that knew
+    // them may set the process-wide delivery switch.
+    bool preferencesRead = false;
     std::optional<std::string> catalogDigest;
 
     bool operator==(const Outcome&) const = default;
@@ -85,6 +92,8 @@ Evaluator coreEvaluator();
 
 // Delivery is called at most once, after the ledger document was written,
 // with a non-empty rendered list, on the calling thread (the lock released).
+// The preference read waits briefly for another process's hold of the lock;
+// a read that still loses it ends the run as preferencesRefused.
 Outcome run(const Input& input, const NotificationsV2Store& store, const Delivery& deliver,
             const Evaluator& evaluate = coreEvaluator());
 

@@ -24,10 +24,12 @@ bool isV2DeliveryEnabled(const V2PreferencesLoader& load) {
         load ? load()
              : NotificationsV2Store(NotificationsV2Store::defaultLedgerURL(), NotificationsV2Store::defaultPreferencesURL())
                    .loadPreferences();
-    const bool enabled = preferences && preferences->deliveryEnabled;
+    // A read that lost the lock to another process says nothing: this call
+    // answers off, and the next one reads again.
+    if (!preferences) return cachedV2DeliveryEnabled().value_or(false);
     // A run or the settings may have set it meanwhile; theirs is newer.
     int unset = -1;
-    gDelivery.compare_exchange_strong(unset, enabled ? 1 : 0);
+    gDelivery.compare_exchange_strong(unset, preferences->deliveryEnabled ? 1 : 0);
     return *cachedV2DeliveryEnabled();
 }
 

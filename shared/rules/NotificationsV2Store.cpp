@@ -131,20 +131,22 @@ bool NotificationsV2Store::writePreferences(const NotificationsV2Preferences& pr
     return writeBytes(preferencesURL_, [&] { return preferences.encoded(); });
 }
 
-std::optional<NotificationsV2Preferences> NotificationsV2Store::loadPreferences() const {
+std::optional<NotificationsV2Preferences> NotificationsV2Store::loadPreferences(std::chrono::milliseconds patience) const {
     const auto directory = lockDirectoryURL();
     if (!directory) return std::nullopt;
-    return withAppGroupStateLock(*directory, [&] { return readPreferences(); });
+    return withAppGroupStateLockWaiting(*directory, patience, [&] { return readPreferences(); });
 }
 
 NotificationsV2Preferences NotificationsV2Store::loadPreferencesOrDefault() const {
     return loadPreferences().value_or(NotificationsV2Preferences{});
 }
 
-bool NotificationsV2Store::savePreferences(const NotificationsV2Preferences& preferences) const {
+bool NotificationsV2Store::savePreferences(const NotificationsV2Preferences& preferences,
+                                           std::chrono::milliseconds patience) const {
     const auto directory = lockDirectoryURL();
     if (!directory) return false;
-    return withAppGroupStateLock(*directory, [&] { return writePreferences(preferences); }).value_or(false);
+    return withAppGroupStateLockWaiting(*directory, patience, [&] { return writePreferences(preferences); })
+        .value_or(false);
 }
 
 std::optional<NotificationsV2Preferences> NotificationsV2Store::updatePreferences(

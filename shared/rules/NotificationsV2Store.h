@@ -16,6 +16,7 @@
 //   auto outcome = store.commit(identity.deviceDigest,
 //       [&](NotificationsV2Document& document, bool restored) -> std::optional<Run> { ... });
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -168,9 +169,11 @@ public:
 
     // ---- under the lock ----
     // None without a lock directory or when the lock did not run the body.
-    std::optional<NotificationsV2Preferences> loadPreferences() const;
+    // `patience`: while another process holds the lock, try again for this
+    // long (off the GUI thread only); zero answers at once.
+    std::optional<NotificationsV2Preferences> loadPreferences(std::chrono::milliseconds patience = {}) const;
     NotificationsV2Preferences loadPreferencesOrDefault() const;
-    bool savePreferences(const NotificationsV2Preferences& preferences) const;
+    bool savePreferences(const NotificationsV2Preferences& preferences, std::chrono::milliseconds patience = {}) const;
     // Read, transform, set schemaVersion to 1, write; the saved record or none.
     std::optional<NotificationsV2Preferences> updatePreferences(
         const std::function<void(NotificationsV2Preferences&)>& transform) const;

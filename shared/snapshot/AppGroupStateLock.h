@@ -18,9 +18,11 @@
 //   itself uses this lock.
 // - Readers need no lock: shared files are replaced atomically.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -65,6 +67,26 @@ auto withAppGroupStateLock(const std::filesystem::path& lockDirectory, Body&& bo
         };
         if (!app_group_state_lock::detail::run(lockDirectory, invoke, &context)) return std::nullopt;
         return std::move(context.result);
+    }
+}
+
+namespace app_group_state_lock {
+// Another process keeps the lock for one file write or one rules evaluation:
+// a caller that must not give up at once waits this long at most.
+inline constexpr std::chrono::milliseconds briefWait{3000};
+inline constexpr std::chrono::milliseconds retryPause{10};
+}  // namespace app_group_state_lock
+
+// withAppGroupStateLock, tried again every few milliseconds while the body
+// did not run, for `patience` at most. Never on the GUI thread: it sleeps.
+template <class Body>
+auto withAppGroupStateLockWaiting(const std::filesystem::path& lockDirectory, std::chrono::milliseconds patience,
+                                  Body&& body) -> AppGroupLockResult<std::invoke_result_t<Body&>> {
+    const auto until = std::chrono::steady_clock::now() + patience;
+    for (;;) {
+        auto result = withAppGroupStateLock(lockDirectory, body);
+        if (result || std::chrono::steady_clock::now() >= until) return result;
+        std::this_thread::sleep_for(app_group_state_lock::retryPause);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "shared/rules/NotificationsV2DeliverySwitch.h"
 #include "shared/rules/NotificationsV2SettingsBuilder.h"
 #include "shared/rules/tests/rules_run_support.h"
+#include "shared/snapshot/tests/child_process.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,38 @@ TEST_F(V2RunTest, ARefreshWithDeliveryOffGivesOnlyTheFirstGenerationNotification
     EXPECT_EQ(lastOutcome->status, Engine::Status::evaluated());
     ASSERT_TRUE(lastOutcome->shadow);  // compared with the first-generation post
     EXPECT_EQ(lastOutcome->shadow->unmappedLegacy, 0);
+}
+
+// The background instance holds the app-group lock while this instance's run
+// reads the rules preferences: the run ends unread and the switch stays on,
+// so the first generation never posts beside the second.
+TEST_F(V2RunTest, ARunThatCouldNotReadThePreferencesLeavesTheDeliverySwitchAlone) {
+    saveRulesPreferences(true);
+    wireRefresh();
+    refreshAt(10);
+    ASSERT_EQ(cachedV2DeliveryEnabled(), true);
+    {
+        snapshot_testing::ChildProcess holder({"hold", ledgerURL->parent_path().string()});
+        ASSERT_TRUE(holder.started());
+        ASSERT_EQ(holder.readLine(), "locked");
+        refreshAt(85);
+        ASSERT_TRUE(lastOutcome);
+        EXPECT_EQ(lastOutcome->status, Engine::Status::preferencesRefused());
+        EXPECT_EQ(cachedV2DeliveryEnabled(), true);
+        // A carrier the run refuses says nothing about the preferences either.
+        launcher->launch(std::string("not json {"), Engine::EntryPoint::foreground, std::string("account-1"), false,
+                         dateNow());
+        waitForRuns(finishedRuns + 1);
+        EXPECT_EQ(cachedV2DeliveryEnabled(), true);
+        holder.closeStdin();
+        EXPECT_EQ(holder.wait(), 0);
+    }
+    refreshAt(86);
+    ASSERT_TRUE(lastOutcome);
+    EXPECT_EQ(lastOutcome->status, Engine::Status::evaluated());
+    const auto calls = bus->calls();
+    ASSERT_EQ(calls.size(), 1u);  // the crossing, once, from the second generation
+    EXPECT_TRUE(isSecondGeneration(calls[0])) << calls[0].summary.toStdString() << " / " << calls[0].body.toStdString();
 }
 
 }  // namespace

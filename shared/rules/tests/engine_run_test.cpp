@@ -4,11 +4,13 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "shared/model/Localization.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/rules/NotificationEngineV2.h"
 #include "shared/rules/tests/rules_run_support.h"
+#include "shared/snapshot/tests/child_process.h"
 #include "testing/test_root.h"
 
 namespace corvane {
@@ -195,6 +197,48 @@ TEST_F(EngineRunTest, AFailedWritePostsNothingAndTheNextRunDecidesAgain) {
     EXPECT_EQ(next.status, Engine::Status::evaluated());
     EXPECT_EQ(next.rendered.size(), 1u);
     EXPECT_EQ(delivered.size(), 1u);
+}
+
+// Another process (the background instance, the widget) holds the app-group
+// lock while this run reads the preferences.
+TEST_F(EngineRunTest, APreferenceReadThatLosesTheLockEndsTheRunAndCommitsNothing) {
+    savePreferences(true);
+    const auto carrier = rules_testing::carrier({{"5h", 0.85}});
+    {
+        snapshot_testing::ChildProcess holder({"hold", folder.string()});
+        ASSERT_TRUE(holder.started());
+        ASSERT_EQ(holder.readLine(), "locked");
+        const auto started = std::chrono::steady_clock::now();
+        const auto refused = run(input(carrier));
+        EXPECT_GE(std::chrono::steady_clock::now() - started, app_group_state_lock::briefWait);  // it waited first
+        EXPECT_EQ(refused.status, Engine::Status::preferencesRefused());
+        EXPECT_FALSE(refused.preferencesRead);
+        EXPECT_FALSE(refused.deliveryEnabled);
+        EXPECT_TRUE(evaluations.empty());
+        EXPECT_TRUE(delivered.empty());
+        EXPECT_FALSE(fs::exists(ledger));
+        holder.closeStdin();
+        EXPECT_EQ(holder.wait(), 0);
+    }
+    {
+        // A hold shorter than the wait only delays the run.
+        snapshot_testing::ChildProcess holder({"hold", folder.string()});
+        ASSERT_TRUE(holder.started());
+        ASSERT_EQ(holder.readLine(), "locked");
+        std::jthread release([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder.closeStdin();
+        });
+        const auto outcome = run(input(carrier));
+        EXPECT_EQ(outcome.status, Engine::Status::evaluated());
+        EXPECT_TRUE(outcome.preferencesRead);
+        EXPECT_TRUE(outcome.deliveryEnabled);
+        EXPECT_EQ(delivered.size(), 1u);
+        release.join();
+        EXPECT_EQ(holder.wait(), 0);
+    }
+    // A refused carrier knows no preferences either.
+    EXPECT_FALSE(run(input("not json {")).preferencesRead);
 }
 
 TEST_F(EngineRunTest, AStoreWithoutLocationsNeverEvaluates) {

@@ -5,8 +5,10 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "shared/bindings/NotificationsFunctions.h"
+#include "shared/rules/NotificationsV2DeliverySwitch.h"
 #include "shared/rules/NotificationsV2Store.h"
 #include "shared/snapshot/SpendSnapshot.h"
 #include "shared/snapshot/tests/child_process.h"
@@ -288,6 +290,54 @@ TEST_F(RulesStoreTest, AnotherProcessHoldingTheLockMakesEveryOperationAnswerAtOn
         EXPECT_EQ(holder.wait(), 0);
     }
     EXPECT_TRUE(s.commit(digest, Probe{}).isCommitted());
+}
+
+// The settings and the rules run read and write the preferences off the GUI
+// thread and may wait out another process's short hold of the lock.
+TEST_F(RulesStoreTest, APatientPreferenceReadOrWriteOutlastsAnotherProcesssShortHold) {
+    const auto s = store();
+    NotificationsV2Preferences on;
+    on.deliveryEnabled = true;
+    for (const bool write : {true, false}) {
+        SCOPED_TRACE(write ? "save" : "load");
+        ChildProcess holder({"hold", folder.string()});
+        ASSERT_TRUE(holder.started());
+        ASSERT_EQ(holder.readLine(), "locked");
+        EXPECT_FALSE(s.savePreferences(on));  // without patience: at once
+        std::jthread release([&holder] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            holder.closeStdin();
+        });
+        if (write) {
+            EXPECT_TRUE(s.savePreferences(on, app_group_state_lock::briefWait));
+        } else {
+            const auto loaded = s.loadPreferences(app_group_state_lock::briefWait);
+            ASSERT_TRUE(loaded);
+            EXPECT_TRUE(loaded->deliveryEnabled);
+        }
+        release.join();
+        EXPECT_EQ(holder.wait(), 0);
+    }
+}
+
+// The process-wide switch is set only from preferences that were read.
+TEST_F(RulesStoreTest, TheDeliverySwitchIsNotSetByAReadThatLostTheLock) {
+    setCachedV2DeliveryEnabled(std::nullopt);
+    int reads = 0;
+    std::optional<NotificationsV2Preferences> answer;
+    const auto load = [&] {
+        ++reads;
+        return answer;
+    };
+    EXPECT_FALSE(isV2DeliveryEnabled(load));
+    EXPECT_FALSE(cachedV2DeliveryEnabled());
+    answer = NotificationsV2Preferences{};
+    answer->deliveryEnabled = true;
+    EXPECT_TRUE(isV2DeliveryEnabled(load));
+    EXPECT_TRUE(isV2DeliveryEnabled(load));
+    EXPECT_EQ(reads, 2);  // read again after the lost one, then kept
+    EXPECT_EQ(cachedV2DeliveryEnabled(), true);
+    setCachedV2DeliveryEnabled(std::nullopt);
 }
 
 TEST_F(RulesStoreTest, AnAccessTheStorageContextRefusesIsUnreadable) {
