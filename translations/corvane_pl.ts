@@ -4914,6 +4914,10 @@
             <translation>Ostatnie decyzje o powiadomieniach</translation>
         </message>
         <message>
+            <source>The alert settings could not be read: another Corvane process is using them. Open this page again in a moment.</source>
+            <translation>Nie udało się odczytać ustawień alertów: korzysta z nich inny proces Corvane. Otwórz tę stronę ponownie za chwilę.</translation>
+        </message>
+        <message>
             <source>To %1:00</source>
             <translation>Do %1:00</translation>
         </message>
@@ -4932,6 +4936,10 @@
         <message>
             <source>You choose the first alert. The ones above it are fixed, so a window that keeps filling still warns you before it runs out.</source>
             <translation>Wybierasz pierwszy alert. Kolejne są stałe, więc okno, które się zapełnia, nadal ostrzeże Cię przed wyczerpaniem.</translation>
+        </message>
+        <message>
+            <source>Your last change was not saved: another Corvane process was using the alert settings. Make the change again to save it.</source>
+            <translation>Ostatnia zmiana nie została zapisana: inny proces Corvane korzystał z ustawień alertów. Wprowadź ją ponownie, aby ją zapisać.</translation>
         </message>
     </context>
     <context>

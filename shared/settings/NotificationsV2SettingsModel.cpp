@@ -35,7 +35,10 @@ void NotificationsV2SettingsModel::load(Date now) {
         if (pending.valid()) pending.wait();
         LoadedState state;
         if (store) {
-            if (auto p = store->loadPreferences()) state.preferences = *p;
+            if (auto p = store->loadPreferences(app_group_state_lock::briefWait))
+                state.preferences = *p;
+            else
+                state.preferencesRead = !store->lockDirectoryURL();  // no location: the defaults are them
             if (const auto id = identity ? identity() : std::nullopt) {
                 if (const auto loaded = store->load(id->deviceDigest)) state.document = loaded->document();
             }
@@ -50,6 +53,15 @@ void NotificationsV2SettingsModel::load(Date now) {
 }
 
 void NotificationsV2SettingsModel::applyLoaded(LoadedState state, Date now) {
+    if (!state.preferencesRead) {
+        // Showing the defaults would let the next change save them over the
+        // person's settings, and would turn the delivery switch off.
+        storageProblem_ = StorageProblem::notRead;
+        emit changed();
+        emit loaded();
+        return;
+    }
+    storageProblem_ = StorageProblem::none;
     catalog_ = notificationsV2Catalog();
     catalogDigest_ = notificationsV2CatalogDigest();
     state.preferences.pruneEventOverrides(catalog_);
@@ -95,9 +107,18 @@ void NotificationsV2SettingsModel::commit() {
     auto previous = preferenceSaveTask_;
     const auto snapshot = preferences_;
     auto withdraw = deps_.withdrawMuted;
-    preferenceSaveTask_ = std::async(std::launch::async, [store, previous, snapshot, withdraw] {
+    QPointer<NotificationsV2SettingsModel> self(this);
+    preferenceSaveTask_ = std::async(std::launch::async, [store, previous, snapshot, withdraw, self] {
                               if (previous.valid()) previous.wait();
-                              if (!store || !store->savePreferences(snapshot)) return false;
+                              const bool saved =
+                                  store && store->savePreferences(snapshot, app_group_state_lock::briefWait);
+                              QMetaObject::invokeMethod(
+                                  QCoreApplication::instance(),
+                                  [self, saved] {
+                                      if (self) self->saveFinished(saved);
+                                  },
+                                  Qt::QueuedConnection);
+                              if (!saved) return false;
                               std::set<std::string> muted;
                               for (const auto& [id, on] : snapshot.windowNotificationOverrides)
                                   if (!on) muted.insert(id);
@@ -108,6 +129,14 @@ void NotificationsV2SettingsModel::commit() {
                               }
                               return true;
                           }).share();
+}
+
+void NotificationsV2SettingsModel::saveFinished(bool saved) {
+    // Saves finish in change order, and each writes every change before it.
+    const auto problem = saved ? StorageProblem::none : StorageProblem::notSaved;
+    if (problem == storageProblem_) return;
+    storageProblem_ = problem;
+    emit changed();
 }
 
 bool NotificationsV2SettingsModel::isEnabled(const NotificationsV2SettingsRow& row) const {

@@ -3,7 +3,9 @@
 // and the ledger document off the GUI thread, derives what the card shows and
 // writes every change in change order (each write waits for the one before,
 // and a load waits for pending writes so it never brings back older
-// preferences). Lives on the GUI thread.
+// preferences). Reads and writes wait briefly while another process holds
+// the app-group lock; what still fails is reported, never taken for the
+// defaults or for saved. Lives on the GUI thread.
 
 #include <functional>
 #include <future>
@@ -41,6 +43,14 @@ public:
     struct LoadedState {
         NotificationsV2Preferences preferences;
         std::optional<NotificationsV2Document> document;
+        bool preferencesRead = true;  // false: another process kept the lock
+    };
+
+    // What the card tells the person about the stored preferences.
+    enum class StorageProblem {
+        none,
+        notSaved,  // the latest change did not reach the file
+        notRead,   // the preferences could not be read; the card stays locked
     };
 
     explicit NotificationsV2SettingsModel(Dependencies dependencies, QObject* parent = nullptr);
@@ -51,6 +61,7 @@ public:
     const NotificationsV2Preferences& preferences() const { return preferences_; }
     const std::string& catalogDigest() const { return catalogDigest_; }
     bool isLoaded() const { return isLoaded_; }
+    StorageProblem storageProblem() const { return storageProblem_; }
     int usageBasePercent() const { return usageBasePercent_; }
     const std::string& usageLadderText() const { return usageLadderText_; }
 
@@ -78,6 +89,7 @@ signals:
 
 private:
     void applyLoaded(LoadedState state, Date now);
+    void saveFinished(bool saved);
     void rebuild(Date now);
     void commit();  // publish, rebuild, save
 
@@ -87,6 +99,7 @@ private:
     NotificationsV2Preferences preferences_;
     std::string catalogDigest_;
     bool isLoaded_ = false;
+    StorageProblem storageProblem_ = StorageProblem::none;
     int usageBasePercent_ = 80;
     std::string usageLadderText_;
     std::vector<NotificationsV2CatalogEntry> catalog_;

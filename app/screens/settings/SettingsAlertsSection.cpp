@@ -135,6 +135,24 @@ void SettingsAlertsV2Card::showDecisions() {
 
 void SettingsAlertsV2Card::rebuild() {
     delete content_;
+    content_ = nullptr;
+    delete storageNote_;
+    storageNote_ = nullptr;
+    // Outside the content, which stays disabled until the preferences are read.
+    using Problem = NotificationsV2SettingsModel::StorageProblem;
+    if (model_->storageProblem() == Problem::notSaved) {
+        storageNote_ = warningCaption(tr("Your last change was not saved: another Corvane process was using the alert "
+                                         "settings. Make the change again to save it."),
+                                      this);
+    } else if (model_->storageProblem() == Problem::notRead) {
+        storageNote_ = warningCaption(tr("The alert settings could not be read: another Corvane process is using "
+                                         "them. Open this page again in a moment."),
+                                      this);
+    }
+    if (storageNote_) {
+        storageNote_->setObjectName(QStringLiteral("alerts-storage-note"));
+        body()->addWidget(storageNote_);
+    }
     QVBoxLayout* c = nullptr;
     content_ = column(this, &c);
     body()->addWidget(content_);

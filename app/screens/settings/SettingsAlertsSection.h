@@ -57,6 +57,7 @@ private:
     NotificationsV2SettingsModel* model_;
     ProviderStore* providers_;
     QWidget* content_ = nullptr;
+    QLabel* storageNote_ = nullptr;  // a read or save that lost to another process
     NotificationsV2DecisionsView* decisions_ = nullptr;
 };
 

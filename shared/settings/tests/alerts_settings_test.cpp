@@ -17,6 +17,7 @@
 #include "shared/settings/AlertsSettingsPresentation.h"
 #include "shared/settings/NotificationsV2SettingsModel.h"
 #include "shared/settings/SettingsFormatting.h"
+#include "shared/snapshot/tests/child_process.h"
 #include "testing/test_root.h"
 
 namespace corvane {
@@ -152,6 +153,63 @@ TEST_F(RulesSettingsModelTest, ALoadWaitsForPendingWritesAndMutedWindowsAreWithd
     loadAndWait(m);  // started while writes are pending
     EXPECT_TRUE(m.preferences().deliveryEnabled);
     EXPECT_EQ(withdrawn, (std::set<std::string>{"codex:weekly:7d"}));
+}
+
+// The background instance holds the app-group lock for longer than the model
+// waits: a change that did not reach the file is reported, never taken for
+// saved, and a read that failed never shows (or saves) the defaults.
+TEST_F(RulesSettingsModelTest, AnotherProcessHoldingTheLockIsReportedAndNothingIsLost) {
+    using Problem = NotificationsV2SettingsModel::StorageProblem;
+    NotificationsV2Preferences original;
+    original.dailyCap = 5;
+    original.deliveryEnabled = true;
+    ASSERT_TRUE(store->savePreferences(original));
+    auto m = model();
+    loadAndWait(*m);
+    {
+        snapshot_testing::ChildProcess holder({"hold", folder.string()});
+        ASSERT_TRUE(holder.started());
+        ASSERT_EQ(holder.readLine(), "locked");
+        m->setDailyCap(9);
+        m->waitForPendingSaves();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(m->storageProblem(), Problem::notSaved);
+        holder.closeStdin();
+        EXPECT_EQ(holder.wait(), 0);
+    }
+    EXPECT_EQ(stored().dailyCap, 5);
+    m->setQuietHoursEnabled(false);  // the next change saves the one before with it
+    m->waitForPendingSaves();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m->storageProblem(), Problem::none);
+    EXPECT_EQ(stored().dailyCap, 9);
+    EXPECT_FALSE(stored().quietHoursEnabled);
+
+    setCachedV2DeliveryEnabled(true);
+    auto reader = model();
+    const auto loadOnce = [&] {
+        QEventLoop loop;
+        QObject::connect(reader.get(), &NotificationsV2SettingsModel::loaded, &loop, &QEventLoop::quit);
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        reader->load(dateNow());
+        loop.exec();
+    };
+    {
+        snapshot_testing::ChildProcess holder({"hold", folder.string()});
+        ASSERT_TRUE(holder.started());
+        ASSERT_EQ(holder.readLine(), "locked");
+        loadOnce();
+        EXPECT_EQ(reader->storageProblem(), Problem::notRead);
+        EXPECT_FALSE(reader->isLoaded());  // the card stays locked
+        EXPECT_EQ(cachedV2DeliveryEnabled(), true);  // the defaults would have said off
+        holder.closeStdin();
+        EXPECT_EQ(holder.wait(), 0);
+    }
+    loadOnce();
+    EXPECT_TRUE(reader->isLoaded());
+    EXPECT_EQ(reader->storageProblem(), Problem::none);
+    EXPECT_EQ(reader->preferences().dailyCap, 9);
+    setCachedV2DeliveryEnabled(std::nullopt);
 }
 
 TEST(AlertsSettingsPresentationTest, LimitTitlesCategoriesSoundsAndSteppers) {

@@ -9,8 +9,10 @@
 #include "platform/base/notification_center.h"
 #include "platform/qt/notifications/tests/fake_notification_server.h"
 #include "shared/model/Localization.h"
+#include "shared/snapshot/tests/child_process.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +123,51 @@ TEST_F(AlertsSectionTest, TheCardIsLockedUntilLoadedAndEditsTheStoredPreferences
     EXPECT_EQ(sheet->doneButton()->accessibleName(), "Close recent notification decisions");
     sheet->doneButton()->click();
     EXPECT_FALSE(card->isShowingDecisions());
+}
+
+// The background instance keeps the app-group lock while the person switches
+// delivery on: the card says the change was not saved, in Polish too.
+TEST_F(AlertsSectionTest, AChangeAnotherProcessKeptFromTheFileSaysSoOnTheCard) {
+    ASSERT_TRUE(rules->savePreferences(NotificationsV2Preferences{}));
+    auto s = section();
+    s->show();
+    ASSERT_TRUE(waitLoaded(*s));
+    QApplication::processEvents();
+    auto* card = s->alertsCard();
+    EXPECT_EQ(find<QLabel>(*card, "alerts-storage-note"), nullptr);
+    const auto settle = [&] {
+        card->model()->waitForPendingSaves();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();  // the outcome, then the queued rebuild
+    };
+    {
+        snapshot_testing::ChildProcess holder({"hold", folder.string()});
+        ASSERT_TRUE(holder.started());
+        ASSERT_EQ(holder.readLine(), "locked");
+        find<SettingsToggleControl>(*card, "alerts-deliver-v2")->toggle()->click();
+        settle();
+        holder.closeStdin();
+        EXPECT_EQ(holder.wait(), 0);
+    }
+    EXPECT_FALSE(rules->loadPreferencesOrDefault().deliveryEnabled);
+    auto* note = find<QLabel>(*card, "alerts-storage-note");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisibleTo(s.get()));
+    EXPECT_TRUE(note->text().startsWith("Your last change was not saved")) << note->text().toStdString();
+    {
+        testing::PolishLookupProbe polish;
+        ASSERT_TRUE(polish.loaded());
+        card->rebuild();
+        note = find<QLabel>(*card, "alerts-storage-note");
+        ASSERT_NE(note, nullptr);
+        EXPECT_TRUE(note->text().startsWith(QStringLiteral("Ostatnia zmiana nie została zapisana")))
+            << note->text().toStdString();
+    }
+
+    // Once the lock is free again, the next change saves both and the note goes.
+    find<SettingsStepper>(*card, "alerts-daily-cap")->upButton()->click();
+    settle();
+    EXPECT_EQ(find<QLabel>(*card, "alerts-storage-note"), nullptr);
+    EXPECT_TRUE(rules->loadPreferencesOrDefault().deliveryEnabled);
 }
 
 TEST_F(AlertsSectionTest, TheNotificationsCardEditsTheFirstGenerationPreferences) {
