@@ -47,6 +47,8 @@ platform::ScheduledNotificationRequest WindowResetReminderScheduler::request(con
     else
         r.content.sound = platform::NotificationSound::named(*soundName);
     r.deliverAt = timePoint(entry.fireAt);
+    // After the reset the countdown in the title is false: such a reminder goes unshown.
+    r.expiresAt = timePoint(entry.resetAt);
     return r;
 }
 
@@ -82,6 +84,7 @@ bool WindowResetReminderScheduler::rescheduleOnce(const std::string& requestIden
     shown->identifier = plan->identifier;
     shown->content.userInfo[R::UserInfoKey::snoozedOnce] = "true";
     shown->deliverAt = timePoint(plan->fireAt);
+    shown->expiresAt.reset();  // the person asked for it at that moment
     return queue_.add(*shown);
 }
 

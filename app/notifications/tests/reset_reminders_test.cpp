@@ -82,6 +82,43 @@ TEST_F(ResetRemindersTest, ASnoozeSurvivesRefreshReconciliationsFiresAndIsOnlyOn
     EXPECT_TRUE(pendingIds().empty());
 }
 
+// The lid closes before a reminder's moment and opens later: "reset in 5 min"
+// never arrives after the reset, nor long after its moment.
+TEST_F(ResetRemindersTest, AReminderSleptThroughIsShownOnlyIfTheWakeComesSoonAfterItsMoment) {
+    auto& scheduler = *centre->resetReminders();
+    struct Case {
+        const char* name;
+        int leadMinutes;              // the reset is 20 min after the reconciliation
+        std::chrono::seconds asleep;  // from the reconciliation
+        bool shown;
+    };
+    const Case cases[] = {
+        {"woken a minute after the moment", 5, seconds(16 * 60), true},
+        {"woken three minutes after the moment", 5, seconds(18 * 60), false},
+        {"woken after the reset", 5, seconds(25 * 60), false},
+        // Within the grace of its moment, but the reset has passed.
+        {"a one-minute reminder woken after the reset", 1, seconds(20 * 60 + 30), false},
+        {"a one-minute reminder woken before the reset", 1, seconds(19 * 60 + 30), true},
+    };
+    std::size_t calls = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = reminder(now + minutes(20));
+        r.leadMinutes = c.leadMinutes;
+        scheduler.reconcile({r}, true, std::nullopt, now);
+        ASSERT_EQ(pendingIds().size(), 1u);
+        now += c.asleep;
+        centre->scheduled()->recheck();  // as on resume
+        if (c.shown) {
+            ++calls;
+            ASSERT_TRUE(spinUntil([&] { return server->callCount() == calls; }));
+        }
+        centre->service().finishDeliveries(std::chrono::seconds(20));
+        EXPECT_EQ(server->callCount(), calls);
+        EXPECT_TRUE(pendingIds().empty());
+    }
+}
+
 TEST_F(ResetRemindersTest, RemindersOffOrMutedRemoveTheSnoozeAndTheLastCallWins) {
     auto& scheduler = *centre->resetReminders();
     const Date reset = now + minutes(20);

@@ -67,12 +67,19 @@ NotificationSound soundNamed(const QString& kind, const QString& name) {
     return NotificationSound::systemDefault();
 }
 
+double millisecondsOf(TimePoint at) {
+    return double(std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count());
+}
+TimePoint timePointOf(double milliseconds) {
+    return TimePoint(std::chrono::milliseconds(static_cast<long long>(milliseconds)));
+}
+
 QJsonObject encode(const ScheduledNotificationRequest& r) {
     QJsonObject info;
     for (const auto& [k, v] : r.content.userInfo) info.insert(QString::fromStdString(k), QString::fromStdString(v));
-    return QJsonObject{
+    QJsonObject o{
         {"identifier", QString::fromStdString(r.identifier)},
-        {"deliverAtMs", double(std::chrono::duration_cast<std::chrono::milliseconds>(r.deliverAt.time_since_epoch()).count())},
+        {"deliverAtMs", millisecondsOf(r.deliverAt)},
         {"title", QString::fromStdString(r.content.title)},
         {"body", QString::fromStdString(r.content.body)},
         {"category", QString::fromStdString(r.content.categoryIdentifier)},
@@ -82,13 +89,16 @@ QJsonObject encode(const ScheduledNotificationRequest& r) {
         {"level", levelName(r.content.interruptionLevel)},
         {"userInfo", info},
     };
+    if (r.expiresAt) o.insert("expiresAtMs", millisecondsOf(*r.expiresAt));
+    return o;
 }
 
 std::optional<ScheduledNotificationRequest> decode(const QJsonObject& o) {
     if (!o.value("identifier").isString() || !o.value("deliverAtMs").isDouble()) return std::nullopt;
     ScheduledNotificationRequest r;
     r.identifier = o.value("identifier").toString().toStdString();
-    r.deliverAt = TimePoint(std::chrono::milliseconds(static_cast<long long>(o.value("deliverAtMs").toDouble())));
+    r.deliverAt = timePointOf(o.value("deliverAtMs").toDouble());
+    if (o.value("expiresAtMs").isDouble()) r.expiresAt = timePointOf(o.value("expiresAtMs").toDouble());
     r.content.title = o.value("title").toString().toStdString();
     r.content.body = o.value("body").toString().toStdString();
     r.content.categoryIdentifier = o.value("category").toString().toStdString();
@@ -198,15 +208,23 @@ bool ScheduledNotifications::takeDeliveryLock() {
 void ScheduledNotifications::deliverDueAndRearm() {
     const bool delivering = takeDeliveryLock();
     std::vector<ScheduledNotificationRequest> due;
+    std::vector<std::string> stale;
     std::optional<TimePoint> next;
     {
         FileLock lock(withSuffix(options_.file, ".lock"));
         auto all = readAll(options_.file);
         const auto at = now();
         if (delivering) {
-            for (const auto& r : all)
-                if (r.deliverAt <= at) due.push_back(r);
-            if (!due.empty()) {
+            for (const auto& r : all) {
+                if (r.deliverAt > at) continue;
+                // Shown late it would announce what already happened.
+                const bool tooLate = at - r.deliverAt > lateDeliveryGrace || (r.expiresAt && *r.expiresAt <= at);
+                if (tooLate)
+                    stale.push_back(r.identifier);
+                else
+                    due.push_back(r);
+            }
+            if (!due.empty() || !stale.empty()) {
                 std::erase_if(all, [&](const auto& r) { return r.deliverAt <= at; });
                 writeAll(options_.file, all, nullptr);
             }
@@ -214,6 +232,9 @@ void ScheduledNotifications::deliverDueAndRearm() {
         for (const auto& r : all)
             if (!next || r.deliverAt < *next) next = r.deliverAt;
     }
+    for (const auto& id : stale)
+        SystemLog::write(LogLevel::Info, "dev.fennory.corvane", "notifications",
+                         "scheduled notification dropped, its moment passed: " + id);
     for (const auto& r : due) {
         if (options_.deliverer) options_.deliverer->add({r.identifier, r.content});
         delivered_.push_back(r);

@@ -4,7 +4,9 @@
 // survive a quit and pass between the program's window and background
 // instances; only the instance that holds the delivery lock shows them, the
 // other takes over when it goes. The moment is a wall-clock deadline, checked
-// again on resume and after the clock is set.
+// again on resume and after the clock is set. A request found more than a
+// short grace past its moment (the machine slept, the program was not
+// running) or past its expiry is dropped, not shown late.
 #include "platform/qt/notifications/user_notification_center.h"
 #include "platform/qt/notifications/wall_clock_deadline.h"
 
@@ -23,11 +25,18 @@ struct ScheduledNotificationRequest {
     std::string identifier;
     NotificationContent content;
     std::chrono::system_clock::time_point deliverAt;
+    // The moment after which the notice says something false ("resets in
+    // 5 min" after the reset); none: only the late-delivery grace applies.
+    std::optional<std::chrono::system_clock::time_point> expiresAt;
     bool operator==(const ScheduledNotificationRequest&) const = default;
 };
 
 class ScheduledNotifications : public QObject {
 public:
+    // How late a request may still be shown: a wake or a restart soon after
+    // the moment still delivers it.
+    static constexpr std::chrono::seconds lateDeliveryGrace{120};
+
     struct Options {
         std::filesystem::path file;
         UserNotificationCenter* deliverer = nullptr;

@@ -107,10 +107,50 @@ TEST_F(ScheduledNotificationsTest, ClockJumpsDeliverOnResumeAndRemovalsStick) {
     scheduler->remove({"b", "unknown"});
     ASSERT_EQ(scheduler->pending().size(), 1u);
     EXPECT_EQ(scheduler->nextDeadline(), now + 4h);
-    now += 5h;  // asleep across the moment
+    now += 5h;  // asleep across the moment: an hour late, it is dropped, not shown
     scheduler->recheck();
-    EXPECT_EQ(delivered(), 1u);
+    EXPECT_EQ(delivered(), 0u);
+    EXPECT_TRUE(scheduler->pending().empty());
     EXPECT_FALSE(scheduler->nextDeadline());
+}
+
+// A wake or a restart finds a request past its moment: shown within the short
+// grace and before its expiry, dropped otherwise.
+TEST_F(ScheduledNotificationsTest, ALateRequestIsShownOnlyWithinTheGraceAndBeforeItsExpiry) {
+    struct Case {
+        const char* name;
+        std::chrono::seconds late;
+        std::optional<std::chrono::seconds> expiresAfterMoment;
+        bool restart;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"woken at once", 1s, std::nullopt, false, true},
+        {"woken at the end of the grace", 120s, std::nullopt, false, true},
+        {"woken just after the grace", 121s, std::nullopt, false, false},
+        {"slept overnight", 9h, std::nullopt, false, false},
+        {"within the grace but past its expiry", 30s, 20s, false, false},
+        {"within the grace and before its expiry", 30s, 300s, false, true},
+        {"started again soon after", 60s, 300s, true, true},
+        {"started again after the reset", 400s, 300s, true, false},
+    };
+    std::size_t shown = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scheduler = open();
+        QCoreApplication::processEvents();
+        auto r = request("corvane.window-reset.late", 60s);
+        if (c.expiresAfterMoment) r.expiresAt = r.deliverAt + *c.expiresAfterMoment;
+        ASSERT_TRUE(scheduler->add(r));
+        if (c.restart) scheduler.reset();  // not running at the moment
+        now += 60s + c.late;
+        if (c.restart) scheduler = open();
+        scheduler->recheck();
+        if (c.shown) ++shown;
+        EXPECT_EQ(delivered(), shown);
+        EXPECT_TRUE(scheduler->pending().empty());  // shown or dropped, never kept
+        EXPECT_FALSE(scheduler->nextDeadline());
+    }
 }
 
 TEST_F(ScheduledNotificationsTest, TheOtherInstanceDeliversAfterTheFirstQuits) {
