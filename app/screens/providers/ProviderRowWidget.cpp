@@ -12,6 +12,7 @@
 #include "platform/qt/kit/appearance.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/FittedTextLabel.h"
 #include "shared/kitwidgets/PlainToolTip.h"
 
 namespace corvane {
@@ -102,13 +103,13 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     line1Layout_ = new QBoxLayout(QBoxLayout::LeftToRight, line1_);
     line1Layout_->setContentsMargins(0, 0, 0, 0);
     line1Layout_->setSpacing(6);
-    auto* name = new QLabel(QString::fromStdString(p.displayName), line1_);
+    // At most two lines, shrinking to 80 % before it is cut.
+    auto* name = new FittedTextLabel(QString::fromStdString(p.displayName), 2, 0.8, line1_);
     name->setObjectName(QStringLiteral("providerName"));
-    name->setTextFormat(Qt::PlainText);
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    name->setStyleSheet(QStringLiteral("color: %1").arg(rowColor(p.enabled ? RowColor::primary : RowColor::secondary, this).name()));
+    name->setTextColor(rowColor(p.enabled ? RowColor::primary : RowColor::secondary, this));
     line1Layout_->addWidget(name);
     auto* badges = new QWidget(line1_);
     auto* badgeRow = new QHBoxLayout(badges);
@@ -186,12 +187,13 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     column->addWidget(line2_);
 
     if (signature_.liveDetailLine) {
-        auto* status = small(*signature_.liveDetailLine, info);
+        // Two lines at most, shrinking to 80 % before it is cut.
+        auto* status = new FittedTextLabel(*signature_.liveDetailLine, 2, 0.8, info);
         status->setObjectName(QStringLiteral("statusLine"));
-        status->setWordWrap(true);
         QFont f = status->font();
-        f.setPointSizeF(f.pointSizeF() / 0.8 * 0.9);
+        f.setPointSizeF(f.pointSizeF() * 0.9);
         status->setFont(f);
+        status->setTextColor(rowColor(RowColor::secondary, this));
         column->addWidget(status);
     }
     row->addWidget(info, 1);

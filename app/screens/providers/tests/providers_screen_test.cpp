@@ -21,6 +21,7 @@
 #include "app/onboarding/BetaFeedbackBar.h"
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/webview/EmbeddedBrowser.h"
+#include "shared/kitwidgets/FittedTextLabel.h"
 #include "app/DeepLinks.h"
 #include "shared/connect/BetaConnect.h"
 #include "shared/connect/CredentialSteps.h"
@@ -266,6 +267,63 @@ TEST_F(ProvidersScreenTest, TypingASlugShowsThePlanPickerWithoutLosingTheCursor)
     EXPECT_EQ(slug->text(), QStringLiteral("claude-subscription"));
     EXPECT_EQ(slug->cursorPosition(), 6);
     EXPECT_TRUE(claude->isVisibleTo(&sheet));
+}
+
+// A long provider name and a long status line each take at most two lines,
+// shrinking to 80 % of their size before the tail is cut, and a narrow row
+// stays narrow.
+TEST_F(ProvidersScreenTest, RowNameAndStatusLineKeepToTwoLines) {
+    const std::string longName =
+        "Claude Max for the research team with a very long descriptive name that never ends on one line at all";
+    const std::string longNote = "Manual source: the team's shared card, billed on the first of each month in euros, "
+                                 "reviewed by finance every quarter and reconciled with the invoices by hand";
+    ProviderInit init;
+    init.kind = ProviderKind::subscription;
+    init.slug = "custom-subscription";
+    init.displayName = longName;
+    init.note = longNote;
+    init.monthlyPriceSource = MonthlyPriceSource::unknown;
+    ProviderRowWidget row(RowInputs{Provider(init)}, {});
+    row.resize(360, 200);
+    row.show();
+    QApplication::processEvents();
+    EXPECT_LE(row.minimumSizeHint().width(), 420);  // not the long name's one-line width
+    for (const char* name : {"providerName", "statusLine"}) {
+        SCOPED_TRACE(name);
+        auto* label = row.findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_TRUE(label);
+        const int oneLine = QFontMetrics(label->font()).height();
+        // Two lines of the full size at most, at the width it was given.
+        EXPECT_LE(label->height(), 2 * oneLine + 2);
+        EXPECT_LE(label->heightForWidth(label->width()), 2 * oneLine + 2);
+        auto* fitted = qobject_cast<FittedTextLabel*>(label);
+        ASSERT_TRUE(fitted);
+        const auto fit = fitted->currentFit();
+        EXPECT_EQ(fit.lines.size(), 2);
+        EXPECT_TRUE(fit.elided);
+        EXPECT_DOUBLE_EQ(fit.scale, 0.8);
+        EXPECT_EQ(fitted->text().toStdString(), std::string(name) == "providerName" ? longName : longNote);
+    }
+    // Shrinking comes before cutting: widths at which the text needs three
+    // lines at full size but two at 80 %, two at full size, or one.
+    auto* fitted = qobject_cast<FittedTextLabel*>(row.findChild<QLabel*>(QStringLiteral("providerName")));
+    ASSERT_TRUE(fitted);
+    fitted->setText(QStringLiteral("Alpha Beta Gamma Delta Epsilon Zeta Eta Theta Iota Kappa"));
+    const int full = QFontMetrics(fitted->font()).horizontalAdvance(fitted->text());
+    struct Case {
+        double widthShare;  // of the text's one-line width
+        int lines;
+        bool shrunk;
+        bool elided;
+    };
+    for (const Case& c : {Case{0.47, 2, true, false}, Case{0.7, 2, false, false}, Case{1.1, 1, false, false},
+                          Case{0.2, 2, true, true}}) {
+        const auto fit = fitted->fit(int(full * c.widthShare));
+        EXPECT_EQ(fit.lines.size(), c.lines) << c.widthShare;
+        EXPECT_EQ(fit.scale < 1.0, c.shrunk) << c.widthShare;
+        EXPECT_GE(fit.scale, 0.8) << c.widthShare;
+        EXPECT_EQ(fit.elided, c.elided) << c.widthShare;
+    }
 }
 
 TEST_F(ProvidersScreenTest, KeyStoredForTheVaultKeyTurnsTheRowToReconnect) {
