@@ -331,11 +331,13 @@ ProviderDetailHistory ProviderDetailHistory::load(const Provider& provider, cons
         break;
     }
     case CorvaneStatsGranularity::daily:
-        out.chartDays = days.days(provider.slug, pd::dailyDays(range));
+        out.dailyDays = pd::dailyDays(range);
+        out.chartDays = days.days(provider.slug, out.dailyDays);
         out.buckets = CorvaneStatsDailyBucket::makeBuckets(out.chartDays, QTimeZone::systemTimeZone(), 45);
         break;
     case CorvaneStatsGranularity::monthly:
-        out.months = days.months(provider.slug, pd::monthlyMonths(range));
+        out.monthlyMonths = pd::monthlyMonths(range);
+        out.months = days.months(provider.slug, out.monthlyMonths);
         break;
     }
     out.activity = pd::activityCells(days.days(provider.slug, 371), now);
@@ -404,12 +406,13 @@ QWidget* makeHistoryChart(CorvaneStatsGranularity granularity, const ProviderDet
         if (history.buckets.size() < 2) return emptyState(granularity, parent);
         std::vector<std::pair<Date, double>> bars;
         for (const auto& b : history.buckets) bars.emplace_back(b.startDate, b.peakPercent);
-        return barChart(bars, pd::dailyStride(static_cast<int>(history.chartDays.size())), parent);
+        // The marks follow the range's limit, not the days recorded so far.
+        return barChart(bars, pd::dailyStride(history.dailyDays), parent);
     }
     if (history.months.size() < 2) return emptyState(granularity, parent);
     std::vector<std::pair<Date, double>> bars;
     for (const auto& m : history.months) bars.emplace_back(m.monthStart, m.maxPercent);
-    return barChart(bars, pd::monthlyStride(static_cast<int>(history.months.size())), parent);
+    return barChart(bars, pd::monthlyStride(history.monthlyMonths), parent);
 }
 
 // ---- the sheet ----

@@ -46,6 +46,9 @@ struct ProviderDetailHistory {
     std::vector<CorvaneStatsDailyBucket> buckets;
     std::vector<UsageHistoryStore::ProviderDayPoint> chartDays;
     std::vector<UsageHistoryStore::UsageHistoryMonth> months;
+    // The range's limits, which set the axis marks (the stores may hold fewer).
+    int dailyDays = 30;
+    int monthlyMonths = 6;
     std::vector<CorvaneBento::ActivityCell> activity;
     std::vector<ProviderWindowBurnRateRow> burnRows;
     Date from{};

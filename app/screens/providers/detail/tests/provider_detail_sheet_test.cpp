@@ -9,7 +9,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QRegularExpression>
+#include <QTimeZone>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
@@ -108,6 +111,73 @@ TEST(ProviderDetailSheetTest, HourlyChartDrawsEachRunAsItsOwnUnstackedSeries) {
     ProviderDetailHistory empty;
     std::unique_ptr<QWidget> none(makeHistoryChart(CorvaneStatsGranularity::daily, empty));
     EXPECT_EQ(none->objectName(), "provider-detail-history-empty");
+}
+
+// The daily and monthly axis marks follow the range's limit, not the number
+// of days or months recorded so far: a new user with 25 recorded days in a
+// 365-day range gets marks every second month, not every week.
+TEST(ProviderDetailSheetTest, AxisMarksFollowTheRangeNotTheRecordedCount) {
+    app();
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    auto day = [&](int offset) {
+        return Date(std::chrono::milliseconds(QDate(2025, 1, 6).addDays(offset).startOfDay(zone).toMSecsSinceEpoch()));
+    };
+    auto labels = [](QWidget* chart) {
+        QStringList out;
+        auto* view = qobject_cast<QChartView*>(chart);
+        if (!view) return out;
+        for (auto* axis : view->chart()->axes(Qt::Horizontal))
+            if (auto* category = qobject_cast<QCategoryAxis*>(axis)) out = category->categoriesLabels();
+        return out;
+    };
+    static const QRegularExpression monthOnly(QStringLiteral("^\\D+$"));
+    static const QRegularExpression monthAndDay(QStringLiteral("^\\D+ \\d+$"));
+    struct Case {
+        const char* name;
+        CorvaneStatsGranularity granularity;
+        int limit;        // the range's days or months
+        int recorded;     // days or months in the store
+        int spacing;      // days between recorded days
+        int fewest, most; // marks expected
+        const QRegularExpression* form;
+    };
+    const Case cases[] = {
+        {"365 days, 25 recorded over eight months", CorvaneStatsGranularity::daily, 365, 25, 10, 3, 5, &monthOnly},
+        {"90 days, 25 recorded", CorvaneStatsGranularity::daily, 90, 25, 3, 2, 4, &monthOnly},
+        {"30 days, 25 recorded", CorvaneStatsGranularity::daily, 30, 25, 1, 3, 5, &monthAndDay},
+        {"14 days, 10 recorded", CorvaneStatsGranularity::daily, 14, 10, 1, 4, 6, &monthAndDay},
+        {"12 months, 4 recorded", CorvaneStatsGranularity::monthly, 12, 4, 0, 2, 2, &monthOnly},
+        {"6 months, 4 recorded", CorvaneStatsGranularity::monthly, 6, 4, 0, 4, 4, &monthOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ProviderDetailHistory h;
+        h.dailyDays = c.granularity == CorvaneStatsGranularity::daily ? c.limit : 30;
+        h.monthlyMonths = c.granularity == CorvaneStatsGranularity::monthly ? c.limit : 6;
+        for (int i = 0; i < c.recorded; ++i) {
+            if (c.granularity == CorvaneStatsGranularity::daily) {
+                h.buckets.push_back({day(i * c.spacing), day(i * c.spacing), 0.3, std::nullopt, "x"});
+            } else {
+                const QDate month = QDate(2025, 1, 1).addMonths(i);
+                h.months.push_back({Date(std::chrono::milliseconds(month.startOfDay(zone).toMSecsSinceEpoch())), 0.4, 0});
+            }
+        }
+        std::unique_ptr<QWidget> chart(makeHistoryChart(c.granularity, h));
+        const QStringList marks = labels(chart.get());
+        EXPECT_GE(marks.size(), c.fewest) << marks.join(", ").toStdString();
+        EXPECT_LE(marks.size(), c.most) << marks.join(", ").toStdString();
+        for (const QString& mark : marks) EXPECT_TRUE(c.form->match(mark).hasMatch()) << mark.toStdString();
+    }
+    // The load takes the limits from the range chosen.
+    HourlyUsageStore hourly(std::nullopt, 100);
+    UsageHistoryStore days(std::nullopt);
+    CorvaneStatsSelection selection(CorvaneStatsGranularity::daily, {});
+    selection.setGranularity(CorvaneStatsGranularity::daily);
+    selection.setRange(CorvaneStatsRange::days365);
+    EXPECT_EQ(ProviderDetailHistory::load(claude({}), selection, hourly, days, dateNow()).dailyDays, 365);
+    selection.setGranularity(CorvaneStatsGranularity::monthly);
+    selection.setRange(CorvaneStatsRange::months12);
+    EXPECT_EQ(ProviderDetailHistory::load(claude({}), selection, hourly, days, dateNow()).monthlyMonths, 12);
 }
 
 TEST(ProviderDetailSheetTest, SheetOpensLoadsHistoryAndClosesOnEscape) {
