@@ -38,6 +38,7 @@
 #include "app/screens/providers/ClaudeCodeLocalCard.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/ProviderEditSheet.h"
+#include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "shared/providers/ProviderStatusService.h"
 #include "shared/shell/KeychainVault.h"
 #include "app/screens/today/TodayView.h"
@@ -577,6 +578,21 @@ void OverviewScreen::openProviderByKey(const std::string& key) {
 
 namespace corvane {
 
+namespace {
+std::function<void(const Provider&)> overviewDetailPresenter(const ScreenServices& s, QWidget* parent,
+                                                             std::function<void(CorvaneDeepLinkRoute)> route) {
+    if (!s.hourlyUsage || !s.usageDays || !s.statsSelection)
+        return [route](const Provider& p) { route(CorvaneDeepLinkRoute::provider(QString::fromStdString(p.slug), true)); };
+    // The sheet opens over the Overview, which stays where the user was.
+    const ProviderDetailServices detail{s.hourlyUsage, s.usageDays, s.statsSelection};
+    auto open = std::make_shared<QPointer<ProviderDetailSheet>>();
+    return [detail, parent, open](const Provider& p) {
+        if (*open) (*open)->close();
+        *open = openProviderDetailSheet(p, detail, parent ? parent->window() : nullptr);
+    };
+}
+}  // namespace
+
 QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
     if (!s.store || !s.menuBar || !s.sortPreferences || !s.overviewLayout) return nullptr;
     auto* links = s.links;
@@ -604,8 +620,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                 route(CorvaneDeepLinkRoute::of(raw == QStringLiteral("settings") ? CorvaneDeepLinkRoute::Kind::settings
                                                                                  : CorvaneDeepLinkRoute::Kind::providers));
             },
-        // The detail sheet lives with the providers screen.
-        .openDetail = [route](const Provider& p) { route(CorvaneDeepLinkRoute::provider(QString::fromStdString(p.slug), true)); },
+        .openDetail = overviewDetailPresenter(s, parent, route),
         .openConnectSheet =
             [store = s.store, refresh = s.refresh, audit = s.privacyAudit, parent](OverviewConnectAction action) {
                 if (!refresh) return;

@@ -7,6 +7,11 @@
 #include "app/screens/overview/OverviewScreen.h"
 #include "app/screens/overview/OverviewSections.h"
 #include "app/screens/overview/OverviewTiles.h"
+#include "app/screens/providers/detail/ProviderDetailSheet.h"
+#include "app/screens/ScreenServices.h"
+#include "app/DeepLinks.h"
+#include "shared/detail/StatsSelection.h"
+#include "shared/history/UsageHistoryStore.h"
 #include "app/screens/today/TodayView.h"
 #include "app/screens/today/TodayWidgetKit.h"
 #include "app/Autostart.h"
@@ -30,10 +35,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 namespace corvane {
 namespace {
@@ -244,6 +251,65 @@ TEST_F(OverviewScreenTest, SectionsBuildAndCardsOpenTheirProvider) {
     EXPECT_EQ(opened_, (std::vector<std::string>{"openai-api", "claude-subscription"}));
     EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-sync-tile")).contains("Corvane \u00b7 studio.local"));
     EXPECT_EQ(screen->gridColumns(), 3);
+}
+
+// As the program builds it, a card opens the provider's detail sheet over
+// the Overview: the window stays on the Overview and no request is left for
+// the providers screen. The sheet fits the screen it opens on.
+TEST_F(OverviewScreenTest, ProviderCardOpensTheDetailSheetOverTheOverview) {
+    store_->setProviders({claude(), openai()});
+    HourlyUsageStore hourly(std::nullopt, 100);
+    UsageHistoryStore days(std::nullopt);
+    StatsSelectionModel selection(standard());
+    ScreenServices services;
+    services.store = store_.get();
+    services.menuBar = menuBar_.get();
+    services.sortPreferences = sort_.get();
+    services.overviewLayout = layout_.get();
+    services.computerName = names_.get();
+    services.links = &CorvaneDeepLinkRouter::shared();
+    services.hourlyUsage = &hourly;
+    services.usageDays = &days;
+    services.statsSelection = &selection;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QWidget* screen = makeOverviewScreen(services, &window);
+    ASSERT_TRUE(screen);
+    layout->addWidget(screen);
+    window.resize(1180, 820);
+    window.show();
+    settle();
+    auto* card = screen->findChild<OverviewClickableCard*>(QStringLiteral("overview-provider-card-openai-api"));
+    ASSERT_TRUE(card);
+    card->activate();
+    settle();
+    const auto sheets = window.findChildren<ProviderDetailSheet*>();
+    ASSERT_EQ(sheets.size(), 1);
+    ProviderDetailSheet* sheet = sheets.front();
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_EQ(sheet->provider().slug, "openai-api");
+    EXPECT_EQ(sheet->parentWidget(), &window);
+    EXPECT_FALSE(CorvaneDeepLinkRouter::shared().providerDetailRequest());
+    // Sized from its content within the screen, not a fixed 560 x 760.
+    const QRect area = sheet->screen()->availableGeometry();
+    EXPECT_EQ(sheet->size(), sheet->fittedSize(area));
+    EXPECT_NE(sheet->size(), QSize(560, 760));
+    EXPECT_LE(sheet->height(), area.height());
+    EXPECT_LE(sheet->width(), area.width());
+    const QSize roomy = sheet->fittedSize(QRect(0, 0, 4000, 4000));
+    EXPECT_GT(roomy.height(), 760);
+    EXPECT_EQ(sheet->fittedSize(QRect(0, 0, 800, 600)).height(), 540);
+    // Opening again replaces the first sheet.
+    card = screen->findChild<OverviewClickableCard*>(QStringLiteral("overview-provider-card-openai-api"));
+    ASSERT_TRUE(card);
+    card->activate();
+    settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    int open = 0;
+    for (auto* s : window.findChildren<ProviderDetailSheet*>()) open += s->isVisible() ? 1 : 0;
+    EXPECT_EQ(open, 1);
+    for (auto* s : window.findChildren<ProviderDetailSheet*>()) s->close();
+    settle();
 }
 
 // 2 h of the 5-hour window left, so 0.6 of it has passed.

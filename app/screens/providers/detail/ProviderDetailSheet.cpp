@@ -3,15 +3,18 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QThreadPool>
 #include <QTimer>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtCharts/QAreaSeries>
@@ -427,7 +430,6 @@ ProviderDetailSheet::ProviderDetailSheet(Provider provider, ProviderDetailServic
     setObjectName(QStringLiteral("provider-detail-sheet"));
     setWindowTitle(q(provider_.displayName));
     setWindowModality(Qt::WindowModal);
-    resize(560, 760);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
@@ -444,10 +446,38 @@ ProviderDetailSheet::ProviderDetailSheet(Provider provider, ProviderDetailServic
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     footer->addWidget(done);
     outer->addLayout(footer);
+    footer_ = footer;
     if (services_.selection)
         connect(services_.selection, &StatsSelectionModel::changed, this, &ProviderDetailSheet::loadHistory);
     rebuild();
     loadHistory();
+}
+
+QSize ProviderDetailSheet::fittedSize(const QRect& available) const {
+    const QWidget* content = scroll_ ? scroll_->widget() : nullptr;
+    QSize want = content ? content->sizeHint() : QSize();
+    // Room for the vertical scroll bar, so a sheet cut by the screen does
+    // not also have to scroll sideways.
+    want.rwidth() += style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2 * scroll_->frameWidth();
+    want.rheight() += 2 * scroll_->frameWidth() + (footer_ ? footer_->sizeHint().height() : 0);
+    const QSize room(available.width() * 9 / 10, available.height() * 9 / 10);
+    return want.boundedTo(room).expandedTo(minimumSizeHint());
+}
+
+QSize ProviderDetailSheet::sizeHint() const {
+    const QWidget* host = parentWidget() ? parentWidget()->window() : this;
+    const QScreen* s = host->screen() ? host->screen() : QGuiApplication::primaryScreen();
+    return fittedSize(s ? s->availableGeometry() : QRect(0, 0, 1280, 800));
+}
+
+void ProviderDetailSheet::showEvent(QShowEvent* event) {
+    // Once, on first showing: the platform's own first size keeps to two
+    // thirds of the screen; the sheet may take nine tenths.
+    if (!sized_) {
+        sized_ = true;
+        resize(sizeHint());
+    }
+    QDialog::showEvent(event);
 }
 
 void ProviderDetailSheet::loadHistory() {

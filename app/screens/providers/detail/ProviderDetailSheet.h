@@ -71,6 +71,15 @@ public:
     Date renderedAt() const { return renderedAt_; }
     // True once the first history load has been applied.
     bool historyLoaded() const { return loaded_; }
+    const Provider& provider() const { return provider_; }
+
+    // The sheet sizes itself to its content, within `available` (the screen's
+    // free area): no fixed size of its own.
+    QSize fittedSize(const QRect& available) const;
+    QSize sizeHint() const override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 signals:
     void historyApplied();
@@ -95,6 +104,8 @@ private:
     int generation_ = 0;
     QVBoxLayout* column_ = nullptr;
     QScrollArea* scroll_ = nullptr;
+    QLayout* footer_ = nullptr;
+    bool sized_ = false;
 };
 
 // Opens the sheet window-modal over `parent` and deletes it when closed.
