@@ -11,6 +11,7 @@
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
+#include "app/screens/providers/connect/StandardConnectSheets.h"
 #include "app/webview/BrowserCookieSource.h"
 #include "app/webview/WebViewLoader.h"
 #include "platform/qt/kit/appearance.h"
@@ -85,7 +86,8 @@ AppServices::AppServices()
       })),
       privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
-      browserCookies(std::make_unique<BrowserCookieSource>([] { return webview::loadedWebViewModule(); })),
+      browserCookies(std::make_unique<BrowserCookieSource>([] { return webview::loadedWebViewModule(); },
+                                                           standardWebProfilePath())),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
       syncDaemon(std::make_unique<sync::SyncDaemonController>(

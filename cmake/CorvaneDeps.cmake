@@ -13,6 +13,8 @@ pkg_check_modules(AVAHI_CORE REQUIRED IMPORTED_TARGET avahi-core)
 pkg_check_modules(AVAHI_CLIENT REQUIRED IMPORTED_TARGET avahi-client)
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
+# The embedded browser profile's cookie database, read without the web engine.
+pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
 
 # Howard Hinnant's date library is header-only here.
 find_path(HH_DATE_INCLUDE_DIR date/date.h REQUIRED)

@@ -7,6 +7,11 @@
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
 #include "app/webview/BrowserCookieSource.h"
 #include "app/webview/EmbeddedBrowser.h"
+#include "app/webview/StoredProfileCookies.h"
+
+#include <sqlite3.h>
+
+#include <thread>
 
 namespace corvane {
 namespace {
@@ -86,6 +91,98 @@ public:
     bool opened = true;
 };
 
+// A cookie as the web engine keeps it in its profile's database.
+struct StoredCookie {
+    std::string host, name, value;
+    long long expiresMicroseconds = 0;  // from 1601; 0 with hasExpires false: a session cookie
+    bool hasExpires = true;
+    std::string encrypted;
+};
+
+// Microseconds from 1601-01-01 UTC, the engine's time stamps.
+long long engineTime(Date at) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(at.time_since_epoch()).count() +
+           11'644'473'600LL * 1'000'000LL;
+}
+
+// Writes `folder`/Cookies with the table the web engine of this Qt makes.
+void writeStoredProfile(const std::filesystem::path& folder, const std::vector<StoredCookie>& cookies) {
+    std::filesystem::create_directories(folder);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "Cookies").c_str(), &db), SQLITE_OK);
+    const char* schema =
+        "CREATE TABLE IF NOT EXISTS cookies(creation_utc INTEGER NOT NULL,host_key TEXT NOT NULL,top_frame_site_key "
+        "TEXT NOT NULL,name TEXT NOT NULL,value TEXT NOT NULL,encrypted_value BLOB NOT NULL,path TEXT NOT NULL,"
+        "expires_utc INTEGER NOT NULL,is_secure INTEGER NOT NULL,is_httponly INTEGER NOT NULL,last_access_utc INTEGER "
+        "NOT NULL,has_expires INTEGER NOT NULL,is_persistent INTEGER NOT NULL,priority INTEGER NOT NULL,samesite "
+        "INTEGER NOT NULL,source_scheme INTEGER NOT NULL,source_port INTEGER NOT NULL,is_same_party INTEGER NOT NULL);"
+        "DELETE FROM cookies;";
+    ASSERT_EQ(sqlite3_exec(db, schema, nullptr, nullptr, nullptr), SQLITE_OK);
+    for (const auto& c : cookies) {
+        sqlite3_stmt* insert = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "INSERT INTO cookies VALUES(1,?,'',?,?,?,'/',?,1,1,1,?,1,1,0,2,443,0)", -1,
+                                     &insert, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_text(insert, 1, c.host.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, c.name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, c.value.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_blob(insert, 4, c.encrypted.data(), int(c.encrypted.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 5, c.expiresMicroseconds);
+        sqlite3_bind_int(insert, 6, c.hasExpires ? 1 : 0);
+        EXPECT_EQ(sqlite3_step(insert), SQLITE_DONE);
+        sqlite3_finalize(insert);
+    }
+    sqlite3_close(db);
+}
+
+// The stored profile is read without the engine: expired cookies and values
+// the engine encrypted are left out, and a missing, foreign or busy database
+// gives no cookies and says why, within a moment.
+TEST(StoredProfileCookiesTest, ReadsTheEnginesDatabaseAsItStands) {
+    const auto folder = testing::makeTempDir("stored-profile");
+    const Date now = dateNow();
+    const long long later = engineTime(now + 24h), earlier = engineTime(now - 1h);
+    writeStoredProfile(folder, {{".claude.ai", "sessionKey", "sk-ant-stored", later},
+                                {"claude.ai", "lastActiveOrg", "org-stored", 0, false},
+                                {".claude.ai", "old", "expired", earlier},
+                                {".claude.ai", "sealed", "", later, true, "v10\x01\x02"}});
+    const auto read = readStoredProfileCookies(folder, now);
+    EXPECT_EQ(read.problem, "");
+    std::vector<std::string> names;
+    for (const auto& c : read.cookies) names.push_back(c.name + "=" + c.value + "@" + c.domain);
+    EXPECT_EQ(names, (std::vector<std::string>{"sessionKey=sk-ant-stored@.claude.ai", "lastActiveOrg=org-stored@claude.ai"}));
+    // A day later the session cookie has expired too.
+    EXPECT_EQ(readStoredProfileCookies(folder, now + 25h).cookies.size(), 1u);
+
+    EXPECT_EQ(readStoredProfileCookies(folder / "nowhere", now).problem, "no stored profile");
+    const auto foreign = testing::makeTempDir("foreign-profile");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((foreign / "Cookies").c_str(), &db), SQLITE_OK);
+        sqlite3_exec(db, "CREATE TABLE other(x);", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    const auto unknown = readStoredProfileCookies(foreign, now);
+    EXPECT_TRUE(unknown.cookies.empty());
+    EXPECT_EQ(unknown.problem.rfind("unknown cookie store", 0), 0u) << unknown.problem;
+
+    // The engine in the middle of writing: the read waits a moment, then gives up.
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open((folder / "Cookies").c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE; UPDATE cookies SET value='half-written';", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    const auto started = std::chrono::steady_clock::now();
+    const auto busy = readStoredProfileCookies(folder, now);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 3s);
+    EXPECT_TRUE(busy.cookies.empty());
+    EXPECT_FALSE(busy.problem.empty());
+    sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(readStoredProfileCookies(folder, now).cookies.size(), 2u);
+}
+
 // A sign-in in the embedded browser: the refresh takes the session from the
 // profile, rewrites the two items (cookie first) only when they differ from
 // it, and fetches with it.
@@ -120,7 +217,9 @@ TEST_F(RefreshTest, ClaudeTakesTheBrowserSessionAndRewritesTheItemsWhenTheyDiffe
     addProvider(ProviderKind::subscription, "claude-subscription");
     useProviders();
     SignedInProfile profile;
-    BrowserCookieSource source([&profile]() -> webview::Module* { return &profile; });
+    // No profile stored on disk here: an unopened profile gives nothing.
+    BrowserCookieSource source([&profile]() -> webview::Module* { return &profile; },
+                               QString::fromStdString((testDirectory() / "no-profile").string()));
     browserCookies = &source;
     refresher = std::make_unique<UsageRefresher>(dependencies());
     for (const auto& c : cases) {
@@ -146,6 +245,64 @@ TEST_F(RefreshTest, ClaudeTakesTheBrowserSessionAndRewritesTheItemsWhenTheyDiffe
         EXPECT_FALSE(store->providers().at(0).claudeAiUsageError);
     }
     refresher.reset();  // it holds the profile's source
+    browserCookies = nullptr;
+}
+
+// After a restart, no sheet has opened the profile in this process: the
+// refresh reads the session the engine stored, without starting the engine,
+// so a cookie the service rotated in the embedded browser reaches the
+// keyring at the next refresh.
+TEST_F(RefreshTest, ClaudeAfterARestartReadsTheStoredProfileWithoutTheEngine) {
+    const std::string body = R"({"five_hour":{"utilization":30}})";
+    server.on("GET", "/api/organizations/org-1/usage", ScriptedResponse::json(200, body));
+    server.on("GET", "/api/organizations/org-old/usage", ScriptedResponse::json(200, body));
+    server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    useProviders();
+    const auto folder = testDirectory() / "webview";
+    int moduleAsked = 0;
+    BrowserCookieSource source([&moduleAsked]() -> webview::Module* {
+        ++moduleAsked;
+        return nullptr;  // the library is not loaded in this process
+    }, QString::fromStdString(folder.string()));
+    browserCookies = &source;
+    refresher = std::make_unique<UsageRefresher>(dependencies());
+    struct Case {
+        const char* name;
+        std::vector<StoredCookie> stored;
+        std::string usedCookie, usedOrg;
+        bool written;
+    };
+    const long long later = engineTime(dateNow() + 24h), earlier = engineTime(dateNow() - 1h);
+    const Case cases[] = {
+        {"a rotated session in the stored profile",
+         {{".claude.ai", "sessionKey", "sk-ant-sid-rotated", later}, {"claude.ai", "lastActiveOrg", "org-1", later}},
+         "sk-ant-sid-rotated", "org-1", true},
+        {"the stored session has expired",
+         {{".claude.ai", "sessionKey", "sk-ant-sid-gone", earlier}, {"claude.ai", "lastActiveOrg", "org-1", later}},
+         "sk-ant-sid-old", "org-old", false},
+        {"another site's cookies only",
+         {{".claude.ai.evil", "sessionKey", "sk-ant-sid-evil", later}, {"claude.ai.evil", "lastActiveOrg", "org-1", later}},
+         "sk-ant-sid-old", "org-old", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeStoredProfile(folder, c.stored);
+        KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-old");
+        KeychainVault::write("claude_ai_org_id", "org-old");
+        secrets.writtenKeys.clear();
+        const std::string usage = "/api/organizations/" + c.usedOrg + "/usage";
+        const std::size_t before = server.requestsFor(usage).size();
+        refreshOnce();
+        const auto requests = server.requestsFor(usage);
+        ASSERT_EQ(requests.size(), before + 1);
+        EXPECT_EQ(requests.back().header("Cookie"), "sessionKey=" + c.usedCookie + "; lastActiveOrg=" + c.usedOrg);
+        EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), c.usedCookie);
+        EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), c.usedOrg);
+        EXPECT_EQ(writtenKeys().size(), c.written ? 2u : 0u);
+    }
+    EXPECT_GT(moduleAsked, 0);
+    refresher.reset();
     browserCookies = nullptr;
 }
 

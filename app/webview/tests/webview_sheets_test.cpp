@@ -186,7 +186,7 @@ TEST_F(ClaudeWebSheet, ClearsSignsInHandsOverOnceSavesRefreshesAndCloses) {
     // A refresh afterwards reads the session from the profile and rewrites
     // the stored items when they differ.
     KeychainVault::write("claude_ai_session_cookie", "older");
-    BrowserCookieSource source([] { return corvaneWebViewModule(); });
+    BrowserCookieSource source([] { return corvaneWebViewModule(); }, services.webProfilePath);
     const auto browser = claudeSessionFromCookies(source.allCookies(), "claude.test");
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->sessionCookie, kSession);
@@ -336,6 +336,45 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
     std::filesystem::remove_all(root);
 }
 
+// What the engine keeps on disk is what a later start of the program reads:
+// cookies set in one run of the engine, which then closes with the
+// application, are found in the stored profile without the engine.
+TEST(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
+    ASSERT_FALSE(QApplication::instance()) << "each case runs in its own process";
+    HttpsTestServer server(HttpsTestServer::Options{true, 2, {"claude.test"}});
+    ScriptedResponse seed = html("<p>signed in</p>");
+    seed.headers.push_back({"Set-Cookie", "sessionKey=" + kSession + "; Path=/; Max-Age=86400; Secure; HttpOnly"});
+    seed.headers.push_back({"Set-Cookie", "lastActiveOrg=" + kOrg + "; Path=/; Secure"});
+    server.on("GET", "/seed", seed);
+    static int argc = 3;
+    static char name[] = "webview_sheets_tests";
+    static char engineArgs[] = "--webEngineArgs";
+    static char rules[] = "--host-resolver-rules=MAP claude.test 127.0.0.1";
+    static char* argv[] = {name, engineArgs, rules, nullptr};
+    const auto folder = corvane::testing::makeTempDir("restart") / "webview";
+    const QString profilePath = QString::fromStdString(folder.string());
+    {
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        QApplication app(argc, argv);
+        webview::Module* module = corvaneWebViewModule();
+        ASSERT_NE(module, nullptr);
+        auto& session = module->persistentSession(profilePath);
+        auto view = module->createView(session, {{}, QByteArray::fromStdString(server.caCertificatePem())}, nullptr);
+        view->load(QUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + "/seed")));
+        QDeadlineTimer deadline(30'000);
+        while (session.cookies().size() < 2 && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(session.cookies().size(), 2u);
+        view.reset();
+    }
+    // The application has gone and the engine with it: nothing is opened now.
+    ASSERT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+    BrowserCookieSource source([] { return corvaneWebViewModule(); }, profilePath);
+    const auto stored = claudeSessionFromCookies(source.allCookies(), "claude.test");
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->sessionCookie, kSession);
+    EXPECT_EQ(stored->orgId, kOrg);
+}
+
 }  // namespace
 }  // namespace corvane
-
