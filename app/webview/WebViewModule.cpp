@@ -3,6 +3,7 @@
 // CA check. Built as its own library; see EmbeddedBrowser.h.
 #include "app/webview/EmbeddedBrowser.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -355,6 +356,15 @@ public:
             popups_.erase(std::remove_if(popups_.begin(), popups_.end(), [](const QPointer<QWidget>& w) { return !w; }),
                           popups_.end());
             if (events_.popupClosed) events_.popupClosed();
+            // The keyboard goes back to the window that opened the pop-up,
+            // unless the user has since moved to another of the program's
+            // windows.
+            QWidget* opener = view_ ? view_->window() : nullptr;
+            QWidget* active = QApplication::activeWindow();
+            if (opener && opener->isVisible() && (!active || active == opener)) {
+                opener->raise();
+                opener->activateWindow();
+            }
         });
         if (const QScreen* screen = window->screen()) {
             const QRect area = screen->availableGeometry();

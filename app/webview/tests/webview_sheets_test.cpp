@@ -256,6 +256,10 @@ TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheShee
     spinUntil([&] { return window.isNull(); }, 5000);
     EXPECT_TRUE(window.isNull());
     EXPECT_TRUE(sheet->browserView()->popupWindows().empty());
+    // The keyboard is back in the sheet that opened the pop-up.
+    spinUntil([&] { return sheet->isActiveWindow(); }, 5000);
+    EXPECT_TRUE(sheet->isActiveWindow());
+    EXPECT_EQ(QApplication::activeWindow(), sheet.get());
 
     // A second pop-up goes with the sheet.
     sheet->browserView()->load(QUrl(QString::fromStdString(url("/opener"))));
