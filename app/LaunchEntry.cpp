@@ -1,6 +1,6 @@
 #include "app/LaunchEntry.h"
 
-#include "app/AppIcon.h"
+#include "shared/icon/AppIcon.h"
 #include "app/AppServices.h"
 #include "platform/base/notification_center.h"
 #include "platform/qt/session/session_handover.h"

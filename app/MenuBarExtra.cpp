@@ -1,6 +1,6 @@
 #include "app/MenuBarExtra.h"
 
-#include "app/AppIcon.h"
+#include "shared/icon/AppIcon.h"
 #include "app/WindowRouter.h"
 
 #include <QApplication>

@@ -21,7 +21,7 @@ find_path(HH_DATE_INCLUDE_DIR date/date.h REQUIRED)
 add_library(hh_date INTERFACE)
 target_include_directories(hh_date SYSTEM INTERFACE ${HH_DATE_INCLUDE_DIR})
 
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Charts DBus WebEngineWidgets WebChannel Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets Network Charts DBus WebEngineWidgets WebChannel Svg Test)
 # Qt6::Test gives every unit that links it QT_TESTCASE_BUILDDIR and
 # QT_TESTCASE_SOURCEDIR, the absolute folders of the target, for QFINDTESTDATA
 # and QTEST_MAIN; the tests use neither (GoogleTest runs them). Being on the

@@ -22,10 +22,10 @@ namespace corvane {
 namespace {
 QString trWebViewSheet(const char* text) { return QCoreApplication::translate("ConnectSubscriptionWebViewSheet", text); }
 using Color = ConnectTint::Color;
-constexpr auto kKind = UnofficialConnectorKind::betaWebViewCookie;
-constexpr const char* kCategory = "subscription-webview";
+constexpr auto kWebViewConnectorKind = UnofficialConnectorKind::betaWebViewCookie;
+constexpr const char* kWebViewLogCategory = "subscription-webview";
 
-QLabel* bold(QLabel* label, double scale = 1.0) {
+QLabel* boldWebViewLabel(QLabel* label, double scale = 1.0) {
     QFont f = label->font();
     f.setBold(true);
     f.setPointSizeF(f.pointSizeF() * scale);
@@ -81,7 +81,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
     titleBar->setFixedHeight(48);
     auto* titleRow = new QHBoxLayout(titleBar);
     titleRow->setContentsMargins(16, 0, 16, 0);
-    auto* title = bold(new QLabel(trWebViewSheet("Connect %1").arg(config_.name), titleBar));
+    auto* title = boldWebViewLabel(new QLabel(trWebViewSheet("Connect %1").arg(config_.name), titleBar));
     title->setTextFormat(Qt::PlainText);
     titleRow->addWidget(title, 1);
     auto* close = new QPushButton(titleBar);
@@ -100,7 +100,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
                                            connect_ui::color({Color::accent}, this), 22, intro),
                         0, Qt::AlignTop);
     auto* introText = new QVBoxLayout;
-    introText->addWidget(bold(new QLabel(trWebViewSheet("Connect %1").arg(config_.name), intro), 1.15));
+    introText->addWidget(boldWebViewLabel(new QLabel(trWebViewSheet("Connect %1").arg(config_.name), intro), 1.15));
     introText->addWidget(connect_ui::text(trWebViewSheet("Log in once. Corvane captures only the expected session cookies locally "
                                                          "and stores them in your system keyring."),
                                           intro, true, true));
@@ -129,7 +129,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildComingSoon(QWidget* parent) {
     column->addWidget(connect_ui::symbol(QStringLiteral("wrench.and.screwdriver"), connect_ui::color({Color::orange}, this),
                                          28, panel),
                       0, Qt::AlignHCenter);
-    auto* headline = bold(new QLabel(trWebViewSheet("BETA — connector coming soon"), panel));
+    auto* headline = boldWebViewLabel(new QLabel(trWebViewSheet("BETA — connector coming soon"), panel));
     headline->setAlignment(Qt::AlignCenter);
     column->addWidget(headline);
     auto* body = connect_ui::text(trWebViewSheet("Corvane cannot fetch verified usage for this provider in this build, so sign-in "
@@ -204,13 +204,13 @@ QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
 }
 
 void ConnectSubscriptionWebViewSheet::acceptDisclosure() {
-    disclosureStore_.acknowledge(kKind);
+    disclosureStore_.acknowledge(kWebViewConnectorKind);
     disclosureAccepted_ = true;
     render();
 }
 
 void ConnectSubscriptionWebViewSheet::reloadDisclosureFlag() {
-    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kKind);
+    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kWebViewConnectorKind);
     render();
 }
 
@@ -251,7 +251,7 @@ void ConnectSubscriptionWebViewSheet::buildWebView() {
         if (!capture_.ended()) handleStatusChange(SubscriptionConnectStatus::loadingPage());
     };
     events.finished = [this](const QUrl& u) {
-        AppLog::log(AppLogLevel::info, "didFinish: " + hostAndPath(u).toStdString(), kCategory);
+        AppLog::log(AppLogLevel::info, "didFinish: " + hostAndPath(u).toStdString(), kWebViewLogCategory);
         if (!capture_.ended()) readCookies();
     };
     events.popupClosed = [this] {
@@ -273,7 +273,7 @@ void ConnectSubscriptionWebViewSheet::readCookies() {
         const auto out = self->capture_.evaluate(cookies, BetaCookieCapture::Clock::now());
         using Kind = BetaCookieCapture::Outcome::Kind;
         if (out.kind == Kind::ignored) return;
-        AppLog::log(AppLogLevel::info, out.logLine, kCategory);
+        AppLog::log(AppLogLevel::info, out.logLine, kWebViewLogCategory);
         if (out.kind == Kind::captured || out.kind == Kind::timedOut) self->pollTimer_.stop();
         QTimer::singleShot(0, self, [self, out] {
             if (!self) return;
