@@ -99,6 +99,7 @@ AppServices::AppServices()
       widgetMigration(std::make_unique<LegacyWidgetDataMigration>()),
       priceCatalogue(std::make_unique<PriceCatalogServiceFetch>()),
       startAtLoginPrompt(std::make_unique<AutostartPromptLaunches>()),
+      widgetGallery(std::make_unique<DesktopWidgetGallery>()),
       // ---- built ----
       store(ProviderStore::shared()),
       menuBar(MenuBarPreferences::shared()),
@@ -188,6 +189,7 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
         .autoRefresh = *autoRefresh,
         .localNetwork = *localNetwork,
         .updater = updater,
+        .widgetGallery = widgetGallery.get(),
         .screens =
             ScreenServices{
                 .store = &store,

@@ -89,6 +89,8 @@ public:
     std::unique_ptr<PriceCatalogueFetch> priceCatalogue;
     std::unique_ptr<StartAtLoginPrompt> startAtLoginPrompt;
     std::unique_ptr<PopoverContent> popoverContent;
+    // "Add Widget": the desktop widget host beside the program.
+    std::unique_ptr<WidgetGallery> widgetGallery;
 
     // ---- built from the above ----
     ProviderStore& store;

@@ -24,7 +24,11 @@ namespace {
 void nameApplication() {
     QCoreApplication::setApplicationName(QStringLiteral("Corvane"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVANE_VERSION));
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QGuiApplication::setWindowIcon(appIcon());
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QGuiApplication::setWindowIcon(appIcon());
+        // The installed desktop entry: taskbars and docks match the window to it.
+        QGuiApplication::setDesktopFileName(QStringLiteral("dev.fennory.corvane"));
+    }
     installTranslations(*QCoreApplication::instance());
 }
 

@@ -15,7 +15,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPointer>
 #include <QShowEvent>
@@ -180,6 +182,25 @@ void MainWindow::buildMenus() {
     showOnboardingAction_ = appMenu->addAction(tr("Show Welcome / Onboarding"));
     connect(showOnboardingAction_, &QAction::triggered, this,
             [] { platform::NotificationCenter::defaultCenter().post(kShowOnboardingRequested); });
+    if (services_.widgetGallery) {
+        addWidgetMenu_ = appMenu->addMenu(tr("Add Widget"));
+        addWidgetMenu_->setObjectName(QStringLiteral("addWidgetMenu"));
+        const std::pair<const char*, const char*> families[] = {
+            {"small", QT_TR_NOOP("Small")}, {"medium", QT_TR_NOOP("Medium")}, {"large", QT_TR_NOOP("Large")}};
+        for (const auto& [family, title] : families) {
+            const std::string raw = family;
+            connect(addWidgetMenu_->addAction(tr(title)), &QAction::triggered, this, [this, raw] {
+                if (services_.widgetGallery->addWidget(raw)) return;
+                const QString title = tr("Desktop widgets are not available");
+                auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
+                alert->setInformativeText(tr("Corvane could not start its widget host (corvane-widget). "
+                                             "Reinstall Corvane to get its desktop widgets."));
+                alert->setObjectName(QStringLiteral("addWidgetFailedAlert"));
+                alert->setAttribute(Qt::WA_DeleteOnClose);
+                alert->open();
+            });
+        }
+    }
     appMenu->addSeparator();
     QAction* quit = appMenu->addAction(tr("Quit Corvane"));
     quit->setShortcut(QKeySequence::Quit);

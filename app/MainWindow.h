@@ -1,7 +1,8 @@
 #pragma once
 // The main window: a sidebar of the sections (app/screens/Sections.h), the
 // selected section's screen, a toolbar with the last-refresh text and the
-// Refresh button, and the application and View menu commands.
+// Refresh button, and the application and View menu commands (with "Add
+// Widget", which places a desktop widget through the widget host).
 
 #include "app/screens/Sections.h"
 #include "app/services/ShellServices.h"
@@ -16,6 +17,7 @@
 class QAction;
 class QLabel;
 class QListWidget;
+class QMenu;
 class QStackedWidget;
 class QToolButton;
 class QVariantAnimation;
@@ -40,6 +42,8 @@ struct MainWindowServices {
     AutoRefreshController& autoRefresh;
     LocalNetworkServicesStarter& localNetwork;
     UpdaterController* updater = nullptr;
+    // "Add Widget" in the program's menu; absent: no such command.
+    WidgetGallery* widgetGallery = nullptr;
     // What the section screens are built with, and the sections in sidebar order.
     ScreenServices screens{};
     std::vector<SectionEntry> sections = standardSections();
@@ -68,6 +72,8 @@ public:
     QAction* refreshNowAction() const { return refreshNowAction_; }
     QAction* checkForUpdatesAction() const { return checkForUpdatesAction_; }
     QAction* showOnboardingAction() const { return showOnboardingAction_; }
+    // The "Add Widget" submenu; null without a widget gallery.
+    QMenu* addWidgetMenu() const { return addWidgetMenu_; }
     QAction* sectionAction(Section section) const;
     QAction* sectionAction(const QString& rawValue) const;
 
@@ -101,6 +107,7 @@ private:
     QAction* refreshNowAction_ = nullptr;
     QAction* checkForUpdatesAction_ = nullptr;
     QAction* showOnboardingAction_ = nullptr;
+    QMenu* addWidgetMenu_ = nullptr;
     std::vector<QAction*> sectionActions_;  // by sidebar row
     bool refreshing_ = false;
     bool onboardingShowing_ = false;

@@ -3967,6 +3967,22 @@
             <source>Remove Widget</source>
             <translation>Usuń widżet</translation>
         </message>
+        <message>
+            <source>Add Widget</source>
+            <translation>Dodaj widżet</translation>
+        </message>
+        <message>
+            <source>Small</source>
+            <translation>Mały</translation>
+        </message>
+        <message>
+            <source>Medium</source>
+            <translation>Średni</translation>
+        </message>
+        <message>
+            <source>Large</source>
+            <translation>Duży</translation>
+        </message>
     </context>
     <context>
         <name>WindowLabelTaxonomy</name>
@@ -4123,6 +4139,30 @@
         <message>
             <source>Toolbar</source>
             <translation>Pasek narzędzi</translation>
+        </message>
+        <message>
+            <source>Add Widget</source>
+            <translation>Dodaj widżet</translation>
+        </message>
+        <message>
+            <source>Small</source>
+            <translation>Mały</translation>
+        </message>
+        <message>
+            <source>Medium</source>
+            <translation>Średni</translation>
+        </message>
+        <message>
+            <source>Large</source>
+            <translation>Duży</translation>
+        </message>
+        <message>
+            <source>Desktop widgets are not available</source>
+            <translation>Widżety pulpitu są niedostępne</translation>
+        </message>
+        <message>
+            <source>Corvane could not start its widget host (corvane-widget). Reinstall Corvane to get its desktop widgets.</source>
+            <translation>Corvane nie mógł uruchomić hosta widżetów (corvane-widget). Zainstaluj Corvane ponownie, aby mieć widżety na pulpicie.</translation>
         </message>
     </context>
     <context>

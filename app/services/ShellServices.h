@@ -85,6 +85,17 @@ public:
     virtual void prepareForQuit() {}
 };
 
+// ---- desktop widgets ----
+
+// Places a new desktop widget of a family ("small", "medium", "large"): the
+// widget host shows it, and is started for it when it does not run.
+class WidgetGallery {
+public:
+    virtual ~WidgetGallery() = default;
+    // False when the widget host could not be started.
+    virtual bool addWidget(const std::string& family) = 0;
+};
+
 // ---- start-up chores ----
 
 class WidgetDataMigration {

@@ -1,13 +1,17 @@
 #include "app/services/StandardServices.h"
 
 #include "app/Autostart.h"
+#include "app/InstallLayout.h"
 #include "app/refresh/UsageRefreshSingleFlight.h"
 #include "app/refresh/UsageRefresher.h"
+#include "platform/qt/widgethost/widget_host_launcher.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/model/PriceCatalogService.h"
 #include "shared/snapshot/SpendSnapshot.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
+
+#include <QCoreApplication>
 
 namespace corvane {
 
@@ -60,5 +64,11 @@ void PriceCatalogServiceFetch::refreshInBackground() { PriceCatalogService::shar
 void LegacyWidgetDataMigration::migrateLegacySnapshot() { SpendSnapshot::migrateLegacyMacAppGroupIfNeeded(); }
 
 void AutostartPromptLaunches::recordLaunch() { AutostartPromptState::recordLaunch(); }
+
+bool DesktopWidgetGallery::addWidget(const std::string& family) {
+    const platform::WidgetHostLauncher launcher(
+        install_layout::widgetHostCandidates(QCoreApplication::applicationDirPath()));
+    return launcher.addWidget(QString::fromStdString(family)).has_value();
+}
 
 }  // namespace corvane

@@ -64,6 +64,12 @@ public:
     void migrateLegacySnapshot() override;
 };
 
+// Starts the widget host installed beside the program (or in the build tree).
+class DesktopWidgetGallery final : public WidgetGallery {
+public:
+    bool addWidget(const std::string& family) override;
+};
+
 class AutostartPromptLaunches final : public StartAtLoginPrompt {
 public:
     void recordLaunch() override;

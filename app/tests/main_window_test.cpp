@@ -10,7 +10,9 @@
 #include "translations/Translations.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -271,6 +273,53 @@ TEST_F(MainWindowTest, NotificationResponsesRouteOrSnooze) {
     EXPECT_EQ(snoozed, (std::vector<std::pair<std::string, int>>{{"daily_summary", 1}, {"daily_summary", 24}}));
 }
 
+class RecordingWidgetGallery final : public WidgetGallery {
+public:
+    bool addWidget(const std::string& family) override {
+        families.push_back(family);
+        return works;
+    }
+    std::vector<std::string> families;
+    bool works = true;
+};
+
+// "Add Widget" in the program's menu hands each family to the widget host;
+// when the host cannot be started the person is told, without a modal wait.
+TEST_F(MainWindowTest, AddWidgetHandsEachFamilyToTheWidgetHost) {
+    {
+        MainWindow without(services());
+        EXPECT_EQ(without.addWidgetMenu(), nullptr);
+    }
+    RecordingWidgetGallery gallery;
+    auto withGallery = services();
+    withGallery.widgetGallery = &gallery;
+    MainWindow window(withGallery);
+    QMenu* menu = window.addWidgetMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("Add Widget"));
+    QStringList titles;
+    for (QAction* action : menu->actions()) titles << action->text();
+    EXPECT_EQ(titles, (QStringList{"Small", "Medium", "Large"}));
+    // It sits in the program's own menu, before Quit.
+    QStringList appMenu;
+    for (QAction* action : window.menuBar()->actions().first()->menu()->actions())
+        if (!action->isSeparator()) appMenu << action->text();
+    EXPECT_EQ(appMenu, (QStringList{"Check for Updates…", "Show Welcome / Onboarding", "Add Widget", "Quit Corvane"}));
+
+    for (QAction* action : menu->actions()) action->trigger();
+    EXPECT_EQ(gallery.families, (std::vector<std::string>{"small", "medium", "large"}));
+    EXPECT_EQ(window.findChild<QMessageBox*>(QStringLiteral("addWidgetFailedAlert")), nullptr);
+
+    gallery.works = false;
+    menu->actions().first()->trigger();
+    auto* alert = window.findChild<QMessageBox*>(QStringLiteral("addWidgetFailedAlert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_TRUE(alert->isVisible());
+    EXPECT_EQ(alert->text(), QStringLiteral("Desktop widgets are not available"));
+    EXPECT_TRUE(alert->informativeText().startsWith(QStringLiteral("Corvane could not start its widget host")));
+    alert->close();
+}
+
 // The interface language is read once per process, so these cases choose
 // LANG before the application object exists; ctest runs each case in a
 // process of its own.
@@ -300,6 +349,24 @@ TEST_F(WindowLanguageTest, PolishCommandsComeFromTheCompiledTranslation) {
     EXPECT_EQ(window.refreshNowAction()->text(), QStringLiteral("Odśwież teraz"));
     EXPECT_EQ(window.findChild<QToolButton*>(QStringLiteral("refreshButton"))->text(), QStringLiteral("Odśwież"));
     EXPECT_EQ(window.sidebar()->item(0)->text(), QStringLiteral("Overview")) << "sidebar titles stand as they are";
+
+    RecordingWidgetGallery gallery;
+    auto withGallery = shell.windowServices();
+    withGallery.widgetGallery = &gallery;
+    MainWindow withWidgets(withGallery);
+    ASSERT_NE(withWidgets.addWidgetMenu(), nullptr);
+    EXPECT_EQ(withWidgets.addWidgetMenu()->title(), QStringLiteral("Dodaj widżet"));
+    QStringList families;
+    for (QAction* action : withWidgets.addWidgetMenu()->actions()) families << action->text();
+    EXPECT_EQ(families, (QStringList{"Mały", "Średni", "Duży"}));
+    gallery.works = false;
+    withWidgets.addWidgetMenu()->actions().first()->trigger();
+    auto* alert = withWidgets.findChild<QMessageBox*>(QStringLiteral("addWidgetFailedAlert"));
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->windowTitle(), QStringLiteral("Widżety pulpitu są niedostępne"));
+    EXPECT_TRUE(alert->informativeText().startsWith(QStringLiteral("Corvane nie mógł uruchomić")))
+        << alert->informativeText().toStdString();
+    alert->close();
 }
 
 TEST_F(WindowLanguageTest, EnglishCommandsUnderTheCLocale) {

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include "app/InstallLayout.h"
 #include "app/webview/EmbeddedBrowser.h"
 #include "shared/shell/AppLog.h"
 
@@ -34,8 +35,7 @@ Module* loadWebViewModule() {
         using Factory = Module* (*)();
         if (auto* linked = reinterpret_cast<Factory>(::dlsym(RTLD_DEFAULT, "corvaneWebViewModule"))) return withProgramLog(linked());
         const QString dir = QCoreApplication::applicationDirPath();
-        for (const QString& path : {dir + QStringLiteral("/libcorvane_webview.so"),
-                                    dir + QStringLiteral("/../lib/corvane/libcorvane_webview.so")}) {
+        for (const QString& path : install_layout::webViewLibraryCandidates(dir)) {
             QLibrary library(path);
             if (!library.load()) continue;
             if (auto factory = reinterpret_cast<Factory>(library.resolve("corvaneWebViewModule"))) {

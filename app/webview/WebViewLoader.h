@@ -1,6 +1,7 @@
 #pragma once
 // Finds the embedded browser library on first use: already in the process
-// (tests link it), else beside the program or in its library folder.
+// (tests link it), else beside the program or in its installed library
+// folder (app/InstallLayout.h).
 // Null, with one log line, when it cannot be loaded.
 
 namespace corvane::webview {

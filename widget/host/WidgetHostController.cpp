@@ -2,8 +2,13 @@
 
 #include <algorithm>
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "shared/mobile/DesktopUpgradeLatch.h"
+#include "shared/shell/AppLog.h"
 #include "widget/host/WidgetEditorDialog.h"
+#include "widget/host/WidgetPlacement.h"
 
 namespace corvane {
 
@@ -31,6 +36,11 @@ Date displayDate(const SpendEntry& entry, Date now) {
 
 WidgetHostController::WidgetHostController(Services services) : services_(std::move(services)) {
     if (!services_.clock) services_.clock = dateNow;
+    if (!services_.screenArea)
+        services_.screenArea = [] {
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
+        };
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, &WidgetHostController::evaluate);
     repaint_.setInterval(repaintIntervalMilliseconds);
@@ -72,9 +82,32 @@ SpendWidgetView::Preferences WidgetHostController::preferences() const {
     return SpendWidgetView::readPreferences(suite ? &*suite : nullptr, upgrade);
 }
 
+QPoint WidgetHostController::freeSpot(QSize size) const {
+    std::vector<QRect> taken;
+    for (const auto& slot : slots_) taken.push_back(slot->window->geometry());
+    return freeWidgetSpot(size, services_.screenArea(), taken);
+}
+
+WidgetWindow* WidgetHostController::placeNewWidget(WidgetFamily family) {
+    const QPoint spot = freeSpot(SpendWidgetView::familySize(family));
+    auto created = WidgetInstance::createNew(services_.configFolder, family, spot);
+    if (!created) {
+        AppLog::log(AppLogLevel::error, "cannot write a new widget file in " + services_.configFolder.string(),
+                    "widget");
+        return nullptr;
+    }
+    watchConfigFolder();
+    return addWidget(std::move(*created));
+}
+
 WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     auto slot = std::make_unique<Slot>();
     slot->instance = std::move(instance);
+    if (!slot->instance.position) {
+        // Its file keeps the spot, so the widget stays there after a restart.
+        slot->instance.position = freeSpot(SpendWidgetView::familySize(slot->instance.family));
+        slot->instance.save(services_.configFolder);
+    }
     const TimelineContext context{slot->instance.family, false};
     slot->window = std::make_unique<WidgetWindow>(QString::fromStdString(slot->instance.id), slot->instance.family,
                                                   services_.provider.placeholder(context), preferences());
@@ -86,6 +119,7 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
         if (auto* s = find(id)) openEditor(*s);
     });
     connect(window, &WidgetWindow::removeRequested, this, [this, id] { removeWidget(id); });
+    connect(window, &WidgetWindow::addRequested, this, [this](WidgetFamily family) { placeNewWidget(family); });
     connect(window, &WidgetWindow::moved, this, [this, id](QPoint position) {
         if (auto* s = find(id)) {
             s->instance.position = position;
@@ -96,6 +130,7 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     slots_.push_back(std::move(slot));
     request(*slots_.back());
     evaluate();
+    if (!rereading_) emit widgetsChanged();
     return window;
 }
 
@@ -163,12 +198,14 @@ bool WidgetHostController::removeWidget(const std::string& id) {
     (*found)->window.release()->deleteLater();
     slots_.erase(found);
     evaluate();
+    emit widgetsChanged();
     return true;
 }
 
 void WidgetHostController::reloadConfigurations() {
     auto stored = WidgetInstance::loadAll(services_.configFolder, SpendSnapshot::load());
     std::vector<std::string> gone;
+    int added = 0;
     for (const auto& slot : slots_) {
         const auto it = std::find_if(stored.begin(), stored.end(),
                                      [&](const WidgetInstance& w) { return w.id == slot->instance.id; });
@@ -180,6 +217,9 @@ void WidgetHostController::reloadConfigurations() {
         (*found)->window.release()->deleteLater();
         slots_.erase(found);
     }
+    // One change for the whole folder, so a file swapped for another never
+    // looks like a moment without widgets.
+    rereading_ = true;
     for (auto& instance : stored) {
         if (Slot* slot = find(instance.id)) {
             if (slot->instance.configuration == instance.configuration) continue;
@@ -187,9 +227,12 @@ void WidgetHostController::reloadConfigurations() {
             request(*slot);
         } else {
             addWidget(std::move(instance));
+            ++added;
         }
     }
+    rereading_ = false;
     evaluate();
+    if (!gone.empty() || added > 0) emit widgetsChanged();
 }
 
 void WidgetHostController::evaluate() {

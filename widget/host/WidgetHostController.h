@@ -5,7 +5,8 @@
 // when the program sends its reload signal, when the widget's configuration
 // changes (in the editor or in its file) and, as a fallback, when the
 // snapshot file is replaced. Widget files added to or removed from the
-// folder place or remove their widgets. Once a
+// folder place or remove their widgets; a widget without a stored place gets
+// a free spot on the screen, which its file keeps. Once a
 // minute it redraws, so ages and countdowns move between entries. The clock
 // is injected; `evaluate()` is what the timer runs.
 #include <filesystem>
@@ -41,12 +42,18 @@ public:
         std::function<std::optional<platform::UserDefaults>()> sharedDefaults;
         // Reload requests within this span give one new timeline.
         int coalesceMilliseconds = 250;
+        // Where new widgets are placed. Default: the primary screen's free area.
+        std::function<QRect()> screenArea;
     };
     explicit WidgetHostController(Services services);
     ~WidgetHostController() override;
 
-    // Shows the widget at once (placeholder first, then its timeline).
+    // Shows the widget at once (placeholder first, then its timeline). One
+    // without a place gets a free spot, saved to its file.
     WidgetWindow* addWidget(WidgetInstance instance);
+    // A new widget of the family with the default configuration, in a new
+    // file ("Add Widget"); null when its file cannot be written.
+    WidgetWindow* placeNewWidget(WidgetFamily family);
     // One new timeline per widget, now.
     void reloadAll();
     // reloadAll() after the coalescing span (reload signal, snapshot watcher).
@@ -64,6 +71,7 @@ public:
     void tick();
 
     int timelineRequests() const { return timelineRequests_; }
+    std::size_t widgetCount() const { return slots_.size(); }
     const std::filesystem::path& configFolder() const { return services_.configFolder; }
     std::vector<WidgetWindow*> windows() const;
     const WidgetInstance* instance(const std::string& id) const;
@@ -74,6 +82,8 @@ public:
     static constexpr int repaintIntervalMilliseconds = 60'000;
 
 signals:
+    // A widget was placed or removed.
+    void widgetsChanged();
     void timelineRequested(const QString& id);
     void entryShown(const QString& id);
 
@@ -85,6 +95,7 @@ private:
     void watchConfigFolder();
     SpendWidgetView::Preferences preferences() const;
     Slot* find(const std::string& id);
+    QPoint freeSpot(QSize size) const;
 
     Services services_;
     std::vector<std::unique_ptr<Slot>> slots_;
@@ -95,6 +106,7 @@ private:
     QFileSystemWatcher configWatcher_;
     std::optional<AppGroupFileRevision> snapshotRevision_;
     int timelineRequests_ = 0;
+    bool rereading_ = false;
 };
 
 // The minute the texts are drawn for: the entry's date moved on by whole

@@ -1,6 +1,10 @@
 #include "widget/host/WidgetInstance.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+
+#include <unistd.h>
 
 #include "platform/base/atomic_file.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -61,18 +65,56 @@ std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path&
     return out;
 }
 
+namespace {
+
+std::string widgetFileText(const WidgetInstance& instance) {
+    auto json = instance.configuration.toJson();
+    json["family"] = WidgetInstance::familyRawValue(instance.family);
+    if (instance.position) {
+        json["x"] = instance.position->x();
+        json["y"] = instance.position->y();
+    }
+    return json.dump(2);
+}
+
+}  // namespace
+
 bool WidgetInstance::save(const std::filesystem::path& folder) const {
     const auto file = WidgetDisplayIntent::fileFor(folder, id);
     if (!file) return false;
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    auto json = configuration.toJson();
-    json["family"] = familyRawValue(family);
-    if (position) {
-        json["x"] = position->x();
-        json["y"] = position->y();
+    return bool(platform::writeFileAtomically(*file, widgetFileText(*this), platform::kPrivateFileMode));
+}
+
+std::optional<WidgetInstance> WidgetInstance::createNew(const std::filesystem::path& folder, WidgetFamily family,
+                                                        std::optional<QPoint> position) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    WidgetInstance instance;
+    instance.family = family;
+    instance.position = position;
+    // The whole file is written under a private name first and then linked
+    // to its id: link() fails when the name exists, so two processes never
+    // take the same id, and the host's folder watcher never reads half a file.
+    // Its own in this process and among processes.
+    static std::atomic<unsigned> stagingCount{0};
+    const auto staging = folder / (".new-widget-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(stagingCount.fetch_add(1)) + suffix + ".tmp");
+    for (int n = 1; n < 10'000; ++n) {
+        instance.id = familyRawValue(family) + "-" + std::to_string(n);
+        const auto file = WidgetDisplayIntent::fileFor(folder, instance.id);
+        if (!file) return std::nullopt;
+        if (std::filesystem::exists(*file, ec)) continue;
+        if (!platform::writeFileAtomically(staging, widgetFileText(instance), platform::kPrivateFileMode))
+            return std::nullopt;
+        const int linked = ::link(staging.c_str(), file->c_str());
+        const int error = errno;
+        std::filesystem::remove(staging, ec);
+        if (linked == 0) return instance;
+        if (error != EEXIST) return std::nullopt;
     }
-    return bool(platform::writeFileAtomically(*file, json.dump(2), platform::kPrivateFileMode));
+    return std::nullopt;
 }
 
 std::string WidgetInstance::newID(const std::filesystem::path& folder, WidgetFamily family) {

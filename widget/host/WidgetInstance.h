@@ -35,6 +35,11 @@ struct WidgetInstance {
     bool save(const std::filesystem::path& folder) const;
     // A new id that no file of the folder uses.
     static std::string newID(const std::filesystem::path& folder, WidgetFamily family);
+    // Places a new widget of the family with the default configuration: its
+    // file appears whole under an id no other file has, also when another
+    // process places one at the same moment. Absent when it cannot be written.
+    static std::optional<WidgetInstance> createNew(const std::filesystem::path& folder, WidgetFamily family,
+                                                   std::optional<QPoint> position = std::nullopt);
 };
 
 }  // namespace corvane

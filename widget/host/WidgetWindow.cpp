@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 
+#include "widget/host/WidgetDeclaration.h"
+
 namespace corvane {
 
 namespace {
@@ -12,6 +14,14 @@ namespace {
 QString trWidgetWindow(const char* text) { return QCoreApplication::translate("WidgetWindow", text); }
 
 constexpr int dragThreshold = 6;
+
+QString widgetFamilyTitle(WidgetFamily family) {
+    switch (family) {
+        case WidgetFamily::systemSmall: return trWidgetWindow("Small");
+        case WidgetFamily::systemLarge: return trWidgetWindow("Large");
+        default: return trWidgetWindow("Medium");
+    }
+}
 
 }  // namespace
 
@@ -73,6 +83,10 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu menu(this);
     menu.addAction(trWidgetWindow("Edit Widget…"), this, &WidgetWindow::editRequested);
     menu.addAction(trWidgetWindow("Remove Widget"), this, &WidgetWindow::removeRequested);
+    menu.addSeparator();
+    QMenu* add = menu.addMenu(trWidgetWindow("Add Widget"));
+    for (WidgetFamily family : MacSpendWidget::supportedFamilies())
+        add->addAction(widgetFamilyTitle(family), this, [this, family] { emit addRequested(family); });
     menu.exec(event->globalPos());
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // One placed widget on the desktop: a frameless window of its family's
 // fixed size showing the spend widget view. A click opens the link under
-// it; dragging moves the window; the context menu edits or removes it.
+// it; dragging moves the window; the context menu edits or removes it, or
+// adds another widget of any family.
 #include <QPoint>
 #include <QWidget>
 
@@ -23,6 +24,7 @@ signals:
     void linkActivated(const QUrl& url);
     void editRequested();
     void removeRequested();
+    void addRequested(WidgetFamily family);
     void moved(QPoint position);
 
 protected:

@@ -7,6 +7,7 @@
 #include "widget/host/WidgetHostController.h"
 
 #include <atomic>
+#include <map>
 #include <set>
 #include <thread>
 
@@ -27,6 +28,8 @@
 #include "shared/widgetmodel/SpendEntries.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
+#include "platform/qt/session/widget_host_login_item.h"
+#include "widget/host/WidgetHostSession.h"
 #include "widget/tests/widget_test_app.h"
 
 namespace corvane {
@@ -303,16 +306,191 @@ TEST_F(WidgetHostTest, TheWidgetsMenuIsPolishUnderAPolishInterface) {
     ASSERT_TRUE(polish.loaded());
     auto* window = place("medium-1", WidgetFamily::systemMedium);
     QStringList shown;
+    QStringList families;
     QTimer::singleShot(0, [&] {
         if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
-            for (QAction* action : menu->actions()) shown << action->text();
+            for (QAction* action : menu->actions()) {
+                shown << action->text();
+                if (action->menu())
+                    for (QAction* item : action->menu()->actions()) families << item->text();
+            }
             menu->close();
         }
     });
     QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(20, 20), window->mapToGlobal(QPoint(20, 20)));
     QApplication::sendEvent(window, &open);
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("Edytuj widżet…"), QStringLiteral("Usuń widżet")}));
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Edytuj widżet…"), QStringLiteral("Usuń widżet"), QString(),
+                                  QStringLiteral("Dodaj widżet")}));
+    EXPECT_EQ(families, (QStringList{QStringLiteral("Mały"), QStringLiteral("Średni"), QStringLiteral("Duży")}));
     EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+}
+
+// "Add Widget" in a placed widget's menu, as a person picks it, for each
+// family: the new widget shows at once in a free spot (none overlaps
+// another, all on the screen), in a file of its own that keeps the spot, and
+// a host started afterwards shows every one of them where it was.
+TEST_F(WidgetHostTest, AddWidgetFromTheMenuPlacesEachFamilyInAFreeSpotItsFileKeeps) {
+    ASSERT_TRUE(host->placeNewWidget(WidgetFamily::systemMedium));
+    int changes = 0;
+    QObject::connect(host.get(), &WidgetHostController::widgetsChanged, [&] { ++changes; });
+    for (const QString& family : {QStringLiteral("Small"), QStringLiteral("Medium"), QStringLiteral("Large")}) {
+        SCOPED_TRACE(family.toStdString());
+        auto* window = host->windows().back();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const std::size_t before = host->widgetCount();
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            for (QAction* action : menu->actions())
+                if (action->menu() && action->text() == QStringLiteral("Add Widget"))
+                    for (QAction* item : action->menu()->actions())
+                        if (item->text() == family) item->trigger();
+            menu->close();
+        });
+        QContextMenuEvent open(QContextMenuEvent::Mouse, QPoint(20, 20), window->mapToGlobal(QPoint(20, 20)));
+        QApplication::sendEvent(window, &open);
+        ASSERT_EQ(host->widgetCount(), before + 1);
+    }
+    EXPECT_EQ(changes, 3);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const auto windows = host->windows();
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(windows[i]));
+        EXPECT_TRUE(screen.contains(windows[i]->geometry())) << windows[i]->instanceID().toStdString();
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(windows[i]->geometry().intersects(windows[j]->geometry()))
+                << windows[i]->instanceID().toStdString() << " over " << windows[j]->instanceID().toStdString();
+    }
+    const auto stored = WidgetInstance::loadAll(host->configFolder(), SpendSnapshot::load());
+    ASSERT_EQ(stored.size(), 4u);
+    std::map<std::string, QPoint> places;
+    for (const auto& instance : stored) {
+        ASSERT_TRUE(instance.position) << instance.id;
+        places[instance.id] = *instance.position;
+    }
+    EXPECT_EQ(places.count("small-1") + places.count("medium-1") + places.count("medium-2") + places.count("large-1"),
+              4u);
+
+    // A restart: the next host shows each where it was.
+    const auto folder = host->configFolder();
+    host.reset();
+    host = std::make_unique<WidgetHostController>(WidgetHostController::Services{
+        .provider = *counting, .opener = opener, .clock = [this] { return now; }, .configFolder = folder});
+    host->reloadConfigurations();
+    ASSERT_EQ(host->widgetCount(), 4u);
+    for (auto* window : host->windows()) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        EXPECT_EQ(window->pos(), places[window->instanceID().toStdString()]) << window->instanceID().toStdString();
+    }
+}
+
+// A widget file that names no place (written by another process) gets a
+// free spot beside the shown widgets, and its file keeps it.
+TEST_F(WidgetHostTest, AWidgetFileWithoutAPlaceGetsAFreeSpot) {
+    auto medium = WidgetInstance::createNew(host->configFolder(), WidgetFamily::systemMedium, QPoint(0, 0));
+    ASSERT_TRUE(medium);
+    host->addWidget(*medium);
+    ASSERT_TRUE(WidgetInstance::createNew(host->configFolder(), WidgetFamily::systemLarge));
+    ASSERT_TRUE(waitFor([&] { return host->widgetCount() == 2; }));
+    const auto* large = host->instance("large-1");
+    ASSERT_TRUE(large && large->position);
+    EXPECT_FALSE(QRect(*large->position, QSize(364, 382)).intersects(QRect(0, 0, 364, 170)));
+    const auto stored = WidgetInstance::loadAll(host->configFolder(), SpendSnapshot::load());
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].id, "large-1");
+    EXPECT_EQ(stored[0].position, large->position);
+    EXPECT_EQ(stored[1].position, QPoint(0, 0));
+}
+
+class WidgetHostSessionTest : public WidgetHostTest {
+protected:
+    void SetUp() override {
+        WidgetHostTest::SetUp();
+        config = makeTempDir("config");
+        leasePath = makeTempDir("lease") / "widget-host.lock";
+        ASSERT_EQ(lease.acquire(leasePath), WidgetHostLease::Outcome::taken);
+        session = std::make_unique<WidgetHostSession>(WidgetHostSession::Services{
+            .host = *host,
+            .lease = lease,
+            .leasePath = leasePath,
+            .configFolder = config,
+            .executable = "/opt/Corvane Test/bin/corvane-widget",
+            .quit = [this] { ++quits; }});
+        QObject::connect(host.get(), &WidgetHostController::widgetsChanged, session.get(),
+                         &WidgetHostSession::widgetsChanged, Qt::QueuedConnection);
+    }
+    void TearDown() override {
+        session.reset();
+        WidgetHostTest::TearDown();
+    }
+    std::filesystem::path entry() const { return platform::widget_host_autostart::entryPath(config); }
+    bool entryStartsTheHost() const {
+        const auto text = platform::readFile(entry(), 65536);
+        return text && text.value().find("\nExec=\"/opt/Corvane Test/bin/corvane-widget\"\n") != std::string::npos;
+    }
+
+    std::filesystem::path config;
+    std::filesystem::path leasePath;
+    WidgetHostLease lease;
+    std::unique_ptr<WidgetHostSession> session;
+    int quits = 0;
+};
+
+TEST_F(WidgetHostSessionTest, TheAutostartEntryIsThereWhileAWidgetIsAndTheHostEndsWithTheLast) {
+    EXPECT_FALSE(std::filesystem::exists(entry()));
+    ASSERT_TRUE(host->placeNewWidget(WidgetFamily::systemSmall));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(entry()); }));
+    EXPECT_TRUE(entryStartsTheHost());
+    ASSERT_TRUE(host->placeNewWidget(WidgetFamily::systemLarge));
+    ASSERT_TRUE(host->removeWidget("small-1"));
+    settle(300);
+    EXPECT_TRUE(std::filesystem::exists(entry()));
+    EXPECT_EQ(quits, 0);
+
+    // The last one goes through its file, as a wipe or a person would do it.
+    std::filesystem::remove(*WidgetDisplayIntent::fileFor(host->configFolder(), "large-1"));
+    ASSERT_TRUE(waitFor([&] { return quits > 0; }));
+    EXPECT_FALSE(std::filesystem::exists(entry()));
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(session->ending());
+    // The lease is free for the next host.
+    WidgetHostLease next;
+    EXPECT_EQ(next.acquire(leasePath), WidgetHostLease::Outcome::taken);
+}
+
+// The last widget is removed while another process places a new one: the
+// host shows the new one instead of ending, and keeps the entry.
+TEST_F(WidgetHostSessionTest, AWidgetPlacedAsTheLastOneGoesKeepsTheHost) {
+    ASSERT_TRUE(host->placeNewWidget(WidgetFamily::systemSmall));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(entry()); }));
+    // The session hears of the removal only after the new file is there.
+    ASSERT_TRUE(host->removeWidget("small-1"));
+    ASSERT_TRUE(WidgetInstance::createNew(host->configFolder(), WidgetFamily::systemMedium));
+    session->widgetsChanged();
+    EXPECT_EQ(host->widgetCount(), 1u);
+    settle(300);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(host->instance("medium-1"));
+    EXPECT_TRUE(std::filesystem::exists(entry()));
+    EXPECT_TRUE(lease.held());
+}
+
+// ...unless a host that started meanwhile holds the lease: that one shows it.
+TEST_F(WidgetHostSessionTest, AHostThatTookTheLeaseMeanwhileKeepsTheNewWidget) {
+    ASSERT_TRUE(host->placeNewWidget(WidgetFamily::systemSmall));
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(entry()); }));
+    lease.release();
+    WidgetHostLease other;
+    ASSERT_EQ(other.acquire(leasePath), WidgetHostLease::Outcome::taken);
+    ASSERT_TRUE(host->removeWidget("small-1"));
+    ASSERT_TRUE(WidgetInstance::createNew(host->configFolder(), WidgetFamily::systemMedium));
+    session->widgetsChanged();
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(session->ending());
+    // The file stays for the other host, which writes the autostart entry again as it shows the widget.
+    EXPECT_TRUE(std::filesystem::exists(*WidgetDisplayIntent::fileFor(host->configFolder(), "medium-1")));
+    settle(300);
+    EXPECT_EQ(quits, 1);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "platform/qt/session/login_items.h"
 #include "platform/qt/session/session_handover.h"
+#include "platform/qt/session/widget_host_login_item.h"
 #include "testing/fake_systemd_manager.h"
 #include "testing/test_root.h"
 
@@ -7,6 +8,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QSemaphore>
 #include <QThread>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <sstream>
 
@@ -83,6 +86,81 @@ TEST_F(LoginItemsTest, UnsafeExecutablePathsAreRefused) {
         EXPECT_EQ(error->kind, LoginItemError::Kind::unsafeExecutablePath);
     }
     EXPECT_FALSE(fs::exists(xdg_autostart::entryPath(config)));
+}
+
+// The widget host's entry over the states a person's autostart folder can
+// be in: each step's state before, what keeping it does, and the file after.
+TEST_F(LoginItemsTest, WidgetHostEntryFollowsThePlacedWidgets) {
+    namespace wa = widget_host_autostart;
+    const std::string host = "/opt/Corvane Apps/bin/corvane-widget";
+    const fs::path entry = wa::entryPath(config);
+    EXPECT_EQ(entry, config / "autostart" / "dev.fennory.corvane.widget.desktop");
+    auto write = [&](const std::string& text) {
+        fs::create_directories(entry.parent_path());
+        std::ofstream(entry, std::ios::trunc) << text;
+    };
+    const std::string turnedOff = *wa::entryText(host) + "Hidden=true\n";
+    const std::string turnedOffGnome = [&] {
+        std::string text = *wa::entryText(host);
+        text.replace(text.find("X-GNOME-Autostart-enabled=true"), 30, "X-GNOME-Autostart-enabled=false");
+        return text;
+    }();
+    struct Step {
+        const char* name;
+        std::function<void()> before;
+        wa::EntryState stateBefore;
+        bool placed;
+        std::optional<std::string> after;  // absent: no file
+    };
+    const std::vector<Step> steps{
+        {"nothing placed, no entry", [] {}, wa::EntryState::absent, false, std::nullopt},
+        {"the first widget writes it", [] {}, wa::EntryState::absent, true, wa::entryText(host)},
+        {"kept as it is", [] {}, wa::EntryState::current, true, wa::entryText(host)},
+        {"another install's entry is replaced", [&] { write(*wa::entryText("/usr/bin/corvane-widget")); },
+         wa::EntryState::outdated, true, wa::entryText(host)},
+        {"switched off in the desktop's settings: left alone", [&] { write(turnedOff); }, wa::EntryState::turnedOff,
+         true, turnedOff},
+        {"switched off the GNOME way: left alone", [&] { write(turnedOffGnome); }, wa::EntryState::turnedOff, true,
+         turnedOffGnome},
+        {"the last widget gone removes even a switched-off one", [] {}, wa::EntryState::turnedOff, false,
+         std::nullopt},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before();
+        EXPECT_EQ(wa::state(config, host), step.stateBefore);
+        EXPECT_FALSE(wa::keep(step.placed, config, host));
+        if (step.after) {
+            EXPECT_EQ(slurp(entry), *step.after);
+        } else {
+            EXPECT_FALSE(fs::exists(entry));
+        }
+    }
+
+    // What is written starts this host and is a valid desktop entry.
+    ASSERT_FALSE(wa::keep(true, config, host));
+    const std::string text = slurp(entry);
+    EXPECT_NE(text.find("\nExec=\"/opt/Corvane Apps/bin/corvane-widget\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nTryExec=/opt/Corvane Apps/bin/corvane-widget\n"), std::string::npos) << text;
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {QString::fromStdString(entry.string())});
+    ASSERT_TRUE(validate.waitForFinished(20000));
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
+    EXPECT_FALSE(validate.readAllStandardOutput().contains("error"));
+    EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+    // A folder where the entry goes is reported, not replaced; without a
+    // configuration folder nothing is written.
+    ASSERT_FALSE(wa::keep(false, config, host));
+    fs::create_directories(entry);
+    EXPECT_EQ(wa::state(config, host), wa::EntryState::unreadable);
+    const auto error = wa::keep(true, config, host);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, LoginItemError::Kind::fileSystem);
+    EXPECT_TRUE(fs::is_directory(entry));
+    EXPECT_TRUE(wa::keep(true, std::nullopt, host));
+    EXPECT_TRUE(wa::keep(true, makeTempDir("other"), "corvane-widget"));  // not an absolute path
 }
 
 TEST(LoginItemQuoting, ReservedCharactersAreEscaped) {

@@ -1,0 +1,19 @@
+#pragma once
+// Where a widget without a stored place goes: down the right edge of the
+// screen's free area from the top, then the column to its left, and so on,
+// at the first spot that keeps clear of every widget shown. When the screen
+// holds no such spot the widget cascades from the top right instead.
+#include <vector>
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+namespace corvane {
+
+inline constexpr int widgetScreenMargin = 24;
+inline constexpr int widgetGap = 16;
+
+QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& taken);
+
+}  // namespace corvane

@@ -1,0 +1,108 @@
+// Where new widgets go and how their files appear: free spots run down the
+// right edge and then the next column, never overlap a shown widget and
+// stay on the screen; widget files placed by two writers at once get ids of
+// their own and are always whole.
+#include "widget/host/WidgetPlacement.h"
+
+#include <set>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "shared/widgetmodel/SpendEntries.h"
+#include "testing/test_root.h"
+#include "widget/host/WidgetInstance.h"
+#include "widget/views/SpendWidgetView.h"
+#include "widget_test_app.h"
+
+namespace corvane {
+namespace {
+
+const QSize kSmall(170, 170), kMedium(364, 170), kLarge(364, 382);
+const QRect kScreen(0, 0, 1280, 800);
+
+TEST(WidgetPlacement, FreeSpotsFillTheRightEdgeThenTheNextColumn) {
+    struct Case {
+        const char* name;
+        std::vector<QSize> placed;  // placed one after the other
+        std::vector<QPoint> expected;
+    };
+    const std::vector<Case> cases{
+        {"first widget at the top right", {kMedium}, {{891, 24}}},
+        {"down the right edge", {kMedium, kMedium, kSmall}, {{891, 24}, {891, 210}, {1085, 396}}},
+        {"a column to the left when the edge is full",
+         {kLarge, kMedium, kMedium},
+         {{891, 24}, {891, 422}, {511, 24}}},
+        {"a wider widget below a narrower one it would overlap", {kSmall, kLarge}, {{1085, 24}, {891, 210}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<QRect> taken;
+        for (std::size_t i = 0; i < c.placed.size(); ++i) {
+            const QPoint spot = freeWidgetSpot(c.placed[i], kScreen, taken);
+            EXPECT_EQ(spot, c.expected[i]) << "widget " << i;
+            taken.emplace_back(spot, c.placed[i]);
+        }
+    }
+}
+
+TEST(WidgetPlacement, SpotsNeverOverlapAndStayOnTheScreenOnAnOffsetScreen) {
+    // A second monitor left of the first, with a panel on top.
+    const QRect area(-1920, 32, 1920, 1048);
+    std::vector<QRect> taken;
+    const std::vector<QSize> sizes{kLarge, kSmall, kMedium, kSmall, kLarge, kMedium, kMedium, kSmall, kLarge};
+    for (const QSize& size : sizes) {
+        const QRect spot(freeWidgetSpot(size, area, taken), size);
+        EXPECT_TRUE(area.contains(spot)) << spot.x() << "," << spot.y();
+        for (const QRect& other : taken) {
+            EXPECT_FALSE(spot.adjusted(-widgetGap + 1, -widgetGap + 1, widgetGap - 1, widgetGap - 1).intersects(other))
+                << spot.x() << "," << spot.y() << " against " << other.x() << "," << other.y();
+        }
+        taken.push_back(spot);
+    }
+}
+
+TEST(WidgetPlacement, AFullScreenCascadesFromTheTopRight) {
+    const QRect tiny(0, 0, 420, 440);
+    std::vector<QRect> taken{QRect(freeWidgetSpot(kLarge, tiny, {}), kLarge)};
+    const QPoint second = freeWidgetSpot(kLarge, tiny, taken);
+    EXPECT_EQ(second, taken[0].topLeft() + QPoint(-widgetScreenMargin, widgetScreenMargin));
+}
+
+class WidgetFilesTest : public testing::IsolatedStorageTest {};
+
+TEST_F(WidgetFilesTest, TwoWritersPlacingAtOnceGetIdsOfTheirOwnAndWholeFiles) {
+    const auto folder = makeTempDir("widgets");
+    constexpr int perWriter = 25;
+    std::vector<std::string> ids[2];
+    std::thread writers[2];
+    for (int w = 0; w < 2; ++w)
+        writers[w] = std::thread([&, w] {
+            for (int i = 0; i < perWriter; ++i)
+                if (auto created = WidgetInstance::createNew(folder, WidgetFamily::systemSmall, QPoint(w, i)))
+                    ids[w].push_back(created->id);
+        });
+    for (auto& writer : writers) writer.join();
+    ASSERT_EQ(ids[0].size() + ids[1].size(), std::size_t(2 * perWriter));
+    std::set<std::string> distinct(ids[0].begin(), ids[0].end());
+    distinct.insert(ids[1].begin(), ids[1].end());
+    EXPECT_EQ(distinct.size(), std::size_t(2 * perWriter));
+
+    const auto loaded = WidgetInstance::loadAll(folder, SpendSnapshot::load());
+    ASSERT_EQ(loaded.size(), std::size_t(2 * perWriter));
+    for (const auto& instance : loaded) {
+        EXPECT_EQ(instance.family, WidgetFamily::systemSmall);
+        ASSERT_TRUE(instance.position) << instance.id;
+        // Each file holds what its own writer placed.
+        const auto& mine = ids[instance.position->x()];
+        EXPECT_NE(std::find(mine.begin(), mine.end(), instance.id), mine.end()) << instance.id;
+    }
+    // Nothing but the widget files is left behind.
+    int others = 0;
+    for (const auto& item : std::filesystem::directory_iterator(folder))
+        if (!item.path().filename().string().starts_with("widget-")) ++others;
+    EXPECT_EQ(others, 0);
+}
+
+}  // namespace
+}  // namespace corvane
