@@ -147,7 +147,7 @@ struct SyncdServer::Impl {
           pool(std::make_unique<asio::thread_pool>(std::max(1u, options.blockingThreads))),
           io(std::make_unique<asio::io_context>(1)),
           tls(ssl::context::tls_server),
-          acceptor(*io) {
+          acceptor(std::in_place, *io) {
         // One event loop per network thread, each connection on one of them:
         // a connection's work never wakes another network thread.
         for (unsigned i = 1; i < std::max(1u, options.networkThreads); ++i) {
@@ -159,10 +159,12 @@ struct SyncdServer::Impl {
     SyncdRouter router;
     std::unique_ptr<asio::thread_pool> pool;
     std::unique_ptr<asio::io_context> io;  // the first loop; also the listener's
+    // A pending accept on the first loop holds its socket on one of these.
     std::vector<std::unique_ptr<asio::io_context>> moreLoops;
     std::size_t nextLoop = 0;  // touched by the accept handler only
     ssl::context tls;
-    tcp::acceptor acceptor;
+    // Optional: it must go before the loop it is registered with.
+    std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptPause;
     std::vector<std::thread> threads;
     std::uint16_t port = 0;
@@ -724,8 +726,8 @@ private:
 void SyncdServer::Impl::acceptNext() {
     const std::size_t loop = nextLoop++ % (moreLoops.size() + 1);
     asio::io_context& home = loop == 0 ? *io : *moreLoops[loop - 1];
-    acceptor.async_accept(asio::make_strand(home), [this](error_code ec, tcp::socket socket) {
-        if (!acceptor.is_open()) return;
+    acceptor->async_accept(asio::make_strand(home), [this](error_code ec, tcp::socket socket) {
+        if (!acceptor->is_open()) return;
         if (ec) {
             // Out of descriptors and the like: pause, then go on accepting.
             acceptPause->expires_after(options.acceptPause);
@@ -750,7 +752,7 @@ void SyncdServer::Impl::stop() {
     stopped = true;
     asio::post(*io, [this] {
         error_code ignored;
-        acceptor.close(ignored);
+        acceptor->close(ignored);
     });
     io->stop();
     for (auto& loop : moreLoops) loop->stop();
@@ -768,12 +770,14 @@ void SyncdServer::Impl::stop() {
     pool->stop();
     pool->join();
     pool.reset();
+    // I/O objects go before their loops, and the first loop before the
+    // others: its pending accept holds a socket that belongs to one of them,
+    // and destroying the loop destroys that socket.
     acceptPause.reset();
-    error_code ignored;
-    acceptor.close(ignored);
+    acceptor.reset();
+    io.reset();
     // Destroying the contexts drops every connection still open.
     moreLoops.clear();
-    io.reset();
 }
 
 SyncdServer::SyncdServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -804,12 +808,12 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
         socklen_t len = sizeof addr;
         const bool v6 = ::getsockname(fd.value(), reinterpret_cast<sockaddr*>(&addr), &len) == 0 && addr.ss_family == AF_INET6;
         error_code ec;
-        impl->acceptor.assign(v6 ? tcp::v6() : tcp::v4(), fd.value(), ec);
+        impl->acceptor->assign(v6 ? tcp::v6() : tcp::v4(), fd.value(), ec);
         if (ec) {
             ::close(fd.value());
             return SyncdError::notListening();
         }
-        const tcp::endpoint local = impl->acceptor.local_endpoint(ec);
+        const tcp::endpoint local = impl->acceptor->local_endpoint(ec);
         if (ec) return SyncdError::notListening();
         impl->port = local.port();
     }
