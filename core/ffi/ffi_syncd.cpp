@@ -38,10 +38,16 @@ SyncDaemon::~SyncDaemon() {
     }
     if (!running) return;
     if (in_async_context()) {
-        // The last reference went away on a runtime thread: stop elsewhere so
-        // the runtime keeps serving while the server's threads are joined.
-        std::thread([daemon = std::move(running)]() mutable { daemon->shutdown(); }).detach();
-        return;
+        // The last reference went away on a runtime thread: as every blocking
+        // call there, the stop runs on a thread of its own, and that thread
+        // is joined, so nothing of the daemon outlives its object.
+        try {
+            std::thread relay([&running] { running->shutdown(); });
+            relay.join();
+            return;
+        } catch (const std::system_error&) {
+            // No thread to be had: stop here rather than leave it serving.
+        }
     }
     running->shutdown();
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "core/ffi/ffi_runtime.h"
 #include "core/syncd/mdns_advertise.h"
 #include "core/syncd/sessions.h"
 #include "core/syncd/syncd_crypto.h"
@@ -238,11 +239,24 @@ TEST_F(DaemonAbiTest, PublisherAccountIsKeptAcrossStartsAndShownInTheLink) {
 }
 
 TEST_F(DaemonAbiTest, ReleasingTheLastReferenceStopsTheDaemon) {
-    auto daemon = make();
-    const auto s = *daemon->start().status;
-    ASSERT_TRUE(connects(static_cast<std::uint16_t>(s.port)));
-    daemon->release();
-    EXPECT_FALSE(connects(static_cast<std::uint16_t>(s.port)));
+    // On a runtime thread the stop moves to a thread of its own; either way
+    // the daemon has stopped serving when the release returns.
+    for (const bool onRuntimeThread : {false, true}) {
+        SCOPED_TRACE(onRuntimeThread ? "released on a runtime thread" : "released on the caller's thread");
+        auto daemon = make();
+        const auto s = *daemon->start().status;
+        ASSERT_TRUE(connects(static_cast<std::uint16_t>(s.port)));
+        if (onRuntimeThread) {
+            std::thread runtimeThread([&] {
+                corvane_ffi::ScopedAsyncContext mark;
+                daemon->release();
+            });
+            runtimeThread.join();
+        } else {
+            daemon->release();
+        }
+        EXPECT_FALSE(connects(static_cast<std::uint16_t>(s.port)));
+    }
 }
 
 TEST_F(DaemonAbiTest, AHandleReleasedDuringACallOnAnotherThreadStaysValid) {
