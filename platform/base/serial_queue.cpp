@@ -7,7 +7,9 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <vector>
 
+#include "platform/base/background_work.h"
 #include "platform/base/system_log.h"
 
 namespace corvane::platform {
@@ -17,14 +19,58 @@ struct SerialQueue::State {
     std::string threadName;
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable idle;  // nothing queued and no task running
     std::deque<std::function<void()>> tasks;
+    bool busy = false;
     bool stopping = false;
+    bool ended = false;
     std::thread worker;
+    std::uint64_t registration = 0;
+
+    bool isIdle() const { return ended || (tasks.empty() && !busy); }
 };
 
 namespace {
 
 thread_local const SerialQueue::State* tCurrentQueue = nullptr;
+
+// Workers of queues that their own task destroyed finish the queue alone; the
+// next queue that goes away joins those that have ended, and the rest are
+// joined when the process ends, so none is left running unowned.
+struct RetiredWorkers {
+    std::mutex mutex;
+    std::vector<std::shared_ptr<SerialQueue::State>> states;
+
+    ~RetiredWorkers() {
+        for (auto& state : states)
+            if (state->worker.joinable()) state->worker.join();
+    }
+
+    void add(std::shared_ptr<SerialQueue::State> state) {
+        std::lock_guard lock(mutex);
+        states.push_back(std::move(state));
+    }
+
+    void joinEnded() {
+        std::vector<std::shared_ptr<SerialQueue::State>> ended;
+        {
+            std::lock_guard lock(mutex);
+            std::erase_if(states, [&](const auto& state) {
+                std::lock_guard stateLock(state->mutex);
+                if (!state->ended) return false;
+                ended.push_back(state);
+                return true;
+            });
+        }
+        for (auto& state : ended)
+            if (state->worker.joinable()) state->worker.join();
+    }
+};
+
+RetiredWorkers& retiredWorkers() {
+    static RetiredWorkers retired;
+    return retired;
+}
 
 void runWorker(const std::shared_ptr<SerialQueue::State>& state) {
     tCurrentQueue = state.get();
@@ -34,9 +80,14 @@ void runWorker(const std::shared_ptr<SerialQueue::State>& state) {
         {
             std::unique_lock lock(state->mutex);
             state->wake.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
-            if (state->tasks.empty()) return;  // stopping and drained
+            if (state->tasks.empty()) {  // stopping and drained
+                state->ended = true;
+                state->idle.notify_all();
+                return;
+            }
             task = std::move(state->tasks.front());
             state->tasks.pop_front();
+            state->busy = true;
         }
         // One failing task must not take the queue (and every later task) down.
         try {
@@ -48,6 +99,10 @@ void runWorker(const std::shared_ptr<SerialQueue::State>& state) {
             SystemLog::write(LogLevel::Fault, "dev.fennory.corvane", "queue",
                              "task on " + state->name + " threw a non-standard exception");
         }
+        task = nullptr;  // what the task holds goes before the queue counts as idle
+        std::lock_guard lock(state->mutex);
+        state->busy = false;
+        if (state->tasks.empty()) state->idle.notify_all();
     }
 }
 
@@ -56,8 +111,18 @@ void runWorker(const std::shared_ptr<SerialQueue::State>& state) {
 SerialQueue::SerialQueue(std::string name) : state_(std::make_shared<State>()) {
     state_->name = std::move(name);
     state_->threadName = truncateThreadName(state_->name);
+    // Built before the first worker starts, so it is destroyed after every
+    // queue that is itself a static object (their destructors join first).
+    (void)retiredWorkers();
     // The worker shares ownership so the queue may be destroyed from its own task.
     state_->worker = std::thread([state = state_] { runWorker(state); });
+    state_->registration = detail::registerQueue(
+        {state_->name, [weak = std::weak_ptr<State>(state_)](Deadline deadline) {
+             auto state = weak.lock();
+             if (!state) return true;
+             std::unique_lock lock(state->mutex);
+             return state->idle.wait_until(lock, deadline, [&] { return state->isIdle(); });
+         }});
 }
 
 SerialQueue::~SerialQueue() {
@@ -67,9 +132,12 @@ SerialQueue::~SerialQueue() {
     }
     state_->wake.notify_all();
     if (isCurrent()) {
-        state_->worker.detach();
+        // Still registered: the end of the process waits for what it runs.
+        retiredWorkers().add(state_);
     } else {
+        detail::unregisterQueue(state_->registration);
         state_->worker.join();
+        retiredWorkers().joinEnded();
     }
 }
 

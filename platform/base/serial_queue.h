@@ -20,7 +20,8 @@ public:
     // `name` is kept whole for logs; the worker thread gets it cut to 15 bytes.
     explicit SerialQueue(std::string name);
     // Runs everything still queued, then joins the worker. Safe to call from
-    // a task on this queue: the worker then finishes the queue and exits alone.
+    // a task on this queue: the worker then finishes the queue alone and is
+    // joined later (by the next queue that goes, at the latest at exit).
     ~SerialQueue();
 
     SerialQueue(const SerialQueue&) = delete;
