@@ -14,6 +14,7 @@
 #include "app/screens/providers/connect/StandardConnectSheets.h"
 #include "app/webview/BrowserCookieSource.h"
 #include "app/webview/WebViewLoader.h"
+#include "platform/base/background_work.h"
 #include "platform/qt/kit/appearance.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/bindings/CoreFunctions.h"
@@ -26,6 +27,7 @@
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
+#include "shared/shell/AppLog.h"
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/PersistenceCoordinator.h"
@@ -35,6 +37,9 @@
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
 
 namespace corvane {
 
@@ -90,8 +95,10 @@ AppServices::AppServices()
                                                            standardWebProfilePath())),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
+      // The host name is looked up on the controller's own queue, before
+      // the daemon is made and before the start the network services queue.
       syncDaemon(std::make_unique<sync::SyncDaemonController>(
-          sync::SyncDaemonLaunch::fromStorageContext(CorvaneStorageContext::current(), hostNameOffMain().get()))),
+          sync::SyncDaemonLaunch::fromStorageContext(CorvaneStorageContext::current()))),
       relayPublisher(std::make_unique<relay::CloudSnapshotPublisher>(
           relay::CloudSnapshotPublisher::Services::forController(*syncDaemon, ProviderStore::shared(), privacyAudit))),
       relayAccount(std::make_unique<relay::FileRelayAccountStore>()),
@@ -177,6 +184,20 @@ AppServices::~AppServices() {
     UsageHistoryStore::shared().waitForPendingWork();
     hourlyUsage.waitForPendingWork();
     UsageHistoryRepository::shared().waitForPendingWork();
+}
+
+void AppServices::finishBackgroundWork(int exitStatus) {
+    const auto report =
+        platform::finishProcessBackgroundWork(std::chrono::steady_clock::now() + kBackgroundWorkAllowance);
+    for (const auto& call : report.cancelled) AppLog::notice("quit cut short " + call, "app");
+    if (report.dropped > 0)
+        AppLog::notice("quit dropped background jobs that had not started count=" + std::to_string(report.dropped),
+                       "app");
+    if (report.clean()) return;
+    for (const auto& work : report.abandoned) AppLog::error("quit gave up waiting for " + work, "app");
+    diagnosticsLog->flush();
+    std::fflush(nullptr);
+    std::_Exit(exitStatus);
 }
 
 MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {

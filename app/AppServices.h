@@ -30,6 +30,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -61,6 +62,16 @@ public:
     int runWindowInstance(QApplication& app, const std::optional<QString>& link, const EntryOptions& options);
     // The background-sync instance's event loop.
     int runBackgroundInstance(const std::filesystem::path& foregroundLease);
+
+    // How long the end of the process waits for background work (a keyring
+    // call, a fetch, an upload, a queued save) before it gives up on it.
+    static constexpr std::chrono::milliseconds kBackgroundWorkAllowance{3000};
+    // After the event loop: ends the process's background work within the
+    // allowance and logs what it cut short or gave up. When something is
+    // still running then, it could touch the services, the application
+    // object and static objects while they are destroyed, so the process
+    // leaves at once with `exitStatus` once the diagnostics log is written.
+    void finishBackgroundWork(int exitStatus);
 
     // ---- subsystems that later issues build (stand-ins until then) ----
     // First, so it takes in the lines of everything built after it and

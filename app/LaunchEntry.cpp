@@ -69,7 +69,9 @@ int runWindowInstance(QApplication& app, const std::optional<QString>& link, con
     routeToMainThread();
     installQuitSignals(app);
     AppServices services;
-    return services.runWindowInstance(app, link, options);
+    const int status = services.runWindowInstance(app, link, options);
+    services.finishBackgroundWork(status);
+    return status;
 }
 
 }  // namespace
@@ -169,6 +171,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         routeToMainThread();
         AppServices services;
         services.runBackgroundInstance(paths.foreground);
+        services.finishBackgroundWork(0);
         return 0;
     }
 

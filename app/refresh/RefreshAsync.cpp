@@ -1,29 +1,23 @@
 #include "app/refresh/RefreshAsync.h"
 
+#include "shared/shell/OffGuiThread.h"
+
 #include <QCoreApplication>
-#include <QMetaObject>
-#include <QThread>
-#include <QThreadPool>
 #include <QTimer>
 
 namespace corvane::refresh {
 
-QThreadPool& workerPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool();
-        p->setObjectName("corvane-refresh");
-        p->setMaxThreadCount(2);
-        p->setThreadPriority(QThread::LowPriority);
-        return p;
-    }();
+platform::WorkerPool& workerPool() {
+    // Never destroyed: the end of the process finishes it with every pool.
+    static auto* pool = new platform::WorkerPool({.name = "corvane-refresh", .maxThreads = 2, .lowPriority = true});
     return *pool;
 }
 
-void startOnWorker(std::function<void()> job) { workerPool().start(std::move(job)); }
+// A refresh that is under way when the process ends does not resume: its
+// call is dropped, or its answer never reaches the main thread.
+void startOnWorker(std::function<void()> job) { workerPool().post("refresh call", std::move(job)); }
 
-void postToMain(std::function<void()> resume) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(resume), Qt::QueuedConnection);
-}
+void postToMain(std::function<void()> resume) { postToGuiThread(std::move(resume)); }
 
 void QtPauseTimer::start(std::chrono::milliseconds length, std::function<void()> done) {
     auto* timer = new QTimer(owner_ ? owner_ : QCoreApplication::instance());

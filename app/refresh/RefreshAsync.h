@@ -13,13 +13,16 @@
 #include <utility>
 
 class QObject;
-class QThreadPool;
+
+namespace corvane::platform {
+class WorkerPool;
+}
 
 namespace corvane::refresh {
 
 // The pool of the refresh's blocking calls: low thread priority. A refresh
 // awaits each call before making the next, so it holds one worker at a time.
-QThreadPool& workerPool();
+platform::WorkerPool& workerPool();
 // Queues `resume` on the main thread's event loop.
 void postToMain(std::function<void()> resume);
 

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/background_work.h"
 #include "shared/bindings/BridgeRuntime.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -207,6 +208,11 @@ std::optional<RelayError> makeRelayPutRequest(const std::string& body, const QUr
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discardBody);
+    // At the end of the process an upload gives up within a second or so.
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, +[](void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+        return platform::backgroundWorkCancelled() ? 1 : 0;
+    });
 
     const CURLcode result = curl_easy_perform(c);
     if (result != CURLE_OK) {

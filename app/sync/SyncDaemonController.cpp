@@ -106,6 +106,15 @@ SyncDaemonLaunch SyncDaemonLaunch::fromStorageContext(const CorvaneStorageContex
     return launch;
 }
 
+SyncDaemonLaunch SyncDaemonLaunch::fromStorageContext(const CorvaneStorageContext& context) {
+    SyncDaemonLaunch launch = fromStorageContext(context, std::string());
+    if (context.mode() != CorvaneStorageContext::Mode::test) {
+        launch.hostLabel.clear();
+        launch.labelFromHostName = true;
+    }
+    return launch;
+}
+
 // The worker side. Queued blocks hold it weakly. `owner` stays valid while
 // the queue runs, because the controller drains the queue before it goes.
 struct SyncDaemonController::Worker {
@@ -117,6 +126,8 @@ struct SyncDaemonController::Worker {
     SyncDaemonControllerServices::Log log;
     std::function<std::chrono::milliseconds(std::chrono::seconds)> retryWait;
     StoragePathResolver resolve;
+    std::function<std::unique_ptr<SyncDaemonProtocol>(const SyncDaemonLaunch&)> makeDaemon;
+    std::function<std::string()> hostName;
     std::atomic<bool> lastPublishedRunning{false};
 
     // stop() moves the generation on; a start queued before it stops waiting.
@@ -127,11 +138,25 @@ struct SyncDaemonController::Worker {
     Worker(SyncDaemonController* o, const SyncDaemonLaunch& l, const SyncDaemonControllerServices& s)
         : owner(o),
           launch(l),
-          daemon(s.makeDaemon(l)),
           credentials(s.keychain, s.resolveStoragePath, *s.defaults),
           log(s.log),
           retryWait(s.retryWait),
-          resolve(s.resolveStoragePath) {}
+          resolve(s.resolveStoragePath),
+          makeDaemon(s.makeDaemon),
+          hostName(s.hostName) {
+        if (!launch.labelFromHostName) daemon = makeDaemon(launch);
+    }
+
+    // The first task on the queue when the label waits for the host name.
+    void createDaemon() {
+        launch.hostLabel = productionDaemonHostLabel(hostName());
+        launch.labelFromHostName = false;
+        try {
+            daemon = makeDaemon(launch);
+        } catch (const std::exception& error) {
+            log(AppLogLevel::error, std::string("syncd daemon could not be created: ") + error.what(), "syncd");
+        }
+    }
 
     std::uint64_t generation() {
         std::lock_guard g(stopLock);
@@ -268,6 +293,8 @@ SyncDaemonController::SyncDaemonController(SyncDaemonLaunch launch, SyncDaemonCo
     workerQueue_ = std::make_unique<platform::SerialQueue>(kSyncWorkerQueueLabel);
     worker_ = std::make_shared<Worker>(this, launch_, services_);
     worker_->queue = workerQueue_.get();
+    // Before anything else is queued: every later task finds the daemon.
+    if (!worker_->daemon) enqueue([](Worker& w) { w.createDaemon(); });
 }
 
 SyncDaemonController::~SyncDaemonController() {
@@ -282,6 +309,7 @@ void SyncDaemonController::enqueue(F work) {
         auto worker = weak.lock();
         if (!worker) return;
         try {
+            if (!worker->daemon && !worker->launch.labelFromHostName) return;  // it could not be made
             work(*worker);
         } catch (const std::exception& error) {
             // Nothing may leave the queue's thread.

@@ -54,10 +54,16 @@ struct SyncDaemonLaunch {
     std::filesystem::path statePath;       // the provider state file the daemon serves
     std::string hostLabel;
     std::uint32_t port = kSyncDaemonPort;  // 0: any free port
+    // The label is made from this computer's host name, which the controller
+    // looks up on its worker queue before it creates the daemon: the lookup
+    // may wait for the system's resolver, so never on the GUI thread.
+    bool labelFromHostName = false;
 
     // Application Support/dev.fennory.corvane.mac/syncd, the provider state
     // file, the label from `hostName`; port 0 and the test label in test mode.
     static SyncDaemonLaunch fromStorageContext(const CorvaneStorageContext& context, const std::string& hostName);
+    // The same with the host name looked up later, by the controller.
+    static SyncDaemonLaunch fromStorageContext(const CorvaneStorageContext& context);
 };
 
 // What the controller works with; an empty member takes the application's own.

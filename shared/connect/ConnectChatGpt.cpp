@@ -5,10 +5,10 @@
 #include <QPointer>
 
 #include <algorithm>
-#include <thread>
 
 #include "shared/connect/PasteChatGptToken.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/store/ProviderStore.h"
 
 namespace corvane {
@@ -119,27 +119,24 @@ void ConnectChatGptController::startSignIn() {
     auto orphanTokens = [credentials = services_.credentials, refresh = services_.refresh](SignInTokens tokens) {
         storeChatGptTokens(credentials, refresh, std::move(tokens));
     };
-    std::thread([job = std::move(job), self, task, orphanTokens]() mutable {
+    // The job waits for the browser's answer until it comes or cancel() ends it.
+    auto signIn = [job = std::move(job), self, task]() mutable {
         auto showAddress = [self, task](const std::string& address) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [self, task, text = QString::fromStdString(address)] {
-                    if (!self || self->loginTask_ != task) return;
-                    self->authorizeAddress_ = text;
-                    emit self->changed();
-                },
-                Qt::QueuedConnection);
+            postToGuiThread([self, task, text = QString::fromStdString(address)] {
+                if (!self || self->loginTask_ != task) return;
+                self->authorizeAddress_ = text;
+                emit self->changed();
+            });
         };
         SignInOutcome outcome = job ? job(showAddress) : SignInOutcome{};
         job = nullptr;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, task, orphanTokens, outcome = std::move(outcome)]() mutable {
-                if (self) self->loginEnded(task, std::move(outcome));
-                else if (outcome.kind == SignInOutcome::Kind::tokens) orphanTokens(std::move(outcome.tokens));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        return outcome;
+    };
+    runOffGuiThread("ChatGPT sign-in", nullptr, std::move(signIn),
+                    [self, task, orphanTokens](SignInOutcome outcome) {
+                        if (self) self->loginEnded(task, std::move(outcome));
+                        else if (outcome.kind == SignInOutcome::Kind::tokens) orphanTokens(std::move(outcome.tokens));
+                    });
 
     services_.delayedCall(450, [self] {
         if (self && self->isBusy()) self->setStatus(ChatGptConnectStatus::waiting());

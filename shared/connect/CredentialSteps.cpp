@@ -1,13 +1,12 @@
 #include "shared/connect/CredentialSteps.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QTimer>
 
 #include <exception>
-#include <thread>
 
 #include "shared/shell/KeychainVault.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -33,18 +32,11 @@ std::optional<std::string> applyCredentialSteps(CredentialStore& store, const st
 
 void applyCredentialStepsOffMain(std::shared_ptr<CredentialStore> store, std::vector<CredentialStep> steps,
                                  std::function<void(std::optional<std::string>)> done) {
-    std::thread([store = std::move(store), steps = std::move(steps), done = std::move(done)]() mutable {
-        auto failure = applyCredentialSteps(*store, steps);
-        // Moved into the posted call so the last reference to whatever `done`
-        // holds is dropped on the main thread.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done = std::move(done), failure = std::move(failure)]() mutable {
-                auto call = std::move(done);
-                call(std::move(failure));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    // The last reference to whatever `done` holds is dropped on the main thread.
+    runOffGuiThread(
+        "credential steps", nullptr,
+        [store = std::move(store), steps = std::move(steps)] { return applyCredentialSteps(*store, steps); },
+        std::move(done));
 }
 
 DelayedCall mainThreadDelayedCall() {

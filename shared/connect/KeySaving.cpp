@@ -1,20 +1,17 @@
 #include "shared/connect/KeySaving.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <algorithm>
 #include <exception>
-#include <thread>
 
 #include "shared/connect/PasteChatGptToken.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
 void testAndStoreKeyOffMain(const KeySheetServices& services, std::string slug, std::string key,
                             std::string vaultKey, std::function<void(KeySaveOutcome)> done) {
-    std::thread([test = services.testKey, credentials = services.credentials, slug = std::move(slug),
-                 key = std::move(key), vaultKey = std::move(vaultKey), done = std::move(done)]() mutable {
+    auto work = [test = services.testKey, credentials = services.credentials, slug = std::move(slug),
+                 key = std::move(key), vaultKey = std::move(vaultKey)]() mutable {
         KeySaveOutcome outcome;
         try {
             outcome.test = test(slug, key);
@@ -30,14 +27,10 @@ void testAndStoreKeyOffMain(const KeySheetServices& services, std::string slug, 
         }
         // The key leaves this thread's memory with the lambda.
         std::fill(key.begin(), key.end(), '\0');
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done = std::move(done), outcome = std::move(outcome)]() mutable {
-                auto call = std::move(done);
-                call(std::move(outcome));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        return outcome;
+    };
+    runOffGuiThread("API key test and save", nullptr, std::move(work),
+                    [done = std::move(done)](KeySaveOutcome outcome) mutable { done(std::move(outcome)); });
 }
 
 const std::vector<std::string>& reservedVaultKeys() {

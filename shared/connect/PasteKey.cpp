@@ -1,13 +1,12 @@
 #include "shared/connect/PasteKey.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 
 #include <exception>
-#include <thread>
 
 #include "shared/connect/ApiKeyVendors.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -18,16 +17,7 @@ QString trPasteKey(const char* text) { return QCoreApplication::translate("Paste
 // Runs `work` on a worker and hands its result to `done` on the main thread.
 template <class T>
 void offMain(std::function<T()> work, std::function<void(T)> done) {
-    std::thread([work = std::move(work), done = std::move(done)]() mutable {
-        T value = work();
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done = std::move(done), value = std::move(value)]() mutable {
-                auto call = std::move(done);
-                call(std::move(value));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    runOffGuiThread("pasted key", nullptr, std::move(work), std::move(done));
 }
 
 // The vendor's ordinary key prefix and console host in the Anthropic text.

@@ -4,6 +4,8 @@
 
 #include <curl/curl.h>
 
+#include "platform/base/background_work.h"
+
 namespace corvane::http {
 
 namespace {
@@ -23,6 +25,11 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     }
     sink->body->append(data, bytes);
     return bytes;
+}
+
+// At the end of the process a transfer gives up within a second or so.
+int abortAtProcessEnd(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return platform::backgroundWorkCancelled() ? 1 : 0;
 }
 
 }  // namespace
@@ -55,6 +62,8 @@ GetResponse get(const GetRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, abortAtProcessEnd);
 
     CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK) {

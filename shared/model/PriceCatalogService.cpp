@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 
+#include "platform/base/background_work.h"
 #include "shared/model/HttpsGet.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -133,7 +133,7 @@ PriceCatalogService::RefreshOutcome PriceCatalogService::refresh() {
 }
 
 void PriceCatalogService::refreshInBackground() {
-    std::thread([this] { refresh(); }).detach();
+    platform::processWorkers().post("price catalogue fetch", [this] { refresh(); });
 }
 
 bool PriceCatalogService::storeCatalog(const CachedCatalog& catalog) {

@@ -67,7 +67,8 @@ public:
     // Blocks for at most the request timeout. The outcome is for tests and
     // diagnostics; callers of the shared instance ignore it.
     RefreshOutcome refresh();
-    // Runs refresh() on a detached thread; the instance must outlive it.
+    // Runs refresh() on the process's worker pool; the instance must outlive
+    // it (the end of the process waits for the fetch or cuts it short).
     void refreshInBackground();
 
     std::optional<double> remotePrice(const std::string& tierRawValue);

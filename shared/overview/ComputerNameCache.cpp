@@ -1,10 +1,9 @@
 #include "shared/overview/ComputerNameCache.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 #include <QPointer>
 #include <QSysInfo>
-#include <QThreadPool>
+
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -15,20 +14,12 @@ std::optional<std::string> ComputerNameCache::systemHostName() {
 }
 
 ComputerNameCache::ComputerNameCache(Lookup lookup, QObject* parent) : QObject(parent) {
+    // The cache may be deleted on the GUI thread while the answer is on its
+    // way, so it is only looked at there.
     QPointer<ComputerNameCache> self(this);
-    QThreadPool::globalInstance()->start([self, lookup = std::move(lookup)] {
-        auto found = lookup();
-        // Posted to the application, not to the cache: the cache may be
-        // deleted on the GUI thread while this post is on its way, so it is
-        // only looked at there.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, found = std::move(found)] {
-                if (!self) return;
-                self->name_ = found;
-                emit self->changed();
-            },
-            Qt::QueuedConnection);
+    runOffGuiThread("computer name lookup", this, std::move(lookup), [self](std::optional<std::string> found) {
+        self->name_ = std::move(found);
+        emit self->changed();
     });
 }
 

@@ -1,10 +1,8 @@
 #include "shared/providers/ProviderConnectionRouting.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
-
 #include <algorithm>
-#include <thread>
+
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane::provider_connection {
 
@@ -77,7 +75,7 @@ Route route(const Provider& provider) {
 }
 
 void probeOffMain(std::set<std::string> accounts, SecretReader read, std::function<void(Presence)> done) {
-    std::thread([accounts = std::move(accounts), read = std::move(read), done = std::move(done)]() mutable {
+    auto probe = [accounts = std::move(accounts), read = std::move(read)] {
         std::map<std::string, bool> map;
         for (const auto& name : accounts) {
             bool present = false;
@@ -89,14 +87,12 @@ void probeOffMain(std::set<std::string> accounts, SecretReader read, std::functi
             }
             map[name] = present;
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done = std::move(done), map = std::move(map)]() mutable {
-                auto call = std::move(done);
-                call(Presence::from(std::move(map)));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        return map;
+    };
+    runOffGuiThread("keyring presence probe", nullptr, std::move(probe),
+                    [done = std::move(done)](std::map<std::string, bool> map) mutable {
+                        done(Presence::from(std::move(map)));
+                    });
 }
 
 }  // namespace corvane::provider_connection

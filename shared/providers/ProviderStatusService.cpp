@@ -8,10 +8,10 @@
 
 #include <cstdlib>
 #include <stdexcept>
-#include <thread>
 
 #include "platform/qt/user_defaults.h"
 #include "shared/model/HttpsGet.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
@@ -60,7 +60,7 @@ void CurlProviderStatusTransport::fetch(const std::string& url, std::function<vo
     request.timeoutMs = static_cast<long>(options_.timeout.count());
     request.maximumBodyBytes = options_.maximumBodyBytes;
     request.caFile = options_.caFile;
-    std::thread([request = std::move(request), done = std::move(done)]() mutable {
+    auto work = [request = std::move(request)] {
         const http::GetResponse response = http::get(request);
         Result result;
         if (!response.transportOk)
@@ -69,14 +69,9 @@ void CurlProviderStatusTransport::fetch(const std::string& url, std::function<vo
             result.error = "bad server response (HTTP " + std::to_string(response.status) + ")";
         else
             result.body = response.body;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [done = std::move(done), result = std::move(result)]() mutable {
-                auto call = std::move(done);
-                call(std::move(result));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        return result;
+    };
+    runOffGuiThread("vendor status fetch", nullptr, std::move(work), std::move(done));
 }
 
 ProviderStatusService::ProviderStatusService(std::shared_ptr<ProviderStatusTransport> transport, AddressFor address,

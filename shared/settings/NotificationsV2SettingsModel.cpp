@@ -1,7 +1,6 @@
 #include "shared/settings/NotificationsV2SettingsModel.h"
 
 #include <algorithm>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -9,6 +8,7 @@
 
 #include "shared/bindings/NotificationsFunctions.h"
 #include "shared/rules/NotificationsV2DeliverySwitch.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -30,7 +30,7 @@ void NotificationsV2SettingsModel::load(Date now) {
     auto identity = deps_.identity;
     auto pending = preferenceSaveTask_;
     QPointer<NotificationsV2SettingsModel> self(this);
-    std::thread([self, store, identity, pending, now] {
+    auto read = [store, identity, pending] {
         // A read overtaking a pending write would bring back older preferences.
         if (pending.valid()) pending.wait();
         LoadedState state;
@@ -43,13 +43,11 @@ void NotificationsV2SettingsModel::load(Date now) {
                 if (const auto loaded = store->load(id->deviceDigest)) state.document = loaded->document();
             }
         }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, state = std::move(state), now]() mutable {
-                if (self) self->applyLoaded(std::move(state), now);
-            },
-            Qt::QueuedConnection);
-    }).detach();
+        return state;
+    };
+    runOffGuiThread("alert settings read", this, std::move(read), [self, now](LoadedState state) {
+        if (self) self->applyLoaded(std::move(state), now);
+    });
 }
 
 void NotificationsV2SettingsModel::applyLoaded(LoadedState state, Date now) {

@@ -12,9 +12,10 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QThread>
+#include <QPointer>
 
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/shell/OffGuiThread.h"
 #include "widget/views/WidgetViewModel.h"
 
 namespace corvane {
@@ -101,16 +102,14 @@ void CustomWindowPickerSheet::showEvent(QShowEvent* event) {
 void CustomWindowPickerSheet::loadOptions() {
     if (loadStarted_) return;
     loadStarted_ = true;
-    // The options outlive the sheet if it closes first; the thread deletes itself.
-    auto result = std::make_shared<std::vector<WindowOptionEntity>>();
-    QThread* thread = QThread::create([loader = loader_, result] { *result = loader(); });
-    connect(thread, &QThread::finished, this, [this, result] {
-        options_ = *result;
-        rebuild();
-        emit optionsLoaded();
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
+    // The options are dropped if the sheet closes first.
+    QPointer<CustomWindowPickerSheet> self(this);
+    runOffGuiThread("custom window options read", this, [loader = loader_] { return loader(); },
+                    [self](std::vector<WindowOptionEntity> options) {
+                        self->options_ = std::move(options);
+                        self->rebuild();
+                        emit self->optionsLoaded();
+                    });
 }
 
 bool CustomWindowPickerSheet::eventFilter(QObject* watched, QEvent* event) {

@@ -24,7 +24,6 @@
 #include <QSet>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -39,6 +38,7 @@
 #include "shared/kitwidgets/CardChrome.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/snapshot/SpendSnapshot.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -233,19 +233,14 @@ void HistoryScreen::reload() {
     const auto ticket = model_.beginLoad(clock_());
     QPointer<HistoryScreen> self(this);
     auto provider = stateProvider_;
-    QThreadPool::globalInstance()->start([self, provider, ticket] {
-        auto state = provider(ticket.requestTime);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, ticket, state = std::move(state)]() mutable {
-                if (!self) return;
-                if (self->model_.apply(ticket, std::move(state))) {
-                    self->render();
-                    emit self->stateApplied();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    runOffGuiThread(
+        "history read", this, [provider, ticket] { return provider(ticket.requestTime); },
+        [self, ticket](auto state) {
+            if (self->model_.apply(ticket, std::move(state))) {
+                self->render();
+                emit self->stateApplied();
+            }
+        });
 }
 
 void HistoryScreen::setRange(V::HistoryRange range) {

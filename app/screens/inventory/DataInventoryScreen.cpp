@@ -3,6 +3,7 @@
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/settings/DataInventory.h"
 #include "shared/shell/KeychainVault.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
@@ -14,7 +15,6 @@
 
 #include <memory>
 #include <optional>
-#include <thread>
 
 namespace corvane {
 namespace {
@@ -59,23 +59,24 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
     column->addWidget(keyring);
     auto* listing = new QLabel(trDataInventory("Listing the keyring…"), keyring);
     keyring->body()->addWidget(listing);
-    std::thread([card = QPointer<SettingsCard>(keyring), listing = QPointer<QLabel>(listing)] {
-        std::optional<std::vector<settings::KeyringItem>> items;
-        try {
-            items = settings::storedKeyringItems(settings::vaultKeychain());
-        } catch (...) {
-        }
-        auto rows = std::make_shared<std::vector<settings::InventoryRow>>(settings::keyringRows(items));
-        QMetaObject::invokeMethod(qApp, [card, listing, rows] {
-            if (!card) return;
+    runOffGuiThread(
+        "keyring listing", keyring,
+        [] {
+            std::optional<std::vector<settings::KeyringItem>> items;
+            try {
+                items = settings::storedKeyringItems(settings::vaultKeychain());
+            } catch (...) {
+            }
+            return settings::keyringRows(items);
+        },
+        [card = QPointer<SettingsCard>(keyring), listing = QPointer<QLabel>(listing)](auto rows) {
             delete listing.data();
-            for (const auto& row : *rows) {
+            for (const auto& row : rows) {
                 auto* r = new SettingsKeyValueRow(row.title, row.detail, card);
                 r->setObjectName(QStringLiteral("data-inventory-keyring-item"));
                 card->body()->addWidget(r);
             }
         });
-    }).detach();
 
     auto* keys = new SettingsCard(trDataInventory("API keys"), QStringLiteral("dialog-password"), page);
     column->addWidget(keys);
@@ -104,7 +105,7 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
     }
     if (!ids.empty()) {
         // One key at a time, off the GUI thread; only presence comes back.
-        std::thread([ids, statusLabels] {
+        runOffGuiThread("API key presence", [ids, statusLabels] {
             for (std::size_t i = 0; i < ids.size(); ++i) {
                 bool present = false;
                 try {
@@ -113,11 +114,11 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
                 }
                 QPointer<QLabel> label = statusLabels[i];
                 const QString keyId = QString::fromStdString(ids[i]);
-                QMetaObject::invokeMethod(qApp, [label, present, keyId] {
+                postToGuiThread([label, present, keyId] {
                     if (label) label->setText(keyId + QLatin1Char('\n') + settings::keyStatusText(true, present));
                 });
             }
-        }).detach();
+        });
     }
 
     auto* reads = new SettingsCard(trDataInventory("Read, not stored"), QStringLiteral("document-open"), page);

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,6 +50,7 @@
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "shared/today/TodayInputModel.h"
 #include "shared/today/TodayPresentationModel.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -103,16 +103,9 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
 
     // The day store's queue is read off the GUI thread.
     QPointer<OverviewScreen> self(this);
-    QThreadPool::globalInstance()->start([self] {
-        auto days = UsageHistoryStore::shared().allDays();
-        // To the application: the screen is only looked at on its own thread.
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, days = std::move(days)]() mutable {
-                if (self) self->model_->setRecentDays(std::move(days));
-            },
-            Qt::QueuedConnection);
-    });
+    runOffGuiThread(
+        "Overview day-store read", this, [] { return UsageHistoryStore::shared().allDays(); },
+        [self](auto days) { self->model_->setRecentDays(std::move(days)); });
 
     if (services_.checksAutostartPrompt)
         showingAutostart_ = AutostartPromptState::shouldShow(AutostartPromptState::launchCount(),

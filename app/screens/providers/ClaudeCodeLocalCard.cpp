@@ -9,13 +9,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <thread>
 
 #include "app/screens/providers/ProviderRowWidget.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/connect/LocalUsageCard.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -54,15 +54,9 @@ void ClaudeCodeLocalCard::loadIfNeeded() {
     didLoad_ = true;
     QPointer<ClaudeCodeLocalCard> self(this);
     // The load outlives the card if it must; its result is then dropped.
-    std::thread([self, load = loader_] {
-        ClaudeCodeLocalUsage usage = load(local_usage_card::days);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, usage = std::move(usage)]() mutable {
-                if (self) self->setUsage(std::move(usage));
-            },
-            Qt::QueuedConnection);
-    }).detach();
+    runOffGuiThread(
+        "local session logs read", this, [load = loader_] { return load(local_usage_card::days); },
+        [self](ClaudeCodeLocalUsage usage) { self->setUsage(std::move(usage)); });
 }
 
 void ClaudeCodeLocalCard::setUsage(ClaudeCodeLocalUsage usage) {

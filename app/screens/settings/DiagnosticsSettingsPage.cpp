@@ -8,6 +8,7 @@
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/settings/SettingsFormatting.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QCoreApplication>
@@ -20,24 +21,16 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <thread>
-
 namespace corvane {
 namespace {
 
 QString trDiagnosticsPage(const char* english) { return QCoreApplication::translate("DiagnosticsSettingsPage", english); }
 
-// Runs `work` on its own thread and hands its result to `then` on the GUI
+// Runs `work` off the GUI thread and hands its result to `then` on the GUI
 // thread, unless `owner` is gone by then.
 template <class Work, class Then>
 void offMainThread(QObject* owner, Work work, Then then) {
-    QPointer<QObject> guard(owner);
-    std::thread([guard, work = std::move(work), then = std::move(then)]() mutable {
-        auto result = work();
-        QMetaObject::invokeMethod(qApp, [guard, then = std::move(then), result = std::move(result)]() mutable {
-            if (guard) then(std::move(result));
-        });
-    }).detach();
+    runOffGuiThread("diagnostics", owner, std::move(work), std::move(then));
 }
 
 QPushButton* button(const QString& title, QWidget* parent) {

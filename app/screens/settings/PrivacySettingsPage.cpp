@@ -14,6 +14,7 @@
 #include "shared/model/Localization.h"
 #include "shared/privacy/PrivacyAuditLog.h"
 #include "shared/shell/CrashLogWriter.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
@@ -25,7 +26,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include <thread>
 #include <unistd.h>
 
 namespace corvane {
@@ -252,15 +252,14 @@ void PrivacySettingsPage::runWipe() {
     settings::WipeFiles* files = files_;
     ProviderStorePersistenceCoordinator* saves =
         services_.store ? &services_.store->persistenceCoordinator() : nullptr;
-    std::thread([work, keychain, files, saves, self] {
-        // A save already queued would otherwise land behind the delete.
-        if (saves) saves->drain();
-        auto result =
-            std::make_shared<settings::LocalDataWipeResult>(settings::runLocalDataWipe(*work, *keychain, *files));
-        QMetaObject::invokeMethod(qApp, [self, result] {
-            if (self) self->showResult(*result);
-        });
-    }).detach();
+    runOffGuiThread(
+        "delete all data", this,
+        [work, keychain, files, saves] {
+            // A save already queued would otherwise land behind the delete.
+            if (saves) saves->drain();
+            return std::make_shared<settings::LocalDataWipeResult>(settings::runLocalDataWipe(*work, *keychain, *files));
+        },
+        [self](std::shared_ptr<settings::LocalDataWipeResult> result) { self->showResult(*result); });
 }
 
 void PrivacySettingsPage::showResult(const settings::LocalDataWipeResult& result) {

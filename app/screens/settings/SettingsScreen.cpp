@@ -20,6 +20,7 @@
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
 #include "shared/settings/SettingsPresentation.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
@@ -43,7 +44,6 @@
 #include <QVBoxLayout>
 
 #include <cmath>
-#include <thread>
 
 namespace corvane {
 
@@ -142,22 +142,21 @@ QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
         QSignalBlocker block(guard.data());
         guard->setChecked(status == LoginItemStatus::enabled);
     };
-    auto refreshStatus = [guard, applyStatus](std::function<void()> then) {
-        std::thread([guard, applyStatus, then] {
-            const auto status = BackgroundPublisherAgent::status();
-            QMetaObject::invokeMethod(qApp, [guard, applyStatus, then, status] {
+    auto refreshStatus = [applyStatus](std::function<void()> then) {
+        runOffGuiThread(
+            "background agent status", nullptr, [] { return BackgroundPublisherAgent::status(); },
+            [applyStatus, then](LoginItemStatus status) {
                 applyStatus(status);
                 if (then) then();
             });
-        }).detach();
     };
     refreshStatus({});
     QObject::connect(background, &QCheckBox::toggled, page, [guard, backgroundNote, refreshStatus](bool on) {
         guard->setEnabled(false);
-        std::thread([guard, backgroundNote, refreshStatus, on] {
-            const auto result = BackgroundPublisherAgent::setEnabled(on);
-            const bool ok = !result.has_value();  // empty on success
-            QMetaObject::invokeMethod(qApp, [guard, backgroundNote, refreshStatus, ok, on] {
+        runOffGuiThread(
+            "background agent switch", nullptr,
+            [on] { return !BackgroundPublisherAgent::setEnabled(on).has_value(); },  // empty on success
+            [guard, backgroundNote, refreshStatus, on](bool ok) {
                 if (!guard) return;
                 if (!ok) {
                     // Back to what it showed before the change was asked.
@@ -173,7 +172,6 @@ QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
                     if (guard) guard->setEnabled(true);
                 });
             });
-        }).detach();
     });
 
     auto* relaySwitch = toggle(text("Encrypted off-LAN relay"),

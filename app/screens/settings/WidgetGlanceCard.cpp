@@ -4,6 +4,7 @@
 #include "platform/qt/widgethost/widget_host.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/settings/WidgetGlanceSettings.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "widget/views/CustomWindowPickerSheet.h"
@@ -13,8 +14,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <thread>
 
 namespace corvane {
 namespace {
@@ -163,11 +162,14 @@ WidgetGlanceCard::~WidgetGlanceCard() = default;
 
 void WidgetGlanceCard::loadWindowOptions() {
     QPointer<WidgetGlanceCard> self(this);
-    std::thread([self, load = options_fns_.loadOptions] {
-        auto options = load();
-        if (options.empty()) options = WindowOptionEntity::defaultCatalog();
-        QMetaObject::invokeMethod(qApp, [self, options = std::move(options)]() mutable {
-            if (!self) return;
+    runOffGuiThread(
+        "widget window options read", this,
+        [load = options_fns_.loadOptions] {
+            auto options = load();
+            if (options.empty()) options = WindowOptionEntity::defaultCatalog();
+            return options;
+        },
+        [self](auto options) {
             self->options_ = std::move(options);
             // Stores a selection only when the user chose one (now or in an
             // older version); a fresh suite stays without one.
@@ -175,7 +177,6 @@ void WidgetGlanceCard::loadWindowOptions() {
             self->refreshSelectionState();
             emit self->windowOptionsLoaded();
         });
-    }).detach();
 }
 
 void WidgetGlanceCard::refreshSelectionState() {

@@ -2,10 +2,65 @@
 
 #include <libsecret/secret.h>
 
+#include <mutex>
+#include <set>
+
+#include "platform/base/background_work.h"
+
 namespace corvane::platform {
 namespace {
 
 thread_local std::string tlsLastError;
+
+// Calls waiting for the Secret Service. A keyring that shows its own prompt,
+// or does not answer at all, keeps a call waiting as long as it likes; at the
+// end of the process the canceller below cuts every waiting call short, and
+// calls made after it fail at once (as cancelled).
+struct WaitingCalls {
+    std::mutex mutex;
+    std::multiset<std::string> calls;
+};
+
+WaitingCalls& waitingCalls() {
+    static auto* calls = new WaitingCalls;
+    return *calls;
+}
+
+GCancellable* endOfProcessCancellable() {
+    static GCancellable* cancellable = [] {
+        GCancellable* c = g_cancellable_new();
+        addBackgroundCanceller([c] {
+            std::vector<std::string> cut;
+            {
+                std::lock_guard lock(waitingCalls().mutex);
+                cut.assign(waitingCalls().calls.begin(), waitingCalls().calls.end());
+            }
+            g_cancellable_cancel(c);
+            return cut;
+        });
+        return c;
+    }();
+    return cancellable;
+}
+
+class WaitingCall {
+public:
+    WaitingCall(const char* what, const std::string& service, const std::optional<std::string>& account) {
+        std::string text = std::string("keyring ") + what + " " + service;
+        if (account) text += "/" + *account;
+        std::lock_guard lock(waitingCalls().mutex);
+        entry_ = waitingCalls().calls.insert(std::move(text));
+    }
+    ~WaitingCall() {
+        std::lock_guard lock(waitingCalls().mutex);
+        waitingCalls().calls.erase(entry_);
+    }
+    WaitingCall(const WaitingCall&) = delete;
+    WaitingCall& operator=(const WaitingCall&) = delete;
+
+private:
+    std::multiset<std::string>::iterator entry_;
+};
 
 // Items stored by other tools (secret-tool, older builds) carry other schema
 // names; matching on attributes only keeps them visible.
@@ -51,7 +106,7 @@ std::int32_t statusFrom(GError* error) {
 
 std::int32_t findItems(GHashTable* attributes, bool loadData, std::vector<KeychainFoundItem>& out) {
     GError* error = nullptr;
-    GList* found = secret_password_searchv_sync(schema(), attributes, SECRET_SEARCH_ALL, nullptr, &error);
+    GList* found = secret_password_searchv_sync(schema(), attributes, SECRET_SEARCH_ALL, endOfProcessCancellable(), &error);
     if (error) return statusFrom(error);
     std::int32_t status = keychain_status::success;
     for (GList* l = found; l; l = l->next) {
@@ -69,7 +124,7 @@ std::int32_t findItems(GHashTable* attributes, bool loadData, std::vector<Keycha
         }
         if (loadData) {
             GError* readError = nullptr;
-            SecretValue* value = secret_retrievable_retrieve_secret_sync(item, nullptr, &readError);
+            SecretValue* value = secret_retrievable_retrieve_secret_sync(item, endOfProcessCancellable(), &readError);
             if (readError) {
                 status = statusFrom(readError);
                 break;
@@ -101,7 +156,7 @@ std::int32_t store(const std::string& service, const std::string& account, const
                                           static_cast<gssize>(data.size()), "text/plain");
     GError* error = nullptr;
     gboolean ok = secret_password_storev_binary_sync(schema(), attrs.t, SECRET_COLLECTION_DEFAULT,
-                                                     label.c_str(), value, nullptr, &error);
+                                                     label.c_str(), value, endOfProcessCancellable(), &error);
     secret_value_unref(value);
     if (error) return statusFrom(error);
     return ok ? keychain_status::success : keychain_status::internalComponent;
@@ -134,7 +189,7 @@ std::int32_t scopedItems(const std::string& service, const std::string& account,
     attrs.set("account", account);
     GError* error = nullptr;
     GList* found = secret_password_searchv_sync(
-        schema(), attrs.t, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), nullptr, &error);
+        schema(), attrs.t, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), endOfProcessCancellable(), &error);
     if (error) return statusFrom(error);
     std::vector<SecretRetrievable*> unscoped;
     for (GList* l = found; l; l = l->next) {
@@ -162,6 +217,7 @@ bool isEveryItem(const KeychainScope& scope) { return !scope.value; }
 std::int32_t SecretServiceKeychain::add(const std::string& service, const std::string& account,
                                         const std::string& label, const std::vector<std::uint8_t>& data,
                                         const KeychainScope& scope) {
+    WaitingCall call("add", service, account);
     std::int32_t status = keychain_status::itemNotFound;
     if (isEveryItem(scope)) {
         status = exists(service, account);
@@ -176,6 +232,7 @@ std::int32_t SecretServiceKeychain::add(const std::string& service, const std::s
 
 std::int32_t SecretServiceKeychain::update(const std::string& service, const std::string& account,
                                            const std::string& label, const std::vector<std::uint8_t>& data) {
+    WaitingCall call("update", service, account);
     std::int32_t status = exists(service, account);
     if (status != keychain_status::success) return status;
     // The default collection replaces the item with the same attributes.
@@ -184,18 +241,19 @@ std::int32_t SecretServiceKeychain::update(const std::string& service, const std
 
 std::int32_t SecretServiceKeychain::copyData(const std::string& service, const std::string& account,
                                              std::vector<std::uint8_t>& out, const KeychainScope& scope) {
+    WaitingCall call("read", service, account);
     SecretValue* value = nullptr;
     GError* error = nullptr;
     if (isEveryItem(scope)) {
         HashTable attrs;
         attrs.set("service", service);
         attrs.set("account", account);
-        value = secret_password_lookupv_binary_sync(schema(), attrs.t, nullptr, &error);
+        value = secret_password_lookupv_binary_sync(schema(), attrs.t, endOfProcessCancellable(), &error);
     } else {
         ScopedItems items;
         const std::int32_t status = scopedItems(service, account, scope, items);
         if (status != keychain_status::success) return status;
-        value = secret_retrievable_retrieve_secret_sync(items.items.front(), nullptr, &error);
+        value = secret_retrievable_retrieve_secret_sync(items.items.front(), endOfProcessCancellable(), &error);
     }
     if (error) return statusFrom(error);
     if (!value) return keychain_status::itemNotFound;
@@ -208,12 +266,13 @@ std::int32_t SecretServiceKeychain::copyData(const std::string& service, const s
 
 std::int32_t SecretServiceKeychain::remove(const std::string& service, const std::string& account,
                                            const KeychainScope& scope) {
+    WaitingCall call("remove", service, account);
     GError* error = nullptr;
     if (isEveryItem(scope)) {
         HashTable attrs;
         attrs.set("service", service);
         attrs.set("account", account);
-        gboolean removed = secret_password_clearv_sync(schema(), attrs.t, nullptr, &error);
+        gboolean removed = secret_password_clearv_sync(schema(), attrs.t, endOfProcessCancellable(), &error);
         if (error) return statusFrom(error);
         return removed ? keychain_status::success : keychain_status::itemNotFound;
     }
@@ -223,7 +282,7 @@ std::int32_t SecretServiceKeychain::remove(const std::string& service, const std
     for (auto* item : items.items) {
         // Items of the Secret Service over D-Bus; nothing else is searched here.
         if (!SECRET_IS_ITEM(item)) return keychain_status::internalComponent;
-        if (!secret_item_delete_sync(SECRET_ITEM(item), nullptr, &error)) {
+        if (!secret_item_delete_sync(SECRET_ITEM(item), endOfProcessCancellable(), &error)) {
             return error ? statusFrom(error) : keychain_status::internalComponent;
         }
     }
@@ -233,13 +292,13 @@ std::int32_t SecretServiceKeychain::remove(const std::string& service, const std
 // Every item of every collection; attribute searches need at least one attribute.
 static std::int32_t allItems(bool loadData, std::vector<KeychainFoundItem>& out) {
     GError* error = nullptr;
-    SecretService* secretService = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, nullptr, &error);
+    SecretService* secretService = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, endOfProcessCancellable(), &error);
     if (error) return statusFrom(error);
     GList* collections = secret_service_get_collections(secretService);
     std::int32_t status = keychain_status::success;
     for (GList* c = collections; c && status == keychain_status::success; c = c->next) {
         auto* collection = SECRET_COLLECTION(c->data);
-        if (!secret_collection_load_items_sync(collection, nullptr, &error)) {
+        if (!secret_collection_load_items_sync(collection, endOfProcessCancellable(), &error)) {
             status = statusFrom(error);
             break;
         }
@@ -277,6 +336,7 @@ static std::int32_t allItems(bool loadData, std::vector<KeychainFoundItem>& out)
 
 std::int32_t SecretServiceKeychain::search(const std::optional<std::string>& service, bool loadData,
                                            std::vector<KeychainFoundItem>& out) {
+    WaitingCall call("search", service ? *service : std::string("(every service)"), std::nullopt);
     out.clear();
     if (!service) return allItems(loadData, out);
     HashTable attrs;

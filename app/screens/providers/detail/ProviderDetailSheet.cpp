@@ -12,7 +12,6 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QStyle>
 #include <QToolButton>
@@ -37,6 +36,7 @@
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/MoneyLabel.h"
 #include "shared/wallet/QuotaWalletAdvisor.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -490,19 +490,16 @@ void ProviderDetailSheet::loadHistory() {
     auto* days = services_.days;
     Date now = dateNow();
     // The day store answers on its own queue; never wait for it here.
-    QThreadPool::globalInstance()->start([=] {
-        auto loaded = ProviderDetailHistory::load(provider, selection, *hourly, *days, now);
-        QMetaObject::invokeMethod(
-            qApp,
-            [self, generation, loaded = std::move(loaded)]() mutable {
-                if (!self || generation != self->generation_) return;
-                self->history_ = std::move(loaded);
-                self->loaded_ = true;
-                self->rebuild();
-                emit self->historyApplied();
-            },
-            Qt::QueuedConnection);
-    });
+    runOffGuiThread(
+        "provider history read", this,
+        [=] { return ProviderDetailHistory::load(provider, selection, *hourly, *days, now); },
+        [self, generation](auto loaded) {
+            if (generation != self->generation_) return;
+            self->history_ = std::move(loaded);
+            self->loaded_ = true;
+            self->rebuild();
+            emit self->historyApplied();
+        });
 }
 
 void ProviderDetailSheet::rebuild() {
