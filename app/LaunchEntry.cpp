@@ -8,13 +8,13 @@
 #include "translations/Translations.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QSocketNotifier>
 #include <QTimer>
 
 #include <csignal>
 #include <fcntl.h>
-#include <thread>
 #include <unistd.h>
 
 namespace corvane {
@@ -94,28 +94,63 @@ std::optional<QString> deepLinkArgument(const std::vector<std::string>& argument
     return std::nullopt;
 }
 
-InteractiveLeaseOutcome takeInteractiveLeases(const LeasePaths& paths, LeaseSlots& leaseSlots, const Sleeper& sleep,
-                                              const LeaseSchedule& schedule) {
+InteractiveLeaseAttempts::InteractiveLeaseAttempts(const LeasePaths& paths, LeaseSlots& leaseSlots,
+                                                   LeaseSchedule schedule)
+    : paths_(paths), leaseSlots_(leaseSlots), schedule_(schedule) {}
+
+std::optional<InteractiveLeaseOutcome> InteractiveLeaseAttempts::next() {
+    // The last attempt of each lease is followed by a wait too.
+    if (afterWait_) return afterWait_;
     try {
-        for (int attempt = 1;; ++attempt) {
-            if (auto lease = BackgroundProducerLease::acquire(paths.foreground)) {
-                leaseSlots.window = std::move(lease);
-                break;
+        if (!foregroundTaken_) {
+            if (auto lease = BackgroundProducerLease::acquire(paths_.foreground)) {
+                leaseSlots_.window = std::move(lease);
+                foregroundTaken_ = true;
+                attempt_ = 1;
+            } else {
+                if (attempt_++ >= schedule_.foregroundAttempts) afterWait_ = InteractiveLeaseOutcome::anotherWindowRuns;
+                return std::nullopt;
             }
-            sleep(schedule.wait);
-            if (attempt >= schedule.foregroundAttempts) return InteractiveLeaseOutcome::anotherWindowRuns;
         }
-        for (int attempt = 1;; ++attempt) {
-            if (auto lease = BackgroundProducerLease::acquire(paths.producer)) {
-                leaseSlots.producer = std::move(lease);
-                return InteractiveLeaseOutcome::start;
-            }
-            sleep(schedule.wait);
-            if (attempt >= schedule.producerAttempts) return InteractiveLeaseOutcome::takeOverFailed;  // EBUSY
+        if (auto lease = BackgroundProducerLease::acquire(paths_.producer)) {
+            leaseSlots_.producer = std::move(lease);
+            return InteractiveLeaseOutcome::start;
         }
+        if (attempt_++ >= schedule_.producerAttempts) afterWait_ = InteractiveLeaseOutcome::takeOverFailed;  // EBUSY
+        return std::nullopt;
     } catch (const std::exception&) {
         return InteractiveLeaseOutcome::takeOverFailed;
     }
+}
+
+InteractiveLeaseOutcome takeInteractiveLeases(const LeasePaths& paths, LeaseSlots& leaseSlots, const Sleeper& sleep,
+                                              const LeaseSchedule& schedule) {
+    InteractiveLeaseAttempts attempts(paths, leaseSlots, schedule);
+    for (;;) {
+        if (auto outcome = attempts.next()) return *outcome;
+        sleep(schedule.wait);
+    }
+}
+
+InteractiveLeaseOutcome waitForInteractiveLeases(const LeasePaths& paths, LeaseSlots& leaseSlots,
+                                                 const LeaseSchedule& schedule) {
+    InteractiveLeaseAttempts attempts(paths, leaseSlots, schedule);
+    if (auto outcome = attempts.next()) return *outcome;
+    InteractiveLeaseOutcome outcome = InteractiveLeaseOutcome::takeOverFailed;
+    QEventLoop loop;
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setInterval(schedule.wait);
+    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
+        if (auto next = attempts.next()) {
+            outcome = *next;
+            timer.stop();
+            loop.quit();
+        }
+    });
+    timer.start();
+    loop.exec();
+    return outcome;
 }
 
 BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots& leaseSlots) {
@@ -177,9 +212,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
 
     QApplication app(argc, argv);
     nameApplication();
-    const auto outcome = takeInteractiveLeases(paths, leaseSlots, [](std::chrono::milliseconds wait) {
-        std::this_thread::sleep_for(wait);
-    });
+    const auto outcome = waitForInteractiveLeases(paths, leaseSlots);
     switch (outcome) {
         case InteractiveLeaseOutcome::start:
             runWindowInstance(app, link, options);

@@ -40,6 +40,28 @@ enum class InteractiveLeaseOutcome {
 InteractiveLeaseOutcome takeInteractiveLeases(const LeasePaths& paths, LeaseSlots& leaseSlots, const Sleeper& sleep,
                                               const LeaseSchedule& schedule = {});
 
+// The same attempts one at a time, so that the waits between them can be
+// timers: the window instance takes its leases on the GUI thread's event
+// loop, which keeps handling its events through the up to 12 s of retries.
+class InteractiveLeaseAttempts {
+public:
+    InteractiveLeaseAttempts(const LeasePaths& paths, LeaseSlots& leaseSlots, LeaseSchedule schedule = {});
+    // The outcome once it is known; none: wait `schedule.wait`, then ask again.
+    std::optional<InteractiveLeaseOutcome> next();
+
+private:
+    const LeasePaths& paths_;
+    LeaseSlots& leaseSlots_;
+    LeaseSchedule schedule_;
+    bool foregroundTaken_ = false;
+    int attempt_ = 1;
+    std::optional<InteractiveLeaseOutcome> afterWait_;
+};
+
+// takeInteractiveLeases with its waits as timers of a local event loop.
+InteractiveLeaseOutcome waitForInteractiveLeases(const LeasePaths& paths, LeaseSlots& leaseSlots,
+                                                 const LeaseSchedule& schedule = {});
+
 enum class BackgroundLeaseOutcome { start, end };
 // Waits while a window instance holds "foreground.lock" (however long it
 // runs), then takes "producer.lock"; ends when another producer holds that

@@ -1,6 +1,10 @@
 #include "app/LaunchEntry.h"
 #include "app/LaunchLease.h"
+#include "app/tests/app_test_support.h"
 #include "testing/test_root.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -144,6 +148,39 @@ TEST_F(LeaseTest, BackgroundLaunchWaitsWhileAWindowRunsAndStartsWhenItEnds) {
     EXPECT_TRUE(leaseSlots.producer);
     EXPECT_FALSE(leaseSlots.window);
     EXPECT_TRUE(BackgroundProducerLease::acquire(paths.foreground)) << "the wait let the window lease go";
+}
+
+TEST_F(LeaseTest, TheWindowInstanceWaitsForItsLeasesWhileItsEventLoopRuns) {
+    test::application();
+    fs::create_directories(paths.folder);
+    const LeaseSchedule schedule{.foregroundAttempts = 10, .producerAttempts = 50, .wait = 20ms};
+    {
+        // The background instance lets its lease go from an event of this
+        // thread: only a thread that keeps handling its events gets it.
+        auto background = std::make_unique<ForeignHolder>(paths.producer);
+        int ticks = 0;
+        QTimer ticker;
+        ticker.setInterval(5ms);
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            if (++ticks == 6) background.reset();
+        });
+        ticker.start();
+        LeaseSlots leaseSlots;
+        EXPECT_EQ(waitForInteractiveLeases(paths, leaseSlots, schedule), InteractiveLeaseOutcome::start);
+        EXPECT_GE(ticks, 6);
+        EXPECT_TRUE(leaseSlots.window && leaseSlots.producer);
+    }
+    {
+        // Another window keeps its lease: ten attempts, each followed by a wait.
+        ForeignHolder window(paths.foreground);
+        LeaseSlots leaseSlots;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(waitForInteractiveLeases(paths, leaseSlots, schedule), InteractiveLeaseOutcome::anotherWindowRuns);
+        EXPECT_GE(clock.elapsed(), 10 * 20);
+        EXPECT_LT(clock.elapsed(), 5000);
+        EXPECT_FALSE(leaseSlots.window);
+    }
 }
 
 TEST_F(LeaseTest, BackgroundLaunchOutcomes) {
