@@ -142,7 +142,6 @@ void PairingRecoveryView::choose(PairingRepairAction action) {
     connect(box, &QMessageBox::buttonClicked, this, [this, confirm, action](QAbstractButton* b) {
         if (b == confirm) emit repairPairing(action);
     });
-    connect(box, &QObject::destroyed, this, [this] { pending_ = nullptr; });
     box->open();
 }
 

@@ -6,11 +6,11 @@
 
 #include "shared/sync/PairingRepair.h"
 
+#include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
-
-class QMessageBox;
 
 namespace corvane {
 
@@ -29,7 +29,9 @@ private:
     void choose(PairingRepairAction action);
 
     PairingRecoveryPresentation presentation_;
-    QMessageBox* pending_ = nullptr;
+    // A guarded pointer, not a slot on the box's destruction: the box is a
+    // child and goes after this object's own destructor has run.
+    QPointer<QMessageBox> pending_;
 };
 
 }  // namespace corvane
