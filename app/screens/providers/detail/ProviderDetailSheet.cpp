@@ -368,6 +368,9 @@ QWidget* makeHistoryChart(CorvaneStatsGranularity granularity, const ProviderDet
             }
             // Each area spans 0 to its own line: no stacking on other windows.
             auto* area = new QAreaSeries(line, base);
+            // An area series does not own its two lines: they go with it.
+            line->setParent(area);
+            base->setParent(area);
             QColor fill = colour;
             fill.setAlphaF(0.1);
             area->setBrush(fill);

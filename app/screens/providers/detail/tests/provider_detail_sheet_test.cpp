@@ -5,6 +5,7 @@
 #include <cmath>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -107,6 +108,13 @@ TEST(ProviderDetailSheetTest, HourlyChartDrawsEachRunAsItsOwnUnstackedSeries) {
     auto* y = qobject_cast<QValueAxis*>(view->chart()->axes(Qt::Vertical).front());
     EXPECT_EQ(y->max(), 105);
     EXPECT_LE(103, y->max());
+    // The areas' own lines go with the chart: a rebuild drops the old one.
+    std::vector<QPointer<QLineSeries>> edges;
+    for (auto* s : view->chart()->series())
+        if (auto* area = qobject_cast<QAreaSeries*>(s)) edges.insert(edges.end(), {area->upperSeries(), area->lowerSeries()});
+    ASSERT_EQ(edges.size(), 6u);
+    chart.reset();
+    for (const auto& edge : edges) EXPECT_TRUE(edge.isNull()) << "an area's line outlived its chart";
 
     ProviderDetailHistory empty;
     std::unique_ptr<QWidget> none(makeHistoryChart(CorvaneStatsGranularity::daily, empty));
