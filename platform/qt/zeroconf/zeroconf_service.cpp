@@ -1,34 +1,110 @@
 #include "platform/qt/zeroconf/zeroconf_service.h"
 
-#include "platform/qt/zeroconf/avahi_client_api.h"
-#include "platform/qt/zeroconf/qt_avahi_poll.h"
-
-#include <avahi-client/client.h>
-#include <avahi-client/publish.h>
 #include <avahi-common/alternative.h>
 #include <avahi-common/error.h>
 #include <avahi-common/malloc.h>
-#include <avahi-common/strlst.h>
 
+#include <QByteArrayList>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QMetaObject>
+
+#include <atomic>
+#include <functional>
 
 namespace corvane::platform {
 namespace {
 
-// Avahi wants names without the root dot, and no domain for the default one.
-std::string withoutRootDot(std::string text) {
-    if (!text.empty() && text.back() == '.') text.pop_back();
-    return text;
+// The daemon's interface on the system bus (the one its client library uses).
+const QString kAvahi = QStringLiteral("org.freedesktop.Avahi");
+const QString kServerInterface = QStringLiteral("org.freedesktop.Avahi.Server");
+const QString kGroupInterface = QStringLiteral("org.freedesktop.Avahi.EntryGroup");
+
+// AvahiServerState and AvahiEntryGroupState.
+enum ServerState { serverRegistering = 1, serverRunning = 2, serverCollision = 3, serverFailure = 4 };
+enum GroupState { groupEstablished = 2, groupCollision = 3, groupFailure = 4 };
+
+// The daemon's error names, as Avahi's own error numbers.
+int avahiErrorCode(const QString& name) {
+    static const std::pair<const char*, int> names[] = {
+        {"Failure", AVAHI_ERR_FAILURE},
+        {"BadStateError", AVAHI_ERR_BAD_STATE},
+        {"InvalidHostNameError", AVAHI_ERR_INVALID_HOST_NAME},
+        {"InvalidDomainNameError", AVAHI_ERR_INVALID_DOMAIN_NAME},
+        {"NoNetworkError", AVAHI_ERR_NO_NETWORK},
+        {"InvalidTTLError", AVAHI_ERR_INVALID_TTL},
+        {"IsPatternError", AVAHI_ERR_IS_PATTERN},
+        {"CollisionError", AVAHI_ERR_COLLISION},
+        {"InvalidRecordError", AVAHI_ERR_INVALID_RECORD},
+        {"InvalidServiceNameError", AVAHI_ERR_INVALID_SERVICE_NAME},
+        {"InvalidServiceTypeError", AVAHI_ERR_INVALID_SERVICE_TYPE},
+        {"InvalidPortError", AVAHI_ERR_INVALID_PORT},
+        {"InvalidKeyError", AVAHI_ERR_INVALID_KEY},
+        {"InvalidAddressError", AVAHI_ERR_INVALID_ADDRESS},
+        {"TimeoutError", AVAHI_ERR_TIMEOUT},
+        {"TooManyClientsError", AVAHI_ERR_TOO_MANY_CLIENTS},
+        {"TooManyObjectsError", AVAHI_ERR_TOO_MANY_OBJECTS},
+        {"TooManyEntriesError", AVAHI_ERR_TOO_MANY_ENTRIES},
+        {"OSError", AVAHI_ERR_OS},
+        {"InvalidOperationError", AVAHI_ERR_INVALID_OPERATION},
+        {"DBusError", AVAHI_ERR_DBUS_ERROR},
+        {"DisconnectedError", AVAHI_ERR_DISCONNECTED},
+        {"NoMemoryError", AVAHI_ERR_NO_MEMORY},
+        {"InvalidObjectError", AVAHI_ERR_INVALID_OBJECT},
+        {"NoDaemonError", AVAHI_ERR_NO_DAEMON},
+        {"InvalidInterfaceError", AVAHI_ERR_INVALID_INTERFACE},
+        {"InvalidInterfaceProtocolError", AVAHI_ERR_INVALID_PROTOCOL},
+        {"InvalidFlagsError", AVAHI_ERR_INVALID_FLAGS},
+        {"NotFoundError", AVAHI_ERR_NOT_FOUND},
+        {"InvalidConfigurationError", AVAHI_ERR_INVALID_CONFIG},
+        {"VersionMismatchError", AVAHI_ERR_VERSION_MISMATCH},
+        {"InvalidServiceSubtypeError", AVAHI_ERR_INVALID_SERVICE_SUBTYPE},
+        {"NotSupportedError", AVAHI_ERR_NOT_SUPPORTED},
+        {"NotPermittedError", AVAHI_ERR_NOT_PERMITTED},
+        {"InvalidArgumentError", AVAHI_ERR_INVALID_ARGUMENT},
+    };
+    const QString prefix = kAvahi + QLatin1Char('.');
+    if (name.startsWith(prefix)) {
+        const QString rest = name.mid(prefix.size());
+        for (const auto& [text, code] : names) {
+            if (rest == QLatin1String(text)) return code;
+        }
+        return AVAHI_ERR_FAILURE;
+    }
+    if (name == QLatin1String("org.freedesktop.DBus.Error.AccessDenied")) return AVAHI_ERR_ACCESS_DENIED;
+    if (name == QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown") ||
+        name == QLatin1String("org.freedesktop.DBus.Error.NameHasNoOwner"))
+        return AVAHI_ERR_NO_DAEMON;
+    return AVAHI_ERR_DBUS_ERROR;
 }
 
-const AvahiClientApi* api() { return AvahiClientApi::get(); }
+// Avahi wants names without the root dot, and no domain for the default one.
+QString withoutRootDot(const std::string& text) {
+    QString out = QString::fromStdString(text);
+    if (out.endsWith(QLatin1Char('.'))) out.chop(1);
+    return out;
+}
+
+std::atomic<std::uint64_t> gAttempts{0};
 
 }  // namespace
 
+// One attempt to publish, over a bus connection of its own: closing it ends
+// everything the daemon keeps for the attempt, as the client library does.
 struct ZeroconfService::Avahi {
     ZeroconfService* owner;
-    AvahiClient* client = nullptr;
-    AvahiEntryGroup* group = nullptr;
+    const std::uint64_t attempt = ++gAttempts;
+    const QString connectionName = QStringLiteral("corvane-zeroconf-%1").arg(attempt);
+    std::optional<QDBusConnection> bus;
+    QDBusServiceWatcher* daemonWatch = nullptr;
+    QString group;           // the entry group's object path, once made
+    bool creatingGroup = false;
+    bool groupFilled = false;  // the service is added to the group
     bool established = false;
     bool finished = false;  // failed or stopped: callbacks are ignored
 
@@ -36,20 +112,24 @@ struct ZeroconfService::Avahi {
     ~Avahi() { release(); }
 
     void release() {
-        if (group) api()->entry_group_free(group);
-        group = nullptr;
-        if (client) api()->client_free(client);
-        client = nullptr;
+        delete daemonWatch;
+        daemonWatch = nullptr;
+        if (bus) {
+            bus.reset();
+            QDBusConnection::disconnectFromBus(connectionName);
+        }
     }
 
-    // Signals leave Avahi's call stack first, since a receiver may delete the
-    // owner; they are dropped when this attempt was stopped or replaced.
+    bool current() const { return owner->avahi_ && owner->avahi_->attempt == attempt; }
+
+    // Signals leave the bus's call stack first, since a receiver may delete
+    // the owner; they are dropped when this attempt was stopped or replaced.
     template <class F>
     void post(F f) {
         QMetaObject::invokeMethod(
             owner,
-            [o = owner, self = this, f = std::move(f)] {
-                if (o->avahi_.get() == self) f(o);
+            [o = owner, id = attempt, f = std::move(f)] {
+                if (o->avahi_ && o->avahi_->attempt == id) f(o);
             },
             Qt::QueuedConnection);
     }
@@ -60,7 +140,7 @@ struct ZeroconfService::Avahi {
         const bool wasEstablished = established;
         established = false;
         post([domain, code, wasEstablished](ZeroconfService* o) {
-            o->avahi_->release();  // not from inside Avahi's own callback
+            o->avahi_->release();
             if (wasEstablished) {
                 emit o->stopped();
             } else {
@@ -69,15 +149,79 @@ struct ZeroconfService::Avahi {
         });
     }
 
-    AvahiStringList* txtList() const {
-        AvahiStringList* list = nullptr;
-        // Each addition goes to the front: add the last entry first.
-        for (auto it = owner->txt_.rbegin(); it != owner->txt_.rend(); ++it) {
-            list = avahi_string_list_add_pair_arbitrary(list, it->first.c_str(),
-                                                        reinterpret_cast<const std::uint8_t*>(it->second.data()),
-                                                        it->second.size());
+    // `then` gets the reply on the owner's thread, for this attempt only.
+    void call(const QString& path, const QString& interface, const QString& method, const QVariantList& arguments,
+              std::function<void(const QDBusMessage&)> then) {
+        QDBusMessage message = QDBusMessage::createMethodCall(kAvahi, path, interface, method);
+        message.setArguments(arguments);
+        auto* watcher = new QDBusPendingCallWatcher(bus->asyncCall(message), owner);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, owner,
+                         [o = owner, id = attempt, then = std::move(then)](QDBusPendingCallWatcher* w) {
+                             w->deleteLater();
+                             if (!o->avahi_ || o->avahi_->attempt != id || o->avahi_->finished) return;
+                             then(w->reply());
+                         });
+    }
+
+    static bool failed(const QDBusMessage& reply) { return reply.type() == QDBusMessage::ErrorMessage; }
+
+    void start() {
+        // The TXT record goes as an array of byte arrays.
+        static const QMetaType registered = qDBusRegisterMetaType<QByteArrayList>();
+        (void)registered;
+        bus = QDBusConnection::connectToBus(QDBusConnection::SystemBus, connectionName);
+        if (!bus->isConnected()) return fail(kDaemonErrorDomain, AVAHI_ERR_DBUS_ERROR);
+        daemonWatch = new QDBusServiceWatcher(kAvahi, *bus, QDBusServiceWatcher::WatchForUnregistration, owner);
+        QObject::connect(daemonWatch, &QDBusServiceWatcher::serviceUnregistered, owner, [o = owner, id = attempt] {
+            if (o->avahi_ && o->avahi_->attempt == id) o->avahi_->fail(kDaemonErrorDomain, AVAHI_ERR_DISCONNECTED);
+        });
+        bus->connect(kAvahi, QStringLiteral("/"), kServerInterface, QStringLiteral("StateChanged"), owner,
+                     SLOT(avahiServerStateChanged(int, QString)));
+        call(QStringLiteral("/"), kServerInterface, QStringLiteral("GetState"), {}, [this](const QDBusMessage& reply) {
+            if (failed(reply)) return fail(kDaemonErrorDomain, avahiErrorCode(reply.errorName()));
+            serverState(reply.arguments().value(0).toInt());
+        });
+    }
+
+    void serverState(int state) {
+        if (finished) return;
+        switch (state) {
+        case serverRunning: registerService(); break;
+        case serverCollision:
+        case serverRegistering:
+            // The daemon's own host name is changing: register again once it runs.
+            if (!group.isEmpty()) {
+                groupFilled = false;
+                call(group, kGroupInterface, QStringLiteral("Reset"), {}, [](const QDBusMessage&) {});
+            }
+            break;
+        case serverFailure: fail(kDaemonErrorDomain, AVAHI_ERR_FAILURE); break;
+        default: break;
         }
-        return list;
+    }
+
+    void groupState(int state, const QString& error) {
+        if (finished) return;
+        switch (state) {
+        case groupEstablished:
+            established = true;
+            post([](ZeroconfService* o) {
+                if (!o->avahi_->finished) emit o->published();
+            });
+            break;
+        case groupCollision:
+            rename();
+            groupFilled = false;
+            call(group, kGroupInterface, QStringLiteral("Reset"), {}, [this](const QDBusMessage& reply) {
+                if (failed(reply)) return fail(kRegistrationErrorDomain, avahiErrorCode(reply.errorName()));
+                registerService();
+            });
+            break;
+        case groupFailure:
+            fail(kRegistrationErrorDomain, error.isEmpty() ? AVAHI_ERR_FAILURE : avahiErrorCode(error));
+            break;
+        default: break;
+        }
     }
 
     void rename() {
@@ -87,70 +231,53 @@ struct ZeroconfService::Avahi {
         post([name = QString::fromStdString(owner->name_)](ZeroconfService* o) { emit o->renamed(name); });
     }
 
-    void registerService(AvahiClient* c) {
-        if (finished) return;
-        if (!group) {
-            group = api()->entry_group_new(c, &Avahi::onGroup, this);
-            if (!group) return fail(kRegistrationErrorDomain, api()->client_errno(c));
+    void registerService() {
+        if (finished || creatingGroup) return;
+        if (group.isEmpty()) {
+            creatingGroup = true;
+            call(QStringLiteral("/"), kServerInterface, QStringLiteral("EntryGroupNew"), {},
+                 [this](const QDBusMessage& reply) {
+                     creatingGroup = false;
+                     if (failed(reply)) return fail(kRegistrationErrorDomain, avahiErrorCode(reply.errorName()));
+                     group = qvariant_cast<QDBusObjectPath>(reply.arguments().value(0)).path();
+                     bus->connect(kAvahi, group, kGroupInterface, QStringLiteral("StateChanged"), owner,
+                                  SLOT(avahiGroupStateChanged(int, QString)));
+                     registerService();
+                 });
+            return;
         }
-        if (!api()->entry_group_is_empty(group)) return;
-        const std::string type = withoutRootDot(owner->type_);
-        const std::string domain = withoutRootDot(owner->domain_);
-        for (;;) {
-            AvahiStringList* txt = txtList();
-            const int added = api()->entry_group_add_service_strlst(
-                group, AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC, static_cast<AvahiPublishFlags>(0), owner->name_.c_str(),
-                type.c_str(), domain.empty() || domain == "local" ? nullptr : domain.c_str(), nullptr, owner->port_,
-                txt);
-            avahi_string_list_free(txt);
-            if (added == AVAHI_ERR_COLLISION) {
+        if (groupFilled) return;
+        addService();
+    }
+
+    void addService() {
+        QByteArrayList txt;
+        for (const auto& [key, value] : owner->txt_)
+            txt.append(QByteArray::fromStdString(key) + '=' + QByteArray::fromStdString(value));
+        const QString type = withoutRootDot(owner->type_);
+        QString domain = withoutRootDot(owner->domain_);
+        if (domain == QLatin1String("local")) domain.clear();
+        const QVariantList arguments{int(-1) /* every interface */,
+                                     int(-1) /* every protocol */,
+                                     uint(0),
+                                     QString::fromStdString(owner->name_),
+                                     type,
+                                     domain,
+                                     QString() /* this host */,
+                                     QVariant::fromValue<quint16>(owner->port_),
+                                     QVariant::fromValue(txt)};
+        call(group, kGroupInterface, QStringLiteral("AddService"), arguments, [this](const QDBusMessage& reply) {
+            if (failed(reply)) {
+                const int code = avahiErrorCode(reply.errorName());
+                if (code != AVAHI_ERR_COLLISION) return fail(kRegistrationErrorDomain, code);
                 rename();
-                continue;
+                return addService();
             }
-            if (added < 0) return fail(kRegistrationErrorDomain, added);
-            break;
-        }
-        if (const int committed = api()->entry_group_commit(group); committed < 0) {
-            fail(kRegistrationErrorDomain, committed);
-        }
-    }
-
-    static void onClient(AvahiClient* c, AvahiClientState state, void* userdata) {
-        auto* self = static_cast<Avahi*>(userdata);
-        if (self->finished) return;
-        switch (state) {
-        case AVAHI_CLIENT_S_RUNNING: self->registerService(c); break;
-        case AVAHI_CLIENT_S_COLLISION:
-        case AVAHI_CLIENT_S_REGISTERING:
-            // The daemon's own host name is changing: register again once it runs.
-            if (self->group) api()->entry_group_reset(self->group);
-            break;
-        case AVAHI_CLIENT_FAILURE: self->fail(kDaemonErrorDomain, api()->client_errno(c)); break;
-        case AVAHI_CLIENT_CONNECTING: break;
-        }
-    }
-
-    static void onGroup(AvahiEntryGroup* g, AvahiEntryGroupState state, void* userdata) {
-        auto* self = static_cast<Avahi*>(userdata);
-        if (self->finished) return;
-        switch (state) {
-        case AVAHI_ENTRY_GROUP_ESTABLISHED:
-            self->established = true;
-            self->post([](ZeroconfService* o) {
-                if (!o->avahi_->finished) emit o->published();
+            groupFilled = true;
+            call(group, kGroupInterface, QStringLiteral("Commit"), {}, [this](const QDBusMessage& committed) {
+                if (failed(committed)) fail(kRegistrationErrorDomain, avahiErrorCode(committed.errorName()));
             });
-            break;
-        case AVAHI_ENTRY_GROUP_COLLISION:
-            self->rename();
-            api()->entry_group_reset(g);
-            self->registerService(api()->entry_group_get_client(g));
-            break;
-        case AVAHI_ENTRY_GROUP_FAILURE:
-            self->fail(kRegistrationErrorDomain, api()->client_errno(api()->entry_group_get_client(g)));
-            break;
-        case AVAHI_ENTRY_GROUP_UNCOMMITED:
-        case AVAHI_ENTRY_GROUP_REGISTERING: break;
-        }
+        });
     }
 };
 
@@ -163,20 +290,7 @@ ZeroconfService::~ZeroconfService() = default;
 void ZeroconfService::publish() {
     if (avahi_ && !avahi_->finished) return;
     avahi_ = std::make_unique<Avahi>(this);
-    if (!api()) {
-        avahi_->fail(kDaemonErrorDomain, AVAHI_ERR_NOT_SUPPORTED);
-        return;
-    }
-    int error = 0;
-    // Without AVAHI_CLIENT_NO_FAIL a missing daemon fails here at once. The
-    // running-state callback may come before this returns.
-    AvahiClient* client = api()->client_new(qtAvahiPoll(), static_cast<AvahiClientFlags>(0), &Avahi::onClient,
-                                           avahi_.get(), &error);
-    if (!client) {
-        avahi_->fail(kDaemonErrorDomain, error);
-        return;
-    }
-    avahi_->client = client;
+    avahi_->start();
 }
 
 void ZeroconfService::stop() {
@@ -184,6 +298,14 @@ void ZeroconfService::stop() {
     const bool wasActive = !avahi_->finished;
     avahi_.reset();
     if (wasActive) QMetaObject::invokeMethod(this, [this] { emit stopped(); }, Qt::QueuedConnection);
+}
+
+void ZeroconfService::avahiServerStateChanged(int state, const QString&) {
+    if (avahi_) avahi_->serverState(state);
+}
+
+void ZeroconfService::avahiGroupStateChanged(int state, const QString& error) {
+    if (avahi_) avahi_->groupState(state, error);
 }
 
 }  // namespace corvane::platform

@@ -1,6 +1,10 @@
 #pragma once
 // One DNS-SD service offered on the local network through the system's mDNS
-// daemon (Avahi, over the system bus). Created, published and stopped on a
+// daemon (Avahi, over the system bus). The daemon's D-Bus interface is used
+// directly rather than through its client library: that library shares a
+// function name with the core's embedded responder, and keeping the two apart
+// in one process took a private symbol scope that sanitizer runtimes refuse.
+// Created, published and stopped on a
 // thread with a Qt event loop; its signals arrive there, always queued, so a
 // receiver may delete the service from its slot.
 //
@@ -62,6 +66,11 @@ signals:
 protected:
     // Stand-ins replace publish() and stop(); the name may change under them too.
     void setName(std::string name) { name_ = std::move(name); }
+
+private slots:
+    // The daemon's state signals, for the attempt in progress.
+    void avahiServerStateChanged(int state, const QString& error);
+    void avahiGroupStateChanged(int state, const QString& error);
 
 private:
     struct Avahi;
