@@ -3,6 +3,7 @@
 #include "shared/icon/AppIcon.h"
 #include "app/AppServices.h"
 #include "platform/base/notification_center.h"
+#include "platform/base/number_text.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "translations/Translations.h"
@@ -181,6 +182,8 @@ QString takeOverAlertMessage() {
                                        "Wait a moment and open Corvane again. Your saved data has not been changed.");
 }
 
+// Each application object sets the C library to the user's locale; numbers go
+// back to "C" at once (useCNumericLocale), the rest stays the user's.
 int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     // The storage context comes first: an unusable one stops the process here.
     CorvaneStorageContext::bootstrap();
@@ -190,6 +193,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
 
     if (isRunningUnderTestHost() && !options.takeLeasesUnderTestHost) {
         QApplication app(argc, argv);
+        platform::useCNumericLocale();
         nameApplication();
         return runWindowInstance(app, link, options);
     }
@@ -201,6 +205,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         if (takeBackgroundLeases(paths, leaseSlots) != BackgroundLeaseOutcome::start) return 0;
         // No display is needed: a core application only.
         QCoreApplication app(argc, argv);
+        platform::useCNumericLocale();
         nameApplication();
         installQuitSignals(app);
         routeToMainThread();
@@ -211,6 +216,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     }
 
     QApplication app(argc, argv);
+    platform::useCNumericLocale();
     nameApplication();
     const auto outcome = waitForInteractiveLeases(paths, leaseSlots);
     switch (outcome) {

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/number_text.h"
 #include "platform/qt/kit/appearance.h"
 #include "platform/qt/widgethost/url_opener.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
@@ -37,6 +38,8 @@ std::string executablePath() {
 int main(int argc, char** argv) {
     using namespace corvane;
     QApplication app(argc, argv);
+    // The application object set the user's LC_NUMERIC; numbers stay C-library "C".
+    platform::useCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("Corvane Widget"));
     // The installed desktop entry: taskbars and docks match the windows to it.
     QGuiApplication::setDesktopFileName(QStringLiteral("dev.fennory.corvane.widget"));

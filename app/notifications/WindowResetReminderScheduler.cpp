@@ -1,9 +1,8 @@
 #include "app/notifications/WindowResetReminderScheduler.h"
 
+#include "platform/base/number_text.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/shell/AppLog.h"
-
-#include <cstdio>
 
 namespace corvane {
 
@@ -14,11 +13,8 @@ std::chrono::system_clock::time_point timePoint(Date date) {
     return std::chrono::system_clock::time_point(std::chrono::duration_cast<std::chrono::system_clock::duration>(
         date.time_since_epoch()));
 }
-std::string numberText(double value) {
-    char out[32];
-    std::snprintf(out, sizeof out, "%.17g", value);
-    return out;
-}
+// Stored with the reminder and read back: the C-locale "%.17g" whatever the user's locale.
+std::string numberText(double value) { return platform::significantText(value, 17); }
 }  // namespace
 
 platform::ScheduledNotificationRequest WindowResetReminderScheduler::request(const R::Scheduled& entry,

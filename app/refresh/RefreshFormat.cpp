@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <regex>
 
 #include <QLocale>
 
+#include "platform/base/number_text.h"
 #include "shared/model/CurrencyFX.h"
 
 namespace corvane::refresh {
@@ -47,9 +47,7 @@ std::string formatDecimal(double value, int digits) {
     if (!std::isfinite(value)) value = 0;
     digits = std::clamp(digits, 0, 2);
     if (auto text = CurrencyFX::decimalString(value, digits, false, QLocale())) return *text;
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", digits, value);
-    std::string out = buffer;
+    std::string out = platform::fixedText(value, digits);
     if (digits >= 1 && out.find('.') != std::string::npos) {
         while (!out.empty() && out.back() == '0') out.pop_back();
         if (!out.empty() && out.back() == '.') out.pop_back();

@@ -1,8 +1,8 @@
 #include "app/refresh/SchemaDrift.h"
 
 #include <algorithm>
+#include <charconv>
 #include <set>
-#include <sstream>
 
 #include <QStringList>
 
@@ -35,9 +35,9 @@ std::string schemaDriftFingerprint(const std::string& slug, const std::vector<st
         hash ^= byte;
         hash *= 0x100000001b3ULL;
     }
-    std::ostringstream out;
-    out << std::hex << hash;
-    return out.str();
+    char text[17];
+    const auto end = std::to_chars(text, text + sizeof text, hash, 16).ptr;
+    return std::string(text, end);
 }
 
 bool recordSchemaDriftFingerprint(const std::string& fingerprint, platform::UserDefaults& defaults) {

@@ -11,6 +11,9 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QProcessEnvironment>
+
+#include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
@@ -37,11 +40,13 @@ protected:
             }
         }
     }
-    QProcess& launch(const QStringList& arguments) {
+    QProcess& launch(const QStringList& arguments, const QProcessEnvironment& environment =
+                                                        QProcessEnvironment::systemEnvironment()) {
         processes.push_back(std::make_unique<QProcess>());
         QProcess& process = *processes.back();
         process.setProgram(QString::fromUtf8(::corvane::testing::buildPath("corvane_testhost")));
         process.setArguments(arguments);
+        process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::SeparateChannels);
         process.start();
         EXPECT_TRUE(process.waitForStarted(10000));
@@ -165,6 +170,34 @@ TEST_F(LaunchProcessTest, LaunchMovesALegacyWidgetSnapshotIntoTheSharedFolder) {
     auto copied = platform::readFile(newFile, SpendSnapshot::maximumFileBytes);
     ASSERT_TRUE(copied);
     EXPECT_EQ(copied.value(), legacyBytes);
+}
+
+// A Polish desktop (decimal comma): the state the program wrote at one launch
+// is read at the next, nothing is moved aside, the budget's fraction stays.
+TEST_F(LaunchProcessTest, AStateWithFractionsSurvivesRestartsOnAPolishDesktop) {
+    const auto state = CorvaneStorageContext::current().providerStateURL();
+    std::filesystem::create_directories(state.parent_path());
+    ASSERT_TRUE(platform::writeFileAtomically(
+        state, std::string_view(R"({"providers":[],"monthlyBudgetUSD":249.25,"refreshIntervalMin":7.5})")));
+    QProcessEnvironment polish = QProcessEnvironment::systemEnvironment();
+    polish.insert(QStringLiteral("LANG"), QStringLiteral("pl_PL.UTF-8"));
+    polish.insert(QStringLiteral("LC_ALL"), QStringLiteral("pl_PL.UTF-8"));
+    polish.remove(QStringLiteral("LANGUAGE"));
+    for (int run = 1; run <= 2; ++run) {
+        QProcess& window = launch({}, polish);
+        ASSERT_TRUE(waitForLine(window, "ready")) << run << window.readAllStandardError().toStdString();
+        window.terminate();
+        ASSERT_TRUE(window.waitForFinished(20000)) << run;
+        const std::string errors = window.readAllStandardError().toStdString();
+        EXPECT_EQ(errors.find("unreadable"), std::string::npos) << run << errors;
+        for (const auto& entry : std::filesystem::directory_iterator(state.parent_path()))
+            EXPECT_EQ(entry.path().filename().string().rfind("state.json.unreadable-", 0), std::string::npos)
+                << run << entry.path();
+        const auto written = nlohmann::json::parse(platform::readFile(state).value());
+        EXPECT_EQ(written.at("monthlyBudgetUSD"), 249.25) << run;
+        EXPECT_EQ(written.at("refreshIntervalMin"), 7.5) << run;
+        EXPECT_GT(written.at("providers").size(), 0u) << run << " (the catalogue joins the stored providers)";
+    }
 }
 
 TEST_F(LaunchProcessTest, WindowFollowsTheDesktopsDarkOrLightPreferenceWhileItRuns) {

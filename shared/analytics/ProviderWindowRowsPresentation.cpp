@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <map>
 
+#include "platform/base/number_text.h"
 #include "shared/analytics/WindowForecast.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/model/Provider.h"
@@ -30,11 +30,7 @@ struct LiveWindow {
     const UsageState* state;
 };
 
-std::string percentText(double percent) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "%.0f%%", percent * 100);  // halves to even
-    return buffer;
-}
+std::string percentText(double percent) { return platform::fillFixed("%.0f%%", percent * 100); }  // halves to even
 
 // Ranking for a cut list: higher percent, a reset before none, the earlier
 // reset, the full label regardless of case.

@@ -1,11 +1,11 @@
 #include "shared/kit/Money.h"
 
 #include <cmath>
-#include <cstdio>
 #include <functional>
 
 #include <QCoreApplication>
 
+#include "platform/base/number_text.h"
 #include "shared/model/CurrencyFX.h"
 
 namespace corvane {
@@ -163,9 +163,7 @@ QString money(double value, const std::string& currency, int precision, const QL
     if (auto text = CurrencyFX::decimalString(value, precision, true, locale)) {
         number = QString::fromStdString(*text);
     } else {
-        char buf[512];
-        std::snprintf(buf, sizeof buf, "%.*f", precision, value);
-        number = QString::fromLatin1(buf);
+        number = QString::fromStdString(platform::fixedText(value, precision));
     }
     if (code == "USD") return QStringLiteral("$") + number;
     if (code == "EUR") return QStringLiteral("€") + number;

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <mutex>
 #include <unordered_map>
 
@@ -11,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextBoundaryFinder>
+
+#include "platform/base/number_text.h"
 
 namespace corvane {
 
@@ -164,9 +165,8 @@ QString WidgetWindowUsagePresentation::percentText() const {
     switch (kind) {
         case Kind::live: {
             const double value = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
-            char buf[16];
-            std::snprintf(buf, sizeof buf, "%.0f%%", value * 100);  // halves to even, as printf does
-            return QString::fromLatin1(buf);
+            // Halves to even, as printf does.
+            return QString::fromStdString(platform::fillFixed("%.0f%%", value * 100));
         }
         case Kind::awaitingRefresh:
             //: Widget window reset needs a fresh snapshot

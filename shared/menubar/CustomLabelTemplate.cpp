@@ -2,9 +2,9 @@
 
 #include <QLocale>
 
-#include <cstdio>
 #include <utility>
 
+#include "platform/base/number_text.h"
 #include "shared/model/CurrencyFX.h"
 
 namespace corvane {
@@ -30,9 +30,7 @@ std::string decimal(double value) { return CurrencyFX::formatNumber(value, 2, QL
 }  // namespace
 
 std::string renderCustomTemplate(const std::string& text, const TemplateContext& context) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.0f%%", context.pctRatio * 100);
-    const std::string pct = buffer;
+    const std::string pct = platform::fillFixed("%.0f%%", context.pctRatio * 100);
 
     std::string out = text;
     replaceAll(out, "${pct}%", pct);

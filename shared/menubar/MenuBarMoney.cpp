@@ -1,12 +1,12 @@
 #include "shared/menubar/MenuBarMoney.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include <QCoreApplication>
 #include <QString>
 
+#include "platform/base/number_text.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/store/ProviderStore.h"
 
@@ -37,11 +37,7 @@ MenuBarBudgetFigures MenuBarBudgetFigures::of(const ProviderStore& store) {
 
 namespace menubar_money {
 
-std::string formatted(const char* format, double value) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
+std::string formatted(const char* format, double value) { return platform::fillFixed(format, value); }
 
 std::string share(const char* format, double fraction) { return formatted(format, fraction * 100); }
 

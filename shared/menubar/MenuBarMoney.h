@@ -44,8 +44,8 @@ namespace menubar_money {
 inline constexpr const char* hiddenText = "--";
 
 // One number through a fixed printf format with a single "%.Nf", e.g.
-// "$%.0f" or "$%.2f / $%.0f"'s parts; the dollar sign stays whatever the
-// display currency.
+// "$%.0f" or "$%.2f / $%.0f"'s parts, written with a point under every
+// locale; the dollar sign stays whatever the display currency.
 std::string formatted(const char* format, double value);
 // The budget share with one "%.0f" of the share × 100 in `format`.
 std::string share(const char* format, double fraction);

@@ -2,13 +2,13 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <mutex>
 #include <regex>
 #include <tuple>
 #include <unordered_map>
 
+#include "platform/base/number_text.h"
 #include "shared/model/DisplayCurrencyPreference.h"
 
 namespace corvane::CurrencyFX {
@@ -151,9 +151,8 @@ std::string formatNumber(double value, int precision, const QLocale& locale) {
     int limited = std::clamp(precision, 0, 2);
     if (!std::isfinite(value)) value = 0;
     if (auto text = decimalString(value, limited, false, locale)) return *text;
-    char buf[512];
-    std::snprintf(buf, sizeof buf, "%.*f", limited, value);
-    std::string text = buf;
+    // "%.*f" in en_US_POSIX: a point, whatever the process locale.
+    std::string text = platform::fixedText(value, limited);
     if (precision >= 1) text = std::regex_replace(text, std::regex("\\.?0+$"), "");
     return text;
 }

@@ -1,6 +1,7 @@
 #include "shared/notifications/NotificationDispatcher.h"
 #include "shared/rules/NotificationsV2DeliverySwitch.h"
 
+#include "platform/base/number_text.h"
 #include "shared/analytics/WindowForecast.h"
 #include "shared/bindings/NotificationsFunctions.h"
 #include "shared/model/CurrencyFX.h"
@@ -304,13 +305,9 @@ std::string thresholdText(double threshold) {
     return text;
 }
 
-std::optional<double> parseThresholdText(const std::string& text) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (end != text.c_str() + text.size()) return std::nullopt;
-    return value;
-}
+// Also "0,8": a comma is what strtod under the user's locale wanted, and a
+// stored key in that form must not be announced again.
+std::optional<double> parseThresholdText(const std::string& text) { return platform::parseDoubleEitherSeparator(text); }
 
 // ---- expected resets and previous readings ----
 
@@ -477,9 +474,7 @@ std::string budgetBody(double spend, double budget, const std::string& currency)
     if (std::isfinite(whole) && std::fabs(whole) < 9.2e18) {
         budgetText = std::to_string(static_cast<long long>(whole));
     } else {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%.0f", std::isfinite(whole) ? whole : 0.0);
-        budgetText = buffer;
+        budgetText = platform::fixedText(std::isfinite(whole) ? whole : 0.0, 0);
     }
     // Both figures are in the display currency: its sign, not always "$".
     const auto code = CurrencyFX::normalizedCurrency(currency);
@@ -692,11 +687,9 @@ std::optional<double> windowLengthFromLabel(const std::string& key) {
         static const std::regex pattern(R"((\d+(?:\.\d+)?)\s*h)");
         std::smatch match;
         if (!std::regex_search(text, match, pattern)) return std::nullopt;
-        char* end = nullptr;
-        const auto group = match[1].str();
-        const double hours = std::strtod(group.c_str(), &end);
-        if (end != group.c_str() + group.size()) return std::nullopt;
-        return hours * 3600;
+        const auto hours = platform::parseDouble(match[1].str());
+        if (!hours) return std::nullopt;
+        return *hours * 3600;
     } catch (const std::regex_error&) {
         return std::nullopt;
     }

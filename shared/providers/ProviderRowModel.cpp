@@ -3,8 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include <cstdio>
-
+#include "platform/base/number_text.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
@@ -12,10 +11,9 @@ namespace corvane::provider_row {
 
 namespace {
 
+// The amounts keep their point under every locale ("$20.00 / mo").
 QString dollars(const char* format, double amount) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, amount);
-    return QString::fromUtf8(buffer);
+    return QString::fromStdString(platform::fillFixed(format, amount));
 }
 
 const QString kDot = QStringLiteral(" \u00B7 ");

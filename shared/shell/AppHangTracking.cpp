@@ -1,7 +1,8 @@
 #include "shared/shell/AppHangTracking.h"
 
 #include <charconv>
-#include <cstdio>
+
+#include "platform/base/number_text.h"
 
 namespace corvane {
 
@@ -177,8 +178,8 @@ void AppHangWatchdog::run() {
 }
 
 CrashEvent AppHangWatchdog::makeHangEvent(double low, double high) {
-    char text[128];
-    std::snprintf(text, sizeof text, "App hanging between %.1f and %.1f seconds.", low, high);
+    const std::string text =
+        "App hanging between " + platform::fixedText(low, 1) + " and " + platform::fixedText(high, 1) + " seconds.";
     CrashEvent e;
     e.level = CrashLevel::error;
     CrashException ex;

@@ -97,16 +97,64 @@ std::string quoted(const std::string& text) {
     return json(text).dump(-1, ' ', false, json::error_handler_t::strict);
 }
 
+// The number literals of a JSON text in document order, read from its bytes.
+// nlohmann's lexeme of a fraction carries the process locale's decimal point
+// ("249,25" under pl_PL), so the SAX callbacks take the text from here.
+class NumberLiterals {
+public:
+    explicit NumberLiterals(std::string_view text) : text_(text) {}
+
+    std::optional<std::string_view> next() {
+        while (at_ < text_.size()) {
+            const char c = text_[at_];
+            if (c == '"') {
+                skipString();
+            } else if (c == '-' || (c >= '0' && c <= '9')) {
+                const std::size_t start = at_;
+                while (at_ < text_.size() && isNumberChar(text_[at_])) ++at_;
+                return text_.substr(start, at_ - start);
+            } else {
+                ++at_;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static bool isNumberChar(char c) {
+        return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E';
+    }
+    void skipString() {
+        for (++at_; at_ < text_.size(); ++at_) {
+            if (text_[at_] == '\\') {
+                ++at_;
+            } else if (text_[at_] == '"') {
+                ++at_;
+                return;
+            }
+        }
+    }
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
 class TreeBuilder : public nlohmann::json_sax<json> {
 public:
+    explicit TreeBuilder(std::string_view text) : literals_(text) {}
+
     std::optional<CorvaneOpaqueJSONValue> result;
     std::string error;
 
     bool null() override { return put(CorvaneOpaqueJSONValue::null()); }
     bool boolean(bool v) override { return put(CorvaneOpaqueJSONValue::boolean(v)); }
-    bool number_integer(number_integer_t v) override { return putNumber(std::to_string(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return putNumber(std::to_string(v)); }
-    bool number_float(number_float_t, const string_t& lexeme) override { return putNumber(lexeme); }
+    // Whole numbers as their value ("-0" is 0); fractions as written.
+    bool number_integer(number_integer_t v) override { return literals_.next() && putNumber(std::to_string(v)); }
+    bool number_unsigned(number_unsigned_t v) override { return literals_.next() && putNumber(std::to_string(v)); }
+    bool number_float(number_float_t, const string_t&) override {
+        const auto text = literals_.next();
+        return text && putNumber(std::string(*text));
+    }
     bool string(string_t& v) override { return put(CorvaneOpaqueJSONValue::string(std::move(v))); }
     bool binary(binary_t&) override {
         error = "Unsupported JSON value";
@@ -149,6 +197,7 @@ private:
         std::string pendingKey;
     };
     std::vector<Frame> frames_;
+    NumberLiterals literals_;
 
     bool enter() {
         if (frames_.size() >= CorvaneOpaqueJSONValue::maximumDepth) {
@@ -290,7 +339,7 @@ json CorvaneOpaqueJSONValue::toJson() const {
 }
 
 CorvaneOpaqueJSONValue::ParseResult CorvaneOpaqueJSONValue::parse(std::string_view text) {
-    TreeBuilder builder;
+    TreeBuilder builder(text);
     bool ok = false;
     try {
         ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true);

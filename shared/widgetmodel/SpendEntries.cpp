@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QUuid>
 
+#include "platform/base/number_text.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/MicroLabels.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -266,9 +267,7 @@ std::vector<MultiProviderRow> multiProviderRows(const SpendSnapshot& snapshot, c
                     break;
                 }
                 const double used = std::clamp(std::isfinite(w.percent()) ? w.percent() : 0.0, 0.0, 1.0);
-                char text[32];
-                std::snprintf(text, sizeof text, "%.0f%%", used * 100);
-                row.metricText = text;
+                row.metricText = platform::fillFixed("%.0f%%", used * 100);
                 row.progress = used;
                 row.forecastEtaSeconds = w.forecastEtaSeconds();
                 break;

@@ -8,6 +8,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/base/number_text.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/MicroLabels.h"
 #include "shared/surfaces/UsageWindowSelection.h"
@@ -18,11 +19,7 @@ namespace {
 
 double seconds(Date date) { return secondsSince1970(date); }
 
-std::string percentText(double fraction) {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.0f%%", fraction * 100);
-    return buffer;
-}
+std::string percentText(double fraction) { return platform::fillFixed("%.0f%%", fraction * 100); }
 
 bool isBudgetMode(WidgetDisplayMode mode) {
     switch (mode) {
