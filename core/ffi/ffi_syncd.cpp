@@ -14,6 +14,7 @@
 #include "core/ffi/ffi_runtime.h"
 #include "core/ffi/ffi_syncd_abi.h"
 #include "core/syncd/syncd_daemon.h"
+#include "platform/base/system_error_text.h"
 
 namespace corvane_ffi {
 
@@ -78,7 +79,7 @@ SyncDaemonStatus SyncDaemon::start() {
     }
     std::error_code ec;
     std::filesystem::create_directories(certDir_, ec);
-    if (ec) fail(io_error(ec.message() + ": " + certDir_.native()));
+    if (ec) fail(io_error(corvane::platform::systemErrorText(ec) + ": " + certDir_.native()));
 
     std::optional<std::string> account;
     {
@@ -137,7 +138,7 @@ void SyncDaemon::regenerate() {
         const std::filesystem::path file = certDir_ / name;
         if (::unlink(file.c_str()) == 0 || errno == ENOENT) continue;
         const int err = errno;
-        if (!first) first = io_error("remove " + file.native() + ": " + std::system_category().message(err));
+        if (!first) first = io_error("remove " + file.native() + ": " + corvane::platform::systemErrorText(err));
     }
     if (first) fail(*first);
 }

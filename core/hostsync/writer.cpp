@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/system_error_text.h"
 
 namespace corvane_hostsync::writer {
 
@@ -68,7 +69,7 @@ std::optional<SnapshotIoError> write_snapshot_atomic_sync(const std::filesystem:
     if (!parent.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(parent, ec);
-        if (ec) return SnapshotIoError{SnapshotIoError::Kind::Io, ec.message()};
+        if (ec) return SnapshotIoError{SnapshotIoError::Kind::Io, corvane::platform::systemErrorText(ec)};
     }
     const mode_t mode = 0666 & ~current_umask();
     auto written = corvane::platform::writeFileAtomically(path, bytes, mode);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/syncd/private_files.h"
+#include "platform/base/system_error_text.h"
 
 namespace corvane_syncd {
 
@@ -172,7 +173,7 @@ SyncdResult<void> ensure_cert(const SyncdConfig& config, const SyncdClock& clock
     // certificate beside a key it does not match.
     std::error_code removeError;
     std::filesystem::remove(config.certPath, removeError);
-    if (removeError) return SyncdError::io("remove " + config.certPath.native() + ": " + removeError.message());
+    if (removeError) return SyncdError::io("remove " + config.certPath.native() + ": " + corvane::platform::systemErrorText(removeError));
     if (auto written = write_daemon_file(config.keyPath, generated.value().keyPem, kOwnerOnlyFileMode);
         !written) {
         return written;

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/system_error_text.h"
 
 namespace corvane_syncd {
 
@@ -19,7 +20,7 @@ std::filesystem::path parent_of(const std::filesystem::path& file) {
 
 std::string errno_text(int err, std::string_view what, const std::filesystem::path& path) {
     std::string out(what);
-    out.append(" ").append(path.native()).append(": ").append(std::strerror(err));
+    out.append(" ").append(path.native()).append(": ").append(corvane::platform::systemErrorText(err));
     return out;
 }
 
@@ -29,7 +30,7 @@ SyncdResult<void> prepare_parent_dir(const std::filesystem::path& file) {
     const std::filesystem::path dir = parent_of(file);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    if (ec) return SyncdError::io("create folder " + dir.native() + ": " + ec.message());
+    if (ec) return SyncdError::io("create folder " + dir.native() + ": " + corvane::platform::systemErrorText(ec));
     struct stat st {};
     if (::stat(dir.c_str(), &st) != 0) return SyncdError::io(errno_text(errno, "stat folder", dir));
     if (!S_ISDIR(st.st_mode)) return SyncdError::io(errno_text(ENOTDIR, "use folder", dir));

@@ -10,13 +10,17 @@
 #include <system_error>
 
 #include "core/syncd/syncd_server.h"
+#include "platform/base/system_error_text.h"
 #include "platform/base/system_log.h"
 
 namespace corvane_syncd {
 
 namespace {
 
-std::string errno_text(int err) { return std::system_category().message(err) + " (os error " + std::to_string(err) + ")"; }
+// English whatever the user's language: the controller reads the kind from the words.
+std::string errno_text(int err) {
+    return corvane::platform::systemErrorText(err) + " (os error " + std::to_string(err) + ")";
+}
 
 bool set_nonblocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL, 0);
