@@ -1,6 +1,9 @@
 # corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING] [NO_PCH]
-#                  [WAITING Suite.Case ...])
+#                  [WAITING Suite.Case ...] [OWN_LOCALE Suite.Case ...])
 # NO_PCH: the target builds with other code-generation flags (sanitizers).
+# OWN_LOCALE: cases that choose the interface language through the
+# environment themselves, which Qt reads only while the process is in the C
+# locale; they stay out of the run under pl_PL.UTF-8 (below).
 # WAITING: cases that spend their time waiting, not computing (mDNS probing,
 # retries against a closed port, another process's start). Every other case
 # takes one of the "cpus" slots scripts/test offers ctest, so no more of them
@@ -39,6 +42,12 @@ if(CORVANE_BUILD_TESTS)
     <QJsonDocument> <QJsonObject> <QList> <QObject> <QString> <QTimer> <QVariant>)
 endif()
 
+# The core's executables that also run under the Polish locale (below): those
+# that read and write numbers in documents. The tests of shared, app, widget
+# and platform take part by their folder.
+set(CORVANE_COMMA_LOCALE_CORE_TESTS core_json_tests core_truth_tests core_mobile_tests core_hostsync_tests
+  core_connectors_tests core_rules_tests)
+
 # The properties of a computing test that is not added by corvane_add_test
 # (a script, a test discovered by hand): one of scripts/test's "cpus" slots.
 set(CORVANE_COMPUTING_TEST_PROPERTIES RESOURCE_GROUPS cpus:1)
@@ -47,7 +56,7 @@ function(corvane_add_test)
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH" "NAME;TIMEOUT" "SOURCES;LIBS;WAITING" ${ARGN})
+  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH" "NAME;TIMEOUT" "SOURCES;LIBS;WAITING;OWN_LOCALE" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} corvane_testing GTest::gmock)
   # Most tests declare no QObject of their own: without moc sources their
@@ -111,6 +120,7 @@ function(corvane_add_test)
   set(discovery ${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${T_NAME}.")
   set(properties TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
   set(computing_filter "")
+  set(waiting "")
   if(T_WAITING)
     list(JOIN T_WAITING ":" waiting)
     gtest_discover_tests(${discovery} TEST_FILTER "${waiting}" PROPERTIES ${properties})
@@ -118,6 +128,39 @@ function(corvane_add_test)
   endif()
   gtest_discover_tests(${discovery} ${computing_filter}
     PROPERTIES ${properties} ${CORVANE_COMPUTING_TEST_PROPERTIES})
+  # Every case once more under a real Polish locale, as a person's desktop
+  # has it (decimal comma, Polish texts): machine data read and written there
+  # must be the same as under C. The test main takes the locale from the
+  # argument (testing/test_main.cpp) before anything reads the environment.
+  if(NOT T_NO_PCH AND (CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(shared|app|widget|platform)/"
+                       OR T_NAME IN_LIST CORVANE_COMMA_LOCALE_CORE_TESTS))
+    set(comma_discovery ${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${T_NAME}.pl_PL."
+      EXTRA_ARGS --corvane-test-locale=pl_PL.UTF-8)
+    set(own_locale "")
+    if(T_OWN_LOCALE)
+      list(JOIN T_OWN_LOCALE ":" own_locale)
+    endif()
+    if(T_WAITING)
+      set(comma_waiting "${waiting}")
+      if(own_locale)
+        string(APPEND comma_waiting "-${own_locale}")
+      endif()
+      gtest_discover_tests(${comma_discovery} TEST_FILTER "${comma_waiting}" PROPERTIES ${properties})
+    endif()
+    set(comma_computing "")
+    foreach(part IN ITEMS "${waiting}" "${own_locale}")
+      if(part AND comma_computing)
+        string(APPEND comma_computing ":${part}")
+      elseif(part)
+        set(comma_computing "${part}")
+      endif()
+    endforeach()
+    if(comma_computing)
+      set(comma_computing TEST_FILTER "-${comma_computing}")
+    endif()
+    gtest_discover_tests(${comma_discovery} ${comma_computing}
+      PROPERTIES ${properties} ${CORVANE_COMPUTING_TEST_PROPERTIES})
+  endif()
 endfunction()
 
 # corvane_test_build_paths(TARGET test NAME path [NAME path ...])

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/english_locale.h"
+
 namespace corvane {
 namespace {
 
@@ -42,6 +44,7 @@ protected:
 };
 
 TEST_F(DailySummaryControllerTest, AMomentSleptThroughIsPostedOnceOnWaking) {
+    const testing::ScopedEnglishLocale english;
     now = localDate(2026, 3, 2, 8);  // Monday 08:00
     change([](NotificationPrefs& p) { p.enabledCategories.insert(Cat::dailySummary); });
     controller->start();

@@ -3,6 +3,7 @@
 
 #include "shared/model/CurrencyFX.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "testing/english_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,7 @@ protected:
 };
 
 TEST_F(DispatchInputsTest, TheBudgetIsTheEffectiveOneInTheDisplayCurrency) {
+    const testing::ScopedEnglishLocale english;
     // $85 of API spend against a $100 budget is 85 % in any display currency.
     struct Case {
         const char* currency;

@@ -7,6 +7,7 @@
 #include "app/refresh/ProviderFamily.h"
 #include "platform/base/system_log.h"
 #include "shared/snapshot/SpendSnapshot.h"
+#include "testing/english_locale.h"
 
 namespace corvane {
 namespace {
@@ -66,6 +67,7 @@ protected:
 };
 
 TEST_F(PipelineTest, OneRefreshFillsEveryProviderAndWritesEachFileOnce) {
+    const testing::ScopedEnglishLocale english;
     routeEverything();
     storeCredentials();
     addAll();

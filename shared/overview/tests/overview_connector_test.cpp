@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/english_locale.h"
+
 namespace corvane {
 namespace {
 
@@ -19,6 +21,7 @@ Provider subscription(const std::string& slug, std::optional<std::string> claude
 }
 
 TEST(OverviewConnectorTest, IssueRowByErrorAndSlug) {
+    const testing::ScopedEnglishLocale english;
     EXPECT_EQ(OverviewConnector::issueRow(subscription("claude-subscription", std::nullopt)), std::nullopt);
 
     const auto expired = OverviewConnector::issueRow(subscription("claude-subscription", "Session expired (401)"));

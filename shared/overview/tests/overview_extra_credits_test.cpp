@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/english_locale.h"
+
 namespace corvane {
 namespace {
 
@@ -20,6 +22,7 @@ ExtraUsageState capped(double spent, std::optional<double> cap, bool enabled = t
 }
 
 TEST(OverviewExtraCreditsTest, CapBarAndAmounts) {
+    const testing::ScopedEnglishLocale english;
     struct Case {
         double spent;
         double bar;

@@ -12,6 +12,7 @@
 
 #include "shared/surfaces/tests/surfaces_test_support.h"
 #include "shared/widgetmodel/CustomWindowRows.h"
+#include "testing/english_locale.h"
 
 namespace corvane {
 namespace {
@@ -321,6 +322,7 @@ TEST_F(SpendEntriesTest, SampleSnapshotFigures) {
 }
 
 TEST_F(SpendEntriesTest, LatestChangeAndProviderListRows) {
+    const testing::ScopedEnglishLocale english;
     const auto sample = E::demoSnapshot(kEntriesNow, true);
     // The change's own figure, not the window's current one.
     const auto changed = R::mostRecentChangeRows(sample);

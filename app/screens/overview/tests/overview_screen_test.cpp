@@ -24,6 +24,7 @@
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
+#include "testing/english_locale.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
@@ -472,6 +473,7 @@ TEST_F(OverviewScreenTest, StartAtLoginPromptFromTheSecondLaunch) {
 }
 
 TEST_F(OverviewScreenTest, IssueRowButtonsOpenTheirSheets) {
+    const testing::ScopedEnglishLocale english;
     Provider broken = claude();
     broken.claudeAiUsageError = "Session expired (401)";
     store_->setProviders({broken});

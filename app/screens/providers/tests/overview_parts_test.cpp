@@ -14,6 +14,7 @@
 #include "app/screens/providers/ClaudeCodeLocalCard.h"
 #include "app/screens/providers/ProviderStatusIncidentView.h"
 #include "shared/kitwidgets/PlainToolTip.h"
+#include "testing/english_locale.h"
 
 namespace corvane {
 namespace {
@@ -48,6 +49,7 @@ ClaudeCodeLocalUsage sevenModels() {
 }
 
 TEST(ClaudeCodeLocalCardTest, LoadsOnceOffTheGuiThreadAndShowsFiveRows) {
+    const testing::ScopedEnglishLocale english;
     ensureApp();
     std::atomic<int> calls{0};
     std::atomic<bool> offMain{false};

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "core/models/json/json_parse.h"
 #include "core/models/json/json_text.h"
@@ -42,9 +44,13 @@ TEST(CoreJsonWriters, ExactDoubleText) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(double_text(c.value), c.text);
-        // Every finite text reads back as the same double.
+        // Every finite text reads back as the same double (read without the
+        // process locale: under pl_PL strtod stops at the point).
         if (std::isfinite(c.value)) {
-            EXPECT_EQ(std::strtod(c.text, nullptr), c.value) << c.text;
+            const std::string text = c.text;
+            double back = std::nan("");
+            std::from_chars(text.data(), text.data() + text.size(), back);
+            EXPECT_EQ(back, c.value) << c.text;
         }
     }
 }
