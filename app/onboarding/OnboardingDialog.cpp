@@ -9,7 +9,9 @@
 #include "shared/shell/CrashReporting.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -294,6 +296,7 @@ OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<vo
             goTo(onboarding::stepNext(step_));
     });
     connect(skip_, &QPushButton::clicked, this, &OnboardingDialog::finish);
+    if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
     goTo(0);
 }
 
@@ -311,6 +314,22 @@ void OnboardingDialog::goTo(int step) {
 void OnboardingDialog::finish() {
     if (markCompleted_) markCompleted_();
     accept();
+}
+
+void OnboardingDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel) && markCompleted_) markCompleted_();
+    QDialog::keyPressEvent(event);
+}
+
+void OnboardingDialog::closeEvent(QCloseEvent* event) {
+    if (!quitting_ && isVisible() && markCompleted_) markCompleted_();
+    QDialog::closeEvent(event);
+}
+
+bool OnboardingDialog::eventFilter(QObject* watched, QEvent* event) {
+    // The application hears of the quit before it closes its windows.
+    if (watched == QCoreApplication::instance() && event->type() == QEvent::Quit) quitting_ = true;
+    return QDialog::eventFilter(watched, event);
 }
 
 void markOnboardingCompleted() {

@@ -1,8 +1,8 @@
 #pragma once
 // The six-page first-run sheet: a window-modal dialog over the main window
-// with Back, Next / "Get started" (Return) and Skip. Skip and "Get started"
-// record completion before they close it; Escape and the close button close
-// it without.
+// with Back, Next / "Get started" (Return) and Skip. Skip, "Get started",
+// Escape and the window's close button record completion before the sheet
+// closes; quitting the program with the sheet open does not.
 
 #include "app/services/ShellServices.h"
 #include "shared/onboarding/OnboardingPages.h"
@@ -29,11 +29,21 @@ public:
     QLabel* stepLabel() const { return stepLine_; }
     QStackedWidget* pages() const { return pages_; }
 
+protected:
+    // Escape and the window's close button: the user has seen the sheet and
+    // put it away, as with Skip, so it must not come back at every launch.
+    // Quitting the program closes every window the same way; that records
+    // nothing, so the sheet comes back at the next launch.
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void goTo(int step);
     void finish();
 
     std::function<void()> markCompleted_;
+    bool quitting_ = false;
     int step_ = 0;
     QLabel* stepLine_ = nullptr;
     QStackedWidget* pages_ = nullptr;

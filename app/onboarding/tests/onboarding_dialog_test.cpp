@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTest>
 #include <QUrlQuery>
+#include <QWindow>
 
 namespace corvane {
 namespace {
@@ -82,11 +83,18 @@ TEST_F(OnboardingDialogTest, FivePressesOfNextReachGetStartedWhichCompletesOnce)
     EXPECT_EQ(again->step(), 0);
 }
 
-TEST_F(OnboardingDialogTest, SkipCompletesEscapeDoesNot) {
+// Every way the user puts the sheet away records completion, so it does not
+// come back at the next launch; only the program ending under it does not.
+TEST_F(OnboardingDialogTest, SkipEscapeAndTheCloseButtonCompleteQuittingDoesNot) {
+    enum class Way { skip, escape, closeButton, programEnds };
     const struct {
-        bool skip;
+        Way way;
+        const char* name;
         bool completed;
-    } cases[] = {{false, false}, {true, true}};
+    } cases[] = {{Way::skip, "Skip", true},
+                 {Way::escape, "Escape", true},
+                 {Way::closeButton, "the window's close button", true},
+                 {Way::programEnds, "the program ending", false}};
     for (const auto& c : cases) {
         defaults().remove(QString::fromLatin1(kOnboardingCompletedKey));
         QWidget window;
@@ -99,13 +107,24 @@ TEST_F(OnboardingDialogTest, SkipCompletesEscapeDoesNot) {
         dialog->forwardButton()->click();
         dialog->forwardButton()->click();
         EXPECT_EQ(dialog->stepLabel()->text(), QStringLiteral("Step 3 of 6"));
-        if (c.skip)
-            dialog->skipButton()->click();
-        else
-            QTest::keyClick(dialog, Qt::Key_Escape);
+        switch (c.way) {
+        case Way::skip: dialog->skipButton()->click(); break;
+        case Way::escape: QTest::keyClick(dialog, Qt::Key_Escape); break;
+        // The window manager's close button: the window system's close of the window.
+        case Way::closeButton: dialog->windowHandle()->close(); break;
+        // Quitting (a signal, the tray's Quit): the application's quit closes every window.
+        case Way::programEnds: {
+            QEvent quit(QEvent::Quit);
+            QCoreApplication::sendEvent(QCoreApplication::instance(), &quit);
+            break;
+        }
+        }
         QApplication::processEvents();
-        EXPECT_EQ(state_.isCompleted(), c.completed) << c.skip;
-        EXPECT_EQ(dismissed, 1);
+        EXPECT_EQ(state_.isCompleted(), c.completed) << c.name;
+        EXPECT_EQ(dismissed, 1) << c.name;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Completion is kept: the next launch's check reads the suite anew.
+        EXPECT_EQ(StoredOnboardingState().isCompleted(), c.completed) << c.name;
     }
 }
 
