@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -112,7 +115,16 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
     root->addWidget(titleBar);
     root->addWidget(connect_ui::divider(this));
 
-    auto* body = new QVBoxLayout;
+    // Everything under the title bar scrolls when it is taller than the sheet,
+    // so wrapped lines keep their height (the how-to and the technical
+    // details open below the fold rather than squeezing their lines).
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("sheetBody"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* bodyWidget = new QWidget(scroll_);
+    auto* body = new QVBoxLayout(bodyWidget);
     body->setContentsMargins(18, 12, 18, 14);
     body->setSpacing(10);
     auto* introRow = new QHBoxLayout;
@@ -164,7 +176,11 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
     buildKeyPanel(body);
     tail_ = new QWidget(this);
     body->addWidget(tail_, 1);
-    root->addLayout(body, 1);
+    scroll_->setWidget(bodyWidget);
+    root->addWidget(scroll_, 1);
+    // A part that opens or a line that appears asks for a new layout: the
+    // sheet then grows to show it whole, as far as the screen allows.
+    bodyWidget->installEventFilter(this);
 
     connect(model_.get(), &ConnectApiKeyGuidedModel::changed, this, &ConnectApiKeyGuidedSheet::render);
     // Unlike the paste sheets, a key already on the clipboard counts: the
@@ -338,11 +354,38 @@ void ConnectApiKeyGuidedSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     watcher_->start();
     updateBrowser();
+    growToContent();
 }
 
 void ConnectApiKeyGuidedSheet::hideEvent(QHideEvent* event) {
     watcher_->stop();
     QDialog::hideEvent(event);
+}
+
+bool ConnectApiKeyGuidedSheet::eventFilter(QObject* watched, QEvent* event) {
+    if (scroll_ && watched == scroll_->widget() && event->type() == QEvent::LayoutRequest && !growQueued_) {
+        growQueued_ = true;
+        QTimer::singleShot(0, this, [this] {
+            growQueued_ = false;
+            growToContent();
+        });
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int ConnectApiKeyGuidedSheet::contentHeight() const {
+    QWidget* body = scroll_->widget();
+    const int width = scroll_->viewport()->width();
+    const int bodyHeight = body->hasHeightForWidth() ? body->heightForWidth(width) : body->sizeHint().height();
+    return height() - scroll_->viewport()->height() + bodyHeight;
+}
+
+void ConnectApiKeyGuidedSheet::growToContent() {
+    if (!isVisible()) return;
+    // Only ever grows: a sheet that shrank under the pointer would move its buttons.
+    int wanted = contentHeight();
+    if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().height() * 9 / 10);
+    if (wanted > height()) resize(width(), wanted);
 }
 
 void ConnectApiKeyGuidedSheet::keyPressEvent(QKeyEvent* event) {

@@ -18,6 +18,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace corvane {
@@ -66,12 +67,16 @@ protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildBrowserArea(QVBoxLayout* root);
     void buildKeyPanel(QVBoxLayout* root);
     void render();
     void updateBrowser();
+    // The height that shows the whole body at the current width.
+    int contentHeight() const;
+    void growToContent();
 
     std::shared_ptr<platform::ClipboardSource> clipboard_;
     std::unique_ptr<ConnectApiKeyGuidedModel> model_;
@@ -79,6 +84,8 @@ private:
     std::unique_ptr<platform::ClipboardWatcher> watcher_;
     std::unique_ptr<webview::BrowserView> view_;
     std::optional<bool> shownEmbedded_;
+    QScrollArea* scroll_ = nullptr;
+    bool growQueued_ = false;
     QWidget* howTo_ = nullptr;
     QWidget* feedback_ = nullptr;
     QLabel* intro_ = nullptr;

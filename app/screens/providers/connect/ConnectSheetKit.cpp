@@ -115,6 +115,8 @@ QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent
     toggle->setAutoRaise(true);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     toggle->setArrowType(Qt::RightArrow);
+    // A disclosure, not a push button: no pressed face while open.
+    toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
     column->addWidget(toggle);
     content->setParent(group);
     content->setVisible(false);

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTest>
 
 #include "app/screens/providers/ProviderEditSheet.h"
@@ -394,6 +397,90 @@ TEST_F(ProvidersScreenTest, GuidedSheetDetectsAKeyAlreadyOnTheClipboardAfterASec
         sheet.grab().save(QString(dir) + "/api-key-guided-detected.png");
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// Every wrapped line of the guided sheet keeps the height its text needs, in
+// every state a person brings it to: the how-to opened, a key detected with
+// its technical details opened, an error line, the built-in browser form.
+// The sheet grows to show it whole (within the screen) or its body scrolls.
+TEST_F(ProvidersScreenTest, GuidedSheetKeepsEveryWrappedLineWholeAsItsPartsOpen) {
+    Provider p = make(ProviderKind::api, "OpenAI");
+    p.vaultKey = "openai_admin_api_key";
+    enum class Step { howTo, detectedWithDetails, pastedWrongKey, builtInBrowser };
+    const struct {
+        std::vector<Step> steps;
+        const char* name;
+    } cases[] = {
+        {{}, "as it opens"},
+        {{Step::howTo}, "how-to open"},
+        {{Step::howTo, Step::detectedWithDetails}, "how-to and technical details open"},
+        {{Step::howTo, Step::detectedWithDetails, Step::pastedWrongKey}, "with an error line"},
+        {{Step::builtInBrowser, Step::howTo, Step::detectedWithDetails}, "built-in browser form"},
+    };
+    for (const auto& c : cases) {
+        auto defaults = CorvaneStorageContext::current().standardDefaults();
+        defaults.remove(QStringLiteral("corvane.providerHowTo.expanded.openai"));
+        defaults.setBool(QString::fromLatin1(ConnectApiKeyGuidedModel::embeddedBrowserKey), false);
+        KeySheetServices s;
+        s.providers = [p] { return std::vector<Provider>{p}; };
+        auto clipboard = std::make_shared<FakeClipboard>();
+        FakeWebView engine;
+        GuidedSheetViews views;
+        views.makeHowToPanel = [](const QString& slug, QWidget* parent) -> QWidget* {
+            return ProviderHowToPanel::make(slug, parent);
+        };
+        views.webView = [&] { return static_cast<webview::Module*>(&engine); };
+        ConnectApiKeyGuidedSheet sheet("openai", s, clipboard, defaults, nullptr, views);
+        sheet.show();
+        auto settle = [] {
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        };
+        for (Step step : c.steps) {
+            switch (step) {
+            case Step::howTo:
+                static_cast<ProviderHowToPanel*>(sheet.howToPanel())->toggle()->click();
+                break;
+            case Step::detectedWithDetails: {
+                clipboard->text = QStringLiteral("sk-") + QString(30, 'z');
+                spin([&] { return sheet.model().clipboardValue().has_value(); });
+                QToolButton* details = nullptr;
+                for (auto* b : sheet.findChildren<QToolButton*>())
+                    if (b->text() == QStringLiteral("Technical details")) details = b;
+                ASSERT_NE(details, nullptr) << c.name;
+                details->click();
+                break;
+            }
+            case Step::pastedWrongKey: {
+                auto* field = sheet.findChild<QLineEdit*>(QStringLiteral("manualKeyField"));
+                field->setFocus();
+                QTest::keyClicks(field, QStringLiteral("not a key"));
+                QTest::keyClick(field, Qt::Key_Return);
+                break;
+            }
+            case Step::builtInBrowser: sheet.browserSwitch()->click(); break;
+            }
+            settle();
+        }
+        settle();
+        if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS"))
+            sheet.grab().save(QStringLiteral("%1/api-key-guided-%2.png").arg(QString::fromUtf8(dir)).arg(&c - cases));
+        int checked = 0;
+        for (auto* label : sheet.findChildren<QLabel*>()) {
+            if (!label->isVisibleTo(&sheet) || !label->wordWrap() || label->text().isEmpty()) continue;
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                << c.name << ": " << label->text().toStdString();
+            ++checked;
+        }
+        EXPECT_GE(checked, 2) << c.name;
+        if (c.steps.size() > 2 && c.steps[2] == Step::pastedWrongKey)
+            EXPECT_EQ(text(&sheet, "errorLine"),
+                      QStringLiteral("Error: The pasted value does not match OpenAI's API key format."));
+        // Within the screen the whole body shows: nothing to scroll.
+        auto* body = sheet.findChild<QScrollArea*>(QStringLiteral("sheetBody"));
+        EXPECT_NE(body, nullptr) << c.name;
+        if (body && sheet.height() < sheet.screen()->availableGeometry().height() * 9 / 10)
+            EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << c.name;
+    }
 }
 
 TEST_F(ProvidersScreenTest, GuidedSheetLoadsTheBuiltInBrowserOnlyWhileItShowsIt) {
