@@ -174,12 +174,12 @@
             <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji. Użyj własnej przeglądarki.</translation>
         </message>
         <message>
-            <source>This key is too long: %1 characters, and a key can have at most %2. Copy only the key and paste it again.</source>
-            <translation>Ten klucz jest za długi: liczba znaków %1, a klucz może mieć najwyżej %2 znaków. Skopiuj sam klucz i wklej go ponownie.</translation>
-        </message>
-        <message>
             <source>The pasted value does not match %1's API key format.</source>
             <translation>Wklejona wartość nie pasuje do formatu klucza API: %1.</translation>
+        </message>
+        <message>
+            <source>This key is too long: %1 characters, and a key can have at most %2. Copy only the key and paste it again.</source>
+            <translation>Ten klucz jest za długi: liczba znaków %1, a klucz może mieć najwyżej %2 znaków. Skopiuj sam klucz i wklej go ponownie.</translation>
         </message>
         <message>
             <source>This provider's vault key id names one of Corvane's own keyring items; change it in Edit.</source>
@@ -4235,6 +4235,14 @@
     </context>
     <context>
         <name>corvane::OverviewScreen</name>
+        <message>
+            <source>%1 is already first</source>
+            <translation>„%1” jest już na początku</translation>
+        </message>
+        <message>
+            <source>%1 is already last</source>
+            <translation>„%1” jest już na końcu</translation>
+        </message>
         <message>
             <source>Connect a provider</source>
             <translation>Połącz dostawcę</translation>

@@ -62,9 +62,15 @@ using TS = today_kit::TextStyle;
 using overview_detail::q;
 using overview_detail::row;
 
+// The kit's own drawing in one colour, so it reads in either appearance and
+// never turns into the icon theme's full-colour look-alike.
+QIcon symbolIcon(const QString& symbol, const QColor& colour) {
+    return platform::Symbols::tintedIcon(symbol, colour, QSize(16, 16));
+}
+
 QToolButton* smallButton(const char* symbol, const QString& title, const QString& accessible) {
     auto* b = new QToolButton;
-    b->setIcon(platform::Symbols::icon(QString::fromLatin1(symbol)));
+    b->setIcon(symbolIcon(QString::fromLatin1(symbol), kit::color(KitTint{KitColor::primary, 0.7}, b->palette())));
     b->setToolTip(title);
     b->setAccessibleName(accessible);
     b->setAutoRaise(false);
@@ -227,7 +233,9 @@ QWidget* OverviewScreen::header() {
 
     auto* edit = new QToolButton;
     edit->setObjectName(QStringLiteral("overview-edit-layout"));
-    edit->setIcon(platform::Symbols::icon(editing_ ? QStringLiteral("checkmark.circle") : QStringLiteral("square.and.pencil")));
+    edit->setIcon(editing_ ? symbolIcon(QStringLiteral("checkmark.circle"), kit::color(KitColor::accent, edit->palette()))
+                           : symbolIcon(QStringLiteral("square.and.pencil"),
+                                        kit::color(KitTint{KitColor::primary, 0.7}, edit->palette())));
     edit->setText(editing_ ? tr("Done") : tr("Edit layout"));
     edit->setToolButtonStyle(editing_ || edit->icon().isNull() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     edit->setToolTip(tr("Edit layout"));
@@ -238,9 +246,15 @@ QWidget* OverviewScreen::header() {
     auto* sort = new QToolButton;
     sort->setObjectName(QStringLiteral("overview-sort-menu"));
     const auto current = model_->sort().order();
-    sort->setIcon(platform::Symbols::icon(q(provider_sort_order::systemImage(current))));
+    // The order's own symbol: in the accent colour while the providers are
+    // sorted, so the button reads as a setting in use and not as an alert.
+    const bool sorted = current != ProviderSortOrder::defaultOrder;
+    sort->setIcon(symbolIcon(q(provider_sort_order::systemImage(current)),
+                             sorted ? kit::color(KitColor::accent, sort->palette())
+                                    : kit::color(KitTint{KitColor::primary, 0.7}, sort->palette())));
     sort->setToolTip(tr("Sort by"));
     sort->setAccessibleName(tr("Sort by"));
+    sort->setAccessibleDescription(q(provider_sort_order::label(current)));
     sort->setPopupMode(QToolButton::InstantPopup);
     if (sort->icon().isNull()) sort->setText(q(provider_sort_order::label(current)));
     auto* menu = new QMenu(sort);
@@ -509,10 +523,19 @@ QWidget* OverviewScreen::gridWith() {
         auto* up = smallButton("chevron.up", "Move " + title + " up", "Move " + title + " up");
         up->setObjectName(QStringLiteral("move-up"));
         up->setEnabled(layout.canMove(section, -1));
+        // A move that cannot be made says why instead of doing nothing.
+        if (!up->isEnabled()) {
+            up->setToolTip(tr("%1 is already first").arg(title));
+            up->setAccessibleDescription(up->toolTip());
+        }
         connect(up, &QToolButton::clicked, this, [this, section] { model_->layout().move(section, -1); });
         auto* down = smallButton("chevron.down", "Move " + title + " down", "Move " + title + " down");
         down->setObjectName(QStringLiteral("move-down"));
         down->setEnabled(layout.canMove(section, 1));
+        if (!down->isEnabled()) {
+            down->setToolTip(tr("%1 is already last").arg(title));
+            down->setAccessibleDescription(down->toolTip());
+        }
         connect(down, &QToolButton::clicked, this, [this, section] { model_->layout().move(section, 1); });
         const bool isHidden = !layout.isVisible(section);
         auto* eye = smallButton(isHidden ? "eye.slash" : "eye", (isHidden ? "Show " : "Hide ") + title,

@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KitPalette.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -401,8 +404,18 @@ TEST_F(OverviewScreenTest, EditingLeavesTheLayoutAloneAndOffersMoves) {
     ASSERT_NE(first, nullptr);
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(find<QWidget>(*screen, "overview-grid")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size(), 5);
-    EXPECT_FALSE(first->findChild<QToolButton*>("move-up")->isEnabled());
-    EXPECT_FALSE(last->findChild<QToolButton*>("move-down")->isEnabled());
+    // A move that cannot be made is off and says why.
+    auto* firstUp = first->findChild<QToolButton*>("move-up");
+    auto* lastDown = last->findChild<QToolButton*>("move-down");
+    EXPECT_FALSE(firstUp->isEnabled());
+    EXPECT_FALSE(lastDown->isEnabled());
+    EXPECT_EQ(firstUp->toolTip(), "Subscription usage is already first");
+    EXPECT_EQ(lastDown->toolTip(), "API spend is already last");
+    EXPECT_EQ(first->findChild<QToolButton*>("move-down")->toolTip(), "Move Subscription usage down");
+    for (auto* b : first->findChildren<QToolButton*>()) {
+        EXPECT_FALSE(b->icon().isNull()) << b->objectName().toStdString();
+        EXPECT_TRUE(b->text().isEmpty()) << b->objectName().toStdString();
+    }
     EXPECT_EQ(first->findChild<QToolButton*>("toggle-visibility")->accessibleName(), "Show Subscription usage");
     find<QToolButton>(*screen, "overview-edit-layout")->click();
     settle();
@@ -428,6 +441,35 @@ TEST_F(OverviewScreenTest, SortMenuStoresOnlyAChange) {
     EXPECT_EQ(sort_->order(), ProviderSortOrder::nextReset);
     EXPECT_TRUE(action("nextReset")->isChecked());
     (void)sort;
+}
+
+// The sort button shows the chosen order's own drawing, in the accent colour
+// while the providers are sorted and in the muted text colour for "My
+// order": never a text in place of the icon, nor the icon theme's colour
+// warning sign for "Highest usage first".
+TEST_F(OverviewScreenTest, SortButtonDrawsEachOrdersOwnSymbolInItsTint) {
+    auto screen = makeScreen();
+    for (auto order : provider_sort_order::allCases()) {
+        sort_->setOrder(order);
+        settle();
+        auto* sort = find<QToolButton>(*screen, "overview-sort-menu");
+        ASSERT_NE(sort, nullptr);
+        const std::string raw = provider_sort_order::rawValue(order);
+        EXPECT_TRUE(sort->text().isEmpty()) << raw;
+        EXPECT_EQ(sort->accessibleName(), "Sort by") << raw;
+        EXPECT_EQ(sort->accessibleDescription().toStdString(), provider_sort_order::label(order)) << raw;
+        const QColor tint = order == ProviderSortOrder::defaultOrder
+                                ? kit::color(KitTint{KitColor::primary, 0.7}, sort->palette())
+                                : kit::color(KitColor::accent, sort->palette());
+        const QImage shown = sort->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage drawing = platform::Symbols::tintedIcon(QString::fromStdString(provider_sort_order::systemImage(order)),
+                                                             tint, QSize(16, 16))
+                                   .pixmap(QSize(16, 16))
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(shown.isNull()) << raw;
+        EXPECT_EQ(shown, drawing) << raw;
+    }
 }
 
 TEST_F(OverviewScreenTest, CustomizeResetsAndMovesProviders) {
