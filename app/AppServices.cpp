@@ -60,6 +60,8 @@ AppServices::AppServices()
           .underTestHost = isRunningUnderTestHost(),
           .scheduledRequests = CorvaneStorageContext::current().applicationSupportURL(
               {"dev.fennory.corvane.mac", "scheduled-notifications.json"}),
+          .shownNotifications = CorvaneStorageContext::current().applicationSupportURL(
+              {"dev.fennory.corvane.mac", "shown-notifications.json"}),
       })),
       refreshChecks(std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
           .defaults = CorvaneStorageContext::current().standardDefaults(),

@@ -5,24 +5,61 @@
 
 namespace corvane {
 
+namespace {
+
+std::chrono::system_clock::time_point wallClock(Date date) {
+    return std::chrono::system_clock::time_point(
+        std::chrono::duration_cast<std::chrono::system_clock::duration>(date.time_since_epoch()));
+}
+
+// The central post's way to the desktop. A notice that offers "Snooze 30 min"
+// is kept with the scheduled requests as it goes, so the snooze finds it like
+// a reminder the queue delivered, also after a restart.
+class SnoozableNoticeKeeper final : public platform::UserNotificationCenter {
+public:
+    SnoozableNoticeKeeper(platform::UserNotificationCenter& service, platform::ScheduledNotifications& queue,
+                          std::function<Date()> now)
+        : service_(service), queue_(queue), now_(std::move(now)) {}
+
+    void add(const platform::NotificationRequest& request) override {
+        if (request.content.categoryIdentifier == WindowResetReminders::category &&
+            !queue_.recordShown({request.identifier, request.content, wallClock(now_()), std::nullopt}))
+            AppLog::error("reset-soon notice not kept for its snooze", "reset-reminders");
+        service_.add(request);
+    }
+    void setNotificationCategories(std::vector<platform::NotificationCategorySpec> categories) override {
+        service_.setNotificationCategories(std::move(categories));
+    }
+    void getAuthorizationStatus(StatusCallback done) override { service_.getAuthorizationStatus(std::move(done)); }
+    void requestAuthorization(AuthorizationCallback done) override { service_.requestAuthorization(std::move(done)); }
+    void setResponseHandler(ResponseHandler handler) override { service_.setResponseHandler(std::move(handler)); }
+    void finishDeliveries(std::chrono::milliseconds limit) override { service_.finishDeliveries(limit); }
+
+private:
+    platform::UserNotificationCenter& service_;
+    platform::ScheduledNotifications& queue_;
+    std::function<Date()> now_;
+};
+
+}  // namespace
+
 DesktopNotificationCentre::DesktopNotificationCentre(Options options)
     : respond_(std::move(options.respond)),
-      service_(std::make_unique<platform::FreedesktopNotificationCenter>(options.bus)),
+      service_(std::make_unique<platform::FreedesktopNotificationCenter>(
+          options.bus, platform::FreedesktopNotificationCenter::Options{.rememberedFile = options.shownNotifications})),
       now_(options.now) {
     if (!options.scheduledRequests.empty()) {
         scheduled_ = std::make_unique<platform::ScheduledNotifications>(platform::ScheduledNotifications::Options{
             .file = options.scheduledRequests,
             .deliverer = service_.get(),
-            .now = [now = options.now] {
-                return std::chrono::system_clock::time_point(
-                    std::chrono::duration_cast<std::chrono::system_clock::duration>(now().time_since_epoch()));
-            },
+            .now = [now = options.now] { return wallClock(now()); },
         });
         reminders_ = std::make_unique<WindowResetReminderScheduler>(*scheduled_);
+        poster_ = std::make_unique<SnoozableNoticeKeeper>(*service_, *scheduled_, options.now);
     }
     auto* inProcess = options.inProcess ? options.inProcess : &platform::NotificationCenter::defaultCenter();
     CorvaneNotifications::Dependencies wrapper;
-    wrapper.center = service_.get();
+    wrapper.center = poster_ ? poster_.get() : static_cast<platform::UserNotificationCenter*>(service_.get());
     wrapper.defaults = std::move(options.defaults);
     wrapper.inProcess = inProcess;
     wrapper.now = options.now;

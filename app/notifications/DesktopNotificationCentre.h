@@ -35,6 +35,9 @@ public:
         QTimeZone timeZone = QTimeZone::systemTimeZone();
         // File of the notifications scheduled ahead; empty: no reminders.
         std::filesystem::path scheduledRequests;
+        // File of the server's ids of shown notices, so answers reach a
+        // restarted program; empty: only this instance's answers.
+        std::filesystem::path shownNotifications;
     };
 
     explicit DesktopNotificationCentre(Options options);
@@ -59,6 +62,8 @@ private:
     std::unique_ptr<platform::FreedesktopNotificationCenter> service_;
     std::unique_ptr<platform::ScheduledNotifications> scheduled_;
     std::unique_ptr<WindowResetReminderScheduler> reminders_;
+    // The central post's service: keeps snoozable notices (none without reminders).
+    std::unique_ptr<platform::UserNotificationCenter> poster_;
     std::function<Date()> now_;
     std::unique_ptr<CorvaneNotifications> notifications_;
     std::unique_ptr<DailySummaryController> dailySummary_;

@@ -88,6 +88,8 @@ platform::NotificationRequest legacyRequest(const RecordedPost& post, std::optio
     content.sound = soundChoice(soundName, post.criticalAlert);
     content.threadIdentifier = post.slug.value_or("");
     content.interruptionLevel = platformLevel(interruptionFor(post.category, windowPercent));
+    // "Open provider" needs to know which; notices about no provider carry nothing.
+    if (post.slug) content.userInfo[providerSlugKey] = *post.slug;
     return request;
 }
 

@@ -80,7 +80,11 @@ Plan plan(const std::vector<Reminder>& reminders, const std::vector<std::string>
 
 std::optional<SnoozePlan> makeSnoozePlan(const std::string& originalIdentifier, bool alreadySnoozed, Date now) {
     if (alreadySnoozed) return std::nullopt;
-    return SnoozePlan{originalIdentifier + snoozeSuffix, now + std::chrono::seconds(1800), true};
+    // A reset-soon notice of the central post has an identifier of its own;
+    // its follow-up takes the prefix so reconciliations and mutes reach it.
+    const std::string base =
+        startsWith(originalIdentifier, identifierPrefix) ? originalIdentifier : identifierPrefix + originalIdentifier;
+    return SnoozePlan{base + snoozeSuffix, now + std::chrono::seconds(1800), true};
 }
 
 bool isMuted(const std::map<std::string, std::string>& userInfo, const std::set<std::string>& disabledIDs) {

@@ -70,6 +70,8 @@ struct SnoozePlan {
     bool marksSnoozed = true;
     bool operator==(const SnoozePlan&) const = default;
 };
+// The follow-up 30 minutes on, once: the original's identifier (with the
+// prefix put in front when it lacks it) followed by ".snooze".
 std::optional<SnoozePlan> makeSnoozePlan(const std::string& originalIdentifier, bool alreadySnoozed, Date now);
 
 // Whether a pending reminder belongs to a muted window: its stable window ID

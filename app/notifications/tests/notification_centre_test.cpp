@@ -2,6 +2,8 @@
 #include "app/notifications/tests/notifications_test_support.h"
 #include "app/tests/app_test_support.h"
 #include "shared/notifications/NotificationActions.h"
+#include "shared/notifications/NotificationDispatcher.h"
+#include "shared/notifications/WindowResetReminders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,16 +20,29 @@ protected:
     void SetUp() override {
         NotificationsFixture::SetUp();
         server = std::make_unique<FakeNotificationServer>();
+        start();
+    }
+    // The centre and the shell as a launch builds them, over the same files.
+    void start() {
+        lifecycle.reset();
+        centre.reset();
         auto options = centreOptions();
         options.respond = [this](const NotificationResponse& r) {
             lifecycle->handleNotificationResponse(r, shell.router);
         };
+        options.scheduledRequests = testDirectory() / "scheduled-notifications.json";
+        options.shownNotifications = testDirectory() / "shown-notifications.json";
         centre = std::make_unique<DesktopNotificationCentre>(std::move(options));
         lifecycle = std::make_unique<AppLifecycle>(AppLifecycle::Services{
             shell.autoRefresh, shell.localNetwork, shell.onboarding, *centre, shell.quiet, shell.quiet, shell.quiet,
             shell.relayPublisher, shell.syncDaemon, shell.quiet});
         centre->notifications().registerCategories();
         centre->installDelegate();
+    }
+    std::vector<std::string> pendingIds() {
+        std::vector<std::string> ids;
+        for (const auto& r : centre->scheduled()->pending()) ids.push_back(r.identifier);
+        return ids;
     }
 
     std::unique_ptr<FakeNotificationServer> server;
@@ -51,6 +66,55 @@ TEST_F(NotificationCentreTest, ASnoozeButtonSnoozesThePostsCategory) {
     centre->notifications().post(NotificationCategory::windowThreshold, "again", "b");
     centre->service().finishDeliveries(std::chrono::seconds(20));
     EXPECT_EQ(server->callCount(), 1u);
+}
+
+// The window-threshold check's reset-soon notice offers "Snooze 30 min" and
+// "Open provider"; both work, also when the program started again since.
+TEST_F(NotificationCentreTest, AResetSoonNoticeOfTheThresholdCheckSnoozesAndOpensItsProviderAfterARestart) {
+    centre->notifications().modifyPrefs([](NotificationPrefs& p) {
+        for (const auto category : NotificationCategories::allCases) p.enabledCategories.insert(category);
+    });
+    auto usage = UsageState(0, now, Confidence::official, std::nullopt, now + std::chrono::minutes(4), 0.96,
+                            "five_hour", 18000);
+    ProviderInit init;
+    init.slug = "claude-subscription";
+    init.displayName = "Claude";
+    init.windowStates = {{"five_hour", usage}};
+    NotificationDispatcher::State state(std::nullopt, [] { return NotificationsV2Preferences{}; });
+    NotificationDispatcher::checkWindowThresholds(state, {Provider(init)}, centre->notifications().prefs(), now,
+                                                  centre->notifications());
+    centre->service().finishDeliveries(std::chrono::seconds(20));
+    ASSERT_EQ(server->callCount(), 1u);
+    const auto notice = server->last();
+    EXPECT_EQ(notice.summary.toStdString(), "Claude 5h: 96% — reset in 4 min");
+    EXPECT_TRUE(notice.actions.contains("snooze_30m")) << notice.actions.join(',').toStdString();
+    testing::settleBus();
+
+    start();  // quit and launched again while the notice is on screen
+    server->invokeAction(notice.id, "snooze_30m");
+    ASSERT_TRUE(spinUntil([&] { return pendingIds().size() == 1; }));
+    EXPECT_TRUE(pendingIds()[0].starts_with(WindowResetReminders::identifierPrefix)) << pendingIds()[0];
+    EXPECT_TRUE(pendingIds()[0].ends_with(".snooze")) << pendingIds()[0];
+
+    now += std::chrono::seconds(1800);
+    centre->scheduled()->recheck();
+    ASSERT_TRUE(spinUntil([&] { return server->callCount() == 2; }));
+    const auto again = server->last();
+    EXPECT_EQ(again.summary, notice.summary);
+    centre->service().finishDeliveries(std::chrono::seconds(20));
+    testing::settleBus();
+
+    start();
+    server->invokeAction(again.id, "snooze_30m");  // snoozed once already
+    testing::settleBus();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(pendingIds().empty());
+
+    auto& links = CorvaneDeepLinkRouter::shared();
+    const auto before = links.providerDetailRequest();
+    server->invokeAction(notice.id, "open_provider");
+    ASSERT_TRUE(spinUntil([&] { return links.providerDetailRequest() != before; }));
+    EXPECT_EQ(links.providerDetailRequest()->slug, QStringLiteral("claude-subscription"));
 }
 
 TEST_F(NotificationCentreTest, QuittingDeliversThePendingDigestFirst) {

@@ -1,10 +1,22 @@
 #include "platform/qt/notifications/desktop_notifications.h"
 
+#include "platform/base/atomic_file.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
 #include <QDeadlineTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
@@ -35,6 +47,48 @@ QDBusMessage methodCall(const char* method) {
 // A stuck server may hold up a quit this long at most.
 constexpr int notifyTimeoutMs = 5000;
 
+// The program's instances read and rewrite the remembered file one at a time.
+class RememberedFileLock {
+public:
+    explicit RememberedFileLock(const std::filesystem::path& file) {
+        const auto path = file.parent_path() / (file.filename().string() + ".lock");
+        fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    }
+    ~RememberedFileLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RememberedFileLock(const RememberedFileLock&) = delete;
+    RememberedFileLock& operator=(const RememberedFileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+QJsonArray readRemembered(const std::filesystem::path& file) {
+    const auto bytes = readFile(file, 4 * 1024 * 1024);
+    if (!bytes) return {};
+    return QJsonDocument::fromJson(QByteArray::fromStdString(bytes.value())).object().value("shown").toArray();
+}
+
+void writeRemembered(const std::filesystem::path& file, const QJsonArray& entries) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const auto bytes = QJsonDocument(QJsonObject{{"shown", entries}}).toJson(QJsonDocument::Compact).toStdString();
+    (void)writeFileAtomically(file, bytes);  // an unwritten entry only costs the answer after a restart
+}
+
+bool isEntryFor(const QJsonObject& entry, uint id, const QString& server) {
+    return entry.value("id").toDouble(-1) == double(id) && entry.value("server").toString() == server;
+}
+
+// An answer is another instance's to handle while that instance runs.
+bool posterIsGone(const QJsonObject& entry) {
+    const auto pid = static_cast<pid_t>(entry.value("pid").toDouble(0));
+    if (pid <= 0 || pid == ::getpid()) return true;
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
 }  // namespace
 
 FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus)
@@ -46,9 +100,9 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus
     // Naming the service makes the bus library accept these signals only
     // from the name's current owner.
     bus_.connect(service, QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
-                 QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+                 QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString, QDBusMessage)));
     bus_.connect(service, QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
-                 QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+                 QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
     watcher_ = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { serverChanged(); });
 }
@@ -130,23 +184,69 @@ void FreedesktopNotificationCenter::send(const NotificationRequest& request) {
     call << options_.applicationName << uint(0) << options_.appIcon << QString::fromStdString(content.title) << body
          << actionsFor(content.categoryIdentifier) << hintsFor(content) << int(-1);
 
-    Delivered delivered{request.identifier, content.categoryIdentifier, content.userInfo};
+    Delivered delivered{request.identifier, content.categoryIdentifier, content.userInfo, {}};
     const auto generation = serverGeneration_;
     whenFinished(bus_.asyncCall(call, notifyTimeoutMs),
                  [this, generation, delivered = std::move(delivered)](QDBusPendingCallWatcher& w) mutable {
                      if (generation != serverGeneration_) return;
                      QDBusPendingReply<uint> reply = w;
                      if (reply.isError()) return;  // lost, as the interface says
+                     delivered.server = reply.reply().service().toStdString();
                      remember(reply.value(), std::move(delivered));
                  });
 }
 
 void FreedesktopNotificationCenter::remember(uint id, Delivered delivered) {
+    if (!options_.rememberedFile.empty()) keepInFile(id, delivered);
     if (delivered_.insert_or_assign(id, std::move(delivered)).second) deliveredOrder_.push_back(id);
     while (deliveredOrder_.size() > options_.rememberedNotifications) {
         delivered_.erase(deliveredOrder_.front());
         deliveredOrder_.pop_front();
     }
+}
+
+void FreedesktopNotificationCenter::keepInFile(uint id, const Delivered& delivered) {
+    const QString server = QString::fromStdString(delivered.server);
+    QJsonObject info;
+    for (const auto& [key, value] : delivered.userInfo)
+        info.insert(QString::fromStdString(key), QString::fromStdString(value));
+    RememberedFileLock lock(options_.rememberedFile);
+    QJsonArray entries;
+    for (const auto& entry : readRemembered(options_.rememberedFile))
+        if (!isEntryFor(entry.toObject(), id, server)) entries.append(entry);
+    entries.append(QJsonObject{{"server", server},
+                               {"id", double(id)},
+                               {"pid", double(::getpid())},
+                               {"identifier", QString::fromStdString(delivered.identifier)},
+                               {"category", QString::fromStdString(delivered.categoryIdentifier)},
+                               {"userInfo", info}});
+    while (std::size_t(entries.size()) > options_.rememberedNotifications) entries.removeFirst();
+    writeRemembered(options_.rememberedFile, entries);
+}
+
+void FreedesktopNotificationCenter::forgetInFile(uint id, const QString& server) {
+    RememberedFileLock lock(options_.rememberedFile);
+    const auto before = readRemembered(options_.rememberedFile);
+    QJsonArray entries;
+    for (const auto& entry : before)
+        if (!isEntryFor(entry.toObject(), id, server)) entries.append(entry);
+    if (entries.size() != before.size()) writeRemembered(options_.rememberedFile, entries);
+}
+
+std::optional<FreedesktopNotificationCenter::Delivered> FreedesktopNotificationCenter::fromFile(
+    uint id, const QString& server) const {
+    RememberedFileLock lock(options_.rememberedFile);
+    for (const auto& value : readRemembered(options_.rememberedFile)) {
+        const auto entry = value.toObject();
+        if (!isEntryFor(entry, id, server) || !posterIsGone(entry)) continue;
+        Delivered delivered{entry.value("identifier").toString().toStdString(),
+                            entry.value("category").toString().toStdString(), {}, server.toStdString()};
+        const auto info = entry.value("userInfo").toObject();
+        for (auto it = info.begin(); it != info.end(); ++it)
+            if (it.value().isString()) delivered.userInfo[it.key().toStdString()] = it.value().toString().toStdString();
+        return delivered;
+    }
+    return std::nullopt;
 }
 
 void FreedesktopNotificationCenter::setNotificationCategories(std::vector<NotificationCategorySpec> categories) {
@@ -171,17 +271,21 @@ void FreedesktopNotificationCenter::requestAuthorization(AuthorizationCallback d
 
 void FreedesktopNotificationCenter::setResponseHandler(ResponseHandler handler) { responseHandler_ = std::move(handler); }
 
-void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString& actionKey) {
-    const auto found = delivered_.find(id);
-    if (found == delivered_.end()) return;  // another program's, or forgotten
-    NotificationResponse response{found->second.identifier, found->second.categoryIdentifier, actionKey.toStdString(),
-                                  found->second.userInfo};
+void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString& actionKey, const QDBusMessage& message) {
+    std::optional<Delivered> delivered;
+    if (const auto found = delivered_.find(id); found != delivered_.end())
+        delivered = found->second;
+    else if (!options_.rememberedFile.empty())
+        delivered = fromFile(id, message.service());  // shown before this instance started
+    if (!delivered) return;  // another program's, or forgotten
+    NotificationResponse response{delivered->identifier, delivered->categoryIdentifier, actionKey.toStdString(),
+                                  delivered->userInfo};
     if (responseHandler_) responseHandler_(response);
 }
 
-void FreedesktopNotificationCenter::onNotificationClosed(uint id, uint) {
-    if (delivered_.erase(id) == 0) return;
-    std::erase(deliveredOrder_, id);
+void FreedesktopNotificationCenter::onNotificationClosed(uint id, uint, const QDBusMessage& message) {
+    if (delivered_.erase(id) != 0) std::erase(deliveredOrder_, id);
+    if (!options_.rememberedFile.empty()) forgetInFile(id, message.service());
 }
 
 std::uint8_t FreedesktopNotificationCenter::urgencyFor(const NotificationContent& content) {

@@ -14,6 +14,7 @@
 #include "platform/qt/notifications/user_notification_center.h"
 
 #include <QDBusConnection>
+#include <QDBusMessage>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -21,11 +22,13 @@
 
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <vector>
 
+class QDBusMessage;
 class QDBusPendingCall;
 class QDBusPendingCallWatcher;
 class QDBusServiceWatcher;
@@ -46,6 +49,10 @@ public:
         QString desktopEntry = QStringLiteral("dev.fennory.corvane");
         // Ids remembered for responses; the oldest are forgotten first.
         std::size_t rememberedNotifications = 256;
+        // Where the ids are kept across restarts (0600, shared by the
+        // program's instances); empty: only in memory. With it, an answer to
+        // a notice shown by an instance that has quit since still arrives.
+        std::filesystem::path rememberedFile;
     };
 
     explicit FreedesktopNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus());
@@ -76,14 +83,15 @@ public:
     std::size_t queuedRequests() const { return queued_.size(); }
 
 private slots:
-    void onActionInvoked(uint id, const QString& actionKey);
-    void onNotificationClosed(uint id, uint reason);
+    void onActionInvoked(uint id, const QString& actionKey, const QDBusMessage& message);
+    void onNotificationClosed(uint id, uint reason, const QDBusMessage& message);
 
 private:
     struct Delivered {
         std::string identifier;
         std::string categoryIdentifier;
         std::map<std::string, std::string> userInfo;
+        std::string server;  // the server's unique bus name: ids are its own
     };
 
     // Runs `done` with the reply once it arrives.
@@ -93,6 +101,10 @@ private:
     void send(const NotificationRequest& request);
     void remember(uint id, Delivered delivered);
     void serverChanged();
+    // The remembered file: one instance's answers found by another after it quit.
+    void keepInFile(uint id, const Delivered& delivered);
+    void forgetInFile(uint id, const QString& server);
+    std::optional<Delivered> fromFile(uint id, const QString& server) const;
 
     QDBusConnection bus_;
     Options options_;

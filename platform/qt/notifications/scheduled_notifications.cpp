@@ -111,21 +111,41 @@ std::optional<ScheduledNotificationRequest> decode(const QJsonObject& o) {
     return r;
 }
 
-std::vector<ScheduledNotificationRequest> readAll(const std::filesystem::path& file) {
+// What the file holds: the requests waiting for their moment, and the newest
+// notices shown that an answer (a snooze) may still need.
+struct Contents {
+    std::vector<ScheduledNotificationRequest> requests;
+    std::vector<ScheduledNotificationRequest> shown;
+};
+
+constexpr std::size_t shownKept = 64;
+
+std::vector<ScheduledNotificationRequest> decodeList(const QJsonArray& list) {
     std::vector<ScheduledNotificationRequest> out;
-    const auto bytes = readFile(file, 8 * 1024 * 1024);
-    if (!bytes) return out;
-    const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(bytes.value()));
-    for (const auto& entry : document.object().value("requests").toArray())
+    for (const auto& entry : list)
         if (auto r = decode(entry.toObject())) out.push_back(std::move(*r));
     return out;
 }
 
-bool writeAll(const std::filesystem::path& file, const std::vector<ScheduledNotificationRequest>& requests,
-              std::string* error) {
-    QJsonArray list;
-    for (const auto& r : requests) list.append(encode(r));
-    const auto bytes = QJsonDocument(QJsonObject{{"requests", list}}).toJson(QJsonDocument::Compact).toStdString();
+Contents readAll(const std::filesystem::path& file) {
+    Contents out;
+    const auto bytes = readFile(file, 8 * 1024 * 1024);
+    if (!bytes) return out;
+    const auto document = QJsonDocument::fromJson(QByteArray::fromStdString(bytes.value())).object();
+    out.requests = decodeList(document.value("requests").toArray());
+    out.shown = decodeList(document.value("shown").toArray());
+    return out;
+}
+
+bool writeAll(const std::filesystem::path& file, Contents contents, std::string* error) {
+    if (contents.shown.size() > shownKept)
+        contents.shown.erase(contents.shown.begin(), contents.shown.end() - shownKept);
+    QJsonArray requests;
+    for (const auto& r : contents.requests) requests.append(encode(r));
+    QJsonArray shown;
+    for (const auto& r : contents.shown) shown.append(encode(r));
+    const auto bytes =
+        QJsonDocument(QJsonObject{{"requests", requests}, {"shown", shown}}).toJson(QJsonDocument::Compact).toStdString();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const auto written = writeFileAtomically(file, bytes);
@@ -155,18 +175,18 @@ TimePoint ScheduledNotifications::now() const {
 
 std::vector<ScheduledNotificationRequest> ScheduledNotifications::pending() const {
     FileLock lock(withSuffix(options_.file, ".lock"));
-    return readAll(options_.file);
+    return readAll(options_.file).requests;
 }
 
 void ScheduledNotifications::remove(const std::vector<std::string>& identifiers) {
     {
         FileLock lock(withSuffix(options_.file, ".lock"));
         auto all = readAll(options_.file);
-        const auto before = all.size();
-        std::erase_if(all, [&](const auto& r) {
+        const auto before = all.requests.size();
+        std::erase_if(all.requests, [&](const auto& r) {
             return std::find(identifiers.begin(), identifiers.end(), r.identifier) != identifiers.end();
         });
-        if (all.size() != before) writeAll(options_.file, all, nullptr);
+        if (all.requests.size() != before) writeAll(options_.file, std::move(all), nullptr);
     }
     deliverDueAndRearm();
 }
@@ -175,18 +195,27 @@ bool ScheduledNotifications::add(const ScheduledNotificationRequest& request, st
     {
         FileLock lock(withSuffix(options_.file, ".lock"));
         auto all = readAll(options_.file);
-        std::erase_if(all, [&](const auto& r) { return r.identifier == request.identifier; });
-        all.push_back(request);
-        if (!writeAll(options_.file, all, error)) return false;
+        std::erase_if(all.requests, [&](const auto& r) { return r.identifier == request.identifier; });
+        all.requests.push_back(request);
+        if (!writeAll(options_.file, std::move(all), error)) return false;
     }
     deliverDueAndRearm();
     return true;
 }
 
+bool ScheduledNotifications::recordShown(const ScheduledNotificationRequest& request) {
+    FileLock lock(withSuffix(options_.file, ".lock"));
+    auto all = readAll(options_.file);
+    all.shown.push_back(request);
+    return writeAll(options_.file, std::move(all), nullptr);
+}
+
 void ScheduledNotifications::recheck() { deliverDueAndRearm(); }
 
 std::optional<ScheduledNotificationRequest> ScheduledNotifications::delivered(const std::string& identifier) const {
-    for (auto it = delivered_.rbegin(); it != delivered_.rend(); ++it)
+    FileLock lock(withSuffix(options_.file, ".lock"));
+    const auto shown = readAll(options_.file).shown;
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it)
         if (it->identifier == identifier) return *it;
     return std::nullopt;
 }
@@ -215,7 +244,7 @@ void ScheduledNotifications::deliverDueAndRearm() {
         auto all = readAll(options_.file);
         const auto at = now();
         if (delivering) {
-            for (const auto& r : all) {
+            for (const auto& r : all.requests) {
                 if (r.deliverAt > at) continue;
                 // Shown late it would announce what already happened.
                 const bool tooLate = at - r.deliverAt > lateDeliveryGrace || (r.expiresAt && *r.expiresAt <= at);
@@ -225,21 +254,19 @@ void ScheduledNotifications::deliverDueAndRearm() {
                     due.push_back(r);
             }
             if (!due.empty() || !stale.empty()) {
-                std::erase_if(all, [&](const auto& r) { return r.deliverAt <= at; });
+                std::erase_if(all.requests, [&](const auto& r) { return r.deliverAt <= at; });
+                all.shown.insert(all.shown.end(), due.begin(), due.end());
                 writeAll(options_.file, all, nullptr);
             }
         }
-        for (const auto& r : all)
+        for (const auto& r : all.requests)
             if (!next || r.deliverAt < *next) next = r.deliverAt;
     }
     for (const auto& id : stale)
         SystemLog::write(LogLevel::Info, "dev.fennory.corvane", "notifications",
                          "scheduled notification dropped, its moment passed: " + id);
-    for (const auto& r : due) {
+    for (const auto& r : due)
         if (options_.deliverer) options_.deliverer->add({r.identifier, r.content});
-        delivered_.push_back(r);
-    }
-    if (delivered_.size() > 64) delivered_.erase(delivered_.begin(), delivered_.end() - 64);
     // The other instance still waits for the moments: when the deliverer
     // quits, the next one due makes it take over.
     // Without the lock a moment already past would fire at once, again and

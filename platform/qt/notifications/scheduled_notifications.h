@@ -54,8 +54,13 @@ public:
     // Delivers what is due and waits for the next moment; call after resume.
     void recheck();
     bool isDelivering() const { return lockDescriptor_ >= 0; }
-    // A request this instance showed lately (the newest 64), for answers to it.
+    // A notice shown lately (the newest 64, by any instance, kept in the file
+    // across restarts), for answers to it: what this queue delivered and what
+    // was recorded with recordShown.
     std::optional<ScheduledNotificationRequest> delivered(const std::string& identifier) const;
+    // Keeps a notice shown at once by someone else (the central post), so an
+    // answer to it finds it like a delivered one. False when the file cannot be written.
+    bool recordShown(const ScheduledNotificationRequest& request);
     // The moment waited for next; for tests.
     std::optional<std::chrono::system_clock::time_point> nextDeadline() const { return deadline_->deadline(); }
 
@@ -67,7 +72,6 @@ private:
     Options options_;
     WallClockDeadline* deadline_ = nullptr;
     int lockDescriptor_ = -1;
-    std::vector<ScheduledNotificationRequest> delivered_;
 };
 
 }  // namespace corvane::platform

@@ -94,6 +94,16 @@ TEST(CentralPostRules, DigestListsThreePostsAndCountsTheRest) {
     EXPECT_EQ(request.content.sound, platform::NotificationSound::defaultCritical());
 }
 
+TEST(CentralPostRules, ANoticeAboutOneProviderNamesItForOpeningIt) {
+    RecordedPost post{Cat::windowResetReminder, "Claude 5h: 96% — reset in 4 min", "b", "claude-subscription", false};
+    auto request = legacyRequest(post, 0.96, std::nullopt);
+    EXPECT_EQ(request.content.userInfo, (std::map<std::string, std::string>{{providerSlugKey, "claude-subscription"}}));
+    EXPECT_EQ(request.content.threadIdentifier, "claude-subscription");
+    post.slug.reset();
+    post.category = Cat::budgetThreshold;
+    EXPECT_TRUE(legacyRequest(post, std::nullopt, std::nullopt).content.userInfo.empty());
+}
+
 TEST(CentralPostRules, IdentifiersEndInAnUpperCaseUUID) {
     const std::regex form("budget_threshold_[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
     const auto first = requestIdentifier(Cat::budgetThreshold);

@@ -99,6 +99,9 @@ TEST(WindowResetRemindersTest, SnoozeOnceAndMutedWindows) {
     EXPECT_EQ(plan->identifier, "corvane.window-reset.1.snooze");
     EXPECT_EQ(plan->fireAt, noon() + seconds(1800));
     EXPECT_FALSE(R::makeSnoozePlan("corvane.window-reset.1.snooze", true, noon()));
+    // The central post's reset-soon notice: its follow-up is one of this module's requests.
+    EXPECT_EQ(R::makeSnoozePlan("window_reset_reminder_0A1B", false, noon())->identifier,
+              "corvane.window-reset.window_reset_reminder_0A1B.snooze");
 
     const std::map<std::string, std::string> withId{{"corvane_provider_slug", "claude"},
                                                     {"corvane.stableWindowID", "claude:five_hour:18000"}};

@@ -2,6 +2,14 @@
 #include "platform/qt/notifications/tests/fake_notification_server.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -104,6 +112,83 @@ TEST_F(DesktopNotificationsTest, BodyIsEscapedOnlyWhereTheServerReadsMarkup) {
     const auto call = deliver(center, markup, r);
     EXPECT_EQ(call.body, "&lt;b&gt;spend&lt;/b&gt; &amp; more");
     EXPECT_EQ(call.summary, "A & B");
+}
+
+// The program quits while its notice stays on screen; the answer reaches the
+// next instance, and only for that server's notice while its poster is gone.
+TEST_F(DesktopNotificationsTest, AnAnswerToANoticeShownBeforeARestartReachesTheNextInstance) {
+    QTemporaryDir dir;
+    const std::filesystem::path file = dir.filePath("shown.json").toStdString();
+    FreedesktopNotificationCenter::Options options;
+    options.rememberedFile = file;
+    auto server = std::make_unique<FakeNotificationServer>();
+    auto r = request("window_reset_reminder_A", "window_reset_reminder");
+    r.content.userInfo = {{"corvane_provider_slug", "claude"}};
+    uint shown = 0;
+    {
+        FreedesktopNotificationCenter before(QDBusConnection::sessionBus(), options);
+        shown = deliver(before, *server, r).id;
+        before.finishDeliveries(std::chrono::seconds(20));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    std::vector<NotificationResponse> responses;
+    auto after = std::make_unique<FreedesktopNotificationCenter>(QDBusConnection::sessionBus(), options);
+    after->setResponseHandler([&](const NotificationResponse& response) { responses.push_back(response); });
+    server->invokeAction(shown, "snooze_30m");
+    ASSERT_TRUE(spinUntil([&] { return responses.size() == 1; }));
+    EXPECT_EQ(responses[0], (NotificationResponse{"window_reset_reminder_A", "window_reset_reminder", "snooze_30m",
+                                                  {{"corvane_provider_slug", "claude"}}}));
+
+    // Written by an instance that still runs: that one answers, not this one.
+    QFile stored(QString::fromStdString(file.string()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    auto document = QJsonDocument::fromJson(stored.readAll()).object();
+    stored.close();
+    auto entries = document.value("shown").toArray();
+    ASSERT_EQ(entries.size(), 1);
+    auto entry = entries[0].toObject();
+    entry.insert("pid", double(::getppid()));
+    entries[0] = entry;
+    document.insert("shown", entries);
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stored.write(QJsonDocument(document).toJson());
+    stored.close();
+    server->invokeAction(shown, "open_provider");
+    testing::settleBus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(responses.size(), 1u);
+    entry.insert("pid", double(::getpid()));
+    entries[0] = entry;
+    document.insert("shown", entries);
+    ASSERT_TRUE(stored.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    stored.write(QJsonDocument(document).toJson());
+    stored.close();
+
+    // A new server numbers its notices afresh: the old id is not its notice.
+    server.reset();
+    testing::settleBus();
+    server = std::make_unique<FakeNotificationServer>();
+    testing::settleBus();
+    server->invokeAction(shown, "open_provider");
+    testing::settleBus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(responses.size(), 1u);
+
+    // A notice closed on screen is forgotten in the file too.
+    const uint next = deliver(*after, *server, request("window_reset_reminder_B", "window_reset_reminder")).id;
+    after->finishDeliveries(std::chrono::seconds(20));
+    after = std::make_unique<FreedesktopNotificationCenter>(QDBusConnection::sessionBus(), options);
+    after->setResponseHandler([&](const NotificationResponse& response) { responses.push_back(response); });
+    server->close(next);
+    testing::settleBus();
+    QCoreApplication::processEvents();
+    server->invokeAction(next, "snooze_30m");
+    testing::settleBus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(responses.size(), 1u);
 }
 
 TEST_F(DesktopNotificationsTest, ActionsOfOurNotificationsBecomeResponses) {
