@@ -60,6 +60,11 @@ std::vector<settings::LocalDataWipePlan::LoginItemOff> loginItemsToTurnOff() {
     };
 }
 
+LoginItemResult BackgroundPublisherAgent::unmaskAndEnable() {
+    if (auto error = platform::background_agent::unmask(configFolder(), QDBusConnection::sessionBus())) return error;
+    return setEnabled(true);
+}
+
 std::int64_t AutostartPromptState::launchCount() {
     return defaults().int64Value(QString::fromLatin1(launchCountKey), 0);
 }

@@ -30,6 +30,8 @@ LoginItemResult setEnabled(bool enabled);
 namespace BackgroundPublisherAgent {
 LoginItemStatus status();
 LoginItemResult setEnabled(bool enabled);
+// The user's answer to "requires approval": lift the unit's mask, then enable.
+LoginItemResult unmaskAndEnable();
 }  // namespace BackgroundPublisherAgent
 
 // Delete-all's first steps: the background agent and start at login turned

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <filesystem>
 #include <mutex>
 
 namespace corvane::testing {
@@ -23,9 +24,20 @@ public:
         QDBusMessage reply;
         if (!refuse.isEmpty() && message.member() == refuse) {
             reply = message.createErrorReply(QStringLiteral("org.freedesktop.systemd1.NoSuchUnit"), QStringLiteral("no"));
+        } else if (message.member() == QLatin1String("EnableUnitFiles") && masked) {
+            reply = message.createErrorReply(QStringLiteral("org.freedesktop.systemd1.UnitMasked"),
+                                             QStringLiteral("Unit file is masked."));
         } else if (message.member() == QLatin1String("EnableUnitFiles")) {
             enabled = true;
             reply = message.createReply(QVariantList{true});
+        } else if (message.member() == QLatin1String("UnmaskUnitFiles")) {
+            // As systemd does: the user's mask link goes with the mask.
+            masked = false;
+            if (!maskLink.empty()) {
+                std::error_code ec;
+                std::filesystem::remove(maskLink, ec);
+            }
+            reply = message.createReply(QVariantList{QVariant::fromValue(QVariantList{})});
         } else if (message.member() == QLatin1String("DisableUnitFiles")) {
             enabled = false;
             reply = message.createReply();
@@ -44,6 +56,7 @@ public:
     QString refuse;
     bool enabled = false;
     bool masked = false;
+    std::filesystem::path maskLink;  // removed by an unmask, when set
 };
 
 class FakeManagerThread : public QThread {

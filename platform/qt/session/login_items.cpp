@@ -50,6 +50,14 @@ bool isRegularFile(const fs::path& path) {
     return fs::is_regular_file(fs::symlink_status(path, ec));
 }
 
+// What `systemctl --user mask` leaves in place of the unit file.
+bool isMaskLink(const fs::path& path) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(path, ec))) return false;
+    const fs::path target = fs::read_symlink(path, ec);
+    return !ec && target == "/dev/null";
+}
+
 QDBusMessage callManager(QDBusConnection& bus, const char* method, const QVariantList& args, int timeoutMs) {
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kSystemdService),
                                                        QString::fromLatin1(kSystemdPath),
@@ -181,12 +189,20 @@ std::optional<std::string> unitText(const std::string& executable) {
 
 LoginItemStatus status(const std::optional<fs::path>& configFolder, QDBusConnection bus) {
     if (!configFolder) return LoginItemStatus::notFound;
-    if (!isRegularFile(unitPath(*configFolder))) return LoginItemStatus::notRegistered;
-    if (!bus.isConnected()) return LoginItemStatus::notFound;
+    if (isMaskLink(unitPath(*configFolder))) return LoginItemStatus::requiresApproval;
+    const bool hasFile = isRegularFile(unitPath(*configFolder));
+    if (!bus.isConnected()) return hasFile ? LoginItemStatus::notFound : LoginItemStatus::notRegistered;
     const QDBusMessage reply =
         callManager(bus, "GetUnitFileState", {QString::fromLatin1(unitName)}, 5000);
-    if (reply.type() == QDBusMessage::ErrorMessage || reply.arguments().isEmpty()) return LoginItemStatus::notFound;
-    const QString state = reply.arguments().first().toString();
+    const bool answered = reply.type() != QDBusMessage::ErrorMessage && !reply.arguments().isEmpty();
+    const QString state = answered ? reply.arguments().first().toString() : QString();
+    // Without our file, only a mask placed elsewhere (a runtime one, or one
+    // set for all users) is worth telling: enabling would be refused.
+    if (!hasFile) {
+        return state.startsWith(QLatin1String("masked")) ? LoginItemStatus::requiresApproval
+                                                          : LoginItemStatus::notRegistered;
+    }
+    if (!answered) return LoginItemStatus::notFound;
     if (state == QLatin1String("enabled") || state == QLatin1String("enabled-runtime") ||
         state == QLatin1String("linked") || state == QLatin1String("linked-runtime")) {
         return LoginItemStatus::enabled;
@@ -206,6 +222,7 @@ LoginItemResult setEnabled(bool enabled, const std::optional<fs::path>& configFo
     }
 
     if (!enabled) {
+        if (isMaskLink(path)) return std::nullopt;  // cannot start: off already, and the mask is the user's
         if (bus.isConnected() && isRegularFile(path)) {
             // Stop first so the running instance is not restarted; an unknown
             // unit or missing manager leaves only the file to remove.
@@ -221,6 +238,7 @@ LoginItemResult setEnabled(bool enabled, const std::optional<fs::path>& configFo
         return std::nullopt;
     }
 
+    if (isMaskLink(path)) return LoginItemError{LoginItemError::Kind::masked, "the unit is masked"};
     const auto text = unitText(executable);
     if (!text) return LoginItemError{LoginItemError::Kind::unsafeExecutablePath, "unusable executable path"};
     const bool hadFile = isRegularFile(path);
@@ -230,7 +248,11 @@ LoginItemResult setEnabled(bool enabled, const std::optional<fs::path>& configFo
         return error;
     };
     if (auto error = managerError(callManager(bus, "Reload", {}, timeoutMs), "reload")) return rollBack(*error);
-    if (auto error = managerError(callManager(bus, "EnableUnitFiles", {units, false, true}, timeoutMs), "enable")) {
+    const QDBusMessage enabledReply = callManager(bus, "EnableUnitFiles", {units, false, true}, timeoutMs);
+    if (auto error = managerError(enabledReply, "enable")) {
+        // A mask elsewhere (runtime, or set for all users) refuses the enable.
+        if (enabledReply.errorName() == QLatin1String("org.freedesktop.systemd1.UnitMasked"))
+            error->kind = LoginItemError::Kind::masked;
         return rollBack(*error);
     }
     // Started now, it waits while a window instance runs and takes over as
@@ -240,6 +262,25 @@ LoginItemResult setEnabled(bool enabled, const std::optional<fs::path>& configFo
             callManager(bus, "StartUnit", {QString::fromLatin1(unitName), QStringLiteral("replace")}, timeoutMs),
             "start")) {
         (void)error;  // enabled all the same; it starts at the next login
+    }
+    return std::nullopt;
+}
+
+LoginItemResult unmask(const std::optional<fs::path>& configFolder, QDBusConnection bus, int timeoutMs) {
+    if (!configFolder) return LoginItemError{LoginItemError::Kind::noConfigFolder, "no configuration folder"};
+    if (!bus.isConnected()) return LoginItemError{LoginItemError::Kind::serviceManagerUnavailable, "no session bus"};
+    const QStringList units{QString::fromLatin1(unitName)};
+    for (const bool runtime : {false, true}) {
+        if (auto error = managerError(callManager(bus, "UnmaskUnitFiles", {units, runtime}, timeoutMs), "unmask"))
+            return error;
+    }
+    if (auto error = managerError(callManager(bus, "Reload", {}, timeoutMs), "reload")) return error;
+    // A mask the manager could not lift (one set for all users) stays.
+    if (isMaskLink(unitPath(*configFolder))) return LoginItemError{LoginItemError::Kind::masked, "still masked"};
+    const QDBusMessage state = callManager(bus, "GetUnitFileState", {QString::fromLatin1(unitName)}, timeoutMs);
+    if (state.type() != QDBusMessage::ErrorMessage && !state.arguments().isEmpty() &&
+        state.arguments().first().toString().startsWith(QLatin1String("masked"))) {
+        return LoginItemError{LoginItemError::Kind::masked, "still masked"};
     }
     return std::nullopt;
 }

@@ -23,6 +23,7 @@ struct LoginItemError {
         fileSystem,                 // writing or removing the file failed
         serviceManagerUnavailable,  // no systemd user manager on the session bus
         serviceManagerRefused,      // the manager answered with an error
+        masked,                     // the unit is masked: it cannot start until unmasked
     };
     Kind kind;
     std::string message;
@@ -48,11 +49,20 @@ inline constexpr int restartDelaySeconds = 60;
 std::filesystem::path unitPath(const std::filesystem::path& configFolder);
 std::optional<std::string> unitText(const std::string& executable);
 // `bus` reaches the systemd user manager (the session bus in the program).
+// A masked unit (the user's mask link in place of the unit file, or a mask
+// the manager reports) gives requiresApproval: it cannot start until the
+// user unmasks it.
 LoginItemStatus status(const std::optional<std::filesystem::path>& configFolder, QDBusConnection bus);
 // Writes or removes the unit file and asks the manager to reload, enable and
 // start it (or stop and disable it). A failed enable removes the file again.
+// A mask is never overwritten or removed here: enabling a masked unit fails
+// with Kind::masked; disabling one leaves the mask.
 LoginItemResult setEnabled(bool enabled, const std::optional<std::filesystem::path>& configFolder,
                            const std::string& executable, QDBusConnection bus, int timeoutMs = 10000);
+// Asks the manager to lift the unit's masks (persistent and runtime), only
+// when the user asks for it.
+LoginItemResult unmask(const std::optional<std::filesystem::path>& configFolder, QDBusConnection bus,
+                       int timeoutMs = 10000);
 }  // namespace background_agent
 
 // Quoting for a desktop entry's Exec key and a systemd ExecStart line.

@@ -173,6 +173,10 @@ TEST_F(LoginItemsTest, BackgroundUnitIsWrittenEnabledAndRemoved) {
     startFake();
     QDBusConnection bus = QDBusConnection::sessionBus();
     EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::notRegistered);
+    {
+        std::lock_guard guard(fake->manager->mutex);
+        fake->manager->calls.clear();  // the status asked about a mask
+    }
     ASSERT_FALSE(background_agent::setEnabled(true, config, exe, bus));
     const fs::path unit = background_agent::unitPath(config);
     EXPECT_EQ(unit, config / "systemd" / "user" / "dev.fennory.corvane.publisher.service");
@@ -200,6 +204,73 @@ TEST_F(LoginItemsTest, BackgroundUnitIsWrittenEnabledAndRemoved) {
     std::lock_guard guard(fake->manager->mutex);
     EXPECT_TRUE(fake->manager->calls.contains("StopUnit"));
     EXPECT_TRUE(fake->manager->calls.contains("DisableUnitFiles"));
+}
+
+// A mask is the user's: enabling is refused with its own kind, turning off
+// leaves it, and only an unmask asked for lifts it. Two places a mask lives:
+// the user's link in place of the unit file, and one the manager alone knows
+// (a runtime mask, or one set for all users).
+TEST_F(LoginItemsTest, AMaskedUnitWaitsForApprovalAndOnlyAnUnmaskLiftsIt) {
+    startFake();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const fs::path unit = background_agent::unitPath(config);
+    for (const bool userLink : {true, false}) {
+        SCOPED_TRACE(userLink ? "mask link in the user's folder" : "mask known to the manager only");
+        fs::create_directories(unit.parent_path());
+        {
+            std::lock_guard guard(fake->manager->mutex);
+            fake->manager->masked = true;
+            fake->manager->enabled = false;
+            fake->manager->calls.clear();
+            fake->manager->maskLink = userLink ? unit : fs::path();
+        }
+        if (userLink) fs::create_symlink("/dev/null", unit);
+        EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::requiresApproval);
+
+        const auto refused = background_agent::setEnabled(true, config, exe, bus);
+        ASSERT_TRUE(refused);
+        EXPECT_EQ(refused->kind, LoginItemError::Kind::masked);
+        EXPECT_EQ(fs::is_symlink(fs::symlink_status(unit)), userLink) << "the mask is not overwritten";
+        if (!userLink) {
+            EXPECT_FALSE(fs::exists(unit)) << "the refused enable takes its file back";
+        }
+        EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::requiresApproval);
+
+        ASSERT_FALSE(background_agent::setEnabled(false, config, exe, bus));
+        EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::requiresApproval) << "off keeps the mask";
+        {
+            std::lock_guard guard(fake->manager->mutex);
+            EXPECT_FALSE(fake->manager->calls.contains("UnmaskUnitFiles"));
+        }
+
+        ASSERT_FALSE(background_agent::unmask(config, bus));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(unit)));
+        EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::notRegistered);
+        ASSERT_FALSE(background_agent::setEnabled(true, config, exe, bus));
+        EXPECT_EQ(background_agent::status(config, bus), LoginItemStatus::enabled);
+        ASSERT_FALSE(background_agent::setEnabled(false, config, exe, bus));
+    }
+}
+
+TEST_F(LoginItemsTest, AMaskTheManagerCannotLiftIsReported) {
+    startFake();
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    const fs::path unit = background_agent::unitPath(config);
+    fs::create_directories(unit.parent_path());
+    fs::create_symlink("/dev/null", unit);  // the fake lifts its flag but leaves this link
+    {
+        std::lock_guard guard(fake->manager->mutex);
+        fake->manager->masked = true;
+    }
+    const auto error = background_agent::unmask(config, bus);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind, LoginItemError::Kind::masked);
+    {
+        std::lock_guard guard(fake->manager->mutex);
+        EXPECT_EQ(fake->manager->calls.count("UnmaskUnitFiles"), 2) << "persistent and runtime";
+    }
+    EXPECT_EQ(background_agent::unmask(config, QDBusConnection(QStringLiteral("none")))->kind,
+              LoginItemError::Kind::serviceManagerUnavailable);
 }
 
 TEST_F(LoginItemsTest, RefusedEnableLeavesNoUnitBehind) {
