@@ -884,6 +884,10 @@
             <translation>Na tym komputerze</translation>
         </message>
         <message>
+            <source>Open Autostart Folder</source>
+            <translation>Otwórz folder autostartu</translation>
+        </message>
+        <message>
             <source>Reset unofficial connector disclosures</source>
             <translation>Resetuj informacje o nieoficjalnych połączeniach</translation>
         </message>
@@ -3099,6 +3103,14 @@
             <translation>Nie udało się zmienić synchronizacji w tle. Spróbuj ponownie.</translation>
         </message>
         <message>
+            <source>Background sync could not be unmasked. Run “systemctl --user unmask dev.fennory.corvane.publisher.service” (a mask set for all users needs an administrator), then try again.</source>
+            <translation>Nie udało się odmaskować synchronizacji w tle. Uruchom „systemctl --user unmask dev.fennory.corvane.publisher.service” (maska ustawiona dla wszystkich użytkowników wymaga administratora), a potem spróbuj ponownie.</translation>
+        </message>
+        <message>
+            <source>Background sync is masked in systemd on this computer, so it cannot start. Unmask it to finish enabling background sync.</source>
+            <translation>Synchronizacja w tle jest zamaskowana w systemd na tym komputerze, więc nie może się uruchomić. Odmaskuj ją, aby dokończyć włączanie synchronizacji w tle.</translation>
+        </message>
+        <message>
             <source>No paired device has connected yet.</source>
             <translation>Żadne sparowane urządzenie jeszcze się nie połączyło.</translation>
         </message>
@@ -3117,6 +3129,10 @@
         <message>
             <source>This computer is publishing usage that paired phones cannot read. Update Corvane on this computer and on the phone; if both are already current, this is a fault worth reporting.</source>
             <translation>Ten komputer publikuje dane o użyciu, których sparowane telefony nie potrafią odczytać. Zaktualizuj Corvane na tym komputerze i na telefonie; jeśli obie wersje są aktualne, warto zgłosić ten błąd.</translation>
+        </message>
+        <message>
+            <source>Unmask background sync</source>
+            <translation>Odmaskuj synchronizację w tle</translation>
         </message>
         <message>
             <source>just now</source>
@@ -3145,12 +3161,68 @@
     <context>
         <name>SettingsGlanceMenuBarCard</name>
         <message>
+            <source>API spend total ($)</source>
+            <translation>Łączne wydatki API ($)</translation>
+        </message>
+        <message>
+            <source>Budget remaining ($)</source>
+            <translation>Pozostały budżet ($)</translation>
+        </message>
+        <message>
             <source>Currently rotating %1 items every %2s.</source>
             <translation>Obecnie w rotacji: %1, co %2 s.</translation>
         </message>
         <message>
+            <source>Days left in month</source>
+            <translation>Dni do końca miesiąca</translation>
+        </message>
+        <message>
+            <source>Days until the natural month rolls over.</source>
+            <translation>Liczba dni do końca bieżącego miesiąca kalendarzowego.</translation>
+        </message>
+        <message>
+            <source>How much of your budget is still uncommitted this month.</source>
+            <translation>Ile budżetu pozostaje jeszcze niewykorzystane w tym miesiącu.</translation>
+        </message>
+        <message>
+            <source>Monthly spend ($)</source>
+            <translation>Wydatki miesięczne ($)</translation>
+        </message>
+        <message>
+            <source>Monthly spend (% of budget)</source>
+            <translation>Wydatki miesięczne (% budżetu)</translation>
+        </message>
+        <message>
+            <source>Most recently changed window</source>
+            <translation>Ostatnio zmienione okno</translation>
+        </message>
+        <message>
+            <source>Pay-as-you-go API spend MTD only (subscriptions excluded).</source>
+            <translation>Tylko wydatki API rozliczane za użycie od początku miesiąca (bez subskrypcji).</translation>
+        </message>
+        <message>
+            <source>Same total, expressed as percent of your monthly budget.</source>
+            <translation>Ta sama suma wyrażona jako procent miesięcznego budżetu.</translation>
+        </message>
+        <message>
             <source>Show a window or enable a chip to see rotation in the menu bar.</source>
             <translation>Pokaż okno lub włącz etykietę, aby zobaczyć rotację na pasku menu.</translation>
+        </message>
+        <message>
+            <source>Subscriptions total ($)</source>
+            <translation>Łącznie subskrypcje ($)</translation>
+        </message>
+        <message>
+            <source>Sum of all enabled subscription monthly fees.</source>
+            <translation>Suma miesięcznych opłat za wszystkie włączone subskrypcje.</translation>
+        </message>
+        <message>
+            <source>Total monthly AI spend in dollars across every enabled provider.</source>
+            <translation>Łączne miesięczne wydatki na AI w dolarach u wszystkich włączonych dostawców.</translation>
+        </message>
+        <message>
+            <source>Whichever subscription window had the biggest delta since the previous refresh.</source>
+            <translation>Okno subskrypcji, które najbardziej zmieniło się od poprzedniego odświeżenia.</translation>
         </message>
     </context>
     <context>
@@ -3323,6 +3395,10 @@
             <translation>Domyślnie włączony i jedyna droga synchronizacji poza siecią lokalną. Wyłącz, aby synchronizować tylko w sieci lokalnej. Gdy jest włączony, serwer otrzymuje zaszyfrowaną migawkę, której Corvane nie może odczytać, oraz identyfikator konta i odcisk komputera potrzebne do jej doręczenia.</translation>
         </message>
         <message>
+            <source>On by default and the only off-LAN sync route. Turn this off for LAN-only sync. When on, the server receives an encrypted snapshot that Corvane cannot read, plus the account identifier and desktop fingerprint needed to route it. Paired mobile devices may also register a push token for generic refresh wake-ups.</source>
+            <translation>Domyślnie włączony i jedyna droga synchronizacji poza siecią lokalną. Wyłącz, aby synchronizować tylko w sieci lokalnej. Gdy jest włączony, serwer otrzymuje zaszyfrowaną migawkę, której Corvane nie może odczytać, oraz identyfikator konta i odcisk komputera potrzebne do jej doręczenia. Sparowane urządzenia mobilne mogą też zarejestrować token powiadomień push do ogólnych wybudzeń w celu odświeżenia.</translation>
+        </message>
+        <message>
             <source>On this computer</source>
             <translation>Na tym komputerze</translation>
         </message>
@@ -3341,6 +3417,10 @@
         <message>
             <source>Privacy &amp; visibility</source>
             <translation>Prywatność i widoczność</translation>
+        </message>
+        <message>
+            <source>Refresh interval</source>
+            <translation>Interwał odświeżania</translation>
         </message>
         <message>
             <source>Select</source>
@@ -3369,6 +3449,10 @@
         <message>
             <source>The menu bar shows the first three visible windows.</source>
             <translation>Pasek menu pokazuje pierwsze trzy widoczne okna.</translation>
+        </message>
+        <message>
+            <source>These chips appear alongside the visible windows in the rotating menu bar.</source>
+            <translation>Te etykiety pojawiają się obok widocznych okien w rotacji na pasku menu.</translation>
         </message>
         <message>
             <source>These controls affect only the menu bar on this computer.</source>
@@ -3401,6 +3485,10 @@
         <message>
             <source>Visible windows and order</source>
             <translation>Widoczne okna i kolejność</translation>
+        </message>
+        <message>
+            <source>When any subscription window crosses the threshold, the menu bar temporarily shows that window instead of your default choice.</source>
+            <translation>Gdy któreś okno subskrypcji przekroczy próg, pasek menu tymczasowo pokazuje to okno zamiast Twojego domyślnego wyboru.</translation>
         </message>
     </context>
     <context>

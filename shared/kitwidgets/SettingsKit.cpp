@@ -248,12 +248,20 @@ SettingsToggleControl::SettingsToggleControl(const QString& title, const QString
     toggle_->setChecked(isOn);
     row->addWidget(toggle_, 0, Qt::AlignTop);
     column->addLayout(row);
-    if (!explanation.isEmpty()) column->addWidget(settingsCaption(explanation, this));
+    explanation_ = settingsCaption(explanation, this);
+    explanation_->setObjectName(QStringLiteral("settings-toggle-explanation"));
+    explanation_->setVisible(!explanation.isEmpty());
+    column->addWidget(explanation_);
     if (appliesAfterRefresh) column->addWidget(new SettingsAppliesAfterRefreshLabel(this));
     connect(toggle_, &QCheckBox::toggled, this, &SettingsToggleControl::toggled);
 }
 
 bool SettingsToggleControl::isOn() const { return toggle_->isChecked(); }
+
+void SettingsToggleControl::setExplanation(const QString& explanation) {
+    explanation_->setText(explanation);
+    explanation_->setVisible(!explanation.isEmpty());
+}
 
 void SettingsToggleControl::setOn(bool on) {
     const QSignalBlocker block(toggle_);
@@ -282,6 +290,7 @@ SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVarian
             b->setText(options_[static_cast<std::size_t>(i)].title);
             b->setCheckable(true);
             b->setObjectName(QStringLiteral("settings-segment"));
+            SliderWheelGuard::install(b);  // a wheel over the page scrolls it
             group_->addButton(b, i);
             segments->addWidget(b);
         }
@@ -295,6 +304,7 @@ SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVarian
         column->addWidget(heading);
         selector_ = new QToolButton(this);
         selector_->setObjectName(QStringLiteral("settings-selection-button"));
+        SliderWheelGuard::install(selector_);
         selector_->setAccessibleName(title);
         selector_->setAccessibleDescription(kitText("Opens a list of choices"));
         selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);

@@ -103,12 +103,16 @@ public:
     bool isOn() const;
     // Without announcing it.
     void setOn(bool on);
+    // For an explanation that follows what the section shows; empty hides it.
+    void setExplanation(const QString& explanation);
+    QLabel* explanationLabel() const { return explanation_; }
 
 signals:
     void toggled(bool on);
 
 private:
     QCheckBox* toggle_;
+    QLabel* explanation_;
 };
 
 // Segments for up to three options, else a button that opens the sheet.

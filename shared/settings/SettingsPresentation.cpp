@@ -80,6 +80,24 @@ QString carrierLimitationText(CarrierLimitation limitation) {
 
 QString backgroundSyncFailureNote() { return c("Background sync could not be changed. Try again."); }
 
+bool backgroundSyncShowsOn(platform::LoginItemStatus status) {
+    return status == platform::LoginItemStatus::enabled || status == platform::LoginItemStatus::requiresApproval;
+}
+
+std::optional<QString> backgroundSyncStatusNote(platform::LoginItemStatus status) {
+    if (status != platform::LoginItemStatus::requiresApproval) return std::nullopt;
+    return c("Background sync is masked in systemd on this computer, so it cannot start. Unmask it to finish "
+             "enabling background sync.");
+}
+
+QString backgroundSyncUnmaskAction() { return c("Unmask background sync"); }
+
+QString backgroundSyncUnmaskFailureNote() {
+    return c("Background sync could not be unmasked. Run \u201csystemctl --user unmask "
+             "dev.fennory.corvane.publisher.service\u201d (a mask set for all users needs an administrator), then "
+             "try again.");
+}
+
 }  // namespace ConnectionSettings
 
 namespace MenuBarGlanceSettings {
@@ -102,6 +120,21 @@ TemplateContext previewContext() { return {"claude", "5h session", 0.73, 73, 100
 QString templatePreview(const QString& customTemplate) {
     return QStringLiteral("Preview: ") +
            QString::fromStdString(renderCustomTemplate(customTemplate.toStdString(), previewContext()));
+}
+
+std::vector<ChipRow> chipRows() {
+    auto m = [](const char* english) { return t("SettingsGlanceMenuBarCard", english); };
+    using C = MenuBarSystemChip;
+    return {
+        {C::budgetTotalDollar, m("Monthly spend ($)"), m("Total monthly AI spend in dollars across every enabled provider.")},
+        {C::budgetTotalPercent, m("Monthly spend (% of budget)"), m("Same total, expressed as percent of your monthly budget.")},
+        {C::budgetRemainingDollar, m("Budget remaining ($)"), m("How much of your budget is still uncommitted this month.")},
+        {C::apiSpendTotalDollar, m("API spend total ($)"), m("Pay-as-you-go API spend MTD only (subscriptions excluded).")},
+        {C::subscriptionsTotalDollar, m("Subscriptions total ($)"), m("Sum of all enabled subscription monthly fees.")},
+        {C::daysLeftInMonth, m("Days left in month"), m("Days until the natural month rolls over.")},
+        {C::mostRecentChange, m("Most recently changed window"),
+         m("Whichever subscription window had the biggest delta since the previous refresh.")},
+    };
 }
 
 std::vector<MenuBarSystemChip> toggledChips(std::vector<MenuBarSystemChip> chips, MenuBarSystemChip chip) {

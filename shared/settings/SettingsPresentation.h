@@ -6,6 +6,7 @@
 // preview, chip order and the sliders' ranges and value texts.
 
 #include "shared/menubar/CustomLabelTemplate.h"
+#include "platform/qt/session/login_items.h"
 #include "shared/menubar/MenuBarTypes.h"
 
 #include <QDateTime>
@@ -50,6 +51,14 @@ enum class CarrierLimitation { partial, withoutMobileSnapshot };
 QString carrierLimitationText(CarrierLimitation limitation);
 
 QString backgroundSyncFailureNote();
+// The switch shows on while the agent is enabled or waits for the user's
+// approval (a masked unit), as the platform reports it.
+bool backgroundSyncShowsOn(platform::LoginItemStatus status);
+// The note under the switch for a status: the approval note, or none.
+std::optional<QString> backgroundSyncStatusNote(platform::LoginItemStatus status);
+// Offered with the approval note: lifts the mask and enables the agent.
+QString backgroundSyncUnmaskAction();
+QString backgroundSyncUnmaskFailureNote();
 }  // namespace ConnectionSettings
 
 namespace MenuBarGlanceSettings {
@@ -77,6 +86,14 @@ RotationStatus rotationStatus(int cyclingItemCount, double cyclingIntervalSec);
 // The fixed sample the template preview renders.
 TemplateContext previewContext();
 QString templatePreview(const QString& customTemplate);
+
+// One row per chip, in the chips' order: what it shows and what it means.
+struct ChipRow {
+    MenuBarSystemChip chip;
+    QString title;
+    QString description;
+};
+std::vector<ChipRow> chipRows();
 
 // The chips after one toggle: removed when present, else appended.
 std::vector<MenuBarSystemChip> toggledChips(std::vector<MenuBarSystemChip> chips, MenuBarSystemChip chip);

@@ -21,6 +21,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <filesystem>
+#include <system_error>
+
 namespace corvane {
 namespace {
 
@@ -72,9 +75,30 @@ DiagnosticsSettingsPage::DiagnosticsSettingsPage(const ScreenServices& services,
     auto* mark = new QLabel(QStringLiteral("⚠"), warningRow_);
     mark->setStyleSheet(QStringLiteral("color: #d9822b;"));
     warningLayout->addWidget(mark, 0, Qt::AlignTop);
+    auto* fix = new QVBoxLayout;
+    fix->setSpacing(6);
     warning_ = settingsCaption(QString(), warningRow_);
     warning_->setObjectName(QStringLiteral("settings-start-at-login-warning"));
-    warningLayout->addWidget(warning_, 1);
+    fix->addWidget(warning_);
+    // Where the entry lives: the user can look, remove or let it be written.
+    const auto config = CorvaneStorageContext::FileManager::defaultManager().configDirectory();
+    openFolder_ = button(trDiagnosticsPage("Open Autostart Folder"), warningRow_);
+    openFolder_->setObjectName(QStringLiteral("settings-start-at-login-open-folder"));
+    openFolder_->setVisible(config.has_value());
+    if (config) {
+        const auto folder = platform::xdg_autostart::entryPath(*config).parent_path();
+        openFolder_->setToolTip(QString::fromStdString(folder.string()));
+        connect(openFolder_, &QPushButton::clicked, this, [openURL, folder] {
+            std::error_code ec;
+            std::filesystem::create_directories(folder, ec);
+            openURL(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+        });
+    }
+    auto* fixRow = new QHBoxLayout;
+    fixRow->addWidget(openFolder_);
+    fixRow->addStretch(1);
+    fix->addLayout(fixRow);
+    warningLayout->addLayout(fix, 1);
     warningRow_->hide();
     login->body()->addWidget(warningRow_);
     connect(startAtLogin_, &SettingsToggleControl::toggled, this, &DiagnosticsSettingsPage::changeStartAtLogin);

@@ -1,6 +1,7 @@
 #pragma once
 // The "Diagnostics & about" page of Settings: the start-at-login switch (the
-// desktop's XDG autostart entry) with its warning, and the about card: the
+// desktop's XDG autostart entry) with its warning and a button that opens
+// the autostart folder to put it right, and the about card: the
 // versions (the core's read off the GUI thread, "—" until it answers), the
 // maker's links, source and update rows, the actions, the local-first
 // statement and the acknowledgements.
@@ -37,6 +38,8 @@ public:
 
     SettingsToggleControl* startAtLoginSwitch() const { return startAtLogin_; }
     QLabel* warningLabel() const { return warning_; }
+    // Under the warning: opens the autostart folder, where the entry lives.
+    QPushButton* openAutostartFolderButton() const { return openFolder_; }
     QLabel* coreVersionLabel() const { return coreVersion_; }
 
 signals:
@@ -50,6 +53,7 @@ private:
     SettingsToggleControl* startAtLogin_ = nullptr;
     QWidget* warningRow_ = nullptr;
     QLabel* warning_ = nullptr;
+    QPushButton* openFolder_ = nullptr;
     QLabel* coreVersion_ = nullptr;
     std::optional<QString> failureMessage_;
     platform::LoginItemStatus status_ = platform::LoginItemStatus::notRegistered;

@@ -8,7 +8,6 @@
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/screens/settings/SettingsAlertsSection.h"
-#include "shared/kitwidgets/SliderWheelGuard.h"
 #include "app/screens/settings/SyncSharePanel.h"
 #include "app/screens/settings/WidgetGlanceCard.h"
 #include "app/services/ShellServices.h"
@@ -25,7 +24,6 @@
 #include "shared/store/ProviderStore.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDoubleValidator>
 #include <QFontDatabase>
@@ -39,7 +37,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QSlider>
+#include <QToolButton>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -52,95 +50,62 @@ using S = SettingsSectionID;
 
 QString text(const char* english) { return QCoreApplication::translate("SettingsScreen", english); }
 
-QLabel* caption(const QString& s, QWidget* parent) {
-    auto* l = new QLabel(s, parent);
-    l->setWordWrap(true);
+// A heading inside a card: caption size, bold, secondary.
+QLabel* groupHeading(const QString& s, QWidget* parent) {
+    auto* l = settingsCaption(s, parent);
     QFont f = l->font();
-    f.setPointSizeF(f.pointSizeF() * 0.9);
+    f.setBold(true);
     l->setFont(f);
-    l->setForegroundRole(QPalette::PlaceholderText);
     return l;
 }
 
-// A titled card of the settings pages.
-QFrame* card(const QString& title, QWidget* parent, QVBoxLayout** body) {
-    auto* c = new QFrame(parent);
-    c->setObjectName(QStringLiteral("settings-card"));
-    c->setStyleSheet(QStringLiteral("QFrame#settings-card { background: palette(base); border-radius: 10px; }"));
-    auto* l = new QVBoxLayout(c);
-    l->setContentsMargins(14, 12, 14, 12);
-    l->setSpacing(8);
-    auto* heading = new QLabel(title, c);
-    QFont f = heading->font();
-    f.setWeight(QFont::DemiBold);
-    heading->setFont(f);
-    l->addWidget(heading);
-    *body = l;
-    return c;
-}
-
-// A switch with its explanation underneath.
-QCheckBox* toggle(const QString& title, const QString& explanation, QVBoxLayout* into, QWidget* parent) {
-    auto* box = new QCheckBox(title, parent);
-    into->addWidget(box);
-    if (!explanation.isEmpty()) into->addWidget(caption(explanation, parent));
-    return box;
-}
-
-// A stepped slider over [spec.minimum, spec.maximum] with its value text.
-QSlider* slider(const QString& title, const MenuBarGlanceSettings::SliderSpec& spec, double value,
-                std::function<QString(double)> valueText, std::function<void(double)> write, QVBoxLayout* into,
-                QWidget* parent) {
+// A button at the leading edge of a card's column.
+QPushButton* leadingButton(const QString& title, QVBoxLayout* into, QWidget* parent) {
+    auto* b = new QPushButton(title, parent);
+    b->setAccessibleName(title);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(title, parent));
-    auto* s = new QSlider(Qt::Horizontal, parent);
-    SliderWheelGuard::install(s);
-    const int steps = static_cast<int>(std::lround((spec.maximum - spec.minimum) / spec.step));
-    s->setRange(0, steps);
-    s->setValue(static_cast<int>(std::lround((value - spec.minimum) / spec.step)));
-    auto* shown = new QLabel(valueText(value), parent);
-    shown->setMinimumWidth(40);
-    QObject::connect(s, &QSlider::valueChanged, parent, [spec, shown, valueText, write](int step) {
-        const double v = spec.minimum + step * spec.step;
-        shown->setText(valueText(v));
-        write(v);
-    });
-    row->addWidget(s, 1);
-    row->addWidget(shown);
+    row->addWidget(b);
+    row->addStretch(1);
     into->addLayout(row);
-    return s;
+    return b;
 }
 
 // --- Connection & source -------------------------------------------------
 
-QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    if (services.syncDaemon) column->addWidget(new SyncSharePanel(*services.syncDaemon, page));
-
-    QVBoxLayout* body = nullptr;
-    column->addWidget(card(text("Paired devices"), page, &body));
-    body->addWidget(caption(text("On this computer"), page));
-    auto* background = toggle(text("Sync after quitting Corvane"),
-                              text("Keep sending new usage to paired phones while this computer is awake and you are "
-                                   "signed in. Starts within a minute after quitting and at login. An asleep or "
-                                   "powered-off computer cannot publish new data."),
-                              body, page);
+// The background-sync switch, its note and the unmask action: what the
+// systemd user manager reports, not what was asked.
+void addBackgroundSyncSwitch(QVBoxLayout* into, QWidget* parent) {
+    auto* background = new SettingsToggleControl(
+        text("Sync after quitting Corvane"),
+        text("Keep sending new usage to paired phones while this computer is awake and you are signed in. Starts "
+             "within a minute after quitting and at login. An asleep or powered-off computer cannot publish new data."),
+        false, false, parent);
     background->setObjectName(QStringLiteral("settings-background-sync"));
-    auto* backgroundNote = caption(QString(), page);
-    backgroundNote->setObjectName(QStringLiteral("settings-background-sync-note"));
-    backgroundNote->hide();
-    body->addWidget(backgroundNote);
+    into->addWidget(background);
+    auto* note = settingsCaption(QString(), parent);
+    note->setObjectName(QStringLiteral("settings-background-sync-note"));
+    note->hide();
+    into->addWidget(note);
+    auto* unmask = leadingButton(ConnectionSettings::backgroundSyncUnmaskAction(), into, parent);
+    unmask->setObjectName(QStringLiteral("settings-background-sync-unmask"));
+    unmask->hide();
 
-    // The systemd manager can take its time: ask it off the main thread and
-    // show what it reports, not what was asked.
-    QPointer<QCheckBox> guard(background);
-    auto applyStatus = [guard](LoginItemStatus status) {
+    // The manager can take its time: ask it off the main thread.
+    QPointer<SettingsToggleControl> guard(background);
+    auto busy = [guard, note, unmask](bool on) {
         if (!guard) return;
-        QSignalBlocker block(guard.data());
-        guard->setChecked(status == LoginItemStatus::enabled);
+        guard->setEnabled(!on);
+        unmask->setEnabled(!on);
+    };
+    auto showNote = [note](const std::optional<QString>& text) {
+        note->setText(text.value_or(QString()));
+        note->setVisible(text.has_value());
+    };
+    auto applyStatus = [guard, showNote, unmask](LoginItemStatus status) {
+        if (!guard) return;
+        guard->setOn(ConnectionSettings::backgroundSyncShowsOn(status));
+        showNote(ConnectionSettings::backgroundSyncStatusNote(status));
+        unmask->setVisible(status == LoginItemStatus::requiresApproval);
     };
     auto refreshStatus = [applyStatus](std::function<void()> then) {
         runOffGuiThread(
@@ -151,54 +116,74 @@ QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
             });
     };
     refreshStatus({});
-    QObject::connect(background, &QCheckBox::toggled, page, [guard, backgroundNote, refreshStatus](bool on) {
-        guard->setEnabled(false);
+    auto change = [guard, busy, refreshStatus](std::function<LoginItemResult()> work,
+                                                std::function<void(const LoginItemError&)> failed) {
+        busy(true);
         runOffGuiThread(
-            "background agent switch", nullptr,
-            [on] { return !BackgroundPublisherAgent::setEnabled(on).has_value(); },  // empty on success
-            [guard, backgroundNote, refreshStatus, on](bool ok) {
+            "background agent switch", guard.data(), [work] { return work(); },
+            [guard, busy, refreshStatus, failed](LoginItemResult result) {
                 if (!guard) return;
-                if (!ok) {
-                    // Back to what it showed before the change was asked.
-                    QSignalBlocker block(guard.data());
-                    guard->setChecked(!on);
-                    backgroundNote->setText(ConnectionSettings::backgroundSyncFailureNote());
-                    backgroundNote->show();
-                    guard->setEnabled(true);
+                // A masked unit answers with the approval note of the status.
+                if (result && result->kind != LoginItemError::Kind::masked) {
+                    failed(*result);
+                    busy(false);
                     return;
                 }
-                backgroundNote->hide();
-                refreshStatus([guard] {
-                    if (guard) guard->setEnabled(true);
-                });
+                refreshStatus([busy] { busy(false); });
             });
+    };
+    QObject::connect(background, &SettingsToggleControl::toggled, parent, [guard, showNote, change](bool on) {
+        change([on] { return BackgroundPublisherAgent::setEnabled(on); },
+               [guard, showNote, on](const LoginItemError&) {
+                   // Back to what it showed before the change was asked.
+                   guard->setOn(!on);
+                   showNote(ConnectionSettings::backgroundSyncFailureNote());
+               });
     });
+    QObject::connect(unmask, &QPushButton::clicked, parent, [showNote, change] {
+        change([] { return BackgroundPublisherAgent::unmaskAndEnable(); },
+               [showNote](const LoginItemError&) { showNote(ConnectionSettings::backgroundSyncUnmaskFailureNote()); });
+    });
+}
 
-    auto* relaySwitch = toggle(text("Encrypted off-LAN relay"),
-                               text("On by default and the only off-LAN sync route. Turn this off for LAN-only sync. "
-                                    "When on, the server receives an encrypted snapshot that Corvane cannot read, plus "
-                                    "the account identifier and desktop fingerprint needed to route it."),
-                               body, page);
+QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    if (services.syncDaemon) column->addWidget(new SyncSharePanel(*services.syncDaemon, page));
+
+    auto* card = new SettingsCard(text("Paired devices"), QStringLiteral("phone"), page);
+    card->setObjectName(QStringLiteral("settings-paired-devices-card"));
+    column->addWidget(card);
+    auto* here = new SettingsSubsection(text("On this computer"), card);
+    card->body()->addWidget(here);
+    addBackgroundSyncSwitch(here->body(), here);
+
+    auto* relaySwitch = new SettingsToggleControl(
+        text("Encrypted off-LAN relay"),
+        text("On by default and the only off-LAN sync route. Turn this off for LAN-only sync. When on, the server "
+             "receives an encrypted snapshot that Corvane cannot read, plus the account identifier and desktop "
+             "fingerprint needed to route it. Paired mobile devices may also register a push token for generic "
+             "refresh wake-ups."),
+        false, relay::CloudSnapshotRelayConfig::relayEnabled(), here);
     relaySwitch->setObjectName(QStringLiteral("settings-relay"));
-    relaySwitch->setChecked(relay::CloudSnapshotRelayConfig::relayEnabled());
+    here->body()->addWidget(relaySwitch);
     RelayPublisher* publisher = services.relayPublisher;
-    QObject::connect(relaySwitch, &QCheckBox::toggled, page, [relaySwitch, publisher](bool on) {
+    QObject::connect(relaySwitch, &SettingsToggleControl::toggled, page, [relaySwitch, publisher](bool on) {
         relay::CloudSnapshotRelayConfig::setRelayEnabled(on);
         if (publisher) {
             if (on) publisher->start();
             else publisher->stop();
         }
         // An environment override decides what the switch shows.
-        QSignalBlocker block(relaySwitch);
-        relaySwitch->setChecked(relay::CloudSnapshotRelayConfig::relayEnabled());
+        relaySwitch->setOn(relay::CloudSnapshotRelayConfig::relayEnabled());
     });
 
-    auto* line = new QFrame(page);
-    line->setFrameShape(QFrame::HLine);
-    body->addWidget(line);
-    auto* devices = caption(QString(), page);
+    card->body()->addWidget(settingsDivider(card));
+    auto* devices = settingsCaption(QString(), card);
     devices->setObjectName(QStringLiteral("settings-paired-devices"));
-    body->addWidget(devices);
+    card->body()->addWidget(devices);
     if (auto* daemon = services.syncDaemon) {
         auto update = [devices, daemon] {
             const auto& s = daemon->status();
@@ -212,9 +197,9 @@ QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
     }
     // What the last publication could not carry, as the publisher recorded it.
     if (auto* cloud = dynamic_cast<relay::CloudSnapshotPublisher*>(publisher)) {
-        auto* notice = caption(QString(), page);
+        auto* notice = settingsCaption(QString(), card);
         notice->setObjectName(QStringLiteral("settings-relay-carrier-limitation"));
-        body->addWidget(notice);
+        card->body()->addWidget(notice);
         auto update = [notice, cloud] {
             const auto& limitation = cloud->carrierLimitation();
             notice->setVisible(limitation.has_value());
@@ -240,28 +225,25 @@ QWidget* dataPage(const ScreenServices& services, QWidget* parent) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
 
-    QVBoxLayout* body = nullptr;
-    column->addWidget(card(QStringLiteral("Refresh interval"), page, &body));
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(text("Interval"), page));
-    auto* picker = new QComboBox(page);
-    SliderWheelGuard::install(picker);  // the page scrolls over it
-    picker->setObjectName(QStringLiteral("settings-refresh-interval-picker"));
-    for (const auto& c : DataSettings::intervalChoices()) picker->addItem(c.title, c.minutes);
-    picker->setPlaceholderText(text("Select"));
-    auto defaults = CorvaneStorageContext::current().standardDefaults();
+    auto* refresh = new SettingsCard(text("Refresh interval"), QStringLiteral("view-refresh"), page);
+    column->addWidget(refresh);
+    std::vector<SettingsOption> choices;
+    for (const auto& c : DataSettings::intervalChoices()) choices.push_back({c.minutes, c.title});
     const QString key = QString::fromLatin1(DataSettings::refreshIntervalKey);
-    const double stored = defaults.doubleValue(key, DataSettings::defaultRefreshIntervalMin);
-    picker->setCurrentIndex(DataSettings::choiceIndex(stored).value_or(-1));
-    row->addWidget(picker);
-    row->addStretch(1);
-    body->addLayout(row);
-    body->addWidget(caption(text("How often the menu bar pulls fresh data. API providers refresh only when their "
-                                 "cached snapshot is older than this interval."),
-                            page));
-    QObject::connect(picker, &QComboBox::activated, page, [picker, page, key](int index) {
+    const double stored =
+        CorvaneStorageContext::current().standardDefaults().doubleValue(key, DataSettings::defaultRefreshIntervalMin);
+    // The stored value itself, so one that is not a choice shows "Select".
+    auto* picker = new SettingsChoiceControl(
+        text("Interval"), stored, std::move(choices),
+        text("How often the menu bar pulls fresh data. API providers refresh only when their cached snapshot is older "
+             "than this interval."),
+        refresh);
+    picker->setObjectName(QStringLiteral("settings-refresh-interval-picker"));
+    refresh->body()->addWidget(picker);
+    refresh->body()->addWidget(new SettingsAppliesAfterRefreshLabel(refresh));
+    QObject::connect(picker, &SettingsChoiceControl::selectionChanged, page, [page, key](const QVariant& value) {
         auto d = CorvaneStorageContext::current().standardDefaults();
-        const double minutes = picker->itemData(index).toDouble();
+        const double minutes = value.toDouble();
         if (d.contains(key) && d.doubleValue(key, -1) == minutes) return;  // the same choice changes nothing
         d.setDouble(key, minutes);
         platform::NotificationCenter::defaultCenter().post(kCorvaneRefreshIntervalChanged);
@@ -274,7 +256,7 @@ QWidget* dataPage(const ScreenServices& services, QWidget* parent) {
                                           "OpenRouter) aren't affected."),
                                      QMessageBox::NoButton, page);
         note->setObjectName(QStringLiteral("settings-fast-refresh-note"));
-        note->addButton(text("Got it"), QMessageBox::AcceptRole);
+        note->addButton(text("Got it"), QMessageBox::AcceptRole)->setAccessibleName(text("Got it"));
         note->setAttribute(Qt::WA_DeleteOnClose);
         QObject::connect(note, &QMessageBox::accepted, page, [ackKey] {
             CorvaneStorageContext::current().standardDefaults().setBool(ackKey, true);
@@ -282,122 +264,154 @@ QWidget* dataPage(const ScreenServices& services, QWidget* parent) {
         note->open();
     });
 
-    if (auto* store = services.store) {
-        column->addWidget(card(QStringLiteral("Budget monitoring"), page, &body));
-        body->addWidget(caption(text("This computer is the source of truth for budget vs cost mode. Paired phones "
-                                     "mirror this setting as read-only data."),
-                                page));
-        auto* budget = new QCheckBox(text("Budget monitoring"), page);
-        budget->setObjectName(QStringLiteral("settings-budget-monitoring"));
-        budget->setChecked(store->budgetMonitoringEnabled());
-        body->addWidget(budget);
-        auto* explanation = caption(QString(), page);
-        explanation->setObjectName(QStringLiteral("settings-budget-explanation"));
-        body->addWidget(explanation);
-        auto* targetRow = new QHBoxLayout;
-        targetRow->addWidget(new QLabel(text("Monthly target"), page));
-        targetRow->addStretch(1);
-        auto* target = new QLineEdit(page);
-        target->setObjectName(QStringLiteral("settings-budget-target"));
-        target->setPlaceholderText(QStringLiteral("0"));
-        target->setFixedWidth(100);
-        target->setAlignment(Qt::AlignRight);
+    ProviderStore* store = services.store;
+    if (!store) return page;
+    auto* budgetCard = new SettingsCard(text("Budget monitoring"), QStringLiteral("office-chart-pie"), page);
+    column->addWidget(budgetCard);
+    QVBoxLayout* body = budgetCard->body();
+    auto* here = new SettingsSubsection(text("On this computer"), budgetCard);
+    body->addWidget(here);
+    here->body()->addWidget(settingsCaption(text("This computer is the source of truth for budget vs cost mode. Paired "
+                                                 "phones mirror this setting as read-only data."),
+                                            here));
+    auto* budget = new SettingsToggleControl(
+        text("Budget monitoring"),
+        DataSettings::budgetExplanation(store->budgetMonitoringEnabled(), store->monthlyBudgetUSD()), false,
+        store->budgetMonitoringEnabled(), budgetCard);
+    budget->setObjectName(QStringLiteral("settings-budget-monitoring"));
+    budget->explanationLabel()->setObjectName(QStringLiteral("settings-budget-explanation"));
+    body->addWidget(budget);
+    auto* targetRow = new QHBoxLayout;
+    auto* targetLabel = new QLabel(text("Monthly target"), budgetCard);
+    targetLabel->setForegroundRole(QPalette::PlaceholderText);
+    targetRow->addWidget(targetLabel);
+    targetRow->addStretch(1);
+    auto* target = new QLineEdit(budgetCard);
+    target->setObjectName(QStringLiteral("settings-budget-target"));
+    target->setAccessibleName(text("Monthly target"));
+    target->setPlaceholderText(QStringLiteral("0"));
+    target->setFixedWidth(100);
+    target->setAlignment(Qt::AlignRight);
+    target->setText(DataSettings::budgetTargetText(store->monthlyBudgetUSD()));
+    targetRow->addWidget(target);
+    auto* unit = new QLabel(text("USD / month"), budgetCard);
+    unit->setForegroundRole(QPalette::PlaceholderText);
+    targetRow->addWidget(unit);
+    body->addLayout(targetRow);
+    body->addWidget(settingsCaption(text("Used with the toggle above on this computer, in desktop widgets, and in the "
+                                         "mirrored snapshots sent to paired phones. Subscriptions are fixed monthly "
+                                         "costs; API spend uses provider cost data."),
+                                    budgetCard));
+    auto explain = [budget, store] {
+        budget->setOn(store->budgetMonitoringEnabled());
+        budget->setExplanation(DataSettings::budgetExplanation(store->budgetMonitoringEnabled(), store->monthlyBudgetUSD()));
+    };
+    QObject::connect(budget, &SettingsToggleControl::toggled, page, [store](bool on) { store->setBudgetMonitoringEnabled(on); });
+    QObject::connect(target, &QLineEdit::editingFinished, page, [target, store] {
+        bool ok = false;
+        const double v = QLocale().toDouble(target->text(), &ok);
+        if (ok) store->setMonthlyBudgetUSD(v);
         target->setText(DataSettings::budgetTargetText(store->monthlyBudgetUSD()));
-        targetRow->addWidget(target);
-        targetRow->addWidget(new QLabel(text("USD / month"), page));
-        body->addLayout(targetRow);
-        body->addWidget(caption(text("Used with the toggle above on this computer, in desktop widgets, and in the "
-                                     "mirrored snapshots sent to paired phones. Subscriptions are fixed monthly costs; "
-                                     "API spend uses provider cost data."),
-                                page));
-        auto explain = [explanation, store] {
-            explanation->setText(DataSettings::budgetExplanation(store->budgetMonitoringEnabled(), store->monthlyBudgetUSD()));
-        };
-        explain();
-        QObject::connect(budget, &QCheckBox::toggled, page, [store](bool on) { store->setBudgetMonitoringEnabled(on); });
-        QObject::connect(target, &QLineEdit::editingFinished, page, [target, store] {
-            bool ok = false;
-            const double v = QLocale().toDouble(target->text(), &ok);
-            if (ok) store->setMonthlyBudgetUSD(v);
-            target->setText(DataSettings::budgetTargetText(store->monthlyBudgetUSD()));
-        });
-        QObject::connect(store, &ProviderStore::budgetMonitoringEnabledChanged, explanation, explain);
-        QObject::connect(store, &ProviderStore::monthlyBudgetUSDChanged, explanation, explain);
-    }
+    });
+    QObject::connect(store, &ProviderStore::budgetMonitoringEnabledChanged, budget, explain);
+    QObject::connect(store, &ProviderStore::monthlyBudgetUSDChanged, budget, explain);
     return page;
 }
 
 // --- Glance surfaces: the menu-bar card ----------------------------------
 
-QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
-    auto* page = new QWidget(parent);
-    auto* column = new QVBoxLayout(page);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
-    // Both cards open the same window picker.
-    auto* widgets = new WidgetGlanceCard(services.sortPreferences, page);
-    MenuBarPreferences* prefs = services.menuBar;
-    if (!prefs) {
-        column->addWidget(widgets);
-        return page;
-    }
-    using namespace MenuBarGlanceSettings;
+SettingsSliderControl* slider(const QString& title, const MenuBarGlanceSettings::SliderSpec& spec, double value,
+                              const QString& explanation, std::function<QString(double)> valueText,
+                              std::function<void(double)> write, QVBoxLayout* into, QWidget* parent) {
+    auto* s = new SettingsSliderControl(title, value, spec.minimum, spec.maximum, spec.step, spec.defaultValue,
+                                        explanation, false, std::move(valueText), parent);
+    QObject::connect(s, &SettingsSliderControl::valueChanged, parent, std::move(write));
+    into->addWidget(s);
+    return s;
+}
 
-    QVBoxLayout* body = nullptr;
-    column->addWidget(card(text("Menu bar display"), page, &body));
-    body->addWidget(caption(text("These controls affect only the menu bar on this computer."), page));
+QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::function<void()> openWindows,
+                     QWidget* parent) {
+    using namespace MenuBarGlanceSettings;
+    auto* card = new SettingsCard(text("Menu bar display"), QStringLiteral("preferences-desktop-display"), parent);
+    card->setObjectName(QStringLiteral("settings-menubar-card"));
+    QVBoxLayout* body = card->body();
+    auto* here = new SettingsSubsection(text("On this computer"), card);
+    body->addWidget(here);
+    here->body()->addWidget(settingsCaption(text("These controls affect only the menu bar on this computer."), here));
     auto* windowsRow = new SettingsDisclosureRow(text("Visible windows and order"),
                                                  text("The menu bar shows the first three visible windows."),
-                                                 QStringLiteral("view-list-details"), QString(),
-                                                 [widgets] { widgets->presentWindowPicker(); }, page);
+                                                 QStringLiteral("view-list-details"), QString(), std::move(openWindows),
+                                                 card);
     windowsRow->setObjectName(QStringLiteral("settings-menubar-windows-row"));
     body->addWidget(windowsRow);
 
-    auto* chipsHeading = new QLabel(text("Additional metrics in rotation"), page);
-    body->addWidget(chipsHeading);
-    for (auto chip : menubar_system_chip::allCases()) {
-        auto* box = new QCheckBox(text(menubar_system_chip::label(chip).c_str()), page);
-        box->setObjectName(QStringLiteral("settings-chip-") + QString::fromStdString(menubar_system_chip::rawValue(chip)));
-        const auto& chips = prefs->systemChips();
-        box->setChecked(std::find(chips.begin(), chips.end(), chip) != chips.end());
-        QObject::connect(box, &QCheckBox::toggled, page, [prefs, chip] { prefs->toggleSystemChip(chip); });
-        body->addWidget(box);
+    // Rotation: the chips, the cycling switch, its interval and status.
+    auto* rotationGroup = new QVBoxLayout;
+    rotationGroup->setSpacing(10);
+    body->addLayout(rotationGroup);
+    auto* chipsBlock = new QVBoxLayout;
+    chipsBlock->setSpacing(6);
+    rotationGroup->addLayout(chipsBlock);
+    chipsBlock->addWidget(groupHeading(text("Additional metrics in rotation"), card));
+    chipsBlock->addWidget(
+        settingsCaption(text("These chips appear alongside the visible windows in the rotating menu bar."), card, true));
+    std::vector<std::pair<MenuBarSystemChip, SettingsToggleControl*>> chipToggles;
+    for (const auto& row : chipRows()) {
+        auto* chip = new SettingsToggleControl(row.title, row.description, false, false, card);
+        chip->setObjectName(QStringLiteral("settings-chip-") +
+                            QString::fromStdString(menubar_system_chip::rawValue(row.chip)));
+        const MenuBarSystemChip which = row.chip;
+        // The toggle's own value is not used: the chip goes if present, else
+        // comes last.
+        QObject::connect(chip, &SettingsToggleControl::toggled, card, [prefs, which] { prefs->toggleSystemChip(which); });
+        chipsBlock->addWidget(chip);
+        chipToggles.emplace_back(row.chip, chip);
     }
-
-    auto* cycling = new QCheckBox(text("Cycling: rotate between pinned windows + chips"), page);
-    cycling->setChecked(prefs->cyclingEnabled());
-    body->addWidget(cycling);
-    auto* cyclingBlock = new QWidget(page);
+    rotationGroup->addWidget(settingsDivider(card));
+    auto* cycling = new SettingsToggleControl(text("Cycling: rotate between pinned windows + chips"), QString(), false,
+                                              prefs->cyclingEnabled(), card);
+    cycling->setObjectName(QStringLiteral("settings-menubar-cycling"));
+    rotationGroup->addWidget(cycling);
+    auto* cyclingBlock = new QWidget(card);
     auto* cyclingLayout = new QVBoxLayout(cyclingBlock);
     cyclingLayout->setContentsMargins(0, 0, 0, 0);
-    slider(text("Interval"), cyclingInterval, prefs->cyclingIntervalSec(), secondsValueText,
-           [prefs](double v) { prefs->setCyclingIntervalSec(v); }, cyclingLayout, cyclingBlock);
-    auto* rotation = caption(QString(), cyclingBlock);
+    auto* interval = slider(text("Interval"), cyclingInterval, prefs->cyclingIntervalSec(), QString(), secondsValueText,
+                            [prefs](double v) { prefs->setCyclingIntervalSec(v); }, cyclingLayout, cyclingBlock);
+    interval->setObjectName(QStringLiteral("settings-menubar-interval"));
+    auto* rotation = settingsCaption(QString(), cyclingBlock, true);
     rotation->setObjectName(QStringLiteral("settings-rotation-status"));
     cyclingLayout->addWidget(rotation);
-    body->addWidget(cyclingBlock);
+    rotationGroup->addWidget(cyclingBlock);
 
-    auto* formatRow = new QHBoxLayout;
-    formatRow->addWidget(new QLabel(text("Format"), page));
-    auto* format = new QComboBox(page);
+    body->addWidget(settingsDivider(card));
+
+    // Display: format, providers, colours, dots, template, auto-switch, thresholds.
+    auto* display = new QVBoxLayout;
+    display->setSpacing(10);
+    body->addLayout(display);
+    std::vector<SettingsOption> formats;
+    for (auto f : menubar_format::allCases()) formats.push_back({static_cast<int>(f), text(menubar_format::label(f).c_str())});
+    auto* format = new SettingsChoiceControl(text("Format"), static_cast<int>(prefs->format()), std::move(formats),
+                                             QString(), card);
     format->setObjectName(QStringLiteral("settings-menubar-format"));
-    SliderWheelGuard::install(format);  // the page scrolls over it
-    for (auto f : menubar_format::allCases()) format->addItem(text(menubar_format::label(f).c_str()), static_cast<int>(f));
-    format->setCurrentIndex(format->findData(static_cast<int>(prefs->format())));
-    formatRow->addWidget(format);
-    formatRow->addStretch(1);
-    body->addLayout(formatRow);
+    display->addWidget(format);
+    QObject::connect(format, &SettingsChoiceControl::selectionChanged, card,
+                     [prefs](const QVariant& v) { prefs->setFormat(static_cast<MenuBarFormat>(v.toInt())); });
 
     // Visible providers, collapsed at first.
-    auto* providersToggle = new QPushButton(text("Visible providers"), page);
+    auto* providersToggle = new QToolButton(card);
     providersToggle->setObjectName(QStringLiteral("settings-visible-providers"));
+    providersToggle->setText(text("Visible providers"));
     providersToggle->setCheckable(true);
-    providersToggle->setFlat(true);
-    body->addWidget(providersToggle, 0, Qt::AlignLeft);
-    auto* providersBlock = new QWidget(page);
+    providersToggle->setAutoRaise(true);
+    providersToggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    providersToggle->setArrowType(Qt::RightArrow);
+    display->addWidget(providersToggle, 0, Qt::AlignLeft);
+    auto* providersBlock = new QWidget(card);
     auto* providersLayout = new QVBoxLayout(providersBlock);
     providersLayout->setContentsMargins(16, 0, 0, 0);
-    if (ProviderStore* store = services.store) {
+    if (store) {
         for (const auto& provider : store->providers()) {
             auto* box = new QCheckBox(QString::fromStdString(provider.displayName), providersBlock);
             box->setAccessibleName(box->text());
@@ -413,85 +427,127 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
         }
     }
     providersLayout->addWidget(
-        caption(text("Hidden providers never appear in the menu bar or its dropdown, regardless of pinning."),
-                providersBlock));
+        settingsCaption(text("Hidden providers never appear in the menu bar or its dropdown, regardless of pinning."),
+                        providersBlock));
     providersBlock->hide();
-    body->addWidget(providersBlock);
-    QObject::connect(providersToggle, &QPushButton::toggled, providersBlock, &QWidget::setVisible);
-
-    auto* themeRow = new QHBoxLayout;
-    themeRow->addWidget(new QLabel(text("Color theme"), page));
-    auto* theme = new QComboBox(page);
-    SliderWheelGuard::install(theme);  // the page scrolls over it
-    theme->setObjectName(QStringLiteral("settings-color-theme"));
-    for (auto t : menubar_color_theme::allCases())
-        theme->addItem(text(menubar_color_theme::label(t).c_str()), static_cast<int>(t));
-    theme->setCurrentIndex(theme->findData(static_cast<int>(prefs->colorTheme())));
-    themeRow->addWidget(theme);
-    themeRow->addStretch(1);
-    body->addLayout(themeRow);
-    body->addWidget(caption(text("Affects the colored dot in every menu-bar format. Monochrome is good for users who "
-                                 "find the traffic-light noisy."),
-                            page));
-    QObject::connect(theme, &QComboBox::activated, page, [prefs, theme](int i) {
-        prefs->setColorTheme(static_cast<MenuBarColorTheme>(theme->itemData(i).toInt()));
+    display->addWidget(providersBlock);
+    QObject::connect(providersToggle, &QToolButton::toggled, providersBlock, [providersToggle, providersBlock](bool open) {
+        providersToggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        providersBlock->setVisible(open);
     });
-    auto* compact = toggle(text("Compact dots mode"),
-                           text("Show up to 5 colored dots — one per pinned window — instead of any text. Only active "
-                                "when at least one window is pinned."),
-                           body, page);
-    compact->setChecked(prefs->compactDotsEnabled());
-    QObject::connect(compact, &QCheckBox::toggled, page, [prefs](bool on) { prefs->setCompactDotsEnabled(on); });
 
-    auto* editor = new QWidget(page);
+    std::vector<SettingsOption> themes;
+    for (auto t : menubar_color_theme::allCases())
+        themes.push_back({static_cast<int>(t), text(menubar_color_theme::label(t).c_str())});
+    auto* theme = new SettingsChoiceControl(text("Color theme"), static_cast<int>(prefs->colorTheme()), std::move(themes),
+                                            text("Affects the colored dot in every menu-bar format. Monochrome is good "
+                                                 "for users who find the traffic-light noisy."),
+                                            card);
+    theme->setObjectName(QStringLiteral("settings-color-theme"));
+    display->addWidget(theme);
+    QObject::connect(theme, &SettingsChoiceControl::selectionChanged, card,
+                     [prefs](const QVariant& v) { prefs->setColorTheme(static_cast<MenuBarColorTheme>(v.toInt())); });
+    auto* compact = new SettingsToggleControl(
+        text("Compact dots mode"),
+        text("Show up to 5 colored dots — one per pinned window — instead of any text. Only active when at least one "
+             "window is pinned."),
+        false, prefs->compactDotsEnabled(), card);
+    compact->setObjectName(QStringLiteral("settings-compact-dots"));
+    display->addWidget(compact);
+    QObject::connect(compact, &SettingsToggleControl::toggled, card, [prefs](bool on) { prefs->setCompactDotsEnabled(on); });
+
+    auto* editor = new QWidget(card);
     editor->setObjectName(QStringLiteral("settings-template-editor"));
     auto* editorLayout = new QVBoxLayout(editor);
     editorLayout->setContentsMargins(0, 0, 0, 0);
-    editorLayout->addWidget(new QLabel(text("Custom template"), editor));
+    editorLayout->setSpacing(6);
+    auto* editorTitle = new QLabel(text("Custom template"), editor);
+    QFont titleFont = editorTitle->font();
+    titleFont.setWeight(QFont::Medium);
+    editorTitle->setFont(titleFont);
+    editorLayout->addWidget(editorTitle);
     auto* templ = new QLineEdit(QString::fromStdString(prefs->customTemplate()), editor);
+    templ->setObjectName(QStringLiteral("settings-template-field"));
+    templ->setAccessibleName(text("Custom template"));
     templ->setPlaceholderText(QStringLiteral("e.g. ${slug} ${pct}%"));
     editorLayout->addWidget(templ);
-    editorLayout->addWidget(caption(QStringLiteral("Placeholders: ${slug}, ${pct}, ${current}, ${limit}, ${remaining}, "
-                                                   "${window}, ${days_left}"),
-                                    editor));
-    auto* preview = caption(QString(), editor);
+    editorLayout->addWidget(settingsCaption(QStringLiteral("Placeholders: ${slug}, ${pct}, ${current}, ${limit}, "
+                                                           "${remaining}, ${window}, ${days_left}"),
+                                            editor));
+    auto* preview = settingsCaption(QString(), editor);
     preview->setObjectName(QStringLiteral("settings-template-preview"));
-    preview->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setPointSizeF(preview->font().pointSizeF());
+    preview->setFont(mono);
     editorLayout->addWidget(preview);
-    body->addWidget(editor);
-    QObject::connect(templ, &QLineEdit::textEdited, page, [prefs](const QString& t) { prefs->setCustomTemplate(t.toStdString()); });
-    QObject::connect(format, &QComboBox::activated, page, [prefs, format](int i) {
-        prefs->setFormat(static_cast<MenuBarFormat>(format->itemData(i).toInt()));
-    });
+    display->addWidget(editor);
+    QObject::connect(templ, &QLineEdit::textEdited, card,
+                     [prefs](const QString& t) { prefs->setCustomTemplate(t.toStdString()); });
 
-    auto* autoSwitch = new QCheckBox(text("Auto-switch when any window > threshold"), page);
-    autoSwitch->setChecked(prefs->conditionalAutoSwitch());
-    body->addWidget(autoSwitch);
-    auto* thresholdBlock = new QWidget(page);
+    auto* autoSwitch = new SettingsToggleControl(text("Auto-switch when any window > threshold"), QString(), false,
+                                                 prefs->conditionalAutoSwitch(), card);
+    autoSwitch->setObjectName(QStringLiteral("settings-menubar-auto-switch"));
+    display->addWidget(autoSwitch);
+    auto* thresholdBlock = new QWidget(card);
     auto* thresholdLayout = new QVBoxLayout(thresholdBlock);
     thresholdLayout->setContentsMargins(0, 0, 0, 0);
-    slider(text("Threshold"), conditionalThreshold, prefs->conditionalThreshold(), percentValueText,
-           [prefs](double v) { prefs->setConditionalThreshold(v); }, thresholdLayout, thresholdBlock);
-    body->addWidget(thresholdBlock);
-    body->addWidget(new QLabel(text("Color thresholds"), page));
-    slider(text("Green until"), greenUntil, prefs->coloringGreenUntil(), percentValueText,
-           [prefs](double v) { prefs->setColoringGreenUntil(v); }, body, page);
-    slider(text("Orange until"), orangeUntil, prefs->coloringOrangeUntil(), percentValueText,
-           [prefs](double v) { prefs->setColoringOrangeUntil(v); }, body, page);
+    auto* threshold = slider(text("Threshold"), conditionalThreshold, prefs->conditionalThreshold(),
+                             text("When any subscription window crosses the threshold, the menu bar temporarily shows "
+                                  "that window instead of your default choice."),
+                             percentValueText, [prefs](double v) { prefs->setConditionalThreshold(v); },
+                             thresholdLayout, thresholdBlock);
+    threshold->setObjectName(QStringLiteral("settings-menubar-threshold"));
+    display->addWidget(thresholdBlock);
+    display->addWidget(groupHeading(text("Color thresholds"), card));
+    auto* green = slider(text("Green until"), greenUntil, prefs->coloringGreenUntil(), QString(), percentValueText,
+                         [prefs](double v) { prefs->setColoringGreenUntil(v); }, display, card);
+    green->setObjectName(QStringLiteral("settings-menubar-green-until"));
+    auto* orange = slider(text("Orange until"), orangeUntil, prefs->coloringOrangeUntil(), QString(), percentValueText,
+                          [prefs](double v) { prefs->setColoringOrangeUntil(v); }, display, card);
+    orange->setObjectName(QStringLiteral("settings-menubar-orange-until"));
 
-    QObject::connect(cycling, &QCheckBox::toggled, page, [prefs](bool on) { prefs->setCyclingEnabled(on); });
-    QObject::connect(autoSwitch, &QCheckBox::toggled, page, [prefs](bool on) { prefs->setConditionalAutoSwitch(on); });
-    auto sync = [prefs, cyclingBlock, rotation, editor, preview, thresholdBlock] {
+    QObject::connect(cycling, &SettingsToggleControl::toggled, card, [prefs](bool on) { prefs->setCyclingEnabled(on); });
+    QObject::connect(autoSwitch, &SettingsToggleControl::toggled, card,
+                     [prefs](bool on) { prefs->setConditionalAutoSwitch(on); });
+    // Every control shows what the preferences hold, also after a change
+    // made elsewhere (the popover, another window).
+    auto sync = [=] {
+        const auto& chips = prefs->systemChips();
+        for (const auto& [chip, toggle] : chipToggles)
+            toggle->setOn(std::find(chips.begin(), chips.end(), chip) != chips.end());
+        cycling->setOn(prefs->cyclingEnabled());
         cyclingBlock->setVisible(prefs->cyclingEnabled());
+        interval->setValue(prefs->cyclingIntervalSec());
         const auto status = rotationStatus(prefs->cyclingItemCount(), prefs->cyclingIntervalSec());
         rotation->setText(status.text);
         rotation->setStyleSheet(status.warning ? QStringLiteral("color: #d9822b;") : QString());
+        format->setSelection(static_cast<int>(prefs->format()));
+        theme->setSelection(static_cast<int>(prefs->colorTheme()));
+        compact->setOn(prefs->compactDotsEnabled());
         editor->setVisible(prefs->format() == MenuBarFormat::customTemplate);
+        if (templ->text().toStdString() != prefs->customTemplate())
+            templ->setText(QString::fromStdString(prefs->customTemplate()));
         preview->setText(templatePreview(QString::fromStdString(prefs->customTemplate())));
+        autoSwitch->setOn(prefs->conditionalAutoSwitch());
         thresholdBlock->setVisible(prefs->conditionalAutoSwitch());
+        threshold->setValue(prefs->conditionalThreshold());
+        green->setValue(prefs->coloringGreenUntil());
+        orange->setValue(prefs->coloringOrangeUntil());
     };
     sync();
-    QObject::connect(prefs, &MenuBarPreferences::changed, page, sync);
+    QObject::connect(prefs, &MenuBarPreferences::changed, card, sync);
+    return card;
+}
+
+QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
+    auto* page = new QWidget(parent);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    // Both cards open the same window picker.
+    auto* widgets = new WidgetGlanceCard(services.sortPreferences, page);
+    if (MenuBarPreferences* prefs = services.menuBar)
+        column->addWidget(menuBarCard(prefs, services.store, [widgets] { widgets->presentWindowPicker(); }, page));
     column->addWidget(widgets);
     return page;
 }
@@ -569,7 +625,7 @@ void SettingsView::showSection(SettingsSectionID section) {
     f.setPointSizeF(f.pointSizeF() * 1.15);
     title->setFont(f);
     column->addWidget(title);
-    auto* subtitle = caption(SettingsSections::subtitle(section), block);
+    auto* subtitle = settingsCaption(SettingsSections::subtitle(section), block);
     subtitle->setObjectName(QStringLiteral("settings-section-subtitle"));
     column->addWidget(subtitle);
     column->addWidget(buildPage(section, block));

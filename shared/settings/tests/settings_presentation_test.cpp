@@ -119,7 +119,28 @@ TEST(SettingsPresentationPolishTest, BuiltTextsComeFromThePolishTable) {
     for (auto limitation : {ConnectionSettings::CarrierLimitation::partial,
                             ConnectionSettings::CarrierLimitation::withoutMobileSnapshot})
         ConnectionSettings::carrierLimitationText(limitation);
+    EXPECT_TRUE(ConnectionSettings::backgroundSyncStatusNote(platform::LoginItemStatus::requiresApproval)
+                    ->startsWith(QStringLiteral("Synchronizacja w tle")));
+    ConnectionSettings::backgroundSyncUnmaskAction();
+    ConnectionSettings::backgroundSyncUnmaskFailureNote();
+    for (const auto& row : MenuBarGlanceSettings::chipRows()) EXPECT_NE(row.title, row.description);
     EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+}
+
+// The approval note only where the platform says the user must act.
+TEST(ConnectionSettingsTest, BackgroundSyncShowsOnAndAsksOnlyWhenApprovalIsNeeded) {
+    using St = platform::LoginItemStatus;
+    struct Case {
+        St status;
+        bool on;
+        bool note;
+    };
+    for (const Case c : {Case{St::enabled, true, false}, Case{St::requiresApproval, true, true},
+                         Case{St::notRegistered, false, false}, Case{St::notFound, false, false}}) {
+        SCOPED_TRACE(static_cast<int>(c.status));
+        EXPECT_EQ(ConnectionSettings::backgroundSyncShowsOn(c.status), c.on);
+        EXPECT_EQ(ConnectionSettings::backgroundSyncStatusNote(c.status).has_value(), c.note);
+    }
 }
 
 TEST(ConnectionLogPresentationTest, FoldsOnlyEqualNeighbours) {

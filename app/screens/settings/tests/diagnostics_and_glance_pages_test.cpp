@@ -27,7 +27,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QComboBox>
+#include <QButtonGroup>
+#include <QToolButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
@@ -111,12 +112,28 @@ TEST_F(DiagnosticsPageTest, TheSwitchWritesAndRemovesTheAutostartEntry) {
 TEST_F(DiagnosticsPageTest, AnEntryThatCannotBeReadWarnsBeforeTheSwitchIsTouched) {
     fs::create_directories(entry().parent_path());
     std::ofstream(entry()) << std::string(70 * 1024, '#');  // past what the status read accepts
-    DiagnosticsSettingsPage page(services_, nullptr, quickOptions());
+    std::vector<QUrl> opened;
+    auto options = quickOptions();
+    options.openURL = [&](const QUrl& url) { opened.push_back(url); };
+    DiagnosticsSettingsPage page(services_, nullptr, options);
+    page.show();
     QSignalSpy shown(&page, &DiagnosticsSettingsPage::startAtLoginStatusShown);
     ASSERT_TRUE(eventually([&] { return shown.count() >= 1; }));
     EXPECT_FALSE(page.startAtLoginSwitch()->isOn());
     EXPECT_FALSE(page.warningLabel()->parentWidget()->isHidden());
     EXPECT_TRUE(page.warningLabel()->text().startsWith(QStringLiteral("Start at login is unavailable")));
+    // The way to put it right: the folder the entry lives in, opened.
+    auto* open = page.openAutostartFolderButton();
+    ASSERT_TRUE(open->isVisible());
+    EXPECT_EQ(open->text(), QStringLiteral("Open Autostart Folder"));
+    open->click();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString((config_ / "autostart").string())));
+    // Without the folder yet, it is made to be opened.
+    fs::remove_all(config_ / "autostart");
+    open->click();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_TRUE(fs::is_directory(config_ / "autostart"));
 }
 
 TEST_F(DiagnosticsPageTest, VersionsResetsLinksAndActions) {
@@ -372,19 +389,22 @@ TEST_F(GlanceCardTest, ScrollingPastAnUnfocusedChoiceBoxScrollsThePage) {
     view.show();
     QApplication::processEvents();
     for (const char* name : {"settings-color-theme", "settings-menubar-format"}) {
-        auto* box = view.findChild<QComboBox*>(QString::fromLatin1(name));
-        ASSERT_NE(box, nullptr) << name;
+        auto* control = view.findChild<SettingsChoiceControl*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr) << name;
+        // Segments for the three themes, the list button for the six formats.
+        QWidget* box = control->isSegmented() ? static_cast<QWidget*>(control->segments()->buttons().first())
+                                              : control->selectorButton();
         box->clearFocus();
         QScrollArea* page = nullptr;
         for (QWidget* w = box->parentWidget(); w && !page; w = w->parentWidget()) page = qobject_cast<QScrollArea*>(w);
         ASSERT_NE(page, nullptr);
         page->verticalScrollBar()->setValue(0);
-        const int before = box->currentIndex();
+        const QVariant before = control->selection();
         const QPointF at(box->width() / 2.0, box->height() / 2.0);
         QWheelEvent wheel(at, box->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(box, &wheel);
-        EXPECT_EQ(box->currentIndex(), before) << name;
+        EXPECT_EQ(control->selection(), before) << name;
         EXPECT_GT(page->verticalScrollBar()->value(), 0) << name;
     }
     EXPECT_EQ(menuBar_->colorTheme(), MenuBarColorTheme::trafficLight);

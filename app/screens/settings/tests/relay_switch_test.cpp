@@ -6,6 +6,7 @@
 #include "app/screens/settings/SettingsScreen.h"
 #include "app/screens/settings/tests/settings_test_support.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/SettingsKit.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/store/ProviderStore.h"
 
@@ -42,8 +43,9 @@ TEST_F(RelaySwitchTest, OffStopsObservingAndOnSchedulesAFirstPublication) {
     screens.store = &store;
     screens.relayPublisher = &publisher;
     SettingsView view(screens, std::nullopt);
-    auto* relaySwitch = view.findChild<QCheckBox*>(QStringLiteral("settings-relay"));
-    ASSERT_NE(relaySwitch, nullptr);
+    auto* relayControl = view.findChild<SettingsToggleControl*>(QStringLiteral("settings-relay"));
+    ASSERT_NE(relayControl, nullptr);
+    QCheckBox* relaySwitch = relayControl->toggle();
     EXPECT_TRUE(relaySwitch->isChecked()) << "on by default";
 
     relaySwitch->click();

@@ -2,12 +2,14 @@
 // built so far, the refresh interval against the isolated standard suite,
 // and the connection log sheet over a real audit log.
 
+#include "app/Autostart.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
 #include "app/screens/settings/SettingsScreen.h"
 #include "app/screens/settings/tests/settings_test_support.h"
 #include "app/sync/SyncHostNames.h"
 #include "platform/base/notification_center.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/SettingsKit.h"
 #include "shared/model/Localization.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/privacy/PrivacyAuditLog.h"
@@ -15,11 +17,15 @@
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 #include "testing/fake_systemd_manager.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -28,6 +34,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QToolButton>
 
 namespace corvane {
 namespace {
@@ -95,13 +102,89 @@ TEST_F(SettingsScreenTest, TheMenuBarCardFollowsItsPreferences) {
     EXPECT_FALSE(editor->isHidden());
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("settings-template-preview"))->text(), QStringLiteral("Preview: 73%"));
     auto* rotation = view.findChild<QLabel*>(QStringLiteral("settings-rotation-status"));
-    if (menuBar_->cyclingItemCount() == 0)
+    if (menuBar_->cyclingItemCount() == 0) {
         EXPECT_EQ(rotation->text(), QStringLiteral("Show a window or enable a chip to see rotation in the menu bar."));
-    view.findChild<QCheckBox*>(QStringLiteral("settings-chip-days_left_in_month"))->click();
-    view.findChild<QCheckBox*>(QStringLiteral("settings-chip-budget_total_dollar"))->click();
+    }
+    view.findChild<SettingsToggleControl*>(QStringLiteral("settings-chip-days_left_in_month"))->toggle()->click();
+    view.findChild<SettingsToggleControl*>(QStringLiteral("settings-chip-budget_total_dollar"))->toggle()->click();
     EXPECT_EQ(menuBar_->systemChips(),
               (std::vector<MenuBarSystemChip>{MenuBarSystemChip::daysLeftInMonth, MenuBarSystemChip::budgetTotalDollar}));
     EXPECT_TRUE(rotation->text().startsWith(QStringLiteral("Currently rotating ")));
+}
+
+// The menu-bar card on the settings kit: each slider's "Reset to default"
+// writes its default and is off at it, the threshold says what it does,
+// every chip says what it shows, and the choices take their kit shapes.
+TEST_F(SettingsScreenTest, TheMenuBarCardsSlidersResetAndEveryRowExplainsItself) {
+    namespace G = MenuBarGlanceSettings;
+    MenuBarPreferences& prefs = *menuBar_;
+    prefs.setCyclingEnabled(true);
+    prefs.setConditionalAutoSwitch(true);
+    struct Slider {
+        const char* name;
+        G::SliderSpec spec;
+        double other;
+        std::function<void(double)> write;
+        std::function<double()> read;
+    };
+    const Slider sliders[] = {
+        {"settings-menubar-interval", G::cyclingInterval, 25, [&](double v) { prefs.setCyclingIntervalSec(v); },
+         [&] { return prefs.cyclingIntervalSec(); }},
+        {"settings-menubar-threshold", G::conditionalThreshold, 0.6, [&](double v) { prefs.setConditionalThreshold(v); },
+         [&] { return prefs.conditionalThreshold(); }},
+        {"settings-menubar-green-until", G::greenUntil, 0.3, [&](double v) { prefs.setColoringGreenUntil(v); },
+         [&] { return prefs.coloringGreenUntil(); }},
+        {"settings-menubar-orange-until", G::orangeUntil, 0.9, [&](double v) { prefs.setColoringOrangeUntil(v); },
+         [&] { return prefs.coloringOrangeUntil(); }},
+    };
+    SettingsView view(services_, QStringLiteral("glance"));
+    view.show();
+    for (const Slider& c : sliders) {
+        SCOPED_TRACE(c.name);
+        auto* control = view.findChild<SettingsSliderControl*>(QString::fromLatin1(c.name));
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible());
+        c.write(c.other);
+        EXPECT_DOUBLE_EQ(control->value(), c.other) << "follows the preferences";
+        ASSERT_TRUE(control->resetButton()->isEnabled());
+        EXPECT_EQ(control->resetButton()->text(), QStringLiteral("Reset to default"));
+        control->resetButton()->click();
+        EXPECT_DOUBLE_EQ(c.read(), c.spec.defaultValue);
+        EXPECT_DOUBLE_EQ(control->value(), c.spec.defaultValue);
+        EXPECT_FALSE(control->resetButton()->isEnabled()) << "nothing to reset at the default";
+    }
+    auto* threshold = view.findChild<SettingsSliderControl*>(QStringLiteral("settings-menubar-threshold"));
+    QStringList captions;
+    for (auto* label : threshold->findChildren<QLabel*>()) captions << label->text();
+    EXPECT_TRUE(captions.join('\n').contains(QStringLiteral("temporarily shows that window instead of your default")))
+        << captions.join('\n').toStdString();
+    prefs.setConditionalAutoSwitch(false);
+    EXPECT_FALSE(threshold->isVisible()) << "only with auto-switch on";
+
+    const auto rows = G::chipRows();
+    ASSERT_EQ(rows.size(), menubar_system_chip::allCases().size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].chip, menubar_system_chip::allCases()[i]) << "in the chips' order";
+        auto* chip = view.findChild<SettingsToggleControl*>(
+            QStringLiteral("settings-chip-") + QString::fromStdString(menubar_system_chip::rawValue(rows[i].chip)));
+        ASSERT_NE(chip, nullptr) << i;
+        EXPECT_FALSE(rows[i].title.isEmpty());
+        EXPECT_EQ(chip->explanationLabel()->text(), rows[i].description);
+        EXPECT_FALSE(rows[i].description.isEmpty()) << rows[i].title.toStdString();
+        EXPECT_FALSE(chip->explanationLabel()->isHidden());
+    }
+    auto* theme = view.findChild<SettingsChoiceControl*>(QStringLiteral("settings-color-theme"));
+    auto* format = view.findChild<SettingsChoiceControl*>(QStringLiteral("settings-menubar-format"));
+    ASSERT_TRUE(theme && format);
+    EXPECT_TRUE(theme->isSegmented()) << "three themes: segments";
+    EXPECT_EQ(theme->segments()->buttons().size(), 3);
+    EXPECT_FALSE(format->isSegmented()) << "six formats: a list";
+    format->openSheet();
+    ASSERT_NE(format->sheet(), nullptr);
+    auto* list = format->sheet()->findChild<QListWidget*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->count(), static_cast<int>(menubar_format::allCases().size()));
+    format->sheet()->reject();
 }
 
 TEST_F(SettingsScreenTest, PickingTwoMinutesWritesPostsOnceAndNotesOnce) {
@@ -110,14 +193,19 @@ TEST_F(SettingsScreenTest, PickingTwoMinutesWritesPostsOnceAndNotesOnce) {
         kCorvaneRefreshIntervalChanged, platform::DeliveryThread::Posting, [&](const std::any&) { ++posted; });
     SettingsView view(services_, QStringLiteral("data"));
     view.show();
-    auto* picker = view.findChild<QComboBox*>(QStringLiteral("settings-refresh-interval-picker"));
+    auto* picker = view.findChild<SettingsChoiceControl*>(QStringLiteral("settings-refresh-interval-picker"));
     ASSERT_NE(picker, nullptr);
-    EXPECT_EQ(picker->currentText(), QStringLiteral("5 min"));
+    EXPECT_FALSE(picker->isSegmented()) << "nine choices open a list";
+    EXPECT_EQ(picker->selectedTitle(), QStringLiteral("5 min"));
 
+    // Through the selection sheet, as a person picks.
     auto pick = [&](const char* title) {
-        const int i = picker->findText(QString::fromLatin1(title));
-        picker->setCurrentIndex(i);
-        emit picker->activated(i);
+        picker->selectorButton()->click();
+        auto* sheet = qobject_cast<SettingsSelectionSheet*>(picker->sheet());
+        ASSERT_NE(sheet, nullptr);
+        const auto rows = sheet->list()->findItems(QString::fromLatin1(title), Qt::MatchStartsWith);
+        ASSERT_EQ(rows.size(), 1) << title;
+        emit sheet->list()->itemClicked(rows.first());
         QApplication::processEvents();
     };
     auto note = [&] { return view.findChild<QMessageBox*>(QStringLiteral("settings-fast-refresh-note")); };
@@ -136,8 +224,8 @@ TEST_F(SettingsScreenTest, PickingTwoMinutesWritesPostsOnceAndNotesOnce) {
 
     defaults.setDouble(QStringLiteral("halvorin.refresh.intervalMin"), 3);
     SettingsView stored(services_, QStringLiteral("data"));
-    auto* storedPicker = stored.findChild<QComboBox*>(QStringLiteral("settings-refresh-interval-picker"));
-    EXPECT_EQ(storedPicker->currentIndex(), -1) << "a stored 3 stays and the picker shows Select";
+    auto* storedPicker = stored.findChild<SettingsChoiceControl*>(QStringLiteral("settings-refresh-interval-picker"));
+    EXPECT_EQ(storedPicker->selectedTitle(), QStringLiteral("Select")) << "a stored 3 stays and the picker shows Select";
     EXPECT_EQ(defaults.doubleValue(QStringLiteral("halvorin.refresh.intervalMin"), 0), 3);
 }
 
@@ -179,6 +267,34 @@ TEST_F(SettingsScreenTest, TheBudgetTargetShowsWholeUnitsAndIsStoredUnchanged) {
     QLocale::setDefault(saved);
 }
 
+// Every page drawn under the Polish table, with the rows that show only on
+// a condition shown: nothing is left in English.
+TEST_F(SettingsScreenTest, EveryPageSpeaksPolish) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    setPolishLanguageOverride(true);
+    menuBar_->setCyclingEnabled(true);
+    menuBar_->setConditionalAutoSwitch(true);
+    menuBar_->setFormat(MenuBarFormat::customTemplate);
+    SettingsView view(services_, std::nullopt);
+    view.resize(1400, 900);
+    view.show();
+    QStringList texts;
+    for (int row = 0; row < view.sidebar()->count(); ++row) {
+        view.sidebar()->setCurrentRow(row);
+        QApplication::processEvents();
+        for (auto* label : view.findChildren<QLabel*>()) texts << label->text();
+        for (auto* button : view.findChildren<QAbstractButton*>()) texts << button->text();
+    }
+    const QString all = texts.join('\n');
+    for (const char* expected : {"Sparowane urządzenia", "Interwał odświeżania", "Monitorowanie budżetu",
+                                 "Przywróć domyślne"}) {
+        EXPECT_TRUE(all.contains(QString::fromUtf8(expected))) << expected;
+    }
+    setPolishLanguageOverride(std::nullopt);
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+}
+
 TEST_F(SettingsScreenTest, TheConnectionLogSheetSpeaksPolish) {
     setPolishLanguageOverride(true);
     const auto file = makeTempDir("audit-pl") / "privacy-audit-log.v1.json";
@@ -209,7 +325,7 @@ TEST_F(SettingsScreenTest, BackgroundSyncShowsWhatTheServiceManagerReports) {
     };
     {
         SettingsView view(services_, std::nullopt);
-        auto* box = view.findChild<QCheckBox*>(QStringLiteral("settings-background-sync"));
+        auto* box = view.findChild<SettingsToggleControl*>(QStringLiteral("settings-background-sync"))->toggle();
         box->click();
         EXPECT_FALSE(box->isEnabled()) << "no second change while one runs";
         ASSERT_TRUE(eventually([&] { return box->isEnabled(); }));
@@ -226,13 +342,67 @@ TEST_F(SettingsScreenTest, BackgroundSyncShowsWhatTheServiceManagerReports) {
             fake.manager->refuse = QStringLiteral("EnableUnitFiles");
         }
         SettingsView view(services_, std::nullopt);
-        auto* box = view.findChild<QCheckBox*>(QStringLiteral("settings-background-sync"));
+        auto* box = view.findChild<SettingsToggleControl*>(QStringLiteral("settings-background-sync"))->toggle();
         auto* note = view.findChild<QLabel*>(QStringLiteral("settings-background-sync-note"));
         box->click();
         ASSERT_TRUE(eventually([&] { return box->isEnabled(); }));
         EXPECT_FALSE(box->isChecked()) << "a failed change turns the switch back";
         EXPECT_FALSE(note->isHidden());
         EXPECT_EQ(note->text(), ConnectionSettings::backgroundSyncFailureNote());
+    }
+    fake.quit();
+    fake.wait();
+}
+
+// A masked unit: the switch shows on with the approval note and the unmask
+// action; the action lifts the mask and enables the agent. Both places a
+// mask lives: the user's link, and one only the manager knows (found when
+// turning the switch on).
+TEST_F(SettingsScreenTest, AMaskedBackgroundSyncAsksToBeUnmaskedAndTheActionFinishesEnablingIt) {
+    const auto config = CorvaneStorageContext::FileManager::defaultManager().configDirectory();
+    ASSERT_TRUE(config);
+    const std::filesystem::path unit = platform::background_agent::unitPath(*config);
+    testing::FakeManagerThread fake;
+    fake.start();
+    fake.ready.acquire();
+    for (const bool userLink : {true, false}) {
+        SCOPED_TRACE(userLink ? "mask link" : "mask known to the manager");
+        std::filesystem::create_directories(unit.parent_path());
+        if (userLink) std::filesystem::create_symlink("/dev/null", unit);
+        {
+            std::lock_guard guard(fake.manager->mutex);
+            fake.manager->masked = true;
+            fake.manager->enabled = false;
+            fake.manager->maskLink = userLink ? unit : std::filesystem::path();
+        }
+        SettingsView view(services_, std::nullopt);
+        auto* control = view.findChild<SettingsToggleControl*>(QStringLiteral("settings-background-sync"));
+        auto* box = control->toggle();
+        auto* note = view.findChild<QLabel*>(QStringLiteral("settings-background-sync-note"));
+        auto* unmask = view.findChild<QPushButton*>(QStringLiteral("settings-background-sync-unmask"));
+        ASSERT_NE(unmask, nullptr);
+        if (!userLink) {
+            // Nothing of ours on disk: it reads off until turning it on meets the mask.
+            ASSERT_TRUE(eventually([&] { return box->isEnabled(); }));
+            ASSERT_FALSE(box->isChecked());
+            box->click();
+        }
+        ASSERT_TRUE(eventually([&] { return box->isEnabled() && box->isChecked() && !note->isHidden(); }));
+        EXPECT_EQ(note->text(), *ConnectionSettings::backgroundSyncStatusNote(LoginItemStatus::requiresApproval))
+            << "the approval note, not the failure note";
+        EXPECT_FALSE(unmask->isHidden());
+        EXPECT_EQ(unmask->text(), ConnectionSettings::backgroundSyncUnmaskAction());
+        EXPECT_FALSE(fake.manager->enabled);
+
+        unmask->click();
+        ASSERT_TRUE(eventually([&] { return box->isEnabled() && note->isHidden(); }));
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_TRUE(unmask->isHidden());
+        EXPECT_FALSE(fake.manager->masked);
+        EXPECT_TRUE(fake.manager->enabled);
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(unit)))
+            << "the link gave way to the unit file";
+        ASSERT_FALSE(BackgroundPublisherAgent::setEnabled(false));
     }
     fake.quit();
     fake.wait();
