@@ -610,12 +610,28 @@
             <translation>%1 (dawna nazwa)</translation>
         </message>
         <message>
+            <source>%1 and %2</source>
+            <translation>%1 i %2</translation>
+        </message>
+        <message>
+            <source>%1 usage endpoint for subscription window state.</source>
+            <translation>Punkt końcowy użycia %1 dla stanu okien subskrypcji.</translation>
+        </message>
+        <message>
+            <source>%1: /usage</source>
+            <translation>%1: /usage</translation>
+        </message>
+        <message>
             <source>(no key id set)</source>
             <translation>(brak identyfikatora klucza)</translation>
         </message>
         <message>
             <source>API keys</source>
             <translation>Klucze API</translation>
+        </message>
+        <message>
+            <source>API spend: %1 for official Costs/Admin/credits usage endpoints.</source>
+            <translation>Wydatki API: %1 dla oficjalnych punktów końcowych Costs/Admin/kredytów.</translation>
         </message>
         <message>
             <source>Anthropic API spend (Admin and Costs API) and key checks</source>
@@ -630,8 +646,20 @@
             <translation>Zużycie subskrypcji Claude i okno logowania Claude</translation>
         </message>
         <message>
+            <source>Confidence labels — numbers may be shown as Estimated or Stale when they are not freshly read from an official source.</source>
+            <translation>Etykiety pewności — liczby mogą być oznaczone jako szacunkowe lub nieaktualne, gdy nie zostały świeżo odczytane z oficjalnego źródła.</translation>
+        </message>
+        <message>
             <source>Corvane item</source>
             <translation>Element Corvane</translation>
+        </message>
+        <message>
+            <source>Corvane never calls model inference endpoints. It monitors usage surfaces only.</source>
+            <translation>Corvane nigdy nie wywołuje punktów końcowych inferencji modeli. Monitoruje wyłącznie dane o użyciu.</translation>
+        </message>
+        <message>
+            <source>Corvane reads no local CLI/Cowork log files except the Claude Code session logs under `~/.claude/projects`, and from those only each response's model, time and token counts. Subscription gauges use provider usage endpoints, including OpenAI's official usage endpoint; API spend uses official Costs APIs.</source>
+            <translation>Corvane nie czyta lokalnych plików dzienników CLI/Cowork poza dziennikami sesji Claude Code w `~/.claude/projects`, a z nich tylko model, czas i liczby tokenów każdej odpowiedzi. Wskaźniki subskrypcji korzystają z punktów końcowych użycia dostawców, w tym z oficjalnego punktu końcowego użycia OpenAI; wydatki API pochodzą z oficjalnych interfejsów Costs API.</translation>
         </message>
         <message>
             <source>Crash reports</source>
@@ -642,12 +670,20 @@
             <translation>Inwentarz danych</translation>
         </message>
         <message>
+            <source>Diagnostics: the crash-report service receives a scrubbed crash/performance event only when this build has a crash-report address configured; without one nothing is sent to it.</source>
+            <translation>Diagnostyka: usługa raportów awarii otrzymuje oczyszczone zdarzenie awarii lub wydajności tylko wtedy, gdy ta kompilacja ma skonfigurowany adres raportów awarii; bez niego nic nie jest do niej wysyłane.</translation>
+        </message>
+        <message>
             <source>Encrypted off-LAN relay snapshot (can be turned off in Settings)</source>
             <translation>Zaszyfrowana migawka przez przekaźnik poza siecią lokalną (można wyłączyć w Ustawieniach)</translation>
         </message>
         <message>
             <source>Encrypted off-LAN relay snapshot (turned off: nothing is sent)</source>
             <translation>Zaszyfrowana migawka przez przekaźnik poza siecią lokalną (wyłączona: nic nie jest wysyłane)</translation>
+        </message>
+        <message>
+            <source>Encrypted off-LAN relay snapshot with the account identifier and desktop fingerprint that route it, and any APNs/FCM push token a paired phone registered for refresh wake-ups (can be turned off in Settings)</source>
+            <translation>Zaszyfrowana migawka przez przekaźnik poza siecią lokalną z identyfikatorem konta i odciskiem komputera potrzebnymi do jej doręczenia oraz ewentualnym tokenem push APNs/FCM zarejestrowanym przez sparowany telefon do wybudzeń w celu odświeżenia (można wyłączyć w Ustawieniach)</translation>
         </message>
         <message>
             <source>Every file path, keyring entry, and outbound connection Corvane can touch. Read-only audit; no toggles change behavior from this screen.</source>
@@ -674,6 +710,14 @@
             <translation>Pęk kluczy</translation>
         </message>
         <message>
+            <source>Keyring entries (service id: %1)</source>
+            <translation>Wpisy w pęku kluczy (identyfikator usługi: %1)</translation>
+        </message>
+        <message>
+            <source>Keyring-only secrets — provider API keys live in the desktop keyring (Secret Service) on this computer, with no cloud sync.</source>
+            <translation>Sekrety tylko w pęku kluczy — klucze API dostawców są przechowywane w pęku kluczy pulpitu (Secret Service) na tym komputerze, bez synchronizacji z chmurą.</translation>
+        </message>
+        <message>
             <source>LAN daemon certificate and key</source>
             <translation>Certyfikat i klucz usługi synchronizacji w sieci lokalnej</translation>
         </message>
@@ -686,12 +730,32 @@
             <translation>Sekret parowania usługi synchronizacji w sieci lokalnej</translation>
         </message>
         <message>
+            <source>LAN sync daemon state — cert, key, and shared secret live under Corvane's data folder and are backed up to the keyring.</source>
+            <translation>Stan demona synchronizacji LAN — certyfikat, klucz i wspólny sekret są w folderze danych Corvane, a ich kopia w pęku kluczy.</translation>
+        </message>
+        <message>
             <source>Listing the keyring…</source>
             <translation>Odczytywanie listy pęku kluczy…</translation>
         </message>
         <message>
             <source>Local coding assistant</source>
             <translation>Lokalny asystent programowania</translation>
+        </message>
+        <message>
+            <source>Local crash files — only if opted in, written under %1. These files are not uploaded automatically; the diagnostics of a configured crash-report service are a separate, scrubbed channel.</source>
+            <translation>Lokalne pliki awarii — tylko po wyrażeniu zgody, zapisywane w %1. Te pliki nie są wysyłane automatycznie; diagnostyka skonfigurowanej usługi raportów awarii to osobny, oczyszczony kanał.</translation>
+        </message>
+        <message>
+            <source>Local reads</source>
+            <translation>Odczyty lokalne</translation>
+        </message>
+        <message>
+            <source>Local writes</source>
+            <translation>Zapisy lokalne</translation>
+        </message>
+        <message>
+            <source>Local-first — direct LAN sync stays on your network; the default off-LAN relay carries only an encrypted aggregate snapshot, never prompts or completions.</source>
+            <translation>Najpierw lokalnie — bezpośrednia synchronizacja w sieci lokalnej nie opuszcza Twojej sieci; domyślny przekaźnik poza siecią lokalną przenosi tylko zaszyfrowaną zbiorczą migawkę, nigdy prompty ani odpowiedzi.</translation>
         </message>
         <message>
             <source>No API providers configured.</source>
@@ -702,8 +766,44 @@
             <translation>W pęku kluczy nie ma elementów Corvane.</translation>
         </message>
         <message>
+            <source>No conversation history from %1 or %2. Corvane only calls provider usage endpoints for window state.</source>
+            <translation>Żadnej historii rozmów z %1 ani %2. Corvane wywołuje tylko punkty końcowe użycia dostawców, aby poznać stan okien.</translation>
+        </message>
+        <message>
             <source>No crash-report address is configured: nothing is sent.</source>
             <translation>Nie skonfigurowano adresu raportów awarii: nic nie jest wysyłane.</translation>
+        </message>
+        <message>
+            <source>No inference proxy</source>
+            <translation>Brak pośrednika inferencji</translation>
+        </message>
+        <message>
+            <source>No inference proxy — your prompts and completions never reach our process.</source>
+            <translation>Brak pośrednika inferencji — Twoje prompty i odpowiedzi modeli nigdy nie trafiają do naszego procesu.</translation>
+        </message>
+        <message>
+            <source>No model inference endpoints are called. Connector requests fetch usage, costs, or authorization state only.</source>
+            <translation>Żadne punkty końcowe inferencji modeli nie są wywoływane. Żądania konektorów pobierają tylko użycie, koszty lub stan autoryzacji.</translation>
+        </message>
+        <message>
+            <source>No prompt logs. Corvane does not read `.codex` transcript files, and from the Claude Code session logs under `~/.claude/projects` it keeps only token counts, never a message body.</source>
+            <translation>Żadnych dzienników promptów. Corvane nie czyta plików transkryptów `.codex`, a z dzienników sesji Claude Code w `~/.claude/projects` zachowuje tylko liczby tokenów, nigdy treści wiadomości.</translation>
+        </message>
+        <message>
+            <source>No prompt or completion content. We never call /chat/completions, /messages, or any inference endpoint.</source>
+            <translation>Żadnej treści promptów ani odpowiedzi. Nigdy nie wywołujemy /chat/completions, /messages ani żadnego punktu końcowego inferencji.</translation>
+        </message>
+        <message>
+            <source>No prompt or completion storage — Corvane keeps no message bodies; from the Claude Code session logs on this computer it takes token counts only.</source>
+            <translation>Bez przechowywania promptów i odpowiedzi — Corvane nie zachowuje treści wiadomości; z dzienników sesji Claude Code na tym komputerze bierze tylko liczby tokenów.</translation>
+        </message>
+        <message>
+            <source>No unencrypted cloud backup. State lives in the desktop keyring (keys) + JSON files in Corvane's data folder (preferences). Off-LAN snapshots are AES-GCM encrypted with the pairing secret before upload.</source>
+            <translation>Żadnej niezaszyfrowanej kopii w chmurze. Stan jest przechowywany w pęku kluczy pulpitu (klucze) i w plikach JSON w folderze danych Corvane (preferencje). Migawki wysyłane poza sieć lokalną są przed wysłaniem szyfrowane AES-GCM sekretem parowania.</translation>
+        </message>
+        <message>
+            <source>Open this screen any time something feels off. If you find Corvane reading or writing somewhere not on this list, that is a bug — open an issue.</source>
+            <translation>Otwórz ten ekran, gdy coś wyda Ci się nie tak. Jeśli Corvane czyta lub zapisuje coś, czego nie ma na tej liście, to błąd — zgłoś go.</translation>
         </message>
         <message>
             <source>OpenAI API spend (Costs API) and key checks</source>
@@ -714,8 +814,20 @@
             <translation>Logowanie OpenAI i odświeżanie tokenu</translation>
         </message>
         <message>
+            <source>OpenAI usage endpoint for ChatGPT subscription window state.</source>
+            <translation>Punkt końcowy użycia OpenAI dla stanu okien subskrypcji ChatGPT.</translation>
+        </message>
+        <message>
+            <source>OpenAI: /backend-api/wham/usage</source>
+            <translation>OpenAI: /backend-api/wham/usage</translation>
+        </message>
+        <message>
             <source>OpenRouter credits and key checks</source>
             <translation>Kredyty OpenRouter i sprawdzanie kluczy</translation>
+        </message>
+        <message>
+            <source>Outbound connections</source>
+            <translation>Połączenia wychodzące</translation>
         </message>
         <message>
             <source>Paired phones fetch the encrypted snapshot from this computer over HTTPS (its .local name); Corvane announces itself with mDNS.</source>
@@ -726,8 +838,24 @@
             <translation>Aktualizacje cennika (bez danych konta)</translation>
         </message>
         <message>
+            <source>Principles</source>
+            <translation>Zasady</translation>
+        </message>
+        <message>
+            <source>Provider Costs/Admin APIs for API spend.</source>
+            <translation>Interfejsy Costs/Admin API dostawców dla wydatków API.</translation>
+        </message>
+        <message>
             <source>Provider key or sign-in value</source>
             <translation>Klucz dostawcy lub dane logowania</translation>
+        </message>
+        <message>
+            <source>Provider list — persisted locally in a JSON file in Corvane's data folder.</source>
+            <translation>Lista dostawców — zapisywana lokalnie w pliku JSON w folderze danych Corvane.</translation>
+        </message>
+        <message>
+            <source>Read with: a Secret Service lookup on the service and account attributes, one item, its secret only. Stored in the default collection of this computer's keyring; never synced.</source>
+            <translation>Odczyt: wyszukiwanie w Secret Service po atrybutach service i account, jeden element, tylko jego sekret. Przechowywane w domyślnej kolekcji pęku kluczy tego komputera; nigdy nie są synchronizowane.</translation>
         </message>
         <message>
             <source>Read, not stored</source>
@@ -742,6 +870,10 @@
             <translation>Oczyszczone dane o awariach i wydajności (skonfigurowane przez CORVANE_CRASH_REPORT_ENDPOINT)</translation>
         </message>
         <message>
+            <source>Settings (budget, privacy mode, refresh interval) — budget/privacy/provider state persist to JSON files in Corvane's data folder; refresh interval uses the preferences file.</source>
+            <translation>Ustawienia (budżet, tryb prywatności, interwał odświeżania) — stan budżetu, prywatności i dostawców jest zapisywany w plikach JSON w folderze danych Corvane; interwał odświeżania w pliku preferencji.</translation>
+        </message>
+        <message>
             <source>Show the provider's own sign-in pages, which load what those pages load.</source>
             <translation>Pokazują strony logowania dostawcy, które wczytują to, co te strony wczytują.</translation>
         </message>
@@ -754,8 +886,24 @@
             <translation>Zapisane na tym komputerze</translation>
         </message>
         <message>
+            <source>Subscription usage: %1 during browser/OAuth sign-in and official usage refreshes.</source>
+            <translation>Użycie subskrypcji: %1 podczas logowania w przeglądarce/OAuth i oficjalnych odświeżeń użycia.</translation>
+        </message>
+        <message>
+            <source>Sync: paired devices use HTTPS to the desktop's `.local` hostname on the LAN. The optional off-LAN relay at %1 is on by default and can be turned off in Settings for LAN-only sync. The server receives the AES-GCM encrypted snapshot, account identifier, desktop fingerprint, and any APNs/FCM push token registered for generic refresh wake-ups. We cannot decrypt the snapshot because its key is derived from the pairing secret and never leaves the paired devices.</source>
+            <translation>Synchronizacja: sparowane urządzenia łączą się przez HTTPS z nazwą `.local` komputera w sieci lokalnej. Opcjonalny przekaźnik poza siecią lokalną pod adresem %1 jest domyślnie włączony i można go wyłączyć w Ustawieniach, aby synchronizować tylko w sieci lokalnej. Serwer otrzymuje zaszyfrowaną AES-GCM migawkę, identyfikator konta, odcisk komputera i ewentualny token push APNs/FCM zarejestrowany do ogólnych wybudzeń w celu odświeżenia. Nie możemy odszyfrować migawki, ponieważ jej klucz pochodzi z sekretu parowania i nigdy nie opuszcza sparowanych urządzeń.</translation>
+        </message>
+        <message>
+            <source>Technical endpoints</source>
+            <translation>Techniczne punkty końcowe</translation>
+        </message>
+        <message>
             <source>The keyring could not be listed.</source>
             <translation>Nie udało się odczytać listy pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>This Linux desktop app has no advertising SDK, ads, behavioral analytics, or ad telemetry. Crash reporting is inactive unless this build has a crash-report address configured; when one is, that service receives only scrubbed crash and performance diagnostics.</source>
+            <translation>Ta aplikacja na pulpit Linuksa nie zawiera SDK reklamowego, reklam, analityki zachowań ani telemetrii reklamowej. Raportowanie awarii jest nieaktywne, chyba że ta kompilacja ma skonfigurowany adres raportów awarii; wtedy ta usługa otrzymuje wyłącznie oczyszczoną diagnostykę awarii i wydajności.</translation>
         </message>
         <message>
             <source>This network</source>
@@ -764,6 +912,10 @@
         <message>
             <source>Vendor status page (incident marks)</source>
             <translation>Strona stanu dostawcy (oznaczenia incydentów)</translation>
+        </message>
+        <message>
+            <source>What Corvane does NOT see</source>
+            <translation>Czego Corvane NIE widzi</translation>
         </message>
         <message>
             <source>no key id assigned</source>

@@ -49,6 +49,8 @@ std::vector<InventoryRow> storageRows(const LocalDataWipePlan& plan) {
     for (const auto& folder : plan.folders)
         rows.push_back({t("Folder"), QString::fromStdString(folder.string())});
     for (const auto& file : plan.files) rows.push_back({t("File"), QString::fromStdString(file.string())});
+    for (const auto& item : plan.loginItems)
+        if (item.file) rows.push_back({QString::fromStdString(item.name), QString::fromStdString(item.file->string())});
     return rows;
 }
 
@@ -100,10 +102,6 @@ QString keyStatusText(bool hasKeyId, bool present) {
 
 QString noProvidersText() { return t("No API providers configured."); }
 
-std::vector<InventoryRow> readRows() {
-    return {{t("Local coding assistant"),
-             t("Reads the assistant's local log files for token counts only; nothing else in them is kept.")}};
-}
 
 }  // namespace corvane::settings
 
@@ -140,7 +138,9 @@ std::vector<InventoryRow> contactedHostRows(const ContactedAddresses& a) {
     add(a.anthropicApi, t("Anthropic API spend (Admin and Costs API) and key checks"));
     add(a.openaiApi, t("OpenAI API spend (Costs API) and key checks"));
     add(a.openrouter, t("OpenRouter credits and key checks"));
-    add(a.relay, a.relayEnabled ? t("Encrypted off-LAN relay snapshot (can be turned off in Settings)")
+    add(a.relay, a.relayEnabled ? t("Encrypted off-LAN relay snapshot with the account identifier and desktop "
+                                    "fingerprint that route it, and any APNs/FCM push token a paired phone "
+                                    "registered for refresh wake-ups (can be turned off in Settings)")
                                 : t("Encrypted off-LAN relay snapshot (turned off: nothing is sent)"));
     add(a.priceCatalogue, t("Price table updates (no account data)"));
     for (const auto& page : a.statusPages) add(page, t("Vendor status page (incident marks)"));
@@ -154,6 +154,106 @@ std::vector<InventoryRow> contactedHostRows(const ContactedAddresses& a) {
     rows.push_back({t("Sign-in windows"), t("Show the provider's own sign-in pages, which load what those pages "
                                             "load.")});
     return rows;
+}
+
+}  // namespace corvane::settings
+
+namespace corvane::settings {
+
+namespace {
+QString code(const QString& host) { return QLatin1Char('`') + host + QLatin1Char('`'); }
+
+// "`a`, `b` and `c`", the hosts that are set.
+QString hostList(std::initializer_list<const std::string*> addresses) {
+    QStringList hosts;
+    for (const auto* address : addresses) {
+        const QString host = hostOf(*address);
+        if (!host.isEmpty()) hosts << code(host);
+    }
+    if (hosts.size() < 2) return hosts.join(QString());
+    const QString last = hosts.takeLast();
+    return t("%1 and %2").arg(hosts.join(QStringLiteral(", ")), last);
+}
+}  // namespace
+
+InventoryStatements inventoryStatements(const ContactedAddresses& a, const QString& crashFolder) {
+    // The Claude web service's own name for its web application.
+    const QString claudeWeb = QStringLiteral("Claude.ai");
+    InventoryStatements s;
+    s.title = t("Data Inventory");
+    s.introduction = t("Every file path, keyring entry, and outbound connection Corvane can touch. Read-only audit; "
+                       "no toggles change behavior from this screen.");
+    s.noInferenceProxy = {t("No inference proxy"),
+                          {{t("Corvane never calls model inference endpoints. It monitors usage surfaces only.")}}};
+    s.principles = {
+        t("Principles"),
+        {{t("No inference proxy — your prompts and completions never reach our process.")},
+         {t("No prompt or completion storage — Corvane keeps no message bodies; from the Claude Code session logs "
+            "on this computer it takes token counts only.")},
+         {t("Keyring-only secrets — provider API keys live in the desktop keyring (Secret Service) on this computer, "
+            "with no cloud sync.")},
+         {t("Local-first — direct LAN sync stays on your network; the default off-LAN relay carries only an "
+            "encrypted aggregate snapshot, never prompts or completions.")},
+         {t("Confidence labels — numbers may be shown as Estimated or Stale when they are not freshly read from an "
+            "official source.")}}};
+    s.localReads = {
+        t("Local reads"),
+        {{t("Corvane reads no local CLI/Cowork log files except the Claude Code session logs under "
+            "`~/.claude/projects`, and from those only each response's model, time and token counts. Subscription "
+            "gauges use provider usage endpoints, including OpenAI's official usage endpoint; API spend uses "
+            "official Costs APIs.")},
+         {t("Technical endpoints"),
+          {t("%1 usage endpoint for subscription window state.").arg(claudeWeb),
+           t("OpenAI usage endpoint for ChatGPT subscription window state."),
+           t("Provider Costs/Admin APIs for API spend.")}}}};
+    const QString claudeSite = hostOf(a.claudeWeb), chatgptSite = hostOf(a.chatgpt);
+    s.notSeen = {
+        t("What Corvane does NOT see"),
+        {{t("No prompt or completion content. We never call /chat/completions, /messages, or any inference "
+            "endpoint.")},
+         {t("No conversation history from %1 or %2. Corvane only calls provider usage endpoints for window state.")
+              .arg(claudeSite, chatgptSite)},
+         {t("Technical endpoints"), {t("%1: /usage").arg(claudeWeb), t("OpenAI: /backend-api/wham/usage")}},
+         {t("This Linux desktop app has no advertising SDK, ads, behavioral analytics, or ad telemetry. Crash "
+            "reporting is inactive unless this build has a crash-report address configured; when one is, that "
+            "service receives only scrubbed crash and performance diagnostics.")},
+         {t("No prompt logs. Corvane does not read `.codex` transcript files, and from the Claude Code session logs "
+            "under `~/.claude/projects` it keeps only token counts, never a message body.")},
+         {t("No unencrypted cloud backup. State lives in the desktop keyring (keys) + JSON files in Corvane's data "
+            "folder (preferences). Off-LAN snapshots are AES-GCM encrypted with the pairing secret before "
+            "upload.")}}};
+    s.keyringTitle = t("Keyring entries (service id: %1)").arg(QString::fromLatin1(KeychainVault::service));
+    s.readAttributes = t("Read with: a Secret Service lookup on the service and account attributes, one item, its "
+                         "secret only. Stored in the default collection of this computer's keyring; never synced.");
+    s.localWrites = {
+        t("Local writes"),
+        {{t("Settings (budget, privacy mode, refresh interval) — budget/privacy/provider state persist to JSON files "
+            "in Corvane's data folder; refresh interval uses the preferences file.")},
+         {t("Provider list — persisted locally in a JSON file in Corvane's data folder.")},
+         {t("LAN sync daemon state — cert, key, and shared secret live under Corvane's data folder and are backed "
+            "up to the keyring.")},
+         {t("Local crash files — only if opted in, written under %1. These files are not uploaded automatically; "
+            "the diagnostics of a configured crash-report service are a separate, scrubbed channel.")
+              .arg(code(crashFolder))}}};
+    s.outbound = {
+        t("Outbound connections"),
+        {{t("Subscription usage: %1 during browser/OAuth sign-in and official usage refreshes.")
+              .arg(hostList({&a.claudeWeb, &a.chatgpt, &a.openaiAuth}))},
+         {t("API spend: %1 for official Costs/Admin/credits usage endpoints.")
+              .arg(hostList({&a.anthropicApi, &a.openaiApi, &a.openrouter}))},
+         {t("Sync: paired devices use HTTPS to the desktop's `.local` hostname on the LAN. The optional off-LAN "
+            "relay at %1 is on by default and can be turned off in Settings for LAN-only sync. The server receives "
+            "the AES-GCM encrypted snapshot, account identifier, desktop fingerprint, and any APNs/FCM push token "
+            "registered for generic refresh wake-ups. We cannot decrypt the snapshot because its key is derived "
+            "from the pairing secret and never leaves the paired devices.")
+              .arg(code(hostOf(a.relay)))},
+         {t("Diagnostics: the crash-report service receives a scrubbed crash/performance event only when this build "
+            "has a crash-report address configured; without one nothing is sent to it.")},
+         {t("No model inference endpoints are called. Connector requests fetch usage, costs, or authorization state "
+            "only.")}}};
+    s.closingNote = t("Open this screen any time something feels off. If you find Corvane reading or writing "
+                      "somewhere not on this list, that is a bug — open an issue.");
+    return s;
 }
 
 }  // namespace corvane::settings

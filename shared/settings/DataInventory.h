@@ -22,7 +22,8 @@ struct InventoryRow {
 // The host of an address, or of a bare host name, lower case; empty for none.
 QString hostOf(const std::string& address);
 
-// The folders and files of the plan, one row each.
+// The folders and files of the plan, one row each, then the file each login
+// item keeps (named by the item).
 std::vector<InventoryRow> storageRows(const LocalDataWipePlan& plan);
 
 // One keyring item the program keeps; its secret is never read.
@@ -45,8 +46,6 @@ std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringIte
 QString keyIdText(const std::optional<std::string>& vaultKey);
 QString keyStatusText(bool hasKeyId, bool present);
 QString noProvidersText();
-// What the program reads besides its own files.
-std::vector<InventoryRow> readRows();
 
 // The addresses the program connects to, as this build and this session
 // configure them (empty: that connection is not made).
@@ -71,5 +70,34 @@ struct ContactedAddresses {
 // several purposes is listed once. Closes with the LAN and the crash-report
 // rows.
 std::vector<InventoryRow> contactedHostRows(const ContactedAddresses& addresses);
+
+// The page's fixed statements. Bullets are inline Markdown: back-quoted
+// parts show as code. A bullet with endpoints is the collapsible
+// "Technical endpoints" group, its title in text.
+struct InventoryBullet {
+    QString text;
+    std::vector<QString> endpoints;
+    bool isGroup() const { return !endpoints.empty(); }
+};
+struct InventoryCard {
+    QString title;
+    std::vector<InventoryBullet> bullets;
+};
+struct InventoryStatements {
+    QString title;
+    QString introduction;
+    InventoryCard noInferenceProxy;
+    InventoryCard principles;
+    InventoryCard localReads;
+    InventoryCard notSeen;
+    QString keyringTitle;    // the API-key card, named by the keyring service
+    QString readAttributes;  // that card's last bullet
+    InventoryCard localWrites;
+    InventoryCard outbound;
+    QString closingNote;
+};
+// Host names come from the addresses (one left empty is left out);
+// crashFolder is where local crash files go when opted in.
+InventoryStatements inventoryStatements(const ContactedAddresses& addresses, const QString& crashFolder);
 
 }  // namespace corvane::settings

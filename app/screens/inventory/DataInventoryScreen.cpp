@@ -1,55 +1,244 @@
 #include "app/screens/inventory/DataInventoryScreen.h"
 
+#include "app/Autostart.h"
+#include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/SettingsKit.h"
+#include "shared/overview/OverviewFigures.h"
 #include "shared/settings/DataInventory.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/shell/OffGuiThread.h"
+#include "shared/shell/ShellStorage.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QVBoxLayout>
 
-#include <memory>
+#include <map>
 #include <optional>
 
 namespace corvane {
 namespace {
 QString trDataInventory(const char* english) { return QCoreApplication::translate("DataInventory", english); }
+
+// "•" then the sentence, both secondary; the sentence is inline Markdown.
+QWidget* bullet(const QString& text, QWidget* parent) {
+    auto* row = new QWidget(parent);
+    row->setObjectName(QStringLiteral("data-inventory-bullet"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    auto* mark = settingsCaption(QStringLiteral("\u2022"), row);
+    layout->addWidget(mark, 0, Qt::AlignTop);
+    auto* sentence = settingsCaption(QString(), row);
+    sentence->setTextFormat(Qt::MarkdownText);
+    sentence->setText(text);
+    sentence->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(sentence, 1);
+    return row;
+}
+
+// "Technical endpoints": collapsed whenever the page is built.
+QWidget* endpointsGroup(const settings::InventoryBullet& group, QWidget* parent) {
+    auto* box = new QWidget(parent);
+    box->setObjectName(QStringLiteral("data-inventory-endpoints"));
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* toggle = new QToolButton(box);
+    toggle->setObjectName(QStringLiteral("data-inventory-endpoints-toggle"));
+    toggle->setText(group.text);
+    toggle->setAccessibleName(group.text);
+    toggle->setCheckable(true);
+    toggle->setAutoRaise(true);
+    toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    toggle->setArrowType(Qt::RightArrow);
+    layout->addWidget(toggle, 0, Qt::AlignLeft);
+    auto* items = new QWidget(box);
+    items->setObjectName(QStringLiteral("data-inventory-endpoints-items"));
+    auto* itemsLayout = new QVBoxLayout(items);
+    itemsLayout->setContentsMargins(16, 0, 0, 0);
+    itemsLayout->setSpacing(4);
+    for (const auto& endpoint : group.endpoints) itemsLayout->addWidget(bullet(endpoint, items));
+    items->hide();
+    layout->addWidget(items);
+    QObject::connect(toggle, &QToolButton::toggled, items, [toggle, items](bool open) {
+        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        items->setVisible(open);
+    });
+    return box;
+}
+
+SettingsCard* statementCard(const settings::InventoryCard& statements, const char* name, QWidget* parent) {
+    auto* card = new SettingsCard(statements.title, QString(), parent);
+    card->setObjectName(QString::fromLatin1(name));
+    for (const auto& b : statements.bullets)
+        card->body()->addWidget(b.isGroup() ? endpointsGroup(b, card) : bullet(b.text, card));
+    return card;
+}
+
+SettingsCard* listCard(const QString& title, const QString& icon, const char* name, const char* rowName,
+                       const std::vector<settings::InventoryRow>& rows, QWidget* parent) {
+    auto* card = new SettingsCard(title, icon, parent);
+    card->setObjectName(QString::fromLatin1(name));
+    for (const auto& row : rows) {
+        auto* r = new SettingsKeyValueRow(row.title, row.detail, card);
+        r->setObjectName(QString::fromLatin1(rowName));
+        card->body()->addWidget(r);
+    }
+    return card;
+}
+
+// The API providers of the store, one row each, rebuilt whenever the store's
+// providers change; presence is what the last check found (none yet: not
+// stored).
+class ApiKeyRows final : public QWidget {
+public:
+    ApiKeyRows(ProviderStore* store, QWidget* parent) : QWidget(parent), store_(store) {
+        setObjectName(QStringLiteral("data-inventory-api-keys"));
+        layout_ = new QVBoxLayout(this);
+        layout_->setContentsMargins(0, 0, 0, 0);
+        layout_->setSpacing(0);
+        rebuild();
+        if (store_) connect(store_, &ProviderStore::providersChanged, this, [this] { rebuild(); });
+    }
+
+    // Every provider's key id, whatever its kind, in the store's order.
+    std::vector<std::string> keyIds() const {
+        std::vector<std::string> ids;
+        if (store_)
+            for (const auto& p : store_->providers())
+                if (p.vaultKey) ids.push_back(*p.vaultKey);
+        return ids;
+    }
+
+    void setPresence(std::map<std::string, bool> presence) {
+        presence_ = std::move(presence);
+        rebuild();
+    }
+
+private:
+    void rebuild() {
+        while (QLayoutItem* item = layout_->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        bool any = false;
+        if (store_) {
+            for (const auto& p : store_->providers()) {
+                if (p.kind != ProviderKind::api) continue;
+                any = true;
+                layout_->addWidget(row(p));
+            }
+        }
+        if (!any) {
+            auto* none = bullet(settings::noProvidersText(), this);
+            none->findChildren<QLabel*>().back()->setObjectName(QStringLiteral("data-inventory-no-providers"));
+            layout_->addWidget(none);
+        }
+    }
+
+    QWidget* row(const Provider& p) {
+        auto* row = new QWidget(this);
+        row->setObjectName(QStringLiteral("data-inventory-api-key"));
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 6, 0, 6);
+        layout->setSpacing(10);
+        auto* key = new QLabel(row);
+        key->setFixedWidth(18);
+        key->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        // Green whatever the key says: it marks the row, not the presence.
+        key->setPixmap(platform::Symbols::tintedIcon(QStringLiteral("key"), QColor(0x2e, 0x9e, 0x44)).pixmap(16, 16));
+        layout->addWidget(key, 0, Qt::AlignTop);
+        auto* texts = new QVBoxLayout;
+        texts->setSpacing(2);
+        auto* name = new QLabel(QString::fromStdString(p.displayName), row);
+        name->setTextFormat(Qt::PlainText);
+        QFont bold = name->font();
+        bold.setBold(true);
+        name->setFont(bold);
+        texts->addWidget(name);
+        const bool present = p.vaultKey && presence_.count(*p.vaultKey) && presence_.at(*p.vaultKey);
+        auto* detail = settingsCaption(settings::keyIdText(p.vaultKey) + QLatin1Char('\n') +
+                                           settings::keyStatusText(p.vaultKey.has_value(), present),
+                                       row, true);
+        texts->addWidget(detail);
+        layout->addLayout(texts, 1);
+        return row;
+    }
+
+    ProviderStore* store_;
+    QVBoxLayout* layout_;
+    std::map<std::string, bool> presence_;
+};
 }  // namespace
 
 QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(QStringLiteral("data-inventory-screen"));
     scroll->setWidgetResizable(true);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto* page = new QWidget(scroll);
     auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(18);
     scroll->setWidget(page);
 
-    // The header every section has: what this page is.
-    auto* title = new QLabel(trDataInventory("Data Inventory"), page);
+    const auto addresses = settings::ContactedAddresses::current();
+    const auto statements = settings::inventoryStatements(
+        addresses, QString::fromStdString(shell_storage::crashFolder().string()));
+
+    auto* header = new QVBoxLayout;
+    header->setSpacing(4);
+    auto* title = new QLabel(statements.title, page);
     title->setObjectName(QStringLiteral("data-inventory-title"));
     QFont titleFont = title->font();
     titleFont.setPointSizeF(titleFont.pointSizeF() * 2);
     titleFont.setBold(true);
     title->setFont(titleFont);
-    column->addWidget(title);
-    auto* intro = settingsCaption(trDataInventory("Every file path, keyring entry, and outbound connection Corvane can touch. "
-                                                  "Read-only audit; no toggles change behavior from this screen."),
-                                  page);
+    header->addWidget(title);
+    auto* intro = settingsCaption(statements.introduction, page);
     intro->setObjectName(QStringLiteral("data-inventory-intro"));
-    column->addWidget(intro);
+    header->addWidget(intro);
+    column->addLayout(header);
 
-    auto* stored = new SettingsCard(trDataInventory("Stored on this computer"), QStringLiteral("drive-harddisk"), page);
-    column->addWidget(stored);
-    const auto plan = settings::LocalDataWipePlan::standard(CorvaneStorageContext::current(), {}, {});
-    for (const auto& row : settings::storageRows(plan)) {
-        auto* r = new SettingsKeyValueRow(row.title, row.detail, stored);
-        r->setObjectName(QStringLiteral("data-inventory-path"));
-        stored->body()->addWidget(r);
+    column->addWidget(statementCard(statements.noInferenceProxy, "data-inventory-no-inference-proxy", page));
+    column->addWidget(statementCard(statements.principles, "data-inventory-principles", page));
+    column->addWidget(statementCard(statements.localReads, "data-inventory-local-reads", page));
+    column->addWidget(statementCard(statements.notSeen, "data-inventory-not-seen", page));
+
+    // The API providers and whether each key is in the keyring.
+    auto* keys = new SettingsCard(statements.keyringTitle, QString(), page);
+    keys->setObjectName(QStringLiteral("data-inventory-keys"));
+    auto* keyRows = new ApiKeyRows(services.store, keys);
+    keys->body()->addWidget(keyRows);
+    keys->body()->addWidget(bullet(statements.readAttributes, keys));
+    column->addWidget(keys);
+    // One key at a time, off the GUI thread; only presence comes back, and
+    // all of it at once. Read again only when the page is built anew.
+    if (const auto ids = keyRows->keyIds(); !ids.empty()) {
+        runOffGuiThread(
+            "API key presence", keyRows,
+            [ids] {
+                std::map<std::string, bool> presence;
+                for (const auto& id : ids) {
+                    bool present = false;
+                    try {
+                        present = KeychainVault::read(id).has_value();
+                    } catch (...) {
+                    }
+                    presence[id] = present;
+                }
+                return presence;
+            },
+            [rows = QPointer<ApiKeyRows>(keyRows)](std::map<std::string, bool> presence) {
+                if (rows) rows->setPresence(std::move(presence));
+            });
     }
 
     // What the keyring holds for the program now, listed off the GUI thread
@@ -78,64 +267,34 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
             }
         });
 
-    auto* keys = new SettingsCard(trDataInventory("API keys"), QStringLiteral("dialog-password"), page);
-    column->addWidget(keys);
-    // API providers only; one without a key id shows so and takes no part in the check.
-    std::vector<Provider> apiProviders;
-    if (services.store)
-        for (const auto& p : services.store->providers())
-            if (p.kind == ProviderKind::api) apiProviders.push_back(p);
-    if (apiProviders.empty()) {
-        auto* none = settingsCaption(settings::noProvidersText(), keys);
-        none->setObjectName(QStringLiteral("data-inventory-no-providers"));
-        keys->body()->addWidget(none);
-    }
-    std::vector<QPointer<QLabel>> statusLabels;
-    std::vector<std::string> ids;
-    for (const auto& p : apiProviders) {
-        const QString detail = settings::keyIdText(p.vaultKey) + QLatin1Char('\n') +
-                               settings::keyStatusText(p.vaultKey.has_value(), false);
-        auto* row = new SettingsKeyValueRow(QString::fromStdString(p.displayName), detail, keys);
-        row->setObjectName(QStringLiteral("data-inventory-api-key"));
-        keys->body()->addWidget(row);
-        if (!p.vaultKey) continue;
-        auto labels = row->findChildren<QLabel*>();
-        statusLabels.emplace_back(labels.isEmpty() ? nullptr : labels.back());
-        ids.push_back(*p.vaultKey);
-    }
-    if (!ids.empty()) {
-        // One key at a time, off the GUI thread; only presence comes back.
-        runOffGuiThread("API key presence", [ids, statusLabels] {
-            for (std::size_t i = 0; i < ids.size(); ++i) {
-                bool present = false;
-                try {
-                    present = KeychainVault::read(ids[i]).has_value();
-                } catch (...) {
-                }
-                QPointer<QLabel> label = statusLabels[i];
-                const QString keyId = QString::fromStdString(ids[i]);
-                postToGuiThread([label, present, keyId] {
-                    if (label) label->setText(keyId + QLatin1Char('\n') + settings::keyStatusText(true, present));
-                });
-            }
-        });
-    }
+    column->addWidget(statementCard(statements.localWrites, "data-inventory-local-writes", page));
+    // Every location the program writes, as delete-all would find it.
+    auto plan = settings::LocalDataWipePlan::standard(CorvaneStorageContext::current(), {}, {});
+    plan.loginItems = loginItemsToTurnOff();
+    column->addWidget(listCard(trDataInventory("Stored on this computer"), QStringLiteral("drive-harddisk"),
+                               "data-inventory-stored", "data-inventory-path", settings::storageRows(plan), page));
 
-    auto* reads = new SettingsCard(trDataInventory("Read, not stored"), QStringLiteral("document-open"), page);
-    column->addWidget(reads);
-    for (const auto& row : settings::readRows()) reads->body()->addWidget(new SettingsKeyValueRow(row.title, row.detail, reads));
-
-    auto* hosts = new SettingsCard(trDataInventory("Hosts contacted"), QStringLiteral("network-workgroup"), page);
-    hosts->setObjectName(QStringLiteral("data-inventory-hosts"));
+    column->addWidget(statementCard(statements.outbound, "data-inventory-outbound", page));
+    auto* hosts = listCard(trDataInventory("Hosts contacted"), QStringLiteral("network-workgroup"),
+                           "data-inventory-hosts", "data-inventory-host", settings::contactedHostRows(addresses), page);
+    hosts->body()->insertWidget(0, settingsCaption(trDataInventory("Every host Corvane connects to, with what it is "
+                                                                   "contacted for. No model inference endpoint is "
+                                                                   "ever called."),
+                                                   hosts));
     column->addWidget(hosts);
-    hosts->body()->addWidget(settingsCaption(trDataInventory("Every host Corvane connects to, with what it is contacted for. No "
-                                                             "model inference endpoint is ever called."),
-                                             hosts));
-    for (const auto& row : settings::contactedHostRows(settings::ContactedAddresses::current())) {
-        auto* r = new SettingsKeyValueRow(row.title, row.detail, hosts);
-        r->setObjectName(QStringLiteral("data-inventory-host"));
-        hosts->body()->addWidget(r);
-    }
+
+    auto* closing = new QVBoxLayout;
+    closing->setSpacing(4);
+    closing->setContentsMargins(0, 8, 0, 0);
+    auto* version = settingsCaption(OverviewFigures::footerBuildLine(QCoreApplication::applicationVersion(),
+                                                                     CorvaneStorageContext::bundleIdentifier()),
+                                    page, true);
+    version->setObjectName(QStringLiteral("data-inventory-version"));
+    closing->addWidget(version);
+    auto* note = settingsCaption(statements.closingNote, page);
+    note->setObjectName(QStringLiteral("data-inventory-closing-note"));
+    closing->addWidget(note);
+    column->addLayout(closing);
     column->addStretch(1);
     return scroll;
 }

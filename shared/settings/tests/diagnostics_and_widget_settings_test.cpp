@@ -173,6 +173,76 @@ TEST(WidgetGlanceSettingsTest, RowTitlesPlaceholdersAndSortChoices) {
                                    "Next reset"}));
 }
 
+// The page's fixed statements: every card with its bullets in order, the
+// two endpoint groups, hosts taken from the addresses as code spans, the
+// crash folder named, and nothing that holds only on another platform.
+TEST(DataInventoryTest, TheFixedStatementsNameThisBuildsHostsAndFolders) {
+    settings::ContactedAddresses a;
+    a.claudeWeb = "https://claude.ai";
+    a.chatgpt = "https://chatgpt.com/backend-api/wham";
+    a.openaiAuth = "auth.openai.com";
+    a.anthropicApi = "https://api.anthropic.com";
+    a.openaiApi = "https://api.openai.com";
+    a.openrouter = "https://openrouter.ai";
+    a.relay = "https://relay.corvane.app/";
+    const auto s = settings::inventoryStatements(a, QStringLiteral("/home/u/.local/share/x/crashes"));
+    EXPECT_EQ(s.title, QStringLiteral("Data Inventory"));
+    struct Card {
+        const settings::InventoryCard& card;
+        const char* title;
+        std::size_t bullets;
+        int groupAt;  // the endpoint group's place, -1 for none
+        std::size_t endpoints;
+    };
+    const Card cards[] = {
+        {s.noInferenceProxy, "No inference proxy", 1, -1, 0},
+        {s.principles, "Principles", 5, -1, 0},
+        {s.localReads, "Local reads", 2, 1, 3},
+        {s.notSeen, "What Corvane does NOT see", 6, 2, 2},
+        {s.localWrites, "Local writes", 4, -1, 0},
+        {s.outbound, "Outbound connections", 5, -1, 0},
+    };
+    QStringList all{s.introduction, s.keyringTitle, s.readAttributes, s.closingNote};
+    for (const Card& c : cards) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(c.card.title, QString::fromUtf8(c.title));
+        ASSERT_EQ(c.card.bullets.size(), c.bullets);
+        for (std::size_t i = 0; i < c.card.bullets.size(); ++i) {
+            const auto& b = c.card.bullets[i];
+            EXPECT_EQ(b.isGroup(), static_cast<int>(i) == c.groupAt) << i;
+            if (b.isGroup()) {
+                EXPECT_EQ(b.text, QStringLiteral("Technical endpoints"));
+                EXPECT_EQ(b.endpoints.size(), c.endpoints);
+            }
+            all << b.text;
+            for (const auto& e : b.endpoints) all << e;
+        }
+    }
+    EXPECT_EQ(s.localReads.bullets[1].endpoints[0], QStringLiteral("Claude.ai usage endpoint for subscription window state."));
+    EXPECT_EQ(s.notSeen.bullets[2].endpoints,
+              (std::vector<QString>{QStringLiteral("Claude.ai: /usage"), QStringLiteral("OpenAI: /backend-api/wham/usage")}));
+    EXPECT_TRUE(s.notSeen.bullets[1].text.startsWith(QStringLiteral("No conversation history from claude.ai or chatgpt.com.")));
+    EXPECT_EQ(s.keyringTitle, QStringLiteral("Keyring entries (service id: dev.fennory.corvane)"));
+    EXPECT_TRUE(s.outbound.bullets[0].text.startsWith(
+        QStringLiteral("Subscription usage: `claude.ai`, `chatgpt.com` and `auth.openai.com` during")));
+    EXPECT_TRUE(s.outbound.bullets[1].text.startsWith(
+        QStringLiteral("API spend: `api.anthropic.com`, `api.openai.com` and `openrouter.ai` for")));
+    const QString sync = s.outbound.bullets[2].text;
+    for (const char* part : {"`relay.corvane.app`", "account identifier", "desktop fingerprint", "APNs/FCM push token"})
+        EXPECT_TRUE(sync.contains(QLatin1String(part))) << part;
+    EXPECT_TRUE(s.localWrites.bullets[3].text.contains(QStringLiteral("`/home/u/.local/share/x/crashes`")));
+    const QString joined = all.join('\n');
+    for (const char* elsewhere : {"macOS", "~/Library", "Application Support", "kSec", "iCloud", "UserDefaults",
+                                  "no longer reads local"})
+        EXPECT_FALSE(joined.contains(QLatin1String(elsewhere))) << elsewhere;
+
+    // A connector left without an address is left out of its list.
+    a.openaiAuth.clear();
+    a.chatgpt.clear();
+    EXPECT_TRUE(settings::inventoryStatements(a, {}).outbound.bullets[0].text.startsWith(
+        QStringLiteral("Subscription usage: `claude.ai` during")));
+}
+
 TEST(DataInventoryTest, ContactedHostsOncePerHostWithTheRelayAndCrashState) {
     settings::ContactedAddresses a;
     a.claudeWeb = "https://claude.ai";
@@ -193,6 +263,8 @@ TEST(DataInventoryTest, ContactedHostsOncePerHostWithTheRelayAndCrashState) {
         EXPECT_NE(find(host), rows.end()) << host;
     EXPECT_EQ(std::count_if(rows.begin(), rows.end(), [](const auto& r) { return r.title == "relay.corvane.app"; }), 1);
     EXPECT_TRUE(find("relay.corvane.app")->detail.contains(QStringLiteral("Price table")));
+    for (const char* part : {"account identifier", "desktop fingerprint", "push token"})
+        EXPECT_TRUE(find("relay.corvane.app")->detail.contains(QLatin1String(part))) << part;
     EXPECT_NE(find("Crash reports"), rows.end());
     EXPECT_TRUE(find("Crash reports")->detail.contains(QStringLiteral("nothing is sent")));
 

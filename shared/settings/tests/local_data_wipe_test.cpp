@@ -159,7 +159,6 @@ TEST(DataInventoryTest, ListsEveryPlannedPathAndOnlyPresence) {
         EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const InventoryRow& r) { return r.detail == path; }));
     }
     auto all = rows;
-    for (const auto& r : readRows()) all.push_back(r);
     all.push_back({keyStatusText(true, false), noProvidersText()});
     for (const auto& r : all)
         for (const char* banned : {"SQLite", "~/Library", "does not read local CLI"})
@@ -170,6 +169,18 @@ TEST(DataInventoryTest, ListsEveryPlannedPathAndOnlyPresence) {
     EXPECT_EQ(keyIdText(std::nullopt).toStdString(), "(no key id set)");
     EXPECT_EQ(keyIdText("openai_api_key").toStdString(), "openai_api_key");
     EXPECT_EQ(noProvidersText().toStdString(), "No API providers configured.");
+}
+
+// The login items' files are listed with the plan's, named by the item.
+TEST(DataInventoryTest, ListsTheLoginItemsFilesByName) {
+    auto plan = LocalDataWipePlan::standard(CorvaneStorageContext::current(), {}, {});
+    const auto before = storageRows(plan).size();
+    plan.loginItems = {{"Start at login", std::filesystem::path("/c/autostart/dev.fennory.corvane.desktop"), {}},
+                       {"Unresolved", std::nullopt, {}}};
+    const auto rows = storageRows(plan);
+    ASSERT_EQ(rows.size(), before + 1) << "an item without a file has no row";
+    EXPECT_EQ(rows.back().title, QStringLiteral("Start at login"));
+    EXPECT_EQ(rows.back().detail, QStringLiteral("/c/autostart/dev.fennory.corvane.desktop"));
 }
 
 // Lists what delete-all would find: both listings, each item once.

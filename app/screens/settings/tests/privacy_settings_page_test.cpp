@@ -17,6 +17,7 @@
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 #include "testing/fake_systemd_manager.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <csignal>
 #include <filesystem>
@@ -444,6 +447,117 @@ TEST_F(PrivacySettingsPageTest, TheApiKeysCardListsApiProvidersWithTheirKeyIdAnd
         return rowText(QStringLiteral("Groq")).contains(QStringLiteral("groq_api_key\nnot stored — add via Providers tab"));
     }));
     EXPECT_FALSE(rowText(QStringLiteral("OpenRouter")).contains(QStringLiteral("sk-or-secret-value")));
+}
+
+// The keys card follows the store while the page is open; presence is read
+// when the page is built, so a provider added meanwhile reads "not stored"
+// until the page is built again. The fixed statements and the closing lines
+// are there, both endpoint groups start collapsed.
+TEST_F(PrivacySettingsPageTest, TheDataInventoryFollowsTheStoreAndReadsPresenceWhenBuilt) {
+    auto provider = [](ProviderKind kind, std::string name, std::optional<std::string> key) {
+        ProviderInit init;
+        init.kind = kind;
+        init.slug = name;
+        init.displayName = std::move(name);
+        init.vaultKey = std::move(key);
+        return Provider(init);
+    };
+    KeychainVault::resetInMemoryStores();
+    KeychainVault::write("openrouter_api_key", "sk-or-secret-value");
+    KeychainVault::write("groq_api_key", "gsk-secret-value");
+    store_->setProviders({provider(ProviderKind::api, "OpenRouter", "openrouter_api_key")});
+    auto rowText = [](QWidget* screen, const QString& name) {
+        for (auto* row : screen->findChildren<QWidget*>(QStringLiteral("data-inventory-api-key"))) {
+            QStringList texts;
+            for (auto* l : row->findChildren<QLabel*>()) texts << l->text();
+            if (texts.contains(name)) return texts.join(QLatin1Char('|'));
+        }
+        return QString();
+    };
+    const QString stored = QStringLiteral("stored - never logged, never sent off-device");
+    const QString missing = QStringLiteral("not stored — add via Providers tab");
+    std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
+    ASSERT_TRUE(testing::eventually([&] { return rowText(screen.get(), QStringLiteral("OpenRouter")).contains(stored); }));
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::pair<const char*, const char*>> rows;  // name, status ("" for absent)
+    };
+    const Step steps[] = {
+        {"an API provider added",
+         [&] { store_->modifyProviders([&](auto& ps) { ps.push_back(provider(ProviderKind::api, "Groq", "groq_api_key")); }); },
+         {{"OpenRouter", "stored"}, {"Groq", "not stored"}}},
+        {"renamed",
+         [&] { store_->modifyProviders([](auto& ps) { ps[1].displayName = "Groq Cloud"; }); },
+         {{"Groq", ""}, {"Groq Cloud", "not stored"}}},
+        {"moved to subscriptions",
+         [&] { store_->modifyProviders([](auto& ps) { ps[0].kind = ProviderKind::subscription; }); },
+         {{"OpenRouter", ""}, {"Groq Cloud", "not stored"}}},
+        {"all removed", [&] { store_->setProviders({}); }, {{"Groq Cloud", ""}}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        for (const auto& [name, status] : step.rows) {
+            const QString text = rowText(screen.get(), QString::fromUtf8(name));
+            if (!*status) {
+                EXPECT_TRUE(text.isEmpty()) << name << ": " << text.toStdString();
+            } else {
+                EXPECT_TRUE(text.contains(QString::fromUtf8(status) == QLatin1String("stored") ? stored : missing))
+                    << name << ": " << text.toStdString();
+            }
+        }
+    }
+    ASSERT_NE(screen->findChild<QLabel*>(QStringLiteral("data-inventory-no-providers")), nullptr);
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("data-inventory-no-providers"))->text(),
+              QStringLiteral("No API providers configured."));
+
+    // Built again: the provider added meanwhile reads its key.
+    store_->setProviders({provider(ProviderKind::api, "Groq", "groq_api_key")});
+    screen.reset(makeDataInventoryScreen(services_, nullptr));
+    EXPECT_TRUE(testing::eventually([&] { return rowText(screen.get(), QStringLiteral("Groq")).contains(stored); }));
+    for (auto* text : screen->findChildren<QLabel*>()) EXPECT_FALSE(text->text().contains(QStringLiteral("gsk-secret")));
+
+    // The keys card: its title, the rows, the read attributes last.
+    auto* keys = screen->findChild<SettingsCard*>(QStringLiteral("data-inventory-keys"));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->titleLabel()->text(), QStringLiteral("Keyring entries (service id: dev.fennory.corvane)"));
+    auto* last = keys->body()->itemAt(keys->body()->count() - 1)->widget();
+    ASSERT_NE(last, nullptr);
+    EXPECT_TRUE(last->findChildren<QLabel*>().back()->text().startsWith(QStringLiteral("Read with: ")));
+    for (const char* card : {"data-inventory-no-inference-proxy", "data-inventory-principles", "data-inventory-local-reads",
+                             "data-inventory-not-seen", "data-inventory-local-writes", "data-inventory-outbound"})
+        EXPECT_NE(screen->findChild<SettingsCard*>(QString::fromLatin1(card)), nullptr) << card;
+    const auto groups = screen->findChildren<QWidget*>(QStringLiteral("data-inventory-endpoints-items"));
+    ASSERT_EQ(groups.size(), 2);
+    for (auto* g : groups) EXPECT_TRUE(g->isHidden()) << "collapsed when built";
+    auto* open = screen->findChildren<QToolButton*>(QStringLiteral("data-inventory-endpoints-toggle")).first();
+    open->click();
+    EXPECT_FALSE(groups.first()->isHidden());
+    const QString version = screen->findChild<QLabel*>(QStringLiteral("data-inventory-version"))->text();
+    EXPECT_TRUE(version.startsWith(QStringLiteral("Corvane v"))) << version.toStdString();
+    EXPECT_TRUE(version.endsWith(QStringLiteral(" \u00b7 bundle ") + QString::fromStdString(CorvaneStorageContext::bundleIdentifier())))
+        << version.toStdString();
+    EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("data-inventory-closing-note"))
+                    ->text()
+                    .startsWith(QStringLiteral("Open this screen any time something feels off.")));
+}
+
+TEST_F(PrivacySettingsPageTest, TheDataInventorySpeaksPolish) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.slug = "groq";
+    init.displayName = "Groq";
+    store_->setProviders({Provider(init)});
+    std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
+    ASSERT_TRUE(testing::eventually(
+        [&] { return !screen->findChildren<QWidget*>(QStringLiteral("data-inventory-keyring-item")).isEmpty(); },
+        std::chrono::seconds(20)));
+    EXPECT_EQ(screen->findChild<QLabel*>(QStringLiteral("data-inventory-title"))->text(), QStringLiteral("Inwentarz danych"));
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 }  // namespace
