@@ -5,6 +5,7 @@
 #include "platform/qt/widgethost/widget_host.h"
 #include "shared/analytics/WindowBurnRate.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "shared/shell/BuildNumber.h"
 #include "shared/shell/KeychainVault.h"
 
 namespace corvane {
@@ -62,12 +63,6 @@ std::optional<std::string> RefreshDependencies::defaultBundleShortVersion() {
 #endif
 }
 
-std::optional<std::string> RefreshDependencies::defaultBundleVersion() {
-#ifdef CORVANE_BUILD_NUMBER
-    return std::string(CORVANE_BUILD_NUMBER);
-#else
-    return std::nullopt;
-#endif
-}
+std::optional<std::string> RefreshDependencies::defaultBundleVersion() { return buildNumber(); }
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #include "shared/onboarding/ProviderFeedback.h"
 
 #include "shared/connect/BetaConnect.h"
+#include "shared/shell/BuildNumber.h"
 
 #include <QCoreApplication>
 #include <QSysInfo>
@@ -24,9 +25,7 @@ Versions currentVersions() {
     Versions v;
     const QString version = QCoreApplication::applicationVersion();
     if (!version.isEmpty()) v.shortVersion = version;
-#ifdef CORVANE_BUILD_NUMBER
-    v.build = QStringLiteral(CORVANE_BUILD_NUMBER);
-#endif
+    v.build = QString::fromStdString(buildNumber());
     v.os = QSysInfo::prettyProductName() + QStringLiteral(" (kernel ") + QSysInfo::kernelVersion() + ')';
     return v;
 }

@@ -3,7 +3,8 @@
 #include <chrono>
 
 #include <QCoreApplication>
-#include <QVariant>
+
+#include "shared/shell/BuildNumber.h"
 
 namespace corvane {
 namespace SettingsControlKinds {
@@ -57,14 +58,11 @@ std::string appVersionString(const std::optional<std::string>& shortVersion, con
 
 std::string appVersionString() {
     std::optional<std::string> version;
-    std::optional<std::string> build;
     if (QCoreApplication::instance()) {
         const auto v = QCoreApplication::applicationVersion();
         if (!v.isEmpty()) version = v.toStdString();
-        const auto b = QCoreApplication::instance()->property("corvaneBuildNumber");
-        if (b.isValid() && b.canConvert<QString>() && !b.toString().isEmpty()) build = b.toString().toStdString();
     }
-    return appVersionString(version, build);
+    return appVersionString(version, buildNumber());
 }
 
 }  // namespace SettingsFormatting

@@ -2,6 +2,7 @@
 
 #include "platform/base/system_log.h"
 #include "shared/shell/AppLogRedaction.h"
+#include "shared/shell/BuildNumber.h"
 #include "shared/shell/CaptureThrottle.h"
 
 #include <QCoreApplication>
@@ -157,11 +158,7 @@ void AppLog::logLaunch() {
         const QString v = QCoreApplication::applicationVersion();
         if (!v.isEmpty()) version = v.toStdString();
     }
-    std::string build = "?";
-#ifdef CORVANE_BUILD_NUMBER
-    build = CORVANE_BUILD_NUMBER;
-#endif
-    info("app launched (v" + version + " build " + build + ")", "app");
+    info("app launched (v" + version + " build " + buildNumber() + ")", "app");
 }
 
 void AppLog::setDiagnosticsSink(DiagnosticsSink sink, QObject* receiver) {

@@ -1,5 +1,8 @@
 #include "platform/base/system_log.h"
+#include "shared/onboarding/ProviderFeedback.h"
+#include "shared/settings/SettingsFormatting.h"
 #include "shared/shell/AppLog.h"
+#include "shared/shell/BuildNumber.h"
 #include "shared/shell/CaptureThrottle.h"
 
 #include <gtest/gtest.h>
@@ -198,14 +201,25 @@ TEST(AppLogCall, FeedsJournalDiagnosticsAndCrashSinks) {
     AppLog::setDiagnosticsSink(nullptr);
 }
 
-TEST(AppLogCall, LaunchLine) {
+// The launch line, the feedback report and the Diagnostics version line
+// name the build the configure numbered, never "?".
+TEST(AppLogCall, LaunchLineAndVersionLinesNameTheBuildNumber) {
+    const std::string& build = buildNumber();
+    EXPECT_FALSE(build.empty());
+    EXPECT_EQ(build.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz._+-"),
+              std::string::npos)
+        << build;
+
     platform::ScopedLogCapture journal;
     AppLog::logLaunch();
     const auto entries = journal.entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].level, platform::LogLevel::Info);
     EXPECT_EQ(entries[0].category, "app");
-    EXPECT_EQ(entries[0].message, "app launched (v? build ?)");
+    EXPECT_EQ(entries[0].message, "app launched (v? build " + build + ")");
+
+    EXPECT_EQ(ProviderFeedback::currentVersions().build, QString::fromStdString(build));
+    EXPECT_EQ(SettingsFormatting::appVersionString(), "0.2.1 \u00b7 build " + build);
 }
 
 }  // namespace
