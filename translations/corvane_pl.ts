@@ -3239,18 +3239,6 @@
     <context>
         <name>SettingsConnectionSection</name>
         <message>
-            <source>%1 min ago</source>
-            <translation>%1 min temu</translation>
-        </message>
-        <message>
-            <source>%1d ago</source>
-            <translation>%1 dn. temu</translation>
-        </message>
-        <message>
-            <source>%1h ago</source>
-            <translation>%1 godz. temu</translation>
-        </message>
-        <message>
             <source>Background sync could not be changed. Try again.</source>
             <translation>Nie udało się zmienić synchronizacji w tle. Spróbuj ponownie.</translation>
         </message>
@@ -3287,10 +3275,6 @@
             <translation>Odmaskuj synchronizację w tle</translation>
         </message>
         <message>
-            <source>just now</source>
-            <translation>przed chwilą</translation>
-        </message>
-        <message>
             <source>last fetch %1</source>
             <translation>ostatnie pobranie: %1</translation>
         </message>
@@ -3308,6 +3292,49 @@
         <message>
             <source>Shows percent-of-budget, budget bars, and budget alerts.</source>
             <translation>Pokazuje procent budżetu, paski budżetu i alerty budżetowe.</translation>
+        </message>
+    </context>
+    <context>
+        <name>SettingsFormatting</name>
+        <message>
+            <source>%1 days ago</source>
+            <translation>%1 dn. temu</translation>
+        </message>
+        <message>
+            <source>%1 hours ago</source>
+            <translation>%1 godz. temu</translation>
+        </message>
+        <message>
+            <source>%1 min ago</source>
+            <translation>%1 min temu</translation>
+        </message>
+        <message>
+            <source>%1 minutes ago</source>
+            <translation>%1 min temu</translation>
+        </message>
+        <message>
+            <source>%1d ago</source>
+            <translation>%1 dn. temu</translation>
+        </message>
+        <message>
+            <source>%1h ago</source>
+            <translation>%1 godz. temu</translation>
+        </message>
+        <message>
+            <source>1 day ago</source>
+            <translation>1 dn. temu</translation>
+        </message>
+        <message>
+            <source>1 hour ago</source>
+            <translation>1 godz. temu</translation>
+        </message>
+        <message>
+            <source>1 minute ago</source>
+            <translation>1 min temu</translation>
+        </message>
+        <message>
+            <source>just now</source>
+            <translation>przed chwilą</translation>
         </message>
     </context>
     <context>

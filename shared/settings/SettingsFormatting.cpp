@@ -44,12 +44,30 @@ SettingsControlKind forChoice(int optionCount) {
 
 namespace SettingsFormatting {
 
+namespace {
+QString trAge(const char* text) { return QCoreApplication::translate("SettingsFormatting", text); }
+}  // namespace
+
+QString relativeAge(std::int64_t s, AgeWording wording) {
+    if (s < 60) return trAge("just now");
+    const bool full = wording == AgeWording::fullUnits;
+    if (s < 3600) {
+        const auto minutes = s / 60;
+        if (!full) return trAge("%1 min ago").arg(minutes);
+        return minutes == 1 ? trAge("1 minute ago") : trAge("%1 minutes ago").arg(minutes);
+    }
+    if (s < 86400) {
+        const auto hours = s / 3600;
+        if (!full) return trAge("%1h ago").arg(hours);
+        return hours == 1 ? trAge("1 hour ago") : trAge("%1 hours ago").arg(hours);
+    }
+    const auto days = s / 86400;
+    if (!full) return trAge("%1d ago").arg(days);
+    return days == 1 ? trAge("1 day ago") : trAge("%1 days ago").arg(days);
+}
+
 std::string relativeAge(Date from, Date now) {
-    const auto s = std::chrono::duration_cast<std::chrono::seconds>(now - from).count();
-    if (s < 60) return "just now";
-    if (s < 3600) return std::to_string(s / 60) + " min ago";
-    if (s < 86400) return std::to_string(s / 3600) + "h ago";
-    return std::to_string(s / 86400) + "d ago";
+    return relativeAge(std::chrono::duration_cast<std::chrono::seconds>(now - from).count()).toStdString();
 }
 
 std::string appVersionString(const std::optional<std::string>& shortVersion, const std::optional<std::string>& build) {

@@ -1,5 +1,7 @@
 #include "shared/settings/SettingsPresentation.h"
 
+#include "shared/settings/SettingsFormatting.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -51,17 +53,10 @@ namespace {
 QString c(const char* english) { return t("SettingsConnectionSection", english); }
 }  // namespace
 
-QString relativeAge(std::int64_t age) {
-    if (age < 60) return c("just now");
-    if (age < 3600) return c("%1 min ago").arg(age / 60);
-    if (age < 86400) return c("%1h ago").arg(age / 3600);
-    return c("%1d ago").arg(age / 86400);
-}
-
 QString lastFetchText(std::int64_t lastDeviceFetchAt, const QDateTime& now) {
     if (lastDeviceFetchAt == 0) return c("last fetch never");
     const std::int64_t age = now.toSecsSinceEpoch() - lastDeviceFetchAt;
-    return c("last fetch %1").arg(relativeAge(age));
+    return c("last fetch %1").arg(SettingsFormatting::relativeAge(age));
 }
 
 QString pairedDevicesLine(std::uint32_t count, std::int64_t lastDeviceFetchAt, const QDateTime& now) {

@@ -41,8 +41,6 @@ QString budgetTargetText(double monthlyBudgetUSD, const QLocale& locale = QLocal
 }  // namespace DataSettings
 
 namespace ConnectionSettings {
-// The relative age wording of the settings kit.
-QString relativeAge(std::int64_t ageSeconds);
 // lastDeviceFetchAt in seconds since 1970; 0 means never.
 QString lastFetchText(std::int64_t lastDeviceFetchAt, const QDateTime& now);
 QString pairedDevicesLine(std::uint32_t pairedDeviceCount, std::int64_t lastDeviceFetchAt, const QDateTime& now);

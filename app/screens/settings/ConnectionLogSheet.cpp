@@ -1,8 +1,8 @@
 #include "app/screens/settings/ConnectionLogSheet.h"
 
-#include "shared/model/Localization.h"
 #include "shared/privacy/PrivacyAuditLog.h"
 #include "shared/settings/ConnectionLogPresentation.h"
+#include "shared/settings/SettingsFormatting.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -17,22 +17,10 @@ namespace corvane {
 namespace {
 namespace P = ConnectionLogPresentation;
 
+// Full unit names, in the sheet's language.
 QString relative(PrivacyAuditLog::Clock::time_point at) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(PrivacyAuditLog::Clock::now() - at).count();
-    if (seconds < 60) return isPolishLanguage() ? QStringLiteral("przed chwilą") : QStringLiteral("just now");
-    // Full unit names, in the sheet's language.
-    const bool polish = isPolishLanguage();
-    if (seconds < 3600) {
-        const auto m = seconds / 60;
-        return polish ? QStringLiteral("%1 min temu").arg(m)
-                      : QStringLiteral("%1 minute%2 ago").arg(m).arg(m == 1 ? "" : "s");
-    }
-    if (seconds < 86400) {
-        const auto h = seconds / 3600;
-        return polish ? QStringLiteral("%1 godz. temu").arg(h) : QStringLiteral("%1 hour%2 ago").arg(h).arg(h == 1 ? "" : "s");
-    }
-    const auto d = seconds / 86400;
-    return polish ? QStringLiteral("%1 dn. temu").arg(d) : QStringLiteral("%1 day%2 ago").arg(d).arg(d == 1 ? "" : "s");
+    return SettingsFormatting::relativeAge(seconds, SettingsFormatting::AgeWording::fullUnits);
 }
 }  // namespace
 

@@ -261,6 +261,13 @@ TEST(SettingsFormattingTest, ChoiceKindsAgesAndVersion) {
                                           {3600s, "1h ago"}, {86399s, "23h ago"}, {86400s, "1d ago"},
                                           {-30s, "just now"}})
         EXPECT_EQ(SettingsFormatting::relativeAge(now - a.age, now), a.text);
+    // The same steps with full unit names (the connection log's rows).
+    struct Full { std::int64_t seconds; QString text; };
+    for (const auto& a : std::vector<Full>{{59, "just now"}, {60, "1 minute ago"}, {3599, "59 minutes ago"},
+                                           {3600, "1 hour ago"}, {86399, "23 hours ago"}, {86400, "1 day ago"},
+                                           {172800, "2 days ago"}, {-30, "just now"}})
+        EXPECT_EQ(SettingsFormatting::relativeAge(a.seconds, SettingsFormatting::AgeWording::fullUnits), a.text)
+            << a.seconds;
     EXPECT_EQ(SettingsFormatting::appVersionString(std::nullopt, std::nullopt), "0.2.1 \u00b7 build 2");
     EXPECT_EQ(SettingsFormatting::appVersionString(std::nullopt, "57"), "0.2.1 \u00b7 build 57");
     EXPECT_EQ(SettingsFormatting::appVersionString("1.4.0", "57"), "1.4.0 \u00b7 build 57");

@@ -1,6 +1,7 @@
 // The Settings pages' texts and choices, without a display.
 
 #include "shared/settings/ConnectionLogPresentation.h"
+#include "shared/settings/SettingsFormatting.h"
 #include "shared/settings/SettingsPresentation.h"
 #include "shared/settings/SettingsSections.h"
 #include "shared/model/Localization.h"
@@ -116,6 +117,11 @@ TEST(SettingsPresentationPolishTest, BuiltTextsComeFromThePolishTable) {
     EXPECT_EQ(ConnectionSettings::pairedDevicesLine(2, now.toSecsSinceEpoch() - 300, now),
               QStringLiteral("Sparowane urządzenia: 2 iPhone (ostatnie pobranie: 5 min temu)"));
     ConnectionSettings::pairedDevicesLine(0, 0, now);
+    // The kit's ages in both wordings, every step.
+    using SettingsFormatting::AgeWording;
+    EXPECT_EQ(SettingsFormatting::relativeAge(7200, AgeWording::fullUnits), QStringLiteral("2 godz. temu"));
+    for (std::int64_t age : {0, 60, 120, 3600, 7200, 86400, 172800})
+        for (auto wording : {AgeWording::shortUnits, AgeWording::fullUnits}) SettingsFormatting::relativeAge(age, wording);
     for (auto limitation : {ConnectionSettings::CarrierLimitation::partial,
                             ConnectionSettings::CarrierLimitation::withoutMobileSnapshot})
         ConnectionSettings::carrierLimitationText(limitation);

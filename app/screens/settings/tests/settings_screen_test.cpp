@@ -297,6 +297,8 @@ TEST_F(SettingsScreenTest, EveryPageSpeaksPolish) {
 
 TEST_F(SettingsScreenTest, TheConnectionLogSheetSpeaksPolish) {
     setPolishLanguageOverride(true);
+    testing::PolishLookupProbe polish;  // the rows' ages come from the Polish table, as in the program
+    ASSERT_TRUE(polish.loaded());
     const auto file = makeTempDir("audit-pl") / "privacy-audit-log.v1.json";
     PrivacyAuditLog log(PrivacyAuditLog::Options{*platform::UserDefaults::open("audit-pl", folder_), "legacy", file, 200});
     {
