@@ -9,6 +9,11 @@
 namespace corvane {
 namespace {
 
+// Used and elapsed shares that differ by exactly 0.1 (0.6 used at half time)
+// subtract to a hair below it in binary; the band's edge allows for that
+// rounding, far below any difference a reading can show.
+constexpr double bandEdgeRounding = 1e-9;
+
 // One of the words of `text`, split at any white space, is exactly `word`.
 bool hasWord(const QString& text, const QString& word) {
     qsizetype start = -1;
@@ -60,7 +65,7 @@ WindowPace::Result WindowPace::evaluate(std::optional<double> currentPercent, st
     const auto elapsed = elapsedFraction(resetAt, now, windowLength);
     if (!elapsed) return Result::unavailable();
     const double difference = std::clamp(*currentPercent, 0.0, 1.0) - *elapsed;
-    if (std::fabs(difference) < onPaceBand) return Result::onPace();
+    if (std::fabs(difference) < onPaceBand - bandEdgeRounding) return Result::onPace();
     const double rounded = std::round(difference * 1000) / 1000;
     return difference > 0 ? Result::ahead(rounded) : Result::behind(rounded);
 }

@@ -38,9 +38,11 @@ struct WindowPace {
         bool operator==(const Result&) const = default;
     };
 
-    // Differences below 0.1 either way count as on pace.
+    // Differences below 0.1 either way count as on pace; 0.1 itself is ahead
+    // (or behind).
     static constexpr double onPaceBand = 0.1;
 
+    // The one pace rule: every surface that shows or sorts by pace asks here.
     static Result evaluate(std::optional<double> currentPercent, std::optional<Date> resetAt, Date now,
                            std::optional<double> windowLength);
     // Share of the window's time already passed, 0…1; none without a reset

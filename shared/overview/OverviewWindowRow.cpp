@@ -108,19 +108,10 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
                                              : WindowPace::windowLength(cap.label);
     if (r.showsBar) {
         r.elapsedFraction = WindowPace::elapsedFraction(resetAt, in.now, length);
-        if (std::isfinite(r.barValue) && resetAt && length && std::isfinite(*length) && *length > 0) {
-            const double u = std::clamp(r.barValue, 0.0, 1.0);
-            const double remaining = secondsSince1970(*resetAt) - secondsSince1970(in.now);
-            const double elapsed = std::clamp(*length - remaining, 0.0, *length) / *length;
-            const double delta = u - elapsed;
-            // Compared in thousandths so that a lead of exactly 0.1 counts as ahead.
-            const double rounded = std::round(delta * 1000) / 1000;
-            if (std::abs(rounded) < WindowPace::onPaceBand) {
-                r.pace = WindowPace::Result::onPace();
-            } else {
-                r.pace = rounded > 0 ? WindowPace::Result::ahead(rounded) : WindowPace::Result::behind(rounded);
-            }
-            if (const auto text = r.pace->displayText()) r.paceText = QString::fromStdString(*text);
+        const auto pace = WindowPace::evaluate(r.barValue, resetAt, in.now, length);
+        if (pace.kind != WindowPace::Result::Kind::unavailable) {
+            r.pace = pace;
+            if (const auto text = pace.displayText()) r.paceText = QString::fromStdString(*text);
         }
     }
     if (state) r.timeToLimitText = timeToLimitFor(in, *state);

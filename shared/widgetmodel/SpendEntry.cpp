@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/base/number_text.h"
+#include "shared/analytics/WindowPace.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/MicroLabels.h"
 #include "shared/surfaces/UsageWindowSelection.h"
@@ -73,16 +74,10 @@ WindowChip WindowChip::make(std::string providerSlug, std::string providerName, 
 namespace custom_window_row {
 
 std::optional<double> paceDelta(const CustomWindowRow& row, Date now) {
-    if (!row.percent || !std::isfinite(*row.percent) || !row.resetAt || !row.limitWindowSeconds ||
-        *row.limitWindowSeconds < 1)
-        return std::nullopt;
-    const double used = *row.percent > 0 ? std::min(*row.percent, 1.0) : 0.0;
-    const double length = double(*row.limitWindowSeconds);
-    const double remaining = seconds(*row.resetAt) - seconds(now);
-    const double elapsed = std::clamp(length - remaining, 0.0, length) / length;
-    const double d = used - elapsed;
-    if (std::abs(d) < 0.1) return 0.0;
-    return std::round(d * 1000) / 1000;  // std::round: halves away from zero
+    if (!row.limitWindowSeconds || *row.limitWindowSeconds < 1) return std::nullopt;
+    const auto pace = WindowPace::evaluate(row.percent, row.resetAt, now, double(*row.limitWindowSeconds));
+    if (pace.kind == WindowPace::Result::Kind::unavailable) return std::nullopt;
+    return pace.deltaPercent;  // 0 on pace
 }
 
 ProviderSortSignal providerSortSignal(const CustomWindowRow& row, std::int64_t manualIndex, Date now) {

@@ -77,6 +77,10 @@ TEST(CustomWindowRowOrder, PaceSignalsAndOrders) {
     // Half of a 10-hour window elapsed.
     EXPECT_EQ(c::paceDelta(row("a", 0.75, kEntryNow + 5h, 36000), kEntryNow), 0.25);
     EXPECT_EQ(c::paceDelta(row("a", 0.55, kEntryNow + 5h, 36000), kEntryNow), 0.0);
+    // The band's edges are the pace rule's: exactly 0.1 either way counts.
+    EXPECT_EQ(c::paceDelta(row("a", 0.6, kEntryNow + 5h, 36000), kEntryNow), 0.1);
+    EXPECT_EQ(c::paceDelta(row("a", 0.4, kEntryNow + 5h, 36000), kEntryNow), -0.1);
+    EXPECT_EQ(c::paceDelta(row("a", 0.5999, kEntryNow + 5h, 36000), kEntryNow), 0.0);
     EXPECT_EQ(c::paceDelta(row("a", 0.55, kEntryNow + 5h), kEntryNow), std::nullopt);
     const auto signal = c::providerSortSignal(row("a", 0.55, kEntryNow + 5h), 3, kEntryNow);
     EXPECT_EQ(signal.riskPercent, 0.55);
