@@ -43,14 +43,11 @@ void StatusLabelController::evaluateOnce() {
         catalog_ = catalog;
         sources_.windows.reconcileWindows(catalog);
     }
-    const auto& selection = sources_.windows.windowSelection();
-    const auto input = StatusLabelInput::of(sources_.store, selection, now);
-    // Usage moving alone never republishes the list.
-    if (catalogChanged || selection_ != selection || hidden_ != prefs.hiddenProviderSlugs()) {
-        selection_ = selection;
-        hidden_ = prefs.hiddenProviderSlugs();
-        prefs.updateGlobalWindowPins(MenuBarLabel::labelWindows(input, prefs));
-    }
+    const auto input = StatusLabelInput::of(sources_.store, sources_.windows.windowSelection(), now);
+    // The cycle counts the list last reported, so every change of the shown
+    // windows is reported (pins, a selection, hidden or added providers); the
+    // preferences publish only a list that differs.
+    prefs.updateGlobalWindowPins(MenuBarLabel::labelWindows(input, prefs));
     auto model = StatusLabelModel::make(input, prefs);
     if (model == model_ && modelChanges_ > 0) return;
     model_ = std::move(model);

@@ -2,15 +2,14 @@
 // Keeps the status label's model current: re-evaluates it on every change
 // of the provider store, the menu-bar preferences and the window selection,
 // and reports a change only when the model differs. When the label's window
-// catalogue changes it reconciles the window selection and reports the
-// windows it shows to the preferences (which count them for cycling), as it
-// does when the selection or the hidden providers change. Main thread only.
+// catalogue changes it reconciles the window selection; whenever the windows
+// it shows change it reports them to the preferences, which count them for
+// cycling. Main thread only.
 
 #include <QObject>
 
 #include <functional>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -55,10 +54,8 @@ private:
     int modelChanges_ = 0;
     bool evaluating_ = false;
     bool again_ = false;
-    // What the window list was last reported for.
+    // The catalogue the window selection was last reconciled with.
     std::optional<std::vector<WindowDisplayCatalogEntry>> catalog_;
-    std::optional<std::optional<WindowDisplaySelection>> selection_;
-    std::optional<std::set<std::string>> hidden_;
 };
 
 }  // namespace corvane

@@ -14,6 +14,7 @@
 #include "app/menubar/StatusLabelController.h"
 #include "app/services/NotAvailable.h"
 #include "app/services/StandardServices.h"
+#include "shared/settings/SettingsPresentation.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 
 namespace corvane {
@@ -124,6 +125,57 @@ TEST_F(TrayTest, BadgeClockMovesFiveMinutesToAnHourInSixtyTicks) {
 
     MenuBarDataAgeView full(/*compact=*/false, [&] { return clock; });
     EXPECT_EQ(full.text(), "Data age unknown");
+}
+
+// Pins added and removed while cycling is on reach the cycle: the label
+// reports its new window list, so the timer's advance turns it to the next
+// pinned window and the Settings rotation line counts what is shown.
+TEST_F(TrayTest, PinsChangedWhileCyclingRotateTheLabel) {
+    ProviderStore store;
+    store.setProviders({subscription("claude-subscription", "5h session", 0.42),
+                        subscription("chatgpt-subscription", "weekly", 0.3)});
+    MenuBarPreferences prefs(suiteIn(makeTempDir("prefs"), "standard"));
+    ProviderSortPreferenceStore windows(suiteIn(makeTempDir("group"), "group"),
+                                        suiteIn(makeTempDir("standard"), "standard"));
+    prefs.setSystemChips({});
+    prefs.setCyclingEnabled(true);
+    StatusLabelController label({store, prefs, windows}, [] { return kNow; });
+    MenuBarLabelCycling cycling(prefs);  // what the cycling timer calls
+    EXPECT_EQ(cycling.itemCount(), 0);
+
+    prefs.setPinnedWindows({{"claude-subscription", "5h session"}, {"chatgpt-subscription", "weekly"}});
+    EXPECT_EQ(cycling.itemCount(), 2);
+    EXPECT_EQ(MenuBarGlanceSettings::rotationStatus(prefs.cyclingItemCount(), prefs.cyclingIntervalSec()).text,
+              MenuBarGlanceSettings::rotationStatus(2, prefs.cyclingIntervalSec()).text);
+    QStringList shown;
+    for (int tick = 0; tick < 3; ++tick) {
+        ASSERT_EQ(label.model().kind, StatusLabelContentKind::cyclingItem);
+        shown << QString::fromStdString(label.model().cells.at(0).text);
+        cycling.advance();
+    }
+    EXPECT_EQ(shown, (QStringList{"Claude 5h 42%", "OpenAI wk 30%", "Claude 5h 42%"}));
+
+    prefs.togglePin("chatgpt-subscription", "weekly");
+    EXPECT_EQ(cycling.itemCount(), 1);
+    EXPECT_EQ(prefs.globalWindowPins(), (std::vector<PinnedWindow>{{"claude-subscription", "5h session"}}));
+
+    // With a window choice the label shows the chosen windows. A second,
+    // disabled Claude leaves the catalogue as it was but makes its window
+    // ambiguous: the label drops it, and so does the cycle.
+    const auto catalog = MenuBarLabel::labelWindowCatalog(store.providers(), kNow);
+    ASSERT_EQ(catalog.size(), 2u);
+    windows.selectWindows({catalog[0].id, catalog[1].id}, catalog);
+    EXPECT_EQ(cycling.itemCount(), 2);
+    auto providers = store.providers();
+    Provider second = subscription("claude-subscription", "5h session", 0.9);
+    second.enabled = false;
+    providers.push_back(second);
+    store.setProviders(providers);
+    EXPECT_EQ(MenuBarLabel::labelWindowCatalog(store.providers(), kNow), catalog);
+    EXPECT_EQ(prefs.globalWindowPins(), (std::vector<PinnedWindow>{{"chatgpt-subscription", "weekly"}}));
+    EXPECT_EQ(cycling.itemCount(), 1);
+    cycling.advance();
+    EXPECT_EQ(label.model().cells.at(0).text, "OpenAI wk 30%");
 }
 
 // A refresh against the fake Claude usage service, seen by the tray label.
