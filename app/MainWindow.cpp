@@ -105,6 +105,10 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     cyclingObserver_ = center.observe(kMenuBarCyclingChanged, platform::DeliveryThread::Posting,
                                       onMain([](MainWindow& w) { w.services_.autoRefresh.restartCyclingTimer(); }));
 
+    // The toolbar follows every committed refresh: the timer's, the tray's,
+    // Ctrl+R's, a link's or a sheet's as well as its own button's.
+    services_.readings.followLastRefresh(this, [this] { updateLastRefreshText(); });
+
     reloadSelection();
     updateLastRefreshText();
 }

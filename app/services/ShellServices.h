@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QObject;
 class QWidget;
 
 namespace corvane {
@@ -43,6 +44,9 @@ public:
     virtual std::optional<ShellClock::time_point> latestContentReadAt() const = 0;
     // Reset times of every provider's window readings, in store order.
     virtual std::vector<ShellClock::time_point> windowResetTimes() const = 0;
+    // Calls `changed` on the main thread each time lastRefreshedAt() changes
+    // (a refresh committed, whoever started it), until `receiver` goes.
+    virtual void followLastRefresh(QObject* receiver, std::function<void()> changed) = 0;
 };
 
 // The menu-bar label's cycling through its windows.

@@ -48,6 +48,10 @@ std::vector<ShellClock::time_point> StoreReadings::windowResetTimes() const {
     return times;
 }
 
+void StoreReadings::followLastRefresh(QObject* receiver, std::function<void()> changed) {
+    QObject::connect(&store_, &ProviderStore::lastRefreshedAtChanged, receiver, std::move(changed));
+}
+
 bool MenuBarLabelCycling::enabled() const { return preferences_.cyclingEnabled(); }
 double MenuBarLabelCycling::intervalSec() const { return preferences_.cyclingIntervalSec(); }
 int MenuBarLabelCycling::itemCount() const { return preferences_.cyclingItemCount(); }

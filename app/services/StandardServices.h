@@ -30,6 +30,7 @@ public:
     std::optional<ShellClock::time_point> lastRefreshedAt() const override;
     std::optional<ShellClock::time_point> latestContentReadAt() const override;
     std::vector<ShellClock::time_point> windowResetTimes() const override;
+    void followLastRefresh(QObject* receiver, std::function<void()> changed) override;
 
 private:
     const ProviderStore& store_;

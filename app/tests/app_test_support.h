@@ -10,6 +10,7 @@
 #include "app/services/StandardServices.h"
 
 #include <QApplication>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,10 @@ struct FakeReadings final : RefreshReadings {
     std::optional<ShellClock::time_point> lastRefreshedAt() const override { return last; }
     std::optional<ShellClock::time_point> latestContentReadAt() const override { return latestContent; }
     std::vector<ShellClock::time_point> windowResetTimes() const override { return resets; }
+    void followLastRefresh(QObject* receiver, std::function<void()> changed) override {
+        followers.emplace_back(receiver, std::move(changed));
+    }
+    std::vector<std::pair<QPointer<QObject>, std::function<void()>>> followers;
     std::optional<ShellClock::time_point> last;
     std::optional<ShellClock::time_point> latestContent;
     std::vector<ShellClock::time_point> resets;

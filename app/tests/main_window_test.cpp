@@ -7,6 +7,7 @@
 #include "app/tests/app_test_support.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "shared/store/ProviderStore.h"
 #include "translations/Translations.h"
 
 #include <QListWidget>
@@ -150,6 +151,39 @@ TEST_F(MainWindowTest, ToolbarRefreshSpinsUntilTheRefreshEnds) {
     shell->refresh.pendingDone();
     EXPECT_FALSE(window.isRefreshing());
     EXPECT_TRUE(window.lastRefreshText().startsWith(QStringLiteral("Last refresh "))) << window.lastRefreshText().toStdString();
+}
+
+// Whoever starts a refresh, the toolbar shows the time the store committed
+// it: Ctrl+R, another surface (the timer, the tray, a link) and the toolbar's
+// own button, one after the other on a clock that moves.
+TEST_F(MainWindowTest, LastRefreshFollowsEveryCommittedRefresh) {
+    ProviderStore store;
+    store.setProviders({});
+    StoreReadings readings(store);
+    MainWindow window({shell->refresh, readings, shell->onboarding, shell->onboardingSheet, shell->notifications,
+                       shell->autoRefresh, shell->localNetwork});
+    EXPECT_EQ(window.lastRefreshText(), QStringLiteral("Local data — press Refresh to read"));
+    struct Starter {
+        const char* name;
+        std::function<void()> start;
+    };
+    const std::vector<Starter> starters = {
+        {"Ctrl+R", [&] { window.refreshNowAction()->trigger(); }},
+        {"another surface", [&] { shell->refresh.run(); }},
+        {"the toolbar button", [&] { window.refreshFromToolbar(); }},
+    };
+    QDateTime clock(QDate(2026, 3, 10), QTime(9, 58, 11));
+    for (const auto& starter : starters) {
+        const int before = refreshes();
+        starter.start();
+        ASSERT_EQ(refreshes(), before + 1) << starter.name;
+        clock = clock.addSecs(307);
+        store.setLastRefreshedAt(Date(std::chrono::milliseconds(clock.toMSecsSinceEpoch())));
+        shell->refresh.pendingDone();
+        const QString text = window.lastRefreshText();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Last refresh ")) && text.contains(clock.toString("mm:ss")))
+            << starter.name << ": " << text.toStdString() << " at " << clock.toString(Qt::ISODate).toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, UnderTheTestHostShowingTheWindowStartsNothing) {
