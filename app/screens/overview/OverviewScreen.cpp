@@ -99,10 +99,8 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     model_ = std::make_unique<OverviewViewModel>(services_.model, now);
-    connect(model_.get(), &OverviewViewModel::changed, this, [this] {
-        // Many changes come in a burst (a refresh commits several); draw once.
-        QMetaObject::invokeMethod(this, &OverviewScreen::rebuild, Qt::QueuedConnection);
-    });
+    // Many changes come in a burst (a refresh commits several); draw once.
+    connect(model_.get(), &OverviewViewModel::changed, this, &OverviewScreen::scheduleRebuild);
     ticker_->setInterval(60'000);
     connect(ticker_, &QTimer::timeout, this, &OverviewScreen::tick);
     ticker_->start();
@@ -144,13 +142,34 @@ void OverviewScreen::probeKeys() {
                                           if (!self || epoch != self->probeEpoch_) return;
                                           if (presence.accounts == self->keyPresence_) return;
                                           self->keyPresence_ = std::move(presence.accounts);
-                                          self->rebuild();
+                                          self->scheduleRebuild();
                                       });
 }
 
 void OverviewScreen::setEditingLayout(bool editing) {
     editing_ = editing;
-    rebuild();
+    scheduleRebuild();
+}
+
+// A rebuild replaces every widget of the content, so it never runs inside a
+// handler of one of them: it waits for the event that asked for it to end.
+void OverviewScreen::scheduleRebuild() {
+    if (rebuildQueued_) return;
+    rebuildQueued_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            rebuildQueued_ = false;
+            rebuild();
+        },
+        Qt::QueuedConnection);
+}
+
+// A sheet's own event loop redraws the screen when the store or the layout
+// changes under it, which would delete the button whose click opened it while
+// that click is still being handled; the sheet opens after the click instead.
+void OverviewScreen::afterThisEvent(std::function<void()> work) {
+    QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
 void OverviewScreen::resizeEvent(QResizeEvent* event) {
@@ -291,7 +310,7 @@ QWidget* OverviewScreen::header() {
 
     auto* customize = smallButton("slider.horizontal.3", tr("Customize Overview"), tr("Customize"));
     customize->setObjectName(QStringLiteral("overview-customize"));
-    connect(customize, &QToolButton::clicked, this, [this] { openCustomize(); });
+    connect(customize, &QToolButton::clicked, this, [this] { afterThisEvent([this] { openCustomize(); }); });
     h->addWidget(customize);
     v->addWidget(titleRow);
     headerWidth_ = title->sizeHint().width() + titleLine->spacing() + controls->sizeHint().width();
@@ -364,7 +383,7 @@ QWidget* OverviewScreen::autostartBanner() {
     connect(notNow, &QPushButton::clicked, this, [this] {
         AutostartPromptState::markResponded();
         showingAutostart_ = false;
-        rebuild();
+        scheduleRebuild();
     });
     auto* enable = new QPushButton(tr("Enable"));
     enable->setObjectName(QStringLiteral("overview-autostart-prompt-enable"));
@@ -379,7 +398,7 @@ QWidget* OverviewScreen::autostartBanner() {
             autostartMessage_ = tr("Corvane could not turn this on automatically. You can still enable it in "
                                    "Settings > Start at login.");
         }
-        rebuild();
+        scheduleRebuild();
     });
     ah->addWidget(notNow);
     ah->addWidget(enable);
@@ -417,13 +436,19 @@ QWidget* OverviewScreen::emptyState() {
 
 QWidget* OverviewScreen::sectionView(OverviewSection section) {
     const OpenProvider open = services_.openDetail;
-    const OverviewSectionActions actions{.open = open,
-                                         .connect = services_.openConnectSheet,
-                                         .status = services_.vendorStatus,
-                                         .editPrice = services_.editPrice,
-                                         .keyPresence = &keyPresence_,
-                                         .signInForKey = services_.signInForKey,
-                                         .pasteKey = services_.pasteKey};
+    // Every action that may open a sheet runs after the click that asked for it.
+    OverviewSectionActions actions{.open = open, .status = services_.vendorStatus, .keyPresence = &keyPresence_};
+    if (const auto& f = services_.openConnectSheet)
+        actions.connect = [this, f](OverviewConnectAction a) { afterThisEvent([f, a] { f(a); }); };
+    if (const auto& f = services_.editPrice)
+        actions.editPrice = [this, f](const Provider* p) {
+            // A copy: the list the pointer points into is rebuilt before the sheet opens.
+            afterThisEvent([f, p = p ? std::optional<Provider>(*p) : std::nullopt] { f(p ? &*p : nullptr); });
+        };
+    if (const auto& f = services_.signInForKey)
+        actions.signInForKey = [this, f](const Provider& p) { afterThisEvent([f, p] { f(p); }); };
+    if (const auto& f = services_.pasteKey)
+        actions.pasteKey = [this, f](const Provider& p) { afterThisEvent([f, p] { f(p); }); };
     auto inCard = [](QWidget* content, const char* name) {
         auto* card = new CardChrome;
         card->setObjectName(QString::fromLatin1(name));

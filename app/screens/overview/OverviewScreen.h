@@ -71,6 +71,8 @@ public:
     bool showsAutostartPrompt() const { return showingAutostart_; }
     // Rebuilds every element from the model now.
     void rebuild();
+    // Rebuilds once the event being handled has ended; several asks, once.
+    void scheduleRebuild();
     int gridColumns() const { return columns_; }
 
 protected:
@@ -90,12 +92,14 @@ private:
     void openProviderByKey(const std::string& key);
     void tick();
     void probeKeys();
+    void afterThisEvent(std::function<void()> work);
 
     Services services_;
     std::unique_ptr<OverviewViewModel> model_;
     QTimer* ticker_;
     QWidget* content_ = nullptr;
     bool editing_ = false;
+    bool rebuildQueued_ = false;
     bool showingAutostart_ = false;
     std::optional<QString> autostartMessage_;
     int columns_ = 1;

@@ -35,6 +35,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
+#include <QPointer>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -527,6 +529,7 @@ TEST_F(OverviewScreenTest, IssueRowButtonsOpenTheirSheets) {
     for (auto* b : screen->widget()->findChildren<QPushButton*>("overview-connect-action")) titles << b->text();
     EXPECT_EQ(titles, (QStringList{"Paste cookie", "Sign in"}));
     screen->widget()->findChildren<QPushButton*>("overview-connect-action").front()->click();
+    settle();  // the sheet opens once the click has been handled
     EXPECT_EQ(sheets_, std::vector<OverviewConnectAction>{OverviewConnectAction::pasteClaudeAi});
 }
 
@@ -635,12 +638,14 @@ TEST_F(OverviewScreenTest, VendorStatusMarksPriceButtonsAndApiRows) {
     ASSERT_EQ(signInButtons.size(), 1);  // the OpenAI key is stored: no buttons for it
     signInButtons.front()->click();
     screen->widget()->findChildren<QPushButton*>("overview-api-paste-key").front()->click();
+    settle();
     EXPECT_EQ(signIns, std::vector<std::string>{"anthropic-api"});
     EXPECT_EQ(pastes, std::vector<std::string>{"anthropic-api"});
 
     auto* setPrices = find<QPushButton>(*screen, "overview-set-prices");
     ASSERT_NE(setPrices, nullptr) << texts(find<QWidget>(*screen, "overview-section-subscriptionUsage")).join("|").toStdString();
     setPrices->click();
+    settle();
     EXPECT_EQ(prices, std::vector<std::string>{"claude-subscription"});
 
     // The local card is made once and survives redraws.
@@ -659,6 +664,69 @@ TEST_F(OverviewScreenTest, VendorStatusMarksPriceButtonsAndApiRows) {
     EXPECT_TRUE(screen->widget()->findChildren<ProviderStatusIncidentView*>().isEmpty());
     EXPECT_EQ(find<QPushButton>(*screen, "overview-set-prices"), nullptr);
     EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-section-subscriptionUsage")).contains("subscription"));
+}
+
+// A click that changes what the screen shows redraws it after the click: the
+// button still exists when its click returns and every other listener of the
+// click hears it. So does a sheet whose own event loop changes the store
+// under the click that opened it, as a saved key's refresh does.
+TEST_F(OverviewScreenTest, ButtonsOutliveTheClickThatRedrawsTheScreen) {
+    AutostartPromptState::reset();
+    AutostartPromptState::recordLaunch();
+    AutostartPromptState::recordLaunch();
+    autostartSucceeds_ = false;
+    Provider broken = claude();
+    broken.monthlyPriceSource = MonthlyPriceSource::unknown;
+    broken.monthlyPriceUSD = 0;
+    broken.claudeAiUsageError = "Session expired (401)";
+    store_->setPrivacy(PrivacyMode{});
+    store_->setProviders({broken, apiAccount("anthropic-api", "Anthropic API", std::nullopt)});
+    std::vector<std::string> sheets;
+    int commits = 0;
+    // A sheet: its own event loop, during which a refresh commits.
+    auto sheet = [&](std::string what) {
+        sheets.push_back(std::move(what));
+        store_->setLastRefreshedAt(at(++commits));
+        QEventLoop loop;
+        QTimer::singleShot(0, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    auto screen = makeScreen(true, [&](OverviewScreen::Services& s) {
+        s.editPrice = [&](const Provider* p) { sheet("price " + (p ? p->slug : std::string("none"))); };
+        s.signInForKey = [&](const Provider& p) { sheet("sign in " + p.slug); };
+        s.pasteKey = [&](const Provider& p) { sheet("paste " + p.slug); };
+        s.openConnectSheet = [&](OverviewConnectAction) { sheet("connect"); };
+    });
+    struct Case {
+        const char* button;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"overview-autostart-prompt-enable",
+         [&] { EXPECT_NE(find<QWidget>(*screen, "overview-autostart-prompt-message"), nullptr); }},
+        {"overview-autostart-prompt-dismiss",
+         [&] { EXPECT_EQ(find<QWidget>(*screen, "overview-autostart-prompt-banner"), nullptr); }},
+        {"overview-edit-layout", [&] { EXPECT_TRUE(screen->isEditingLayout()); }},
+        {"overview-edit-layout", [&] { EXPECT_FALSE(screen->isEditingLayout()); }},
+        {"overview-set-prices", [&] { EXPECT_EQ(sheets.back(), "price claude-subscription"); }},
+        {"overview-connect-action", [&] { EXPECT_EQ(sheets.back(), "connect"); }},
+        {"overview-api-sign-in", [&] { EXPECT_EQ(sheets.back(), "sign in anthropic-api"); }},
+        {"overview-api-paste-key", [&] { EXPECT_EQ(sheets.back(), "paste anthropic-api"); }},
+    };
+    for (const auto& c : cases) {
+        auto* button = find<QAbstractButton>(*screen, c.button);
+        ASSERT_NE(button, nullptr) << c.button;
+        QPointer<QAbstractButton> alive(button);
+        bool heard = false;
+        QObject::connect(button, &QAbstractButton::clicked, [&heard] { heard = true; });
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_TRUE(alive) << c.button << " was deleted inside its own click";
+        EXPECT_TRUE(heard) << c.button;
+        settle();
+        EXPECT_FALSE(alive) << c.button << ": the screen was not redrawn";
+        c.check();
+    }
+    EXPECT_EQ(sheets.size(), 4u);
 }
 
 // Every text of the tile grid shows whole at the program's window width, in
