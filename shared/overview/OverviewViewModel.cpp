@@ -32,7 +32,10 @@ void OverviewViewModel::setNow(Date now) {
 }
 
 void OverviewViewModel::setRecentDays(std::vector<UsageHistoryDay> days) {
-    recentSpend_ = OverviewFigures::recentDailySpend(days);
+    auto points = OverviewFigures::recentDailySpend(days);
+    // Read every minute; only a change redraws.
+    if (points == recentSpend_) return;
+    recentSpend_ = std::move(points);
     emit changed();
 }
 

@@ -105,11 +105,10 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     connect(ticker_, &QTimer::timeout, this, &OverviewScreen::tick);
     ticker_->start();
 
-    // The day store's queue is read off the GUI thread.
-    QPointer<OverviewScreen> self(this);
-    runOffGuiThread(
-        "Overview day-store read", this, [] { return UsageHistoryStore::shared().allDays(); },
-        [self](auto days) { self->model_->setRecentDays(std::move(days)); });
+    // A refresh sets its time after its snapshot's write has queued the day
+    // store's recording, so a read from then on sees today's spend.
+    connect(&model_->store(), &ProviderStore::lastRefreshedAtChanged, this, &OverviewScreen::readRecentDays);
+    readRecentDays();
 
     if (services_.checksAutostartPrompt)
         showingAutostart_ = AutostartPromptState::shouldShow(AutostartPromptState::launchCount(),
@@ -123,7 +122,23 @@ OverviewScreen::~OverviewScreen() = default;
 void OverviewScreen::tick() {
     const Date now = dateNow();
     if (services_.vendorStatus) services_.vendorStatus->refreshIfNeeded(now);
+    readRecentDays();
     model_->setNow(now);
+}
+
+// The day store answers on its own queue, so it is read off the GUI thread;
+// a later read wins over an earlier one still on its way.
+void OverviewScreen::readRecentDays() {
+    UsageHistoryStore* store = services_.usageDays;
+    if (!store) return;
+    const int epoch = ++daysEpoch_;
+    // The day store's queue is read off the GUI thread; only the newest read is kept.
+    QPointer<OverviewScreen> self(this);
+    runOffGuiThread(
+        "Overview day-store read", this, [store] { return store->allDays(); },
+        [self, epoch](auto days) {
+            if (epoch == self->daysEpoch_) self->model_->setRecentDays(std::move(days));
+        });
 }
 
 void OverviewScreen::showEvent(QShowEvent* event) {
@@ -656,6 +671,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                   .displayHostName = [](std::string_view n) { return sync::displayHostName(n); }},
         .refresh = s.refresh,
         .hourlyUsage = s.hourlyUsage,
+        .usageDays = s.usageDays,
         .selectSection =
             [route](const QString& raw) {
                 route(CorvaneDeepLinkRoute::of(raw == QStringLiteral("settings") ? CorvaneDeepLinkRoute::Kind::settings

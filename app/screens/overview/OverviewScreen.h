@@ -28,6 +28,7 @@ namespace corvane {
 
 class HourlyUsageStore;
 class ProviderStatusService;
+class UsageHistoryStore;
 class StandardRefresh;
 
 class OverviewScreen : public QScrollArea {
@@ -38,6 +39,8 @@ public:
         OverviewViewModel::Services model;
         StandardRefresh* refresh = nullptr;
         HourlyUsageStore* hourlyUsage = nullptr;
+        // The day store the spend tile's bars come from; none: no bars.
+        UsageHistoryStore* usageDays = nullptr;
         // Selects a section of the main window ("providers", "settings").
         std::function<void(const QString&)> selectSection;
         // Opens a provider's detail; none until the detail sheet exists.
@@ -92,6 +95,7 @@ private:
     void openProviderByKey(const std::string& key);
     void tick();
     void probeKeys();
+    void readRecentDays();
     void afterThisEvent(std::function<void()> work);
 
     Services services_;
@@ -114,6 +118,7 @@ private:
     bool reconciledOnce_ = false;
     std::map<std::string, bool> keyPresence_;
     int probeEpoch_ = 0;
+    int daysEpoch_ = 0;
     QPointer<QWidget> localCard_;
 };
 

@@ -48,6 +48,7 @@ class SpendChart : public QWidget {
 public:
     explicit SpendChart(std::vector<SpendBarPoint> points, QWidget* parent = nullptr);
     bool showsBars() const { return OverviewFigures::chartHasBars(points_); }
+    const std::vector<SpendBarPoint>& points() const { return points_; }
     QSize sizeHint() const override { return {160, 44}; }
     QSize minimumSizeHint() const override { return {40, 44}; }
 

@@ -19,6 +19,8 @@
 #include "app/services/StandardServices.h"
 #include "shared/providers/ProviderStatusService.h"
 #include "shared/history/HourlyUsageStore.h"
+#include "shared/history/SnapshotHistoryRecorders.h"
+#include "shared/history/UsageHistoryStore.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -817,8 +819,11 @@ protected:
             // Held until the test lets it go, so presses land while the refresh runs.
             QDeadlineTimer deadline(30'000);
             while (!released_ && !deadline.hasExpired()) QThread::msleep(5);
-            return testing::ScriptedResponse::json(
-                200, R"({"five_hour":{"utilization":42,"resets_at":"2099-01-01T00:00:00Z"}})");
+            std::string body = R"({"five_hour":{"utilization":42,"resets_at":"2099-01-01T00:00:00Z"})";
+            if (const double credits = usedCredits_; credits > 0)
+                body += R"(,"extra_usage":{"is_enabled":true,"used_credits":)" + QString::number(credits, 'f', 0).toStdString() +
+                        R"(,"monthly_limit":5000,"currency":"USD"})";
+            return testing::ScriptedResponse::json(200, body + "}");
         });
         KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
         KeychainVault::write("claude_ai_org_id", "org-1");
@@ -831,12 +836,13 @@ protected:
     }
     platform::UserDefaults standard() { return *platform::UserDefaults::open("standard", folder_); }
 
-    std::unique_ptr<OverviewScreen> makeScreen(StandardRefresh& refresh) {
+    std::unique_ptr<OverviewScreen> makeScreen(StandardRefresh& refresh, UsageHistoryStore* days = nullptr) {
         OverviewScreen::Services s{
             .model = {*store, *layout_, *sort_, *menuBar, names_.get(), standard(),
                       [](std::string_view n) { return "Corvane \u00b7 " + std::string(n); }},
             .refresh = &refresh,
             .hourlyUsage = &hourlyUsage,
+            .usageDays = days,
         };
         auto screen = std::make_unique<OverviewScreen>(std::move(s), dateNow());
         screen->resize(1180, 820);
@@ -865,6 +871,7 @@ protected:
     std::unique_ptr<ComputerNameCache> names_;
     std::atomic<int> usageCalls_{0};
     std::atomic<bool> released_{false};
+    std::atomic<double> usedCredits_{0};  // extra usage in cents; 0: none reported
 };
 
 TEST_F(OverviewRefreshTest, SyncTilePressedTwiceDuringARefreshRefreshesOnce) {
@@ -909,6 +916,52 @@ TEST_F(OverviewRefreshTest, ScreenShowsTheWindowsOfARealRefresh) {
     auto* line = screen->widget()->findChild<QLabel*>("overview-refresh-status");
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->text().startsWith("Never refreshed")) << line->text().toStdString();
+}
+
+// The spend tile's bars are the day store's: the spend a refresh records
+// shows in today's bar once that refresh commits, a second refresh's higher
+// spend replaces it, and a recording the screen did not start (another day's,
+// another instance's) shows at the next minute tick.
+TEST_F(OverviewRefreshTest, SpendBarsFollowTheDayStore) {
+    // Lives on to the end of the process, as the program's own store does:
+    // the screen's last reads may still be on the worker pool, which the end
+    // of the test process finishes.
+    static UsageHistoryStore* kept = nullptr;
+    kept = new UsageHistoryStore(makeTempDir("days") / UsageHistoryStore::fileName);
+    UsageHistoryStore& days = *kept;
+    installSnapshotHistoryRecorders({.days = days});
+    released_ = true;
+    GatedRefresh refresh(*refresher);
+    auto screen = makeScreen(refresh, &days);
+    const std::string today = UsageHistoryStore::dayKey(dateNow());
+    auto bars = [&] {
+        auto* chart = screen->widget()->findChild<SpendChart*>();
+        return chart ? chart->points() : std::vector<SpendBarPoint>{};
+    };
+    auto todaysBar = [&]() -> std::optional<double> {
+        const auto points = bars();
+        if (points.empty() || points.back().day != today) return std::nullopt;
+        return points.back().amount;
+    };
+    EXPECT_TRUE(bars().empty());
+
+    for (const double credits : {1000.0, 2500.0}) {
+        usedCredits_ = credits;
+        refreshOnce();
+        spinUntil([&] { return todaysBar() == credits / 100; });
+        EXPECT_EQ(todaysBar(), credits / 100) << credits;
+    }
+
+    days.record(refresher->makeSpendSnapshot(*store, {}), dateNow() - std::chrono::hours(24));
+    days.waitForPendingWork();
+    for (auto* timer : screen->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        if (timer->interval() == 60'000) QMetaObject::invokeMethod(timer, "timeout");
+    spinUntil([&] { return bars().size() == 2; });
+    ASSERT_EQ(bars().size(), 2u);
+    EXPECT_EQ(bars().front().day, UsageHistoryStore::dayKey(dateNow() - std::chrono::hours(24)));
+    EXPECT_EQ(todaysBar(), 25.0);
+
+    installSnapshotHistoryRecorders({});
 }
 
 }  // namespace
