@@ -101,6 +101,9 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     model_ = std::make_unique<OverviewViewModel>(services_.model, now);
     // Many changes come in a burst (a refresh commits several); draw once.
     connect(model_.get(), &OverviewViewModel::changed, this, &OverviewScreen::scheduleRebuild);
+    // An incident's marks widen their headings, so the columns are chosen again.
+    if (services_.vendorStatus)
+        connect(services_.vendorStatus, &ProviderStatusService::statesChanged, this, &OverviewScreen::scheduleRebuild);
     ticker_->setInterval(60'000);
     connect(ticker_, &QTimer::timeout, this, &OverviewScreen::tick);
     ticker_->start();

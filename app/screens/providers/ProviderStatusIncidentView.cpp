@@ -54,7 +54,25 @@ void ProviderStatusIncidentView::rebuild() {
         mark->setAccessibleName(tr("%1 status: %2").arg(name, description));
         layout_->addWidget(mark);
     }
-    setVisible(!marks().empty());
+    applyVisibility();
+}
+
+bool ProviderStatusIncidentView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange) applyVisibility();
+    return handled;
+}
+
+// Hidden without marks, so the heading keeps no gap for it. Shown only once
+// it has a parent: a widget shown before that is a window of its own, which
+// flashed on the desktop at every redraw of the Overview during an incident.
+void ProviderStatusIncidentView::applyVisibility() {
+    const bool any = !marks().empty();
+    if (!any) {
+        hide();
+    } else if (parentWidget()) {
+        show();
+    }
 }
 
 }  // namespace corvane

@@ -25,8 +25,12 @@ public:
     // The marks shown, in feed order.
     std::vector<QLabel*> marks() const;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void rebuild();
+    void applyVisibility();
 
     ProviderStatusService& service_;
     std::vector<ProviderStatusFeed> feeds_;

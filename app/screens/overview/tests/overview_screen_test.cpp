@@ -731,6 +731,74 @@ TEST_F(OverviewScreenTest, ButtonsOutliveTheClickThatRedrawsTheScreen) {
     EXPECT_EQ(sheets.size(), 4u);
 }
 
+// Holds each status fetch until the test answers it.
+class HeldStatus final : public ProviderStatusTransport {
+public:
+    void fetch(const std::string&, std::function<void(Result)> done) override { pending.push_back(std::move(done)); }
+    void answer(const std::string& indicator) {
+        auto all = std::move(pending);
+        pending.clear();
+        for (auto& done : all)
+            done({R"({"status":{"indicator":")" + indicator + R"(","description":"Elevated errors"}})", {}});
+    }
+    std::vector<std::function<void(Result)>> pending;
+};
+
+// Counts the windows shown while it is installed.
+struct ShownWindows : QObject {
+    int count = 0;
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* w = qobject_cast<QWidget*>(object); w && w->isWindow()) ++count;
+        return false;
+    }
+};
+
+// An incident that begins or ends while the screen is shown redraws it: the
+// marks come and go beside both headings, the automatic columns are chosen
+// again for the wider headings, and no mark flashes up as a window of its own.
+TEST_F(OverviewScreenTest, VendorIncidentsRedrawTheScreenWhileShown) {
+    store_->setPrivacy(PrivacyMode{});
+    store_->setProviders({claude(), apiAccount("anthropic-api", "Anthropic API", std::nullopt), openai()});
+    auto transport = std::make_shared<HeldStatus>();
+    ProviderStatusService status(transport, [](ProviderStatusFeed f) { return "https://127.0.0.1/" + provider_status::rawValue(f); });
+    auto screen = makeScreen(false, [&](OverviewScreen::Services& s) { s.vendorStatus = &status; });
+    screen->resize(940, 820);
+    settle();
+    auto marks = [&] {
+        std::size_t n = 0;
+        for (auto* view : screen->widget()->findChildren<ProviderStatusIncidentView*>("overview-vendor-status"))
+            if (view->isVisibleTo(screen.get())) n += view->marks().size();
+        return n;
+    };
+    auto fits = [&] {
+        return find<QWidget>(*screen, "overview-grid")->minimumSizeHint().width() <= screen->viewport()->width() - 40;
+    };
+    ShownWindows windows;
+    qApp->installEventFilter(&windows);
+    EXPECT_EQ(marks(), 0u);
+    ASSERT_EQ(transport->pending.size(), 1u);  // one fetch at a time
+
+    struct Step {
+        const char* indicator;
+        std::size_t marks;
+    };
+    const Date shown = dateNow();
+    int step = 0;
+    for (const Step& s : {Step{"major", 3}, Step{"none", 0}, Step{"minor", 3}}) {
+        if (step > 0) status.refreshIfNeeded(shown + std::chrono::seconds(901 * step));
+        ++step;
+        while (!transport->pending.empty()) transport->answer(s.indicator);
+        settle();
+        EXPECT_EQ(marks(), s.marks) << s.indicator;
+        EXPECT_TRUE(fits()) << s.indicator;
+        screen->rebuild();  // as each minute's tick does
+        settle();
+    }
+    qApp->removeEventFilter(&windows);
+    EXPECT_EQ(windows.count, 0);
+}
+
 // Every text of the tile grid shows whole at the program's window width, in
 // the narrow columns too (a wrapped error line, the sync tile's lines), and
 // the header's controls never make the page wider than the window.
