@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include "shared/history/UsageHistoryStore.h"
+#include "shared/kit/PaceBar.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/overview/OverviewTranslation.h"
 #include "shared/store/ProviderStore.h"
@@ -60,6 +61,11 @@ KitColor overviewFractionColor(double fraction) {
     if (fraction < 0.5) return KitColor::accent;
     if (fraction < 0.8) return KitColor::warning;
     return KitColor::systemRed;
+}
+
+KitColor heroBurnRateTint(const WindowPace::Result& pace, const WindowBurnRate::Result& burnRate) {
+    if (pace.riskTone() != WindowPace::RiskTone::critical) return KitColor::secondary;
+    return pace_progress_bar::tintFor(burnRate);
 }
 
 OverviewProviderColor overviewProviderColor(const Provider& provider) {

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include "shared/analytics/WindowBurnRate.h"
+#include "shared/analytics/WindowPace.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/model/Provider.h"
 #include "shared/model/ProviderTypes.h"
@@ -45,6 +47,10 @@ KitTint statusPillBackground(StatusPillTone tone);
 
 // Below 0.5 accent, below 0.8 warning, else red.
 KitColor overviewFractionColor(double fraction);
+
+// The most-at-risk tile's burn-rate line: in its verdict's colour while the
+// pace runs 0.4 or more ahead, else secondary.
+KitColor heroBurnRateTint(const WindowPace::Result& pace, const WindowBurnRate::Result& burnRate);
 
 // A provider card's colour: the brand colour when it reads as six hex
 // digits, else the fixed colour of a known slug, else the kit's accent for

@@ -14,6 +14,12 @@ int columnCount(OverviewLayoutOption option, int width) {
     return std::max(1, (width + spacing) / (autoMinimumColumn + spacing));
 }
 
+std::optional<int> maximumWidth(OverviewLayoutOption option, int columns) {
+    if (option != OverviewLayoutOption::automatic) return std::nullopt;
+    const int n = std::max(columns, 1);
+    return n * autoMaximumColumn + (n - 1) * spacing;
+}
+
 bool isAvailable(OverviewSection section, const Facts& f) {
     switch (section) {
         case OverviewSection::subscriptionUsage:

@@ -2,6 +2,7 @@
 // The dashboard grid's rules: columns for a width, when a section is
 // available, and which cells the grid draws in and out of edit mode.
 
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -12,9 +13,13 @@ namespace corvane::OverviewGrid {
 
 inline constexpr int spacing = 11;
 inline constexpr int autoMinimumColumn = 280;
+inline constexpr int autoMaximumColumn = 520;
 
 // auto: as many columns of at least 280 px as fit (at least one).
 int columnCount(OverviewLayoutOption option, int width);
+// auto: no column wider than 520 px, the rest of the row left empty; the
+// fixed options have no maximum.
+std::optional<int> maximumWidth(OverviewLayoutOption option, int columns);
 
 struct Facts {
     bool anyUsageData = false;

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "shared/analytics/WindowForecast.h"
+#include "shared/kit/PaceBar.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
@@ -112,6 +113,7 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
         if (pace.kind != WindowPace::Result::Kind::unavailable) {
             r.pace = pace;
             if (const auto text = pace.displayText()) r.paceText = QString::fromStdString(*text);
+            r.paceTint = pace_progress_bar::tint(pace.deltaPercent, !pace.isAhead());
         }
     }
     if (state) r.timeToLimitText = timeToLimitFor(in, *state);

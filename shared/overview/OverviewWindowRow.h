@@ -29,6 +29,8 @@ struct OverviewWindowRow {
     StatusPillTone pillTone = StatusPillTone::orange;
     std::optional<WindowPace::Result> pace;
     std::optional<QString> paceText;
+    // The pace rule's colour: secondary unless ahead, then warning or red.
+    KitColor paceTint = KitColor::secondary;
     std::optional<QString> timeToLimitText;
     bool waitingForFirstRefresh = false;
     std::optional<QString> note;

@@ -501,7 +501,7 @@ QWidget* OverviewScreen::sectionView(OverviewSection section) {
             return card;
         }
         case OverviewSection::extraCredits:
-            return inCard(makeExtraCreditsSection(*model_), "overview-section-extraCredits");
+            return inCard(makeExtraCreditsSection(*model_, open), "overview-section-extraCredits");
         case OverviewSection::apiSpend:
             return inCard(makeApiSpendSection(*model_, actions), "overview-section-apiSpend");
     }
@@ -520,11 +520,29 @@ QWidget* OverviewScreen::grid() {
         const int minimum = w->minimumSizeHint().width();
         if (columns_ <= 1 || option != OverviewLayoutOption::automatic || minimum <= room) {
             gridMinimum_ = minimum;
-            return w;
+            return centred(w, option, minimum);
         }
         tooWideMinimum_ = minimum;
         delete w;
     }
+}
+
+// The automatic layout's columns are at most 520 px wide (never narrower than
+// their cards need), the grid centred in the rest of the row. Laid out in a
+// row of its own, so the page measures the grid's height at the width it gets.
+QWidget* OverviewScreen::centred(QWidget* grid, OverviewLayoutOption option, int minimum) {
+    const auto widest = OverviewGrid::maximumWidth(option, columns_);
+    if (!widest) return grid;
+    grid->setMaximumWidth(std::max(*widest, minimum));
+    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* holder = new QWidget;
+    auto* h = new QHBoxLayout(holder);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(0);
+    h->addStretch(0);
+    h->addWidget(grid, 1);  // takes the row up to its maximum, the stretches share the rest
+    h->addStretch(0);
+    return holder;
 }
 
 QWidget* OverviewScreen::gridWith() {
@@ -589,14 +607,13 @@ QWidget* OverviewScreen::gridWith() {
         eh->addWidget(down);
         eh->addWidget(eye);
         hv->addWidget(editRow);
-        // Only the edit row reacts in edit mode.
-        view->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (cell.dimmed) {
             auto* effect = new QGraphicsOpacityEffect(view);
             effect->setOpacity(0.35);
             view->setGraphicsEffect(effect);
         }
-        hv->addWidget(view);
+        // Only the edit row reacts in edit mode.
+        hv->addWidget(new OverviewEditFrame(view));
         place(holder);
     }
     return w;

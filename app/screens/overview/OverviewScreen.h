@@ -89,6 +89,7 @@ private:
     QWidget* emptyState();
     QWidget* grid();
     QWidget* gridWith();  // with columns_ columns
+    QWidget* centred(QWidget* grid, OverviewLayoutOption option, int minimum);
     QWidget* sectionView(OverviewSection section);
     QWidget* footer();
     void openCustomize();

@@ -20,6 +20,7 @@
 #include "shared/kit/VisualKit.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/kit/PaceBar.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/overview/OverviewExtraCredits.h"
@@ -99,12 +100,7 @@ QPushButton* linkButton(const QString& title, TS style, const char* objectName) 
 }
 
 KitTint paceTint(const WindowPace::Result& pace) {
-    switch (pace.riskTone()) {
-        case WindowPace::RiskTone::critical: return {KitColor::systemRed, 1};
-        case WindowPace::RiskTone::warning: return {KitColor::warning, 1};
-        case WindowPace::RiskTone::calm: break;
-    }
-    return {KitColor::secondary, 1};
+    return {pace_progress_bar::tint(pace.deltaPercent, !pace.isAhead()), 1};
 }
 
 }  // namespace
@@ -192,11 +188,12 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     const KitTint tint = paceTint(pace);
     v->addWidget(new today_kit::CapsuleBadge({paceText, tint, {tint.color, 0.14}}, TS::caption2, QFont::DemiBold, 8, 4),
                  0, Qt::AlignLeft);
-    if (burn)
-        v->addWidget(label(q(burn->displayText(model.now())), TS::caption2, QFont::Normal,
-                           pace.isAhead() && pace.deltaPercent >= 0.4 ? KitTint{KitColor::systemRed, 1}
-                                                                      : KitTint{KitColor::secondary, 1},
-                           true));
+    if (burn) {
+        auto* line = label(q(burn->displayText(model.now())), TS::caption2, QFont::Normal,
+                           {heroBurnRateTint(pace, *burn), 1}, true);
+        line->setObjectName(QStringLiteral("overview-hero-burn-rate"));
+        v->addWidget(line);
+    }
     h->addWidget(texts, 1);
     h->addWidget(new today_kit::SymbolView("chevron.right", TS::caption, {KitColor::secondary, 1}));
     card->setContent(body);
@@ -360,12 +357,24 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             if (r.showsBar)
                 iv->addWidget(new PaceProgressBar(r.barValue, r.elapsedFraction,
                                                   kit::color(r.rowColor, card->palette()), 4));
-            QStringList second;
-            if (r.timeToLimitText) second << *r.timeToLimitText;
-            if (r.paceText) second << *r.paceText;
-            if (!second.isEmpty())
-                iv->addWidget(label(second.join(QStringLiteral("  ")), TS::caption2, QFont::Normal,
-                                    {KitColor::secondary, 1}));
+            // Time to limit, then the pace in its own colour, so a window
+            // running ahead stands out.
+            if (r.timeToLimitText || r.paceText) {
+                auto* second = new QWidget;
+                auto* sh = row(second, 8);
+                if (r.timeToLimitText) {
+                    auto* eta = label(*r.timeToLimitText, TS::caption2, QFont::Normal, {KitColor::secondary, 1});
+                    eta->setObjectName(QStringLiteral("overview-window-time-to-limit"));
+                    sh->addWidget(eta);
+                }
+                if (r.paceText) {
+                    auto* pace = label(*r.paceText, TS::caption2, QFont::Normal, {r.paceTint, 1});
+                    pace->setObjectName(QStringLiteral("overview-window-pace"));
+                    sh->addWidget(pace);
+                }
+                sh->addStretch();
+                iv->addWidget(second);
+            }
             if (r.waitingForFirstRefresh)
                 iv->addWidget(label(trOverview("waiting for first refresh"), TS::caption2, QFont::Normal,
                                     {KitColor::secondary, 1}));
@@ -384,7 +393,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
     return body;
 }
 
-QWidget* makeExtraCreditsSection(OverviewViewModel& model) {
+QWidget* makeExtraCreditsSection(OverviewViewModel& model, const OpenProvider& open) {
     auto* body = new QWidget;
     auto* v = column(body, 10);
     const bool hideMoney = model.privacy().hideMoney;
@@ -417,15 +426,13 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model) {
         v->addWidget(label(trOverview("No subscriptions enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
     for (const Provider* p : subs) {
         const auto r = OverviewExtraCreditsRow::make(*p, hideMoney);
-        auto* card = new CardChrome;
+        // A provider card like the other sections': striped, one button that opens the detail.
+        auto* card = providerCard(*p, open);
         card->setObjectName(QStringLiteral("overview-extra-credits-") + q(p->slug));
         auto* inner = new QWidget;
+        inner->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* iv = column(inner, 4);
-        auto* line = new QWidget;
-        auto* lh = row(line, 6);
-        lh->addWidget(label(q(p->displayName), TS::subheadline, QFont::Normal, {KitColor::primary, 1}), 1);
-        lh->addWidget(label(r.amountText, TS::caption, QFont::Normal, {r.amountColor, 1}));
-        iv->addWidget(line);
+        iv->addWidget(stripeHeader(*p, label(r.amountText, TS::caption, QFont::Normal, {r.amountColor, 1})));
         if (r.capBar) iv->addWidget(new today_kit::CapacityBar(*r.capBar, {r.capBarColor, 1}));
         if (r.showsWallet) {
             auto* wallet = new QWidget;

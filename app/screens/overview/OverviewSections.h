@@ -43,7 +43,7 @@ struct OverviewSectionActions {
 
 QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* history,
                                  const OverviewSectionActions& actions);
-QWidget* makeExtraCreditsSection(OverviewViewModel& model);
+QWidget* makeExtraCreditsSection(OverviewViewModel& model, const OpenProvider& open);
 QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActions& actions);
 
 }  // namespace corvane

@@ -52,6 +52,52 @@ QWidget* statusPill(const QString& text, StatusPillTone tone) {
 using overview_kit::label;
 using TS = today_kit::TextStyle;
 
+namespace {
+
+class DashedOutline : public QWidget {
+public:
+    explicit DashedOutline(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+    QColor stroke() const {
+        QColor c = kit::color(KitColor::accent, palette());
+        c.setAlphaF(0.45f);
+        return c;
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QPen pen(stroke(), 1);
+        pen.setDashPattern(OverviewEditFrame::dashes());
+        p.setPen(pen);
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), OverviewEditFrame::radius,
+                          OverviewEditFrame::radius);
+    }
+};
+
+}  // namespace
+
+OverviewEditFrame::OverviewEditFrame(QWidget* section, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("overview-edit-frame"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->addWidget(section);
+    section->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    outline_ = new DashedOutline(this);
+    outline_->setObjectName(QStringLiteral("overview-edit-outline"));
+    outline_->raise();
+}
+
+QColor OverviewEditFrame::stroke() const { return static_cast<DashedOutline*>(outline_)->stroke(); }
+
+void OverviewEditFrame::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    outline_->setGeometry(rect());
+    outline_->raise();
+}
+
 OverviewClickableCard::OverviewClickableCard(std::function<void()> action, QWidget* parent)
     : CardChrome(parent), action_(std::move(action)) {
     setCursor(Qt::PointingHandCursor);

@@ -42,6 +42,24 @@ private:
     std::function<void()> action_;
 };
 
+// A section in layout edit mode: the section under a dashed accent outline
+// that shows it can move; the whole of it ignores clicks, so only its edit
+// row reacts.
+class OverviewEditFrame : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double radius = 14;
+    explicit OverviewEditFrame(QWidget* section, QWidget* parent = nullptr);
+    QColor stroke() const;
+    static QVector<qreal> dashes() { return {5, 4}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* outline_;
+};
+
 // Bars of the last days' spend, or the "14 days" placeholder; 44 px high.
 class SpendChart : public QWidget {
     Q_OBJECT

@@ -126,6 +126,39 @@ TEST(OverviewFiguresTest, ProviderColourTable) {
     }
 }
 
+// The hero tile's burn line: the burn verdict's colour only while the pace
+// runs 0.4 or more ahead; a tight verdict is a warning there, not red.
+TEST(OverviewFiguresTest, HeroBurnLineTakesTheVerdictsColour) {
+    using P = WindowPace::Result;
+    using V = WindowBurnRate::Verdict;
+    auto burn = [](std::optional<V> verdict) {
+        WindowBurnRate::Result r;
+        r.burnRatePercentPerHour = 20;
+        r.verdict = verdict;
+        return r;
+    };
+    struct Case {
+        P pace;
+        std::optional<V> verdict;
+        KitColor tint;
+    };
+    const Case cases[] = {
+        {P::ahead(0.4), V::tight, KitColor::warning},
+        {P::ahead(0.4), V::willExhaustEarly, KitColor::systemRed},
+        {P::ahead(0.55), V::comfortable, KitColor::secondary},
+        {P::ahead(0.4), V::idle, KitColor::secondary},
+        {P::ahead(0.4), std::nullopt, KitColor::secondary},
+        {P::ahead(0.399), V::willExhaustEarly, KitColor::secondary},
+        {P::behind(0.5), V::willExhaustEarly, KitColor::secondary},
+        {P::onPace(), V::tight, KitColor::secondary},
+        {P::unavailable(), V::willExhaustEarly, KitColor::secondary},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(heroBurnRateTint(c.pace, burn(c.verdict)), c.tint)
+            << static_cast<int>(c.pace.kind) << " " << c.pace.deltaPercent << " "
+            << (c.verdict ? static_cast<int>(*c.verdict) : -1);
+}
+
 TEST(OverviewFiguresTest, FooterLinesAndTheirPolish) {
     EXPECT_EQ(F::footerPrivacyLine(), "Private by design. Provider APIs only. No prompt storage.");
     EXPECT_EQ(F::footerBuildLine("2.3.1", std::string("dev.fennory.corvane")),
@@ -230,6 +263,12 @@ TEST(OverviewGridTest, ColumnsAvailabilityAndCells) {
     EXPECT_EQ(G::columnCount(O::automatic, 100), 1);
     EXPECT_EQ(G::columnCount(O::twoColumns, 300), 2);
     EXPECT_EQ(G::columnCount(O::singleColumn, 2000), 1);
+    // Automatic columns stop at 520 px; the fixed options have no maximum.
+    EXPECT_EQ(G::maximumWidth(O::automatic, 1), 520);
+    EXPECT_EQ(G::maximumWidth(O::automatic, 3), 3 * 520 + 2 * 11);
+    EXPECT_EQ(G::maximumWidth(O::automatic, 0), 520);
+    for (auto fixed : {O::singleColumn, O::twoColumns, O::threeColumns})
+        EXPECT_EQ(G::maximumWidth(fixed, 1), std::nullopt) << static_cast<int>(fixed);
 
     using S = OverviewSection;
     G::Facts facts{true, true, {}, {}};

@@ -91,6 +91,27 @@ TEST(OverviewWindowRowTest, PaceAtTheBandAndTimeToLimit) {
     EXPECT_EQ(eta(17000, 0.5), std::nullopt);  // no rise
 }
 
+// The pace's own colour, by the one pace rule: 2 h of the 5-hour window left,
+// so 0.6 of it has passed.
+TEST(OverviewWindowRowTest, PaceTakesThePaceRulesColour) {
+    struct Case {
+        double used;
+        const char* text;
+        KitColor tint;
+    };
+    for (const Case& c : {Case{0.55, "Pace: on track", KitColor::secondary},
+                          Case{0.5, "Pace: -10% behind", KitColor::secondary},
+                          Case{0.2, "Pace: -40% behind", KitColor::secondary},
+                          Case{0.7, "Pace: +10% ahead", KitColor::warning},
+                          Case{0.999, "Pace: +40% ahead", KitColor::warning},  // 0.399 shown rounded
+                          Case{1.0, "Pace: +40% ahead", KitColor::systemRed}}) {
+        const auto r = row(withState(reading(c.used, 7200)), cap());
+        EXPECT_EQ(r.paceText, QString(c.text)) << c.used;
+        EXPECT_EQ(r.paceTint, c.tint) << c.used;
+    }
+    EXPECT_EQ(row(withState(std::nullopt), cap()).paceTint, KitColor::secondary);
+}
+
 // Readings 30 minutes apart at 50 %: the previous reading 900 / eta below.
 TEST(OverviewWindowRowTest, TimeToLimitCutOff) {
     struct Case {

@@ -21,6 +21,7 @@
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/SnapshotHistoryRecorders.h"
 #include "shared/history/UsageHistoryStore.h"
+#include "shared/kitwidgets/KitPalette.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -32,7 +33,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt/kit/symbols.h"
-#include "shared/kitwidgets/KitPalette.h"
+
+#include <set>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -365,6 +367,132 @@ TEST_F(OverviewScreenTest, ProviderCardsTakeTheirColourAndReadAsOneButton) {
         EXPECT_EQ(card->accessibleName(), c.label);
         EXPECT_EQ(card->accessibleDescription(), "Shows provider usage, history, and reset details");
     }
+}
+
+// The window row's pace is a label of its own in the pace rule's colour, apart
+// from the time to limit; 0.6 of the 5-hour window has passed.
+TEST_F(OverviewScreenTest, WindowRowPaceStandsOutInItsOwnColour) {
+    auto screen = makeScreen();
+    struct Case {
+        double used;
+        const char* pace;
+        KitColor tint;
+    };
+    for (const Case& c : {Case{0.65, "Pace: on track", KitColor::secondary},
+                          Case{0.75, "Pace: +15% ahead", KitColor::warning},
+                          Case{1.0, "Pace: +40% ahead", KitColor::systemRed}}) {
+        store_->setProviders({claude(c.used)});
+        settle();
+        auto* section = find<QWidget>(*screen, "overview-section-subscriptionUsage");
+        ASSERT_NE(section, nullptr);
+        const auto paces = section->findChildren<today_kit::KitLabel*>("overview-window-pace");
+        ASSERT_EQ(paces.size(), 2) << c.used;  // the 5-hour and the weekly window
+        EXPECT_EQ(paces[0]->text(), c.pace) << c.used;
+        EXPECT_EQ(paces[0]->tint().color, c.tint) << c.used;
+        for (auto* l : section->findChildren<today_kit::KitLabel*>())
+            if (l != paces[0] && l != paces[1]) EXPECT_FALSE(l->text().contains("Pace:")) << l->text().toStdString();
+    }
+}
+
+// A credits row is a provider card: striped in the provider's colour, one
+// button with its label and hint, opened by a click anywhere on it.
+TEST_F(OverviewScreenTest, CreditCardsOpenTheirProviderAndReadAsOneButton) {
+    Provider withExtra = claude(0.42);
+    withExtra.extraUsage = ExtraUsageState(true, 50, 12.5, at(-60));
+    store_->setProviders({withExtra});
+    auto screen = makeScreen();
+    auto* card = find<OverviewClickableCard>(*screen, "overview-extra-credits-claude-subscription");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->accessibleName(), "Open read-only details for Claude");
+    EXPECT_EQ(card->accessibleDescription(), "Shows provider usage, history, and reset details");
+    EXPECT_EQ(card->stroke().rgb() & 0xFFFFFFu, 0xD9731Au);
+    EXPECT_NEAR(card->stroke().alphaF(), 0.18, 0.005);
+    bool striped = false;
+    for (auto* w : card->findChildren<QWidget*>())
+        striped |= w->width() == 4 && (w->palette().color(QPalette::Window).rgb() & 0xFFFFFFu) == 0xD9731Au;
+    EXPECT_TRUE(striped);
+
+    // Click where the provider's name is drawn, as a person would.
+    QLabel* name = nullptr;
+    for (auto* l : card->findChildren<QLabel*>())
+        if (l->text() == "Claude") name = l;
+    ASSERT_NE(name, nullptr);
+    screen->ensureWidgetVisible(card);
+    settle();
+    const QPoint inWindow = name->mapTo(screen->window(), name->rect().center());
+    QWidget* hit = screen->window()->childAt(inWindow);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(screen->window(), inWindow));
+    settle();
+    EXPECT_EQ(opened_, std::vector<std::string>{"claude-subscription"});
+}
+
+// In edit mode each section lies under a dashed accent outline at 45 % that
+// ignores clicks, so the section under it cannot be opened.
+TEST_F(OverviewScreenTest, EditModeOutlinesEverySection) {
+    store_->setProviders({claude(), openai()});
+    layout_->setVisible(false, OverviewSection::apiSpend);
+    auto screen = makeScreen();
+    screen->setEditingLayout(true);
+    settle();
+    const QColor accent = kit::color(KitColor::accent, screen->palette());
+    int outlined = 0;
+    for (auto section : overview_section::allCases()) {
+        const QString name = "overview-edit-" + QString::fromStdString(overview_section::rawValue(section));
+        auto* holder = find<QWidget>(*screen, name.toLatin1().constData());
+        if (!holder) continue;
+        auto* frame = holder->findChild<OverviewEditFrame*>();
+        ASSERT_NE(frame, nullptr) << name.toStdString();
+        auto* outline = frame->findChild<QWidget*>("overview-edit-outline");
+        ASSERT_NE(outline, nullptr) << name.toStdString();
+        EXPECT_EQ(outline->geometry(), frame->rect()) << name.toStdString();
+        EXPECT_TRUE(outline->isVisible());
+        EXPECT_EQ(frame->children().last(), outline) << "drawn over the section";
+        EXPECT_EQ(frame->stroke().rgb(), accent.rgb());
+        EXPECT_NEAR(frame->stroke().alphaF(), 0.45, 0.005);
+        // Dashed: along the middle of the top edge the stroke comes and goes.
+        const QImage image = frame->grab().toImage();
+        std::set<QRgb> topEdge;
+        for (int x = image.width() / 3; x < 2 * image.width() / 3; ++x) topEdge.insert(image.pixel(x, 0));
+        EXPECT_GE(topEdge.size(), 2u) << name.toStdString();
+        ++outlined;
+    }
+    EXPECT_EQ(outlined, 5);
+
+    auto* card = find<OverviewClickableCard>(*screen, "overview-provider-card-openai-api");
+    ASSERT_NE(card, nullptr);
+    screen->ensureWidgetVisible(card);
+    settle();
+    const QPoint inWindow = card->mapTo(screen->window(), card->rect().center());
+    QWidget* hit = screen->window()->childAt(inWindow);
+    ASSERT_NE(hit, nullptr);
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(screen->window(), inWindow));
+    settle();
+    EXPECT_TRUE(opened_.empty());
+}
+
+// The automatic layout's one column stops at 520 px, centred in the row; a
+// fixed layout takes the whole row.
+TEST_F(OverviewScreenTest, AutomaticColumnsStopAt520Pixels) {
+    store_->setProviders({claude(), openai()});
+    auto screen = makeScreen();
+    screen->resize(610, 820);
+    settle();
+    const int room = screen->viewport()->width() - 40;
+    ASSERT_GT(room, 520);
+    ASSERT_LT(room, 2 * 280 + 11);
+    auto* grid = find<QWidget>(*screen, "overview-grid");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(screen->gridColumns(), 1);
+    EXPECT_EQ(grid->width(), std::max(520, grid->minimumSizeHint().width()));
+    auto* row = grid->parentWidget();
+    EXPECT_NEAR(grid->x(), row->width() - grid->geometry().right() - 1, 1);
+    for (auto* card : grid->findChildren<CardChrome*>()) EXPECT_LE(card->width(), grid->width());
+
+    layout_->setLayoutOption(OverviewLayoutOption::singleColumn);
+    settle();
+    grid = find<QWidget>(*screen, "overview-grid");
+    EXPECT_EQ(grid->width(), room);
 }
 
 TEST_F(OverviewScreenTest, TodayViewsSkipDisabledProvidersAndRedactOnlyForCosts) {
@@ -868,6 +996,7 @@ TEST_F(OverviewScreenTest, Screenshots) {
     screen->setEditingLayout(true);
     settle();
     screen->grab().save(prefix + "-edit.png");
+    find<QWidget>(*screen, "overview-grid")->grab().save(prefix + "-edit-grid.png");
 }
 
 // The screen over the real refresh: the fake Claude usage service on loopback,
