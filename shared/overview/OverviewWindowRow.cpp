@@ -7,12 +7,14 @@
 
 #include "shared/analytics/WindowForecast.h"
 #include "shared/kit/PaceBar.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
 
 namespace {
-QString percentText(double fraction) { return QString::asprintf("%.0f%%", fraction * 100); }
+// The one percent text of a window, halves to even as printf rounds them.
+QString percentText(double fraction) { return WidgetWindowUsagePresentation::live(fraction).percentText(); }
 }  // namespace
 
 std::optional<QString> OverviewWindowRow::noteText(const std::optional<std::string>& raw,

@@ -337,7 +337,7 @@ struct SpendWidgetView::Painter {
         QFont pf = pxFont(compact ? 25 : 30, QFont::Bold);
         p.setFont(pf);
         p.setPen(color(KitColor::primary));
-        p.drawText(ring, Qt::AlignCenter, QString::asprintf("%.0f%%", window->percent * 100));
+        p.drawText(ring, Qt::AlignCenter, WidgetWindowUsagePresentation::live(window->percent).percentText());
         const QString countdown = resetCountdownText(window->resetAt, entry.date, ResetCountdownStyle::countdownOnly);
         if (compact) {
             int y = ring.bottom() + 7;

@@ -173,7 +173,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     auto* h = row(body, 18);
     // The menu bar's ring, at the tile's size.
     auto* ring = new GaugeRing(window->percent, kit::color(overviewFractionColor(window->percent), card->palette()),
-                               QString::asprintf("%.0f%%", window->percent * 100));
+                               WidgetWindowUsagePresentation::live(window->percent).percentText());
     ring->setFixedSize(112, 112);
     h->addWidget(ring);
     auto* texts = new QWidget;

@@ -57,6 +57,8 @@ TEST(OverviewWindowRowTest, ModeTable) {
         {"60 s past is still live", withState(reading(0.7, -60)), cap(), "70%", KitColor::warning, true, false,
          std::nullopt},
         {"1.3", withState(reading(1.3, 600)), cap(), "100%", KitColor::systemRed, true, false, std::nullopt},
+        {"a tie rounds to even, as printf does", withState(reading(0.825, 600)), cap(), "82%", KitColor::systemRed,
+         true, false, std::nullopt},
         {"-0.2", withState(reading(-0.2, 600)), cap(), "0%", KitColor::accent, true, false, std::nullopt},
         {"count without limit", withState(reading(std::nullopt, 600, 12)), cap(0), "12 messages", KitColor::accent,
          false, false, std::nullopt},

@@ -1,0 +1,397 @@
+// Every surface built from one provider store after a real refresh against
+// fake providers on loopback: the tray label, the popover, the Overview, the
+// Providers screen and the desktop widget (from the snapshot file the
+// refresh wrote) show the same percent, reset and pace for one window and
+// the same amount for one account.
+#include "app/refresh/tests/refresh_test_support.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include "app/WindowRouter.h"
+#include "app/menubar/MenuBarContentView.h"
+#include "app/menubar/StatusLabelController.h"
+#include "app/screens/overview/OverviewScreen.h"
+#include "app/screens/providers/ProvidersScreen.h"
+#include "app/services/StandardServices.h"
+#include "shared/overview/ComputerNameCache.h"
+#include "shared/overview/OverviewLayout.h"
+#include "shared/surfaces/ProviderSortPreferenceStore.h"
+#include "widget/host/TimelineProvider.h"
+#include "widget/views/SpendWidgetView.h"
+
+namespace corvane {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ScriptedResponse;
+
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "surfaces-agree-test";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The texts a widget paints, in paint order.
+class PaintedTexts final : public QPaintDevice {
+public:
+    explicit PaintedTexts(QSize size) : size_(size) {}
+    QPaintEngine* paintEngine() const override { return &engine_; }
+    QStringList texts() const { return engine_.texts; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+            case PdmWidth: return size_.width();
+            case PdmHeight: return size_.height();
+            case PdmWidthMM: return size_.width() * 254 / 960;
+            case PdmHeightMM: return size_.height() * 254 / 960;
+            case PdmNumColors: return INT_MAX;
+            case PdmDepth: return 32;
+            case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
+            case PdmDevicePixelRatio: return 1;
+            case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
+            default: return 0;
+        }
+    }
+
+private:
+    struct Engine final : QPaintEngine {
+        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawPath(const QPainterPath&) override {}
+        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        Type type() const override { return QPaintEngine::User; }
+        QStringList texts;
+    };
+    QSize size_;
+    mutable Engine engine_;
+};
+
+// What a person sees of a widget tree: every text it paints.
+QStringList painted(QWidget* root) {
+    PaintedTexts device(root->size());
+    root->render(&device);
+    return device.texts();
+}
+
+class SurfacesAgreeTest : public testing::RefreshTest {
+protected:
+    void SetUp() override {
+        application();
+        RefreshTest::SetUp();
+        group_ = QString::fromStdString(makeTempDir("group").string());
+        standard_ = QString::fromStdString(makeTempDir("standard").string());
+        windows_ = std::make_unique<ProviderSortPreferenceStore>(suite("group", group_), suite("standard", standard_));
+        layout_ = std::make_unique<OverviewLayoutStore>(suite("standard", standard_));
+        names_ = std::make_unique<ComputerNameCache>([] { return std::optional<std::string>("studio.local"); });
+        router_ = std::make_unique<CorvaneWindowRouter>(CorvaneDeepLinkRouter::shared());
+        refresh_ = std::make_unique<GatedRefresh>(*refresher);
+
+        server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+        server.onHandler("GET", "/api/organizations/org-1/usage", [this](const testing::RecordedRequest&) {
+            const auto reset = QDateTime::fromSecsSinceEpoch(resetAt_.load(), Qt::UTC).toString(Qt::ISODate);
+            return ScriptedResponse::json(200, R"({"five_hour":{"utilization":)" +
+                                                   QString::number(utilizationTenths_.load() / 10.0, 'f', 1).toStdString() +
+                                                   R"(,"resets_at":")" + reset.toStdString() + R"("}})");
+        });
+        server.onHandler("GET", "/v1/organization/costs", [this](const testing::RecordedRequest&) {
+            const auto start = QDateTime::currentDateTimeUtc().addSecs(-3600).toSecsSinceEpoch();
+            return ScriptedResponse::json(
+                200, R"({"object":"page","data":[{"start_time":)" + std::to_string(start) + R"(,"end_time":)" +
+                         std::to_string(start + 3600) + R"(,"results":[{"amount":{"value":)" +
+                         QString::number(spendCents_.load() / 100.0, 'f', 2).toStdString() +
+                         R"(,"currency":"usd"}}]}],"has_more":false})");
+        });
+        KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+        KeychainVault::write("claude_ai_org_id", "org-1");
+        KeychainVault::write("openai_admin_key", "sk-admin-openai");
+        addProvider(ProviderKind::subscription, "claude-subscription").displayName = "Claude";
+        addProvider(ProviderKind::api, "openai-api", "openai_admin_key").displayName = "OpenAI API";
+        useProviders();
+    }
+    static platform::UserDefaults suite(const char* name, const QString& folder) {
+        return *platform::UserDefaults::open(name, folder);
+    }
+
+    std::unique_ptr<MenuBarContentView> popover() {
+        auto v = std::make_unique<MenuBarContentView>(MenuBarContentView::Sources{
+            .store = *store,
+            .prefs = *menuBar,
+            .windows = *windows_,
+            .history = hourlyUsage,
+            .refresh = *refresh_,
+            .router = *router_,
+            .coreVersion = [] { return std::string("9.9.9"); },
+            .quit = [] {},
+        });
+        v->show();
+        settle();
+        return v;
+    }
+    std::unique_ptr<OverviewScreen> overview() {
+        OverviewScreen::Services s{
+            .model = {*store, *layout_, *windows_, *menuBar, names_.get(), suite("standard", standard_),
+                      [](std::string_view n) { return "Corvane \u00b7 " + std::string(n); }},
+            .refresh = refresh_.get(),
+            .hourlyUsage = &hourlyUsage,
+        };
+        auto screen = std::make_unique<OverviewScreen>(std::move(s), dateNow());
+        screen->resize(1180, 820);
+        screen->show();
+        settle();
+        return screen;
+    }
+    QStringList widgetTexts(WidgetDisplayMode mode, WidgetStyle style, WidgetFamily family,
+                            std::optional<Date> at = std::nullopt) {
+        SpendTimelineProvider timeline({.clock = [at] { return at.value_or(dateNow()); },
+                                        .loadSnapshot = [] { return SpendSnapshot::load(); },
+                                        .sharedDefaults = [this] { return std::optional(suite("group", group_)); }});
+        WidgetDisplayIntent intent;
+        intent.mode = mode;
+        intent.style = style;
+        SpendWidgetView view(timeline.snapshot(intent, {family, false}), family, {});
+        view.resize(SpendWidgetView::familySize(family));
+        return painted(&view);
+    }
+    static void settle() {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    }
+
+    QString group_, standard_;
+    std::unique_ptr<ProviderSortPreferenceStore> windows_;
+    std::unique_ptr<OverviewLayoutStore> layout_;
+    std::unique_ptr<ComputerNameCache> names_;
+    std::unique_ptr<CorvaneWindowRouter> router_;
+    std::unique_ptr<GatedRefresh> refresh_;
+    std::atomic<int> utilizationTenths_{706};  // the five-hour window, in tenths of a percent
+    std::atomic<qint64> resetAt_{0};
+    std::atomic<int> spendCents_{4168};
+};
+
+// What one refresh's figures look like on each surface.
+struct Figures {
+    int percent;          // of the 5-hour window
+    int headlinePercent;  // the Overview's headline rounds halves away from zero
+    int otherRounding;    // what cutting or rounding halves up would show instead
+    QString countdown;    // to its reset
+    QString resetClock;   // the reset's local time
+    QString pace;
+    QString amount;       // the OpenAI account's month so far, with a point
+    QString wholeAmount;  // the same where a surface shows whole units
+    QString left;         // what remains of the window
+
+    QString percentText() const { return QString::number(percent) + "%"; }
+    // The same in the locale's own way, where a surface's rule takes the
+    // locale ("$41,68" under pl_PL); the popover and the Providers screen
+    // always write a point.
+    QString localAmount() const { return "$" + QLocale().toString(amount.mid(1).toDouble(), 'f', 2); }
+    QString reset() const { return "\u21ba " + countdown; }
+    QString resetAndClock() const { return reset() + " \u00b7 " + resetClock; }
+};
+
+struct Surface {
+    const char* name;
+    QStringList texts;
+    QStringList expected;
+};
+
+// Every expected text is painted; none of the other refresh's pace, percent
+// or amount is, nor the percent another rounding would give.
+void expectShows(const std::vector<Surface>& surfaces, const Figures& f, const Figures& other, const char* step) {
+    for (const auto& s : surfaces) {
+        const QString all = s.texts.join(" | ");
+        for (const auto& token : s.expected)
+            EXPECT_TRUE(all.contains(token)) << step << " " << s.name << " lacks \"" << token.toStdString()
+                                             << "\": " << all.toStdString();
+        for (const auto& stale : {other.pace, other.amount, other.localAmount()})
+            EXPECT_FALSE(all.contains(stale))
+                << step << " " << s.name << " still shows \"" << stale.toStdString() << "\": " << all.toStdString();
+        // As a figure: a text of its own, or at the start or end of one (the
+        // headline and the connector's note say it inside a sentence).
+        for (int wrong : {other.percent, f.otherRounding}) {
+            const QString percent = QString::number(wrong) + "%";
+            for (const auto& text : s.texts)
+                EXPECT_FALSE(text == percent || text.startsWith(percent + " ") || text.endsWith(" " + percent))
+                    << step << " " << s.name << " shows " << text.toStdString();
+        }
+    }
+}
+
+// Claude's five-hour window and the OpenAI account, refreshed twice from the
+// fake services: after each refresh the tray label, the popover in each of
+// its layouts, the Overview, the Providers screen and the widget in each
+// family read the same percent, reset and pace, and the same amount (in
+// whole dollars where the surface is compact, rounded, not cut; with the
+// locale's decimal sign where the surface writes amounts the locale's way). The tray
+// label, the compact popover, the Overview and the Providers screen stay
+// open across both refreshes.
+TEST_F(SurfacesAgreeTest, OneWindowAndOneAmountReadTheSameEverywhere) {
+    auto clockOf = [](qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds).toString("HH:mm"); };
+    // 2 h 30 m of 5 h left: 0.498 elapsed, so 70.6 % (shown 71 %) runs 21 %
+    // ahead; then 3 h 20 m left, 0.332 elapsed, and 82.5 % runs 49 % ahead.
+    // 82.5 is a tie: percent texts round it to even, 82 %, the way printf
+    // does, wherever they are drawn. The spare seconds keep the countdowns
+    // for the test's run.
+    const qint64 firstReset = QDateTime::currentSecsSinceEpoch() + 2 * 3600 + 30 * 60 + 50;
+    const qint64 secondReset = QDateTime::currentSecsSinceEpoch() + 3 * 3600 + 20 * 60 + 50;
+    const Figures first{71, 71, 70, "2h 30m", clockOf(firstReset), "+21% ahead", "$41.68", "$42", "29% left"};
+    const Figures second{82, 83, 83, "3h 20m", clockOf(secondReset), "+49% ahead", "$52.35", "$52", "18% left"};
+
+    resetAt_ = firstReset;
+    refreshOnce();
+    StatusLabelController tray({*store, *menuBar, *windows_});
+    auto compact = popover();
+    auto screen = overview();
+    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
+    providers.resize(900, 700);
+    providers.show();
+    settle();
+
+    auto surfaces = [&](const Figures& f) {
+        std::vector<Surface> out;
+        out.push_back({"tray", {QString::fromStdString(tray.model().line())}, {f.wholeAmount}});
+        out.push_back({"popover", painted(compact.get()),
+                       {f.percentText(), f.resetAndClock(), "Pace: " + f.pace, f.amount, "API " + f.wholeAmount}});
+        out.push_back({"overview", painted(screen->widget()),
+                       {"Claude 5h at " + QString::number(f.headlinePercent) + "% \u2014 pace " + f.pace, f.percentText(), f.left,
+                        f.resetAndClock(), "Pace: " + f.pace, f.localAmount()}});
+        out.push_back({"providers", painted(&providers),
+                       {f.percentText() + " used \u00b7 " + f.resetAndClock(), f.amount + " this month"}});
+        // Layouts that need a window pinned or another style: built afresh,
+        // with the open popover hidden so it changes without a cross-fade.
+        compact->hide();
+        menuBar->setPinnedWindows({{"claude-subscription", "Current session (5h)"}});
+        settle();
+        out.push_back({"tray, window pinned", {QString::fromStdString(tray.model().line())},
+                       {"Claude 5h " + f.percentText()}});
+        menuBar->setPinnedWindows({});
+        menuBar->setContentStyle(MenuBarContentStyle::bento);
+        out.push_back({"popover bento", painted(popover().get()), {f.percentText(), f.pace, f.resetAndClock(), f.amount}});
+        menuBar->setContentStyle(MenuBarContentStyle::gauge);
+        out.push_back({"popover gauge", painted(popover().get()), {f.percentText(), "Pace: " + f.pace, f.reset()}});
+        menuBar->setContentStyle(MenuBarContentStyle::compact);
+        settle();
+        compact->show();
+        settle();
+        using WF = WidgetFamily;
+        using WS = WidgetStyle;
+        out.push_back({"widget rows small", widgetTexts(WidgetDisplayMode::customWindows, WS::rows, WF::systemSmall),
+                       {f.percentText(), f.reset()}});
+        out.push_back({"widget rows medium", widgetTexts(WidgetDisplayMode::customWindows, WS::rows, WF::systemMedium),
+                       {f.percentText(), f.resetAndClock()}});
+        out.push_back({"widget rows large", widgetTexts(WidgetDisplayMode::customWindows, WS::rows, WF::systemLarge),
+                       {f.percentText(), f.resetAndClock()}});
+        out.push_back({"widget gauge small", widgetTexts(WidgetDisplayMode::customWindows, WS::gauge, WF::systemSmall),
+                       {f.percentText(), f.reset()}});
+        out.push_back({"widget gauge medium",
+                       widgetTexts(WidgetDisplayMode::customWindows, WS::gauge, WF::systemMedium),
+                       {f.percentText(), f.reset(), f.pace}});
+        out.push_back({"widget budget", widgetTexts(WidgetDisplayMode::budgetTotal, WS::rows, WF::systemMedium),
+                       {f.wholeAmount + " MTD", "API " + f.localAmount()}});
+        return out;
+    };
+    expectShows(surfaces(first), first, second, "first refresh:");
+
+    utilizationTenths_ = 825;
+    resetAt_ = secondReset;
+    spendCents_ = 5235;
+    refreshOnce();
+    settle();
+    expectShows(surfaces(second), second, first, "second refresh:");
+}
+
+// Pace at the edge of its band, read by every surface that shows it at one
+// fixed clock: 2 h of the 5-hour window left, so 0.6 has passed and 0.7 − 0.6
+// lands a hair below 0.1 in binary. A lead or lag of exactly 0.1 is off pace
+// on all of them; anything inside is on track.
+TEST_F(SurfacesAgreeTest, PaceAtTheEdgeOfItsBandIsOneVerdictEverywhere) {
+    const Date now = dateFromSecondsSince1970(std::floor(secondsSince1970(dateNow())));
+    auto deps = dependencies();
+    deps.clock = [now] { return now; };
+    UsageRefresher atTheClock(std::move(deps));
+    menuBar->setContentStyle(MenuBarContentStyle::compact);
+
+    struct Case {
+        double used;
+        const char* pace;     // without "Pace: "
+        const char* insight;  // the Overview's headline
+    };
+    const Case cases[] = {
+        {0.7, "+10% ahead", "Claude 5h at 70% \u2014 pace +10% ahead"},
+        {0.5, "-10% behind", nullptr},
+        {0.6999, "on track", nullptr},
+        {0.5001, "on track", nullptr},
+        {1.0, "+40% ahead", "Claude 5h at 100% \u2014 pace +40% ahead"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.used);
+        Provider claude = providers[0];
+        UsageState s;
+        s.directPercent = c.used;
+        s.resetAt = now + 2h;
+        s.lastReadAt = now - 1min;
+        s.limitWindowSeconds = 18000;
+        claude.windowStates = {{"Current session (5h)", s}};
+        store->setProviders({claude, providers[1]});
+        settle();
+        ASSERT_TRUE(SpendSnapshot::write(atTheClock.makeSpendSnapshot(*store, {})));
+
+        const QString pace = c.pace;
+        std::vector<std::pair<std::string, QStringList>> shown;
+        for (auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+            menuBar->setContentStyle(style);
+            MenuBarContentView view(MenuBarContentView::Sources{.store = *store, .prefs = *menuBar, .windows = *windows_,
+                                                                .history = hourlyUsage, .refresh = *refresh_,
+                                                                .router = *router_,
+                                                                .coreVersion = [] { return std::string("9.9.9"); },
+                                                                .quit = [] {}},
+                                    [now] { return now; });
+            view.show();
+            settle();
+            shown.push_back({"popover " + std::to_string(int(style)), painted(&view)});
+        }
+        menuBar->setContentStyle(MenuBarContentStyle::compact);
+        OverviewScreen screen(
+            OverviewScreen::Services{
+                .model = {*store, *layout_, *windows_, *menuBar, names_.get(), suite("standard", standard_),
+                          [](std::string_view n) { return "Corvane \u00b7 " + std::string(n); }},
+                .hourlyUsage = &hourlyUsage,
+            },
+            now);
+        screen.resize(1180, 820);
+        screen.show();
+        settle();
+        const QStringList overview = painted(screen.widget());
+        shown.push_back({"overview", overview});
+        shown.push_back({"widget gauge medium", widgetTexts(WidgetDisplayMode::customWindows, WidgetStyle::gauge,
+                                                            WidgetFamily::systemMedium, now)});
+
+        for (const auto& [name, texts] : shown) {
+            // The Overview's headline reads "You're on track" whenever no window runs ahead.
+            QStringList verdicts = texts;
+            verdicts.removeIf([](const QString& t) { return t.startsWith("You're on track"); });
+            const QString all = verdicts.join(" | ");
+            EXPECT_TRUE(all.contains(pace)) << name << ": " << all.toStdString();
+            for (const char* other : {"ahead", "behind", "on track"})
+                if (!pace.endsWith(other)) EXPECT_FALSE(all.contains(other)) << name << ": " << all.toStdString();
+        }
+        // The Overview shows it three times: the window row, the most-at-risk
+        // tile and, off pace, the headline.
+        EXPECT_EQ(overview.filter("Pace: " + pace).size(), 2) << overview.join(" | ").toStdString();
+        if (c.insight) EXPECT_TRUE(overview.contains(c.insight)) << overview.join(" | ").toStdString();
+    }
+}
+
+}  // namespace
+}  // namespace corvane
