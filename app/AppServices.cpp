@@ -16,6 +16,7 @@
 #include "app/webview/WebViewLoader.h"
 #include "platform/base/background_work.h"
 #include "platform/qt/kit/appearance.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/history/HourlyUsageStore.h"
@@ -262,6 +263,8 @@ int AppServices::runWindowInstance(QApplication& app, const std::optional<QStrin
     // preference changes while the program runs.
     platform::Appearance appearance;
     platform::AppearancePalette appearancePalette(appearance);
+    // A focus ring for keyboard use and Return on focused buttons, in every window.
+    kit::KeyboardFocus keyboardFocus;
     lifecycle->initialize();
 
     UpdaterController updater;

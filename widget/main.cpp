@@ -16,6 +16,7 @@
 #include "platform/qt/widgethost/url_opener.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
 #include "shared/icon/AppIcon.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/widgetmodel/SpendEntries.h"
 #include "translations/Translations.h"
@@ -97,6 +98,8 @@ int main(int argc, char** argv) {
     // preference changes while they are shown.
     platform::Appearance appearance;
     platform::AppearancePalette appearancePalette(appearance);
+    // A focus ring for keyboard use and Return on focused buttons.
+    kit::KeyboardFocus keyboardFocus;
 
     SpendTimelineProvider provider;
     platform::DesktopUrlOpener opener;

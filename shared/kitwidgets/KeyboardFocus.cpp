@@ -1,0 +1,216 @@
+#include "shared/kitwidgets/KeyboardFocus.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QWidget>
+
+#include "shared/kitwidgets/KitPalette.h"
+
+namespace corvane::kit {
+
+namespace {
+
+constexpr int ringGap = 3;  // pixels between the control and the ring's outer edge
+constexpr double ringWidth = 2;
+
+bool isTextEntry(const QWidget* widget) {
+    return qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget) ||
+           qobject_cast<const QTextEdit*>(widget) || qobject_cast<const QPlainTextEdit*>(widget);
+}
+
+// Keys that move the focus or act on the focused control: after one of them
+// the user is working with the keyboard.
+bool isNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool takesFocusRing(const QWidget* widget) {
+    if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus)) return false;
+    if (isTextEntry(widget)) return false;
+    return !qobject_cast<const QMenu*>(widget->window());
+}
+
+// The ring: a see-through child of the control's window, laid over the
+// control's rectangle widened by the gap and cut to what its parents show
+// (a control scrolled half out of view gets the visible part). It follows
+// the control and every parent up to the window, so scrolling and layout
+// changes move it along.
+class FocusRing : public QWidget {
+public:
+    explicit FocusRing(QWidget* target) : QWidget(target->window()), target_(target) {
+        setObjectName(QStringLiteral("keyboardFocusRing"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+        for (QWidget* w = target; w && !w->isWindow(); w = w->parentWidget()) {
+            w->installEventFilter(this);
+            watched_.push_back(w);
+        }
+        follow();
+    }
+    ~FocusRing() override {
+        for (const auto& w : watched_)
+            if (w) w->removeEventFilter(this);
+    }
+
+    QWidget* target() const { return target_; }
+
+    void follow() {
+        if (!target_ || !target_->isVisible() || target_->window() != parentWidget()) {
+            hide();
+            return;
+        }
+        QRect ring(target_->mapTo(parentWidget(), QPoint(0, 0)), target_->size());
+        ring.adjust(-ringGap, -ringGap, ringGap, ringGap);
+        // What the parents show of it.
+        for (QWidget* w = target_->parentWidget(); w && w != parentWidget(); w = w->parentWidget())
+            ring &= QRect(w->mapTo(parentWidget(), QPoint(0, 0)), w->size());
+        if (ring.isEmpty()) {
+            hide();
+            return;
+        }
+        setGeometry(ring);
+        raise();
+        show();
+        update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ZOrderChange:
+            if (watched == target_ || event->type() != QEvent::ZOrderChange) follow();
+            break;
+        case QEvent::ParentChange:
+            hide();
+            break;
+        default:
+            break;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(kit::color(KitColor::accent, palette()), ringWidth);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        const double inset = ringWidth / 2;
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 5, 5);
+    }
+
+private:
+    QPointer<QWidget> target_;
+    std::vector<QPointer<QWidget>> watched_;
+};
+
+KeyboardFocus::KeyboardFocus(QObject* parent) : QObject(parent) {
+    if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
+}
+
+KeyboardFocus::~KeyboardFocus() {
+    if (auto* app = QCoreApplication::instance()) app->removeEventFilter(this);
+    hideRing();
+}
+
+QWidget* KeyboardFocus::ringedWidget() const {
+    return ring_ && ring_->isVisible() ? ring_->target() : nullptr;
+}
+
+void KeyboardFocus::showRing(QWidget* widget) {
+    if (ring_ && ring_->target() == widget && ring_->parentWidget() == widget->window()) {
+        ring_->follow();
+        return;
+    }
+    hideRing();
+    ring_ = new FocusRing(widget);
+}
+
+void KeyboardFocus::hideRing() {
+    if (ring_) delete ring_.data();
+}
+
+bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isNavigationKey(key->key())) keyboardMode_ = true;
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        auto* button = qobject_cast<QAbstractButton*>(watched);
+        if (enter && modifiers == Qt::NoModifier && button && button->hasFocus() && button->isEnabled() &&
+            !qobject_cast<QDialog*>(button->window())) {
+            // The button's own Space handling: pressed look, menus, checkable state.
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(button, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+            QCoreApplication::sendEvent(button, &release);
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        keyboardMode_ = false;
+        hideRing();
+        break;
+    case QEvent::FocusIn: {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget != QApplication::focusWidget()) break;
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                                reason == Qt::ShortcutFocusReason;
+        if (byKeyboard) keyboardMode_ = true;
+        if (keyboardMode_ && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
+            takesFocusRing(widget))
+            showRing(widget);
+        else if (reason != Qt::PopupFocusReason)
+            hideRing();
+        break;
+    }
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        // A menu or another window taking the keyboard for a moment keeps the ring.
+        if (ring_ && watched == ring_->target() && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason)
+            hideRing();
+        break;
+    }
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace corvane::kit
+
+#include "moc_KeyboardFocus.cpp"

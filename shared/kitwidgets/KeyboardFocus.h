@@ -1,0 +1,46 @@
+#pragma once
+// How the kit answers the keyboard in every window of the program:
+// - a clear ring in the accent colour around the control that has the focus,
+//   drawn while the user moves through the controls with the keyboard (Tab,
+//   Shift+Tab, a shortcut, arrow keys) and gone at the next mouse press;
+// - Return and Enter press the focused button outside a dialog (Qt leaves
+//   them to a dialog's default button and otherwise ignores them), so a
+//   button works with the same key everywhere. Inside a dialog the default
+//   button keeps Return.
+// One object for the application, made once the application object exists.
+
+#include <QObject>
+#include <QPointer>
+
+class QWidget;
+
+namespace corvane::kit {
+
+class FocusRing;
+
+class KeyboardFocus : public QObject {
+    Q_OBJECT
+public:
+    explicit KeyboardFocus(QObject* parent = nullptr);
+    ~KeyboardFocus() override;
+
+    // The control the ring is drawn around, if any.
+    QWidget* ringedWidget() const;
+    bool keyboardMode() const { return keyboardMode_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showRing(QWidget* widget);
+    void hideRing();
+
+    bool keyboardMode_ = false;
+    QPointer<FocusRing> ring_;
+};
+
+// Whether a control gets the ring: it takes focus from Tab and is not a text
+// field (whose caret and frame already show the focus).
+bool takesFocusRing(const QWidget* widget);
+
+}  // namespace corvane::kit
