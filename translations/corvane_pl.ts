@@ -4692,7 +4692,7 @@
             <translation>Portfel limitów</translation>
         </message>
         <message>
-            <source>Read-only mirror</source>
+            <source>Read-only view</source>
             <translation>Podgląd tylko do odczytu</translation>
         </message>
         <message>

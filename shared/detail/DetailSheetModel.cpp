@@ -36,8 +36,10 @@ QString statusText(const Provider& provider) {
         break;  // present but empty ends the rule
     }
     if (provider.betaReason == ProviderBetaReason::noConnectorYet) return QStringLiteral("Connector coming soon");
-    if (!provider.windowStates.empty() || provider.apiSpendMTD) return QStringLiteral("Synced from desktop");
-    return QStringLiteral("Waiting for desktop snapshot");
+    // Said as this program has it: its own refresh read the figures (the
+    // phone's mirror words, "synced from desktop", are not true here).
+    if (!provider.windowStates.empty() || provider.apiSpendMTD) return QStringLiteral("Refreshed on this computer");
+    return QStringLiteral("Waiting for the first refresh");
 }
 
 QString lastUpdatedText(const Provider& provider) {

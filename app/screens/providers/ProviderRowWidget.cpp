@@ -3,6 +3,7 @@
 #include <QBoxLayout>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -60,6 +61,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
       signature_(provider_row::renderSignature(inputs_)) {
     setObjectName(QStringLiteral("providerRow"));
     setAccessibleName(tr("Open provider details"));
+    setFocusPolicy(Qt::StrongFocus);
     const Provider& p = inputs_.provider;
     const bool compact = inputs_.compactDensity;
     auto* row = new QHBoxLayout(this);
@@ -168,6 +170,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         connect(b, &QPushButton::clicked, this, [this] {
             if (actions_.onEdit) actions_.onEdit();
         });
+        chips_.push_back(b);
         return b;
     };
     const auto value = provider_row::planValue(inputs_);
@@ -252,6 +255,29 @@ void ProviderRowWidget::showMenu(const QPoint& at) {
     case A::remove: if (actions_.onDelete) actions_.onDelete(); break;
     case A::divider: break;
     }
+}
+
+std::vector<QWidget*> ProviderRowWidget::tabStops() const {
+    std::vector<QWidget*> stops{const_cast<ProviderRowWidget*>(this)};
+    stops.insert(stops.end(), chips_.begin(), chips_.end());
+    stops.push_back(connectButton_);
+    return stops;
+}
+
+void ProviderRowWidget::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (actions_.onTap) actions_.onTap();
+        event->accept();
+        return;
+    }
+    if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        showMenu(QPoint(width() / 2, height() / 2));
+        event->accept();
+        return;
+    }
+    QFrame::keyPressEvent(event);
 }
 
 void ProviderRowWidget::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,6 +2,8 @@
 // One provider row: brand mark, name and badges, plan and price or key
 // status, status line and the connection pill; a click runs the tap action
 // and the context menu offers the row's actions. Drawn from the row model.
+// The row takes the keyboard focus: Return, Enter and Space run the tap
+// action, the Menu key and Shift+F10 open the context menu.
 
 #include <QFrame>
 
@@ -31,9 +33,12 @@ public:
     QLabel* mark() const { return mark_; }
     // Builds the context menu as shown on right click.
     std::vector<QString> menuTitles() const;
+    // The row and its buttons in the order Tab visits them.
+    std::vector<QWidget*> tabStops() const;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -52,6 +57,7 @@ private:
     QWidget* line2_ = nullptr;
     QBoxLayout* line2Layout_ = nullptr;
     QPushButton* connectButton_ = nullptr;
+    std::vector<QWidget*> chips_;
 };
 
 // Colour of a row colour role in the widget's appearance.

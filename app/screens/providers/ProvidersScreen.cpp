@@ -83,6 +83,10 @@ ProvidersScreen::ProvidersScreen(ProviderStore& store, ProviderSheets sheets,
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    scroll_ = scroll;
+    // Tab goes to the page's controls, which the area scrolls into view; the
+    // area itself would be one more stop that shows nothing.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     content_ = new QWidget(scroll);
@@ -151,7 +155,16 @@ void ProvidersScreen::resolveDetailRequest() {
     const Provider* match = provider_detail::providerForRequest(providers, request->slug);
     // Stays pending until a provider with that slug exists.
     if (!match) return;
-    const Provider provider = *match;
+    showDetail(*match);
+    detailRequests_->consumeProviderDetailRequest(request->id);
+}
+
+void ProvidersScreen::openProviderDetail(const QUuid& id) {
+    if (!sheets_.detail) return connectProvider(id);
+    if (const auto provider = current(id)) showDetail(*provider);
+}
+
+void ProvidersScreen::showDetail(const Provider& provider) {
     // A newer request replaces the sheet of an earlier one.
     if (detailSheet_) detailSheet_->close();
     selectedProviderDetail_ = provider.id();
@@ -160,7 +173,6 @@ void ProvidersScreen::resolveDetailRequest() {
     present(sheet, [this, sheet] {
         if (detailSheet_ == sheet) selectedProviderDetail_.reset();
     });
-    detailRequests_->consumeProviderDetailRequest(request->id);
 }
 
 void ProvidersScreen::refreshKeychainPresence() {
@@ -193,8 +205,10 @@ void ProvidersScreen::rebuild() {
     }
     // Kept rows are looked up in `old` by buildSection.
     rows_ = std::move(old);
+    tabStops_.clear();
     sections_->addWidget(buildSection(ProviderKind::subscription));
     sections_->addWidget(buildSection(ProviderKind::api));
+    orderTabStops();
     // Rows not reused are gone.
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (it->second && !it->second->parent()) {
@@ -203,6 +217,17 @@ void ProvidersScreen::rebuild() {
         } else {
             ++it;
         }
+    }
+}
+
+void ProvidersScreen::orderTabStops() {
+    // Kept rows were moved into the new page, and a page built while the
+    // screen is in the window joins the window's focus chain at its end:
+    // without an explicit order Tab left the page half way through.
+    QWidget* previous = scroll_;
+    for (QWidget* stop : tabStops_) {
+        QWidget::setTabOrder(previous, stop);
+        previous = stop;
     }
 }
 
@@ -238,6 +263,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
                            .arg(rowColor(RowColor::accent, this).name()));
     connect(add, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
     head->addWidget(add);
+    tabStops_.push_back(add);
     v->addLayout(head);
 
     if (all.empty()) {
@@ -255,6 +281,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         button->setAccessibleName(button->text());
         connect(button, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
         h->addWidget(button);
+        tabStops_.push_back(button);
         v->addWidget(empty);
         return section;
     }
@@ -269,7 +296,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         in.connectionState = provider_connection::connectionState(p, presence_);
         in.controls = {true, true, true, true, true};
         const QUuid id = p.id();
-        ProviderRowActions actions{[this, id] { connectProvider(id); }, [this, id] { editProvider(id); },
+        ProviderRowActions actions{[this, id] { openProviderDetail(id); }, [this, id] { editProvider(id); },
                                    [this, id] { connectProvider(id); }, [this, id] { toggleProvider(id); },
                                    [this, id] { deleteProvider(id); }};
         ProviderRowWidget*& slot = rows_[id];
@@ -281,6 +308,8 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
             slot = new ProviderRowWidget(std::move(in), std::move(actions), parent);
         }
         slot->show();
+        const auto stops = slot->tabStops();
+        tabStops_.insert(tabStops_.end(), stops.begin(), stops.end());
         return slot;
     };
     for (std::size_t i = 0; i < enabled.size(); ++i) {
@@ -305,6 +334,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         toggle->setText(tr("Disabled (%1)").arg(disabled.size()));
         g->addWidget(toggle);
+        tabStops_.push_back(toggle);
         auto* inner = new QWidget(group);
         auto* il = new QVBoxLayout(inner);
         il->setContentsMargins(0, 0, 0, 0);
@@ -333,6 +363,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
                               .arg(rowColor(RowColor::secondary, this).name()));
     connect(custom, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
     v->addWidget(custom);
+    tabStops_.push_back(custom);
     return section;
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 // The Providers section's screen: every configured provider by kind, in the
-// store's order, with add, edit, enable, delete and connect.
+// store's order, with add, edit, enable, delete and connect. A click on a
+// row (or Return on it) opens the provider's detail sheet; its connection
+// button and its menu's "Connect..." connect it. Tab goes through the page
+// in reading order.
 
 #include <QPointer>
 #include <QWidget>
@@ -17,6 +20,7 @@
 #include "shared/providers/ProviderConnectionRouting.h"
 
 class QDialog;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace corvane {
@@ -51,12 +55,14 @@ public:
     const provider_connection::Presence& presence() const { return presence_; }
     // The row of a provider, if shown.
     ProviderRowWidget* row(const QUuid& id) const;
-    // The provider whose detail sheet is open (set by a detail request only).
+    // The provider whose detail sheet is open.
     const std::optional<QUuid>& selectedProviderDetail() const { return selectedProviderDetail_; }
     QDialog* presentedSheet() const { return presented_; }
     bool isDisabledGroupOpen(ProviderKind kind) const { return expandedDisabledKinds_.count(kind) > 0; }
 
     // The row actions, by provider id (nothing when it is gone).
+    // Opening the details connects instead when the build has no detail sheet.
+    void openProviderDetail(const QUuid& id);
     void connectProvider(const QUuid& id);
     void editProvider(const QUuid& id);
     void toggleProvider(const QUuid& id);
@@ -77,7 +83,9 @@ private:
     void present(QDialog* sheet, std::function<void()> closed = {});
     void unavailable(const QString& what);
     void resolveDetailRequest();
+    void showDetail(const Provider& provider);
     void providersChanged();
+    void orderTabStops();
 
     ProviderStore& store_;
     ProviderSheets sheets_;
@@ -91,7 +99,9 @@ private:
     int claudeAiCookieEpoch_ = 0;
     int chatGptTokenEpoch_ = 0;
     QVBoxLayout* sections_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
+    std::vector<QWidget*> tabStops_;  // of the page being built, in reading order
     std::map<QUuid, ProviderRowWidget*> rows_;
     QDialog* presented_ = nullptr;
 };

@@ -17,14 +17,20 @@ TEST(DetailSheetModelTest, HeaderStatusRules) {
     init.enabled = true;
     init.claudeAiUsageError = "";
     init.chatgptUsageError = "network error — check your connection and retry";
-    EXPECT_EQ(pd::statusText(Provider(init)), "Waiting for desktop snapshot");
+    EXPECT_EQ(pd::statusText(Provider(init)), "Waiting for the first refresh");
     init.windowStates = {{"five_hour", window(0.2)}};
-    EXPECT_EQ(pd::statusText(Provider(init)), "Synced from desktop");
+    EXPECT_EQ(pd::statusText(Provider(init)), "Refreshed on this computer");
     init.betaReason = ProviderBetaReason::noConnectorYet;
     EXPECT_EQ(pd::statusText(Provider(init)), "Connector coming soon");
+    // Only the spend of an API account: read by this computer's refresh too.
+    ProviderInit api;
+    api.kind = ProviderKind::api;
+    api.slug = "openai-api";
+    api.apiSpendMTD = 12.5;
+    EXPECT_EQ(pd::statusText(Provider(api)), "Refreshed on this computer");
     init.claudeAiUsageError.reset();
     init.betaReason.reset();
-    EXPECT_NE(pd::statusText(Provider(init)), "Synced from desktop");  // the ChatGPT message now shows
+    EXPECT_NE(pd::statusText(Provider(init)), "Refreshed on this computer");  // the ChatGPT message now shows
     EXPECT_EQ(pd::lastUpdatedText(provider({})), "Updated --");
     EXPECT_TRUE(pd::lastUpdatedText(provider({{"a", window(0.1)}})).startsWith("Updated "));
     EXPECT_EQ(pd::iconTint(provider({}, ProviderKind::api)).color, KitColor::systemGreen);

@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -300,6 +301,12 @@ TEST_F(OverviewScreenTest, ProviderCardOpensTheDetailSheetOverTheOverview) {
     EXPECT_EQ(sheet->provider().slug, "openai-api");
     EXPECT_EQ(sheet->parentWidget(), &window);
     EXPECT_FALSE(CorvaneDeepLinkRouter::shared().providerDetailRequest());
+    // Each sheet's history read ends before the stores it reads go.
+    auto historyRead = [](ProviderDetailSheet* shown) {
+        QSignalSpy loaded(shown, &ProviderDetailSheet::historyApplied);
+        return shown->historyLoaded() || loaded.wait(10'000);
+    };
+    ASSERT_TRUE(historyRead(sheet));
     // Sized from its content within the screen, not a fixed 560 x 760.
     const QRect area = sheet->screen()->availableGeometry();
     EXPECT_EQ(sheet->size(), sheet->fittedSize(area));
@@ -316,7 +323,11 @@ TEST_F(OverviewScreenTest, ProviderCardOpensTheDetailSheetOverTheOverview) {
     settle();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     int open = 0;
-    for (auto* s : window.findChildren<ProviderDetailSheet*>()) open += s->isVisible() ? 1 : 0;
+    for (auto* s : window.findChildren<ProviderDetailSheet*>())
+        if (s->isVisible()) {
+            ++open;
+            EXPECT_TRUE(historyRead(s));
+        }
     EXPECT_EQ(open, 1);
     for (auto* s : window.findChildren<ProviderDetailSheet*>()) s->close();
     settle();

@@ -544,7 +544,8 @@ QWidget* ProviderDetailSheet::headerCard() {
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(label(q(provider_.displayName), 1.1, primary, c, true));
-    names->addWidget(label(tr("Read-only mirror"), 0.85, secondary, c));
+    // Nothing here changes the provider; on this computer it is no mirror of another.
+    names->addWidget(label(tr("Read-only view"), 0.85, secondary, c));
     top->addLayout(names, 1);
     auto* close = new QPushButton(tr("Close"), c);
     close->setObjectName(QStringLiteral("provider-detail-done"));

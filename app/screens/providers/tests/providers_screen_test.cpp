@@ -10,9 +10,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
+#include <QTimer>
+#include <QMenu>
+#include <QHBoxLayout>
 #include <QScreen>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "app/screens/providers/ProviderEditSheet.h"
@@ -36,6 +40,7 @@
 #include "shared/store/ProviderStore.h"
 #include "testing/private_keyring.h"
 #include "testing/test_root.h"
+#include "testing/english_locale.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -327,6 +332,113 @@ TEST_F(ProvidersScreenTest, RowNameAndStatusLineKeepToTwoLines) {
         EXPECT_GE(fit.scale, 0.8) << c.widthShare;
         EXPECT_EQ(fit.elided, c.elided) << c.widthShare;
     }
+}
+
+// A keyboard user goes through the whole screen in reading order and back to
+// the window's other controls: both sections' add buttons, every row (the
+// row opens its details, Shift+F10 its menu) with its connect button, and
+// the custom buttons, also after the keyring check has rebuilt the rows.
+TEST_F(ProvidersScreenTest, TabGoesThroughBothSectionsInReadingOrderAndARowOpensByKeyboard) {
+    const testing::ScopedEnglishLocale english;
+    Provider claude = make(ProviderKind::subscription, "Claude");
+    Provider chatgpt = make(ProviderKind::subscription, "Codex");
+    chatgpt.slug = "chatgpt-subscription";
+    Provider openai = make(ProviderKind::api, "OpenAI API");
+    openai.vaultKey = "openai_admin_api_key";
+    store->setProviders({claude, chatgpt, openai});
+    HourlyUsageStore hourly(std::nullopt, 100);
+    UsageHistoryStore days(std::nullopt);
+    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    ProviderSheets s = sheets();
+    s.detail = [&](const Provider& p, QWidget* parent) -> QDialog* {
+        return new ProviderDetailSheet(p, {&hourly, &days, &selection}, std::nullopt, parent);
+    };
+    int connects = 0;
+    s.claudeAi = [&](QWidget* parent) -> QDialog* {
+        ++connects;
+        return new QDialog(parent);
+    };
+
+    // The window as the program has it: a sidebar before the screen.
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* sidebar = new QPushButton(QStringLiteral("Sidebar"));
+    layout->addWidget(sidebar);
+    auto* screen = new ProvidersScreen(*store, s, [](const std::string&) { return std::optional<std::string>(); });
+    layout->addWidget(screen, 1);
+    bool probed = false;
+    QObject::connect(screen, &ProvidersScreen::presenceRefreshed, [&] { probed = true; });
+    window.resize(900, 1400);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    spin([&] { return probed; });
+    ASSERT_TRUE(probed);
+    // The rebuilt rows show once their queued show has run.
+    auto rowsShown = [&] {
+        for (const auto& p : store->providers())
+            if (ProviderRowWidget* row = screen->row(p.id()); !row || !row->isVisible()) return false;
+        return true;
+    };
+    spin(rowsShown);
+    ASSERT_TRUE(rowsShown());
+
+    auto describe = [&](QWidget* w) -> QString {
+        if (!w) return QStringLiteral("(none)");
+        if (w == sidebar) return QStringLiteral("sidebar");
+        for (const auto& p : store->providers()) {
+            ProviderRowWidget* row = screen->row(p.id());
+            if (w == row) return QStringLiteral("row ") + QString::fromStdString(p.displayName);
+            if (row && w == row->connectButton()) return QStringLiteral("connect ") + QString::fromStdString(p.displayName);
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text().isEmpty() ? b->accessibleName() : b->text();
+        return w->metaObject()->className();
+    };
+    sidebar->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 30; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        const QString now = describe(QApplication::focusWidget());
+        if (now == QStringLiteral("sidebar")) break;
+        if (now != QStringLiteral("QScrollArea")) order << now;
+    }
+    EXPECT_EQ(order.join(QStringLiteral(" | ")).toStdString(),
+              QStringList({"Add subscription", "row Claude", "Set price", "connect Claude", "row Codex", "Set price",
+                           "connect Codex", "Add custom subscription", "Add API", "row OpenAI API",
+                           "connect OpenAI API", "Add custom API"})
+                  .join(QStringLiteral(" | "))
+                  .toStdString());
+
+    // Return on a row opens its details; Shift+F10 its menu; the connect
+    // button connects.
+    ProviderRowWidget* row = screen->row(claude.id());
+    row->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(row, Qt::Key_Return);
+    auto* detail = qobject_cast<ProviderDetailSheet*>(screen->presentedSheet());
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(screen->selectedProviderDetail(), claude.id());
+    // Its history read ends before the stores it reads go.
+    QSignalSpy loaded(detail, &ProviderDetailSheet::historyApplied);
+    ASSERT_TRUE(detail->historyLoaded() || loaded.wait(10'000));
+    QTest::keyClick(detail, Qt::Key_Escape);
+    spin([&] { return screen->presentedSheet() == nullptr; });
+    EXPECT_FALSE(screen->selectedProviderDetail());
+    EXPECT_EQ(connects, 0);
+
+    row->setFocus(Qt::TabFocusReason);
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QStringList titles;
+        for (auto* a : menu->actions())
+            if (!a->isSeparator()) titles << a->text();
+        EXPECT_EQ(titles, (QStringList{"Disable", "Edit...", "Connect...", "Delete"}));
+        menu->close();
+    });
+    QTest::keyClick(row, Qt::Key_F10, Qt::ShiftModifier);
+    row->connectButton()->click();
+    EXPECT_EQ(connects, 1);
 }
 
 TEST_F(ProvidersScreenTest, KeyStoredForTheVaultKeyTurnsTheRowToReconnect) {
@@ -712,6 +824,11 @@ TEST_F(ProvidersScreenTest, DetailRequestOpensTheFirstExactSlugOnceItExists) {
     CorvaneDeepLinkRouter router;
     ProvidersScreen screen(*store, s, {}, &router);
     auto detail = [&] { return qobject_cast<ProviderDetailSheet*>(screen.presentedSheet()); };
+    // Each sheet's history read ends before the stores it reads go.
+    auto historyRead = [&] {
+        QSignalSpy loaded(detail(), &ProviderDetailSheet::historyApplied);
+        return detail()->historyLoaded() || loaded.wait(10'000);
+    };
 
     // A request waits while the screen is hidden and is taken up when it appears.
     router.requestProviderDetail(QStringLiteral("claude-subscription"));
@@ -721,6 +838,7 @@ TEST_F(ProvidersScreenTest, DetailRequestOpensTheFirstExactSlugOnceItExists) {
     EXPECT_EQ(detail()->windowModality(), Qt::WindowModal);
     EXPECT_EQ(screen.selectedProviderDetail(), claude.id());
     EXPECT_FALSE(router.providerDetailRequest());
+    EXPECT_TRUE(historyRead());
     QTest::keyClick(detail(), Qt::Key_Escape);
     spin([&] { return screen.presentedSheet() == nullptr; });
     EXPECT_FALSE(screen.selectedProviderDetail());
@@ -744,6 +862,7 @@ TEST_F(ProvidersScreenTest, DetailRequestOpensTheFirstExactSlugOnceItExists) {
     ASSERT_TRUE(detail());
     EXPECT_EQ(screen.selectedProviderDetail(), first.id());
     EXPECT_FALSE(router.providerDetailRequest());
+    EXPECT_TRUE(historyRead());
     QTest::keyClick(detail(), Qt::Key_Escape);
     spin([&] { return screen.presentedSheet() == nullptr; });
 
