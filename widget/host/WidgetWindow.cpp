@@ -2,6 +2,7 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -32,6 +33,8 @@ WidgetWindow::WidgetWindow(const QString& instanceID, WidgetFamily family, Spend
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Corvane"));
     setFixedSize(SpendWidgetView::familySize(family));
+    // Takes the keyboard once clicked or reached by the window manager.
+    setFocusPolicy(Qt::StrongFocus);
     view_ = new SpendWidgetView(std::move(entry), family, preferences, this);
     view_->move(0, 0);
     view_->installEventFilter(this);
@@ -79,7 +82,25 @@ bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
+void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) { showMenu(event->globalPos()); }
+
+void WidgetWindow::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
+        showMenu(mapToGlobal(QPoint(width() / 2, height() / 2)));
+        event->accept();
+        return;
+    }
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        emit linkActivated(view_->tapURL());
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void WidgetWindow::showMenu(const QPoint& globalPosition) {
     QMenu menu(this);
     menu.addAction(trWidgetWindow("Edit Widget…"), this, &WidgetWindow::editRequested);
     menu.addAction(trWidgetWindow("Remove Widget"), this, &WidgetWindow::removeRequested);
@@ -87,7 +108,7 @@ void WidgetWindow::contextMenuEvent(QContextMenuEvent* event) {
     QMenu* add = menu.addMenu(trWidgetWindow("Add Widget"));
     for (WidgetFamily family : MacSpendWidget::supportedFamilies())
         add->addAction(widgetFamilyTitle(family), this, [this, family] { emit addRequested(family); });
-    menu.exec(event->globalPos());
+    menu.exec(globalPosition);
 }
 
 }  // namespace corvane

@@ -2,7 +2,9 @@
 // One placed widget on the desktop: a frameless window of its family's
 // fixed size showing the spend widget view. A click opens the link under
 // it; dragging moves the window; the context menu edits or removes it, or
-// adds another widget of any family.
+// adds another widget of any family. From the keyboard, once the widget has
+// the focus: the Menu key or Shift+F10 opens that menu, Return, Enter or
+// Space opens the widget's own link.
 #include <QPoint>
 #include <QWidget>
 
@@ -30,8 +32,11 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void showMenu(const QPoint& globalPosition);
+
     QString id_;
     SpendWidgetView* view_ = nullptr;
     QPoint pressGlobal_;

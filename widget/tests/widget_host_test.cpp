@@ -26,6 +26,7 @@
 #include "shared/kit/DeepLinkRoute.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/widgetmodel/SpendEntries.h"
+#include "testing/english_locale.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "platform/qt/session/widget_host_login_item.h"
@@ -228,6 +229,53 @@ TEST_F(WidgetHostTest, AClickOnAMediumRowOpensTheProviderLink) {
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(view->width() - 2, view->height() - 2));
     ASSERT_EQ(opener.opened.size(), 2u);
     EXPECT_EQ(opener.opened[1], view->tapURL());
+}
+
+// A placed widget from the keyboard, once it has the focus: the Menu key and
+// Shift+F10 open the same menu as the right button, Return, Enter and Space
+// open the widget's own link, other keys do nothing.
+TEST_F(WidgetHostTest, TheKeyboardOpensAWidgetsMenuAndItsLink) {
+    const testing::ScopedEnglishLocale english;
+    auto* window = place("small-1", WidgetFamily::systemSmall);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(QApplication::focusWidget(), window);
+    struct Press {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool menu;
+        bool link;
+    };
+    const Press presses[] = {
+        {Qt::Key_Menu, Qt::NoModifier, true, false},   {Qt::Key_F10, Qt::ShiftModifier, true, false},
+        {Qt::Key_Return, Qt::NoModifier, false, true}, {Qt::Key_Enter, Qt::KeypadModifier, false, true},
+        {Qt::Key_Space, Qt::NoModifier, false, true},  {Qt::Key_F10, Qt::NoModifier, false, false},
+        {Qt::Key_A, Qt::NoModifier, false, false},
+    };
+    for (const Press& press : presses) {
+        SCOPED_TRACE(QKeySequence(press.key | press.modifiers).toString().toStdString());
+        opener.opened.clear();
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions()) shown << action->text();
+                menu->close();
+            }
+        });
+        QTest::keyClick(QApplication::focusWidget(), press.key, press.modifiers);
+        settle(50);
+        if (press.menu)
+            EXPECT_EQ(shown, (QStringList{QStringLiteral("Edit Widget…"), QStringLiteral("Remove Widget"), QString(),
+                                          QStringLiteral("Add Widget")}));
+        else
+            EXPECT_TRUE(shown.isEmpty()) << shown.join('|').toStdString();
+        if (press.link) {
+            ASSERT_EQ(opener.opened.size(), 1u);
+            EXPECT_EQ(opener.opened[0], window->view()->tapURL());
+        } else {
+            EXPECT_TRUE(opener.opened.empty());
+        }
+    }
 }
 
 TEST_F(WidgetHostTest, AConfigurationChangeIsSavedAndAsksForOneTimeline) {
