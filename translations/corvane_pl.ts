@@ -1435,11 +1435,11 @@
         </message>
         <message>
             <source>Corvane DOES</source>
-            <translation>Corvane TAK</translation>
+            <translation>Co Corvane robi</translation>
         </message>
         <message>
             <source>Corvane DOES NOT</source>
-            <translation>Corvane NIE</translation>
+            <translation>Czego Corvane NIE robi</translation>
         </message>
         <message>
             <source>Corvane is a viewer. It never sends prompts to any model and never sees the content of your AI conversations.</source>
@@ -1523,7 +1523,7 @@
         </message>
         <message>
             <source>Route any chat / prompt / completion through itself.</source>
-            <translation>Przepuszcza przez siebie żadnych czatów, promptów ani odpowiedzi.</translation>
+            <translation>Nie przepuszcza przez siebie żadnych czatów, promptów ani odpowiedzi.</translation>
         </message>
         <message>
             <source>Send no crash reports: no crash-report service is configured in this build.</source>
@@ -1531,7 +1531,7 @@
         </message>
         <message>
             <source>Send prompts, credentials, behavioral analytics, or ad telemetry to any server, or provider usage figures in readable form.</source>
-            <translation>Wysyła na żaden serwer promptów, danych logowania, analityki zachowań ani telemetrii reklamowej, ani danych o użyciu w czytelnej postaci.</translation>
+            <translation>Nie wysyła na żaden serwer promptów, danych logowania, analityki zachowań ani telemetrii reklamowej, ani danych o użyciu w czytelnej postaci.</translation>
         </message>
         <message>
             <source>Send scrubbed crash/performance diagnostics to %1 so crashes can be fixed.</source>
@@ -1559,7 +1559,7 @@
         </message>
         <message>
             <source>Store the content of your messages, ever.</source>
-            <translation>Przechowuje nigdy treści Twoich wiadomości.</translation>
+            <translation>Nigdy nie przechowuje treści Twoich wiadomości.</translation>
         </message>
         <message>
             <source>Subscription</source>
@@ -1575,7 +1575,7 @@
         </message>
         <message>
             <source>Sync your secrets to any cloud or backend.</source>
-            <translation>Synchronizuje Twoich sekretów z żadną chmurą ani serwerem.</translation>
+            <translation>Nie synchronizuje Twoich sekretów z żadną chmurą ani serwerem.</translation>
         </message>
         <message>
             <source>Thanks for testing. Corvane only gets better with the BETA reports.</source>

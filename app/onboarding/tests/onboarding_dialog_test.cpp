@@ -7,7 +7,10 @@
 #include "app/services/StandardServices.h"
 #include "shared/shell/CrashReporting.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
+
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +153,48 @@ TEST_F(OnboardingDialogTest, ThePrivacyPageNamesTheResolvedDataFolder) {
     EXPECT_FALSE(text.contains(QStringLiteral("SQLite")));
     EXPECT_FALSE(text.contains(QStringLiteral("~/Library")));
     EXPECT_NE(dialog.pages()->widget(1)->findChild<PhoneCompanionCard*>(), nullptr);
+}
+
+// The first-run sheet under a Polish interface: every page's texts have
+// their Polish, and on the privacy page each line under "what Corvane does
+// not do" is a sentence that says "not" itself (the heading alone did, and
+// the lines read "Stores ever the content…" in Polish), with or without a
+// crash-report service.
+TEST_F(OnboardingDialogTest, EveryPageIsPolishAndThePrivacyListsReadAsSentences) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    OnboardingDialog dialog(standardOnboardingFacts(), {});
+    QStringList shown;
+    for (int i = 0; i < dialog.pages()->count(); ++i)
+        for (auto* label : dialog.pages()->widget(i)->findChildren<QLabel*>()) shown << label->text();
+    EXPECT_TRUE(shown.join('\n').contains(QStringLiteral("Czego Corvane NIE robi")));
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+
+    for (const QString& service : {QString(), QStringLiteral("Raporty")}) {
+        onboarding::PageFacts facts = standardOnboardingFacts();
+        facts.crashReportService = service;
+        const onboarding::Page privacy = onboarding::page(2, facts);
+        std::map<QString, QStringList> lists;
+        QString heading;
+        for (const auto& block : privacy.blocks) {
+            if (block.kind == onboarding::BlockKind::sectionLabel) heading = block.text;
+            if (block.kind == onboarding::BlockKind::bullet) lists[heading] << block.text;
+        }
+        ASSERT_EQ(lists.size(), 2u) << service.toStdString();
+        const QStringList doesNot = lists[QStringLiteral("Czego Corvane NIE robi")];
+        ASSERT_EQ(doesNot.size(), 4) << service.toStdString();
+        for (const QString& line : doesNot)
+            EXPECT_TRUE(line.startsWith(QStringLiteral("Nie ")) || line.startsWith(QStringLiteral("Nigdy nie ")))
+                << line.toStdString();
+        const QStringList does = lists[QStringLiteral("Co Corvane robi")];
+        ASSERT_EQ(does.size(), 5) << service.toStdString();
+        for (const QString& line : does) {
+            EXPECT_TRUE(line.at(0).isUpper()) << line.toStdString();
+            EXPECT_TRUE(line.endsWith(QLatin1Char('.'))) << line.toStdString();
+        }
+        EXPECT_EQ(does.filter(QStringLiteral("Raporty")).size(), service.isEmpty() ? 0 : 1);
+    }
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 // The privacy and beta pages name the crash-report service and the feedback
