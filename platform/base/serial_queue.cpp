@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -24,8 +25,10 @@ struct SerialQueue::State {
     bool busy = false;
     bool stopping = false;
     bool ended = false;
-    std::thread worker;
+    bool running = false;  // a worker serves the queue (none while idle)
+    std::thread worker;    // the current worker, or the last one, ended
     std::uint64_t registration = 0;
+    std::chrono::milliseconds idleWorkerExit{0};
 
     bool isIdle() const { return ended || (tasks.empty() && !busy); }
 };
@@ -79,9 +82,12 @@ void runWorker(const std::shared_ptr<SerialQueue::State>& state) {
         std::function<void()> task;
         {
             std::unique_lock lock(state->mutex);
-            state->wake.wait(lock, [&] { return state->stopping || !state->tasks.empty(); });
-            if (state->tasks.empty()) {  // stopping and drained
-                state->ended = true;
+            const bool woken = state->wake.wait_for(lock, state->idleWorkerExit,
+                                                    [&] { return state->stopping || !state->tasks.empty(); });
+            if (state->tasks.empty()) {
+                state->running = false;
+                if (!woken) return;  // idle: the next post starts a worker again
+                state->ended = true;  // stopping and drained
                 state->idle.notify_all();
                 return;
             }
@@ -108,14 +114,14 @@ void runWorker(const std::shared_ptr<SerialQueue::State>& state) {
 
 }  // namespace
 
-SerialQueue::SerialQueue(std::string name) : state_(std::make_shared<State>()) {
+SerialQueue::SerialQueue(std::string name, std::chrono::milliseconds idleWorkerExit)
+    : state_(std::make_shared<State>()) {
     state_->name = std::move(name);
+    state_->idleWorkerExit = idleWorkerExit;
     state_->threadName = truncateThreadName(state_->name);
     // Built before the first worker starts, so it is destroyed after every
     // queue that is itself a static object (their destructors join first).
     (void)retiredWorkers();
-    // The worker shares ownership so the queue may be destroyed from its own task.
-    state_->worker = std::thread([state = state_] { runWorker(state); });
     state_->registration = detail::registerQueue(
         {state_->name, [weak = std::weak_ptr<State>(state_)](Deadline deadline) {
              auto state = weak.lock();
@@ -136,7 +142,13 @@ SerialQueue::~SerialQueue() {
         retiredWorkers().add(state_);
     } else {
         detail::unregisterQueue(state_->registration);
-        state_->worker.join();
+        std::thread worker;
+        {
+            std::lock_guard lock(state_->mutex);
+            if (!state_->running) state_->ended = true;  // nothing queued: no worker will come
+            worker = std::move(state_->worker);
+        }
+        if (worker.joinable()) worker.join();
         retiredWorkers().joinEnded();
     }
 }
@@ -147,11 +159,18 @@ const std::string& SerialQueue::threadName() const { return state_->threadName; 
 
 void SerialQueue::post(std::function<void()> task) {
     if (!task) return;
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->tasks.push_back(std::move(task));
+    std::lock_guard lock(state_->mutex);
+    state_->tasks.push_back(std::move(task));
+    if (state_->running) {
+        state_->wake.notify_one();
+        return;
     }
-    state_->wake.notify_one();
+    // The last worker ended when the queue was idle (it holds no lock any
+    // more, so joining it here is short). The worker shares ownership so the
+    // queue may be destroyed from its own task.
+    if (state_->worker.joinable()) state_->worker.join();
+    state_->running = true;
+    state_->worker = std::thread([state = state_] { runWorker(state); });
 }
 
 void SerialQueue::drain() {

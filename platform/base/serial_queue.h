@@ -1,7 +1,9 @@
 #pragma once
 
-// A FIFO work queue served by one named worker thread.
+// A FIFO work queue served by one named worker thread at a time, started
+// for work and ended when idle.
 
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -17,8 +19,13 @@ public:
     // Linux keeps at most 15 bytes of a thread name.
     static constexpr std::size_t kMaxThreadNameBytes = 15;
 
+    // A queue with nothing to do for this long lets its worker thread end;
+    // the next task starts another (most queues save a file now and then, so
+    // an idle program keeps none of their threads).
+    static constexpr std::chrono::milliseconds kIdleWorkerExit{30000};
+
     // `name` is kept whole for logs; the worker thread gets it cut to 15 bytes.
-    explicit SerialQueue(std::string name);
+    explicit SerialQueue(std::string name, std::chrono::milliseconds idleWorkerExit = kIdleWorkerExit);
     // Runs everything still queued, then joins the worker. Safe to call from
     // a task on this queue: the worker then finishes the queue alone and is
     // joined later (by the next queue that goes, at the latest at exit).

@@ -4,10 +4,16 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
+#include <string>
 #include <vector>
 
 #include "platform/base/system_log.h"
@@ -105,6 +111,63 @@ TEST(SerialQueueTest, QueueMayBeDestroyedByItsOwnTask) {
     gate.set_value();
     done.get_future().wait();
     EXPECT_TRUE(lastRan);
+}
+
+namespace {
+
+// Threads of this process with that kernel name.
+int threadsNamed(const std::string& name) {
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string line;
+        if (std::getline(comm, line) && line == name) ++count;
+    }
+    return count;
+}
+
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 200; ++i) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done();
+}
+
+}  // namespace
+
+TEST(SerialQueueTest, AnIdleQueueKeepsNoThreadAndTheNextTaskStartsOne) {
+    using namespace std::chrono_literals;
+    std::vector<int> order;
+    std::mutex mutex;
+    auto record = [&](int n) {
+        std::lock_guard lock(mutex);
+        order.push_back(n);
+    };
+    {
+        SerialQueue queue("corvane.idle-q", 50ms);
+        EXPECT_EQ(threadsNamed("corvane.idle-q"), 0) << "a worker before any work";
+        for (int round = 0; round < 3; ++round) {
+            // Work posted from outside and from inside the queue, in order.
+            for (int i = 0; i < 20; ++i) queue.post([&, n = round * 100 + i] { record(n); });
+            queue.post([&, n = round * 100 + 20] { queue.post([&, n] { record(n); }); });
+            EXPECT_TRUE(queue.sync([&] { return queue.isCurrent(); }));
+            queue.drain();
+            EXPECT_TRUE(eventually([] { return threadsNamed("corvane.idle-q") == 0; })) << "round " << round;
+        }
+        // Gone while idle: nothing to join, nothing left over.
+    }
+    std::vector<int> expected;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i <= 20; ++i) expected.push_back(round * 100 + i);
+    EXPECT_EQ(order, expected);
+    // A queue that is busy when its idle time would have passed keeps its worker.
+    SerialQueue busy("corvane.busy-q", 20ms);
+    std::atomic<bool> ran{false};
+    busy.post([] { std::this_thread::sleep_for(std::chrono::milliseconds(80)); });
+    busy.post([&] { ran = true; });
+    busy.drain();
+    EXPECT_TRUE(ran);
 }
 
 TEST(SerialQueueTest, ThreadNameIsCutTo15BytesAndFullNameKept) {
