@@ -434,9 +434,11 @@ CorvaneStorageContext CorvaneStorageContext::resolveCurrent(const Environment& e
 }
 
 const CorvaneStorageContext& CorvaneStorageContext::current() {
-    static const CorvaneStorageContext context =
-        resolveCurrent(processEnvironment(), bundleIdentifier(), FileManager::defaultManager());
-    return context;
+    // Never destroyed: the shared stores' save queues are not either, and one
+    // may still write while the process's static objects go at exit.
+    static const CorvaneStorageContext* const context = new CorvaneStorageContext(
+        resolveCurrent(processEnvironment(), bundleIdentifier(), FileManager::defaultManager()));
+    return *context;
 }
 
 void CorvaneStorageContext::bootstrap() { (void)current(); }
