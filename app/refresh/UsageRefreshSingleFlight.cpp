@@ -49,6 +49,9 @@ void UsageRefreshSingleFlight::closeThen(std::function<void()> idle) {
 }
 
 void UsageRefreshSingleFlight::run(Operation operation, std::function<void(Date)> done) {
+    // Closed: nothing starts and `done` never runs, without a suspended
+    // coroutine left behind for the rest of the process.
+    if (closed_) return;
     refresh::startDetached<Date>(run(std::move(operation)), std::move(done));
 }
 
