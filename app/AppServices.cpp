@@ -179,7 +179,9 @@ AppServices::AppServices()
     });
 }
 
-AppServices::~AppServices() {
+AppServices::~AppServices() { waitForQueuedSaves(); }
+
+void AppServices::waitForQueuedSaves() {
     // Every store's queued saves go out before the process ends: an edit made
     // just before quitting, and samples recorded by the last refreshes. The
     // shared stores are never destroyed, so nothing else would wait for them.
@@ -190,6 +192,11 @@ AppServices::~AppServices() {
 }
 
 void AppServices::finishBackgroundWork(int exitStatus) {
+    // The saves queued so far only write files, so they are waited for whole
+    // rather than within the allowance (which a burst of them on a slow disk
+    // could outlast): the last edits are kept even when the process has to
+    // leave at once below.
+    waitForQueuedSaves();
     const auto report =
         platform::finishProcessBackgroundWork(std::chrono::steady_clock::now() + kBackgroundWorkAllowance);
     for (const auto& call : report.cancelled) AppLog::notice("quit cut short " + call, "app");

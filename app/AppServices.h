@@ -64,14 +64,18 @@ public:
     int runBackgroundInstance(const std::filesystem::path& foregroundLease);
 
     // How long the end of the process waits for background work (a keyring
-    // call, a fetch, an upload, a queued save) before it gives up on it.
+    // call, a fetch, an upload, a save queued meanwhile) before it gives up
+    // on it.
     static constexpr std::chrono::milliseconds kBackgroundWorkAllowance{3000};
-    // After the event loop: ends the process's background work within the
-    // allowance and logs what it cut short or gave up. When something is
+    // After the event loop: waits for the saves queued so far, then ends the
+    // process's background work within the allowance and logs what it cut
+    // short or gave up. When something is
     // still running then, it could touch the services, the application
     // object and static objects while they are destroyed, so the process
     // leaves at once with `exitStatus` once the diagnostics log is written.
     void finishBackgroundWork(int exitStatus);
+    // Waits for the stores' queued saves (also done when the services go).
+    void waitForQueuedSaves();
 
     // ---- subsystems that later issues build (stand-ins until then) ----
     // First, so it takes in the lines of everything built after it and
