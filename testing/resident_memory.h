@@ -21,4 +21,15 @@ inline std::size_t peakResidentBytes() {
 
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
 
+// Under the address or thread sanitizer the process holds the sanitizer's
+// shadow memory and freed-block quarantine besides its own, so a ceiling on
+// the resident peak says nothing there.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kResidentCeilingsHold = false;
+#else
+inline constexpr bool kResidentCeilingsHold = true;
+#endif
+inline constexpr const char* kResidentCeilingSkipped =
+    "the resident-memory ceiling is not checked under a sanitizer: its shadow memory and quarantine count too";
+
 }  // namespace corvane::testing

@@ -399,6 +399,7 @@ TEST_F(ConnectorCalls, AnEndlessBodyIsRefusedWithoutBeingHeld) {
     }
     server.on("GET", kCostCases[0].path, announced);
     EXPECT_EQ(cost_call<corvane_ffi_fn_func_fetch_openai_monthly_cost_result>().first, "network");
+    if (!corvane::testing::kResidentCeilingsHold) GTEST_SKIP() << corvane::testing::kResidentCeilingSkipped;
     EXPECT_LT(corvane::testing::peakResidentBytes(), 100 * corvane::testing::kMiB);
 }
 

@@ -315,6 +315,7 @@ TEST(OpsMobileSnapshot, AHugeAnnouncedCountIsRefusedWithoutGrowingTheProcess) {
     ASSERT_EQ(s.code, 2);
     // 1864134 empty bindings fit; the next one runs out inside its second text.
     EXPECT_EQ(error_text(s), "Failed to convert arg 'provider_bindings': not enough bytes remaining in buffer (2 < 4)");
+    if (!corvane::testing::kResidentCeilingsHold) GTEST_SKIP() << corvane::testing::kResidentCeilingSkipped;
     EXPECT_LT(corvane::testing::peakResidentBytes(), 100 * corvane::testing::kMiB);
 }
 
