@@ -1,5 +1,6 @@
 // The bridge runtime. Every case runs in a process of its own, so "before the
 // first blocking call" is the state each case starts in.
+#include <chrono>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
@@ -134,6 +135,10 @@ TEST(FfiRuntime, AFailedBuildLeavesNothingAndIsTriedAgain) {
         EXPECT_EQ(std::string(e.what()).rfind("failed to build the corvane ffi runtime: ", 0), 0u) << e.what();
     }
     EXPECT_FALSE(runtime_started());
+    // The thread that had started is joined; the kernel may list an ended
+    // thread for a moment after its join returned.
+    for (int i = 0; i < 100 && threads_named("corvane-ffi") != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(threads_named("corvane-ffi"), 0);
     unsetenv("CORVANE_TEST_FFI_RUNTIME_BUILD_FAILS");
     EXPECT_EQ(wait_for_timer(2), 2);
