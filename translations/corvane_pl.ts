@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="pl_PL">
     <context>
+        <name>AlertsSettings</name>
+        <message>
+            <source>Test kept for the hourly digest: Grouping collects notifications.</source>
+            <translation>Test czeka na godzinne zestawienie: „Grupowanie” zbiera powiadomienia.</translation>
+        </message>
+        <message>
+            <source>Test kept for the morning summary: Grouping collects notifications.</source>
+            <translation>Test czeka na poranne podsumowanie: „Grupowanie” zbiera powiadomienia.</translation>
+        </message>
+        <message>
+            <source>Test not sent.</source>
+            <translation>Nie wysłano testu.</translation>
+        </message>
+        <message>
+            <source>Test not sent: notifications are held back for a moment. Try again.</source>
+            <translation>Nie wysłano testu: powiadomienia są chwilowo wstrzymane. Spróbuj ponownie.</translation>
+        </message>
+        <message>
+            <source>Test not sent: quiet hours are on (%1–%2). Turn Quiet hours off below to test now.</source>
+            <translation>Nie wysłano testu: trwa cisza nocna (%1–%2). Wyłącz poniżej „Cisza nocna”, aby sprawdzić teraz.</translation>
+        </message>
+        <message>
+            <source>Test not sent: the test uses “%1”, which is turned off below.</source>
+            <translation>Nie wysłano testu: test korzysta z kategorii „%1”, która jest poniżej wyłączona.</translation>
+        </message>
+        <message>
+            <source>Test not sent: “%1” is snoozed until %2.</source>
+            <translation>Nie wysłano testu: kategoria „%1” jest wyciszona do %2.</translation>
+        </message>
+        <message>
+            <source>Test notification sent. If none appears, check your desktop's notification settings.</source>
+            <translation>Wysłano powiadomienie testowe. Jeśli się nie pojawi, sprawdź ustawienia powiadomień pulpitu.</translation>
+        </message>
+    </context>
+    <context>
         <name>BetaFeedbackBar</name>
         <message>
             <source>BETA provider — not fully tested by the author</source>
@@ -4227,28 +4262,28 @@
     <context>
         <name>WidgetWindow</name>
         <message>
-            <source>Edit Widget…</source>
-            <translation>Edytuj widżet…</translation>
-        </message>
-        <message>
-            <source>Remove Widget</source>
-            <translation>Usuń widżet</translation>
-        </message>
-        <message>
             <source>Add Widget</source>
             <translation>Dodaj widżet</translation>
         </message>
         <message>
-            <source>Small</source>
-            <translation>Mały</translation>
+            <source>Edit Widget…</source>
+            <translation>Edytuj widżet…</translation>
+        </message>
+        <message>
+            <source>Large</source>
+            <translation>Duży</translation>
         </message>
         <message>
             <source>Medium</source>
             <translation>Średni</translation>
         </message>
         <message>
-            <source>Large</source>
-            <translation>Duży</translation>
+            <source>Remove Widget</source>
+            <translation>Usuń widżet</translation>
+        </message>
+        <message>
+            <source>Small</source>
+            <translation>Mały</translation>
         </message>
     </context>
     <context>
@@ -4380,8 +4415,28 @@
             <translation>&amp;Widok</translation>
         </message>
         <message>
+            <source>Add Widget</source>
+            <translation>Dodaj widżet</translation>
+        </message>
+        <message>
             <source>Check for Updates…</source>
             <translation>Sprawdź aktualizacje…</translation>
+        </message>
+        <message>
+            <source>Corvane could not start its widget host (corvane-widget). Reinstall Corvane to get its desktop widgets.</source>
+            <translation>Corvane nie mógł uruchomić hosta widżetów (corvane-widget). Zainstaluj Corvane ponownie, aby mieć widżety na pulpicie.</translation>
+        </message>
+        <message>
+            <source>Desktop widgets are not available</source>
+            <translation>Widżety pulpitu są niedostępne</translation>
+        </message>
+        <message>
+            <source>Large</source>
+            <translation>Duży</translation>
+        </message>
+        <message>
+            <source>Medium</source>
+            <translation>Średni</translation>
         </message>
         <message>
             <source>Quit Corvane</source>
@@ -4404,32 +4459,12 @@
             <translation>Pokaż powitanie / wprowadzenie</translation>
         </message>
         <message>
-            <source>Toolbar</source>
-            <translation>Pasek narzędzi</translation>
-        </message>
-        <message>
-            <source>Add Widget</source>
-            <translation>Dodaj widżet</translation>
-        </message>
-        <message>
             <source>Small</source>
             <translation>Mały</translation>
         </message>
         <message>
-            <source>Medium</source>
-            <translation>Średni</translation>
-        </message>
-        <message>
-            <source>Large</source>
-            <translation>Duży</translation>
-        </message>
-        <message>
-            <source>Desktop widgets are not available</source>
-            <translation>Widżety pulpitu są niedostępne</translation>
-        </message>
-        <message>
-            <source>Corvane could not start its widget host (corvane-widget). Reinstall Corvane to get its desktop widgets.</source>
-            <translation>Corvane nie mógł uruchomić hosta widżetów (corvane-widget). Zainstaluj Corvane ponownie, aby mieć widżety na pulpicie.</translation>
+            <source>Toolbar</source>
+            <translation>Pasek narzędzi</translation>
         </message>
     </context>
     <context>

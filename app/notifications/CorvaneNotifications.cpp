@@ -85,9 +85,17 @@ int CorvaneNotifications::localHour(Date now) const {
 void CorvaneNotifications::post(NotificationCategory category, const std::string& title, const std::string& body,
                                 const std::optional<std::string>& slug, std::optional<double> windowPercent,
                                 bool criticalAlert) {
-    if (postsSuppressed_) return;
+    postReporting(category, title, body, slug, windowPercent, criticalAlert);
+}
+
+Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory category, const std::string& title,
+                                               const std::string& body, const std::optional<std::string>& slug,
+                                               std::optional<double> windowPercent, bool criticalAlert) {
+    if (postsSuppressed_) return {Rules::PostOutcome::heldBack};
     const Date now = deps_.now();
-    if (Rules::gate(prefs_, category, slug, criticalAlert, now, localHour(now)) != Rules::Gate::passed) return;
+    if (const auto gate = Rules::gate(prefs_, category, slug, criticalAlert, now, localHour(now));
+        gate != Rules::Gate::passed)
+        return {Rules::PostOutcome::stopped, gate};
 
     RecordedPost recorded{category, Rules::cutTitle(title), body, slug, criticalAlert};
     shadow_.insert(shadow_.begin(), LegacyShadowObservation{category, slug, windowPercent, now});
@@ -95,13 +103,14 @@ void CorvaneNotifications::post(NotificationCategory category, const std::string
 
     if (postRecorder_) {
         postRecorder_(recorded);
-        return;
+        return {};
     }
     if (prefs_.grouping != NotificationGrouping::immediate && category != NotificationCategory::dailySummary) {
         pendingDigest_.push_back(std::move(recorded));
-        return;
+        return {Rules::PostOutcome::collectedForDigest};
     }
     deps_.center->add(Rules::legacyRequest(recorded, windowPercent, prefs_.soundName));
+    return {};
 }
 
 void CorvaneNotifications::flushDigest() {

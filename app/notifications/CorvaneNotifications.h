@@ -71,6 +71,10 @@ public:
     void post(NotificationCategory category, const std::string& title, const std::string& body,
               const std::optional<std::string>& slug = std::nullopt, std::optional<double> windowPercent = std::nullopt,
               bool criticalAlert = false) override;
+    // The same post, saying what became of it (the alert settings' test).
+    CentralPostRules::PostResult postReporting(NotificationCategory category, const std::string& title, const std::string& body,
+                             const std::optional<std::string>& slug = std::nullopt,
+                             std::optional<double> windowPercent = std::nullopt, bool criticalAlert = false);
     void flushDigest() override;
     // No gate, record or digest applies.
     void post(const NotificationsV2Rendered& rendered);
@@ -93,6 +97,9 @@ public:
     std::vector<LegacyShadowObservation> takeRecentLegacyShadowObservations();
     const std::vector<RecordedPost>& pendingDigest() const { return pendingDigest_; }
     bool hasDigestTimer() const { return digestTimer_ != nullptr; }
+    // The clock and time zone the gates use.
+    Date now() const { return deps_.now(); }
+    const QTimeZone& timeZone() const { return deps_.timeZone; }
 
     // When set, posts that pass the gates go to it instead of anywhere else.
     void setPostRecorder(PostRecorder recorder) { postRecorder_ = std::move(recorder); }

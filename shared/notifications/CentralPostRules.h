@@ -54,6 +54,16 @@ std::string cutTitle(const std::string& title);
 bool isQuietHour(int hour, int startHour, int endHour);
 
 enum class Gate { passed, disabledCategory, snoozed, quietHours, providerSilenced };
+
+// What the central post did with one post: shown (or handed to the test
+// recorder), kept for the digest, dropped while posts are held back, or
+// stopped by one of the gates.
+enum class PostOutcome { shown, collectedForDigest, heldBack, stopped };
+struct PostResult {
+    PostOutcome outcome = PostOutcome::shown;
+    Gate gate = Gate::passed;  // the gate that stopped it
+    bool operator==(const PostResult&) const = default;
+};
 // The user's gates in order: category switch, snooze, quiet hours (critical
 // posts pass them), per-provider switch. `localHour` is now's hour, 0-23.
 Gate gate(const NotificationPrefs& prefs, NotificationCategory category, const std::optional<std::string>& slug,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QString>
 
 #include "shared/naming/CanonicalWindowIdentity.h"
@@ -71,6 +73,49 @@ const char* groupingExplanation(NotificationGrouping grouping) {
         case NotificationGrouping::dailyDigest: return "All events collapsed into the morning summary. Quietest.";
     }
     return "";
+}
+
+namespace {
+QString alertsText(const char* english) { return QCoreApplication::translate("AlertsSettings", english); }
+QString clockHour(int hour) { return QStringLiteral("%1:00").arg(hour, 2, 10, QLatin1Char('0')); }
+}  // namespace
+
+QString testPostNote(const CentralPostRules::PostResult& result, const NotificationPrefs& prefs, Date now,
+                     const QTimeZone& timeZone, const QLocale& locale) {
+    using CentralPostRules::Gate;
+    using CentralPostRules::PostOutcome;
+    const QString category = QString::fromUtf8(NotificationCategories::title(testPostCategory));
+    switch (result.outcome) {
+        case PostOutcome::shown:
+            return alertsText("Test notification sent. If none appears, check your desktop's notification settings.");
+        case PostOutcome::collectedForDigest:
+            return prefs.grouping == NotificationGrouping::dailyDigest
+                       ? alertsText("Test kept for the morning summary: Grouping collects notifications.")
+                       : alertsText("Test kept for the hourly digest: Grouping collects notifications.");
+        case PostOutcome::heldBack: return alertsText("Test not sent: notifications are held back for a moment. Try again.");
+        case PostOutcome::stopped: break;
+    }
+    switch (result.gate) {
+        case Gate::quietHours:
+            return alertsText("Test not sent: quiet hours are on (%1\u2013%2). Turn Quiet hours off below to test now.")
+                .arg(clockHour(prefs.quietHoursStartHour), clockHour(prefs.quietHoursEndHour));
+        case Gate::disabledCategory:
+            return alertsText("Test not sent: the test uses \u201c%1\u201d, which is turned off below.").arg(category);
+        case Gate::snoozed: {
+            const auto until = prefs.snoozedUntil.find(NotificationCategories::rawValue(testPostCategory));
+            QString at;
+            if (until != prefs.snoozedUntil.end()) {
+                const auto end = QDateTime::fromMSecsSinceEpoch(until->second.time_since_epoch().count(), timeZone);
+                const auto today = QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count(), timeZone).date();
+                at = end.date() == today ? locale.toString(end.time(), QLocale::ShortFormat)
+                                         : locale.toString(end, QLocale::ShortFormat);
+            }
+            return alertsText("Test not sent: \u201c%1\u201d is snoozed until %2.").arg(category, at);
+        }
+        case Gate::providerSilenced:
+        case Gate::passed: break;
+    }
+    return alertsText("Test not sent.");
 }
 
 int stepped(const StepperSpec& spec, int value, int steps) {

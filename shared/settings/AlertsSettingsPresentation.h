@@ -7,7 +7,12 @@
 #include <string>
 #include <vector>
 
+#include <QLocale>
+#include <QString>
+#include <QTimeZone>
+
 #include "shared/model/Provider.h"
+#include "shared/notifications/CentralPostRules.h"
 #include "shared/notifications/NotificationPrefs.h"
 
 namespace corvane::AlertsSettings {
@@ -40,6 +45,13 @@ std::optional<std::string> soundName(const std::string& choiceID);
 std::vector<std::string> soundChoiceIDs();
 
 const char* groupingExplanation(NotificationGrouping grouping);
+
+// The category "Send test" posts in, and the line under the button that says
+// what became of the test: sent, kept for the digest, or which setting
+// stopped it (quiet hours with their span, a snooze with its end).
+inline constexpr NotificationCategory testPostCategory = NotificationCategory::budgetThreshold;
+QString testPostNote(const CentralPostRules::PostResult& result, const NotificationPrefs& prefs, Date now,
+                     const QTimeZone& timeZone, const QLocale& locale = QLocale());
 
 struct StepperSpec {
     int minimum;

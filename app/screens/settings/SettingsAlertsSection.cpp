@@ -315,7 +315,11 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
         notificationsCard_->setObjectName(QStringLiteral("settings-notifications-card"));
         stack->addWidget(notificationsCard_);
         auto redraw = [this] { QTimer::singleShot(0, this, &SettingsAlertsSection::rebuildNotificationsCard); };
-        connect(deps_.notifications, &CorvaneNotifications::prefsChanged, this, redraw);
+        // What stopped the last test may have changed with the preferences.
+        connect(deps_.notifications, &CorvaneNotifications::prefsChanged, this, [this, redraw] {
+            testNote_.clear();
+            redraw();
+        });
         connect(deps_.notifications, &CorvaneNotifications::authorizationStatusChanged, this, redraw);
         if (deps_.store) connect(deps_.store, &ProviderStore::providersChanged, this, redraw);
         rebuildNotificationsCard();
@@ -386,13 +390,21 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             auto* test = new QPushButton(tr("Send test"), row);
             test->setObjectName(QStringLiteral("settings-send-test-notification"));
             test->setToolTip(tr("Posts a one-off notification right now to verify delivery."));
-            connect(test, &QPushButton::clicked, n, [n] {
-                n->post(NotificationCategory::budgetThreshold, "Corvane test notification",
-                        "If you see this, alerts are wired up. Tap to open Corvane.");
+            connect(test, &QPushButton::clicked, this, [this, n] {
+                const auto result = n->postReporting(AlertsSettings::testPostCategory, "Corvane test notification",
+                                                     "If you see this, alerts are wired up. Tap to open Corvane.");
+                // A test the gates stop would otherwise do nothing visible.
+                testNote_ = AlertsSettings::testPostNote(result, n->prefs(), n->now(), n->timeZone());
+                rebuildNotificationsCard();
             });
             h->addWidget(test, 0, Qt::AlignVCenter);
         }
         c->addWidget(row);
+        if (status != Status::denied && status != Status::notDetermined && !testNote_.isEmpty()) {
+            auto* note = settingsCaption(testNote_, notificationsContent_, true);
+            note->setObjectName(QStringLiteral("settings-send-test-result"));
+            c->addWidget(note);
+        }
     }
     c->addWidget(settingsDivider(notificationsContent_));
 

@@ -84,6 +84,7 @@ private:
     QWidget* notificationsContent_ = nullptr;
     bool perProviderOpen_ = false;
     bool thresholdsOpen_ = false;
+    QString testNote_;  // what became of the last "Send test"
 };
 
 }  // namespace corvane

@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
+#include <QTimeZone>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -224,6 +226,101 @@ TEST_F(AlertsSectionTest, TheNotificationsCardEditsTheFirstGenerationPreferences
     centre.service().finishDeliveries(std::chrono::seconds(5));
     testing::settleBus();
     EXPECT_EQ(server.callCount(), 0u);
+}
+
+// "Send test" at 23:30 in Warsaw with the default quiet hours: nothing is
+// posted and the page says why; in the morning the same click posts. Each
+// other setting that stops or delays the test names itself, and a change of
+// the settings takes the old explanation away.
+TEST_F(AlertsSectionTest, SendTestSaysWhatBecameOfTheTest) {
+    testing::FakeNotificationServer server;
+    platform::NotificationCenter inProcess;
+    const QTimeZone warsaw("Europe/Warsaw");
+    const auto at = [&](int day, int hour, int minute) {
+        return Date(std::chrono::milliseconds(QDateTime(QDate(2025, 3, day), QTime(hour, minute), warsaw).toMSecsSinceEpoch()));
+    };
+    Date now = at(10, 23, 30);
+    DesktopNotificationCentre centre(DesktopNotificationCentre::Options{
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .monthSpend = [] { return MonthSpend{}; },
+        .respond = [](const NotificationResponse&) {},
+        .underTestHost = true,
+        .now = [&] { return now; },
+        .timeZone = warsaw,
+    });
+    auto& n = centre.notifications();
+    n.refreshAuthorizationStatus();
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return n.authorizationStatus() == platform::NotificationAuthorizationStatus::authorized; }));
+    ASSERT_TRUE(n.prefs().quietHoursEnabled);
+
+    auto s = section(&n);
+    s->show();
+    const auto settle = [] {
+        QApplication::processEvents();
+        QApplication::processEvents();
+    };
+    settle();
+    const auto sendTest = [&] {
+        auto* test = s->notificationsCard()->findChild<QPushButton*>("settings-send-test-notification");
+        EXPECT_NE(test, nullptr);
+        if (test) test->click();
+        centre.service().finishDeliveries(std::chrono::seconds(5));
+        testing::settleBus();
+        settle();
+        auto* note = s->notificationsCard()->findChild<QLabel*>("settings-send-test-result");
+        return note ? note->text().toStdString() : std::string();
+    };
+    const auto shownNote = [&] {
+        auto* note = s->notificationsCard()->findChild<QLabel*>("settings-send-test-result");
+        return note ? note->text().toStdString() : std::string("<none>");
+    };
+    EXPECT_EQ(shownNote(), "<none>");
+
+    EXPECT_EQ(sendTest(),
+              "Test not sent: quiet hours are on (22:00\u201307:00). Turn Quiet hours off below to test now.");
+    EXPECT_EQ(server.callCount(), 0u);
+    {
+        testing::PolishLookupProbe polish;
+        ASSERT_TRUE(polish.loaded());
+        EXPECT_EQ(sendTest(), "Nie wysłano testu: trwa cisza nocna (22:00\u201307:00). "
+                              "Wyłącz poniżej „Cisza nocna”, aby sprawdzić teraz.");
+        EXPECT_TRUE(polish.unanswered().isEmpty()) << polish.unanswered().join(", ").toStdString();
+    }
+
+    // The clock moves on to the morning: the same click reaches the server.
+    now = at(11, 8, 15);
+    EXPECT_EQ(sendTest(), "Test notification sent. If none appears, check your desktop's notification settings.");
+    ASSERT_EQ(server.callCount(), 1u);
+    EXPECT_EQ(server.last().summary, "Corvane test notification");
+
+    struct Case {
+        const char* name;
+        std::function<void(NotificationPrefs&)> change;
+        std::string note;
+    };
+    const std::string tenFifteen = QLocale().toString(QTime(10, 15), QLocale::ShortFormat).toStdString();
+    const Case cases[] = {
+        {"snoozed for two hours",
+         [&](NotificationPrefs& p) { p.snoozedUntil["budget_threshold"] = now + std::chrono::hours(2); },
+         "Test not sent: \u201cBudget thresholds\u201d is snoozed until " + tenFifteen + "."},
+        {"category off", [](NotificationPrefs& p) { p.enabledCategories.erase(NotificationCategory::budgetThreshold); },
+         "Test not sent: the test uses \u201cBudget thresholds\u201d, which is turned off below."},
+        {"hourly digest", [](NotificationPrefs& p) { p.grouping = NotificationGrouping::hourlyDigest; },
+         "Test kept for the hourly digest: Grouping collects notifications."},
+    };
+    for (const auto& c : cases) {
+        n.setPrefs(NotificationPrefs{});
+        n.modifyPrefs([](NotificationPrefs& p) { p.quietHoursEnabled = false; });
+        n.modifyPrefs(c.change);
+        settle();
+        // A change of the settings takes the previous explanation away.
+        EXPECT_EQ(shownNote(), "<none>") << c.name;
+        EXPECT_EQ(sendTest(), c.note) << c.name;
+        EXPECT_EQ(server.callCount(), 1u) << c.name;
+    }
+    EXPECT_EQ(n.pendingDigest().size(), 1u);
 }
 
 // Per-provider switches and alert levels, and the denied row: no system
