@@ -1241,6 +1241,10 @@
             <translation>API $%.0f</translation>
         </message>
         <message>
+            <source>Spent this month %s</source>
+            <translation>Wydano w tym miesiącu %s</translation>
+        </message>
+        <message>
             <source>Subs $%.0f</source>
             <translation>Subskr. $%.0f</translation>
         </message>

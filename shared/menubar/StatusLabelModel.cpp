@@ -256,19 +256,76 @@ struct Builder {
 
     KitColor tint(double f) const { return menuBarTint(prefs.colorTheme(), f, prefs); }
 
+    // The look the label format gives one cell: a dot alone, the figure alone
+    // in the tint, a dot and the short or the long text, the symbol and the
+    // figure, or the custom template's text.
+    struct FormatTexts {
+        std::string shortText;   // the short label
+        std::string longText;    // the long label
+        std::string figure;      // percent only, symbol
+        std::string symbol;
+        std::string templated;   // the custom template
+        double dotDiameter = 6;  // beside a text
+    };
+    void applyFormat(Cell& cell, const FormatTexts& t) const {
+        cell.dot.reset();
+        cell.symbol.reset();
+        cell.textTinted = false;
+        cell.shortText = t.figure;
+        cell.text = cell.toolTipText = t.shortText;
+        switch (prefs.format()) {
+            case MenuBarFormat::dotOnly:
+                cell.dot = StatusLabelDot{8, cell.tint};
+                cell.text.clear();
+                cell.shortText.clear();
+                break;
+            case MenuBarFormat::percentOnly:
+                cell.text = t.figure;
+                cell.textTinted = true;
+                break;
+            case MenuBarFormat::shortLabel: cell.dot = StatusLabelDot{t.dotDiameter, cell.tint}; break;
+            case MenuBarFormat::longLabel:
+                cell.dot = StatusLabelDot{t.dotDiameter, cell.tint};
+                cell.text = cell.toolTipText = t.longText;
+                break;
+            case MenuBarFormat::symbol:
+                cell.symbol = t.symbol;
+                cell.text = t.figure;
+                break;
+            case MenuBarFormat::customTemplate:
+                cell.dot = StatusLabelDot{t.dotDiameter, cell.tint};
+                cell.text = cell.toolTipText = t.templated;
+                break;
+        }
+    }
+
+    // The month's spend (or its share of the budget when money is hidden),
+    // after a dot that turns to the secondary accent while a provider fails.
+    // It takes the label format as the window cells do; the short label (the
+    // default) and the template keep the dot and the figure.
     Cell budgetTotal() const {
         const auto figures = MenuBarBudgetFigures::of(input.providers, input.monthlyBudgetUSD,
                                                       input.budgetMonitoringEnabled, input.displayCurrency);
         const bool attention = needsAttention(input.providers);
+        const bool moneyHidden = MenuBarMoneyPrivacy::of(input.privacy).moneyHidden;
+        const bool shareShown = figures.active && !input.privacy.hideBudget;
         Cell cell;
         cell.kind = Cell::Kind::budgetTotal;
         cell.tint = attention ? KitColor::accentSecondary : KitColor::accent;
-        cell.dot = StatusLabelDot{attention ? 7.0 : 6.0, cell.tint};
         cell.fraction = figures.fraction;
-        cell.text = MenuBarMoneyPrivacy::of(input.privacy).moneyHidden
-                        ? menubar_money::hiddenAmountText(figures, !input.privacy.hideBudget, "%.0f%%")
-                        : menubar_money::formatted("$%.0f", figures.spend);
-        cell.shortText = cell.toolTipText = cell.text;
+        const std::string amount = moneyHidden ? menubar_money::hiddenAmountText(figures, !input.privacy.hideBudget, "%.0f%%")
+                                               : menubar_money::formatted("$%.0f", figures.spend);
+        FormatTexts t;
+        t.shortText = t.figure = t.templated = amount;
+        t.longText = menubar_money::filledTranslation("MenuBarLabel", "Spent this month %s", "%s", amount);
+        t.symbol = menubar_system_chip::symbol(MenuBarSystemChip::budgetTotalDollar);
+        t.dotDiameter = attention ? 7.0 : 6.0;
+        if (prefs.format() == MenuBarFormat::percentOnly && shareShown) {
+            // The figure alone: the budget's share, in the colour of that share.
+            t.figure = percentText(figures.fraction);
+            if (!attention) cell.tint = tint(figures.fraction);
+        }
+        applyFormat(cell, t);
         return cell;
     }
 
@@ -280,13 +337,15 @@ struct Builder {
         cell.kind = kind;
         cell.fraction = f;
         cell.tint = tint(f);
-        cell.dot = StatusLabelDot{8, cell.tint};
-        if (prefs.format() == MenuBarFormat::customTemplate && provider && state)
-            cell.text = customTemplateText(slug, window, *state, *provider, prefs, input.now);
-        else
-            cell.text = labelProviderName(slug, window) + " " + shortWindowLabel(window) + " " + percentText(f) + suffix;
-        cell.shortText = percentText(f) + (suffix.empty() ? "" : suffix.substr(1));
-        cell.toolTipText = cell.text;
+        const std::string name = labelProviderName(slug, window);
+        FormatTexts t;
+        t.shortText = name + " " + shortWindowLabel(window) + " " + percentText(f) + suffix;
+        t.longText = name + " " + window + " " + percentText(f) + suffix;
+        t.figure = percentText(f) + (suffix.empty() ? "" : suffix.substr(1));
+        t.symbol = symbolName(slug);
+        t.templated = provider && state ? customTemplateText(slug, window, *state, *provider, prefs, input.now) : t.shortText;
+        t.dotDiameter = 8;
+        applyFormat(cell, t);
         cell.window = PinnedWindow{slug, window};
         return cell;
     }
@@ -325,38 +384,17 @@ struct Builder {
         cell.fraction = f;
         cell.tint = tint(f);
         cell.hot = f >= prefs.coloringOrangeUntil();
-        cell.shortText = pct;
-        const std::string written = name + " " + shortWindowLabel(w.window) + " " + pct;
-        cell.toolTipText = written;
-        switch (prefs.format()) {
-            case MenuBarFormat::dotOnly:
-                cell.dot = StatusLabelDot{8, cell.tint};
-                cell.shortText.clear();
-                break;
-            case MenuBarFormat::percentOnly:
-                cell.text = pct;
-                cell.textTinted = true;
-                break;
-            case MenuBarFormat::shortLabel:
-                cell.dot = StatusLabelDot{6, cell.tint};
-                cell.text = written;
-                break;
-            case MenuBarFormat::longLabel:
-                cell.dot = StatusLabelDot{6, cell.tint};
-                cell.text = cell.toolTipText = name + " " + w.window + " " + pct;
-                break;
-            case MenuBarFormat::symbol:
-                cell.symbol = symbolName(w.slug);
-                cell.text = pct;
-                break;
-            case MenuBarFormat::customTemplate:
-                cell.dot = StatusLabelDot{6, cell.tint};
-                cell.text = cell.toolTipText = provider && state
-                                                   ? customTemplateText(w.slug, w.window, *state, *provider, prefs,
-                                                                        input.now)
-                                                   : name + " " + pct;
-                break;
-        }
+        FormatTexts t;
+        t.shortText = name + " " + shortWindowLabel(w.window) + " " + pct;
+        t.longText = name + " " + w.window + " " + pct;
+        t.figure = pct;
+        t.symbol = symbolName(w.slug);
+        t.templated = provider && state ? customTemplateText(w.slug, w.window, *state, *provider, prefs, input.now)
+                                        : name + " " + pct;
+        applyFormat(cell, t);
+        // The written-out window stays the tooltip of the figure-only formats.
+        if (prefs.format() != MenuBarFormat::longLabel && prefs.format() != MenuBarFormat::customTemplate)
+            cell.toolTipText = t.shortText;
         return cell;
     }
 

@@ -238,6 +238,25 @@ TEST_F(TrayRefreshTest, LabelFollowsARefreshWithoutATrayHost) {
     EXPECT_EQ(menuBar->globalWindowPins(),
               (std::vector<PinnedWindow>{{"claude-subscription", "Current session (5h)"}}));
     EXPECT_EQ(menuBar->cyclingItemCount(), 1);
+
+    // With nothing shown but the month's spend, each format the settings
+    // offer draws another icon, and the long label spells the figure out.
+    windows->selectWindows({}, catalog);
+    ASSERT_EQ(label.model().kind, StatusLabelContentKind::budgetTotal);
+    std::map<MenuBarFormat, QImage> icons;
+    for (const auto format : menubar_format::allCases()) {
+        menuBar->setFormat(format);
+        icons[format] = item.pixmap().toImage();
+    }
+    using F = MenuBarFormat;
+    for (const auto a : {F::dotOnly, F::percentOnly, F::shortLabel, F::symbol})
+        for (const auto b : {F::dotOnly, F::percentOnly, F::shortLabel, F::symbol})
+            if (a < b) EXPECT_NE(icons[a], icons[b]) << menubar_format::rawValue(a) << " " << menubar_format::rawValue(b);
+    // The icon has no room for more words: the long label says them in the tooltip.
+    EXPECT_EQ(icons[F::longLabel], icons[F::shortLabel]);
+    EXPECT_TRUE(item.toolTip().startsWith("$0")) << item.toolTip().toStdString();
+    menuBar->setFormat(F::longLabel);
+    EXPECT_TRUE(item.toolTip().startsWith("Spent this month $0")) << item.toolTip().toStdString();
 }
 
 }  // namespace

@@ -197,6 +197,75 @@ TEST_F(StatusLabelTest, PinnedWindowCellsFollowTheFormat) {
     EXPECT_EQ(missing.cells[0].tint, KitColor::accent);
 }
 
+// Every content the label can show takes the chosen format: with nothing
+// pinned the month's spend too (it stayed "$134" whatever was chosen).
+TEST_F(StatusLabelTest, TheBudgetTotalAndTheSingleFiguresFollowTheFormat) {
+    MenuBarPreferences prefs(suite());
+    const auto providers = std::vector<Provider>{labelSubscription("claude-subscription", {{"5h session", 0.42}}),
+                                                 labelApi("openai-api", 134.25)};
+    struct Look {
+        std::optional<StatusLabelDot> dot;
+        std::optional<std::string> symbol;
+        std::string text;       // the label's own text
+        std::string shortText;  // what the tray icon draws
+        std::string toolTip;
+    };
+    const auto accent = KitColor::accent;
+    const struct {
+        MenuBarFormat format;
+        Look budget;
+        Look specific;
+    } cases[] = {
+        {MenuBarFormat::dotOnly, {StatusLabelDot{8, accent}, {}, "", "", "$134"},
+         {StatusLabelDot{8, accent}, {}, "", "", "Claude 5h 42%"}},
+        {MenuBarFormat::percentOnly, {{}, {}, "$134", "$134", "$134"}, {{}, {}, "42%", "42%", "Claude 5h 42%"}},
+        {MenuBarFormat::shortLabel, {StatusLabelDot{6, accent}, {}, "$134", "$134", "$134"},
+         {StatusLabelDot{8, accent}, {}, "Claude 5h 42%", "42%", "Claude 5h 42%"}},
+        {MenuBarFormat::longLabel, {StatusLabelDot{6, accent}, {}, "Spent this month $134", "$134", "Spent this month $134"},
+         {StatusLabelDot{8, accent}, {}, "Claude 5h session 42%", "42%", "Claude 5h session 42%"}},
+        {MenuBarFormat::symbol, {{}, "dollarsign.circle", "$134", "$134", "$134"},
+         {{}, "sparkle", "42%", "42%", "Claude 5h 42%"}},
+        {MenuBarFormat::customTemplate, {StatusLabelDot{6, accent}, {}, "$134", "$134", "$134"},
+         {StatusLabelDot{8, accent}, {}, "claude-subscription 42%", "42%", "claude-subscription 42%"}},
+    };
+    const auto expectLook = [](const StatusLabelModel& model, const Look& look, const std::string& name) {
+        ASSERT_EQ(model.cells.size(), 1u) << name;
+        const auto& cell = model.cells[0];
+        EXPECT_EQ(cell.dot, look.dot) << name;
+        EXPECT_EQ(cell.symbol, look.symbol) << name;
+        EXPECT_EQ(cell.text, look.text) << name;
+        EXPECT_EQ(cell.shortText, look.shortText) << name;
+        EXPECT_EQ(cell.toolTipText, look.toolTip) << name;
+    };
+    for (const auto& c : cases) {
+        const std::string name = menubar_format::rawValue(c.format);
+        prefs.setFormat(c.format);
+        prefs.setDisplayMode(MenuBarDisplayMode::budgetTotal);
+        auto model = StatusLabelModel::make(input(providers), prefs);
+        ASSERT_EQ(model.kind, Kind::budgetTotal);
+        expectLook(model, c.budget, "budget " + name);
+        prefs.setDisplayMode(MenuBarDisplayMode::specificWindow);
+        prefs.setSpecificWindowLabel("5h session");
+        model = StatusLabelModel::make(input(providers), prefs);
+        ASSERT_EQ(model.kind, Kind::specificWindow);
+        expectLook(model, c.specific, "specific " + name);
+    }
+
+    // Percent only with a budget: the budget's share in the colour of the share.
+    prefs.setFormat(MenuBarFormat::percentOnly);
+    prefs.setDisplayMode(MenuBarDisplayMode::budgetTotal);
+    auto model = StatusLabelModel::make(withBudget(providers, 160), prefs);
+    EXPECT_EQ(model.cells[0].text, "84%");
+    EXPECT_EQ(model.cells[0].tint, KitColor::systemRed);
+    EXPECT_TRUE(model.cells[0].textTinted);
+    // A failing provider keeps the dot-only label's dot in the attention colour.
+    Provider failing = labelApi("anthropic-api", 0);
+    failing.apiSpendError = "HTTP 401";
+    prefs.setFormat(MenuBarFormat::dotOnly);
+    model = StatusLabelModel::make(input({providers[1], failing}), prefs);
+    EXPECT_EQ(model.cells[0].dot, (StatusLabelDot{8, KitColor::accentSecondary}));
+}
+
 TEST(MenuBarLabelNames, ProviderNamesAndSymbols) {
     using namespace MenuBarLabel;
     EXPECT_EQ(labelProviderName("chatgpt-subscription", "Codex weekly"), "Codex");
