@@ -1169,6 +1169,10 @@
             <source>from %1 samples in this reset cycle</source>
             <translation>z %1 próbek w tym cyklu resetu</translation>
         </message>
+        <message>
+            <source>lasts until the reset</source>
+            <translation>wystarczy do resetu</translation>
+        </message>
     </context>
     <context>
         <name>LaunchEntry</name>

@@ -242,8 +242,22 @@ std::optional<ForecastSegment> forecastSegment(const UsageHistorySeries& series)
     if (!series.forecast || !series.forecast->projectedExhaustionAt) return std::nullopt;
     const auto points = series.points();
     if (points.empty() || !(*series.forecast->projectedExhaustionAt > points.back().observedAt)) return std::nullopt;
-    return ForecastSegment{points.back().observedAt, points.back().usedPercentPoints(),
-                           *series.forecast->projectedExhaustionAt};
+    ForecastSegment segment{points.back().observedAt, points.back().usedPercentPoints(),
+                            *series.forecast->projectedExhaustionAt};
+    if (const auto& reset = series.forecast->windowResetAt; reset && *reset < segment.to) {
+        if (!(*reset > segment.from)) return std::nullopt;
+        // The same line, cut at the reset.
+        const double part = std::chrono::duration<double>(*reset - segment.from).count() /
+                            std::chrono::duration<double>(segment.to - segment.from).count();
+        segment.toPercent = segment.fromPercent + (100 - segment.fromPercent) * part;
+        segment.to = *reset;
+    }
+    return segment;
+}
+
+ChartTimeSpan chartTimeSpan(HistoryRange range, Date now) {
+    const auto length = std::chrono::milliseconds(std::llround(fixedLengthSeconds(range) * 1000));
+    return {now - length, now};
 }
 
 ObservationTable observationTable(const UsageHistorySeries& series, int limit) {
@@ -286,8 +300,12 @@ std::string burnText(const UsageHistoryForecast& forecast) {
     std::vector<std::string> parts;
     if (forecast.burnRatePercentPerHour)
         parts.push_back(CurrencyFX::formatNumber(*forecast.burnRatePercentPerHour, 1, QLocale()) + "%/h");
+    // A window that resets before the runway ends never runs out at this rate.
+    const bool resetFirst =
+        forecast.verdict == WindowBurnRate::Verdict::comfortable || forecast.verdict == WindowBurnRate::Verdict::tight;
     if (forecast.runway && *forecast.runway > 0)
-        parts.push_back("~" + UsageHistoryDescription::ageText(*forecast.runway) + " left");
+        parts.push_back(resetFirst ? tr("lasts until the reset").toStdString()
+                                   : "~" + UsageHistoryDescription::ageText(*forecast.runway) + " left");
     if (parts.empty()) return "no meaningful burn";
     std::string text;
     for (const auto& part : parts) text += (text.empty() ? "" : " \u00b7 ") + part;

@@ -80,14 +80,26 @@ QString cyclesText(std::int64_t count);
 // 25 → "25%"; a value that is not a whole number has no label.
 std::optional<QString> percentAxisLabel(double value);
 
-// The dashed line from the last reading up to 100 % at the projected time.
+// The dashed line from the last reading up to 100 % at the projected time,
+// or, when the window resets first, up to where the use has got at the reset:
+// past the reset the window starts again and the projection means nothing.
 struct ForecastSegment {
     Date from{};
     double fromPercent = 0;
     Date to{};
+    double toPercent = 100;
     bool operator==(const ForecastSegment&) const = default;
 };
 std::optional<ForecastSegment> forecastSegment(const UsageHistorySeries& series);
+
+// The chart's time span: the whole selected range up to now, whatever part of
+// it has readings, so a month with one hour of readings still reads as a month.
+struct ChartTimeSpan {
+    Date lower{};
+    Date upper{};
+    bool operator==(const ChartTimeSpan&) const = default;
+};
+ChartTimeSpan chartTimeSpan(HistoryRange range, Date now);
 
 inline constexpr int initialTableRows = 40;
 inline constexpr int tableRowsPerPress = 100;

@@ -62,6 +62,7 @@ struct UsageHistoryForecast {
     std::optional<double> burnRatePercentPerHour;
     std::optional<double> runway;  // seconds
     std::optional<Date> projectedExhaustionAt;
+    std::optional<Date> windowResetAt;  // when the window resets, from its latest reading
     bool operator==(const UsageHistoryForecast&) const = default;
 };
 

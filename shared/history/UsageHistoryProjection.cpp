@@ -160,6 +160,7 @@ std::optional<UsageHistoryForecast> forecast(const UsageHistorySample& latest,
     UsageHistoryForecast result;
     result.estimated = true;
     result.sampleCount = static_cast<std::int64_t>(points.size());
+    result.windowResetAt = latest.resetAt;
     if (share >= 1) {
         if (!rate && !latest.resetAt) return std::nullopt;
         result.burnRatePercentPerHour = rate;

@@ -465,11 +465,13 @@ QWidget* HistoryScreen::chartView(const UsageHistorySeries& series, const UsageH
         auto* s = new QLineSeries();
         s->setPen(dashed);
         s->append(msecs(segment->from), segment->fromPercent);
-        s->append(msecs(segment->to), 100);
+        s->append(msecs(segment->to), segment->toPercent);
         widen(segment->to);
         attach(s);
     }
-    if (lowest > highest) lowest = highest = msecs(model_.now());
+    const auto span = V::chartTimeSpan(model_.range(), model_.now());
+    widen(span.lower);
+    widen(span.upper);
     if (highest - lowest < 60000) {
         lowest -= 1800000;
         highest += 1800000;

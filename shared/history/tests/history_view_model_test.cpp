@@ -251,6 +251,11 @@ TEST_F(HistoryViewModelTest, ForecastTextsAndChartDescription) {
     EXPECT_EQ(V::burnText({true, std::nullopt, 3, std::nullopt, std::nullopt, std::nullopt}), "no meaningful burn");
     EXPECT_EQ(V::burnText({true, std::nullopt, 3, 1.5, 0, std::nullopt}), "1.5%/h");
     EXPECT_EQ(V::burnText({true, std::nullopt, 3, 1.5, 7200, std::nullopt}), "1.5%/h \u00b7 ~2h left");
+    using Verdict = WindowBurnRate::Verdict;
+    EXPECT_EQ(V::burnText({true, Verdict::willExhaustEarly, 3, 1.5, 7200, std::nullopt}), "1.5%/h \u00b7 ~2h left");
+    // The reset comes first: the runway past it is no time left.
+    for (const auto verdict : {Verdict::comfortable, Verdict::tight})
+        EXPECT_EQ(V::burnText({true, verdict, 3, 1.5, 7200, std::nullopt}), "1.5%/h \u00b7 lasts until the reset");
     EXPECT_EQ(V::samplesText(18), "from 18 samples in this reset cycle");
 
     auto s = claudeWeekly();
@@ -266,6 +271,18 @@ TEST_F(HistoryViewModelTest, ForecastTextsAndChartDescription) {
     s.forecast->projectedExhaustionAt = Date(std::chrono::seconds(5000));
     EXPECT_EQ(V::forecastSegment(s), (V::ForecastSegment{Date(std::chrono::seconds(1000)), 2, Date(std::chrono::seconds(5000))}));
     s.forecast->projectedExhaustionAt = Date(std::chrono::seconds(1000));
+    EXPECT_FALSE(V::forecastSegment(s));
+
+    // A window that resets before it would run out: the line stops at the
+    // reset, at the use it reaches there; a reset at or before the last
+    // reading leaves nothing to project.
+    s.forecast->projectedExhaustionAt = Date(std::chrono::seconds(5000));
+    s.forecast->windowResetAt = Date(std::chrono::seconds(3000));
+    EXPECT_EQ(V::forecastSegment(s), (V::ForecastSegment{Date(std::chrono::seconds(1000)), 2,
+                                                         Date(std::chrono::seconds(3000)), 51}));
+    s.forecast->windowResetAt = Date(std::chrono::seconds(5000));
+    EXPECT_EQ(V::forecastSegment(s)->toPercent, 100);
+    s.forecast->windowResetAt = Date(std::chrono::seconds(1000));
     EXPECT_FALSE(V::forecastSegment(s));
 }
 

@@ -9,6 +9,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
+#include <QLineSeries>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -130,6 +131,48 @@ TEST(HistoryScreenTest, BuildsInChartAndTableModeAndRebuildsChartsOncePerRangeSw
     EXPECT_EQ(grown(), 1);
     screen.setRange(V::HistoryRange::day);
     EXPECT_EQ(grown(), 0);
+}
+
+// A first hour of readings seen at 30 days: the axis spans the month and marks
+// days, not hours; the weekly window, climbing 10 % an hour with three hours to
+// its reset, is projected up to the reset (60 %), not on to 100 % after it.
+TEST(HistoryScreenTest, AFirstHourAtThirtyDaysSpansTheMonthAndStopsTheProjectionAtTheReset) {
+    App app;
+    UsageHistoryFile file;
+    const Date reset = kNow + std::chrono::hours(3);
+    for (int minutes = 60; minutes >= 0; minutes -= 10)
+        file.samples.push_back(reading("claude-subscription|seven_day|604800", "claude-subscription", "seven_day",
+                                       604800, ago(minutes / 60.0), 0.30 - 0.10 * minutes / 60.0, reset, 0));
+    auto shared = std::make_shared<UsageHistoryFile>(file);
+    HistoryScreen screen([shared](Date at) { return V::stateFrom(*shared, at, {{"claude-subscription", "Claude"}}); },
+                         nullptr, [] { return kNow; });
+    screen.setRange(V::HistoryRange::month);
+    screen.resize(1000, 900);
+    screen.show();
+    ASSERT_TRUE(waitForState(screen));
+    QApplication::processEvents();
+    QApplication::processEvents();
+    auto charts = screen.findChildren<QChartView*>("historyChart");
+    ASSERT_EQ(charts.size(), 1);
+    auto* chart = charts.front()->chart();
+    auto* x = qobject_cast<QCategoryAxis*>(chart->axes(Qt::Horizontal).value(0));
+    ASSERT_NE(x, nullptr);
+    EXPECT_LE(x->min(), double((kNow - std::chrono::hours(24 * 30)).time_since_epoch().count()));
+    EXPECT_GE(x->max(), double(reset.time_since_epoch().count()));
+    const auto labels = x->categoriesLabels();
+    EXPECT_GE(labels.size(), 3);
+    for (const auto& label : labels)
+        EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x->endValue(label))).time(), QTime(0, 0))
+            << label.toStdString();
+
+    const QLineSeries* projection = nullptr;
+    for (auto* series : chart->series())
+        if (auto* line = qobject_cast<QLineSeries*>(series); line && line->pen().widthF() == 1.5) projection = line;
+    ASSERT_NE(projection, nullptr);
+    ASSERT_EQ(projection->count(), 2);
+    EXPECT_EQ(projection->at(1).x(), double(reset.time_since_epoch().count()));
+    EXPECT_NEAR(projection->at(1).y(), 60, 0.5);
+    if (const char* shot = std::getenv("CORVANE_HISTORY_MONTH_SHOT")) screen.grab().save(QString::fromLocal8Bit(shot));
 }
 
 TEST(HistoryScreenTest, ShowsTheNewerVersionCard) {
