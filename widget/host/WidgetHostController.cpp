@@ -62,6 +62,7 @@ WidgetHostController::WidgetHostController(Services services) : services_(std::m
     }
     connect(&configWatcher_, &QFileSystemWatcher::directoryChanged, this,
             &WidgetHostController::reloadConfigurations);
+    connect(&configWatcher_, &QFileSystemWatcher::fileChanged, this, &WidgetHostController::reloadConfigurations);
     watchConfigFolder();
 }
 
@@ -72,6 +73,19 @@ void WidgetHostController::watchConfigFolder() {
     std::error_code ec;
     std::filesystem::create_directories(services_.configFolder, ec);
     if (std::filesystem::is_directory(services_.configFolder, ec)) configWatcher_.addPath(folder);
+}
+
+void WidgetHostController::watchWidgetFiles() {
+    // The folder's watch sees a file come and go but not its bytes: a file
+    // created first and written after (a copy, an editor) would be read
+    // while still empty and then never again. Watching each file sees the
+    // writing end; a file replaced by a rename drops out and is added back.
+    QStringList files;
+    for (const auto& path : WidgetInstance::widgetFiles(services_.configFolder))
+        files << QString::fromStdString(path.string());
+    const QStringList watched = configWatcher_.files();
+    for (const auto& file : files)
+        if (!watched.contains(file)) configWatcher_.addPath(file);
 }
 
 WidgetHostController::~WidgetHostController() = default;
@@ -203,6 +217,7 @@ bool WidgetHostController::removeWidget(const std::string& id) {
 }
 
 void WidgetHostController::reloadConfigurations() {
+    watchWidgetFiles();
     auto stored = WidgetInstance::loadAll(services_.configFolder, SpendSnapshot::load());
     std::vector<std::string> gone;
     int added = 0;

@@ -93,6 +93,7 @@ private:
     void openEditor(Slot& slot);
     void snapshotDirectoryChanged();
     void watchConfigFolder();
+    void watchWidgetFiles();
     SpendWidgetView::Preferences preferences() const;
     Slot* find(const std::string& id);
     QPoint freeSpot(QSize size) const;

@@ -38,8 +38,8 @@ std::filesystem::path WidgetInstance::standardFolder() {
     return context.applicationSupportURL({std::string(CorvaneStorageContext::programFolderName), "widgets"});
 }
 
-std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot) {
-    std::vector<WidgetInstance> out;
+std::vector<std::filesystem::path> WidgetInstance::widgetFiles(const std::filesystem::path& folder) {
+    std::vector<std::filesystem::path> out;
     std::error_code ec;
     for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = item.path().filename().string();
@@ -47,7 +47,18 @@ std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path&
         const std::string id = name.substr(std::string(prefix).size(), name.size() - std::string(prefix).size() -
                                                                            std::string(suffix).size());
         if (WidgetDisplayIntent::fileFor(folder, id) != item.path()) continue;
-        auto bytes = platform::readFile(item.path(), 1 << 20);
+        out.push_back(item.path());
+    }
+    return out;
+}
+
+std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot) {
+    std::vector<WidgetInstance> out;
+    for (const auto& path : widgetFiles(folder)) {
+        const std::string name = path.filename().string();
+        const std::string id = name.substr(std::string(prefix).size(), name.size() - std::string(prefix).size() -
+                                                                           std::string(suffix).size());
+        auto bytes = platform::readFile(path, 1 << 20);
         if (!bytes) continue;
         const auto json = nlohmann::json::parse(bytes.value(), nullptr, false);
         if (!json.is_object()) continue;

@@ -31,6 +31,8 @@ struct WidgetInstance {
     // Every readable widget file of the folder, ordered by id; files that
     // name no family offered are skipped.
     static std::vector<WidgetInstance> loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot);
+    // Every file of the folder named as a widget file, readable or not.
+    static std::vector<std::filesystem::path> widgetFiles(const std::filesystem::path& folder);
     // Atomically, owner-only; false when it could not be written.
     bool save(const std::filesystem::path& folder) const;
     // A new id that no file of the folder uses.

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <QContextMenuEvent>
 #include <QDeadlineTimer>
 #include <QFontDatabase>
@@ -321,6 +323,45 @@ TEST_F(WidgetHostTest, WidgetFilesChangedOutsideTheHost) {
     EXPECT_TRUE(host->removeWidget("medium-1"));
     EXPECT_TRUE(host->windows().empty());
     EXPECT_FALSE(std::filesystem::exists(*WidgetDisplayIntent::fileFor(host->configFolder(), "medium-1")));
+}
+
+// Two widget files arrive at the same moment, each in the ways a person's
+// tools write them: whole under their name, or created first and written
+// after (a copy). The host shows both as soon as each is whole, without a
+// later change to either file.
+TEST_F(WidgetHostTest, TwoWidgetFilesAddedAtOnceAreBothShown) {
+    const auto folder = host->configFolder();
+    const auto fileOf = [&](const std::string& id) { return *WidgetDisplayIntent::fileFor(folder, id); };
+    const auto textOf = [](const std::string& family, int x) {
+        return "{\"family\":\"" + family + "\",\"x\":" + std::to_string(x) + ",\"y\":40}";
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> write;
+    };
+    const Case cases[] = {
+        {"both created whole",
+         [&] {
+             ASSERT_TRUE(WidgetInstance::createNew(folder, WidgetFamily::systemSmall, QPoint(40, 40)));
+             ASSERT_TRUE(WidgetInstance::createNew(folder, WidgetFamily::systemMedium, QPoint(240, 40)));
+         }},
+        {"the second created empty, then written",
+         [&] {
+             ASSERT_TRUE(platform::writeFileAtomically(fileOf("small-1"), textOf("small", 40)));
+             std::ofstream second(fileOf("medium-1"));
+             second.flush();
+             // The host reads the folder while the second file is still empty.
+             settle(400);
+             second << textOf("medium", 240);
+         }},
+    };
+    for (const auto& c : cases) {
+        for (const auto& id : {"small-1", "medium-1"}) std::filesystem::remove(fileOf(id));
+        ASSERT_TRUE(waitFor([&] { return host->widgetCount() == 0; })) << c.name;
+        c.write();
+        EXPECT_TRUE(waitFor([&] { return host->widgetCount() == 2; }, 5000)) << c.name << ": " << host->widgetCount();
+        EXPECT_TRUE(host->instance("medium-1")) << c.name;
+    }
 }
 
 TEST_F(WidgetHostTest, ThreeFamiliesOverTheSampleSnapshot) {
