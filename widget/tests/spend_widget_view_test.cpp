@@ -112,13 +112,13 @@ TEST(SpendWidgetView, EveryFamilyModeAndStyleFitsWithTheCommittedArrangements) {
     } cases[] = {
         {WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemSmall, "list:4 footer:2"},
         {WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemMedium,
-         "list:5 row0:1 row1:1 row2:2 row3:1 row4:1 footer:1"},
+         "list:5 row0:1 row1:1 row2:3 row3:1 row4:1 footer:1"},
         {WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemLarge,
-         "list:7 row0:1 row1:2 row2:4 row3:2 row4:4 row5:1 row6:2 footer:1"},
+         "list:7 row0:1 row1:2 row2:4c row3:2 row4:4c row5:1 row6:2 footer:1"},
         {WidgetDisplayMode::customWindows, WidgetStyle::gauge, WidgetFamily::systemSmall, "gauge:compact"},
         {WidgetDisplayMode::customWindows, WidgetStyle::gauge, WidgetFamily::systemMedium, "gauge:medium"},
         {WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemSmall, ""},
-        {WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemMedium, ""},
+        {WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemMedium, "topProviders:3"},
         {WidgetDisplayMode::budgetTotal, WidgetStyle::gauge, WidgetFamily::systemLarge, ""},
     };
     for (const auto& c : cases) {
@@ -128,6 +128,47 @@ TEST(SpendWidgetView, EveryFamilyModeAndStyleFitsWithTheCommittedArrangements) {
                                       QLatin1String(familyName(c.family)));
         EXPECT_EQ(render(fixture(c.mode, c.style), c.family, name).join(QLatin1Char(' ')).toStdString(), c.expected.toStdString()) << name.toStdString();
     }
+}
+
+// A first hour: three windows of one subscription. The medium and large
+// widgets give each row the second line it needs for the reset's clock time
+// ("4d 2h · Tue" lost it on a large widget with room to spare), in a 12-hour
+// locale too; the medium budget summary shows the providers that cost most
+// beside it instead of leaving its right half empty.
+TEST(SpendWidgetView, AFewWindowsUseTheWidgetsRoomAndKeepTheirClockTimes) {
+    const std::vector<CustomWindowRow> rows = {
+        CustomWindowRow("claude-subscription|five_hour", "claude-subscription", "Claude", "Current session (5h)", "",
+                        0.38, kSpendNow + 2h + 10min, std::nullopt, 18000),
+        CustomWindowRow("claude-subscription|seven_day", "claude-subscription", "Claude", "Weekly · All models", "",
+                        0.12, kSpendNow + 4 * 24h + 2h, std::nullopt, 604800),
+        CustomWindowRow("claude-subscription|seven_day_sonnet", "claude-subscription", "Claude",
+                        "Weekly · Sonnet only", "", 0.05, kSpendNow + 4 * 24h + 2h, std::nullopt, 604800),
+    };
+    auto windows = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    windows.customWindowRows = rows;
+    auto costs = fixture(WidgetDisplayMode::budgetTotal, WidgetStyle::rows);
+    costs.budgetMonitoringEnabled = false;
+    const struct {
+        const char* locale;
+        WidgetFamily family;
+        const SpendEntry& entry;
+        const char* expected;
+    } cases[] = {
+        {"en_GB", WidgetFamily::systemMedium, windows, "list:5 row0:3 row1:3 row2:3 footer:1"},
+        {"en_GB", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
+        {"en_US", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
+        {"pl_PL", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
+        {"en_GB", WidgetFamily::systemMedium, costs, "topProviders:3"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
+        const QString name = QStringLiteral("first-hour-%1-%2-%3")
+                                 .arg(QLatin1String(c.locale), QLatin1String(familyName(c.family)),
+                                      QString::fromStdString(widget_option::rawValue(c.entry.mode)));
+        EXPECT_EQ(render(c.entry, c.family, name).join(QLatin1Char(' ')).toStdString(), c.expected)
+            << name.toStdString();
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 TEST(SpendWidgetView, StateBlocksAndLinks) {

@@ -113,8 +113,14 @@ struct SpendWidgetView::Painter {
         return {7, 42, 13, 1, 3, 0, pxFont(caption, QFont::DemiBold), pxFont(caption, QFont::Bold), pxFont(caption2)};
     }
 
+    // The rows, by index, whose one line cannot hold the clock time and that
+    // take the two lines that can, before the line that drops it: the list
+    // gives as many rows this room as its height allows.
+    std::vector<bool> roomyRows;
+    bool roomy(int index) const { return index >= 0 && std::size_t(index) < roomyRows.size() && roomyRows[std::size_t(index)]; }
+
     // The first of the four arrangements whose line fits `width`.
-    int detailedArrangement(const CustomWindowRow& row, WidgetRowSize size, int width, const QString& title,
+    int detailedArrangement(const CustomWindowRow& row, int index, WidgetRowSize size, int width, const QString& title,
                             const QString& percent) const {
         const auto m = detailed(size);
         const int titleW = QFontMetrics(m.title).horizontalAdvance(title);
@@ -124,15 +130,17 @@ struct SpendWidgetView::Painter {
         const int dayW = cfm.horizontalAdvance(resetCountdownText(row.resetAt, entry.date, ResetCountdownStyle::withWeekday));
         const int base = m.dot + 6 + titleW + 6 + 6 + pctW;
         if (base + 6 + clockW <= width) return 1;
+        const bool twoLines = base <= width && m.indent + clockW <= width;
+        if (roomy(index) && twoLines) return 3;
         if (base + 6 + dayW <= width) return 2;
-        if (base <= width && m.indent + clockW <= width) return 3;
+        if (twoLines) return 3;
         return 4;
     }
 
-    int detailedRowHeight(const CustomWindowRow& row, WidgetRowSize size, int width) const {
+    int detailedRowHeight(const CustomWindowRow& row, int index, WidgetRowSize size, int width) const {
         const auto m = detailed(size);
         const auto presentation = rowPresentation(row, entry.date);
-        const int arrangement = detailedArrangement(row, size, width, displayedRowTitle(row, size),
+        const int arrangement = detailedArrangement(row, index, size, width, displayedRowTitle(row, size),
                                                     presentation.percentText());
         int h = std::max(QFontMetrics(m.title).height(), QFontMetrics(m.percent).height());
         if (arrangement >= 3) h += 1 + QFontMetrics(m.countdown).height();
@@ -141,7 +149,7 @@ struct SpendWidgetView::Painter {
     }
 
     int rowHeight(const CustomWindowRow& row, int index, WidgetRowSize size, int width) const {
-        return size == WidgetRowSize::small ? compactRowHeight(index) : detailedRowHeight(row, size, width);
+        return size == WidgetRowSize::small ? compactRowHeight(index) : detailedRowHeight(row, index, size, width);
     }
 
     void compactRow(QRect r, int index, const CustomWindowRow& row) {
@@ -176,13 +184,18 @@ struct SpendWidgetView::Painter {
         const QColor c = live ? tint(fraction) : color(KitColor::secondary);
         const QString title = displayedRowTitle(row, size);
         const QString pct = presentation.percentText();
-        const int arrangement = detailedArrangement(row, size, r.width(), title, pct);
-        view.arrangements_ << QStringLiteral("row%1:%2").arg(index).arg(arrangement);
+        const int arrangement = detailedArrangement(row, index, size, r.width(), title, pct);
         r.adjust(0, m.padding, 0, -m.padding);
         const int lineH = std::max(QFontMetrics(m.title).height(), QFontMetrics(m.percent).height());
-        const QString countdown = resetCountdownText(
-            row.resetAt, entry.date,
-            arrangement == 1 || arrangement == 3 ? ResetCountdownStyle::withClock : ResetCountdownStyle::withWeekday);
+        // On a line of its own the countdown keeps the clock time whenever that fits.
+        const QString withClock = resetCountdownText(row.resetAt, entry.date, ResetCountdownStyle::withClock);
+        const bool clockFits =
+            arrangement == 4 && m.indent + QFontMetrics(m.countdown).horizontalAdvance(withClock) <= r.width();
+        const QString countdown = arrangement == 1 || arrangement == 3 || clockFits
+                                      ? withClock
+                                      : resetCountdownText(row.resetAt, entry.date, ResetCountdownStyle::withWeekday);
+        // "4c": the fourth arrangement with the clock time on its own line.
+        view.arrangements_ << QStringLiteral("row%1:%2%3").arg(index).arg(arrangement).arg(clockFits ? "c" : "");
         const int cdW = QFontMetrics(m.countdown).horizontalAdvance(countdown);
         const int pctW = std::max(m.percentMin, QFontMetrics(m.percent).horizontalAdvance(pct));
         p.setPen(Qt::NoPen);
@@ -272,15 +285,24 @@ struct SpendWidgetView::Painter {
         ResolvedList list;
         int chosen = tries.back();
         bool fitted = false;
+        // As many rows as fit; then, in order, the room of two lines to each
+        // row whose clock time needs it while the list still fits.
+        const auto fits = [&] { return listHeight(list, size, r.width()) <= area.height(); };
         for (int count : tries) {
             list = resolveList(entry, size, count, entry.date);
-            if (listHeight(list, size, r.width()) <= area.height()) {
-                chosen = count;
-                fitted = true;
-                break;
-            }
+            roomyRows.assign(list.rows.size(), false);
+            if (!fits()) continue;
+            fitted = true;
+            chosen = count;
+            if (size != WidgetRowSize::small)
+                for (std::size_t i = 0; i < roomyRows.size(); ++i) {
+                    roomyRows[i] = true;
+                    if (!fits()) roomyRows[i] = false;
+                }
+            break;
         }
         if (!fitted) {
+            roomyRows.clear();
             list = resolveList(entry, size, chosen, entry.date);
             view.allFitted_ = false;
         }
@@ -383,8 +405,40 @@ struct SpendWidgetView::Painter {
                     line.orange ? color(KitColor::systemOrange) : color(KitColor::secondary), align, 0.75);
     }
 
+    // "Top providers" and a row per provider that costs most, from the top of `r`.
+    int topProviders(QRect r) {
+        const QColor secondary = color(KitColor::secondary);
+        int y = r.top();
+        y += text(QRect(r.left(), y, r.width(), 20), trSpendWidget("Top providers"), pxFont(caption2), secondary) + 3;
+        for (const auto& record : entry.topProviders) {
+            const int h = QFontMetrics(pxFont(caption2)).height();
+            p.setPen(Qt::NoPen);
+            p.setBrush(color(confidenceDotColor(record.confidence)));
+            p.drawEllipse(QRectF(r.left(), y + h / 2.0 - 2.5, 5, 5));
+            p.setBrush(Qt::NoBrush);
+            const QString cost = record.costUSD ? money(entry, *record.costUSD, 2) : trSpendWidget("no cost");
+            const QFont costFont = record.costUSD ? pxFont(caption2, QFont::Bold) : pxFont(caption2);
+            const int cw = QFontMetrics(costFont).horizontalAdvance(cost);
+            text(QRect(r.left() + 9, y, r.width() - 9 - cw - 4, h), QString::fromStdString(record.provider),
+                 pxFont(caption2), color(KitColor::primary), Qt::AlignLeft, 0.75);
+            text(QRect(r.right() - cw, y, cw + 1, h), cost, costFont,
+                 record.costUSD ? color(KitColor::primary) : secondary, Qt::AlignRight);
+            y += h + 3;
+        }
+        return y;
+    }
+
     int budget(QRect r, WidgetRowSize size, bool compact) {
         r.adjust(4, 2, -4, -2);
+        if (size == WidgetRowSize::medium && !entry.topProviders.empty()) {
+            // The summary leaves the medium widget's right half empty: the
+            // providers that cost most stand there, as on the large widget.
+            const int left = r.width() * 11 / 20;
+            const int used = topProviders(QRect(r.left() + left + 14, r.top() + 2, r.width() - left - 14, r.height()));
+            view.arrangements_ << QStringLiteral("topProviders:%1").arg(entry.topProviders.size());
+            if (used > r.bottom() + 1) view.allFitted_ = false;
+            r.setWidth(left);
+        }
         int y = r.top();
         const QColor secondary = color(KitColor::secondary);
         auto gap = [&](int h) { y += h + 4; };
@@ -430,23 +484,7 @@ struct SpendWidgetView::Painter {
             p.setPen(divider);
             p.drawLine(r.left(), y, r.right(), y);
             y += 5;
-            y += text(QRect(r.left(), y, r.width(), 20), trSpendWidget("Top providers"), pxFont(caption2), secondary) +
-                 3;
-            for (const auto& record : entry.topProviders) {
-                const int h = QFontMetrics(pxFont(caption2)).height();
-                p.setPen(Qt::NoPen);
-                p.setBrush(color(confidenceDotColor(record.confidence)));
-                p.drawEllipse(QRectF(r.left(), y + h / 2.0 - 2.5, 5, 5));
-                p.setBrush(Qt::NoBrush);
-                const QString cost = record.costUSD ? money(entry, *record.costUSD, 2) : trSpendWidget("no cost");
-                const QFont costFont = record.costUSD ? pxFont(caption2, QFont::Bold) : pxFont(caption2);
-                const int cw = QFontMetrics(costFont).horizontalAdvance(cost);
-                text(QRect(r.left() + 9, y, r.width() - 9 - cw - 4, h), QString::fromStdString(record.provider),
-                     pxFont(caption2), color(KitColor::primary), Qt::AlignLeft, 0.75);
-                text(QRect(r.right() - cw, y, cw + 1, h), cost, costFont,
-                     record.costUSD ? color(KitColor::primary) : secondary, Qt::AlignRight);
-                y += h + 3;
-            }
+            y = topProviders(QRect(r.left(), y, r.width(), r.bottom() - y));
         } else {
             y += freshness(QRect(r.left(), y, r.width(), 20));
         }
