@@ -2687,6 +2687,153 @@
         </message>
     </context>
     <context>
+        <name>ProviderFailure</name>
+        <message>
+            <source>%1 and %2 more need attention — see Providers</source>
+            <translation>%1 i jeszcze %2 wymagają uwagi — zobacz ekran „Dostawcy”</translation>
+        </message>
+        <message>
+            <source>%1 needs attention — %2</source>
+            <translation>%1 wymaga uwagi — %2</translation>
+        </message>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1: %2</translation>
+        </message>
+        <message>
+            <source>Could not reach the provider — check your connection, then refresh.</source>
+            <translation>Nie udało się połączyć z dostawcą — sprawdź połączenie i odśwież.</translation>
+        </message>
+        <message>
+            <source>Needs attention — reconnect or check provider settings.</source>
+            <translation>Wymaga uwagi — połącz ponownie lub sprawdź ustawienia dostawcy.</translation>
+        </message>
+        <message>
+            <source>No key or sign-in stored — reconnect.</source>
+            <translation>Brak zapisanego klucza lub logowania — połącz ponownie.</translation>
+        </message>
+        <message>
+            <source>No secure connection to the provider (TLS) — check the network, a proxy or the system's certificates.</source>
+            <translation>Brak bezpiecznego połączenia z dostawcą (TLS) — sprawdź sieć, serwer proxy lub certyfikaty systemu.</translation>
+        </message>
+        <message>
+            <source>Provider data format changed — update Corvane or retry later.</source>
+            <translation>Zmienił się format danych dostawcy — zaktualizuj Corvane lub spróbuj później.</translation>
+        </message>
+        <message>
+            <source>Sign-in expired — reconnect.</source>
+            <translation>Logowanie wygasło — połącz ponownie.</translation>
+        </message>
+        <message>
+            <source>The key could not be read from the keyring — unlock the keyring, then refresh.</source>
+            <translation>Nie udało się odczytać klucza z pęku kluczy — odblokuj pęk kluczy i odśwież.</translation>
+        </message>
+        <message>
+            <source>The key works but lacks billing permission (HTTP 403) — use a billing or admin key.</source>
+            <translation>Klucz działa, ale nie ma uprawnień do rozliczeń (HTTP 403) — użyj klucza rozliczeniowego lub administratora.</translation>
+        </message>
+        <message>
+            <source>The provider answered %1 instead of usage data — check the key's account, then refresh.</source>
+            <translation>Dostawca odpowiedział %1 zamiast danych o użyciu — sprawdź konto klucza i odśwież.</translation>
+        </message>
+        <message>
+            <source>The provider did not answer in time — check your connection; Corvane tries again at the next refresh.</source>
+            <translation>Dostawca nie odpowiedział na czas — sprawdź połączenie; Corvane spróbuje ponownie przy następnym odświeżaniu.</translation>
+        </message>
+        <message>
+            <source>The provider is limiting requests (HTTP 429) — Corvane tries again at the next refresh.</source>
+            <translation>Dostawca ogranicza liczbę zapytań (HTTP 429) — Corvane spróbuje ponownie przy następnym odświeżaniu.</translation>
+        </message>
+        <message>
+            <source>The provider refused the key — reconnect with a billing or admin key.</source>
+            <translation>Dostawca nie przyjął klucza — połącz ponownie z kluczem rozliczeniowym lub administratora.</translation>
+        </message>
+        <message>
+            <source>The provider rejected the key (HTTP 401) — paste a valid key.</source>
+            <translation>Dostawca odrzucił klucz (HTTP 401) — wklej prawidłowy klucz.</translation>
+        </message>
+        <message>
+            <source>The provider reported a problem — Corvane tries again at the next refresh.</source>
+            <translation>Dostawca zgłosił problem — Corvane spróbuje ponownie przy następnym odświeżaniu.</translation>
+        </message>
+        <message>
+            <source>The provider's service failed (HTTP 5xx) — Corvane tries again at the next refresh.</source>
+            <translation>Usługa dostawcy zawiodła (HTTP 5xx) — Corvane spróbuje ponownie przy następnym odświeżaniu.</translation>
+        </message>
+        <message>
+            <source>Usage stale — will retry automatically.</source>
+            <translation>Dane o użyciu są nieaktualne — ponowienie nastąpi automatycznie.</translation>
+        </message>
+        <message>
+            <source>data format changed</source>
+            <translation>zmieniony format danych</translation>
+        </message>
+        <message>
+            <source>key lacks billing permission</source>
+            <translation>klucz bez uprawnień do rozliczeń</translation>
+        </message>
+        <message>
+            <source>key refused</source>
+            <translation>klucz nieprzyjęty</translation>
+        </message>
+        <message>
+            <source>key rejected</source>
+            <translation>klucz odrzucony</translation>
+        </message>
+        <message>
+            <source>keyring not readable</source>
+            <translation>pęk kluczy nieczytelny</translation>
+        </message>
+        <message>
+            <source>lifetime usage only</source>
+            <translation>tylko użycie od założenia konta</translation>
+        </message>
+        <message>
+            <source>needs attention</source>
+            <translation>wymaga uwagi</translation>
+        </message>
+        <message>
+            <source>network error</source>
+            <translation>błąd sieci</translation>
+        </message>
+        <message>
+            <source>no answer in time</source>
+            <translation>brak odpowiedzi na czas</translation>
+        </message>
+        <message>
+            <source>nothing stored to sign in with</source>
+            <translation>brak danych logowania</translation>
+        </message>
+        <message>
+            <source>provider problem</source>
+            <translation>problem u dostawcy</translation>
+        </message>
+        <message>
+            <source>provider unavailable</source>
+            <translation>dostawca niedostępny</translation>
+        </message>
+        <message>
+            <source>rate limited</source>
+            <translation>limit zapytań</translation>
+        </message>
+        <message>
+            <source>secure connection failed</source>
+            <translation>błąd bezpiecznego połączenia</translation>
+        </message>
+        <message>
+            <source>sign-in expired</source>
+            <translation>logowanie wygasło</translation>
+        </message>
+        <message>
+            <source>unexpected answer (%1)</source>
+            <translation>nieoczekiwana odpowiedź (%1)</translation>
+        </message>
+        <message>
+            <source>usage stale</source>
+            <translation>nieaktualne dane</translation>
+        </message>
+    </context>
+    <context>
         <name>ProviderHowToPanel</name>
         <message>
             <source>Open official docs</source>
@@ -4025,6 +4172,10 @@
             <translation>Brak odczytu</translation>
         </message>
         <message>
+            <source>Refresh failed</source>
+            <translation>Odświeżanie nie powiodło się</translation>
+        </message>
+        <message>
             <source>Sign-in expired</source>
             <translation>Logowanie wygasło</translation>
         </message>
@@ -4054,6 +4205,10 @@
         <message>
             <source>Resets %1</source>
             <translation>Reset %1</translation>
+        </message>
+        <message>
+            <source>The provider did not answer the last refresh.</source>
+            <translation>Dostawca nie odpowiedział przy ostatnim odświeżaniu.</translation>
         </message>
         <message>
             <source>Your paired desktop</source>

@@ -105,6 +105,21 @@ void drawFigure(QPainter& p, const QString& text, const QRectF& area, const QCol
     p.fillPath(path, colour);
 }
 
+// A provider failed: a red disc with an exclamation mark in the top right
+// corner, over whatever the format draws.
+void drawProblemBadge(QPainter& p, const QPalette& palette) {
+    constexpr double side = 13;
+    const QRectF disc(iconSide - side, 0, side, side);
+    p.setPen(QPen(palette.color(QPalette::Window), 1.5));
+    p.setBrush(kit::color(KitColor::systemRed, palette));
+    p.drawEllipse(disc);
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    const double x = disc.center().x();
+    p.drawRoundedRect(QRectF(x - 1, disc.top() + 2.5, 2, 5.5), 1, 1);
+    p.drawEllipse(QPointF(x, disc.bottom() - 2.8), 1.1, 1.1);
+}
+
 }  // namespace
 
 QPixmap paint(const StatusLabelModel& model, qreal devicePixelRatio, bool dark) {
@@ -128,6 +143,7 @@ QPixmap paint(const StatusLabelModel& model, qreal devicePixelRatio, bool dark) 
     const auto marks = marksOf(model, palette);
     if (!lead) {
         drawMarks(p, marks, whole.adjusted(1, 8, -1, -8));
+        if (!model.problems.empty()) drawProblemBadge(p, palette);
         return pixmap;
     }
     const QRectF top(1, 1, iconSide - 2, 13);
@@ -145,13 +161,16 @@ QPixmap paint(const StatusLabelModel& model, qreal devicePixelRatio, bool dark) 
     const QColor text = lead->textTinted ? kit::color(lead->tint, palette) : kit::color(KitColor::primary, palette);
     drawFigure(p, QString::fromStdString(lead->shortText), onlyTintedText ? whole.adjusted(0, 4, 0, -4) : bottom,
                text, palette.color(QPalette::Window));
+    if (!model.problems.empty()) drawProblemBadge(p, palette);
     return pixmap;
 }
 
 QString toolTip(const StatusLabelModel& model, Date now) {
     const std::string line = model.line() + "  " + MenuBarDataAge::shownText(model.dataReadAt, now, true);
-    return QString::fromStdString(line) + QLatin1Char('\n') +
-           QString::fromStdString(MenuBarDataAge::fullText(model.dataReadAt, now));
+    QString text = QString::fromStdString(line) + QLatin1Char('\n') +
+                   QString::fromStdString(MenuBarDataAge::fullText(model.dataReadAt, now));
+    for (const auto& problem : model.problems) text += QLatin1Char('\n') + QString::fromStdString(problem);
+    return text;
 }
 
 }  // namespace status_item

@@ -1,7 +1,8 @@
 #pragma once
 // The status label where a Linux tray can show it: a square icon with a
 // compact drawing of the model (its dots, or symbol, and a short figure such
-// as "42%") and the full line with the data-age badge in the tooltip. The
+// as "42%", with a red mark while a provider fails) and the full line with
+// the data-age badge, then each failing provider, in the tooltip. The
 // icon is drawn again only when the model changes; the badge's minute clock
 // refreshes the tooltip while the tray shows it. Without a tray the view
 // still follows the model, it just has nowhere to show it.

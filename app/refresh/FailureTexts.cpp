@@ -2,9 +2,28 @@
 
 namespace corvane::refresh {
 
+namespace {
+
+bool startsWith(const std::optional<std::string>& text, const char* prefix) {
+    return text && text->rfind(prefix, 0) == 0;
+}
+
+}  // namespace
+
 std::string errorMessage(const std::string& kind, const std::string& providerName,
                          const std::optional<std::string>& detail) {
+    // The core's detail tells a rejected key (401) from one without the
+    // permission (403), and names the network failure (a time-out, TLS).
+    if (kind == "auth" && startsWith(detail, "auth expired"))
+        return "auth rejected — " + providerName + " refused the key (HTTP 401); reconnect " + providerName +
+               " with a valid billing/admin key";
+    if (kind == "auth" && startsWith(detail, "auth insufficient"))
+        return "auth insufficient — " + providerName +
+               " accepted the key but it lacks billing permission (HTTP 403); reconnect " + providerName +
+               " with a billing/admin key";
     if (kind == "auth") return "auth insufficient or expired — reconnect " + providerName + " with a billing/admin key";
+    if (kind == "network" && startsWith(detail, "network error: ") && detail->size() > 15)
+        return "network error — " + detail->substr(15) + " — check your connection and retry";
     if (kind == "network") return "network error — check your connection and retry";
     if (kind == "parse") return "response parse error — " + providerName + " returned an unsupported data shape";
     if (kind == "missing_credential") return "missing credential — reconnect " + providerName;

@@ -14,13 +14,19 @@
 
 #include "app/WindowRouter.h"
 #include "app/menubar/MenuBarContentView.h"
+#include "app/menubar/StatusItemView.h"
 #include "app/menubar/StatusLabelController.h"
 #include "app/screens/overview/OverviewScreen.h"
+#include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/services/StandardServices.h"
+#include "shared/bindings/CoreFunctions.h"
+#include "shared/model/Localization.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
+#include "testing/english_locale.h"
+#include "translations/Translations.h"
 #include "widget/host/TimelineProvider.h"
 #include "widget/views/SpendWidgetView.h"
 
@@ -106,6 +112,7 @@ protected:
                                                    R"(,"resets_at":")" + reset.toStdString() + R"("}})");
         });
         server.onHandler("GET", "/v1/organization/costs", [this](const testing::RecordedRequest&) {
+            if (std::lock_guard guard(costsLock_); costsAnswer_) return *costsAnswer_;
             const auto start = QDateTime::currentDateTimeUtc().addSecs(-3600).toSecsSinceEpoch();
             return ScriptedResponse::json(
                 200, R"({"object":"page","data":[{"start_time":)" + std::to_string(start) + R"(,"end_time":)" +
@@ -177,6 +184,13 @@ protected:
     std::atomic<int> utilizationTenths_{706};  // the five-hour window, in tenths of a percent
     std::atomic<qint64> resetAt_{0};
     std::atomic<int> spendCents_{4168};
+    // Set: the cost report's answer instead of the month's spend.
+    std::mutex costsLock_;
+    std::optional<ScriptedResponse> costsAnswer_;
+    void answerCosts(std::optional<ScriptedResponse> answer) {
+        std::lock_guard guard(costsLock_);
+        costsAnswer_ = std::move(answer);
+    }
 };
 
 // What one refresh's figures look like on each surface.
@@ -391,6 +405,193 @@ TEST_F(SurfacesAgreeTest, PaceAtTheEdgeOfItsBandIsOneVerdictEverywhere) {
         EXPECT_EQ(overview.filter("Pace: " + pace).size(), 2) << overview.join(" | ").toStdString();
         if (c.insight) EXPECT_TRUE(overview.contains(c.insight)) << overview.join(" | ").toStdString();
     }
+}
+
+
+// The texts of every label under `root`, visible or not.
+QStringList labelTexts(const QWidget* root) {
+    QStringList out;
+    if (!root) return out;
+    for (const auto* label : root->findChildren<QLabel*>())
+        if (!label->text().isEmpty()) out << label->text();
+    return out;
+}
+
+QString labelText(const QWidget* root, const char* name) {
+    const auto* label = root->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QString::fromLatin1(name));
+}
+
+// The status line of the Providers row that shows `name`.
+QString providerStatusLine(const QWidget& screen, const char* name) {
+    for (const auto* row : screen.findChildren<QWidget*>(QStringLiteral("providerRow"))) {
+        const auto* title = row->findChild<QLabel*>(QStringLiteral("providerName"));
+        if (title && title->text() == QString::fromUtf8(name)) return labelText(row, "statusLine");
+    }
+    return QStringLiteral("<no row %1>").arg(QString::fromUtf8(name));
+}
+
+// What the key sheet's error line says when the same answer comes back to
+// the key's test.
+QString keySheetLine() {
+    const auto test = testApiKeyConnection("openai-api", "sk-admin-openai");
+    if (test.ok) return QStringLiteral("<test passed>");
+    const auto services = standardKeySheetServices(ConnectSheetServices{});
+    return QString::fromStdString(services.failureText(test.errorKind.value_or("provider"), "OpenAI API", test.message));
+}
+
+// Whether the tray icon carries the red failure mark in its top right corner.
+bool trayMarked(const StatusItemView& view) {
+    const QImage image = view.pixmap().toImage();
+    const qreal dpr = view.pixmap().devicePixelRatio();
+    // The disc's left part, beside the white exclamation mark.
+    const QColor c = image.pixelColor(int((status_item::iconSide - 10) * dpr), int(6.5 * dpr));
+    return c.alpha() > 200 && c.red() > 180 && c.green() < 110 && c.blue() < 110;
+}
+
+// Per answer of the provider: the sentence every place that explains the
+// failure shows, and the few words the lists use. The Providers screen, the
+// Overview and the tray stay open across all the refreshes, as a person would
+// have them; the last refresh gets spend again and every mark goes.
+TEST_F(SurfacesAgreeTest, EachAnswerIsOneWordingOnEverySurfaceUntilTheProviderAnswersAgain) {
+    const testing::ScopedEnglishLocale english;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* sentence;
+        const char* words;
+    };
+    auto status = [this](int code, testing::HttpHeaders headers = {}) {
+        return [this, code, headers] {
+            auto response = ScriptedResponse::json(code, R"({"error":{"message":"no"}})");
+            response.headers = headers;
+            answerCosts(std::move(response));
+        };
+    };
+    const Case cases[] = {
+        {"401", status(401), "The provider rejected the key (HTTP 401) \u2014 paste a valid key.", "key rejected"},
+        {"403", status(403),
+         "The key works but lacks billing permission (HTTP 403) \u2014 use a billing or admin key.",
+         "key lacks billing permission"},
+        {"429", status(429),
+         "The provider is limiting requests (HTTP 429) \u2014 Corvane tries again at the next refresh.",
+         "rate limited"},
+        {"500", status(500),
+         "The provider's service failed (HTTP 5xx) \u2014 Corvane tries again at the next refresh.",
+         "provider unavailable"},
+        {"302 redirect", status(302, {{"Location", "https://login.example.com/"}}),
+         "The provider answered HTTP 302 Found instead of usage data \u2014 check the key's account, then refresh.",
+         "unexpected answer (HTTP 302 Found)"},
+        {"timeout",
+         [this] {
+             ::setenv("CORVANE_TEST_HTTP_TIMEOUT_MS", "400", 1);
+             auto slow = ScriptedResponse::json(200, "{}");
+             slow.delay = std::chrono::milliseconds(2500);
+             answerCosts(std::move(slow));
+         },
+         "The provider did not answer in time \u2014 check your connection; Corvane tries again at the next refresh.",
+         "no answer in time"},
+        {"TLS",
+         [this] {
+             ::unsetenv("CORVANE_TEST_HTTP_TIMEOUT_MS");
+             ::unsetenv("CORVANE_TEST_CA_FILE");  // the loopback certificate is not trusted
+             answerCosts(std::nullopt);
+         },
+         "No secure connection to the provider (TLS) \u2014 check the network, a proxy or the system's certificates.",
+         "secure connection failed"},
+    };
+
+    // The OpenAI account alone: a TLS failure would stop Claude too.
+    auto only = store->providers();
+    only[0].enabled = false;
+    store->setProviders(only);
+    refreshOnce();
+    StatusLabelController tray({*store, *menuBar, *windows_});
+    StatusItemView icon(tray);
+    auto screen = overview();
+    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
+    providers.resize(900, 700);
+    providers.show();
+    settle();
+    const auto openAiStatus = [&providers] { return providerStatusLine(providers, "OpenAI API"); };
+    ASSERT_FALSE(trayMarked(icon));
+    ASSERT_EQ(openAiStatus().left(6), QStringLiteral("$41.68"));
+    ASSERT_TRUE(labelText(screen->widget(), "overview-insight").startsWith("You're on track"));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        refreshOnce();
+        settle();
+        const QString sentence = QString::fromUtf8(c.sentence);
+        const QString words = QString::fromUtf8(c.words);
+        EXPECT_EQ(openAiStatus(), sentence) << "Providers";
+        EXPECT_EQ(labelText(screen->widget(), "overview-api-error"), sentence) << "Overview";
+        const auto* attention = screen->widget()->findChild<QWidget*>(QStringLiteral("today-needs-attention"));
+        const QStringList attentionTexts = labelTexts(attention);
+        EXPECT_TRUE(attentionTexts.contains(QStringLiteral("Refresh failed"))) << attentionTexts.join(" | ").toStdString();
+        // Today names the account by its provider, as its other rows do.
+        EXPECT_TRUE(attentionTexts.contains(QStringLiteral("OpenAI"))) << attentionTexts.join(" | ").toStdString();
+        EXPECT_TRUE(attentionTexts.contains(sentence)) << attentionTexts.join(" | ").toStdString();
+        EXPECT_EQ(labelText(screen->widget(), "overview-insight"), "OpenAI API needs attention \u2014 " + words);
+        EXPECT_TRUE(trayMarked(icon)) << "tray icon";
+        EXPECT_TRUE(icon.toolTip().split('\n').contains("OpenAI API: " + words)) << icon.toolTip().toStdString();
+        EXPECT_EQ(keySheetLine(), sentence) << "key sheet";
+        // For looking: CORVANE_FAILURE_SHOTS=<folder> keeps each surface as drawn.
+        if (const char* folder = std::getenv("CORVANE_FAILURE_SHOTS")) {
+            const QString stem = QString::fromLocal8Bit(folder) + "/" + QString::fromLatin1(c.name).replace(' ', '-');
+            screen->grab().save(stem + "-overview.png");
+            providers.grab().save(stem + "-providers.png");
+            icon.pixmap().scaled(128, 128).save(stem + "-tray.png");
+        }
+    }
+
+    ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+    answerCosts(std::nullopt);
+    refreshOnce();
+    settle();
+    EXPECT_EQ(openAiStatus().left(6), QStringLiteral("$41.68"));
+    EXPECT_EQ(screen->widget()->findChild<QWidget*>(QStringLiteral("overview-api-error")), nullptr);
+    EXPECT_EQ(screen->widget()->findChild<QWidget*>(QStringLiteral("today-needs-attention")), nullptr);
+    EXPECT_TRUE(labelText(screen->widget(), "overview-insight").startsWith("You're on track"));
+    EXPECT_FALSE(trayMarked(icon));
+    EXPECT_EQ(icon.toolTip().count('\n'), 1) << icon.toolTip().toStdString();
+    EXPECT_EQ(keySheetLine(), QStringLiteral("<test passed>"));
+}
+
+// The same under the Polish interface: a rejected key in Polish everywhere.
+TEST_F(SurfacesAgreeTest, ARejectedKeyReadsInPolishEverywhere) {
+    setPolishLanguageOverride(true);
+    ASSERT_TRUE(installTranslations(application()));
+    auto only = store->providers();
+    only[0].enabled = false;
+    store->setProviders(only);
+    answerCosts(ScriptedResponse::json(401, "{}"));
+    refreshOnce();
+    StatusLabelController tray({*store, *menuBar, *windows_});
+    StatusItemView icon(tray);
+    auto screen = overview();
+    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
+    providers.show();
+    settle();
+    const QString sentence = QStringLiteral("Dostawca odrzuci\u0142 klucz (HTTP 401) \u2014 wklej prawid\u0142owy klucz.");
+    EXPECT_EQ(providerStatusLine(providers, "OpenAI API"), sentence);
+    EXPECT_EQ(labelText(screen->widget(), "overview-api-error"), sentence);
+    const QStringList attention =
+        labelTexts(screen->widget()->findChild<QWidget*>(QStringLiteral("today-needs-attention")));
+    EXPECT_TRUE(attention.contains(sentence)) << attention.join(" | ").toStdString();
+    EXPECT_TRUE(attention.contains(QStringLiteral("Od\u015bwie\u017canie nie powiod\u0142o si\u0119")))
+        << attention.join(" | ").toStdString();
+    EXPECT_EQ(labelText(screen->widget(), "overview-insight"),
+              QStringLiteral("OpenAI API wymaga uwagi \u2014 klucz odrzucony"));
+    EXPECT_TRUE(icon.toolTip().split('\n').contains(QStringLiteral("OpenAI API: klucz odrzucony")))
+        << icon.toolTip().toStdString();
+    EXPECT_EQ(keySheetLine(), sentence);
+    if (const char* folder = std::getenv("CORVANE_FAILURE_SHOTS")) {
+        screen->grab().save(QString::fromLocal8Bit(folder) + "/pl-401-overview.png");
+        providers.grab().save(QString::fromLocal8Bit(folder) + "/pl-401-providers.png");
+    }
+    setPolishLanguageOverride(std::nullopt);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "core/connectors/provider_http.h"
 #include "core/overrides/test_overrides.h"
 
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -149,6 +150,13 @@ ProviderHttpClient build_provider_client() {
     init_curl_once();
     ProviderHttpClient c;
     c.extraCaFile_ = corvane_core::test_override("CORVANE_TEST_CA_FILE").value_or("");
+    // Tests of a provider that never answers wait this long instead.
+    if (const auto ms = corvane_core::test_override("CORVANE_TEST_HTTP_TIMEOUT_MS")) {
+        long value = 0;
+        const auto [end, error] = std::from_chars(ms->data(), ms->data() + ms->size(), value);
+        if (error == std::errc() && end == ms->data() + ms->size() && value > 0)
+            c.totalTimeout_ = std::chrono::milliseconds(value);
+    }
     return c;
 }
 

@@ -12,6 +12,7 @@
 
 #include "shared/menubar/MenuBarProviderSelection.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/today/TodayCapacityRows.h"
@@ -79,11 +80,7 @@ KitColor menuBarTint(MenuBarColorTheme theme, double fraction) {
     return menuBarTint(theme, fraction, MenuBarPreferences::shared());
 }
 
-bool needsAttention(const std::vector<Provider>& providers) {
-    return std::any_of(providers.begin(), providers.end(), [](const Provider& p) {
-        return p.enabled && (p.apiSpendError || p.claudeAiUsageError || p.chatgptUsageError);
-    });
-}
+bool needsAttention(const std::vector<Provider>& providers) { return !ProviderFailure::failing(providers).empty(); }
 
 std::string labelProviderName(const std::string& slug, const std::optional<std::string>& window) {
     if (window && QString::fromStdString(*window).contains(QLatin1String("codex"), Qt::CaseInsensitive)) return "Codex";
@@ -432,6 +429,8 @@ StatusLabelModel StatusLabelModel::make(const StatusLabelInput& input, const Men
     StatusLabelModel model;
     model.labelWindows = MenuBarLabel::labelWindows(input, prefs);
     model.dataReadAt = oldestSourceReadAt(menuBarProviders(input.providers, prefs));
+    for (const auto& line : providerFailureLines(ProviderFailure::failing(input.providers)))
+        model.problems.push_back(line.toStdString());
     const auto& windows = model.labelWindows;
     const auto& chips = prefs.systemChips();
     auto budget = [&] {

@@ -135,6 +135,9 @@ struct StatusLabelModel {
     std::optional<std::size_t> cyclingPosition;
     std::vector<PinnedWindow> labelWindows;
     std::optional<Date> dataReadAt;  // what the badge measures
+    // "OpenAI API: key rejected", one per enabled provider whose refresh
+    // failed, whatever the format: the tray marks the icon and lists them.
+    std::vector<std::string> problems;
 
     static StatusLabelModel make(const StatusLabelInput& input, const MenuBarPreferences& prefs);
 

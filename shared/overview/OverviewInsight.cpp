@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "shared/analytics/WindowForecast.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
@@ -66,7 +67,10 @@ std::vector<Candidate> candidates(const std::vector<Provider>& providers, const 
     return out;
 }
 
-std::string text(const std::vector<Candidate>& candidates, Date now) {
+namespace {
+
+// The window closest to its limit or running furthest ahead, when one is.
+std::optional<std::string> hotLine(const std::vector<Candidate>& candidates) {
     const Candidate* chosen = nullptr;
     double best = 0;
     for (const auto& c : candidates) {
@@ -86,6 +90,10 @@ std::string text(const std::vector<Candidate>& candidates, Date now) {
                    std::to_string(std::llround(chosen->pace.deltaPercent * 100)) + "% ahead";
         return name + " at " + std::to_string(n) + "% \u2014 approaching the limit";
     }
+    return std::nullopt;
+}
+
+std::string onTrackLine(const std::vector<Candidate>& candidates, Date now) {
     std::optional<double> earliest;
     const double nowSeconds = secondsSince1970(now);
     for (const auto& c : candidates) {
@@ -99,9 +107,21 @@ std::string text(const std::vector<Candidate>& candidates, Date now) {
     return "You're on track \u2014 nothing resets in the next 3h";
 }
 
+}  // namespace
+
+std::string text(const std::vector<Candidate>& candidates, Date now) {
+    if (auto hot = hotLine(candidates)) return *hot;
+    return onTrackLine(candidates, now);
+}
+
 std::string text(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
                  const std::function<void()>& onCompute) {
-    return text(candidates(providers, windowLimits, now, onCompute), now);
+    const auto found = candidates(providers, windowLimits, now, onCompute);
+    if (auto hot = hotLine(found)) return *hot;
+    // A provider whose refresh failed is not "on track".
+    if (const auto failing = ProviderFailure::failing(providers); !failing.empty())
+        return providerFailureHeadline(failing).toStdString();
+    return onTrackLine(found, now);
 }
 
 }  // namespace OverviewInsight
@@ -112,6 +132,7 @@ OverviewInsightCacheKey OverviewInsightCacheKey::build(const std::vector<Provide
     key.now = now;
     for (const auto& p : providers)
         if (isSubscription(p)) key.signatures.push_back({p.id(), p.windowStates, windowLimits(p)});
+    for (const auto& f : ProviderFailure::failing(providers)) key.failures.push_back(f.providerName + '\n' + f.failure.stored);
     return key;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Overview's one line of advice: the subscription window that most needs
-// attention, or how long until the next reset. English only.
+// attention, else a provider whose refresh failed, else how long until the
+// next reset. English only, but for the failure line.
 
 #include <cstdint>
 #include <functional>
@@ -32,8 +33,9 @@ using WindowLimits = std::function<std::vector<PlanUsageCap>(const Provider&)>;
 // once per cap examined.
 std::vector<Candidate> candidates(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
                                   const std::function<void()>& onCompute = {});
-// Never empty.
+// Never empty. The windows alone: a hot one, else the next reset.
 std::string text(const std::vector<Candidate>& candidates, Date now);
+// A hot window, else the failing providers, else the next reset.
 std::string text(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
                  const std::function<void()>& onCompute = {});
 
@@ -47,6 +49,7 @@ struct OverviewInsightCacheKey {
         bool operator==(const ProviderSignature&) const = default;
     };
     std::vector<ProviderSignature> signatures;
+    std::vector<std::string> failures;  // name and stored text of each failing provider
     Date now{};
     bool operator==(const OverviewInsightCacheKey&) const = default;
 

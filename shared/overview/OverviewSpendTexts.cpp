@@ -4,6 +4,7 @@
 #include <set>
 
 #include "shared/model/CurrencyFX.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/overview/OverviewTranslation.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/store/UsageTruthAdapter.h"
@@ -87,18 +88,7 @@ std::optional<QString> sampleDataNote(const Provider& provider) {
     return std::nullopt;
 }
 
-QString apiSpendErrorText(const std::string& error) {
-    const std::string e = lower(error);
-    const auto has = [&e](const char* a, const char* b) {
-        return e.find(a) != std::string::npos || e.find(b) != std::string::npos;
-    };
-    if (has("auth expired", "401")) return QStringLiteral("Session, token, or key expired \u2014 reconnect from Providers.");
-    if (has("auth insufficient", "403")) return QStringLiteral("Key works but lacks the required billing scope.");
-    if (has("rate limited", "429"))
-        return QStringLiteral("Provider is rate-limiting us \u2014 try again in a few minutes.");
-    if (has("provider unavailable", "5xx")) return QStringLiteral("Provider returned 5xx \u2014 try again later.");
-    return QString::fromStdString(error);
-}
+QString apiSpendErrorText(const std::string& error) { return ProviderFailure::of(error).text(); }
 
 bool hasStoredApiKey(const Provider& provider, const std::map<std::string, bool>& presence) {
     if (!provider.vaultKey) return false;

@@ -40,6 +40,7 @@ std::optional<QString> sampleDataNote(const Provider& provider);
 bool isSampleDataNote(const std::optional<std::string>& note);
 
 // API accounts.
+// The failure wording of a stored error text (ProviderFailure), as on Providers.
 QString apiSpendErrorText(const std::string& error);
 bool hasStoredApiKey(const Provider& provider, const std::map<std::string, bool>& presence);
 QString apiKeyStatusText(const Provider& provider, const std::map<std::string, bool>& presence);

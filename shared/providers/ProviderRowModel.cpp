@@ -5,6 +5,7 @@
 
 #include "platform/base/number_text.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane::provider_row {
@@ -26,25 +27,7 @@ QString shortTime(Date at, const QLocale& locale) {
     return locale.toString(t.time(), QLocale::ShortFormat);
 }
 
-QString errorText(const QString& raw) {
-    const QString lower = raw.toLower();
-    auto has = [&](std::initializer_list<const char*> fragments) {
-        for (const char* f : fragments)
-            if (lower.contains(QString::fromUtf8(f))) return true;
-        return false;
-    };
-    if (has({"account-lifetime usage"})) return raw;
-    if (has({"auth expired", "401"})) return QStringLiteral("Session expired — reconnect.");
-    if (has({"auth insufficient", "403"})) return QStringLiteral("Key lacks billing permission.");
-    if (has({"rate limited", "429"}))
-        return QStringLiteral("Provider is rate-limiting requests — try again in a few minutes.");
-    if (has({"provider unavailable", "5xx"})) return QStringLiteral("Provider is temporarily unavailable — try again later.");
-    if (has({"network error"})) return QStringLiteral("Network error — check your connection and retry.");
-    if (has({"response parse error"}))
-        return QStringLiteral("Provider data format changed — update Corvane or retry later.");
-    if (has({"usage stale", "will retry automatically"})) return QStringLiteral("Usage stale — will retry automatically.");
-    return QStringLiteral("Needs attention — reconnect or check provider settings.");
-}
+QString errorText(const QString& raw) { return ProviderFailure::of(raw.toStdString()).text(); }
 
 std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale& locale) {
     if (p.windowStates.empty()) return std::nullopt;

@@ -96,6 +96,7 @@ struct RenderSignature {
 // Status line and error texts.
 std::optional<QString> statusLine(const Provider& provider, bool hasStoredKey, Date now = dateNow(),
                                   const QLocale& locale = QLocale());
+// The failure wording of a stored error text (ProviderFailure).
 QString errorText(const QString& raw);
 std::optional<QString> liveWindowLine(const Provider& provider, Date now = dateNow(),
                                       const QLocale& locale = QLocale());

@@ -15,14 +15,15 @@ namespace today_attention_kind {
 using Kind = TodayAttentionKind;
 
 std::vector<Kind> allCases() {
-    return {Kind::desktopUpgradeRequired, Kind::needsReauth, Kind::limitReached,     Kind::nearLimit,
-            Kind::expiringReset,          Kind::stale,       Kind::waitingForDesktop};
+    return {Kind::desktopUpgradeRequired, Kind::needsReauth,   Kind::refreshFailed,    Kind::limitReached,
+            Kind::nearLimit,              Kind::expiringReset, Kind::stale,            Kind::waitingForDesktop};
 }
 
 std::string rawValue(Kind kind) {
     switch (kind) {
         case Kind::desktopUpgradeRequired: return "desktopUpgradeRequired";
         case Kind::needsReauth: return "needsReauth";
+        case Kind::refreshFailed: return "refreshFailed";
         case Kind::limitReached: return "limitReached";
         case Kind::nearLimit: return "nearLimit";
         case Kind::expiringReset: return "expiringReset";
@@ -45,6 +46,7 @@ QString title(Kind kind) {
         case Kind::desktopUpgradeRequired:
             return QCoreApplication::translate("TodayAttentionKind", "Desktop update required");
         case Kind::needsReauth: return QCoreApplication::translate("TodayAttentionKind", "Sign-in expired");
+        case Kind::refreshFailed: return QCoreApplication::translate("TodayAttentionKind", "Refresh failed");
         case Kind::limitReached: return QCoreApplication::translate("TodayAttentionKind", "Limit reached");
         case Kind::nearLimit: return QCoreApplication::translate("TodayAttentionKind", "Close to the limit");
         case Kind::expiringReset: return QCoreApplication::translate("TodayAttentionKind", "Banked reset expiring");
@@ -67,6 +69,7 @@ std::size_t TodayAttentionItem::hash() const {
     hashCombine(h, hashOfOpt(stableWindowID));
     hashCombine(h, hashOfOpt(dueAt));
     hashCombine(h, hashOfOpt(usedBasisPoints));
+    hashCombine(h, hashOfOpt(failure));
     return h;
 }
 
@@ -79,14 +82,19 @@ namespace {
 void addProviderItems(const TodayInputProvider& p, Date now, std::vector<TodayAttentionItem>& out) {
     switch (p.availability) {
         case ProviderDataAvailability::needsReauth: out.push_back({Kind::needsReauth, p.providerKey, {}, {}, {}}); break;
+        case ProviderDataAvailability::temporarilyUnavailable:
+            if (!p.failure) out.push_back({Kind::refreshFailed, p.providerKey, {}, {}, {}});
+            break;
         case ProviderDataAvailability::stale: out.push_back({Kind::stale, p.providerKey, {}, p.readAt, {}}); break;
         case ProviderDataAvailability::neverFetched:
             out.push_back({Kind::waitingForDesktop, p.providerKey, {}, {}, {}});
             break;
         case ProviderDataAvailability::unknown:
-        case ProviderDataAvailability::available:
-        case ProviderDataAvailability::temporarilyUnavailable: break;
+        case ProviderDataAvailability::available: break;
     }
+    // A failed refresh other than an expired sign-in, which has its own item.
+    if (p.failure && p.availability != ProviderDataAvailability::needsReauth)
+        out.push_back({Kind::refreshFailed, p.providerKey, {}, {}, {}, p.failure});
     for (const auto& w : p.windows) {
         if (w.usedState != TodayValueState::known || !w.usedBasisPoints) continue;
         const auto used = *w.usedBasisPoints;

@@ -1,8 +1,9 @@
 #pragma once
 // "Needs attention": what the user should act on now, from one Today input
 // at one moment: the desktop must be updated, a sign-in expired, a window is
-// at or near its limit, a banked reset is about to lapse, data is old or has
-// never arrived. Deduplicated and ordered by severity, then due date.
+// failed for another reason (a rejected key, a provider that did not answer), a
+// window is at or near its limit, a banked reset is about to lapse, data is old
+// or has never arrived. Deduplicated and ordered by severity, then due date.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,7 @@ namespace corvane {
 enum class TodayAttentionKind {
     desktopUpgradeRequired,
     needsReauth,
+    refreshFailed,
     limitReached,
     nearLimit,
     expiringReset,
@@ -42,6 +44,7 @@ struct TodayAttentionItem {
     std::optional<std::string> stableWindowID;  // limit items only
     std::optional<Date> dueAt;                  // reset, expiry or last reading
     std::optional<std::int64_t> usedBasisPoints;  // limit items only
+    std::optional<std::string> failure;           // refreshFailed: the stored error text, when known
 
     // "kind|provider|window", "-" standing in for no window.
     std::string id() const;

@@ -5,6 +5,7 @@
 
 #include "shared/analytics/WindowForecast.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/today/TodayPresentationModel.h"
 
 namespace corvane {
@@ -55,15 +56,23 @@ std::optional<QString> dueText(const TodayAttentionItem& item, Date clockNow, co
             return trTodayCards("Last read %1").arg(resetClockLabel(ResetClockKind::time, *item.dueAt, locale, timeZone));
         case TodayAttentionKind::desktopUpgradeRequired:
         case TodayAttentionKind::needsReauth:
+        case TodayAttentionKind::refreshFailed:
         case TodayAttentionKind::waitingForDesktop: return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::optional<QString> failureText(const TodayAttentionItem& item) {
+    if (item.kind != TodayAttentionKind::refreshFailed) return std::nullopt;
+    if (item.failure) return ProviderFailure::of(*item.failure).text();
+    return trTodayCards("The provider did not answer the last refresh.");
 }
 
 KitTint tint(TodayAttentionKind kind) {
     switch (kind) {
         case TodayAttentionKind::desktopUpgradeRequired:
         case TodayAttentionKind::needsReauth:
+        case TodayAttentionKind::refreshFailed:
         case TodayAttentionKind::limitReached: return {KitColor::systemRed, 1};
         case TodayAttentionKind::nearLimit:
         case TodayAttentionKind::expiringReset:

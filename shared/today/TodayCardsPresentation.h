@@ -39,6 +39,8 @@ QString rowDetail(const TodayAttentionItem& item, const TodayLabelFunction& disp
 // "Resets …", "Expires …" or "Last read …"; `clockNow` is the current time.
 std::optional<QString> dueText(const TodayAttentionItem& item, Date clockNow, const QLocale& locale = QLocale(),
                                const QTimeZone& timeZone = QTimeZone::systemTimeZone());
+// What became of a failed refresh, in the words the Providers screen uses.
+std::optional<QString> failureText(const TodayAttentionItem& item);
 KitTint tint(TodayAttentionKind kind);
 // A row is a button only with an action and a provider to select.
 bool isSelectable(const TodayAttentionItem& item, bool hasAction);

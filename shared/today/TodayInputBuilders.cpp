@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "shared/model/ExtraUsage.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
@@ -80,6 +81,8 @@ TodayInputProvider TodayInputProvider::fromLocal(const Provider& provider, Date 
     out.wallet = localWallet(provider, key);
     out.money = localMoney(provider, key);
     out.readAt = local.lastReadAt;
+    if (const auto failure = ProviderFailure::of(provider); failure && failure->isFailure() && !local.hasExpiredSession)
+        out.failure = failure->stored;
     return out;
 }
 

@@ -79,6 +79,7 @@ std::size_t TodayInputProvider::hash() const {
     hashCombine(h, money.size());
     for (const auto& m : money) hashCombine(h, m.hash());
     hashCombine(h, hashOfOpt(readAt));
+    hashCombine(h, hashOfOpt(failure));
     return h;
 }
 

@@ -62,6 +62,9 @@ struct TodayInputProvider {
     std::optional<CorvaneWalletState> wallet;
     std::vector<CorvaneMoneyEntry> money;
     std::optional<Date> readAt;
+    // The error text the provider's last refresh stored, when it failed (local
+    // providers only; a mirror says temporarilyUnavailable instead).
+    std::optional<std::string> failure;
 
     const std::string& id() const { return providerKey; }
     // The earliest reset of any window, passed or not, whatever its state.

@@ -23,6 +23,7 @@
 #include "app/webview/EmbeddedBrowser.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
@@ -53,7 +54,10 @@ KeySheetServices standardKeySheetServices(const ConnectSheetServices& common) {
     ProviderStore* store = common.store;
     s.providers = [store] { return store ? store->providers() : std::vector<Provider>{}; };
     s.refresh = common.refresh;
-    s.failureText = &refresh::errorMessage;
+    // The sheet says what the Providers screen will say of the same failure.
+    s.failureText = [](const std::string& kind, const std::string& name, const std::optional<std::string>& detail) {
+        return ProviderFailure::of(refresh::errorMessage(kind, name, detail)).text().toStdString();
+    };
     s.delayedCall = common.delayedCall;
     s.openBrowser = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
     return s;

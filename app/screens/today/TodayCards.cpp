@@ -60,6 +60,8 @@ TodayAttentionCard::TodayAttentionCard(const std::vector<TodayAttentionItem>& it
         row->lines()->addLayout(today_kit::titleLine(kind, percent, 8));
         const QString detail = today_attention_card::rowDetail(item, displayName, windowLabel);
         row->lines()->addWidget(new KitLabel(detail, TextStyle::caption2, QFont::Normal, kSecondary, true, row));
+        if (const auto failure = today_attention_card::failureText(item))
+            row->lines()->addWidget(new KitLabel(*failure, TextStyle::caption2, QFont::Normal, kSecondary, true, row));
         if (const auto due = today_attention_card::dueText(item, clockNow))
             row->lines()->addWidget(new KitLabel(*due, TextStyle::caption2, QFont::Normal, kSecondary, true, row));
         if (today_attention_card::isSelectable(item, bool(onSelect))) {

@@ -1,6 +1,7 @@
 // The subscription header's feeds and price buttons, the stale rule and the
 // API account texts.
 #include "shared/overview/OverviewSpendTexts.h"
+#include "shared/providers/ProviderRowModel.h"
 
 #include <gtest/gtest.h>
 
@@ -91,16 +92,12 @@ TEST(OverviewSpendTextsTest, SampleDataNoteMatchesTrimmedAnyCase) {
     EXPECT_FALSE(T::isSampleDataNote(std::nullopt));
 }
 
-TEST(OverviewSpendTextsTest, ErrorWordingTable) {
-    const std::vector<std::pair<std::string, QString>> cases{
-        {"HTTP 401 Unauthorized", "Session, token, or key expired \u2014 reconnect from Providers."},
-        {"Auth Expired", "Session, token, or key expired \u2014 reconnect from Providers."},
-        {"got 403 after 429", "Key works but lacks the required billing scope."},
-        {"429 too many", "Provider is rate-limiting us \u2014 try again in a few minutes."},
-        {"provider unavailable", "Provider returned 5xx \u2014 try again later."},
-        {"Something Odd", "Something Odd"},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(T::apiSpendErrorText(in), out) << in;
+// The API card says of a stored error what the Providers row says of it.
+TEST(OverviewSpendTextsTest, ErrorWordingIsTheProvidersRows) {
+    for (const std::string in : {"HTTP 401 Unauthorized", "Auth Expired", "got 403 after 429", "429 too many",
+                                 "provider unavailable", "provider error: HTTP 302 Found", "Something Odd",
+                                 "OpenRouter account-lifetime usage: $1.00. Monthly spend is not exposed by this endpoint."})
+        EXPECT_EQ(T::apiSpendErrorText(in), provider_row::errorText(QString::fromStdString(in))) << in;
 }
 
 TEST(OverviewSpendTextsTest, KeyStatusAndButtons) {

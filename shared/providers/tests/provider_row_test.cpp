@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QDateTime>
 
+#include "testing/english_locale.h"
+
 namespace corvane::provider_row {
 namespace {
 
@@ -18,23 +20,24 @@ Provider make(ProviderKind kind, const std::string& name = "P") {
     return Provider(init);
 }
 
-TEST(ProviderErrorText, NineRulesInOrder) {
+// The row says of a stored error what every other surface says of it
+// (ProviderFailure); a few stored texts of each family.
+TEST(ProviderErrorText, TheRowUsesTheOneFailureWording) {
+    testing::ScopedEnglishLocale english;
     struct Case {
         const char* raw;
         const char* shown;
     } cases[] = {
         {"OpenRouter account-lifetime usage: $4.20", "OpenRouter account-lifetime usage: $4.20"},
-        {"AUTH EXPIRED", "Session expired — reconnect."},
-        {"status 4010", "Session expired — reconnect."},
-        {"auth insufficient or expired — reconnect X with a billing/admin key", "Key lacks billing permission."},
-        {"HTTP 403", "Key lacks billing permission."},
-        {"RATE LIMITED 429", "Provider is rate-limiting requests — try again in a few minutes."},
-        {"401 and rate limited", "Session expired — reconnect."},
-        {"provider unavailable (5xx)", "Provider is temporarily unavailable — try again later."},
-        {"network error — check your connection and retry", "Network error — check your connection and retry."},
-        {"response parse error — X returned an unsupported data shape",
-         "Provider data format changed — update Corvane or retry later."},
-        {"Network issue — will retry automatically.", "Usage stale — will retry automatically."},
+        {"AUTH EXPIRED", "Sign-in expired — reconnect."},
+        {"auth insufficient or expired — reconnect X with a billing/admin key",
+         "The provider refused the key — reconnect with a billing or admin key."},
+        {"auth rejected — X refused the key (HTTP 401); reconnect X with a valid billing/admin key",
+         "The provider rejected the key (HTTP 401) — paste a valid key."},
+        {"HTTP 403", "The key works but lacks billing permission (HTTP 403) — use a billing or admin key."},
+        {"provider unavailable (5xx)",
+         "The provider's service failed (HTTP 5xx) — Corvane tries again at the next refresh."},
+        {"Network issue — will retry automatically.", "Could not reach the provider — check your connection, then refresh."},
         {"server said 503", "Needs attention — reconnect or check provider settings."},
     };
     for (const auto& c : cases) EXPECT_EQ(errorText(QString::fromUtf8(c.raw)), QString::fromUtf8(c.shown)) << c.raw;
@@ -43,16 +46,16 @@ TEST(ProviderErrorText, NineRulesInOrder) {
 TEST(ProviderStatusLine, Precedence) {
     Provider p = make(ProviderKind::subscription);
     p.betaReason = ProviderBetaReason::noConnectorYet;
-    p.claudeAiUsageError = "401";
+    p.claudeAiUsageError = "auth expired: session/cookie/token expired — reconnect from Providers";
     p.enabled = false;
     EXPECT_EQ(statusLine(p, false), std::nullopt);
     p.enabled = true;
     EXPECT_EQ(statusLine(p, false), QStringLiteral("Connector coming soon — no usage data in this build."));
     p.betaReason.reset();
-    EXPECT_EQ(statusLine(p, false), QStringLiteral("Session expired — reconnect."));
+    EXPECT_EQ(statusLine(p, false), QStringLiteral("Sign-in expired — reconnect."));
     // An empty first field wins over a later text, and the kind rules decide.
     p.claudeAiUsageError = "";
-    p.chatgptUsageError = "401";
+    p.chatgptUsageError = "auth expired: session/cookie/token expired — reconnect from Providers";
     EXPECT_EQ(statusLine(p, false), QStringLiteral("No live usage window yet"));
     p.note = "my note";
     EXPECT_EQ(statusLine(p, false), QStringLiteral("my note"));

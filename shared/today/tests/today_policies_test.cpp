@@ -86,13 +86,14 @@ TEST(TodayAttentionPolicyTest, OrderAndDeduplication) {
     auto in = input({staleUndated, staleOld, waiting, limits, staleNew, quiet, reauth});
     in.desktopUpgradeRequired = true;
     EXPECT_EQ(idsOf(TodayAttentionPolicy::items(in, kNow)),
-              (std::vector<std::string>{"desktopUpgradeRequired||-", "needsReauth|reauth|-", "limitReached|limits|z",
+              (std::vector<std::string>{"desktopUpgradeRequired||-", "needsReauth|reauth|-", "refreshFailed|quiet|-",
+                                        "limitReached|limits|z",
                                         "limitReached|limits|a", "limitReached|limits|x", "limitReached|limits|y",
                                         "nearLimit|b-stale|b:w", "stale|b-stale|-", "stale|a-stale|-",
                                         "stale|0-stale|-", "waitingForDesktop|waiting|-"}));
     const auto items = TodayAttentionPolicy::items(in, kNow);
-    EXPECT_EQ(items[4].usedBasisPoints, 10'000);  // the first of the two "x" windows
-    EXPECT_EQ(items[7].dueAt, fromNow(-5000));
+    EXPECT_EQ(items[5].usedBasisPoints, 10'000);  // the first of the two "x" windows
+    EXPECT_EQ(items[8].dueAt, fromNow(-5000));
 
     EXPECT_EQ(today_attention_kind::fromRawValue("nearLimit"), K::nearLimit);
     EXPECT_EQ(today_attention_kind::fromRawValue("NearLimit"), std::nullopt);

@@ -772,7 +772,7 @@ TEST_F(OverviewScreenTest, VendorStatusMarksPriceButtonsAndApiRows) {
         QThread::msleep(1);
     }
     const auto api = texts(find<QWidget>(*screen, "overview-section-apiSpend"));
-    EXPECT_TRUE(api.contains("Session, token, or key expired — reconnect from Providers."));
+    EXPECT_TRUE(api.contains("The provider rejected the key (HTTP 401) — paste a valid key."));
     EXPECT_TRUE(api.contains("API key in the keyring. Press Refresh to update."));
     EXPECT_TRUE(api.filter("No API keys stored yet").isEmpty());  // one account has an error
     const auto signInButtons = screen->widget()->findChildren<QPushButton*>("overview-api-sign-in");

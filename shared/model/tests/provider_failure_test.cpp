@@ -1,0 +1,182 @@
+// What a stored error text says happened, and the one wording for it.
+#include "shared/model/ProviderFailure.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QSet>
+
+#include <map>
+
+#include "shared/model/Localization.h"
+#include "shared/model/Provider.h"
+#include "testing/english_locale.h"
+#include "translations/Translations.h"
+
+namespace corvane {
+namespace {
+
+using K = ProviderFailureKind;
+
+QCoreApplication& application() {
+    if (auto* running = QCoreApplication::instance()) return *running;
+    static int argc = 1;
+    static char name[] = "provider_failure_test";
+    static char* argv[] = {name, nullptr};
+    static auto* app = new QCoreApplication(argc, argv);
+    return *app;
+}
+
+// Texts the refresh stores now, texts earlier versions stored (still in
+// state files), the subscriptions' texts and the core's own.
+TEST(ProviderFailureTest, EveryStoredTextReadsAsWhatHappened) {
+    const testing::ScopedEnglishLocale english;
+    struct Case {
+        const char* stored;
+        K kind;
+        const char* shortText;
+        bool reconnect;
+    } cases[] = {
+        {"auth rejected — OpenAI API refused the key (HTTP 401); reconnect OpenAI API with a valid billing/admin key",
+         K::keyRejected, "key rejected", true},
+        {"auth insufficient — OpenAI API accepted the key but it lacks billing permission (HTTP 403); reconnect "
+         "OpenAI API with a billing/admin key",
+         K::permissionMissing, "key lacks billing permission", true},
+        {"auth insufficient or expired — reconnect OpenAI API with a billing/admin key", K::authRefused, "key refused",
+         true},
+        {"auth expired: session/cookie/token expired — reconnect from Providers", K::signInExpired, "sign-in expired",
+         true},
+        {"auth insufficient: the key works but lacks the required scope", K::permissionMissing,
+         "key lacks billing permission", true},
+        {"missing credential — reconnect OpenAI API", K::missingCredential, "nothing stored to sign in with", true},
+        {"Missing Claude credentials — reconnect Claude.", K::missingCredential, "nothing stored to sign in with", true},
+        {"Keychain: the keyring is locked", K::keyringUnavailable, "keyring not readable", false},
+        {"rate limited: provider is rate-limiting us — try again in a few minutes", K::rateLimited, "rate limited",
+         false},
+        {"provider unavailable: provider returned 5xx — try again later", K::providerUnavailable,
+         "provider unavailable", false},
+        {"provider error: HTTP 302 Found", K::unexpectedAnswer, "unexpected answer (HTTP 302 Found)", false},
+        {"provider error: HTTP 404 Not Found", K::unexpectedAnswer, "unexpected answer (HTTP 404 Not Found)", false},
+        {"network error — Operation timed out after 300 milliseconds with 0 bytes received — check your connection "
+         "and retry",
+         K::timedOut, "no answer in time", false},
+        // The milliseconds are no status.
+        {"network error — Operation timed out after 401 milliseconds with 0 bytes received — check your connection "
+         "and retry",
+         K::timedOut, "no answer in time", false},
+        {"network error — SSL certificate problem: self-signed certificate in certificate chain — check your "
+         "connection and retry",
+         K::secureConnection, "secure connection failed", false},
+        {"network error — Could not resolve host: api.openai.com — check your connection and retry", K::network,
+         "network error", false},
+        {"network error — check your connection and retry", K::network, "network error", false},
+        {"Network issue — will retry automatically.", K::network, "network error", false},
+        {"response parse error — OpenAI API returned an unsupported data shape", K::dataFormat,
+         "data format changed", false},
+        {"Claude returned unexpected data — usage may be stale. An app update may be needed.", K::dataFormat,
+         "data format changed", false},
+        {"Claude service issue — usage may be stale. Will retry automatically.", K::serviceIssue, "provider problem",
+         false},
+        {"provider error — retry or reconnect", K::serviceIssue, "provider problem", false},
+        {"Usage stale — will retry automatically.", K::usageStale, "usage stale", false},
+        {"OpenRouter account-lifetime usage: $4.20. Monthly spend is not exposed by this endpoint.",
+         K::accountLifetime, "lifetime usage only", false},
+        {"something nobody wrote down", K::other, "needs attention", false},
+    };
+    for (const auto& c : cases) {
+        const auto failure = ProviderFailure::of(c.stored);
+        EXPECT_EQ(failure.kind, c.kind) << c.stored;
+        EXPECT_EQ(failure.shortText(), QString::fromUtf8(c.shortText)) << c.stored;
+        EXPECT_EQ(failure.asksToReconnect(), c.reconnect) << c.stored;
+        EXPECT_FALSE(failure.text().isEmpty()) << c.stored;
+    }
+    // The sentence names the status an unexpected answer gave, and a lifetime
+    // note stays the note it is.
+    EXPECT_EQ(ProviderFailure::of("provider error: HTTP 302 Found").text(),
+              QStringLiteral("The provider answered HTTP 302 Found instead of usage data \u2014 check the key's "
+                             "account, then refresh."));
+    EXPECT_EQ(ProviderFailure::of("OpenRouter account-lifetime usage: $4.20").text(),
+              QStringLiteral("OpenRouter account-lifetime usage: $4.20"));
+    // Each kind has a sentence of its own.
+    std::map<K, QString> sentence;
+    for (const auto& c : cases) sentence.emplace(c.kind, ProviderFailure::of(c.stored).text());
+    QSet<QString> distinct;
+    for (const auto& [kind, text] : sentence) distinct.insert(text);
+    EXPECT_EQ(distinct.size(), qsizetype(sentence.size()));
+}
+
+Provider provider(const char* name, bool enabled = true) {
+    ProviderInit init;
+    init.kind = ProviderKind::api;
+    init.slug = std::string(name) + "-api";
+    init.displayName = name;
+    init.enabled = enabled;
+    return Provider(init);
+}
+
+TEST(ProviderFailureTest, TheFailingProvidersAndTheirHeadline) {
+    const testing::ScopedEnglishLocale english;
+    auto ok = provider("Fine");
+    auto rejected = provider("OpenAI API");
+    rejected.apiSpendError = "provider error: HTTP 302 Found";
+    auto off = provider("Off", false);
+    off.apiSpendError = "network error — check your connection and retry";
+    auto lifetime = provider("OpenRouter");
+    lifetime.apiSpendError = "OpenRouter account-lifetime usage: $4.20";
+    auto emptyFirst = provider("Claude");
+    emptyFirst.claudeAiUsageError = "";
+    emptyFirst.apiSpendError = "rate limited: 429";
+    auto down = provider("Anthropic API");
+    down.apiSpendError = "provider unavailable: provider returned 5xx — try again later";
+
+    EXPECT_TRUE(ProviderFailure::failing({ok, off, lifetime, emptyFirst}).empty());
+    EXPECT_EQ(providerFailureHeadline({}), QString());
+
+    const auto one = ProviderFailure::failing({ok, rejected, off});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(providerFailureHeadline(one),
+              QStringLiteral("OpenAI API needs attention \u2014 unexpected answer (HTTP 302 Found)"));
+
+    const auto two = ProviderFailure::failing({down, lifetime, rejected});
+    EXPECT_EQ(providerFailureHeadline(two), QStringLiteral("Anthropic API and 1 more need attention \u2014 see Providers"));
+    EXPECT_EQ(providerFailureLines(two),
+              (std::vector<QString>{QStringLiteral("Anthropic API: provider unavailable"),
+                                    QStringLiteral("OpenAI API: unexpected answer (HTTP 302 Found)")}));
+}
+
+// Every sentence and phrase has its Polish; the status stays as the provider sent it.
+TEST(ProviderFailureTest, PolishForEveryWording) {
+    auto& app = application();
+    const char* stored[] = {
+        "auth rejected (HTTP 401)", "lacks billing permission (HTTP 403)", "auth insufficient or expired",
+        "auth expired", "missing credential", "Keychain: locked", "rate limited", "provider unavailable",
+        "provider error: HTTP 302 Found", "timed out", "SSL certificate problem", "network error",
+        "response parse error", "service issue", "usage stale", "account-lifetime usage", "something else"};
+    const auto texts = [&stored] {
+        QStringList out;
+        for (const char* s : stored) {
+            const auto f = ProviderFailure::of(s);
+            if (f.kind != K::accountLifetime) out << f.text();
+            out << f.shortText();
+        }
+        const std::vector<ProviderFailure::Named> two{{"A", ProviderFailure::of("timed out")},
+                                                      {"B", ProviderFailure::of("timed out")}};
+        out << providerFailureHeadline({two.front()}) << providerFailureHeadline(two);
+        return out;
+    };
+    QStringList english;
+    {
+        const testing::ScopedEnglishLocale pinned;
+        english = texts();
+    }
+    setPolishLanguageOverride(true);
+    ASSERT_TRUE(installTranslations(app));
+    const QStringList polish = texts();
+    setPolishLanguageOverride(std::nullopt);
+    ASSERT_EQ(polish.size(), english.size());
+    for (qsizetype i = 0; i < english.size(); ++i) EXPECT_NE(polish[i], english[i]) << english[i].toStdString();
+    EXPECT_TRUE(polish.contains(QStringLiteral("nieoczekiwana odpowiedź (HTTP 302 Found)")));
+}
+
+}  // namespace
+}  // namespace corvane
