@@ -45,6 +45,7 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
         if (costsHidden && init.quotaWallet) init.quotaWallet->creditBalanceUSD.reset();
         init.isActive = p.kind == ProviderKind::api ? (p.enabled && p.apiSpendMTD.has_value()) : !p.windowStates.empty();
         init.isStale = p.claudeAiUsageError.has_value() || p.chatgptUsageError.has_value();
+        init.isEnabled = p.enabled;
 
         std::vector<SpendSnapshot::SnapshotWindow> windows;
         for (const auto& [label, state] : p.windowStates) {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/refresh/RefreshFormat.h"
+#include "platform/base/number_text.h"
 
 namespace corvane::refresh {
 
@@ -35,7 +36,9 @@ std::optional<UsageState> makeWindow(double reading, const std::optional<std::st
         const double limit = 9.2e18;
         state.current = std::int64_t(std::trunc(std::clamp(reading, -limit, limit)));
         state.directPercent = reading / 100;
-        state.sourceNote = usageNoteHead + std::to_string(state.current) + "% used.";
+        // The percent as every surface prints the window's figure (printf's
+        // rounding of the fraction), not the whole part the count keeps.
+        state.sourceNote = usageNoteHead + platform::fixedText(*state.directPercent * 100, 0) + "% used.";
     }
     return state;
 }

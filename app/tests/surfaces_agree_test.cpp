@@ -21,6 +21,7 @@
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/services/StandardServices.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "shared/detail/ProviderWindowDetail.h"
 #include "shared/model/Localization.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
@@ -107,9 +108,13 @@ protected:
         server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
         server.onHandler("GET", "/api/organizations/org-1/usage", [this](const testing::RecordedRequest&) {
             const auto reset = QDateTime::fromSecsSinceEpoch(resetAt_.load(), Qt::UTC).toString(Qt::ISODate);
+            std::string extra;
+            if (const int cents = extraCents_; cents > 0)
+                extra = R"(,"extra_usage":{"is_enabled":true,"used_credits":)" + std::to_string(cents) +
+                        R"(,"monthly_limit":5000,"currency":"USD"})";
             return ScriptedResponse::json(200, R"({"five_hour":{"utilization":)" +
                                                    QString::number(utilizationTenths_.load() / 10.0, 'f', 1).toStdString() +
-                                                   R"(,"resets_at":")" + reset.toStdString() + R"("}})");
+                                                   R"(,"resets_at":")" + reset.toStdString() + R"("})" + extra + "}");
         });
         server.onHandler("GET", "/v1/organization/costs", [this](const testing::RecordedRequest&) {
             if (std::lock_guard guard(costsLock_); costsAnswer_) return *costsAnswer_;
@@ -184,6 +189,7 @@ protected:
     std::atomic<int> utilizationTenths_{706};  // the five-hour window, in tenths of a percent
     std::atomic<qint64> resetAt_{0};
     std::atomic<int> spendCents_{4168};
+    std::atomic<int> extraCents_{0};  // Claude's extra usage this month; 0: none reported
     // Set: the cost report's answer instead of the month's spend.
     std::mutex costsLock_;
     std::optional<ScriptedResponse> costsAnswer_;
@@ -447,6 +453,79 @@ bool trayMarked(const StatusItemView& view) {
     // The disc's left part, beside the white exclamation mark.
     const QColor c = image.pixelColor(int((status_item::iconSide - 10) * dpr), int(6.5 * dpr));
     return c.alpha() > 200 && c.red() > 180 && c.green() < 110 && c.blue() < 110;
+}
+
+// The month's money and one window's figure over a store with disabled
+// providers beside the enabled ones: the total, its parts and the window's
+// percent, what it leaves and its note read the same on every surface, and
+// the parts add up to the total. The disabled subscription's price and the
+// disabled API account's last spend count nowhere; Claude's extra usage
+// counts as spend beyond the prices, as the Overview's "API" figure has it.
+TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
+    auto all = store->providers();
+    all[0].monthlyPriceUSD = 100;
+    all[0].monthlyPriceSource = MonthlyPriceSource::userConfirmed;
+    for (auto [slug, kind, name] : {std::tuple{"chatgpt-subscription", ProviderKind::subscription, "ChatGPT"},
+                                    std::tuple{"anthropic-api", ProviderKind::api, "Anthropic API"}}) {
+        ProviderInit init;
+        init.kind = kind;
+        init.slug = slug;
+        init.displayName = name;
+        init.enabled = false;
+        Provider off(init);
+        if (kind == ProviderKind::subscription) {
+            off.monthlyPriceUSD = 289;
+            off.monthlyPriceSource = MonthlyPriceSource::userConfirmed;
+        } else {
+            off.apiSpendMTD = 50;
+        }
+        all.push_back(off);
+    }
+    store->setProviders(all);
+    // 37.5 % of the five-hour window: a tie that every percent text rounds
+    // to even, 38 %, so 62 % is left.
+    utilizationTenths_ = 375;
+    resetAt_ = QDateTime::currentSecsSinceEpoch() + 2 * 3600 + 30 * 60 + 50;
+    extraCents_ = 1225;
+    spendCents_ = 200;
+    refreshOnce();
+    settle();
+
+    const auto local = [](double amount, int digits) { return "$" + QLocale().toString(amount, 'f', digits); };
+    StatusLabelController tray({*store, *menuBar, *windows_});
+    auto compact = popover();
+    auto screen = overview();
+    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
+    providers.resize(900, 700);
+    providers.show();
+    settle();
+    const std::vector<Surface> surfaces = {
+        {"tray", {QString::fromStdString(tray.model().line())}, {"$114"}},
+        {"popover", painted(compact.get()), {"$114.25", "Subs $100 \u00b7 API $14", "38%"}},
+        {"overview", painted(screen->widget()),
+         // The spend tile's parts: the price, the API account, the extra usage.
+         {local(114.25, 2), "$100", "$2", local(12.25, 2), "38%", "62% left"}},
+        {"providers", painted(&providers), {"38% used", "$2.00 this month"}},
+        {"widget budget", widgetTexts(WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemMedium),
+         {"$114 MTD", "API " + local(14.25, 2) + " \u00b7 Subscriptions " + local(100, 0) + "/mo"}},
+        {"widget rows", widgetTexts(WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemMedium),
+         {"38%"}},
+    };
+    for (const auto& s : surfaces) {
+        const QString texts = s.texts.join(" | ");
+        for (const auto& token : s.expected)
+            EXPECT_TRUE(texts.contains(token)) << s.name << " lacks \"" << token.toStdString() << "\": " << texts.toStdString();
+        // Cut or rounded away from even, the window would read 37 % or 63 %
+        // left; with the disabled rows the parts would be $389 and $52 (or
+        // $64 with the extra usage).
+        for (const QString wrong : {"37%", "63%", "$389", "$52", "$64"})
+            EXPECT_FALSE(texts.contains(wrong)) << s.name << " shows " << wrong.toStdString() << ": " << texts.toStdString();
+    }
+    // The window's stored note and the detail sheet's figures say the same.
+    const UsageState& window = store->providers()[0].windowStates.at("Current session (5h)");
+    EXPECT_EQ(window.sourceNote, "claude.ai session \u2014 38% used.");
+    EXPECT_EQ(usedPercentText(*window.directPercent), "38% used");
+    EXPECT_EQ(remainingPercentText(*window.directPercent), "62% left");
 }
 
 // Per answer of the provider: the sentence every place that explains the

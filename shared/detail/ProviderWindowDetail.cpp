@@ -135,18 +135,24 @@ std::optional<Date> latestReadingDate(const Provider& provider) {
     return latest;
 }
 
+namespace {
+// The used percent as every surface prints it: printf's "%.0f" of the
+// fraction, halves to the even neighbour.
+long long shownUsedPercent(double percentUsed) {
+    const double p = std::isfinite(percentUsed) ? percentUsed : 0;
+    return static_cast<long long>(std::nearbyint(p * 100));
+}
+}  // namespace
+
 std::string remainingPercentText(double percentUsed) {
-    double r = 1 - percentUsed;
-    long long shown = (std::isnan(r) || r >= 1) ? 100 : roundHalfAway(std::max(r, 0.0) * 100);
-    return std::to_string(shown) + "% left";
+    // What the used figure leaves, so the two always add up to 100.
+    const long long used = std::isnan(percentUsed) ? 0 : std::clamp(shownUsedPercent(percentUsed), 0LL, 100LL);
+    return std::to_string(100 - used) + "% left";
 }
 
 std::string recentIncreaseText(double rise) { return "+" + std::to_string(roundHalfAway(rise * 100)) + "pp recently"; }
 
-std::string usedPercentText(double percentUsed) {
-    double p = std::isfinite(percentUsed) ? percentUsed : 0;
-    return std::to_string(roundHalfAway(p * 100)) + "% used";
-}
+std::string usedPercentText(double percentUsed) { return std::to_string(shownUsedPercent(percentUsed)) + "% used"; }
 
 std::string relativeResetText(std::optional<Date> resetAt, Date now) {
     if (!resetAt) return "reset unavailable";

@@ -22,7 +22,8 @@ MenuBarBudgetFigures MenuBarBudgetFigures::of(const std::vector<Provider>& provi
     MenuBarBudgetFigures out;
     out.spend = ProviderStore::monthlySpend(providers, displayCurrency);
     out.subscriptions = ProviderStore::subscriptionMonthlySpend(providers, displayCurrency);
-    out.api = ProviderStore::apiMonthSoFarSpend(providers, displayCurrency);
+    out.api = ProviderStore::apiMonthSoFarSpend(providers, displayCurrency) +
+              ProviderStore::extraUsageMonthSoFar(providers, displayCurrency);
     out.budget = CurrencyFX::convert(monthlyBudgetUSD, "USD", displayCurrency);
     out.active = budgetMonitoringEnabled && monthlyBudgetUSD > 0;
     // A conversion that zeroes the budget must not divide by 0.

@@ -28,7 +28,10 @@ struct MenuBarMoneyPrivacy {
 struct MenuBarBudgetFigures {
     double spend = 0;          // subscriptions + extra usage + API spend
     double subscriptions = 0;  // enabled subscriptions' monthly prices
-    double api = 0;            // enabled API accounts' spend so far
+    // Spend so far beyond the prices: enabled API accounts' and the enabled
+    // subscriptions' extra usage, so that subscriptions + api = spend (the
+    // Overview's "API" figure).
+    double api = 0;
     double budget = 0;         // the monthly budget converted from US dollars
     bool active = false;       // monitoring on and a budget above 0
     double fraction = 0;       // spend / budget, capped at 1; 0 when not active

@@ -185,6 +185,7 @@ SpendSnapshot::SnapshotProvider::SnapshotProvider(Init init)
       extraUsageCapUSD_(init.extraUsageCapUSD),
       quotaWallet_(std::move(init.quotaWallet)),
       isActive_(init.isActive),
+      isEnabled_(init.isEnabled),
       isStaleRaw_(init.isStale),
       windows_(std::move(init.windows)) {
     monthlyPriceSource_ = init.monthlyPriceSource.value_or(derivedPriceSource(kind_, monthlyPriceUSD_));
@@ -213,6 +214,8 @@ json SpendSnapshot::SnapshotProvider::toJson(SnapshotDateForm form) const {
     putOpt(o, "extraUsageCapUSD", extraUsageCapUSD_);
     if (quotaWallet_) o["quotaWallet"] = walletJson(*quotaWallet_, form);
     o["isActive"] = isActive_;
+    // Written only when off: files without it (and earlier readers) mean on.
+    if (!isEnabled_) o["isEnabled"] = false;
     putOpt(o, "isStale", isStaleRaw_);
     json windows = json::array();
     for (const auto& w : windows_) windows.push_back(w.toJson(form));
@@ -242,6 +245,7 @@ SpendSnapshot::SnapshotProvider SpendSnapshot::SnapshotProvider::fromJson(const 
         });
     }
     p.isActive_ = optBool(v, "isActive").value_or(true);
+    p.isEnabled_ = optBool(v, "isEnabled").value_or(true);
     p.isStaleRaw_ = optBool(v, "isStale");
     p.windows_ = decodeList(v, "windows", [](const json& w) { return SnapshotWindow::fromJson(w); });
     return p;

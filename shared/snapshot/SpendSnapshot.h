@@ -83,6 +83,9 @@ public:
             std::optional<QuotaWalletState> quotaWallet;
             bool isActive = true;
             bool isStale = false;
+            // Switched on in the program; only enabled providers count in
+            // the month's totals, as in the program's own.
+            bool isEnabled = true;
             std::vector<SnapshotWindow> windows;
         };
         explicit SnapshotProvider(Init init);
@@ -98,6 +101,7 @@ public:
         const std::optional<double>& extraUsageCapUSD() const { return extraUsageCapUSD_; }
         const std::optional<QuotaWalletState>& quotaWallet() const { return quotaWallet_; }
         bool isActive() const { return isActive_; }
+        bool isEnabled() const { return isEnabled_; }
         const std::vector<SnapshotWindow>& windows() const { return windows_; }
 
         // The stored stale flag; false when the file carried none.
@@ -125,6 +129,7 @@ public:
         std::optional<double> extraUsageCapUSD_;
         std::optional<QuotaWalletState> quotaWallet_;
         bool isActive_ = true;
+        bool isEnabled_ = true;
         std::optional<bool> isStaleRaw_;
         std::vector<SnapshotWindow> windows_;
     };

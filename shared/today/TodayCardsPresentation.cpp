@@ -1,5 +1,7 @@
 #include "shared/today/TodayCardsPresentation.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QStringList>
 
@@ -16,10 +18,11 @@ QString cardUtf8(const std::string& text) { return QString::fromStdString(text);
 }  // namespace
 
 std::int64_t roundedPercent(std::int64_t basisPoints) {
-    // Integer halves away from zero, without a trip through floating point.
+    // Integer halves to the even neighbour, as every other percent text
+    // rounds (printf's "%.0f"), without a trip through floating point.
     const std::int64_t q = basisPoints / 100, r = basisPoints % 100;
-    if (r >= 50) return q + 1;
-    if (r <= -50) return q - 1;
+    if (r > 50 || (r == 50 && q % 2 != 0)) return q + 1;
+    if (r < -50 || (r == -50 && q % 2 != 0)) return q - 1;
     return q;
 }
 
@@ -95,7 +98,8 @@ QString title() { return today_section::title(TodaySectionID::availableNow); }
 QString remainingText(const TodayCapacityRow& row) {
     const auto remaining = row.remainingBasisPoints();
     if (!row.usedBasisPoints() || !remaining) return trTodayCards("Not reported");
-    return trTodayCards("%1% left").arg(roundedPercent(*remaining));
+    // What the used figure leaves: 37.5 % used shows as 38 %, so 62 % left.
+    return trTodayCards("%1% left").arg(100 - std::clamp<std::int64_t>(roundedPercent(*row.usedBasisPoints()), 0, 100));
 }
 
 QString resetText(const TodayCapacityRow& row, Date now, const QLocale& locale, const QTimeZone& timeZone) {

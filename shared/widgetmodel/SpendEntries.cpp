@@ -80,8 +80,14 @@ SpendEntry::Init common(const SpendSnapshot& snapshot, const WidgetDisplayIntent
     double topCost = 0;
     std::vector<UsageRecord> records;
     for (const auto& p : snapshot.providers()) {
-        in.apiSpendMTD += p.apiSpendMTD().value_or(0);
-        in.subscriptionsMonthly += countedSubscriptionPrice(p);
+        // The parts of the month's total, which counts enabled providers
+        // only; a subscription's extra usage is spent like API money, as the
+        // Overview and the tray count it.
+        if (p.isEnabled()) {
+            in.apiSpendMTD += p.apiSpendMTD().value_or(0);
+            if (p.kind() == "subscription") in.apiSpendMTD += p.extraUsageSpentMTD().value_or(0);
+            in.subscriptionsMonthly += countedSubscriptionPrice(p);
+        }
         if (!p.isActive()) continue;
         if (p.kind() == "subscription" && p.monthlyPriceSource() == MonthlyPriceSource::unknown)
             in.hasUnknownSubscriptionPrice = true;

@@ -38,7 +38,8 @@ TEST(WindowMappingTest, ChatGptPrimaryWindow) {
     EXPECT_EQ(s.limitWindowSeconds, 18000);
     EXPECT_EQ(s.confidence, Confidence::official);
     EXPECT_EQ(s.lastReadAt, now);
-    EXPECT_EQ(s.sourceNote, "chatgpt.com wham/usage — primary (5h), 37% used.");
+    // The note says the percent the window shows (38 %), not the count's whole part.
+    EXPECT_EQ(s.sourceNote, "chatgpt.com wham/usage — primary (5h), 38% used.");
 }
 
 TEST(WindowMappingTest, ChatGptResetAtNowGivesTheResetNote) {
@@ -131,7 +132,7 @@ TEST(WindowMappingTest, ClaudeFixedWindowsTable) {
         EXPECT_DOUBLE_EQ(*s.directPercent, 0.429);
         EXPECT_EQ(s.windowKey, c.key);
         EXPECT_EQ(s.limitWindowSeconds, c.seconds);
-        EXPECT_EQ(s.sourceNote, std::string("claude.ai ") + c.words + " — 42% used.");
+        EXPECT_EQ(s.sourceNote, std::string("claude.ai ") + c.words + " — 43% used.");
         report.*c.reset = "2026-03-01T11:00:00Z";
         map = UR::mapClaudeWindows(report, now);
         EXPECT_EQ(map.at(c.label).sourceNote,

@@ -44,7 +44,7 @@ SpendSnapshot fullSnapshot() {
                     Window(Window::Init{.label = "Weekly · All models", .percent = 0.1})},
     });
     Provider openai(Provider::Init{.slug = "openai-api", .displayName = "OpenAI API", .kind = "api",
-                                   .apiSpendMTD = 7.5, .isActive = false});
+                                   .apiSpendMTD = 7.5, .isActive = false, .isEnabled = false});
     return SpendSnapshot(SpendSnapshot::Init{
         .writtenAt = at("2025-01-31T09:05:00Z"),
         .monthlySpend = 30.75,
@@ -123,6 +123,8 @@ TEST(SpendSnapshotRecord, FullSnapshotRoundTripsFieldByField) {
     EXPECT_EQ(w.usageTruthStableWindowID(), "claude|session-5h");
     EXPECT_EQ(w.lastReadAt(), at("2025-01-31T08:59:30Z"));
     EXPECT_FALSE(back.providers()[1].isActive());
+    EXPECT_TRUE(back.providers()[0].isEnabled());
+    EXPECT_FALSE(back.providers()[1].isEnabled());
     ASSERT_TRUE(back.mostRecentChange());
     EXPECT_EQ(back.mostRecentChange()->deltaPct(), -0.3);
     EXPECT_EQ(back.mostRecentChange()->usageTruthStableWindowID(), "claude|session-5h");
@@ -147,6 +149,9 @@ TEST(SpendSnapshotRecord, WritesDatesAsWholeSecondIsoTextAndOptionalsOnlyWhenPre
         EXPECT_FALSE(bare.contains(key)) << key;
     EXPECT_EQ(bare["isStale"], false);  // made with a plain Boolean: always stored
     EXPECT_EQ(bare["isActive"], false);
+    // Only a switched-off provider says so; earlier files and readers mean on.
+    EXPECT_EQ(bare["isEnabled"], false);
+    EXPECT_FALSE(j["providers"][0].contains("isEnabled"));
     const auto& window = j["providers"][0]["windows"][1];
     EXPECT_EQ(window.size(), 2u);  // label and percent only
 
@@ -228,6 +233,7 @@ TEST(SpendSnapshotRecord, ProviderPriceSourceStaleFlagAndTotals) {
         EXPECT_EQ(p.monthlySubscriptionPriceForTotalsUSD(), c.totals);
         EXPECT_EQ(p.hasUnknownSubscriptionPrice(), c.unknownPrice);
         EXPECT_TRUE(p.isActive());
+        EXPECT_TRUE(p.isEnabled());
         EXPECT_FALSE(p.isStale());
         EXPECT_TRUE(p.windows().empty());
         // An absent stale flag stays absent when written back.

@@ -38,7 +38,9 @@ TEST(TodayCardsPresentationTest, AttentionRows) {
     EXPECT_EQ(today_attention_card::percentText(8549), QStringLiteral("85%"));
     EXPECT_EQ(today_attention_card::percentText(8550), QStringLiteral("86%"));
     EXPECT_EQ(today_attention_card::percentText(49), QStringLiteral("0%"));
-    EXPECT_EQ(today_attention_card::percentText(10'050), QStringLiteral("101%"));
+    // Halves to even, as printf and every other percent text round them.
+    EXPECT_EQ(today_attention_card::percentText(10'050), QStringLiteral("100%"));
+    EXPECT_EQ(today_attention_card::percentText(8'250), QStringLiteral("82%"));
 
     const TodayAttentionItem desktop{K::desktopUpgradeRequired, "", std::nullopt, std::nullopt, std::nullopt};
     const TodayAttentionItem limit{K::nearLimit, "p", "p:five_hour:18000", fromNow(3600), 8600};
@@ -87,7 +89,9 @@ TEST(TodayCardsPresentationTest, CapacityTextsTintsAndBarAtTheThresholds) {
     const std::vector<Case> cases = {
         {9000, "10% left", KitColor::systemRed, 0.1}, {9001, "10% left", KitColor::systemRed, 0.0999},
         {7500, "25% left", KitColor::warning, 0.25},  {7499, "25% left", KitColor::accent, 0.2501},
-        {8550, "15% left", KitColor::warning, 0.145}, {10'500, "0% left", KitColor::systemRed, 0.0},
+        // 85.5 % used shows as 86 %, so 14 % is left.
+        {8550, "14% left", KitColor::warning, 0.145}, {10'500, "0% left", KitColor::systemRed, 0.0},
+        {6250, "38% left", KitColor::accent, 0.375},  {3750, "62% left", KitColor::accent, 0.625},
         {0, "100% left", KitColor::accent, 1.0},      {std::nullopt, "Not reported", KitColor::secondary, std::nullopt},
     };
     for (const auto& c : cases) {

@@ -312,7 +312,10 @@ TEST_F(SpendEntriesTest, SampleSnapshotFigures) {
     EXPECT_DOUBLE_EQ(*e.topProviders[0].costUSD, 104.2);
     EXPECT_DOUBLE_EQ(*e.topProviders[2].costUSD, 12.43);
     EXPECT_EQ(e.subscriptionsMonthly, 120);
-    EXPECT_DOUBLE_EQ(e.apiSpendMTD, 14.2);
+    // API spend and the subscriptions' extra usage beside the prices: the
+    // two parts the widget names add up to the month's spend.
+    EXPECT_DOUBLE_EQ(e.apiSpendMTD, 18.4);
+    EXPECT_DOUBLE_EQ(e.apiSpendMTD + e.subscriptionsMonthly, e.spendUSD);
     EXPECT_EQ(e.topProviderName, "Claude");
     EXPECT_DOUBLE_EQ(*e.topProviderAmount, 104.2);
     EXPECT_EQ(e.spendUSD, 138.4);
