@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QSystemTrayIcon>
 
+#include <cstdlib>
+
 #include "app/MenuBarExtra.h"
 #include "app/WindowRouter.h"
 #include "app/menubar/MenuBarDataAgeView.h"
@@ -247,6 +249,10 @@ TEST_F(TrayRefreshTest, LabelFollowsARefreshWithoutATrayHost) {
     for (const auto format : menubar_format::allCases()) {
         menuBar->setFormat(format);
         icons[format] = item.pixmap().toImage();
+        // For looking: CORVANE_TRAY_SHOTS=<folder> keeps each format's icon, enlarged.
+        if (const char* folder = std::getenv("CORVANE_TRAY_SHOTS"))
+            item.pixmap().scaled(128, 128).save(QString::fromLocal8Bit(folder) + "/tray-" +
+                                                QString::fromStdString(menubar_format::rawValue(format)) + ".png");
     }
     using F = MenuBarFormat;
     for (const auto a : {F::dotOnly, F::percentOnly, F::shortLabel, F::symbol})

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <QApplication>
 #include <QDateTime>
 #include <QTimeZone>
@@ -281,6 +283,8 @@ TEST_F(AlertsSectionTest, SendTestSaysWhatBecameOfTheTest) {
     EXPECT_EQ(sendTest(),
               "Test not sent: quiet hours are on (22:00\u201307:00). Turn Quiet hours off below to test now.");
     EXPECT_EQ(server.callCount(), 0u);
+    // For looking: CORVANE_ALERTS_SHOT=<file> keeps the card with its note.
+    if (const char* file = std::getenv("CORVANE_ALERTS_SHOT")) s->notificationsCard()->grab().save(QString::fromLocal8Bit(file));
     {
         testing::PolishLookupProbe polish;
         ASSERT_TRUE(polish.loaded());
