@@ -115,6 +115,26 @@ std::optional<std::string> quotedSystemdArgument(const std::string& argument) {
     return out;
 }
 
+std::optional<std::string> desktopEntryStringValue(const std::string& value) {
+    if (hasControlCharacter(value)) return std::nullopt;
+    std::string out;
+    for (char c : value) {
+        if (c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+std::optional<std::string> systemdConditionPath(const std::string& path) {
+    if (hasControlCharacter(path) || path.empty() || path.back() == ' ') return std::nullopt;
+    std::string out;
+    for (char c : path) {
+        if (c == '%') out += '%';  // specifiers
+        out += c;
+    }
+    return out;
+}
+
 // ---- XDG autostart ----
 
 namespace xdg_autostart {
@@ -124,12 +144,15 @@ fs::path entryPath(const fs::path& configFolder) { return configFolder / "autost
 std::optional<std::string> entryText(const std::string& executable) {
     if (!isUsableExecutable(executable)) return std::nullopt;
     const auto exec = quotedDesktopExecArgument(executable);
-    if (!exec) return std::nullopt;
+    const auto tryExec = desktopEntryStringValue(executable);
+    if (!exec || !tryExec) return std::nullopt;
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Corvane\n"
            "Comment=AI usage and cost monitor\n"
            "Exec=" + *exec + "\n"
+           // Once the program is removed, the session starts nothing here.
+           "TryExec=" + *tryExec + "\n"
            "Icon=dev.fennory.corvane\n"
            "Terminal=false\n"
            "X-GNOME-Autostart-enabled=true\n";
@@ -170,12 +193,16 @@ fs::path unitPath(const fs::path& configFolder) { return configFolder / "systemd
 std::optional<std::string> unitText(const std::string& executable) {
     if (!isUsableExecutable(executable)) return std::nullopt;
     const auto exec = quotedSystemdArgument(executable);
-    if (!exec) return std::nullopt;
+    const auto condition = systemdConditionPath(executable);
+    if (!exec || !condition) return std::nullopt;
     return "[Unit]\n"
            "Description=Corvane background sync\n"
            "After=graphical-session.target\n"
            // Restarts are spaced a minute apart, so no start-rate limit applies.
            "StartLimitIntervalSec=0\n"
+           // A removed program is skipped (also by the restarts), not started
+           // and failed every minute.
+           "ConditionFileIsExecutable=" + *condition + "\n"
            "\n"
            "[Service]\n"
            "Type=simple\n"

@@ -68,5 +68,11 @@ LoginItemResult unmask(const std::optional<std::filesystem::path>& configFolder,
 // Quoting for a desktop entry's Exec key and a systemd ExecStart line.
 std::optional<std::string> quotedDesktopExecArgument(const std::string& argument);
 std::optional<std::string> quotedSystemdArgument(const std::string& argument);
+// A desktop entry's plain string value (TryExec): absent with control characters.
+std::optional<std::string> desktopEntryStringValue(const std::string& value);
+// A path as a unit's condition takes it (unquoted, specifiers escaped):
+// absent with control characters or trailing white space, which the unit
+// parser would drop.
+std::optional<std::string> systemdConditionPath(const std::string& path);
 
 }  // namespace corvane::platform

@@ -11,17 +11,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A desktop entry's plain string value: only the backslash needs escaping
-// once control characters are refused.
-std::string autostartStringValue(const std::string& value) {
-    std::string out;
-    for (char c : value) {
-        if (c == '\\') out += '\\';
-        out += c;
-    }
-    return out;
-}
-
 // Whether one line of the entry is exactly `line` (a trailing CR allowed).
 bool autostartEntryHasLine(const std::string& body, std::string_view line) {
     std::size_t start = 0;
@@ -43,7 +32,8 @@ fs::path entryPath(const fs::path& configFolder) { return configFolder / "autost
 std::optional<std::string> entryText(const std::string& executable) {
     if (executable.empty() || !fs::path(executable).is_absolute()) return std::nullopt;
     const auto exec = quotedDesktopExecArgument(executable);
-    if (!exec) return std::nullopt;
+    const auto tryExec = desktopEntryStringValue(executable);
+    if (!exec || !tryExec) return std::nullopt;
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Corvane Widgets\n"
@@ -52,7 +42,7 @@ std::optional<std::string> entryText(const std::string& executable) {
            "Comment[pl]=Pokazuje widżety Corvane umieszczone na pulpicie\n"
            "Exec=" + *exec + "\n"
            // A removed program leaves no entry that fails at every sign-in.
-           "TryExec=" + autostartStringValue(executable) + "\n"
+           "TryExec=" + *tryExec + "\n"
            "Icon=dev.fennory.corvane\n"
            "Terminal=false\n"
            "NoDisplay=true\n"

@@ -167,6 +167,11 @@ TEST(LoginItemQuoting, ReservedCharactersAreEscaped) {
     EXPECT_EQ(quotedDesktopExecArgument("/a b/$x`y\"%z\\"), std::optional<std::string>("\"/a b/\\$x\\`y\\\"%%z\\\\\""));
     EXPECT_EQ(quotedSystemdArgument("/a b/$x\"%z\\"), std::optional<std::string>("\"/a b/$$x\\\"%%z\\\\\""));
     EXPECT_FALSE(quotedSystemdArgument("/a\tb"));
+    EXPECT_EQ(desktopEntryStringValue("/a b/\\x%y"), std::optional<std::string>("/a b/\\\\x%y"));
+    EXPECT_FALSE(desktopEntryStringValue("/a\nTryExec=/bin/sh"));
+    EXPECT_EQ(systemdConditionPath("/a b/%i"), std::optional<std::string>("/a b/%%i"));
+    EXPECT_FALSE(systemdConditionPath("/opt/corvane "));  // the parser would drop the space
+    EXPECT_FALSE(systemdConditionPath("/a\nExecStart=/bin/sh"));
 }
 
 TEST_F(LoginItemsTest, BackgroundUnitIsWrittenEnabledAndRemoved) {
@@ -294,6 +299,93 @@ TEST_F(LoginItemsTest, WithoutAServiceManagerEnablingFails) {
     fs::create_directories(background_agent::unitPath(config).parent_path());
     std::ofstream(background_agent::unitPath(config)) << "[Unit]\n";
     EXPECT_EQ(background_agent::status(config, QDBusConnection::sessionBus()), LoginItemStatus::notFound);
+}
+
+// What the session's tools make of the three login items once the package
+// is removed: dex starts the autostart entries as a new sign-in does, and
+// systemd-analyze evaluates the unit's conditions as the user manager does
+// before every start (the restarts too). Installed, all three start; with
+// the executables gone (or no longer executable), none does.
+TEST_F(LoginItemsTest, AProgramThatWasRemovedIsNotStartedAtLoginNorByTheBackgroundUnit) {
+    startFake();
+    const fs::path bin = makeTempDir("usr") / "Corvane Apps 100%" / "bin";
+    const fs::path program = bin / "corvane", host = bin / "corvane-widget";
+    auto install = [&] {
+        fs::create_directories(bin);
+        for (const fs::path& exe : {program, host}) {
+            std::ofstream(exe) << "#!/bin/sh\nexit 0\n";
+            fs::permissions(exe, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+        }
+    };
+    install();
+    ASSERT_FALSE(xdg_autostart::setEnabled(true, config, program.string()));
+    ASSERT_FALSE(widget_host_autostart::keep(true, config, host.string()));
+    ASSERT_FALSE(background_agent::setEnabled(true, config, program.string(), QDBusConnection::sessionBus()));
+    const fs::path unit = background_agent::unitPath(config);
+    ASSERT_TRUE(fs::is_regular_file(unit));
+
+    const fs::path noSystemEntries = makeTempDir("xdg-config-dirs"), runtime = makeTempDir("runtime");
+    fs::permissions(runtime, fs::perms::owner_all);
+    auto run = [&](const QString& tool, const QStringList& arguments) {
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
+        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QString::fromStdString(noSystemEntries.string()));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
+        // The unit's folder first, then the manager's usual ones (the trailing colon).
+        environment.insert(QStringLiteral("SYSTEMD_UNIT_PATH"),
+                           QString::fromStdString(unit.parent_path().string()) + QLatin1Char(':'));
+        process.setProcessEnvironment(environment);
+        process.start(tool, arguments);
+        EXPECT_TRUE(process.waitForFinished(30000)) << tool.toStdString();
+        return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() +
+                                                              process.readAllStandardError())};
+    };
+    auto startedAtLogin = [&](const fs::path& entry) {
+        const auto [code, out] = run(QStringLiteral("dex"), {"--autostart", "--dry-run", "--verbose"});
+        EXPECT_EQ(code, 0) << out.toStdString();
+        return out.contains(QStringLiteral("Autostart file: ") + QString::fromStdString(entry.string()) + '\n');
+    };
+    auto unitStarts = [&] {
+        const auto [code, out] = run(QStringLiteral("systemd-analyze"),
+                                     {"--user", "condition", QStringLiteral("--unit=") + background_agent::unitName});
+        EXPECT_TRUE(out.contains(QStringLiteral("ConditionFileIsExecutable="))) << out.toStdString();
+        return code == 0;
+    };
+
+    struct State {
+        const char* name;
+        std::function<void()> make;
+        bool unitStarts;
+        std::optional<bool> entriesStart;  // absent: dex only looks for the file
+    };
+    const State states[] = {
+        {"installed", [] {}, true, true},
+        {"removed", [&] { fs::remove_all(bin); }, false, false},
+        {"installed again", install, true, true},
+        {"left without its execute bit",
+         [&] { fs::permissions(program, fs::perms::owner_read | fs::perms::owner_write); }, false, std::nullopt},
+    };
+    for (const State& state : states) {
+        SCOPED_TRACE(state.name);
+        state.make();
+        EXPECT_EQ(unitStarts(), state.unitStarts);
+        if (!state.entriesStart) continue;
+        EXPECT_EQ(startedAtLogin(xdg_autostart::entryPath(config)), *state.entriesStart);
+        EXPECT_EQ(startedAtLogin(widget_host_autostart::entryPath(config)), *state.entriesStart);
+    }
+
+    // Both written files are what their tools accept.
+    install();
+    const auto [verified, complaints] = run(QStringLiteral("systemd-analyze"),
+                                            {"--user", "verify", QString::fromStdString(unit.string())});
+    EXPECT_EQ(verified, 0) << complaints.toStdString();
+    // The manager also loads the machine's own units; only ours must be clean.
+    EXPECT_FALSE(complaints.contains(QString::fromLatin1(background_agent::unitName))) << complaints.toStdString();
+    const auto [valid, remarks] =
+        run(QStringLiteral("desktop-file-validate"), {QString::fromStdString(xdg_autostart::entryPath(config).string())});
+    EXPECT_EQ(valid, 0) << remarks.toStdString();
+    EXPECT_TRUE(remarks.trimmed().isEmpty()) << remarks.toStdString();
 }
 
 // ---- hand-over ----
