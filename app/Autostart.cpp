@@ -1,5 +1,6 @@
 #include "app/Autostart.h"
 
+#include "platform/qt/session/widget_host_login_item.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QCoreApplication>
@@ -57,6 +58,10 @@ std::vector<settings::LocalDataWipePlan::LoginItemOff> loginItemsToTurnOff() {
          [] { return !BackgroundPublisherAgent::setEnabled(false).has_value(); }},
         {named("Start at login"), in(platform::xdg_autostart::entryPath),
          [] { return !AutostartService::setEnabled(false).has_value(); }},
+        // A running widget host removes its entry when the widget files go;
+        // one not running would still be started at the next login.
+        {named("Desktop widgets at login"), in(platform::widget_host_autostart::entryPath),
+         [folder] { return !platform::widget_host_autostart::keep(false, folder, {}).has_value(); }},
     };
 }
 

@@ -34,8 +34,9 @@ LoginItemResult setEnabled(bool enabled);
 LoginItemResult unmaskAndEnable();
 }  // namespace BackgroundPublisherAgent
 
-// Delete-all's first steps: the background agent and start at login turned
-// off, each with the file it keeps (none without a configuration folder).
+// Delete-all's first steps: the background agent, start at login and the
+// widget host's entry turned off, each with the file it keeps (none without
+// a configuration folder).
 std::vector<settings::LocalDataWipePlan::LoginItemOff> loginItemsToTurnOff();
 
 namespace AutostartPromptState {

@@ -1196,6 +1196,10 @@
             <translation>Synchronizacja w tle po zamknięciu</translation>
         </message>
         <message>
+            <source>Desktop widgets at login</source>
+            <translation>Widżety pulpitu przy logowaniu</translation>
+        </message>
+        <message>
             <source>Local snapshots, caches, and Corvane keyring entries were removed.</source>
             <translation>Usunięto lokalne migawki, pamięci podręczne i wpisy Corvane w pęku kluczy.</translation>
         </message>

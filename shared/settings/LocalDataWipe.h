@@ -59,8 +59,9 @@ struct LocalDataWipePlan {
     std::vector<Path> files;    // single files: logs, preference suites
     std::vector<StoreDelete> stores;  // app-group stores, before their folder goes
     std::vector<std::string> providerKeys;
-    // What starts the program by itself (the background agent, start at
-    // login), turned off first so nothing brings it back while the files go.
+    // What starts the program or its widget host by itself (the background
+    // agent, start at login, the widget host's entry), turned off first so
+    // nothing brings it back while the files go.
     struct LoginItemOff {
         std::string name;              // named in the result when it fails
         std::optional<Path> file;      // what it keeps on disk, for the inventory

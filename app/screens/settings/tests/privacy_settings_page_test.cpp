@@ -10,12 +10,14 @@
 #include "app/screens/settings/PrivacySettingsPage.h"
 #include "app/screens/settings/tests/settings_test_support.h"
 #include "app/services/ShellServices.h"
+#include "platform/qt/session/widget_host_login_item.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
 #include "shared/shell/CrashLogWriter.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/english_locale.h"
 #include "testing/fake_systemd_manager.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
@@ -30,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -293,6 +296,73 @@ TEST_F(PrivacySettingsPageTest, DeleteAllTurnsOffBackgroundSyncAndStartAtLoginAn
         fake.quit();
         fake.wait();
     }
+}
+
+// A lived-in computer: start at login on, widgets placed (their host's entry
+// written as a running host leaves it, its lease, the widget files), notices
+// shown and queued. The Data Inventory names each of these files, itself or
+// by the folder it lies in, and delete-all leaves none, so nothing of the
+// program starts at the next login, also when no widget host was running to
+// see its files go.
+TEST_F(PrivacySettingsPageTest, TheInventoryNamesEveryFileKeptAndDeleteAllLeavesNothingToStartAtLogin) {
+    testing::ScopedEnglishLocale english;
+    const auto& context = CorvaneStorageContext::current();
+    const auto config = CorvaneStorageContext::FileManager::defaultManager().configDirectory();
+    ASSERT_TRUE(config);
+    const fs::path support = context.applicationSupportURL({std::string(CorvaneStorageContext::programFolderName)});
+    ASSERT_FALSE(AutostartService::setEnabled(true));
+    ASSERT_FALSE(platform::widget_host_autostart::keep(true, config, "/usr/bin/corvane-widget"));
+    struct Kept {
+        const char* what;
+        fs::path path;
+        const char* row;  // the row naming it by itself; empty: its folder's row
+    };
+    const Kept kept[] = {
+        {"start at login", platform::xdg_autostart::entryPath(*config), "Start at login"},
+        {"the widget host at login", platform::widget_host_autostart::entryPath(*config), "Desktop widgets at login"},
+        {"the widget host's lease", support / "widget-host.lock", ""},
+        {"a placed widget", support / "widgets" / "widget-small-1.json", ""},
+        {"notices shown, for their answers after a restart", support / "shown-notifications.json", ""},
+        {"queued reminders and the notices shown", support / "scheduled-notifications.json", ""},
+        {"the state file", support / "state.json", ""},
+    };
+    for (const Kept& k : kept)
+        if (!fs::exists(k.path)) put(k.path);
+
+    {
+        std::unique_ptr<QWidget> screen(makeDataInventoryScreen(services_, nullptr));
+        std::vector<std::pair<QString, fs::path>> rows;
+        for (auto* row : screen->findChildren<QWidget*>(QStringLiteral("data-inventory-path"))) {
+            const auto labels = row->findChildren<QLabel*>();
+            ASSERT_EQ(labels.size(), 2);
+            rows.emplace_back(labels[0]->text(), fs::path(labels[1]->text().toStdString()));
+        }
+        for (const Kept& k : kept) {
+            SCOPED_TRACE(k.what);
+            const auto named = std::find_if(rows.begin(), rows.end(), [&](const auto& r) {
+                const auto [a, b] = std::mismatch(r.second.begin(), r.second.end(), k.path.begin(), k.path.end());
+                return a == r.second.end();  // the file itself or a folder above it
+            });
+            ASSERT_NE(named, rows.end()) << k.path << " is on no row of the inventory";
+            if (*k.row) {
+                EXPECT_EQ(named->first, QString::fromLatin1(k.row));
+                EXPECT_EQ(named->second, k.path);
+            } else {
+                EXPECT_EQ(named->second, support);
+            }
+        }
+    }
+
+    PrivacySettingsPage page(services_, nullptr, [](int) {});
+    QString title;
+    QObject::connect(&page, &PrivacySettingsPage::wipeFinished, [&](const QString& t, const QString&) { title = t; });
+    page.deleteAllConfirmed();
+    testing::eventually([&] { return !title.isEmpty(); }, std::chrono::seconds(20));
+    EXPECT_TRUE(title.startsWith(QStringLiteral("All local Corvane data deleted"))) << title.toStdString();
+    for (const Kept& k : kept) EXPECT_FALSE(fs::exists(k.path)) << k.what;
+    EXPECT_EQ(AutostartService::status(), LoginItemStatus::notRegistered);
+    EXPECT_EQ(platform::widget_host_autostart::state(*config, "/usr/bin/corvane-widget"),
+              platform::widget_host_autostart::EntryState::absent);
 }
 
 // Removes like the disk does, but leaves the refused files (and so the
