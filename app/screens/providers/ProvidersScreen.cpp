@@ -188,6 +188,12 @@ void ProvidersScreen::refreshKeychainPresence() {
 }
 
 void ProvidersScreen::rebuild() {
+    // The stop the window's focus is on (also while a sheet over it is
+    // active), found again on the new page afterwards.
+    QString focusKey;
+    if (QWidget* focused = window()->focusWidget())
+        for (std::size_t i = 0; i < tabStops_.size(); ++i)
+            if (tabStops_[i] == focused) focusKey = tabStopKeys_[i];
     std::map<QUuid, ProviderRowWidget*> old;
     old.swap(rows_);
     while (QLayoutItem* item = sections_->takeAt(0)) {
@@ -206,9 +212,11 @@ void ProvidersScreen::rebuild() {
     // Kept rows are looked up in `old` by buildSection.
     rows_ = std::move(old);
     tabStops_.clear();
+    tabStopKeys_.clear();
     sections_->addWidget(buildSection(ProviderKind::subscription));
     sections_->addWidget(buildSection(ProviderKind::api));
     orderTabStops();
+    restoreFocus(focusKey);
     // Rows not reused are gone.
     for (auto it = rows_.begin(); it != rows_.end();) {
         if (it->second && !it->second->parent()) {
@@ -231,6 +239,25 @@ void ProvidersScreen::orderTabStops() {
     }
 }
 
+void ProvidersScreen::addTabStop(QWidget* stop, QString key) {
+    tabStops_.push_back(stop);
+    tabStopKeys_.push_back(std::move(key));
+}
+
+void ProvidersScreen::restoreFocus(const QString& key) {
+    if (key.isEmpty()) return;
+    // The same stop, else the same provider's row (its chips may have gone).
+    const QString row = key.section(QLatin1Char(' '), 1, 1);
+    QWidget* target = nullptr;
+    for (std::size_t i = 0; i < tabStops_.size() && !target; ++i)
+        if (tabStopKeys_[i] == key) target = tabStops_[i];
+    for (std::size_t i = 0; i < tabStops_.size() && !target && !row.isEmpty(); ++i)
+        if (tabStopKeys_[i] == QStringLiteral("row ") + row) target = tabStops_[i];
+    // Given now even when a sheet is active: the window hands it on when it
+    // is active again, instead of its first control.
+    if (target) target->setFocus(Qt::OtherFocusReason);
+}
+
 QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
     std::vector<Provider> all, enabled, disabled;
     for (const auto& p : store_.providers())
@@ -238,6 +265,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
             all.push_back(p);
             (p.enabled ? enabled : disabled).push_back(p);
         }
+    const QString kindKey = kind == ProviderKind::api ? QStringLiteral("api") : QStringLiteral("subscription");
     auto* section = new QWidget(content_);
     auto* v = new QVBoxLayout(section);
     v->setContentsMargins(0, 0, 0, 0);
@@ -263,7 +291,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
                            .arg(rowColor(RowColor::accent, this).name()));
     connect(add, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
     head->addWidget(add);
-    tabStops_.push_back(add);
+    addTabStop(add, QStringLiteral("add ") + kindKey);
     v->addLayout(head);
 
     if (all.empty()) {
@@ -281,7 +309,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         button->setAccessibleName(button->text());
         connect(button, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
         h->addWidget(button);
-        tabStops_.push_back(button);
+        addTabStop(button, QStringLiteral("empty ") + kindKey);
         v->addWidget(empty);
         return section;
     }
@@ -309,7 +337,15 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         }
         slot->show();
         const auto stops = slot->tabStops();
-        tabStops_.insert(tabStops_.end(), stops.begin(), stops.end());
+        const QString idKey = id.toString(QUuid::WithoutBraces);
+        for (std::size_t i = 0; i < stops.size(); ++i) {
+            if (i == 0)
+                addTabStop(stops[i], QStringLiteral("row ") + idKey);
+            else if (stops[i] == slot->connectButton())
+                addTabStop(stops[i], QStringLiteral("connect ") + idKey);
+            else
+                addTabStop(stops[i], QStringLiteral("chip %1 %2").arg(idKey).arg(i));
+        }
         return slot;
     };
     for (std::size_t i = 0; i < enabled.size(); ++i) {
@@ -334,7 +370,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         toggle->setText(tr("Disabled (%1)").arg(disabled.size()));
         g->addWidget(toggle);
-        tabStops_.push_back(toggle);
+        addTabStop(toggle, QStringLiteral("disabled ") + kindKey);
         auto* inner = new QWidget(group);
         auto* il = new QVBoxLayout(inner);
         il->setContentsMargins(0, 0, 0, 0);
@@ -363,7 +399,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
                               .arg(rowColor(RowColor::secondary, this).name()));
     connect(custom, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
     v->addWidget(custom);
-    tabStops_.push_back(custom);
+    addTabStop(custom, QStringLiteral("custom ") + kindKey);
     return section;
 }
 

@@ -86,6 +86,8 @@ private:
     void showDetail(const Provider& provider);
     void providersChanged();
     void orderTabStops();
+    void addTabStop(QWidget* stop, QString key);
+    void restoreFocus(const QString& key);
 
     ProviderStore& store_;
     ProviderSheets sheets_;
@@ -102,6 +104,9 @@ private:
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
     std::vector<QWidget*> tabStops_;  // of the page being built, in reading order
+    // What each stop is, the same across rebuilds ("connect <id>", "add api"):
+    // the focus stays on its like when the page is built again.
+    std::vector<QString> tabStopKeys_;
     std::map<QUuid, ProviderRowWidget*> rows_;
     QDialog* presented_ = nullptr;
 };

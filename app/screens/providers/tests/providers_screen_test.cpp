@@ -492,6 +492,91 @@ TEST_F(ProvidersScreenTest, ClosingTheApiKeySheetReadsTheKeyringAgain) {
     EXPECT_EQ(text(screen.row(id), "statusLine"), QStringLiteral("Connector ready — press Refresh to fetch spend."));
 }
 
+// A keyboard user keeps their place when the rows are built again: after
+// the API key sheet opened from a row's Connect button stored a key (the row
+// now reads Reconnect), Escape on the sheet gives the focus back to that
+// button, not to the window's first control; and a change to the providers
+// while a stop has the focus leaves it on the same stop of the new page.
+TEST_F(ProvidersScreenTest, TheFocusStaysOnItsStopWhenTheRowsAreBuiltAgain) {
+    const testing::ScopedEnglishLocale english;
+    Provider claude = make(ProviderKind::subscription, "Claude");
+    Provider openai = make(ProviderKind::api, "OpenAI API");
+    openai.vaultKey = "openai_admin_api_key";
+    store->setProviders({claude, openai});
+    KeychainVault::resetInMemoryStores();
+    ProviderSheets s = sheets();
+    s.apiKey = [](const std::string&, QWidget* parent) -> QDialog* { return new QDialog(parent); };
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* sidebar = new QPushButton(QStringLiteral("Sidebar"));
+    layout->addWidget(sidebar);
+    auto* screen = new ProvidersScreen(*store, std::move(s), [](const std::string& k) { return KeychainVault::read(k); });
+    layout->addWidget(screen, 1);
+    int probes = 0;
+    QObject::connect(screen, &ProvidersScreen::presenceRefreshed, [&] { ++probes; });
+    window.resize(900, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    spin([&] { return probes == 1; });
+    auto shown = [&] { return screen->row(openai.id()) && screen->row(openai.id())->isVisible(); };
+    spin(shown);
+    ASSERT_TRUE(shown());
+
+    QPushButton* connect = screen->row(openai.id())->connectButton();
+    connect->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(connect, Qt::Key_Return);
+    auto* sheet = qobject_cast<QDialog*>(screen->presentedSheet());
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    KeychainVault::write("openai_admin_api_key", "sk-stored-by-the-sheet");
+    QTest::keyClick(sheet, Qt::Key_Escape);
+    spin([&] { return probes == 2; });
+    ASSERT_EQ(probes, 2);
+    // The window manager activates the window under the closed sheet.
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QPushButton* reconnect = screen->row(openai.id())->connectButton();
+    ASSERT_EQ(reconnect->text(), QStringLiteral("Reconnect"));
+    spin([&] { return QApplication::focusWidget() == reconnect; });
+    EXPECT_EQ(QApplication::focusWidget(), reconnect);
+
+    // A change to the providers that rebuilds every row, for each kind of stop.
+    struct Case {
+        const char* name;
+        std::function<QWidget*()> stop;
+    };
+    auto button = [&](const char* text) -> QWidget* {
+        for (auto* b : screen->findChildren<QPushButton*>())
+            if (b->isVisible() && b->text() == QString::fromUtf8(text)) return b;
+        return nullptr;
+    };
+    const Case cases[] = {
+        {"the row", [&]() -> QWidget* { return screen->row(claude.id()); }},
+        {"its connect button", [&]() -> QWidget* { return screen->row(claude.id())->connectButton(); }},
+        {"Add API", [&] { return button("Add API"); }},
+        {"Add custom subscription", [&] { return button("Add custom subscription"); }},
+    };
+    int renames = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget* before = c.stop();
+        ASSERT_TRUE(before);
+        before->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), before);
+        ProviderRowWidget* oldRow = screen->row(claude.id());
+        Provider renamed = store->providers()[0];
+        renamed.displayName = "Claude " + std::to_string(++renames);
+        store->setProviders({renamed, store->providers()[1]});
+        spin([&] { return screen->row(claude.id()) != oldRow && screen->row(claude.id())->isVisible(); });
+        ASSERT_NE(screen->row(claude.id()), oldRow);
+        QWidget* after = c.stop();
+        ASSERT_TRUE(after);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(QApplication::focusWidget(), after);
+    }
+}
+
 TEST_F(ProvidersScreenTest, GuidedSheetDetectsAKeyAlreadyOnTheClipboardAfterASecond) {
     Provider p = make(ProviderKind::api, "OpenAI");
     p.vaultKey = "openai_admin_api_key";
