@@ -186,22 +186,25 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::FocusIn: {
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget || widget != QApplication::focusWidget()) break;
+        // A menu or a choice box's list takes the keyboard for a moment: the
+        // ring stays on the control that opened it.
+        if (widget->window()->windowType() == Qt::Popup) break;
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
         const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
                                 reason == Qt::ShortcutFocusReason;
         if (byKeyboard) keyboardMode_ = true;
-        if (keyboardMode_ && reason != Qt::MouseFocusReason && reason != Qt::PopupFocusReason &&
-            takesFocusRing(widget))
+        if (keyboardMode_ && reason != Qt::MouseFocusReason && takesFocusRing(widget))
             showRing(widget);
-        else if (reason != Qt::PopupFocusReason)
+        else
             hideRing();
         break;
     }
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        // A menu or another window taking the keyboard for a moment keeps the ring.
+        // A menu or another window taking the keyboard for a moment keeps the
+        // ring (a choice box gives its open list the focus as "other").
         if (ring_ && watched == ring_->target() && reason != Qt::PopupFocusReason &&
-            reason != Qt::ActiveWindowFocusReason)
+            reason != Qt::ActiveWindowFocusReason && !QApplication::activePopupWidget())
             hideRing();
         break;
     }

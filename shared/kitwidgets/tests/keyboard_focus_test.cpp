@@ -2,13 +2,17 @@
 // a window, and Return on a focused button.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -193,6 +197,85 @@ TEST(KeyboardFocusTest, ReturnPressesTheFocusedButtonOutsideADialog) {
     settle();
     EXPECT_EQ(cancels, 0);
     EXPECT_EQ(saves, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// A choice box's list or a button's menu opened from the keyboard takes the
+// keyboard for a moment; the ring stays on the control while it is open and
+// after it closes (a choice box gives its list the focus as "other", which
+// took the ring away), also when the choice changes the layout under it.
+TEST(KeyboardFocusTest, TheRingStaysOnAControlWhileItsListOrMenuIsOpen) {
+    kit_test::App app;
+    KeyboardFocus keyboard;
+    QDialog dialog;
+    auto* v = new QVBoxLayout(&dialog);
+    auto* before = new QPushButton(QStringLiteral("Before"));
+    auto* combo = new QComboBox;
+    combo->addItems({QStringLiteral("Windows"), QStringLiteral("Budget")});
+    auto* note = new QLabel(QStringLiteral("Shown for windows only"));
+    auto* menuButton = new QToolButton;
+    menuButton->setText(QStringLiteral("More"));
+    menuButton->setFocusPolicy(Qt::StrongFocus);
+    menuButton->setPopupMode(QToolButton::InstantPopup);
+    auto* menu = new QMenu(menuButton);
+    menu->addAction(QStringLiteral("One"));
+    menu->addAction(QStringLiteral("Two"));
+    menuButton->setMenu(menu);
+    for (QWidget* w : {static_cast<QWidget*>(before), static_cast<QWidget*>(note), static_cast<QWidget*>(combo),
+                       static_cast<QWidget*>(menuButton)})
+        v->addWidget(w);
+    QObject::connect(combo, &QComboBox::currentIndexChanged, note, [note](int i) { note->setVisible(i == 0); });
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+
+    struct Case {
+        const char* name;
+        QWidget* control;
+        std::vector<Qt::Key> inside;  // pressed while the list or menu is open
+    };
+    const Case cases[] = {
+        {"choice box, a new choice", combo, {Qt::Key_Down, Qt::Key_Return}},
+        {"choice box, Escape", combo, {Qt::Key_Escape}},
+        {"menu button, Escape", menuButton, {Qt::Key_Escape}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        before->setFocus(Qt::OtherFocusReason);
+        for (int i = 0; i < 3 && !c.control->hasFocus(); ++i) pressTab();
+        ASSERT_TRUE(c.control->hasFocus());
+        ASSERT_EQ(keyboard.ringedWidget(), c.control);
+        // A menu runs its own loop inside the key press: its keys go in from
+        // there; a choice box's list stays open after the press.
+        bool opened = false;
+        QWidget* ringedWhileOpen = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            opened = true;
+            ringedWhileOpen = keyboard.ringedWidget();
+            for (Qt::Key key : c.inside) QTest::keyClick(menu, key);
+        });
+        QTest::keyClick(c.control, Qt::Key_Space);
+        settle();
+        if (QApplication::activePopupWidget()) {
+            opened = true;
+            ringedWhileOpen = keyboard.ringedWidget();
+            for (Qt::Key key : c.inside) QTest::keyClick(QApplication::focusWidget(), key);
+            settle();
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(ringedWhileOpen, c.control) << "while open";
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(dialog.focusWidget(), c.control);
+        EXPECT_EQ(keyboard.ringedWidget(), c.control) << "after it closed";
+        EXPECT_TRUE(ringRect(dialog).contains(inWindow(c.control))) << "around the control where it is now";
+    }
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_FALSE(note->isVisible());
 }
 
 }  // namespace
