@@ -19,6 +19,20 @@ namespace {
 constexpr KitTint kPrimary{KitColor::primary, 1};
 constexpr KitTint kSecondary{KitColor::secondary, 1};
 QString utf8(const std::string& text) { return QString::fromStdString(text); }
+
+// A section title asks for the width of its one line: it wraps only where
+// the row is narrower. A wrapped label otherwise asks for a guessed width,
+// and "Wydatki w tym miesiącu" broke in two beside empty space.
+class SectionTitle final : public KitLabel {
+public:
+    using KitLabel::KitLabel;
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(text()) + 2 * margin() + m.left() + m.right() + 1;
+        return {width, heightForWidth(width)};
+    }
+};
+
 }  // namespace
 
 TodaySectionHeader::TodaySectionHeader(const QString& title, const std::string& symbolName,
@@ -28,7 +42,8 @@ TodaySectionHeader::TodaySectionHeader(const QString& title, const std::string& 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(7);
     row->addWidget(new SymbolView(symbolName, TextStyle::caption, kSecondary, this), 0, Qt::AlignVCenter);
-    row->addWidget(new KitLabel(title, TextStyle::subheadline, QFont::Bold, kPrimary, true, this), 0, Qt::AlignVCenter);
+    title_ = new SectionTitle(title, TextStyle::subheadline, QFont::Bold, kPrimary, true, this);
+    row->addWidget(title_, 0, Qt::AlignVCenter);
     if (const auto text = today_section_header::badgeText(count)) {
         badge_ = new CapsuleBadge({*text, kSecondary, {KitColor::primary, 0.07}}, TextStyle::caption2, QFont::Bold, 6, 2,
                                   this);

@@ -30,8 +30,10 @@ public:
                        QWidget* parent = nullptr);
     // Null without a badge.
     today_kit::CapsuleBadge* badge() const { return badge_; }
+    QLabel* title() const { return title_; }
 
 private:
+    QLabel* title_ = nullptr;
     today_kit::CapsuleBadge* badge_ = nullptr;
 };
 

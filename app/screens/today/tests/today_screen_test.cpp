@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QVBoxLayout>
 #include <QTest>
 
 #include "app/screens/today/QuotaWalletCard.h"
@@ -262,6 +263,41 @@ TEST(TodayCardsTest, CapacityBarsAndHeaderBadge) {
     TodaySectionHeader two(QStringLiteral("Needs attention"), "exclamationmark.circle", 2);
     ASSERT_NE(two.badge(), nullptr);
     EXPECT_EQ(two.badge()->text(), QStringLiteral("2"));
+}
+
+// A section title keeps to one line where the row has room for it, in
+// English and in the longer Polish, with the count right after it; it
+// wraps only in a narrower column.
+TEST(TodayCardsTest, ASectionTitleWrapsOnlyWhereItsRowIsTooNarrow) {
+    App app;
+    struct Case {
+        const char* title;
+        std::optional<std::int64_t> count;
+    };
+    for (const Case& c : {Case{"Spend this month", std::nullopt}, Case{"Wydatki w tym miesiącu", std::nullopt},
+                          Case{"Wymaga uwagi natychmiast", 4}}) {
+        SCOPED_TRACE(c.title);
+        QWidget column;
+        auto* v = new QVBoxLayout(&column);
+        auto* header = new TodaySectionHeader(QString::fromUtf8(c.title), "creditcard", c.count);
+        v->addWidget(header);
+        v->addStretch(1);
+        column.resize(560, 200);
+        column.show();
+        column.layout()->activate();
+        QLabel* title = header->title();
+        const int oneLine = title->fontMetrics().height();
+        EXPECT_LT(title->height(), 2 * oneLine) << "one line at 560";
+        EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+        if (header->badge()) {
+            EXPECT_GE(header->badge()->x(), title->geometry().right());
+            EXPECT_LT(header->badge()->x() - title->geometry().right(), 16) << "the count follows the title";
+        }
+        column.resize(110, 200);
+        column.layout()->activate();
+        EXPECT_GE(title->height(), 2 * oneLine) << "wrapped at 110";
+        EXPECT_LE(title->geometry().right(), header->width());
+    }
 }
 
 TEST(QuotaWalletCardTest, DrawsItsPresentation) {
