@@ -108,6 +108,8 @@ TEST_F(WidgetEditorTest, EveryTextIsPolishUnderAPolishInterface) {
     editor.grab();
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Edytuj widżet"));
     EXPECT_EQ(editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->text(), QStringLiteral("Gotowe"));
+    // Qt's standard button beside it too, not "Cancel".
+    EXPECT_EQ(editor.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel)->text(), QStringLiteral("Anuluj"));
     QStringList buttons;
     for (auto* button : editor.findChildren<QPushButton*>()) buttons << button->text();
     EXPECT_TRUE(buttons.contains(QStringLiteral("Wybierz…"))) << buttons.join(", ").toStdString();

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -335,6 +336,12 @@ TEST_F(ConnectSheets, PasteSheetsArePolishUnderAPolishInterface) {
     shoot(cookie, "paste-cookie-pl");
     EXPECT_EQ(cookie.findChild<QLineEdit*>("cookieField")->accessibleName(), QStringLiteral("Cookie sesji"));
     EXPECT_EQ(cookie.findChild<QPushButton*>("saveButton")->text(), QStringLiteral("Zapisz"));
+    // The field's own edit menu (right button) is Polish too.
+    std::unique_ptr<QMenu> menu(cookie.findChild<QLineEdit*>("cookieField")->createStandardContextMenu());
+    QStringList items;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator()) items << action->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_EQ(items, (QStringList{"&Cofnij", "&Przywróć", "W&ytnij", "S&kopiuj", "&Wklej", "Usuń", "Zaznacz wszystko"}));
     EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
