@@ -30,6 +30,7 @@
 #include "shared/overview/OverviewLayout.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/DeviceIdentity.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/PersistenceCoordinator.h"
 #include "shared/store/ProviderStore.h"
@@ -44,7 +45,7 @@
 
 namespace corvane {
 
-AppServices::AppServices()
+AppServices::AppServices(StoredFileResets& resets)
     // ---- later subsystems: one line each; replace the stand-in ----
     : diagnosticsLog(std::make_unique<DiagnosticsLogService>()),
       onboarding(std::make_unique<StoredOnboardingState>()),
@@ -118,7 +119,11 @@ AppServices::AppServices()
       secrets(std::make_unique<KeychainSecretStore>()),
       snapshots(std::make_unique<WidgetSnapshotPublisher>()),
       previousReadings(std::make_unique<HourlyUsageReadings>(hourlyUsage)),
-      pauses(std::make_unique<refresh::QtPauseTimer>()) {
+      pauses(std::make_unique<refresh::QtPauseTimer>()),
+      storedFileResets(resets) {
+    // What was found unusable so far, and from now on, goes into the
+    // diagnostics log; the window tells of the person's own stores.
+    storedFileResets.attach(CorvaneStorageContext::current().standardDefaults());
     // The state file's figures reach the menu bar once; from then on the
     // menu bar is the source the state file is written from.
     menuBar.loadPreviousPercents(store.makePersistedState().menuBarPreviousPercents);
@@ -221,6 +226,7 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
         .localNetwork = *localNetwork,
         .updater = updater,
         .widgetGallery = widgetGallery.get(),
+        .storedFileResets = &storedFileResets,
         .screens =
             ScreenServices{
                 .store = &store,

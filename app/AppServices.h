@@ -47,13 +47,16 @@ class NotificationsV2Launcher;
 class ProviderSortPreferenceStore;
 class ProviderStore;
 class StatsSelectionModel;
+class StoredFileResets;
 class ProviderStatusService;
 struct EntryOptions;
 
 class AppServices {
 public:
-    // Needs the application object and the storage context.
-    AppServices();
+    // Needs the application object and the storage context; `resets` has
+    // taken in the stored files found unusable so far and is handed the
+    // diagnostics log and the standard suite here.
+    explicit AppServices(StoredFileResets& resets);
     ~AppServices();
     AppServices(const AppServices&) = delete;
     AppServices& operator=(const AppServices&) = delete;
@@ -132,6 +135,7 @@ public:
     // The statistics granularity and ranges, one for every detail sheet.
     std::unique_ptr<StatsSelectionModel> statsSelection;
     std::unique_ptr<ProviderStatusService> vendorStatus;
+    StoredFileResets& storedFileResets;
 
     MainWindowServices mainWindowServices(UpdaterController* updater);
     BackgroundPublisherDelegate::Services backgroundServices();

@@ -3,6 +3,7 @@
 #include "app/AppLifecycle.h"
 #include "app/AutoRefreshController.h"
 #include "app/DeepLinks.h"
+#include "app/StoredFileNoticeBar.h"
 #include "app/UpdaterController.h"
 #include "app/WindowRouter.h"
 #include "app/screens/PlaceholderScreen.h"
@@ -71,9 +72,22 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
                                          QString::fromUtf8(entry.title), sidebar_);
         item->setData(Qt::UserRole, entry.rawValue);
     }
-    stack_ = new QStackedWidget(splitter);
+    // The section screens, with the notices of unreadable stored files above.
+    auto* content = new QWidget(splitter);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (services_.storedFileResets) {
+        storedFileNotices_ = new StoredFileNoticeBar(*services_.storedFileResets, content);
+        auto* margin = new QVBoxLayout;
+        margin->setContentsMargins(12, 10, 12, 4);
+        margin->addWidget(storedFileNotices_);
+        column->addLayout(margin);
+    }
+    stack_ = new QStackedWidget(content);
+    column->addWidget(stack_, 1);
     splitter->addWidget(sidebar_);
-    splitter->addWidget(stack_);
+    splitter->addWidget(content);
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({210, kMainWindowDefaultWidth - 210});
     setCentralWidget(splitter);

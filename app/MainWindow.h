@@ -26,6 +26,8 @@ namespace corvane {
 
 class AutoRefreshController;
 class LocalNetworkServicesStarter;
+class StoredFileNoticeBar;
+class StoredFileResets;
 class UpdaterController;
 
 inline constexpr int kMainWindowDefaultWidth = 1180;
@@ -44,6 +46,8 @@ struct MainWindowServices {
     UpdaterController* updater = nullptr;
     // "Add Widget" in the program's menu; absent: no such command.
     WidgetGallery* widgetGallery = nullptr;
+    // Stored files found unusable; none: no notices shown.
+    StoredFileResets* storedFileResets = nullptr;
     // What the section screens are built with, and the sections in sidebar order.
     ScreenServices screens{};
     std::vector<SectionEntry> sections = standardSections();
@@ -66,6 +70,8 @@ public:
     void reloadSelection();
 
     QListWidget* sidebar() const { return sidebar_; }
+    // Null without stored-file notices to show.
+    StoredFileNoticeBar* storedFileNotices() const { return storedFileNotices_; }
     QWidget* currentScreen() const;
     QString lastRefreshText() const;
     bool isRefreshing() const { return refreshing_; }
@@ -101,6 +107,7 @@ private:
     UpdaterController* updater_ = nullptr;
     QListWidget* sidebar_ = nullptr;
     QStackedWidget* stack_ = nullptr;
+    StoredFileNoticeBar* storedFileNotices_ = nullptr;
     QLabel* lastRefreshLabel_ = nullptr;
     QToolButton* refreshButton_ = nullptr;
     QVariantAnimation* spin_ = nullptr;

@@ -95,38 +95,48 @@ bool isCapturedAsEvent(AppLogLevel level) { return level == AppLogLevel::error |
 
 std::string AppLog::redact(std::string_view text) { return log_redaction::redact(text); }
 
+namespace {
+
+// Hands the line to the diagnostics sink; the crash sink for the caller.
+std::shared_ptr<CrashReportSink> forwardToDiagnostics(AppLogLevel level, const std::string& category,
+                                                      const std::string& message) {
+    AppLog::DiagnosticsSink diagnostics;
+    std::shared_ptr<CrashReportSink> crash;
+    {
+        std::lock_guard lock(hooks().mutex);
+        crash = hooks().crash;
+        if (QObject* receiver = hooks().diagnosticsReceiver; receiver && hooks().diagnostics) {
+            // Posted under the lock: once the sink is replaced, nothing more
+            // reaches the receiver.
+            QMetaObject::invokeMethod(
+                receiver,
+                [sink = hooks().diagnostics, level, category, message] { sink(level, category, message); },
+                Qt::QueuedConnection);
+        } else {
+            diagnostics = hooks().diagnostics;
+        }
+    }
+    if (diagnostics) {
+        if (QCoreApplication* app = QCoreApplication::instance()) {
+            QMetaObject::invokeMethod(
+                app, [diagnostics, level, category, message] { diagnostics(level, category, message); },
+                Qt::QueuedConnection);
+        } else {
+            diagnostics(level, category, message);
+        }
+    }
+    return crash;
+}
+
+}  // namespace
+
 void AppLog::log(AppLogLevel level, std::string_view rawMessage, std::string_view rawCategory) {
     try {
         const std::string category = redact(rawCategory);
         const std::string message = redact(rawMessage);
 
         platform::SystemLog::write(toPlatform(level), kSubsystem, category, message);
-
-        DiagnosticsSink diagnostics;
-        std::shared_ptr<CrashReportSink> crash;
-        {
-            std::lock_guard lock(hooks().mutex);
-            crash = hooks().crash;
-            if (QObject* receiver = hooks().diagnosticsReceiver; receiver && hooks().diagnostics) {
-                // Posted under the lock: once the sink is replaced, nothing
-                // more reaches the receiver.
-                QMetaObject::invokeMethod(
-                    receiver,
-                    [sink = hooks().diagnostics, level, category, message] { sink(level, category, message); },
-                    Qt::QueuedConnection);
-            } else {
-                diagnostics = hooks().diagnostics;
-            }
-        }
-        if (diagnostics) {
-            if (QCoreApplication* app = QCoreApplication::instance()) {
-                QMetaObject::invokeMethod(
-                    app, [diagnostics, level, category, message] { diagnostics(level, category, message); },
-                    Qt::QueuedConnection);
-            } else {
-                diagnostics(level, category, message);
-            }
-        }
+        const auto crash = forwardToDiagnostics(level, category, message);
         if (crash) crash->addBreadcrumb(crashLevelFor(level), category, message);
 
         if (isCapturedAsEvent(level)) {
@@ -140,6 +150,14 @@ void AppLog::log(AppLogLevel level, std::string_view rawMessage, std::string_vie
         }
     } catch (...) {
         // Logging must never take the caller down (allocation failure, bad hook).
+    }
+}
+
+void AppLog::diagnosticsOnly(AppLogLevel level, std::string_view message, std::string_view category) {
+    try {
+        forwardToDiagnostics(level, redact(category), redact(message));
+    } catch (...) {
+        // As the log call: never takes the caller down.
     }
 }
 

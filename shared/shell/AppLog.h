@@ -41,6 +41,10 @@ public:
     static void systemOnly(platform::LogLevel level, std::string_view subsystem, std::string_view category,
                            std::string_view message);
 
+    // The diagnostics log alone, for a line already in the system log (a
+    // stored file the platform layer kept aside).
+    static void diagnosticsOnly(AppLogLevel level, std::string_view message, std::string_view category);
+
     // "app launched (v<version> build <build>)"; unknown parts read "?".
     static void logLaunch();
 

@@ -468,6 +468,13 @@ Path CorvaneStorageContext::validatedStorageURLForIO(const Path& url, const Cano
     return walked;
 }
 
+Path CorvaneStorageContext::validatedEntryURLForIO(const Path& url, const Canonicalize& canonicalize) const {
+    if (mode_ != Mode::test) return url;
+    const Path name = standardized(url).filename();
+    if (name.empty()) throw ResolutionError::unsafeTestStorageURL("the requested URL names no entry");
+    return validatedStorageURLForIO(standardized(url).parent_path(), canonicalize) / name;
+}
+
 bool CorvaneStorageContext::containsInTestRoot(const Path& url, const Canonicalize& canonicalize) const {
     if (mode_ != Mode::test) return false;
     try {

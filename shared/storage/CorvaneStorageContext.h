@@ -160,6 +160,10 @@ public:
     // read or write. Production: the path unchanged. Test: the resolved path,
     // or ResolutionError(unsafeTestStorageURL) when it leaves the session.
     Path validatedStorageURLForIO(const Path& url, const Canonicalize& canonicalize = {}) const;
+    // The entry itself, for work on what is at the path rather than where a
+    // link there points (keeping a damaged file aside): its folder passes
+    // the check above and the last component is kept as it is.
+    Path validatedEntryURLForIO(const Path& url, const Canonicalize& canonicalize = {}) const;
     bool containsInTestRoot(const Path& url, const Canonicalize& canonicalize = {}) const;
 
     // ---- text and path rules ----
