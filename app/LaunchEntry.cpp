@@ -5,6 +5,8 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/number_text.h"
 #include "platform/qt/session/session_handover.h"
+#include "shared/shell/AppLog.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "translations/Translations.h"
 
@@ -66,10 +68,11 @@ void routeToMainThread() {
     });
 }
 
-int runWindowInstance(QApplication& app, const std::optional<QString>& link, const EntryOptions& options) {
+int runWindowInstance(QApplication& app, const std::optional<QString>& link, const EntryOptions& options,
+                      StoredFileResets& resets) {
     routeToMainThread();
     installQuitSignals(app);
-    AppServices services;
+    AppServices services(resets);
     const int status = services.runWindowInstance(app, link, options);
     services.finishBackgroundWork(status);
     return status;
@@ -119,8 +122,12 @@ std::optional<InteractiveLeaseOutcome> InteractiveLeaseAttempts::next() {
         }
         if (attempt_++ >= schedule_.producerAttempts) afterWait_ = InteractiveLeaseOutcome::takeOverFailed;  // EBUSY
         return std::nullopt;
-    } catch (const std::exception&) {
-        return InteractiveLeaseOutcome::takeOverFailed;
+    } catch (const LeaseUnusableError& error) {
+        leaseSlots_.problem = LeaseSlots::Problem{error.file(), error.detail()};
+        return InteractiveLeaseOutcome::leaseUnusable;
+    } catch (const std::exception& error) {
+        leaseSlots_.problem = LeaseSlots::Problem{paths_.folder, error.what()};
+        return InteractiveLeaseOutcome::leaseUnusable;
     }
 }
 
@@ -168,7 +175,12 @@ BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots&
         if (!producer) return BackgroundLeaseOutcome::end;
         leaseSlots.producer = std::move(producer);
         return BackgroundLeaseOutcome::start;
-    } catch (const std::exception&) {
+    } catch (const LeaseUnusableError& error) {
+        leaseSlots.problem = LeaseSlots::Problem{error.file(), error.detail()};
+        AppLog::error("background sync not started: lease file unusable: " + error.detail(), "app");
+        return BackgroundLeaseOutcome::end;
+    } catch (const std::exception& error) {
+        AppLog::error(std::string("background sync not started: ") + error.what(), "app");
         return BackgroundLeaseOutcome::end;
     }
 }
@@ -182,11 +194,24 @@ QString takeOverAlertMessage() {
                                        "Wait a moment and open Corvane again. Your saved data has not been changed.");
 }
 
+QString leaseUnusableAlertTitle() {
+    return QCoreApplication::translate("LaunchEntry", "Corvane cannot use one of its lock files");
+}
+
+QString leaseUnusableAlertMessage(const LeaseSlots::Problem& problem) {
+    return QCoreApplication::translate("LaunchEntry",
+                                       "%1 cannot be used (%2). Remove it, or make it a file you can read and write, "
+                                       "then open Corvane again. Your saved data has not been changed.")
+        .arg(QString::fromStdString(problem.file.string()), QString::fromStdString(problem.detail));
+}
+
 // Each application object sets the C library to the user's locale; numbers go
 // back to "C" at once (useCNumericLocale), the rest stays the user's.
 int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     // The storage context comes first: an unusable one stops the process here.
     CorvaneStorageContext::bootstrap();
+    // Then what takes in the files found unusable from here on.
+    StoredFileResets resets;
     const std::vector<std::string> arguments(argv, argv + argc);
     const LaunchMode mode = launchModeFor(arguments);
     const std::optional<QString> link = deepLinkArgument(arguments);
@@ -195,7 +220,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         QApplication app(argc, argv);
         platform::useCNumericLocale();
         nameApplication();
-        return runWindowInstance(app, link, options);
+        return runWindowInstance(app, link, options, resets);
     }
 
     const LeasePaths paths = LeasePaths::standard();
@@ -209,7 +234,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         nameApplication();
         installQuitSignals(app);
         routeToMainThread();
-        AppServices services;
+        AppServices services(resets);
         services.runBackgroundInstance(paths.foreground);
         services.finishBackgroundWork(0);
         return 0;
@@ -221,7 +246,7 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
     const auto outcome = waitForInteractiveLeases(paths, leaseSlots);
     switch (outcome) {
         case InteractiveLeaseOutcome::start:
-            runWindowInstance(app, link, options);
+            runWindowInstance(app, link, options, resets);
             return 0;
         case InteractiveLeaseOutcome::anotherWindowRuns:
             // The running window instance gets the link, or a plain reopen.
@@ -230,6 +255,15 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         case InteractiveLeaseOutcome::takeOverFailed: {
             QMessageBox alert(QMessageBox::Warning, takeOverAlertTitle(), takeOverAlertTitle(), QMessageBox::Ok);
             alert.setInformativeText(takeOverAlertMessage());
+            alert.exec();
+            return 0;
+        }
+        case InteractiveLeaseOutcome::leaseUnusable: {
+            const auto problem = leaseSlots.problem.value_or(LeaseSlots::Problem{paths.folder, {}});
+            AppLog::error("window not started: lease file unusable: " + problem.detail, "app");
+            QMessageBox alert(QMessageBox::Warning, leaseUnusableAlertTitle(), leaseUnusableAlertTitle(),
+                              QMessageBox::Ok);
+            alert.setInformativeText(leaseUnusableAlertMessage(problem));
             alert.exec();
             return 0;
         }

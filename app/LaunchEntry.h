@@ -35,7 +35,8 @@ using Sleeper = std::function<void(std::chrono::milliseconds)>;
 enum class InteractiveLeaseOutcome {
     start,              // both leases taken
     anotherWindowRuns,  // "foreground.lock" stayed held
-    takeOverFailed,     // an error, or "producer.lock" stayed held
+    takeOverFailed,     // "producer.lock" stayed held
+    leaseUnusable,      // a lease file cannot be used: leaseSlots.problem says which and why
 };
 InteractiveLeaseOutcome takeInteractiveLeases(const LeasePaths& paths, LeaseSlots& leaseSlots, const Sleeper& sleep,
                                               const LeaseSchedule& schedule = {});
@@ -71,6 +72,9 @@ BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots&
 // The take-over alert's texts, in the current language.
 QString takeOverAlertTitle();
 QString takeOverAlertMessage();
+// The alert for a lease file that cannot be used: which file, why, what to do.
+QString leaseUnusableAlertTitle();
+QString leaseUnusableAlertMessage(const LeaseSlots::Problem& problem);
 
 struct EntryOptions {
     // Test builds of the program may take the leases under the test host.

@@ -1,5 +1,8 @@
 #include "app/LaunchLease.h"
 
+#include "platform/base/kept_aside.h"
+#include "platform/base/lock_file.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <cerrno>
@@ -16,17 +19,18 @@ namespace {
 }  // namespace
 
 std::shared_ptr<BackgroundProducerLease> BackgroundProducerLease::acquire(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-    if (ec) throw std::system_error(ec, "create " + path.parent_path().string());
-
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) throwErrno(errno, "open " + path.string());
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return std::make_shared<BackgroundProducerLease>(fd);
-    const int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return nullptr;
-    throwErrno(err, "flock " + path.string());
+    std::string failure;
+    if (!platform::ensurePrivateFolder(path.parent_path(), &failure))
+        throw LeaseUnusableError(ENOTDIR, path.parent_path(), failure);
+    const auto result = platform::openAndLockFile(path, stored_file_store::lease);
+    switch (result.kind) {
+        case platform::LockFileResult::Kind::locked:
+            return std::make_shared<BackgroundProducerLease>(result.descriptor);
+        case platform::LockFileResult::Kind::busy: return nullptr;
+        case platform::LockFileResult::Kind::unusable: break;
+    }
+    const platform::FileError error = result.failure.value_or(platform::FileError{});
+    throw LeaseUnusableError(error.sysErrno, path, error.message);
 }
 
 void BackgroundProducerLease::waitUntilFree(const std::filesystem::path& path) {

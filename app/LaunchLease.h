@@ -4,16 +4,36 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace corvane {
 
+// A lease file that cannot be used, with its path: the person is told which
+// file and what to do.
+class LeaseUnusableError : public std::system_error {
+public:
+    LeaseUnusableError(int code, std::filesystem::path file, std::string detail)
+        : std::system_error(code != 0 ? code : EIO, std::generic_category(), detail),
+          file_(std::move(file)),
+          detail_(std::move(detail)) {}
+    const std::filesystem::path& file() const { return file_; }
+    // "open <path>: Permission denied"
+    const std::string& detail() const { return detail_; }
+
+private:
+    std::filesystem::path file_;
+    std::string detail_;
+};
+
 class BackgroundProducerLease {
 public:
     // Takes an exclusive advisory lock on the file, creating it (0600) and its
-    // folder when absent. Null when another process holds the lock. Throws
-    // std::system_error for anything else, including a symbolic link at the
-    // file's path.
+    // folder (0700) when absent. Null when another process holds the lock.
+    // What holds nothing and cannot be locked (a folder, a link…) is kept
+    // aside and replaced by a new lease file; a lease file of the user's
+    // without permissions gets them back (platform/base/lock_file.h). Throws
+    // LeaseUnusableError for anything else.
     static std::shared_ptr<BackgroundProducerLease> acquire(const std::filesystem::path& path);
 
     // Blocks while another process holds the lock on the file, then returns
@@ -47,6 +67,12 @@ struct LeasePaths {
 struct LeaseSlots {
     std::shared_ptr<BackgroundProducerLease> window;
     std::shared_ptr<BackgroundProducerLease> producer;
+    // Why a lease file could not be used, when that ended the launch.
+    struct Problem {
+        std::filesystem::path file;
+        std::string detail;
+    };
+    std::optional<Problem> problem;
 };
 LeaseSlots& processLeaseSlots();
 

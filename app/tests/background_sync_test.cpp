@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 namespace corvane {
 namespace {
 
@@ -95,8 +97,10 @@ TEST_F(BackgroundSyncTest, WatcherQuitsWhenAWindowInstanceHoldsTheLease) {
 }
 
 TEST_F(BackgroundSyncTest, WatcherQuitsWhenTheProbeFails) {
-    std::filesystem::create_directories(lease.parent_path());
-    std::filesystem::create_symlink(testDirectory() / "nowhere", lease);
+    // A lease that cannot be had at all: a file where its folder belongs. (A
+    // link or folder at the lease itself is replaced and does not end it.)
+    std::filesystem::create_directories(lease.parent_path().parent_path());
+    std::ofstream(lease.parent_path()) << "not a folder";
     auto delegate = makeDelegate();
     delegate->probeOnce();
     EXPECT_EQ(terminated, 1);

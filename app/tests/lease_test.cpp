@@ -1,6 +1,7 @@
 #include "app/LaunchEntry.h"
 #include "app/LaunchLease.h"
 #include "app/tests/app_test_support.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 #include <QElapsedTimer>
@@ -66,17 +67,18 @@ TEST_F(LeaseTest, FirstLeaseCreatesFolderAndPrivateFile) {
     EXPECT_TRUE(BackgroundProducerLease::acquire(paths.foreground)) << "released with the last reference";
 }
 
-TEST_F(LeaseTest, SymbolicLinkIsNotFollowed) {
+TEST_F(LeaseTest, ALinkAtTheLeaseIsKeptAsideNotFollowed) {
     fs::create_directories(paths.folder);
     const fs::path target = testDirectory() / "elsewhere";
     fs::create_symlink(target, paths.foreground);
-    try {
-        BackgroundProducerLease::acquire(paths.foreground);
-        FAIL() << "a link at the lease path must be refused";
-    } catch (const std::system_error& error) {
-        EXPECT_EQ(error.code().value(), ELOOP);
-    }
+    auto lease = BackgroundProducerLease::acquire(paths.foreground);
+    ASSERT_TRUE(lease) << "a link holds nothing: a new lease file replaces it";
     EXPECT_FALSE(fs::exists(target)) << "nothing created through the link";
+    EXPECT_FALSE(fs::is_symlink(paths.foreground));
+    EXPECT_EQ(modeOf(paths.foreground), 0600u);
+    const auto kept = testing::keptAsideCopyOf(paths.foreground);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(fs::read_symlink(*kept), target);
 }
 
 TEST_F(LeaseTest, FolderThatCannotBeCreatedThrows) {
@@ -123,12 +125,28 @@ TEST_F(LeaseTest, InteractiveLaunchTakesOverWhenTheBackgroundInstanceQuits) {
     EXPECT_EQ(sleeps, 3);
 }
 
-TEST_F(LeaseTest, InteractiveLaunchWithALinkAtTheLeaseFails) {
+TEST_F(LeaseTest, InteractiveLaunchOverALinkAtTheLeaseStarts) {
     fs::create_directories(paths.folder);
     fs::create_symlink(testDirectory() / "x", paths.producer);
     LeaseSlots leaseSlots;
-    EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::takeOverFailed);
+    EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::start);
     EXPECT_EQ(sleeps, 0);
+    EXPECT_FALSE(leaseSlots.problem);
+}
+
+TEST_F(LeaseTest, InteractiveLaunchOverAnUnusableLeaseNamesTheFileAndNeverWaits) {
+    // A file where the lease folder belongs: nothing the program may replace.
+    fs::create_directories(paths.folder.parent_path());
+    { std::ofstream(paths.folder) << "x"; }
+    LeaseSlots leaseSlots;
+    EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::leaseUnusable);
+    EXPECT_EQ(sleeps, 0) << "no waiting for something that will not change";
+    ASSERT_TRUE(leaseSlots.problem);
+    EXPECT_EQ(leaseSlots.problem->file, paths.folder);
+    const QString message = leaseUnusableAlertMessage(*leaseSlots.problem);
+    EXPECT_TRUE(message.contains(QString::fromStdString(paths.folder.string()))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Remove it"))) << message.toStdString();
+    EXPECT_FALSE(message.contains(QStringLiteral("Wait a moment")));
 }
 
 TEST_F(LeaseTest, BackgroundLaunchWaitsWhileAWindowRunsAndStartsWhenItEnds) {
@@ -196,10 +214,13 @@ TEST_F(LeaseTest, BackgroundLaunchOutcomes) {
     EXPECT_FALSE(leaseSlots.window);
     EXPECT_TRUE(BackgroundProducerLease::acquire(paths.foreground)) << "the probe let the window lease go";
 
+    // A link at the window's lease is replaced, so the probe finds no window.
     fs::remove(paths.foreground);
     fs::create_symlink(testDirectory() / "y", paths.foreground);
     LeaseSlots again;
-    EXPECT_EQ(takeBackgroundLeases(paths, again), BackgroundLeaseOutcome::end);
+    leaseSlots.producer.reset();
+    EXPECT_EQ(takeBackgroundLeases(paths, again), BackgroundLeaseOutcome::start);
+    EXPECT_FALSE(fs::exists(testDirectory() / "y"));
 }
 
 TEST(LaunchMode, OnlyTheExactArgumentSelectsBackgroundSync) {
