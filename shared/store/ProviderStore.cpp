@@ -1,13 +1,16 @@
 #include "shared/store/ProviderStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <system_error>
 
 #include "shared/model/CurrencyFX.h"
 #include "shared/model/ProviderCatalog.h"
+#include "platform/base/kept_aside.h"
 #include "shared/shell/AppLog.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
@@ -57,8 +60,9 @@ ProviderStore::~ProviderStore() = default;
 void ProviderStore::startUp(const fs::path& stateURL) {
     ProviderStorePersistence::LoadResult loaded;
     if (!stateURL.empty()) loaded = ProviderStorePersistence::loadDetailed(stateURL);
-    if (!loaded.state && loaded.error && loaded.error->kind != StateFileError::Kind::refusedLocation)
-        keepUnreadableFileAside(stateURL, *loaded.error);
+    const bool unreadable =
+        !loaded.state && loaded.error && loaded.error->kind != StateFileError::Kind::refusedLocation;
+    if (unreadable) keepUnreadableFileAside(stateURL, *loaded.error);
 
     // One batch: readers of the file never see a half-applied start.
     {
@@ -67,6 +71,7 @@ void ProviderStore::startUp(const fs::path& stateURL) {
             apply(*loaded.state);
         } else {
             setProviders(ProviderCatalog::seedV2());
+            if (unreadable) restoreMirroredSettings();
         }
     }
     mirrorBudgetMonitoring();
@@ -91,35 +96,30 @@ void ProviderStore::apply(const CorvanePersistedState& d) {
 }
 
 fs::path ProviderStore::unreadableCopyURL(const fs::path& stateURL, Date now) {
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(now).time_since_epoch().count();
-    std::time_t t = static_cast<std::time_t>(seconds);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%SZ", &tm);
-    fs::path copy = stateURL;
-    copy += std::string(".unreadable-") + stamp;
-    return copy;
+    return platform::keptAsideCopyPath(stateURL, now);
 }
 
 void ProviderStore::keepUnreadableFileAside(const fs::path& stateURL, const StateFileError& error) {
     // The seeded start rewrites state.json at once; keep what was there.
-    fs::path target = unreadableCopyURL(stateURL, dateNow());
-    std::error_code ec;
-    for (int n = 1; fs::exists(target, ec) && n < 100; ++n) {
-        target = unreadableCopyURL(stateURL, dateNow());
-        target += "-" + std::to_string(n);
-    }
-    fs::rename(stateURL, target, ec);
-    if (ec) {
-        AppLog::error("provider state unreadable (" + std::string(toString(error.kind)) + ": " + error.message +
-                          "); could not keep it aside: " + ec.message(),
-                      logCategory);
-        return;
-    }
-    AppLog::error("provider state unreadable (" + std::string(toString(error.kind)) + ": " + error.message +
-                      "); kept as " + target.filename().string() + ", starting from the built-in catalogue",
-                  logCategory);
+    platform::StoredFileReset reset;
+    reset.store = stored_file_store::providerState;
+    reset.file = stateURL;
+    reset.problem = std::string(toString(error.kind)) + ": " + error.message;
+    reset.outcome = "starting from the built-in catalogue";
+    reset.at = dateNow();
+    reset.logCategory = logCategory;
+    platform::keepAsideAndReport(std::move(reset));
+}
+
+void ProviderStore::restoreMirroredSettings() {
+    // Two settings have a second copy in the defaults suites: the budget
+    // alerts switch and the refresh interval.
+    const auto& context = CorvaneStorageContext::current();
+    if (auto group = context.appGroupDefaults(std::string(CorvaneStorageContext::sharedGroupIdentifier)))
+        if (auto enabled = group->boolValue(budgetMonitoringEnabledDefaultsKey)) setBudgetMonitoringEnabled(*enabled);
+    if (auto interval = context.standardDefaults().doubleValue(refreshIntervalDefaultsKey);
+        interval && std::isfinite(*interval) && *interval >= 1)
+        setRefreshIntervalMin(*interval);
 }
 
 // ---------------------------------------------------------------- migration

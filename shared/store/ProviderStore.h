@@ -167,6 +167,7 @@ private:
     void apply(const CorvanePersistedState& document);
     void mirrorBudgetMonitoring() const;
     void keepUnreadableFileAside(const std::filesystem::path& stateURL, const StateFileError& error);
+    void restoreMirroredSettings();
 
     std::vector<Provider> providers_;
     double monthlyBudgetUSD_ = 0;
