@@ -1,10 +1,8 @@
 #include "platform/qt/user_defaults.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QLockFile>
 
 #include <nlohmann/json.hpp>
@@ -18,6 +16,7 @@
 #include <sys/stat.h>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
 
 namespace corvane::platform {
 namespace {
@@ -159,42 +158,30 @@ std::optional<QVariant> decodeValue(const Json& json) {
     }
 }
 
-// Keeps a copy of a damaged suite file before the next write replaces it.
-// The digest in the name stops repeated reads from piling up copies of the
-// same bytes.
-void keepDamagedCopy(const QString& path, const QByteArray& bytes) {
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(12);
-    const QString copyPath = path + QStringLiteral(".corrupt-") + QString::fromLatin1(digest);
-    if (QFileInfo::exists(copyPath)) return;
-    QSaveFile copy(copyPath);
-    if (!copy.open(QIODevice::WriteOnly)) return;
-    copy.write(bytes);
-    copy.commit();
-}
+// Far above any suite the program writes; a larger file cannot be one.
+constexpr std::size_t kMaximumSuiteBytes = 8u * 1024 * 1024;
 
-// The process's file-creation mask, read without changing it (umask() would
-// briefly clear it for every other thread).
-mode_t processUmask() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (status.open(QIODevice::ReadOnly)) {
-        for (const QByteArray& line : status.readAll().split('\n')) {
-            if (line.startsWith("Umask:")) {
-                bool ok = false;
-                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
-                if (ok) return static_cast<mode_t>(mask & 0777);
-            }
-        }
+// What a read of the suite file found.
+struct SuiteRead {
+    enum class Kind { ok, missing, unusable } kind = Kind::ok;
+    QVariantMap values;
+    std::string problem;  // unusable: why
+};
+
+SuiteRead readSuite(const QString& path) {
+    const auto read = platform::readFile(QFile::encodeName(path).toStdString(), kMaximumSuiteBytes);
+    if (!read) {
+        const FileErrorCode code = read.error().code;
+        if (code == FileErrorCode::NotFound || code == FileErrorCode::NotADirectory) return {SuiteRead::Kind::missing, {}, {}};
+        return {SuiteRead::Kind::unusable, {}, platform::problemText(read.error())};
     }
-    return 022;
+    auto decoded = UserDefaults::decodeDocument(QByteArray::fromStdString(read.value()));
+    if (!decoded) return {SuiteRead::Kind::unusable, {}, "does not decode"};
+    return {SuiteRead::Kind::ok, std::move(*decoded), {}};
 }
 
-// A replaced file keeps its permissions; a new one gets what any new file of
-// the process would.
-mode_t suiteFileMode(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) == 0) return st.st_mode & 0777;
-    return 0666 & ~processUmask();
-}
+// Suite files hold the user's settings and identifiers: theirs alone.
+constexpr mode_t kSuiteFileMode = platform::kPrivateFileMode;
 
 }  // namespace
 
@@ -224,31 +211,59 @@ struct UserDefaults::Impl {
     // Read on first use: most callers sync right after opening a suite.
     bool loaded = false;
 
-    // The whole file, decoded; a missing or empty file is an empty suite.
-    DefaultsStatus readFile(QVariantMap& into) const {
-        const auto read = platform::readFile(QFile::encodeName(filePath).toStdString());
-        if (!read) {
-            into.clear();
-            const FileErrorCode code = read.error().code;
-            const bool missing = code == FileErrorCode::NotFound || code == FileErrorCode::NotADirectory;
-            return missing ? DefaultsStatus::ok : DefaultsStatus::accessError;
+    // Reports of files kept aside, sent once the mutex is released (a
+    // receiver may read this very suite).
+    std::vector<StoredFileReset> unsent;
+
+    // Moves the unusable file aside, under the suite's lock file, unless
+    // another process has replaced or moved it meanwhile; true when the path
+    // is clear for a fresh suite. `holdingLock`: the caller has the lock.
+    bool keepAsideLocked(const std::string& problem, bool holdingLock) {
+        std::optional<QLockFile> lock;
+        if (!holdingLock) {
+            lock.emplace(filePath + QStringLiteral(".lock"));
+            if (!lock->lock()) return false;
         }
-        const QByteArray bytes = QByteArray::fromStdString(read.value());
-        auto decoded = UserDefaults::decodeDocument(bytes);
-        if (!decoded) {
-            keepDamagedCopy(filePath, bytes);
-            into.clear();
-            return DefaultsStatus::formatError;
+        const SuiteRead again = readSuite(filePath);
+        if (again.kind != SuiteRead::Kind::unusable) return again.kind == SuiteRead::Kind::missing;
+        StoredFileReset reset;
+        reset.store = "settings";
+        reset.file = QFile::encodeName(filePath).toStdString();
+        reset.problem = problem;
+        reset.outcome = "starting with the defaults";
+        reset.at = KeptAsideClock::now();
+        auto kept = keepAside(reset.file, reset.at);
+        if (kept)
+            reset.copy = kept.value();
+        else
+            reset.keepFailure = kept.error().message;
+        unsent.push_back(reset);
+        return kept.ok();
+    }
+
+    // The whole file, decoded; a missing or empty file is an empty suite. A
+    // file that cannot be used is kept aside and the suite starts empty
+    // (formatError); accessError when it could not be moved.
+    DefaultsStatus readFile(QVariantMap& into, bool holdingLock) {
+        SuiteRead read = readSuite(filePath);
+        into.clear();
+        switch (read.kind) {
+            case SuiteRead::Kind::missing: return DefaultsStatus::ok;
+            case SuiteRead::Kind::ok: into = std::move(read.values); return DefaultsStatus::ok;
+            case SuiteRead::Kind::unusable: break;
         }
-        into = std::move(*decoded);
-        return DefaultsStatus::ok;
+        if (!keepAsideLocked(read.problem, holdingLock)) return DefaultsStatus::accessError;
+        // Another process may have written a fresh suite meanwhile.
+        SuiteRead after = readSuite(filePath);
+        if (after.kind == SuiteRead::Kind::ok) into = std::move(after.values);
+        return DefaultsStatus::formatError;
     }
 
     // Always reads the file: a shortcut on its size and time can miss a
     // write of another process that lands while the file is being read.
     DefaultsStatus reloadLocked() {
         QVariantMap fresh;
-        lastStatus = readFile(fresh);
+        lastStatus = readFile(fresh, false);
         if (lastStatus != DefaultsStatus::accessError) values = std::move(fresh);
         loaded = true;
         return lastStatus;
@@ -261,25 +276,42 @@ struct UserDefaults::Impl {
     // Applies `change` to the file as it is now, under the suite's lock file
     // (the one QSettings used, so older processes still take turns with
     // this one), and replaces the file atomically: what other processes
-    // wrote in between is kept, and a failed write leaves the old file.
+    // wrote in between is kept, and a failed write leaves the old file. A
+    // file that cannot be used is never written over: it is kept aside first.
     template <class Change>
     DefaultsStatus writeLocked(Change change) {
         const QFileInfo info(filePath);
-        if (!QDir().mkpath(info.absolutePath())) return lastStatus = DefaultsStatus::accessError;
+        if (!platform::ensurePrivateFolder(QFile::encodeName(info.absolutePath()).toStdString()))
+            return lastStatus = DefaultsStatus::accessError;
         QLockFile lock(filePath + QStringLiteral(".lock"));
         if (!lock.lock()) return lastStatus = DefaultsStatus::accessError;
+        ::chmod(QFile::encodeName(filePath + QStringLiteral(".lock")).constData(), 0600);
         QVariantMap current;
-        if (readFile(current) == DefaultsStatus::accessError) return lastStatus = DefaultsStatus::accessError;
+        if (readFile(current, true) == DefaultsStatus::accessError) return lastStatus = DefaultsStatus::accessError;
         change(current);
         const auto encoded = UserDefaults::encodeDocument(current);
         if (!encoded) return lastStatus = DefaultsStatus::unsupportedValue;
         const auto written = writeFileAtomically(QFile::encodeName(filePath).toStdString(),
                                                  std::string_view(encoded->constData(), std::size_t(encoded->size())),
-                                                 suiteFileMode(filePath));
+                                                 kSuiteFileMode);
         if (!written) return lastStatus = DefaultsStatus::accessError;
         values = std::move(current);
         loaded = true;
         return lastStatus = DefaultsStatus::ok;
+    }
+
+    // Runs `body` under the mutex, then sends what it kept aside.
+    template <class Body>
+    auto locked(Body body) -> decltype(body()) {
+        std::vector<StoredFileReset> reports;
+        auto result = [&] {
+            std::lock_guard guard(mutex);
+            auto r = body();
+            reports.swap(unsent);
+            return r;
+        }();
+        for (const auto& report : reports) reportStoredFileReset(report);
+        return result;
     }
 };
 
@@ -312,26 +344,28 @@ QString UserDefaults::suiteName() const { return impl_->suiteName; }
 QString UserDefaults::filePath() const { return impl_->filePath; }
 
 bool UserDefaults::contains(const QString& key) const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->ensureLoadedLocked();
-    return impl_->values.contains(key);
+    return impl_->locked([&] {
+        impl_->ensureLoadedLocked();
+        return impl_->values.contains(key);
+    });
 }
 
 QStringList UserDefaults::keys() const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->ensureLoadedLocked();
-    return impl_->values.keys();
+    return impl_->locked([&] {
+        impl_->ensureLoadedLocked();
+        return impl_->values.keys();
+    });
 }
 
 DefaultsStatus UserDefaults::remove(const QString& key) {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->writeLocked([&](QVariantMap& values) { values.remove(key); });
+    return impl_->locked([&] { return impl_->writeLocked([&](QVariantMap& values) { values.remove(key); }); });
 }
 
 QVariant UserDefaults::value(const QString& key) const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->ensureLoadedLocked();
-    return impl_->values.value(key);
+    return impl_->locked([&] {
+        impl_->ensureLoadedLocked();
+        return impl_->values.value(key);
+    });
 }
 
 std::optional<bool> UserDefaults::boolValue(const QString& key) const {
@@ -394,8 +428,8 @@ std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString& key) con
 
 DefaultsStatus UserDefaults::setValue(const QString& key, const QVariant& value) {
     if (!isStorable(value)) return DefaultsStatus::unsupportedValue;
-    std::lock_guard lock(impl_->mutex);
-    return impl_->writeLocked([&](QVariantMap& values) { values.insert(key, value); });
+    return impl_->locked(
+        [&] { return impl_->writeLocked([&](QVariantMap& values) { values.insert(key, value); }); });
 }
 
 DefaultsStatus UserDefaults::setBool(const QString& key, bool value) { return setValue(key, QVariant(value)); }
@@ -420,8 +454,7 @@ DefaultsStatus UserDefaults::setDictionary(const QString& key, const QVariantMap
 }
 
 DefaultsStatus UserDefaults::sync() {
-    std::lock_guard lock(impl_->mutex);
-    return impl_->reloadLocked();
+    return impl_->locked([&] { return impl_->reloadLocked(); });
 }
 
 DefaultsStatus UserDefaults::removePersistentDomain() {
@@ -434,9 +467,10 @@ DefaultsStatus UserDefaults::removePersistentDomain() {
 }
 
 DefaultsStatus UserDefaults::status() const {
-    std::lock_guard lock(impl_->mutex);
-    impl_->ensureLoadedLocked();
-    return impl_->lastStatus;
+    return impl_->locked([&] {
+        impl_->ensureLoadedLocked();
+        return impl_->lastStatus;
+    });
 }
 
 bool UserDefaults::isStorable(const QVariant& value) { return encodeValue(value).has_value(); }

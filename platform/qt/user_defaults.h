@@ -1,6 +1,6 @@
 #pragma once
-// User-defaults suites: one JSON file per suite in a typed JSON format, so
-// values keep their types across processes. Every setter writes through to
+// User-defaults suites: one JSON file per suite (0600, in a 0700 folder) in a
+// typed JSON format, so values keep their types across processes. Every setter writes through to
 // disk (under the suite's lock file, over what is on disk then); suites opened
 // on one file in one process share their state; call sync() to see what other
 // processes wrote since the last read.
@@ -22,8 +22,9 @@ enum class DefaultsStatus {
     ok,
     // The file or its folder could not be read or written.
     accessError,
-    // The file on disk was not a valid defaults document; it was copied to
-    // "<file>.corrupt-<digest>" before anything was written over it.
+    // The file on disk could not be used (not a valid defaults document,
+    // unreadable, a folder…); it was moved to "<file>.unreadable-<time>",
+    // reported (platform/base/kept_aside.h), and the suite starts empty.
     formatError,
     // The value holds a type that the suite file cannot represent; nothing
     // was stored.

@@ -199,7 +199,7 @@ TEST_F(UserDefaultsTest, DamagedFileIsKeptAsideBeforeItIsReplaced) {
     suite.setBool("fresh", true);
     std::vector<fs::path> copies;
     for (const auto& entry : fs::directory_iterator(testDirectory()))
-        if (entry.path().filename().string().starts_with("suite.one.json.corrupt-")) copies.push_back(entry.path());
+        if (entry.path().filename().string().starts_with("suite.one.json.unreadable-")) copies.push_back(entry.path());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(readText(copies[0]), "{\"half\": tru");
     // The suite is usable again and the new file is sound.
