@@ -18,6 +18,7 @@
 #include "platform/base/atomic_file.h"
 #include "platform/base/serial_queue.h"
 #include "shared/naming/WidgetWindowLabelFormatter.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -34,7 +35,7 @@ using Samples = std::vector<SamplePtr>;
 constexpr std::int64_t kMillisecondsFrom1970To2001 = 978307200000;
 // Far above what 10,500 samples take; a larger file cannot be ours and reads
 // as one that does not decode.
-constexpr std::size_t kMaximumFileBytes = 256u * 1024 * 1024;
+constexpr std::size_t kMaximumFileBytes = 64u * 1024 * 1024;
 // The format nests five levels; anything deeper is refused before it is built.
 constexpr int kHourlyFileMaximumNesting = 8;
 constexpr char kUnitSeparator = '\x1f';
@@ -42,6 +43,15 @@ constexpr char kUnitSeparator = '\x1f';
 std::optional<Path> checkedPath(const Path& url) {
     try {
         return CorvaneStorageContext::current().validatedStorageURLForIO(url);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The file's own entry: a link there is the file, not where it points.
+std::optional<Path> checkedEntry(const Path& url) {
+    try {
+        return CorvaneStorageContext::current().validatedEntryURLForIO(url);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -203,7 +213,11 @@ HourlyUsageStore::FileAccess HourlyUsageStore::FileAccess::system() {
         if (result) return {ReadStatus::ok, std::move(result).value()};
         switch (result.error().code) {
             case platform::FileErrorCode::NotFound: return {ReadStatus::missing, {}};
-            case platform::FileErrorCode::TooLarge: return {ReadStatus::ok, {}};
+            case platform::FileErrorCode::TooLarge:
+            case platform::FileErrorCode::PermissionDenied:
+            case platform::FileErrorCode::IsDirectory:
+            case platform::FileErrorCode::NotRegularFile:
+                return {ReadStatus::unusable, {}, platform::problemText(result.error())};
             default: return {ReadStatus::failed, {}};
         }
     };
@@ -221,8 +235,8 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
         std::size_t lo = 0, hi = 0;
         std::vector<WindowSeries> series;
     };
-    // The file's samples; `failed` when it could not be read (neither
-    // missing nor undecodable).
+    // The file's samples; `failed` when it could not be read now (neither
+    // missing nor kept aside).
     struct FileRead {
         bool failed = false;
         Samples samples;
@@ -230,7 +244,7 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
     enum class Optimistic { committed, conflict, failed };
 
     Impl(std::optional<Path> url, int max, FileAccess access)
-        : fileURL(url ? checkedPath(*url) : std::nullopt), maxSamples(std::max(1, max)), files(std::move(access)) {}
+        : fileURL(url ? checkedEntry(*url) : std::nullopt), maxSamples(std::max(1, max)), files(std::move(access)) {}
 
     const std::optional<Path> fileURL;
     const int maxSamples;
@@ -259,17 +273,45 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
         });
     }
 
-    FileRead readFile() const {
+    // What one read of the file gives: samples, nothing (missing), a failure
+    // to try again later, or a file that cannot be used (`problem`).
+    struct Probe {
+        FileAccess::ReadStatus status = FileAccess::ReadStatus::failed;
+        std::optional<std::vector<HourlyUsageSample>> samples;
+        std::string problem;
+    };
+
+    Probe probe() const {
         auto path = checkedPath(*fileURL);
-        if (!path) return {true, {}};
+        if (!path) return {};
         auto read = files.read(*path);
+        if (read.status != FileAccess::ReadStatus::ok) return {read.status, std::nullopt, read.problem};
+        auto decoded = decode(read.bytes);
+        if (!decoded) return {FileAccess::ReadStatus::unusable, std::nullopt, "does not decode"};
+        return {FileAccess::ReadStatus::ok, std::move(decoded), {}};
+    }
+
+    // A file that cannot be used is never written over: it is kept aside,
+    // under the app-group lock and only while it is still unusable, and the
+    // store goes on from what it has in memory.
+    FileRead readFile() const {
+        Probe read = probe();
         switch (read.status) {
             case FileAccess::ReadStatus::missing: return {};
             case FileAccess::ReadStatus::failed: return {true, {}};
-            case FileAccess::ReadStatus::ok: break;
+            case FileAccess::ReadStatus::ok: return {false, sharedSamples(std::move(*read.samples))};
+            case FileAccess::ReadStatus::unusable: break;
         }
-        auto decoded = decode(read.bytes);
-        return {false, decoded ? sharedSamples(std::move(*decoded)) : Samples{}};
+        const auto cleared = withAppGroupStateLock(fileURL->parent_path(), [&] {
+            const Probe again = probe();
+            if (again.status == FileAccess::ReadStatus::missing) return true;
+            if (again.status != FileAccess::ReadStatus::unusable) return false;  // read again next time
+            return keepStoredFileAside(stored_file_store::hourlyUsage, *fileURL, again.problem,
+                                       "recording starts again from the next snapshot")
+                .copy.has_value();
+        });
+        if (!cleared.value_or(false)) return {true, {}};
+        return {};
     }
 
     bool writeFile(const std::string& bytes) const {
@@ -350,8 +392,8 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
             Samples disk;
             if (!base || *current != *base) {
                 FileRead read = readFile();
-                // Only a missing or undecodable file counts as empty; anything
-                // else would overwrite another process's history.
+                // Only a missing file, or one kept aside, counts as empty;
+                // anything else would overwrite another process's history.
                 if (read.failed) return;
                 disk = std::move(read.samples);
             }

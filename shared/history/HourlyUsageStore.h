@@ -12,8 +12,10 @@
 // Threads: every operation may be called from any thread and returns at once
 // (removal and waitForPendingWork aside); file work runs on the store's own
 // serial queue; the in-memory state sits behind one mutex that is never held
-// across file access, coding or the app-group lock. Nothing throws, logs or
-// reports an error to the caller.
+// across file access, coding or the app-group lock. Nothing throws or reports
+// an error to the caller. A file that cannot be used (does not decode, too
+// large, unreadable, a folder…) is never written over: it is kept aside as
+// "hourly-usage.v1.json.unreadable-<time>" and reported (kept_aside.h).
 //
 // Time stamps are seconds since 2001-01-01 00:00:00 UTC as doubles, written
 // in their shortest exact form, because memory and file merge by exact
@@ -70,10 +72,13 @@ public:
 
     // How the store reaches its file; tests replace it to inject failures.
     struct FileAccess {
-        enum class ReadStatus { ok, missing, failed };
+        // failed: try again later; unusable: a file that can never be read
+        // as it is (too large, no permission, a folder…).
+        enum class ReadStatus { ok, missing, failed, unusable };
         struct Read {
             ReadStatus status = ReadStatus::failed;
             std::string bytes;
+            std::string problem;  // unusable: why
         };
         std::function<Read(const std::filesystem::path&)> read;
         // Atomic whole-file replacement, mode 0600; false on failure.

@@ -1,5 +1,7 @@
 #include "shared/history/UsageHistoryRepository.h"
 
+#include <algorithm>
+#include <map>
 #include <mutex>
 
 #include "platform/base/notification_center.h"
@@ -294,6 +296,22 @@ std::optional<Path> UsageHistoryRepository::defaultURL() {
 bool UsageHistoryRepository::decodedCacheEnabledInProcess() {
     static const bool enabled = !corvane_usage_history_runs_in_app_extension();
     return enabled;
+}
+
+std::vector<UsageHistoryDay> UsageHistoryRepository::dayRecords(const UsageHistoryFile& file) {
+    if (!file.migratedLocalHistory) return {};
+    std::map<std::string, UsageHistoryDay> byDay;
+    for (const auto& sample : file.samples) {
+        const std::string key = UsageHistoryStore::dayKey(sample.observedAt);
+        auto& day = byDay.try_emplace(key, UsageHistoryDay{key, {}}).first->second;
+        auto& entry = day.providers[sample.providerSlug];
+        const double fraction = static_cast<double>(sample.usedBasisPoints) / static_cast<double>(maxBasisPoints);
+        entry.maxPercent = entry.maxPercent ? std::max(*entry.maxPercent, fraction) : fraction;
+    }
+    std::vector<UsageHistoryDay> days;
+    days.reserve(byDay.size());
+    for (auto& [key, day] : byDay) days.push_back(std::move(day));
+    return days;
 }
 
 void UsageHistoryRepository::ingestAsync(const SpendSnapshot& snapshot, Date now) {

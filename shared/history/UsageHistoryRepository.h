@@ -122,6 +122,11 @@ public:
     static std::optional<std::filesystem::path> defaultURL();
     // False in the widget executable, which links a marker saying so.
     static bool decodedCacheEnabledInProcess();
+    // The older day store's days as far as the document holds them: per local
+    // day and provider the highest used fraction of its samples (spend is not
+    // kept here). None unless the document has imported the day store once,
+    // so days rebuilt from it are never imported a second time.
+    static std::vector<UsageHistoryDay> dayRecords(const UsageHistoryFile& file);
 
     explicit UsageHistoryRepository(Options options);
     // Work still queued when the repository goes does nothing.

@@ -11,6 +11,8 @@
 #include "platform/base/serial_queue.h"
 #include "shared/history/UsageHistoryCalendar.h"
 #include "shared/history/UsageHistoryDocument.h"
+#include "shared/history/UsageHistoryRepository.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -29,6 +31,15 @@ constexpr std::size_t kMaximumFileBytes = 64u * 1024 * 1024;
 std::optional<Path> checkedPath(const Path& url) {
     try {
         return CorvaneStorageContext::current().validatedStorageURLForIO(url);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The file's own entry: a link there is the file, not where it points.
+std::optional<Path> checkedDaysEntry(const Path& url) {
+    try {
+        return CorvaneStorageContext::current().validatedEntryURLForIO(url);
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -169,9 +180,11 @@ std::optional<std::vector<UsageHistoryDay>> UsageHistoryStore::decode(const std:
 // ---------------------------------------------------------------- store
 
 struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
-    explicit Impl(std::optional<Path> url) : fileURL(url ? checkedPath(*url) : std::nullopt) {}
+    Impl(std::optional<Path> url, OtherCopy other)
+        : fileURL(url ? checkedDaysEntry(*url) : std::nullopt), otherCopy(std::move(other)) {}
 
     const std::optional<Path> fileURL;
+    const OtherCopy otherCopy;
 
     // Touched only on the queue.
     std::optional<Days> previewDays;
@@ -189,19 +202,68 @@ struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
         return queue.sync(std::move(work));
     }
 
-    UsageHistoryAvailability loadPersistedDays() const {
-        if (!fileURL) return UsageHistoryAvailability::available({});
+    struct DaysRead {
+        enum class Kind { ok, missing, failed, unusable } kind = Kind::failed;
+        Days days;
+        std::string problem;  // unusable: why
+    };
+
+    DaysRead probeDays() const {
+        using Kind = DaysRead::Kind;
         auto path = checkedPath(*fileURL);
-        if (!path) return UsageHistoryAvailability::unavailable(UsageHistoryUnavailableReason::unreadable);
+        if (!path) return {};
         auto bytes = platform::readFile(*path, kMaximumFileBytes);
         if (!bytes) {
-            if (bytes.error().code == platform::FileErrorCode::NotFound) return UsageHistoryAvailability::available({});
-            return UsageHistoryAvailability::unavailable(UsageHistoryUnavailableReason::unreadable);
+            switch (bytes.error().code) {
+                case platform::FileErrorCode::NotFound: return {Kind::missing, {}, {}};
+                case platform::FileErrorCode::TooLarge:
+                case platform::FileErrorCode::PermissionDenied:
+                case platform::FileErrorCode::IsDirectory:
+                case platform::FileErrorCode::NotRegularFile:
+                    return {Kind::unusable, {}, platform::problemText(bytes.error())};
+                default: return {};
+            }
         }
-        if (bytes.value().empty()) return UsageHistoryAvailability::available({});
+        if (bytes.value().empty()) return {Kind::missing, {}, {}};
         auto days = decode(bytes.value());
-        if (!days) return UsageHistoryAvailability::unavailable(UsageHistoryUnavailableReason::corrupt);
-        return UsageHistoryAvailability::available(std::move(*days));
+        if (!days) return {Kind::unusable, {}, "does not decode"};
+        return {Kind::ok, std::move(*days), {}};
+    }
+
+    // A file that cannot be used is kept aside (under the app-group lock,
+    // while it still cannot) and the days start again from the other copy:
+    // what the usage history holds.
+    UsageHistoryAvailability loadPersistedDays() const {
+        using Kind = DaysRead::Kind;
+        if (!fileURL) return UsageHistoryAvailability::available({});
+        DaysRead read = probeDays();
+        switch (read.kind) {
+            case Kind::ok: return UsageHistoryAvailability::available(std::move(read.days));
+            case Kind::missing: return UsageHistoryAvailability::available({});
+            case Kind::failed: return UsageHistoryAvailability::unavailable(UsageHistoryUnavailableReason::unreadable);
+            case Kind::unusable: break;
+        }
+        auto restored = withAppGroupStateLock(fileURL->parent_path(), [&]() -> std::optional<Days> {
+            DaysRead again = probeDays();
+            if (again.kind == Kind::ok) return std::move(again.days);
+            if (again.kind == Kind::missing) return Days{};
+            if (again.kind == Kind::failed) return std::nullopt;
+            Days rebuilt = otherCopy ? otherCopy() : Days{};
+            if (rebuilt.size() > static_cast<std::size_t>(maxDays))
+                rebuilt.erase(rebuilt.begin(), rebuilt.end() - maxDays);
+            const auto reset = keepStoredFileAside(
+                stored_file_store::usageDays, *fileURL, again.problem,
+                rebuilt.empty() ? std::string("starting empty")
+                                : "rebuilt " + std::to_string(rebuilt.size()) + " days from the usage history");
+            if (!reset.copy) return std::nullopt;
+            if (!rebuilt.empty()) persistDays(rebuilt);
+            return rebuilt;
+        });
+        if (!restored || !*restored)
+            return UsageHistoryAvailability::unavailable(read.problem == "does not decode"
+                                                             ? UsageHistoryUnavailableReason::corrupt
+                                                             : UsageHistoryUnavailableReason::unreadable);
+        return UsageHistoryAvailability::available(std::move(**restored));
     }
 
     bool persistDays(const Days& days) const {
@@ -249,13 +311,15 @@ struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
     }
 };
 
-UsageHistoryStore::UsageHistoryStore(std::optional<Path> fileURL) : impl_(std::make_shared<Impl>(std::move(fileURL))) {}
+UsageHistoryStore::UsageHistoryStore(std::optional<Path> fileURL, OtherCopy otherCopy)
+    : impl_(std::make_shared<Impl>(std::move(fileURL), std::move(otherCopy))) {}
 
 UsageHistoryStore::~UsageHistoryStore() = default;
 
 UsageHistoryStore& UsageHistoryStore::shared() {
     // Lives as long as the process; never destroyed, so no exit-time join.
-    static auto* store = new UsageHistoryStore(defaultURL());
+    static auto* store = new UsageHistoryStore(
+        defaultURL(), [] { return UsageHistoryRepository::dayRecords(UsageHistoryRepository::shared().file()); });
     return *store;
 }
 

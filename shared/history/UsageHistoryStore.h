@@ -9,11 +9,15 @@
 // "corvane.usage-history". Reads wait on it, so they must not be called from
 // a task on that queue. Recording returns at once; its read-modify-write runs
 // later on the queue under the app-group lock, tried once without waiting. A
-// document that cannot be read or decoded is never written over. Nothing
-// throws or logs.
+// document that cannot be used (does not decode, too large, unreadable, a
+// folder…) is never written over: it is kept aside as
+// "usage-history.v1.json.unreadable-<time>" and reported (kept_aside.h), and
+// the days start again from the other copy the store was given. Nothing
+// throws.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -91,8 +95,12 @@ public:
     // The spend snapshot's folder with fileName; absent without that folder.
     static std::optional<std::filesystem::path> defaultURL();
 
+    // Days rebuilt from another record of the same history, for a file that
+    // cannot be used (the usage-history document holds most of it).
+    using OtherCopy = std::function<std::vector<UsageHistoryDay>()>;
+
     // A location refused by the storage context, or none: memory only.
-    explicit UsageHistoryStore(std::optional<std::filesystem::path> fileURL);
+    explicit UsageHistoryStore(std::optional<std::filesystem::path> fileURL, OtherCopy otherCopy = {});
     // Work still queued when the store goes does nothing.
     ~UsageHistoryStore();
     UsageHistoryStore(const UsageHistoryStore&) = delete;

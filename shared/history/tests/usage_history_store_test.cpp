@@ -10,6 +10,7 @@
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/tests/usage_history_test_support.h"
 #include "shared/snapshot/tests/child_process.h"
+#include "testing/damaged_files.h"
 
 namespace corvane {
 namespace {
@@ -133,28 +134,63 @@ TEST_F(UsageHistoryStoreTest, ProviderDaysAndMonths) {
     EXPECT_EQ(store.diskLoadCount(), 1u);
 }
 
-TEST_F(UsageHistoryStoreTest, ACorruptDocumentIsNeverOverwritten) {
+TEST_F(UsageHistoryStoreTest, ACorruptDocumentIsKeptAsideAndNeverOverwritten) {
     const std::string corrupt = R"([{"day":"2024-03-31"}])";
     ASSERT_TRUE(platform::writeFileAtomically(file, corrupt));
     UsageHistoryStore store(file);
-    EXPECT_EQ(store.availability(), UsageHistoryAvailability::unavailable(UsageHistoryUnavailableReason::corrupt));
+    // Kept aside byte for byte; the store starts again from nothing.
+    EXPECT_EQ(store.availability(), UsageHistoryAvailability::available({}));
+    const auto copies = testing::keptAsideCopiesOf(file);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(platform::readFile(copies[0]).value(), corrupt);
     store.record(snapshot({spending("claude", {window("a", 0.2, local(2024, 3, 31, 12))}, 1.0)}),
                  local(2024, 3, 31, 12));
     store.waitForPendingWork();
-    EXPECT_EQ(platform::readFile(file).value(), corrupt);
-    EXPECT_TRUE(store.allDays().empty());
-    EXPECT_EQ(store.diskLoadCount(), 1u);  // the failure is served from the cache
+    EXPECT_EQ(fileDays().size(), 1u);
+    EXPECT_EQ(platform::readFile(copies[0]).value(), corrupt) << "the copy is never written over";
+    EXPECT_EQ(store.diskLoadCount(), 1u);
 
     ASSERT_TRUE(platform::writeFileAtomically(file, ""));
     store.clearPersistedCache();
     EXPECT_EQ(store.availability(), UsageHistoryAvailability::available({}));
     EXPECT_EQ(store.diskLoadCount(), 2u);
+    EXPECT_EQ(testing::keptAsideCopiesOf(file).size(), 1u) << "an empty file is no damage";
 
     // A spend that is not finite cannot be written: dropped, nothing changes.
     store.record(snapshot({spending("claude", {}, std::numeric_limits<double>::infinity())}),
                  local(2024, 3, 31, 12));
     store.waitForPendingWork();
     EXPECT_EQ(platform::readFile(file).value(), "");
+}
+
+TEST_F(UsageHistoryStoreTest, ADamagedDocumentIsRebuiltFromTheUsageHistory) {
+    const Date noon = local(2024, 3, 31, 12);
+    auto sample = [](std::string slug, Date at, std::int64_t basisPoints) {
+        UsageHistorySample s;
+        s.seriesID = slug + "|w";
+        s.providerSlug = std::move(slug);
+        s.observedAt = at;
+        s.usedBasisPoints = basisPoints;
+        return s;
+    };
+    UsageHistoryFile other;
+    other.samples = {sample("claude", noon, 4000), sample("claude", noon + std::chrono::hours(2), 6500),
+                     sample("codex", noon, 1000), sample("claude", local(2024, 4, 1, 9), 500)};
+    // Not yet imported: days rebuilt from it would be imported once more.
+    EXPECT_TRUE(UsageHistoryRepository::dayRecords(other).empty());
+    other.migratedLocalHistory = true;
+
+    std::string damaged = R"([{"day":"2024-03-31","providers":{}}])";
+    damaged[damaged.size() / 2] = '\0';
+    ASSERT_TRUE(platform::writeFileAtomically(file, damaged));
+    UsageHistoryStore store(file, [&] { return UsageHistoryRepository::dayRecords(other); });
+    const std::vector<Day> rebuilt = {
+        {"2024-03-31", {{"claude", {0.65, std::nullopt}}, {"codex", {0.1, std::nullopt}}}},
+        {"2024-04-01", {{"claude", {0.05, std::nullopt}}}},
+    };
+    EXPECT_EQ(store.allDays(), rebuilt);
+    EXPECT_EQ(fileDays(), rebuilt) << "the rebuilt days are written back";
+    EXPECT_EQ(testing::keptAsideCopiesOf(file).size(), 1u);
 }
 
 TEST_F(UsageHistoryStoreTest, InMemoryWithoutALocation) {
