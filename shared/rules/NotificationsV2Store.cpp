@@ -4,6 +4,7 @@
 
 #include "platform/base/atomic_file.h"
 #include "shared/bindings/NotificationsFunctions.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/snapshot/SpendSnapshot.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -27,6 +28,27 @@ std::optional<Path> besideSnapshot(const char* fileName) {
     const auto snapshot = SpendSnapshot::snapshotURL();
     if (!snapshot) return std::nullopt;
     return snapshot->parent_path() / fileName;
+}
+
+// The file's own entry: a link there is the file, not where it points.
+std::optional<Path> checkedEntry(const std::optional<Path>& url) {
+    if (!url) return std::nullopt;
+    try {
+        return CorvaneStorageContext::current().validatedEntryURLForIO(*url);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+// A read failure that no later read will get past as the file is now.
+bool isUnusable(const platform::FileError& error) {
+    switch (error.code) {
+        case platform::FileErrorCode::PermissionDenied:
+        case platform::FileErrorCode::IsDirectory:
+        case platform::FileErrorCode::NotRegularFile:
+        case platform::FileErrorCode::TooLarge: return true;
+        default: return false;
+    }
 }
 
 bool writeBytes(const std::optional<Path>& url, const std::function<std::string()>& encode) {
@@ -73,7 +95,7 @@ std::optional<Path> NotificationsV2Store::defaultLedgerURL() { return besideSnap
 std::optional<Path> NotificationsV2Store::defaultPreferencesURL() { return besideSnapshot(preferencesFileName); }
 
 NotificationsV2Store::NotificationsV2Store(const std::optional<Path>& fileURL, const std::optional<Path>& preferencesURL)
-    : fileURL_(checked(fileURL)), preferencesURL_(checked(preferencesURL)) {}
+    : fileURL_(checkedEntry(fileURL)), preferencesURL_(checkedEntry(preferencesURL)) {}
 
 std::optional<Path> NotificationsV2Store::lockDirectoryURL() const {
     if (fileURL_) return fileURL_->parent_path();
@@ -95,11 +117,18 @@ NotificationsV2StoreLoad NotificationsV2Store::readDocument(const std::string& d
     const auto target = checked(fileURL_);
     if (!target) return NotificationsV2StoreLoad::refused(NotificationsV2StoreRefusal::unreadable());
     auto bytes = platform::readFile(*target, maximumFileBytes);
-    if (!bytes) return NotificationsV2StoreLoad::empty(freshDocument(deviceDigest), false);
+    if (!bytes) {
+        if (!isUnusable(bytes.error())) return NotificationsV2StoreLoad::empty(freshDocument(deviceDigest), false);
+        // Never written over: kept aside, and the ledger starts afresh.
+        const auto kept = keepStoredFileAside(stored_file_store::alertLedger, *fileURL_,
+                                              platform::problemText(bytes.error()), "starting a fresh ledger");
+        return NotificationsV2StoreLoad::empty(freshDocument(deviceDigest), kept.copy.has_value());
+    }
     NotificationsV2Document decoded;
     try {
         decoded = NotificationsV2Document::decode(bytes.value());
     } catch (...) {
+        keepStoredFileAside(stored_file_store::alertLedger, *fileURL_, "does not decode", "starting a fresh ledger");
         return NotificationsV2StoreLoad::empty(freshDocument(deviceDigest), true);
     }
     if (decoded.schemaVersion > NotificationsV2Document::currentSchemaVersion)
@@ -117,12 +146,20 @@ NotificationsV2Preferences NotificationsV2Store::readPreferences() const {
     const auto target = checked(preferencesURL_);
     if (!target) return {};
     auto bytes = platform::readFile(*target, maximumFileBytes);
-    if (!bytes) return {};
+    if (!bytes) {
+        // The defaults would be written over it at the next save: kept aside first.
+        if (isUnusable(bytes.error()))
+            keepStoredFileAside(stored_file_store::alertSettings, *preferencesURL_,
+                                platform::problemText(bytes.error()), "alerts use their default settings");
+        return {};
+    }
     try {
         auto preferences = NotificationsV2Preferences::decode(bytes.value());
         if (preferences.schemaVersion > NotificationsV2Preferences::currentSchemaVersion) return {};
         return preferences;
     } catch (...) {
+        keepStoredFileAside(stored_file_store::alertSettings, *preferencesURL_, "does not decode",
+                            "alerts use their default settings");
         return {};
     }
 }

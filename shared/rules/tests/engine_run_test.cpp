@@ -11,6 +11,7 @@
 #include "shared/rules/NotificationEngineV2.h"
 #include "shared/rules/tests/rules_run_support.h"
 #include "shared/snapshot/tests/child_process.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 namespace corvane {
@@ -183,16 +184,18 @@ TEST_F(EngineRunTest, AMutedWindowsPostIsNeitherRenderedNorRecordedAsDelivered) 
 
 TEST_F(EngineRunTest, AFailedWritePostsNothingAndTheNextRunDecidesAgain) {
     savePreferences(true);
-    fs::create_directory(ledger);  // the document cannot replace a folder
     const auto carrier = rules_testing::carrier({{"5h", 0.85}});
-    const auto failed = run(input(carrier));
+    const auto failed = [&] {
+        testing::FileSizeLimit full(8);  // no ledger can be written
+        return run(input(carrier));
+    }();
     EXPECT_EQ(failed.status, Engine::Status::notPersisted());
     EXPECT_TRUE(failed.decisions.empty());
     EXPECT_TRUE(failed.deliveryEnabled);
     EXPECT_EQ(evaluations.size(), 1u);  // the engine decided to post
     EXPECT_TRUE(delivered.empty());
 
-    fs::remove(ledger);
+    EXPECT_FALSE(fs::exists(ledger));
     const auto next = run(input(carrier));
     EXPECT_EQ(next.status, Engine::Status::evaluated());
     EXPECT_EQ(next.rendered.size(), 1u);

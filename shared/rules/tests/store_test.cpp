@@ -12,6 +12,7 @@
 #include "shared/rules/NotificationsV2Store.h"
 #include "shared/snapshot/SpendSnapshot.h"
 #include "shared/snapshot/tests/child_process.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 namespace corvane {
@@ -206,22 +207,34 @@ TEST_F(RulesStoreTest, ABodyThatReturnsNothingWritesNothing) {
     probe.answer.reset();
     EXPECT_TRUE(s.commit(digest, std::ref(probe)).isAbandoned());
     EXPECT_EQ(probe.calls, 1);
-    EXPECT_EQ(readFileBytes(ledger), broken);
+    EXPECT_FALSE(fs::exists(ledger)) << "nothing written";
+    // What could not be read is kept as it was, beside the ledger's place.
+    const auto kept = testing::keptAsideCopyOf(ledger);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(readFileBytes(*kept), broken);
 }
 
 TEST_F(RulesStoreTest, AFailedWriteAnswersWriteFailedAndKeepsWhatWasThere) {
     const auto s = store();
-    fs::create_directory(ledger);
-    writeAll(ledger / "kept", "old");
-    fs::create_directory(settings);
-    Probe probe;
-    EXPECT_TRUE(s.commit(digest, std::ref(probe)).isWriteFailed());
-    EXPECT_EQ(probe.calls, 1);
-    EXPECT_EQ(readFileBytes(ledger / "kept"), "old");
-    EXPECT_FALSE(s.savePreferences(NotificationsV2Preferences{}));
-    EXPECT_FALSE(s.updatePreferences([](auto&) {}));
-    EXPECT_EQ(s.loadPreferences(), NotificationsV2Preferences{});
-    EXPECT_TRUE(fs::is_directory(settings));
+    ASSERT_TRUE(s.commit(digest, Probe{}).isCommitted());
+    NotificationsV2Preferences chosen;
+    chosen.deliveryEnabled = true;
+    ASSERT_TRUE(s.savePreferences(chosen));
+    const std::string ledgerBefore = readFileBytes(ledger);
+    const std::string settingsBefore = readFileBytes(settings);
+    {
+        // A disk that takes no more: every replacement fails mid-write.
+        testing::FileSizeLimit full(8);
+        Probe probe;
+        EXPECT_TRUE(s.commit(digest, std::ref(probe)).isWriteFailed());
+        EXPECT_EQ(probe.calls, 1);
+        EXPECT_FALSE(s.savePreferences(NotificationsV2Preferences{}));
+        EXPECT_FALSE(s.updatePreferences([](auto&) {}));
+    }
+    EXPECT_EQ(readFileBytes(ledger), ledgerBefore);
+    EXPECT_EQ(readFileBytes(settings), settingsBefore);
+    EXPECT_EQ(s.loadPreferences(), chosen);
+    EXPECT_TRUE(testing::keptAsideCopiesOf(ledger).empty());
 
     // A document that cannot be encoded is not written either.
     fs::remove_all(ledger);
