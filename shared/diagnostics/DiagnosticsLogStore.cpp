@@ -1,7 +1,9 @@
 #include "shared/diagnostics/DiagnosticsLogStore.h"
 
 #include "platform/base/serial_queue.h"
+#include "platform/base/kept_aside.h"
 #include "shared/shell/AppLog.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QCoreApplication>
@@ -80,7 +82,10 @@ fs::path DiagnosticsLogStorage::resolve(const fs::path& path) const {
     return CorvaneStorageContext::current().validatedStorageURLForIO(path);
 }
 
-platform::ReadResult DiagnosticsLogStorage::read(const fs::path& path) const { return platform::readFile(path); }
+platform::ReadResult DiagnosticsLogStorage::read(const fs::path& path) const {
+    // Far above what 800 entries take.
+    return platform::readFile(path, 32u * 1024 * 1024);
+}
 
 void DiagnosticsLogStorage::createDirectories(const fs::path& path) const { fs::create_directories(path); }
 
@@ -91,6 +96,10 @@ platform::WriteResult DiagnosticsLogStorage::write(const fs::path& path, std::st
 void DiagnosticsLogStorage::remove(const fs::path& path) const {
     std::error_code ignored;
     fs::remove(path, ignored);
+}
+
+void DiagnosticsLogStorage::keepAside(const fs::path& path, const std::string& problem) const {
+    keepStoredFileAside(stored_file_store::diagnosticsLog, path, problem, "the diagnostics log starts again");
 }
 
 // ---- codec ----
@@ -170,13 +179,19 @@ DiagnosticsLogStore::DiagnosticsLogStore(Options options, QObject* parent)
     debounce_->setSingleShot(true);
     connect(debounce_, &QTimer::timeout, this, [this] { persistNow(); });
 
-    // Loading writes nothing back; the next write run replaces the file.
+    // Loading writes nothing back; the next write run replaces the file, so
+    // one that cannot be used is kept aside first.
     const platform::ReadResult bytes = storage_->read(storageURL_);
     if (bytes) {
         if (auto loaded = decode(bytes.value())) {
             entries_ = std::move(*loaded);
             trimToMaxEntries();
+        } else {
+            storage_->keepAside(requested, "does not decode");
         }
+    } else if (bytes.error().code != platform::FileErrorCode::NotFound &&
+               bytes.error().code != platform::FileErrorCode::NotADirectory) {
+        storage_->keepAside(requested, platform::problemText(bytes.error()));
     }
 }
 

@@ -61,6 +61,9 @@ public:
     virtual platform::WriteResult write(const std::filesystem::path& path, std::string_view bytes) const;
     // Failures (a missing file too) are ignored.
     virtual void remove(const std::filesystem::path& path) const;
+    // Keeps an unusable log file aside (kept_aside.h) and reports it; `path`
+    // as given, not resolved, so a link there is what is kept.
+    virtual void keepAside(const std::filesystem::path& path, const std::string& problem) const;
 };
 
 struct DiagnosticsLogStoreOptions {

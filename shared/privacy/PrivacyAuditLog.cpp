@@ -12,6 +12,7 @@
 #include "platform/base/atomic_file.h"
 #include "platform/base/serial_queue.h"
 #include "platform/base/thread_priority.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
@@ -220,7 +221,9 @@ PrivacyAuditLog::PrivacyAuditLog(Options options, QObject* parent)
     persistenceQueue_->post([] { platform::lowerCurrentThreadToUtilityPriority(); });
     const fs::path location = options.storageURL.value_or(defaultStorageURL());
     try {
-        storageURL_ = CorvaneStorageContext::current().validatedStorageURLForIO(location);
+        // The entry itself: a link planted there is kept aside, not followed.
+        storageURL_ = CorvaneStorageContext::current().validatedEntryURLForIO(location);
+        (void)CorvaneStorageContext::current().validatedStorageURLForIO(location);
     } catch (const CorvaneStorageContext::ResolutionError& error) {
         CorvaneStorageContext::fatal("unsafe privacy audit URL: " + error.description());
     }
@@ -229,10 +232,28 @@ PrivacyAuditLog::PrivacyAuditLog(Options options, QObject* parent)
         entries_ = std::move(*loaded);  // the legacy value is not consulted
         return;
     }
+    keepUnusableFileAside();
     entries_ = loadLegacyEntries(defaults_, legacyStorageKey_, maxEntries_);
     if (entries_.empty()) return;
     // A failed write keeps the legacy value for the next start.
     if (persist(entries_, storageURL_)) defaults_.remove(QString::fromStdString(legacyStorageKey_));
+}
+
+void PrivacyAuditLog::keepUnusableFileAside() {
+    // The next entry would write a fresh log over it: kept aside first.
+    const auto location = checked(storageURL_);
+    if (!location) return;
+    const auto bytes = platform::readFile(*location, kMaxFileBytes);
+    std::string problem;
+    if (!bytes) {
+        if (bytes.error().code == platform::FileErrorCode::NotFound) return;
+        problem = platform::problemText(bytes.error());
+    } else if (!decode(bytes.value())) {
+        problem = "does not decode";
+    } else {
+        return;
+    }
+    keepStoredFileAside(stored_file_store::auditLog, storageURL_, problem, "the connection log starts again");
 }
 
 PrivacyAuditLog::~PrivacyAuditLog() {

@@ -113,6 +113,7 @@ private:
         std::optional<int> statusCode;
     };
     void applyPending();
+    void keepUnusableFileAside();
     void sortAndCap();
     void schedulePersist();
 

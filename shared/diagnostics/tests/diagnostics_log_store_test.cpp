@@ -4,6 +4,7 @@
 
 #include "shared/diagnostics/DiagnosticsLogStore.h"
 #include "shared/shell/AppLog.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
@@ -246,7 +247,11 @@ TEST_F(DiagnosticsLogStoreTest, TheFileIsCompactOrderedJsonAndOneBadObjectEmptie
         fs::create_directories(file_.parent_path());
         std::ofstream(file_) << bytes;
         EXPECT_TRUE(make()->entries().empty()) << bytes;
-        EXPECT_EQ(readText(file_), bytes) << "an unreadable file is left as it was";
+        // Never written over: kept aside as it was before the next write.
+        const auto kept = testing::keptAsideCopyOf(file_);
+        ASSERT_TRUE(kept) << bytes;
+        EXPECT_EQ(readText(*kept), bytes);
+        fs::remove(*kept);
     }
 
     // Equal timestamps: the greater id comes first.
