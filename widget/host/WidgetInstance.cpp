@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "widget/host/WidgetDeclaration.h"
 
@@ -43,7 +45,7 @@ std::vector<std::filesystem::path> WidgetInstance::widgetFiles(const std::filesy
     std::error_code ec;
     for (const auto& item : std::filesystem::directory_iterator(folder, ec)) {
         const std::string name = item.path().filename().string();
-        if (!name.starts_with(prefix) || !name.ends_with(suffix) || !item.is_regular_file(ec)) continue;
+        if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
         const std::string id = name.substr(std::string(prefix).size(), name.size() - std::string(prefix).size() -
                                                                            std::string(suffix).size());
         if (WidgetDisplayIntent::fileFor(folder, id) != item.path()) continue;
@@ -59,9 +61,22 @@ std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path&
         const std::string id = name.substr(std::string(prefix).size(), name.size() - std::string(prefix).size() -
                                                                            std::string(suffix).size());
         auto bytes = platform::readFile(path, 1 << 20);
-        if (!bytes) continue;
-        const auto json = nlohmann::json::parse(bytes.value(), nullptr, false);
-        if (!json.is_object()) continue;
+        std::string problem;
+        nlohmann::json json;
+        if (!bytes) {
+            if (bytes.error().code == platform::FileErrorCode::NotFound) continue;
+            problem = platform::problemText(bytes.error());
+        } else {
+            json = nlohmann::json::parse(bytes.value(), nullptr, false);
+            if (!json.is_object()) problem = "does not decode";
+        }
+        if (!problem.empty()) {
+            // The widget stays where the person put it in the list, with the
+            // defaults; what its file held is kept aside.
+            if (auto fresh = replaceUnusable(folder, id, path, problem)) out.push_back(std::move(*fresh));
+            continue;
+        }
+        // A family this host does not offer (a newer one's) is left alone.
         const auto family = familyFromRawValue(json.value("family", std::string()));
         if (!family) continue;
         WidgetInstance instance;
@@ -90,18 +105,32 @@ std::string widgetFileText(const WidgetInstance& instance) {
 
 }  // namespace
 
+std::optional<WidgetInstance> WidgetInstance::replaceUnusable(const std::filesystem::path& folder,
+                                                             const std::string& id, const std::filesystem::path& file,
+                                                             const std::string& problem) {
+    const auto kept =
+        keepStoredFileAside(stored_file_store::widget, file, problem, "the widget starts again with its defaults");
+    if (!kept.copy) return std::nullopt;
+    WidgetInstance fresh;
+    fresh.id = id;
+    // Ids start with the family the widget was placed with ("small-2").
+    for (auto family : MacSpendWidget::supportedFamilies())
+        if (id.starts_with(familyRawValue(family) + "-")) fresh.family = family;
+    if (!fresh.save(folder)) return std::nullopt;
+    return fresh;
+}
+
 bool WidgetInstance::save(const std::filesystem::path& folder) const {
     const auto file = WidgetDisplayIntent::fileFor(folder, id);
     if (!file) return false;
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    if (!platform::ensurePrivateFolder(folder)) return false;
     return bool(platform::writeFileAtomically(*file, widgetFileText(*this), platform::kPrivateFileMode));
 }
 
 std::optional<WidgetInstance> WidgetInstance::createNew(const std::filesystem::path& folder, WidgetFamily family,
                                                         std::optional<QPoint> position) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    if (!platform::ensurePrivateFolder(folder)) return std::nullopt;
     WidgetInstance instance;
     instance.family = family;
     instance.position = position;

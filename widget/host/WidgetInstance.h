@@ -28,13 +28,19 @@ struct WidgetInstance {
 
     // "widgets" in the program's application-support folder.
     static std::filesystem::path standardFolder();
-    // Every readable widget file of the folder, ordered by id; files that
-    // name no family offered are skipped.
+    // Every widget file of the folder, ordered by id; files that name no
+    // family offered are left alone. A file that cannot be used (unreadable,
+    // no JSON object) is kept aside (kept_aside.h) and its widget starts
+    // again with the defaults.
     static std::vector<WidgetInstance> loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot);
     // Every file of the folder named as a widget file, readable or not.
     static std::vector<std::filesystem::path> widgetFiles(const std::filesystem::path& folder);
     // Atomically, owner-only; false when it could not be written.
     bool save(const std::filesystem::path& folder) const;
+    // Keeps `file` aside and writes a widget of `id` with the defaults in its
+    // place; none when either failed.
+    static std::optional<WidgetInstance> replaceUnusable(const std::filesystem::path& folder, const std::string& id,
+                                                         const std::filesystem::path& file, const std::string& problem);
     // A new id that no file of the folder uses.
     static std::string newID(const std::filesystem::path& folder, WidgetFamily family);
     // Places a new widget of the family with the default configuration: its

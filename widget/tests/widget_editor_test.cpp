@@ -15,6 +15,7 @@
 #include "platform/base/atomic_file.h"
 #include "shared/widgetmodel/SpendEntries.h"
 #include "testing/polish_lookup_probe.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 #include "widget/host/WidgetInstance.h"
 #include "widget/views/CustomWindowPickerSheet.h"
@@ -52,11 +53,19 @@ TEST_F(WidgetEditorTest, WidgetFilesKeepFamilyPlaceAndConfiguration) {
     ASSERT_TRUE(platform::writeFileAtomically(folder / "widget-broken.json", "{"));
 
     const auto loaded = WidgetInstance::loadAll(folder, SpendEntries::demoSnapshot(kEditorNow, true));
-    ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0].id, "small-1");
-    EXPECT_EQ(loaded[0].family, WidgetFamily::systemSmall);
-    EXPECT_EQ(loaded[0].position, QPoint(12, 640));
-    EXPECT_EQ(loaded[0].configuration, saved.configuration);
+    ASSERT_EQ(loaded.size(), 2u);
+    EXPECT_EQ(loaded[1].id, "small-1");
+    EXPECT_EQ(loaded[1].family, WidgetFamily::systemSmall);
+    EXPECT_EQ(loaded[1].position, QPoint(12, 640));
+    EXPECT_EQ(loaded[1].configuration, saved.configuration);
+    // A family not offered here is left as it is; a broken file does not
+    // make its widget vanish: kept aside, the widget starts with the defaults.
+    EXPECT_EQ(platform::readFile(folder / "widget-odd.json").value(), R"({"family":"extraLarge"})");
+    EXPECT_EQ(loaded[0].id, "broken");
+    EXPECT_EQ(loaded[0].configuration, WidgetDisplayIntent{});
+    const auto kept = testing::keptAsideCopyOf(folder / "widget-broken.json");
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(platform::readFile(*kept).value(), "{");
 }
 
 TEST_F(WidgetEditorTest, PickersAndTheCustomWindowPickerChangeTheConfiguration) {
