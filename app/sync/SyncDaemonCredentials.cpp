@@ -1,6 +1,9 @@
 #include "app/sync/SyncDaemonCredentials.h"
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/base64.h"
+#include "platform/base/kept_aside.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QUtf8StringView>
@@ -53,7 +56,62 @@ Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 bool fileExists(const fs::path& path) {
     std::error_code ec;
-    return fs::exists(path, ec);
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+// Far above any certificate, key or secret the daemon writes.
+constexpr std::size_t kMaximumCredentialBytes = 64 * 1024;
+
+// Every "-----BEGIN <label>-----" block of `text` holds strict base64 up to
+// its "-----END <label>-----", and a block of a wanted label is there.
+bool holdsPemBlock(std::string_view text, bool (*wanted)(std::string_view label)) {
+    bool found = false;
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t begin = text.find("-----BEGIN ", at);
+        if (begin == std::string_view::npos) return found;
+        const std::size_t labelStart = begin + 11;
+        const std::size_t labelEnd = text.find("-----", labelStart);
+        if (labelEnd == std::string_view::npos) return false;
+        const std::string_view label = text.substr(labelStart, labelEnd - labelStart);
+        const std::string end = "-----END " + std::string(label) + "-----";
+        const std::size_t endAt = text.find(end, labelEnd + 5);
+        if (endAt == std::string_view::npos) return false;
+        std::string body;
+        for (char c : text.substr(labelEnd + 5, endAt - labelEnd - 5))
+            if (c != '\n' && c != '\r') body += c;
+        const auto decoded = platform::base64DecodeStrict(body);
+        if (!decoded || decoded->empty()) return false;
+        if (wanted(label)) found = true;
+        at = endAt + end.size();
+    }
+}
+
+bool isCertificateLabel(std::string_view label) { return label == "CERTIFICATE"; }
+bool isKeyLabel(std::string_view label) { return label.ends_with("PRIVATE KEY"); }
+
+std::string_view trimmedSecret(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+// Why a credential file that is there cannot be what the daemon needs;
+// none when it can. The daemon's own checks on start are the same in kind.
+std::optional<std::string> credentialProblem(const fs::path& file, const std::string& name) {
+    const auto read = platform::readFile(file, kMaximumCredentialBytes);
+    if (!read) return platform::problemText(read.error());
+    const std::string& text = read.value();
+    if (name == "cert.pem") {
+        if (!holdsPemBlock(text, isCertificateLabel)) return std::string("not a PEM certificate");
+    } else if (name == "key.pem") {
+        if (!holdsPemBlock(text, isKeyLabel)) return std::string("not a PEM private key");
+    } else {
+        const auto secret = platform::base64DecodeStrict(trimmedSecret(text));
+        if (!secret || secret->empty()) return std::string("not a base64 pairing secret");
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -159,6 +217,11 @@ std::optional<std::string> SyncDaemonCredentials::restoreCredentials(const fs::p
     const auto key = resolve_(keyFile);
     const auto secret = resolve_(secretFile);
     if (!cert || !key || !secret) return std::string(outsideRootFailure);
+    // A damaged file counts as missing: it is kept aside, and the copy in
+    // the keychain (or, without one, a fresh one from the daemon) replaces it.
+    keepDamagedAside(stateDirectory / "cert.pem");
+    keepDamagedAside(stateDirectory / "key.pem");
+    keepDamagedAside(stateDirectory / "shared_secret.txt");
     const bool certExists = fileExists(*cert);
     const bool keyExists = fileExists(*key);
     const bool secretExists = fileExists(*secret);
@@ -205,6 +268,15 @@ std::optional<std::string> SyncDaemonCredentials::restoreCredentials(const fs::p
     return std::nullopt;
 }
 
+void SyncDaemonCredentials::keepDamagedAside(const fs::path& file) {
+    const auto resolved = resolve_(file);
+    if (!resolved || !fileExists(*resolved)) return;
+    const auto problem = credentialProblem(*resolved, file.filename().string());
+    if (!problem) return;
+    keepStoredFileAside(stored_file_store::daemonCredential, file, *problem,
+                        "restored from the keyring copy, or made anew without one", "syncd");
+}
+
 std::vector<std::string> SyncDaemonCredentials::persistCredentials(const fs::path& stateDirectory) {
     std::vector<std::string> failed;
     auto store = [&](const char* service, const Bytes& data) {
@@ -219,15 +291,18 @@ std::vector<std::string> SyncDaemonCredentials::persistCredentials(const fs::pat
     const auto cert = resolve_(stateDirectory / "cert.pem");
     const auto key = resolve_(stateDirectory / "key.pem");
     if (cert && key) {
-        const auto certBytes = platform::readFile(*cert);
-        const auto keyBytes = platform::readFile(*key);
-        if (certBytes.ok() && keyBytes.ok()) {
+        const auto certBytes = platform::readFile(*cert, kMaximumCredentialBytes);
+        const auto keyBytes = platform::readFile(*key, kMaximumCredentialBytes);
+        // Only sound files replace the keychain's copy.
+        if (certBytes.ok() && keyBytes.ok() && !credentialProblem(*cert, "cert.pem") &&
+            !credentialProblem(*key, "key.pem")) {
             store(certService, bytesOf(certBytes.value() + std::string(separator) + keyBytes.value()));
         }
     }
     if (const auto secret = resolve_(stateDirectory / "shared_secret.txt")) {
-        const auto secretBytes = platform::readFile(*secret);
-        if (secretBytes.ok()) store(secretService, bytesOf(secretBytes.value()));
+        const auto secretBytes = platform::readFile(*secret, kMaximumCredentialBytes);
+        if (secretBytes.ok() && !credentialProblem(*secret, "shared_secret.txt"))
+            store(secretService, bytesOf(secretBytes.value()));
     }
     return failed;
 }

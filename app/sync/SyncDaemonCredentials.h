@@ -1,7 +1,8 @@
 #pragma once
 // Copies of the LAN daemon's certificate, key and pairing secret in the
 // keychain: written back into the state folder before a start when files
-// are missing, stored after every successful start, deleted by a reset.
+// are missing or damaged (the damaged one kept aside), stored after every
+// successful start, deleted by a reset.
 // Called only on the controller's worker queue.
 
 #include "platform/qt/user_defaults.h"
@@ -68,7 +69,9 @@ public:
     // Moves the items from the default scope into the shared one, once; a
     // service whose copy does not read back equal is tried again next time.
     void migrateKeychainAccessGroupIfNeeded();
-    // Writes missing files back from the keychain; the failure text, or none.
+    // Keeps damaged files aside (unreadable, a folder or link that is not a
+    // sound file, not PEM / base64), then writes missing ones back from the
+    // keychain; the failure text, or none.
     std::optional<std::string> restoreCredentials(const std::filesystem::path& stateDirectory);
     // Stores the current files; a failed copy does not stop the daemon. The
     // services whose copy failed, with the error, for the log.
@@ -88,6 +91,7 @@ public:
 private:
     std::optional<SyncCredentialKeychain::Bytes> tryRead(const std::string& service, const std::string& account,
                                                          SyncCredentialKeychain::Scope scope);
+    void keepDamagedAside(const std::filesystem::path& file);
     // Writes one restored file and restricts it; the failure detail, or none.
     std::optional<std::string> writeRestored(const std::filesystem::path& file, std::string_view bytes);
 

@@ -3,6 +3,7 @@
 
 #include "app/sync/SyncDaemonCredentials.h"
 #include "app/sync/tests/sync_test_support.h"
+#include "platform/base/base64.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "testing/test_root.h"
 
@@ -21,6 +22,20 @@ constexpr Scope kShared = Scope::sharedAccessGroup;
 constexpr Scope kDefault = Scope::defaultAccessGroup;
 
 Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+// Files of the forms the daemon writes (the PEM bodies need not be real keys).
+std::string pem(const std::string& label, std::string_view body) {
+    return "-----BEGIN " + label + "-----\n" +
+           platform::base64Encode(reinterpret_cast<const std::uint8_t*>(body.data()), body.size()) + "\n-----END " +
+           label + "-----\n";
+}
+const std::string kCert = pem("CERTIFICATE", "CERT");
+const std::string kOtherCert = pem("CERTIFICATE", "OTHER CERT");
+const std::string kKey = pem("PRIVATE KEY", "KEY");
+const std::string kOrphanKey = pem("PRIVATE KEY", "ORPHAN KEY");
+const std::string kPair = kCert + "\n---KEY---\n" + kKey;
+const std::string kSecret = "czNjcmV0";       // "s3cret"
+const std::string kNewerSecret = "bmV3ZXI=";  // "newer"
 
 // The vault, with a way to alter what a read answers and a record of writes.
 class ProbeKeychain : public SyncCredentialKeychain {
@@ -75,17 +90,17 @@ TEST_F(SyncCredentialsTest, MissingFilesComeBackAsOwnerOnlyFiles) {
     EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
     EXPECT_TRUE(fs::is_empty(dir_)) << "nothing stored, nothing written";
 
-    plant("corvane_syncd_cert", kShared, "CERT\n---KEY---\nKEY");
-    plant("corvane_syncd_secret", kShared, "s3cret");
+    plant("corvane_syncd_cert", kShared, kPair);
+    plant("corvane_syncd_secret", kShared, kSecret);
     EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
-    EXPECT_EQ(readText(dir_ / "cert.pem"), "CERT");
-    EXPECT_EQ(readText(dir_ / "key.pem"), "KEY");
-    EXPECT_EQ(readText(dir_ / "shared_secret.txt"), "s3cret");
+    EXPECT_EQ(readText(dir_ / "cert.pem"), kCert);
+    EXPECT_EQ(readText(dir_ / "key.pem"), kKey);
+    EXPECT_EQ(readText(dir_ / "shared_secret.txt"), kSecret);
     for (const char* file : {"cert.pem", "key.pem", "shared_secret.txt"}) EXPECT_EQ(fileMode(dir_ / file), 0600u) << file;
     // Present files are left alone.
-    writeText(dir_ / "shared_secret.txt", "newer");
+    writeText(dir_ / "shared_secret.txt", kNewerSecret);
     EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
-    EXPECT_EQ(readText(dir_ / "shared_secret.txt"), "newer");
+    EXPECT_EQ(readText(dir_ / "shared_secret.txt"), kNewerSecret);
 }
 
 TEST_F(SyncCredentialsTest, CertificateItemsThatDoNotSplitInTwoRestoreNothing) {
@@ -100,22 +115,22 @@ TEST_F(SyncCredentialsTest, CertificateItemsThatDoNotSplitInTwoRestoreNothing) {
 // A lost half of the pair comes back only over the certificate it belongs
 // to; otherwise the daemon makes a new identity.
 TEST_F(SyncCredentialsTest, AHalfLostPairComesBackOverItsOwnCertificate) {
-    plant("corvane_syncd_cert", kShared, "CERT\n---KEY---\nKEY");
+    plant("corvane_syncd_cert", kShared, kPair);
 
-    writeText(dir_ / "cert.pem", "CERT");
+    writeText(dir_ / "cert.pem", kCert);
     EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
-    EXPECT_EQ(readText(dir_ / "key.pem"), "KEY");
+    EXPECT_EQ(readText(dir_ / "key.pem"), kKey);
 
     fs::remove(dir_ / "key.pem");
-    writeText(dir_ / "cert.pem", "OTHER CERT");
+    writeText(dir_ / "cert.pem", kOtherCert);
     EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
     EXPECT_FALSE(fs::exists(dir_ / "key.pem"));
 
     fs::remove(dir_ / "cert.pem");
-    writeText(dir_ / "key.pem", "ORPHAN KEY");
+    writeText(dir_ / "key.pem", kOrphanKey);
     EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
-    EXPECT_EQ(readText(dir_ / "cert.pem"), "CERT");
-    EXPECT_EQ(readText(dir_ / "key.pem"), "KEY");
+    EXPECT_EQ(readText(dir_ / "cert.pem"), kCert);
+    EXPECT_EQ(readText(dir_ / "key.pem"), kKey);
 }
 
 TEST_F(SyncCredentialsTest, ItemsAreReadSharedFirstThenDefaultThenUnderTheOlderService) {
@@ -160,14 +175,14 @@ TEST_F(SyncCredentialsTest, AFailedWriteIsReported) {
 }
 
 TEST_F(SyncCredentialsTest, StoreWritesThePairAndTheSecretToTheSharedScope) {
-    writeText(dir_ / "cert.pem", "CERT");
-    writeText(dir_ / "shared_secret.txt", "s3cret");
+    writeText(dir_ / "cert.pem", kCert);
+    writeText(dir_ / "shared_secret.txt", kSecret);
     credentials_.persistCredentials(dir_);
     EXPECT_EQ(keychain_->writes, std::vector<std::string>{"corvane_syncd_secret@shared"}) << "no key, no pair";
-    writeText(dir_ / "key.pem", "KEY");
+    writeText(dir_ / "key.pem", kKey);
     credentials_.persistCredentials(dir_);
-    EXPECT_EQ(stored("corvane_syncd_cert", kShared), "CERT\n---KEY---\nKEY");
-    EXPECT_EQ(stored("corvane_syncd_secret", kShared), "s3cret");
+    EXPECT_EQ(stored("corvane_syncd_cert", kShared), kPair);
+    EXPECT_EQ(stored("corvane_syncd_secret", kShared), kSecret);
 }
 
 TEST_F(SyncCredentialsTest, MigrationMovesDefaultItemsToTheSharedScopeOnce) {
