@@ -19,8 +19,7 @@ NotificationsV2AfterRefresh::NotificationsV2AfterRefresh(Options options) : opti
 std::optional<std::string> NotificationsV2AfterRefresh::storedRelayAccountId() {
     try {
         const auto file = relay::syncdFolder() / relay::kRelayAccountFileName;
-        if (const auto text = platform::readFile(file, 64 * 1024))
-            return relay::normalizedRelayAccountId(text.value());
+        return relay::readStoredRelayAccountId(CorvaneStorageContext::current().validatedEntryURLForIO(file)).id;
     } catch (const std::exception&) {
     }
     return std::nullopt;

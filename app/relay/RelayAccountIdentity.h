@@ -28,9 +28,25 @@ std::filesystem::path syncdFolder();
 std::optional<std::string> normalizedRelayAccountId(std::optional<std::string_view> text);
 // A random UUID in its canonical text, lower case.
 std::string newRelayAccountId();
+// The id's form: a UUID's canonical text in lower case, as newRelayAccountId()
+// makes it.
+bool isRelayAccountIdForm(std::string_view id);
 
-// The stored id; else the normalised preferred one, else a new one, stored.
-// Throws RelayIdentityError.
+inline constexpr std::size_t kMaximumRelayAccountFileBytes = 256;
+
+// What the id file holds: the id when it is one (read without following a
+// link, a regular file of at most 256 bytes, of the id's form once
+// normalised); else nothing, with the problem unless the file is missing.
+struct StoredRelayAccountId {
+    std::optional<std::string> id;
+    std::string problem;
+};
+StoredRelayAccountId readStoredRelayAccountId(const std::filesystem::path& file);
+
+// The stored id; else the normalised preferred one when it has the id's
+// form, else a new one, stored. A file that is there but holds no id (a
+// link, too large, unreadable, not of the form) is kept aside first and the
+// replacement is logged. Throws RelayIdentityError.
 std::string loadOrCreateRelayAccountId(const std::filesystem::path& folder,
                                        std::optional<std::string_view> preferred = std::nullopt);
 // Writes the id and a line feed atomically, then sets 0600. Throws

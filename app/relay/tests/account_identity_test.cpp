@@ -39,9 +39,15 @@ TEST_F(RelayAccountIdentityTest, AStoredIdIsReadNormalisedAndLeftAsItIs) {
 }
 
 TEST_F(RelayAccountIdentityTest, WithoutAFileThePreferredIdIsStoredPrivately) {
-    EXPECT_EQ(loadOrCreateRelayAccountId(folder(), " ABC "), "abc");
-    EXPECT_EQ(content(), "abc\n");
+    EXPECT_EQ(loadOrCreateRelayAccountId(folder(), " 8F14E45F-CEEA-467F-A1B2-0123456789AB "),
+              "8f14e45f-ceea-467f-a1b2-0123456789ab");
+    EXPECT_EQ(content(), "8f14e45f-ceea-467f-a1b2-0123456789ab\n");
     EXPECT_EQ(mode(), 0600u);
+    // A preferred text that is no account id is never stored: a new id is.
+    fs::remove(file());
+    const std::string made = loadOrCreateRelayAccountId(folder(), " ABC ");
+    EXPECT_TRUE(isRelayAccountIdForm(made)) << made;
+    EXPECT_EQ(content(), made + "\n");
 }
 
 TEST_F(RelayAccountIdentityTest, ABlankFileIsReplacedAndANewIdStays) {

@@ -27,14 +27,14 @@ TEST_F(DeliveryLanesTest, BothLanesCarryTheSameSidecarAndAccount) {
     auto services = this->services();
     services.now = [at] { return at; };
     CloudSnapshotPublisher publisher(services);
-    publisher.bindAccount("acct-lanes");
+    publisher.bindAccount("6c4d3b21-8e5f-4a7b-8c2d-3e4f5a6b7c8d");
     publisher.publishNow();
     publisher.waitForPublications();
     const auto uploads = relay.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     const nlohmann::json& relayed = uploads[0].plaintext;
 
-    auto config = corvane_syncd::SyncdConfig::forCertDir(stateFile, "desk", syncd, 0, std::string("acct-lanes"));
+    auto config = corvane_syncd::SyncdConfig::forCertDir(stateFile, "desk", syncd, 0, std::string("6c4d3b21-8e5f-4a7b-8c2d-3e4f5a6b7c8d"));
     auto state = corvane_syncd::AppState::create(config, testing::pairingSecret(), corvane_syncd::PinState{"000000", 0, 300},
                                                  corvane_syncd::SessionStore{}, syncd / "sessions.json",
                                                  std::make_shared<FixedClock>(at));
@@ -45,8 +45,8 @@ TEST_F(DeliveryLanesTest, BothLanesCarryTheSameSidecarAndAccount) {
 
     ASSERT_TRUE(relayed.contains("mobileSnapshotV3"));
     EXPECT_EQ(relayed["mobileSnapshotV3"], delivered["mobileSnapshotV3"]);
-    EXPECT_EQ(relayed["sync"]["publisherRelayAccountId"], "acct-lanes");
-    EXPECT_EQ(delivered["sync"]["publisherRelayAccountId"], "acct-lanes");
+    EXPECT_EQ(relayed["sync"]["publisherRelayAccountId"], "6c4d3b21-8e5f-4a7b-8c2d-3e4f5a6b7c8d");
+    EXPECT_EQ(delivered["sync"]["publisherRelayAccountId"], "6c4d3b21-8e5f-4a7b-8c2d-3e4f5a6b7c8d");
 }
 
 }  // namespace

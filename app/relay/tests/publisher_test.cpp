@@ -2,6 +2,7 @@
 
 #include "shared/kit/VisualKit.h"
 #include "shared/store/PersistenceCoordinator.h"
+#include "testing/damaged_files.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,16 +43,16 @@ TEST_F(CloudSnapshotPublisherTest, TheFirstRequestFollowsFiveSecondsAfterStartTh
     ASSERT_TRUE(uploads[0].envelope);
     EXPECT_EQ(uploads[0].envelope->writerHostname, "desk.local");
     EXPECT_EQ(uploads[0].envelope->writerFingerprintHex, "0a1b2c3d");
-    EXPECT_EQ(uploads[0].body["account_id"], "acct-start");
+    EXPECT_EQ(uploads[0].body["account_id"], "5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
     EXPECT_EQ(uploads[0].body["writer_fingerprint"], "0a1b2c3d");
     EXPECT_EQ(uploads[0].body["relay_auth_key"], CloudSnapshotRelayConfig::deriveAuthKeyHex(testing::pairingSecret()));
-    EXPECT_EQ(uploads[0].plaintext["sync"]["publisherRelayAccountId"], "acct-start");
+    EXPECT_EQ(uploads[0].plaintext["sync"]["publisherRelayAccountId"], "5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
     EXPECT_TRUE(uploads[0].plaintext.contains("mobileSnapshotV3")) << "the core back-filled the carrier";
     EXPECT_TRUE(publisher->lastWriteAt());
     EXPECT_EQ(publisher->carrierLimitation(), std::nullopt);
-    EXPECT_EQ(storedAccountId(), "acct-start");
+    EXPECT_EQ(storedAccountId(), "5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
     EXPECT_EQ(countLogged(AppLogLevel::notice, "relay snapshot publish completed: "), 1);
-    EXPECT_EQ(daemonAccountIds.back(), std::optional<std::string>("acct-start"));
+    EXPECT_EQ(daemonAccountIds.back(), std::optional<std::string>("5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c"));
 }
 
 TEST_F(CloudSnapshotPublisherTest, ABurstOfSignalsYieldsOnePublicationAfterTheLast) {
@@ -118,7 +119,7 @@ TEST_F(CloudSnapshotPublisherTest, A401RotatesTheAccountOnceAndTheDaemonGetsTheN
     const auto uploads = relay.uploads();
     ASSERT_EQ(uploads.size(), 2u);
     const std::string rotated = storedAccountId();
-    EXPECT_NE(rotated, "acct-start");
+    EXPECT_NE(rotated, "5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
     EXPECT_EQ(uploads[1].body["account_id"], rotated);
     EXPECT_EQ(uploads[1].plaintext["sync"]["publisherRelayAccountId"], rotated);
     EXPECT_TRUE(logged(AppLogLevel::notice, "relay account rotated after authenticated PUT 401; retrying once"));
@@ -157,7 +158,7 @@ TEST_F(CloudSnapshotPublisherTest, TimeOutsAreDeferredFiveTimesThenFailed) {
     auto services = this->services();
     services.upload.timeout = 300ms;
     CloudSnapshotPublisher publisher(services);
-    publisher.bindAccount("acct-start");
+    publisher.bindAccount("5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
     for (int i = 0; i < 6; ++i) publisher.publishNow();
     publisher.waitForPublications();
     EXPECT_EQ(countLogged(AppLogLevel::info, "relay publish deferred: The request timed out."), 5);
@@ -192,20 +193,20 @@ TEST_F(CloudSnapshotPublisherTest, PrerequisitesMissingStopEarlyWithTheirReasons
 }
 
 TEST_F(CloudSnapshotPublisherTest, AnAccountThatCouldNotBeCreatedAtStartIsBoundByALaterPublication) {
-    // A folder where the id file belongs: creating the id fails, as it did
-    // when the program started.
-    const auto idFile = syncd / "relay_account_id.txt";
-    std::filesystem::create_directories(idFile / "in-the-way");
+    // A full disk: creating the id fails, as it did when the program started.
     auto services = this->services();
     services.loadAccount = [this] { return std::optional<std::string>(loadOrCreateRelayAccountId(syncd)); };
     CloudSnapshotPublisher publisher(services);
     publisher.bindAccount(std::nullopt);
-    publisher.publishNow();
-    publisher.waitForPublications();
+    {
+        corvane::testing::FileSizeLimit fullDisk(8);
+        publisher.publishNow();
+        publisher.waitForPublications();
+    }
     EXPECT_EQ(publisher.disabledReason(), std::optional<std::string>(CloudSnapshotPublisher::needsAccountReason));
     EXPECT_TRUE(relay.uploads().empty());
+    EXPECT_FALSE(std::filesystem::exists(syncd / "relay_account_id.txt"));
 
-    std::filesystem::remove_all(idFile);
     publisher.publishNow();
     publisher.waitForPublications();
     const auto uploads = relay.uploads();
@@ -244,7 +245,7 @@ TEST_F(CloudSnapshotPublisherTest, DISABLED_OfflineChild) {
     auto services = this->services();
     services.baseURL = [] { return QUrl("https://127.0.0.1:9/"); };
     CloudSnapshotPublisher publisher(services);
-    publisher.bindAccount("acct-start");
+    publisher.bindAccount("5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
     publisher.publishNow();
     publisher.waitForPublications();
     EXPECT_TRUE(logged(AppLogLevel::info, "relay publish deferred: The Internet connection appears to be offline."));

@@ -165,7 +165,7 @@ protected:
     }
     std::unique_ptr<CloudSnapshotPublisher> makePublisher() {
         auto publisher = std::make_unique<CloudSnapshotPublisher>(services());
-        publisher->bindAccount("acct-start");
+        publisher->bindAccount("5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
         return publisher;
     }
     // Fires a timer now, as if its interval had passed.

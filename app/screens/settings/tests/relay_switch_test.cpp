@@ -32,7 +32,7 @@ TEST_F(RelaySwitchTest, OffStopsObservingAndOnSchedulesAFirstPublication) {
     auto s = services();
     s.relayEnabled = [] { return CloudSnapshotRelayConfig::relayEnabled(); };
     CloudSnapshotPublisher publisher(s);
-    publisher.bindAccount("acct-switch");
+    publisher.bindAccount("7d5e4c32-9f6a-4b8c-9d3e-4f5a6b7c8d9e");
     publisher.start();
     ASSERT_TRUE(publisher.isObserving());
     publisher.firstRequestTimer().stop();
@@ -71,7 +71,7 @@ TEST_F(RelaySwitchTest, OffStopsObservingAndOnSchedulesAFirstPublication) {
     const auto uploads = relay.uploads();
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_TRUE(uploads[0].signatureValid);
-    EXPECT_EQ(uploads[0].body["account_id"], "acct-switch");
+    EXPECT_EQ(uploads[0].body["account_id"], "7d5e4c32-9f6a-4b8c-9d3e-4f5a6b7c8d9e");
 }
 
 }  // namespace
