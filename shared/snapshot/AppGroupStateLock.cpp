@@ -1,5 +1,10 @@
 #include "shared/snapshot/AppGroupStateLock.h"
 
+#include "platform/base/kept_aside.h"
+#include "platform/base/lock_file.h"
+#include "platform/base/notification_center.h"
+#include "shared/shell/AppLog.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <fcntl.h>
@@ -9,6 +14,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 namespace corvane {
@@ -25,27 +31,6 @@ std::recursive_mutex& processLock() {
 
 thread_local int tDepth = 0;
 std::atomic<std::uint64_t> gOpenCount{0};
-
-// Creates each missing folder of `dir` private to the user; an existing
-// folder is kept as it is. False when a component is not a folder.
-bool createPrivateDirectories(const Path& dir) {
-    Path prefix;
-    for (const auto& part : dir) {
-        prefix /= part;
-        if (part == prefix.root_path() || part.empty()) continue;
-        struct stat st {};
-        if (::stat(prefix.c_str(), &st) == 0) {
-            if (!S_ISDIR(st.st_mode)) return false;
-            continue;
-        }
-        if (errno != ENOENT) return false;
-        if (::mkdir(prefix.c_str(), 0700) != 0) {
-            if (errno != EEXIST) return false;
-            if (::stat(prefix.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-        }
-    }
-    return true;
-}
 
 class DepthScope {
 public:
@@ -73,27 +58,68 @@ private:
     int fd_;
 };
 
-// The lock file's descriptor, locked; -1 when the lock cannot be had now.
-int openAndLock(const Path& lockDirectory) {
+struct Opened {
+    int fd = -1;  // locked when >= 0
+    std::optional<app_group_state_lock::Failure> failure;  // set when it was not contention
+};
+
+Opened openAndLock(const Path& lockDirectory) {
+    Path file = lockDirectory / app_group_state_lock::lockFileName;
     try {
         const auto& context = CorvaneStorageContext::current();
         const Path directory = context.validatedStorageURLForIO(lockDirectory);
-        if (!createPrivateDirectories(directory)) return -1;
-        const Path file =
-            context.validatedStorageURLForIO(context.validatedStorageURLForIO(directory) / app_group_state_lock::lockFileName);
+        file = directory / app_group_state_lock::lockFileName;
+        std::string folderFailure;
+        if (!platform::ensurePrivateFolder(directory, &folderFailure))
+            return {-1, app_group_state_lock::Failure{file, folderFailure}};
+        file = context.validatedEntryURLForIO(file);  // the lock file itself, never what a link names
         // Close-on-exec so a spawned helper never keeps the lock alive; no
-        // following a link planted in the shared folder.
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0) return -1;
+        // following a link planted in the shared folder. A lock file that is
+        // something else is put aside and replaced.
         gOpenCount.fetch_add(1, std::memory_order_relaxed);
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            return -1;
+        auto result = platform::openAndLockFile(file, stored_file_store::appGroupLock);
+        switch (result.kind) {
+            case platform::LockFileResult::Kind::locked: return {result.descriptor, std::nullopt};
+            case platform::LockFileResult::Kind::busy: return {};
+            case platform::LockFileResult::Kind::unusable: break;
         }
-        return fd;
-    } catch (...) {
-        return -1;
+        const platform::FileError error = result.failure.value_or(platform::FileError{});
+        return {-1, app_group_state_lock::Failure{
+                        file, error.sysErrno != 0 ? std::strerror(error.sysErrno) : error.message}};
+    } catch (const std::exception& error) {
+        return {-1, app_group_state_lock::Failure{file, error.what()}};
     }
+}
+
+std::mutex& failureMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
+std::optional<app_group_state_lock::Failure>& failureSlot() {
+    static auto* failure = new std::optional<app_group_state_lock::Failure>;
+    return *failure;
+}
+
+// Every recorder of the container (snapshot, history, hourly usage, alert
+// ledger) stops while the lock cannot be had for a reason other than
+// contention: said once when it starts and once when it ends.
+void noteOutcome(const std::optional<app_group_state_lock::Failure>& failure) {
+    {
+        std::lock_guard guard(failureMutex());
+        auto& slot = failureSlot();
+        if (slot.has_value() == failure.has_value() &&
+            (!failure || (slot->file == failure->file && slot->detail == failure->detail)))
+            return;
+        slot = failure;
+    }
+    if (failure)
+        AppLog::error("app-group lock " + failure->file.string() + " cannot be used (" + failure->detail +
+                          "): recording of the snapshot, history, hourly usage and alerts stopped",
+                      "storage");
+    else
+        AppLog::notice("app-group lock usable again: recording resumed", "storage");
+    platform::NotificationCenter::defaultCenter().post(app_group_state_lock::failureChangedNotification);
 }
 
 }  // namespace
@@ -103,6 +129,11 @@ namespace app_group_state_lock {
 int currentThreadDepth() { return tDepth; }
 
 std::uint64_t lockFileOpenCount() { return gOpenCount.load(std::memory_order_relaxed); }
+
+std::optional<Failure> currentFailure() {
+    std::lock_guard guard(failureMutex());
+    return failureSlot();
+}
 
 namespace detail {
 
@@ -114,9 +145,13 @@ bool run(const Path& lockDirectory, void (*invoke)(void*), void* context) {
         invoke(context);
         return true;
     }
-    const int fd = openAndLock(lockDirectory);
-    if (fd < 0) return false;
-    FileLock fileLock(fd);
+    const Opened opened = openAndLock(lockDirectory);
+    if (opened.fd < 0) {
+        if (opened.failure) noteOutcome(opened.failure);
+        return false;
+    }
+    noteOutcome(std::nullopt);
+    FileLock fileLock(opened.fd);
     DepthScope scope(1);
     invoke(context);
     return true;

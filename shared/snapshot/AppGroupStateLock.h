@@ -10,7 +10,13 @@
 // - Across processes the lock is an exclusive, non-blocking flock() on
 //   ".corvane-app-group-state.lock" (0600) in `lockDirectory`. It is never
 //   waited for: when another process holds it the body does not run and the
-//   result is absent at once. No retry.
+//   result is absent at once. No retry. A lock file that is a folder or a
+//   link is put aside and replaced (lock_file.h).
+// - When the lock cannot be had for a reason other than contention (the
+//   folder cannot be made, the file cannot be opened), recording stops: the
+//   result is absent, the failure is kept (currentFailure) and logged once,
+//   and failureChangedNotification is posted when it starts and when a
+//   later lock succeeds again.
 // - Re-entrant per thread: a body may call withAppGroupStateLock again (with
 //   any directory); the nested body runs at once without touching a file.
 // - The body runs synchronously on the calling thread, at most once. Report
@@ -22,6 +28,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <thread>
 #include <type_traits>
 #include <utility>
@@ -37,6 +44,14 @@ inline constexpr const char* lockFileName = ".corvane-app-group-state.lock";
 int currentThreadDepth();
 // How many times this process has opened a lock file (for diagnostics).
 std::uint64_t lockFileOpenCount();
+
+struct Failure {
+    std::filesystem::path file;  // the lock file that could not be used
+    std::string detail;          // why, as the system said it
+};
+// Since the last lock that failed other than by contention, until one succeeds.
+std::optional<Failure> currentFailure();
+inline constexpr const char* failureChangedNotification = "corvane.appGroupLock.failureChanged";
 
 namespace detail {
 // Runs invoke(context) under the lock; false when it did not run.

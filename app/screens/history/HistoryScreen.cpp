@@ -37,6 +37,8 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/kitwidgets/CardChrome.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/snapshot/AppGroupStateLock.h"
+#include "shared/snapshot/RecordingStopped.h"
 #include "shared/snapshot/SpendSnapshot.h"
 #include "shared/shell/OffGuiThread.h"
 
@@ -164,6 +166,15 @@ HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Cl
     subtitle_ = label(QString(), header, 0.9, QFont::Normal, true);
     subtitle_->setObjectName("historySubtitle");
     headerColumn->addWidget(subtitle_);
+    recordingStopped_ = label(QString(), header, 0.9, QFont::Normal, true);
+    recordingStopped_->setObjectName("historyRecordingStopped");
+    {
+        QPalette p = recordingStopped_->palette();
+        p.setColor(QPalette::WindowText, kit::color(KitColor::warning, recordingStopped_->palette()));
+        recordingStopped_->setPalette(p);
+    }
+    recordingStopped_->hide();
+    headerColumn->addWidget(recordingStopped_);
     column->addWidget(header);
 
     // A row of the two pickers while it fits the page, else the pickers one above the other
@@ -213,6 +224,9 @@ HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Cl
     changes_ = platform::NotificationCenter::defaultCenter().observe(
         UsageHistoryRepository::didChange, platform::DeliveryThread::Main,
         [this](const platform::Notification&) { reloadNewGeneration(); });
+    lockChanges_ = platform::NotificationCenter::defaultCenter().observe(
+        app_group_state_lock::failureChangedNotification, platform::DeliveryThread::Main,
+        [this](const platform::Notification&) { render(); });
 
     render();
     reload();
@@ -221,6 +235,7 @@ HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Cl
 HistoryScreen::~HistoryScreen() {
     *alive_ = false;
     changes_.reset();
+    lockChanges_.reset();
 }
 
 void HistoryScreen::reloadNewGeneration() {
@@ -285,6 +300,9 @@ void HistoryScreen::changeEvent(QEvent* event) {
 
 void HistoryScreen::render() {
     subtitle_->setText(qs(model_.subtitle()));
+    const auto stopped = recording_stopped::text();
+    recordingStopped_->setText(QString::fromUtf8("\u26a0 ") + stopped.value_or(QString()));
+    recordingStopped_->setVisible(stopped.has_value());
     clearLayout(content_);
     const auto displayed = model_.displayed();
     auto card = [this] {

@@ -63,6 +63,7 @@ private:
     Clock clock_;
     HistoryView::ScreenModel model_;
     QLabel* subtitle_ = nullptr;
+    QLabel* recordingStopped_ = nullptr;
     QVBoxLayout* content_ = nullptr;
     QBoxLayout* controls_ = nullptr;
     QScrollArea* scroll_ = nullptr;
@@ -70,6 +71,7 @@ private:
     QButtonGroup* modes_ = nullptr;
     QTimer* ticker_ = nullptr;
     platform::ObserverToken changes_;
+    platform::ObserverToken lockChanges_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int chartBuilds_ = 0;
 };

@@ -46,6 +46,8 @@
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/overview/OverviewGrid.h"
+#include "shared/snapshot/AppGroupStateLock.h"
+#include "shared/snapshot/RecordingStopped.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "shared/today/TodayInputModel.h"
@@ -117,10 +119,14 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
         showingAutostart_ = AutostartPromptState::shouldShow(AutostartPromptState::launchCount(),
                                                              AutostartPromptState::hasResponded(),
                                                              AutostartService::isEnabled());
+    // A stopped recording is said under the refresh line while it lasts.
+    lockChanges_ = platform::NotificationCenter::defaultCenter().observe(
+        app_group_state_lock::failureChangedNotification, platform::DeliveryThread::Main,
+        [this](const platform::Notification&) { rebuild(); });
     rebuild();
 }
 
-OverviewScreen::~OverviewScreen() = default;
+OverviewScreen::~OverviewScreen() { lockChanges_.reset(); }
 
 void OverviewScreen::tick() {
     const Date now = dateNow();
@@ -367,6 +373,12 @@ QWidget* OverviewScreen::header() {
     sh->addStretch();
     v->addSpacing(2);
     v->addWidget(status);
+    if (const auto stopped = recording_stopped::text()) {
+        auto* line = label(QString::fromUtf8("\u26a0 ") + *stopped, TS::caption, QFont::Normal,
+                           {KitColor::warning, 1}, true);
+        line->setObjectName(QStringLiteral("overview-recording-stopped"));
+        v->addWidget(line);
+    }
     return w;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/screens/ScreenServices.h"
+#include "platform/base/notification_center.h"
 #include "shared/overview/OverviewConnectorPresentation.h"
 #include "shared/overview/OverviewViewModel.h"
 #include "shared/providers/ProviderConnectionRouting.h"
@@ -121,6 +122,7 @@ private:
     int probeEpoch_ = 0;
     int daysEpoch_ = 0;
     QPointer<QWidget> localCard_;
+    platform::ObserverToken lockChanges_;
 };
 
 QWidget* makeOverviewScreen(const ScreenServices& services, QWidget* parent);

@@ -5,12 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+
 #include <atomic>
+#include <functional>
+#include <mutex>
 #include <fstream>
 #include <thread>
 
-#include "testing/test_root.h"
+#include "platform/base/notification_center.h"
+#include "shared/shell/AppLog.h"
 #include "shared/snapshot/AppGroupStateLock.h"
+#include "shared/snapshot/RecordingStopped.h"
+#include "testing/damaged_files.h"
+#include "testing/test_root.h"
 #include "shared/snapshot/tests/child_process.h"
 
 namespace corvane {
@@ -120,36 +128,128 @@ TEST_F(AppGroupStateLockTest, AnotherProcessHoldingTheLockMakesItAbsentAtOnce) {
         EXPECT_FALSE(result);
         EXPECT_FALSE(ran);
         EXPECT_EQ(lock::currentThreadDepth(), 0);
+        EXPECT_FALSE(lock::currentFailure()) << "another process holding it is no failure";
         holder.closeStdin();
         EXPECT_EQ(holder.wait(), 0);
     }
     EXPECT_EQ(withAppGroupStateLock(dir, [] { return 2; }), 2);
 }
 
-TEST_F(AppGroupStateLockTest, UnusableLocationsGiveAbsentWithoutRunningTheBody) {
+// What the recorders said in the diagnostics log and how often the
+// failure notice went out, while it lives.
+class LockReports {
+public:
+    LockReports() {
+        AppLog::setDiagnosticsSink([this](AppLogLevel level, const std::string& category, const std::string& message) {
+            std::lock_guard guard(mutex_);
+            lines_.push_back({level, category, message});
+        });
+        token_ = platform::NotificationCenter::defaultCenter().observe(
+            lock::failureChangedNotification, platform::DeliveryThread::Posting,
+            [this](const platform::Notification&) { ++notices_; });
+    }
+    ~LockReports() { AppLog::setDiagnosticsSink(nullptr); }
+    int count(AppLogLevel level, const std::string& prefix) {
+        if (QCoreApplication::instance()) QCoreApplication::processEvents();
+        std::lock_guard guard(mutex_);
+        int n = 0;
+        for (const auto& line : lines_)
+            n += line.level == level && line.category == "storage" && line.message.rfind(prefix, 0) == 0;
+        return n;
+    }
+    int notices() const { return notices_; }
+
+private:
+    struct Line {
+        AppLogLevel level;
+        std::string category;
+        std::string message;
+    };
+    std::mutex mutex_;
+    std::vector<Line> lines_;
+    std::atomic<int> notices_{0};
+    platform::ObserverToken token_;
+};
+
+TEST_F(AppGroupStateLockTest, ALockThatCannotBeHadStopsRecordingOnceAndSaysWhereUntilItWorksAgain) {
     const fs::path plainFile = testDirectory() / "plain";
     std::ofstream(plainFile) << "x";
-    const fs::path linkDir = testDirectory() / "linked";
-    fs::create_directories(linkDir);
-    fs::create_symlink(testDirectory() / "elsewhere", linkDir / lock::lockFileName);
-    const fs::path lockIsFolder = testDirectory() / "folder-lock";
-    fs::create_directories(lockIsFolder / lock::lockFileName);
+    const fs::path shared = testDirectory() / "shared";
 
-    const fs::path cases[] = {
-        plainFile,                 // the folder's name is taken by a file
-        plainFile / "below",       // a parent is a file
-        linkDir,                   // the lock file is a symbolic link
-        lockIsFolder,              // the lock file is a folder
-        "/tmp/corvane-outside-the-test-root",  // rejected by the test storage context
+    struct Case {
+        const char* what;
+        fs::path directory;
+        std::string named;  // what the failure names
     };
-    for (const auto& dir : cases) {
-        SCOPED_TRACE(dir.string());
+    const Case cases[] = {
+        {"the folder's name is taken by a file", plainFile, plainFile.string()},
+        {"a parent is a file", plainFile / "below", plainFile.string()},
+        {"outside the storage the test allows", "/tmp/corvane-outside-the-test-root", "corvane-outside-the-test-root"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        LockReports reports;
         bool ran = false;
-        EXPECT_FALSE(withAppGroupStateLock(dir, [&] { ran = true; }));
+        for (int attempt = 0; attempt < 3; ++attempt) EXPECT_FALSE(withAppGroupStateLock(c.directory, [&] { ran = true; }));
         EXPECT_FALSE(ran);
+        const auto failure = lock::currentFailure();
+        ASSERT_TRUE(failure);
+        const std::string said = failure->file.string() + " " + failure->detail;
+        EXPECT_NE(said.find(c.named), std::string::npos) << said;
+        EXPECT_EQ(reports.count(AppLogLevel::error, "app-group lock "), 1) << "said once, not at every attempt";
+        EXPECT_EQ(reports.notices(), 1);
+        const auto text = recording_stopped::text();
+        ASSERT_TRUE(text);
+        EXPECT_TRUE(text->startsWith("Recording stopped: ")) << text->toStdString();
+        EXPECT_TRUE(text->contains(QString::fromStdString(failure->file.string())));
+
+        EXPECT_TRUE(withAppGroupStateLock(shared, [] {}));
+        EXPECT_FALSE(lock::currentFailure());
+        EXPECT_FALSE(recording_stopped::text());
+        EXPECT_EQ(reports.count(AppLogLevel::notice, "app-group lock usable again"), 1);
+        EXPECT_EQ(reports.notices(), 2);
     }
-    EXPECT_FALSE(fs::exists(testDirectory() / "elsewhere"));
     EXPECT_FALSE(fs::exists("/tmp/corvane-outside-the-test-root"));
+}
+
+TEST_F(AppGroupStateLockTest, EveryDamagedLockFileStillLocksAndOnlyAFolderOrALinkIsPutAside) {
+    using testing::DamageForm;
+    const fs::path other = testDirectory() / "other.txt";
+    int index = 0;
+    for (const DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        const fs::path dir = testDirectory() / ("container-" + std::to_string(index++));
+        fs::create_directories(dir);
+        const fs::path lockFile = dir / lock::lockFileName;
+        const auto damage = testing::damageFile(lockFile, form, "lock file\n", other);
+        LockReports reports;
+        bool ran = false;
+        {
+            // Root would open a mode-000 file anyway: the test thread gives up that power.
+            testing::WithoutFileAccessOverride asAUser;
+            ASSERT_TRUE(asAUser.active());
+            EXPECT_TRUE(withAppGroupStateLock(dir, [&] { ran = true; }));
+        }
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(lock::currentFailure());
+        EXPECT_EQ(reports.notices(), 0);
+        struct stat st {};
+        ASSERT_EQ(::lstat(lockFile.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        const bool replaced = form == DamageForm::directory || form == DamageForm::symlinkToOther;
+        if (replaced) {
+            // It held nothing; kept as it was all the same, and said.
+            testing::expectKeptAsIs(damage, testing::keptAsideCopyOf(lockFile));
+            EXPECT_EQ(st.st_size, 0);
+        } else {
+            // A lock file's bytes mean nothing: it is locked where it is.
+            EXPECT_TRUE(testing::keptAsideCopiesOf(lockFile).empty());
+        }
+        EXPECT_EQ(reports.count(AppLogLevel::error, "app-group lock "), 0);
+    }
+    std::ifstream in(other);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), testing::kOtherFileBytes) << "no link was followed";
 }
 
 TEST_F(AppGroupStateLockTest, FileRevisionFollowsRewrites) {

@@ -20,6 +20,12 @@
 
 #include "app/screens/history/HistoryScreen.h"
 #include "shared/history/UsageHistoryProjection.h"
+#include "platform/base/notification_center.h"
+#include "shared/snapshot/AppGroupStateLock.h"
+#include "testing/test_root.h"
+
+#include <QLabel>
+#include <fstream>
 
 using namespace corvane;
 namespace V = HistoryView;
@@ -173,6 +179,36 @@ TEST(HistoryScreenTest, AFirstHourAtThirtyDaysSpansTheMonthAndStopsTheProjection
     EXPECT_EQ(projection->at(1).x(), double(reset.time_since_epoch().count()));
     EXPECT_NEAR(projection->at(1).y(), 60, 0.5);
     if (const char* shot = std::getenv("CORVANE_HISTORY_MONTH_SHOT")) screen.grab().save(QString::fromLocal8Bit(shot));
+}
+
+// While the shared folder's lock cannot be used nothing is recorded: the page
+// says so, with the file, instead of only growing older; the line goes once a
+// lock works again.
+TEST(HistoryScreenTest, SaysThatRecordingStoppedWhileTheSharedLockCannotBeUsed) {
+    App app;
+    const auto folder = corvane::testing::makeTempDir("history-lock");
+    const auto taken = folder / "container";
+    std::ofstream(taken) << "a file where the shared folder belongs";
+    HistoryScreen screen(fixtureProvider(), nullptr, [] { return kNow; });
+    screen.resize(900, 1400);
+    screen.show();
+    ASSERT_TRUE(waitForState(screen));
+    auto* line = screen.findChild<QLabel*>("historyRecordingStopped");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isHidden());
+
+    EXPECT_FALSE(withAppGroupStateLock(taken, [] {}));
+    platform::NotificationCenter::defaultCenter().drainMainThreadQueue();  // as the program's executor does
+    QApplication::processEvents();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().contains("Recording stopped")) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QString::fromStdString(taken.string()))) << line->text().toStdString();
+    EXPECT_EQ(screen.model().content(), V::Content::series) << "what was recorded before is still shown";
+
+    EXPECT_TRUE(withAppGroupStateLock(folder / "shared", [] {}));
+    platform::NotificationCenter::defaultCenter().drainMainThreadQueue();  // as the program's executor does
+    QApplication::processEvents();
+    EXPECT_TRUE(line->isHidden());
 }
 
 TEST(HistoryScreenTest, ShowsTheNewerVersionCard) {

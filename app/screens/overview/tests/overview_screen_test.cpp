@@ -10,6 +10,8 @@
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "app/screens/ScreenServices.h"
 #include "app/DeepLinks.h"
+#include "platform/base/notification_center.h"
+#include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "app/screens/today/TodayView.h"
@@ -34,6 +36,7 @@
 
 #include "platform/qt/kit/symbols.h"
 
+#include <fstream>
 #include <set>
 
 #include <QAbstractButton>
@@ -244,6 +247,32 @@ TEST_F(OverviewScreenTest, EmptyStateUntilAProviderHasReadings) {
     EXPECT_EQ(find<QWidget>(*screen, "overview-empty-state"), nullptr);
     EXPECT_EQ(find<QLabel>(*screen, "overview-insight")->text().toStdString(),
               "Claude 5h at 92% \u2014 pace +32% ahead");
+}
+
+// Nothing is recorded while the shared folder's lock cannot be used: the
+// header says so under the refresh line, naming the file, until a lock works.
+TEST_F(OverviewScreenTest, SaysThatRecordingStoppedWhileTheSharedLockCannotBeUsed) {
+    store_->setProviders({claude(), openai()});
+    auto screen = makeScreen();
+    EXPECT_EQ(find<QLabel>(*screen, "overview-recording-stopped"), nullptr);
+
+    const auto taken = testDirectory() / "container";
+    std::ofstream(taken) << "a file where the shared folder belongs";
+    EXPECT_FALSE(withAppGroupStateLock(taken, [] {}));
+    platform::NotificationCenter::defaultCenter().drainMainThreadQueue();  // as the program's executor does
+    settle();
+    auto* line = find<QLabel>(*screen, "overview-recording-stopped");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(line->text().contains("Recording stopped")) << line->text().toStdString();
+    EXPECT_TRUE(line->text().contains(QString::fromStdString(taken.string())));
+    EXPECT_TRUE(line->wordWrap()) << "a long path wraps instead of widening the page";
+    EXPECT_NE(find<QWidget>(*screen, "overview-hero-gauge"), nullptr) << "the rest stays";
+
+    EXPECT_TRUE(withAppGroupStateLock(testDirectory() / "shared", [] {}));
+    platform::NotificationCenter::defaultCenter().drainMainThreadQueue();  // as the program's executor does
+    settle();
+    EXPECT_EQ(find<QLabel>(*screen, "overview-recording-stopped"), nullptr);
 }
 
 TEST_F(OverviewScreenTest, SectionsBuildAndCardsOpenTheirProvider) {
