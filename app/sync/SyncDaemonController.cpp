@@ -1,6 +1,7 @@
 #include "app/sync/SyncDaemonController.h"
 
 #include "app/sync/SyncHostNames.h"
+#include "platform/base/kept_aside.h"
 #include "platform/base/serial_queue.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/DeviceIdentity.h"
@@ -200,8 +201,7 @@ struct SyncDaemonController::Worker {
             std::abort();
         }
         const fs::path dir = launch.stateDirectory;
-        std::error_code ec;
-        fs::create_directories(dir, ec);  // a failure shows up in the start itself
+        platform::ensurePrivateFolder(dir);  // a failure shows up in the start itself
         credentials.migrateKeychainAccessGroupIfNeeded();
         // Right after a reset the keychain must not bring the old pairing back.
         std::optional<std::string> restoreFailure;

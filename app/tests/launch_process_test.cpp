@@ -8,6 +8,8 @@
 #include "shared/snapshot/SpendSnapshot.h"
 #include "shared/store/PersistenceCoordinator.h"
 #include "testing/build_paths.h"
+#include "testing/damaged_files.h"
+#include "shared/store/ProviderStore.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -18,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <filesystem>
 
 namespace corvane {
 namespace {
@@ -198,6 +202,104 @@ TEST_F(LaunchProcessTest, AStateWithFractionsSurvivesRestartsOnAPolishDesktop) {
         EXPECT_EQ(written.at("refreshIntervalMin"), 7.5) << run;
         EXPECT_GT(written.at("providers").size(), 0u) << run << " (the catalogue joins the stored providers)";
     }
+}
+
+// A state file and a settings suite a disk damaged: the program starts, the
+// window says which were reset and where each damaged file is kept, both are
+// kept as they were, the budget alerts switch comes back from its mirror and
+// the shared suite (the installation id) is untouched. Everything the run
+// leaves in the storage is the user's alone.
+TEST_F(LaunchProcessTest, ADamagedStateFileAndSettingsSuiteAreKeptAsideAndNamedInTheWindow) {
+    const auto& context = CorvaneStorageContext::current();
+    const auto stateFile = ProviderStorePersistence::storeURL();
+    auto standard = context.standardDefaults();
+    const auto suiteFile = std::filesystem::path(standard.filePath().toStdString());
+    auto shared = *context.appGroupDefaults(std::string(CorvaneStorageContext::sharedGroupIdentifier));
+    shared.setBool(QString::fromLatin1(ProviderStore::budgetMonitoringEnabledDefaultsKey), true);
+    shared.setString(QStringLiteral("corvane.notifications.v2.installationIdentifier"),
+                     QStringLiteral("6F1C2E0A-3B4D-4C5E-8F90-A1B2C3D4E5F6"));
+    shared.sync();
+    const auto sharedFile = std::filesystem::path(shared.filePath().toStdString());
+    const auto sharedBytes = platform::readFile(sharedFile, 1 << 20);
+    ASSERT_TRUE(sharedBytes);
+
+    // Sound files first, then one NUL byte in the middle of each.
+    auto sound = CorvanePersistedState{};
+    sound.monthlyBudgetUSD = 150;
+    sound.budgetMonitoringEnabled = true;
+    ASSERT_TRUE(ProviderStorePersistence::save(sound, stateFile));
+    const auto stateBytes = platform::readFile(stateFile, 1 << 24);
+    standard.setBool(QStringLiteral("corvane.onboarding.completed.v1"), true);
+    standard.setDouble(QString::fromLatin1(ProviderStore::refreshIntervalDefaultsKey), 15);
+    standard.sync();
+    const auto suiteBytes = platform::readFile(suiteFile, 1 << 20);
+    ASSERT_TRUE(stateBytes && suiteBytes);
+    const auto other = testDirectory() / "other.txt";
+    const auto damagedState = testing::damageFile(stateFile, testing::DamageForm::oneNulByte, stateBytes.value(), other);
+    const auto damagedSuite = testing::damageFile(suiteFile, testing::DamageForm::oneNulByte, suiteBytes.value(), other);
+
+    QProcess& window = launch({});
+    ASSERT_TRUE(waitForLine(window, "ready")) << window.readAllStandardError().toStdString();
+    QStringList notices;
+    for (int attempt = 0; attempt < 50 && notices.size() < 2; ++attempt) {
+        notices.clear();
+        window.write("notices\n");
+        QElapsedTimer clock;
+        clock.start();
+        for (bool ended = false; !ended && clock.elapsed() < 10000;) {
+            while (window.canReadLine()) {
+                const QString line = QString::fromUtf8(window.readLine().trimmed());
+                if (line == "notices end") ended = true;
+                else if (line.startsWith("notice ")) notices << line.mid(7);
+            }
+            if (!ended) window.waitForReadyRead(100);
+        }
+    }
+    const auto stateCopy = testing::keptAsideCopyOf(stateFile);
+    const auto suiteCopy = testing::keptAsideCopyOf(suiteFile);
+    testing::expectKeptAsIs(damagedState, stateCopy);
+    testing::expectKeptAsIs(damagedSuite, suiteCopy);
+    ASSERT_TRUE(stateCopy && suiteCopy);
+    ASSERT_EQ(notices.size(), 2) << notices.join("\n").toStdString();
+    auto noticeNaming = [&](const char* title) {
+        for (const auto& n : notices)
+            if (n.startsWith(QString::fromLatin1(title))) return n;
+        return QString();
+    };
+    const QString stateNotice = noticeNaming("Your providers and budget could not be read");
+    const QString suiteNotice = noticeNaming("Your settings could not be read");
+    EXPECT_TRUE(stateNotice.contains(QString::fromStdString(stateCopy->string()))) << stateNotice.toStdString();
+    EXPECT_TRUE(suiteNotice.contains(QString::fromStdString(suiteCopy->string()))) << suiteNotice.toStdString();
+
+    window.terminate();
+    ASSERT_TRUE(window.waitForFinished(20000));
+    EXPECT_EQ(window.exitCode(), 0) << window.readAllStandardError().toStdString();
+
+    // The rest is as it was: the switch's mirror brought it back, and the
+    // shared suite with the installation id was not touched.
+    const auto state = ProviderStorePersistence::load(stateFile);
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->budgetMonitoringEnabled);
+    shared.sync();
+    EXPECT_EQ(shared.stringValue(QStringLiteral("corvane.notifications.v2.installationIdentifier")),
+              QStringLiteral("6F1C2E0A-3B4D-4C5E-8F90-A1B2C3D4E5F6"));
+
+    // Every file the run left is 0600 and every folder 0700, the kept copies
+    // included.
+    std::vector<std::string> open;
+    for (const auto& root : {stateFile.parent_path(), suiteFile.parent_path(), sharedFile.parent_path(),
+                             LeasePaths::standard().folder}) {
+        for (auto it = std::filesystem::recursive_directory_iterator(root); it != std::filesystem::end(it); ++it) {
+            struct stat st {};
+            if (::lstat(it->path().c_str(), &st) != 0) continue;
+            const mode_t mode = st.st_mode & 07777;
+            if ((S_ISREG(st.st_mode) && mode != 0600) || (S_ISDIR(st.st_mode) && mode != 0700))
+                open.push_back(it->path().string() + " " + std::to_string(mode));
+        }
+    }
+    std::string listed;
+    for (const auto& entry : open) listed += entry + "\n";
+    EXPECT_TRUE(open.empty()) << listed;
 }
 
 TEST_F(LaunchProcessTest, WindowFollowsTheDesktopsDarkOrLightPreferenceWhileItRuns) {

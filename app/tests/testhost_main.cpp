@@ -3,6 +3,7 @@
 // shows on standard output, one line per event.
 #include "app/LaunchEntry.h"
 #include "app/MainWindow.h"
+#include "app/StoredFileNoticeBar.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/store/ProviderStore.h"
 
@@ -46,13 +47,24 @@ private:
     QString last_;
 };
 
+// "notice <title> | <body>" for each stored-file notice the window shows,
+// then "notices end".
+void reportNotices(corvane::MainWindow& window) {
+    if (auto* bar = window.storedFileNotices(); bar && bar->isVisibleTo(&window))
+        for (QString text : bar->shownTexts())
+            std::printf("notice %s\n", text.replace(QLatin1Char('\n'), QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("notices end\n");
+    std::fflush(stdout);
+}
+
 // Commands on standard input, one a line. "budget-edits N": sets the
 // monthly budget to 1, 2, ... N, each a save of its own, and quits at once.
-void listenForCommands(QObject& owner) {
+// "notices": reports the stored-file notices.
+void listenForCommands(corvane::MainWindow& owner) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &owner);
     auto* pending = new std::string;
     QObject::connect(&owner, &QObject::destroyed, [pending] { delete pending; });
-    QObject::connect(notifier, &QSocketNotifier::activated, [notifier, pending] {
+    QObject::connect(notifier, &QSocketNotifier::activated, [notifier, pending, &owner] {
         char buffer[256];
         const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
@@ -67,6 +79,8 @@ void listenForCommands(QObject& owner) {
                 const int edits = std::stoi(line.substr(13));
                 for (int i = 1; i <= edits; ++i) corvane::ProviderStore::shared().setMonthlyBudgetUSD(i);
                 QCoreApplication::quit();
+            } else if (line == "notices") {
+                reportNotices(owner);
             }
         }
     });

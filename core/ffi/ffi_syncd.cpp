@@ -15,6 +15,7 @@
 #include "core/ffi/ffi_syncd_abi.h"
 #include "core/syncd/syncd_daemon.h"
 #include "platform/base/system_error_text.h"
+#include "platform/base/kept_aside.h"
 
 namespace corvane_ffi {
 
@@ -77,9 +78,8 @@ SyncDaemonStatus SyncDaemon::start() {
         fail(SyncDaemonFfiError(SyncDaemonFfiError::StartFailed{"port " + std::to_string(port_) +
                                                                 " is outside 0-65535"}));
     }
-    std::error_code ec;
-    std::filesystem::create_directories(certDir_, ec);
-    if (ec) fail(io_error(corvane::platform::systemErrorText(ec) + ": " + certDir_.native()));
+    std::string folderFailure;
+    if (!corvane::platform::ensurePrivateFolder(certDir_, &folderFailure)) fail(io_error(folderFailure));
 
     std::optional<std::string> account;
     {

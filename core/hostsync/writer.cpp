@@ -10,20 +10,11 @@
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/system_error_text.h"
+#include "platform/base/kept_aside.h"
 
 namespace corvane_hostsync::writer {
 
 namespace {
-
-// umask() itself would change the mask for every thread; the process status has it read-only.
-mode_t current_umask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
-    }
-    return 022;
-}
 
 std::string valid_utf8_name(const std::filesystem::path& path) {
     // Invalid sequences become U+FFFD, the way the name is shown anywhere else.
@@ -67,12 +58,11 @@ std::optional<SnapshotIoError> write_snapshot_atomic_sync(const std::filesystem:
     const std::string bytes = state.to_json_text();
     const std::filesystem::path parent = path.parent_path();
     if (!parent.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(parent, ec);
-        if (ec) return SnapshotIoError{SnapshotIoError::Kind::Io, corvane::platform::systemErrorText(ec)};
+        std::string failure;
+        if (!corvane::platform::ensurePrivateFolder(parent, &failure))
+            return SnapshotIoError{SnapshotIoError::Kind::Io, failure};
     }
-    const mode_t mode = 0666 & ~current_umask();
-    auto written = corvane::platform::writeFileAtomically(path, bytes, mode);
+    auto written = corvane::platform::writeFileAtomically(path, bytes, corvane::platform::kPrivateFileMode);
     if (!written) return SnapshotIoError{SnapshotIoError::Kind::Io, written.error().message};
     return std::nullopt;
 }

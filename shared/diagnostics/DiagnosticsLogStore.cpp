@@ -87,7 +87,10 @@ platform::ReadResult DiagnosticsLogStorage::read(const fs::path& path) const {
     return platform::readFile(path, 32u * 1024 * 1024);
 }
 
-void DiagnosticsLogStorage::createDirectories(const fs::path& path) const { fs::create_directories(path); }
+void DiagnosticsLogStorage::createDirectories(const fs::path& path) const {
+    std::string failure;
+    if (!platform::ensurePrivateFolder(path, &failure)) throw std::runtime_error(failure);
+}
 
 platform::WriteResult DiagnosticsLogStorage::write(const fs::path& path, std::string_view bytes) const {
     return platform::writeFileAtomically(path, bytes);

@@ -190,9 +190,7 @@ bool PrivacyAuditLog::persist(const std::vector<Entry>& entries, const fs::path&
     if (!target) return false;
     const auto parent = checked(target->parent_path());
     if (!parent) return false;
-    std::error_code ec;
-    fs::create_directories(*parent, ec);
-    if (ec) return false;
+    if (!platform::ensurePrivateFolder(*parent)) return false;
     const std::string bytes = encode(entries);
     const auto writeTarget = checked(url);
     if (!writeTarget || !platform::writeFileAtomically(*writeTarget, bytes)) return false;

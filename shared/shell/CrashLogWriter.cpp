@@ -1,6 +1,7 @@
 #include "shared/shell/CrashLogWriter.h"
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
 #include "shared/shell/ShellStorage.h"
 
 #include <cxxabi.h>
@@ -228,8 +229,7 @@ void handleUncaughtException(const std::string& name, const std::optional<std::s
         }
         const std::string text = composeText(std::chrono::system_clock::now(), name, reason, symbols);
         const std::filesystem::path folder = shell_storage::crashFolder();
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        platform::ensurePrivateFolder(folder);
         const long long secs = std::chrono::duration_cast<std::chrono::seconds>(
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count();
@@ -244,8 +244,7 @@ bool installIfOptedIn() {
     std::set_terminate(onTerminate);
     try {
         const std::filesystem::path folder = shell_storage::crashFolder();
-        std::error_code ec;
-        std::filesystem::create_directories(folder, ec);
+        platform::ensurePrivateFolder(folder);
         prepareSignalFile(folder);
     } catch (...) {
     }

@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
 #include "platform/base/system_log.h"
 #include "shared/shell/AppLog.h"
 #include "shared/snapshot/AppGroupStateLock.h"
@@ -196,7 +197,9 @@ void SpendSnapshot::migrateLegacyMacAppGroupIfNeeded() {
         }
         if (!fileExists(newFile) && fileExists(legacyFile)) {
             try {
-                std::filesystem::create_directories(context.validatedStorageURLForIO(*newContainer));
+                const Path made = context.validatedStorageURLForIO(*newContainer);
+                std::string folderFailure;
+                if (!platform::ensurePrivateFolder(made, &folderFailure)) throw std::runtime_error(folderFailure);
                 const Path source = context.validatedStorageURLForIO(legacyFile);
                 const Path target = context.validatedStorageURLForIO(newFile);
                 auto bytes = platform::readFile(source, maximumFileBytes);

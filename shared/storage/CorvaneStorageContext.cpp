@@ -1,12 +1,14 @@
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
 
 #include <QChar>
 #include <QString>
 #include <QUuid>
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -182,7 +184,8 @@ std::optional<Path> CorvaneStorageContext::FileManager::configDirectory() const 
 }
 
 void CorvaneStorageContext::FileManager::createDirectories(const Path& path) const {
-    fs::create_directories(path);
+    std::string failure;
+    if (!platform::ensurePrivateFolder(path, &failure)) throw std::runtime_error(failure);
 }
 
 void CorvaneStorageContext::FileManager::writeFileAtomically(const Path& path, std::string_view bytes) const {
@@ -441,7 +444,12 @@ const CorvaneStorageContext& CorvaneStorageContext::current() {
     return *context;
 }
 
-void CorvaneStorageContext::bootstrap() { (void)current(); }
+void CorvaneStorageContext::bootstrap() {
+    // Whatever the program or a library it uses creates is the user's alone:
+    // files 0600, folders 0700, unless a writer asks otherwise.
+    ::umask(077);
+    (void)current();
+}
 
 // ---- validation ----
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/serial_queue.h"
 #include "platform/base/system_log.h"
@@ -33,16 +34,8 @@ void logSaveFailure(const std::string& description) { logFailure(description); }
 
 // The state holds usage and spend figures: keep its folder private.
 std::optional<std::string> ensurePrivateFolder(const fs::path& folder) {
-    std::error_code ec;
-    if (!fs::exists(folder, ec)) {
-        fs::create_directories(folder, ec);
-        if (ec) return "create folder " + folder.string() + ": " + ec.message();
-        if (::chmod(folder.c_str(), 0700) != 0) return "chmod " + folder.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 077) != 0)
-        ::chmod(folder.c_str(), st.st_mode & 0700);  // best effort; the file itself is 0600 anyway
+    std::string failure;
+    if (!platform::ensurePrivateFolder(folder, &failure)) return failure;
     return std::nullopt;
 }
 

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "platform/base/kept_aside.h"
 #include "shared/mobile/DesktopUpgradeLatch.h"
 #include "shared/shell/AppLog.h"
 #include "widget/host/WidgetEditorDialog.h"
@@ -70,8 +71,8 @@ void WidgetHostController::watchConfigFolder() {
     const QString folder = QString::fromStdString(services_.configFolder.string());
     if (folder.isEmpty() || configWatcher_.directories().contains(folder)) return;
     // Made here, so a widget file dropped in before any was saved is seen.
+    platform::ensurePrivateFolder(services_.configFolder);
     std::error_code ec;
-    std::filesystem::create_directories(services_.configFolder, ec);
     if (std::filesystem::is_directory(services_.configFolder, ec)) configWatcher_.addPath(folder);
 }
 

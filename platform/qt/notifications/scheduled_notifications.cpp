@@ -1,6 +1,7 @@
 #include "platform/qt/notifications/scheduled_notifications.h"
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
 #include "platform/base/system_log.h"
 
 #include <QByteArray>
@@ -146,8 +147,7 @@ bool writeAll(const std::filesystem::path& file, Contents contents, std::string*
     for (const auto& r : contents.shown) shown.append(encode(r));
     const auto bytes =
         QJsonDocument(QJsonObject{{"requests", requests}, {"shown", shown}}).toJson(QJsonDocument::Compact).toStdString();
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
+    ensurePrivateFolder(file.parent_path());
     const auto written = writeFileAtomically(file, bytes);
     if (!written && error) *error = toString(written.error().code);
     return bool(written);
@@ -222,8 +222,7 @@ std::optional<ScheduledNotificationRequest> ScheduledNotifications::delivered(co
 
 bool ScheduledNotifications::takeDeliveryLock() {
     if (lockDescriptor_ >= 0) return true;
-    std::error_code ec;
-    std::filesystem::create_directories(options_.file.parent_path(), ec);
+    ensurePrivateFolder(options_.file.parent_path());
     const int fd = ::open(withSuffix(options_.file, ".deliver").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

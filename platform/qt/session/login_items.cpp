@@ -32,8 +32,9 @@ LoginItemResult writeEntry(const fs::path& path, const std::string& text) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     if (ec) return LoginItemError{LoginItemError::Kind::fileSystem, "create " + path.parent_path().string() + ": " + ec.message()};
-    // Readable by the desktop's session tools, like any other entry there.
-    const WriteResult written = writeFileAtomically(path, text, 0644);
+    // Private like every file the program writes: the session tools that read
+    // it run as the user.
+    const WriteResult written = writeFileAtomically(path, text, kPrivateFileMode);
     if (!written) return LoginItemError{LoginItemError::Kind::fileSystem, written.error().message};
     return std::nullopt;
 }
