@@ -177,7 +177,9 @@ BackgroundLeaseOutcome takeBackgroundLeases(const LeasePaths& paths, LeaseSlots&
         return BackgroundLeaseOutcome::start;
     } catch (const LeaseUnusableError& error) {
         leaseSlots.problem = LeaseSlots::Problem{error.file(), error.detail()};
-        AppLog::error("background sync not started: lease file unusable: " + error.detail(), "app");
+        AppLog::error("background sync not started: lease file " + platform::loggedPath(error.file()) +
+                          " cannot be used (" + error.detail() + ")",
+                      "app");
         return BackgroundLeaseOutcome::end;
     } catch (const std::exception& error) {
         AppLog::error(std::string("background sync not started: ") + error.what(), "app");
@@ -260,7 +262,9 @@ int corvaneMain(int argc, char** argv, const EntryOptions& options) {
         }
         case InteractiveLeaseOutcome::leaseUnusable: {
             const auto problem = leaseSlots.problem.value_or(LeaseSlots::Problem{paths.folder, {}});
-            AppLog::error("window not started: lease file unusable: " + problem.detail, "app");
+            AppLog::error("window not started: lease file " + platform::loggedPath(problem.file) + " cannot be used (" +
+                              problem.detail + ")",
+                          "app");
             QMessageBox alert(QMessageBox::Warning, leaseUnusableAlertTitle(), leaseUnusableAlertTitle(),
                               QMessageBox::Ok);
             alert.setInformativeText(leaseUnusableAlertMessage(problem));

@@ -6,6 +6,7 @@
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -30,7 +31,7 @@ std::shared_ptr<BackgroundProducerLease> BackgroundProducerLease::acquire(const 
         case platform::LockFileResult::Kind::unusable: break;
     }
     const platform::FileError error = result.failure.value_or(platform::FileError{});
-    throw LeaseUnusableError(error.sysErrno, path, error.message);
+    throw LeaseUnusableError(error.sysErrno, path, error.sysErrno != 0 ? std::strerror(error.sysErrno) : error.message);
 }
 
 void BackgroundProducerLease::waitUntilFree(const std::filesystem::path& path) {

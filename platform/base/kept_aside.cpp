@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -118,10 +119,22 @@ FileResult<std::filesystem::path> keepAside(const std::filesystem::path& file, K
     return copy;
 }
 
+std::string loggedPath(const std::filesystem::path& path) {
+    const std::string text = path.string();
+    const char* home = std::getenv("HOME");
+    if (!home || *home != '/') return text;
+    std::string prefix(home);
+    while (prefix.size() > 1 && prefix.back() == '/') prefix.pop_back();
+    if (prefix.size() <= 1 || text.size() <= prefix.size() || text.compare(0, prefix.size(), prefix) != 0 ||
+        text[prefix.size()] != '/')
+        return text;
+    return "~" + text.substr(prefix.size());
+}
+
 std::string StoredFileReset::logLine() const {
-    std::string line = store + " file " + file.string() + " could not be used (" + problem + ")";
+    std::string line = store + " file " + loggedPath(file) + " could not be used (" + problem + ")";
     if (copy)
-        line += "; kept as " + copy->string();
+        line += "; kept as " + loggedPath(*copy);
     else if (!keepFailure.empty())
         line += "; could not be kept aside (" + keepFailure + ")";
     if (!outcome.empty()) line += "; " + outcome;
@@ -170,7 +183,7 @@ void reportStoredFileReset(const StoredFileReset& reset) {
 
 bool ensurePrivateFolder(const std::filesystem::path& folder, std::string* failure) {
     auto fail = [&](int err, std::string_view what, const std::filesystem::path& at) {
-        if (failure) *failure = std::string(what) + " " + at.native() + ": " + std::strerror(err);
+        if (failure) *failure = std::string(what) + " " + loggedPath(at) + ": " + std::strerror(err);
         return false;
     };
     std::filesystem::path prefix;

@@ -61,9 +61,13 @@ struct StoredFileReset {
     std::string logCategory = "storage";  // of the system log line
 
     // "<store> file <file> could not be used (<problem>); kept as <copy>;
-    // <outcome>" — the log line.
+    // <outcome>" — the log line, its paths as loggedPath() writes them.
     std::string logLine() const;
 };
+
+// A path for a log line: under the home folder as "~/…", so the line names
+// the file without the user's name (and the log's path rule leaves it).
+std::string loggedPath(const std::filesystem::path& path);
 
 // A short problem text for a read failure ("permission denied", "is a
 // directory", "larger than 33554432 bytes"…).

@@ -114,7 +114,7 @@ void noteOutcome(const std::optional<app_group_state_lock::Failure>& failure) {
         slot = failure;
     }
     if (failure)
-        AppLog::error("app-group lock " + failure->file.string() + " cannot be used (" + failure->detail +
+        AppLog::error("app-group lock " + platform::loggedPath(failure->file) + " cannot be used (" + failure->detail +
                           "): recording of the snapshot, history, hourly usage and alerts stopped",
                       "storage");
     else

@@ -1,6 +1,9 @@
 #include "platform/base/kept_aside.h"
+#include "platform/base/log_redaction.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,13 +130,53 @@ TEST_F(KeptAsideTest, AReportIsLoggedAndPostedOnceWithTheCopy) {
     const auto entries = log.entries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].level, LogLevel::Error);
-    EXPECT_EQ(entries[0].message, "hourly-usage file " + file.string() + " could not be used (does not decode); kept as " +
-                                      reset.copy->string() + "; recording starts again");
+    EXPECT_EQ(entries[0].message, "hourly-usage file " + loggedPath(file) +
+                                      " could not be used (does not decode); kept as " + loggedPath(*reset.copy) +
+                                      "; recording starts again");
 
     // Nothing there: told, without a copy or a failure.
     const auto nothing = keepAsideAndReport("hourly-usage", file, "gone", "starting empty");
     EXPECT_FALSE(nothing.copy);
     EXPECT_TRUE(nothing.keepFailure.empty());
+}
+
+// The log's path rule would turn a home path into "<path>"; written from the
+// home folder the line still names the file, without the user's name.
+TEST_F(KeptAsideTest, LoggedPathsNameTheFileFromTheHomeFolder) {
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved ? saved : "";
+    struct Case {
+        const char* home;
+        const char* path;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"/home/ewa", "/home/ewa/.config/dev.fennory.corvane.mac/state.json", "~/.config/dev.fennory.corvane.mac/state.json"},
+        {"/home/ewa/", "/home/ewa/.local/share/Corvane/x.json", "~/.local/share/Corvane/x.json"},
+        {"/home/ewa", "/home/ewanowak/x.json", "/home/ewanowak/x.json"},  // another user's folder
+        {"/home/ewa", "/home/ewa", "/home/ewa"},
+        {"/", "/etc/x", "/etc/x"},
+        {"", "/home/ewa/x", "/home/ewa/x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.home) + " " + c.path);
+        ::setenv("HOME", c.home, 1);
+        EXPECT_EQ(loggedPath(c.path), c.logged);
+    }
+    ::setenv("HOME", "/home/ewa", 1);
+    StoredFileReset reset;
+    reset.store = "state";
+    reset.file = "/home/ewa/.config/Corvane/state.json";
+    reset.copy = fs::path("/home/ewa/.config/Corvane/state.json.unreadable-20260105T120304Z");
+    reset.problem = "does not decode";
+    reset.outcome = "started from the catalogue";
+    EXPECT_EQ(log_redaction::redactLine(reset.logLine()),
+              "state file ~/.config/Corvane/state.json could not be used (does not decode); kept as "
+              "~/.config/Corvane/state.json.unreadable-20260105T120304Z; started from the catalogue");
+    if (saved)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
 }
 
 TEST_F(KeptAsideTest, PrivateFoldersAreMadeAndNarrowedButTheirParentsAreLeftAlone) {
