@@ -79,7 +79,8 @@ DiagnosticsLogEntry DiagnosticsLogEntry::make(std::string id, TimePoint timestam
 // ---- storage ----
 
 fs::path DiagnosticsLogStorage::resolve(const fs::path& path) const {
-    return CorvaneStorageContext::current().validatedStorageURLForIO(path);
+    // The entry itself, as in production: a link at the log's place is not followed.
+    return CorvaneStorageContext::current().validatedEntryURLForIO(path);
 }
 
 platform::ReadResult DiagnosticsLogStorage::read(const fs::path& path) const {

@@ -175,7 +175,8 @@ QString StoredFileResets::body(const Notice& notice) {
     else if (notice.store == s::usageDays)
         what = storedFileText("The daily history starts again from what the usage history still holds.");
     else if (notice.store == s::alertSettings)
-        what = storedFileText("Alerts are delivered with their default settings again.");
+        what = storedFileText("Alert delivery is off and quiet hours and the daily limit are back to their defaults: "
+                              "turn alerts on again in Settings.");
     else
         what = storedFileText("It starts again empty.");
     const QString file = QString::fromStdString(notice.file);

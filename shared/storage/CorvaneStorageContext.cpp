@@ -542,9 +542,9 @@ Path CorvaneStorageContext::providerStateURL(const FileManager& fileManager) con
     if (mode_ == Mode::test) {
         const Path url = applicationSupportDirectory(fileManager) / folderName / fileName;
         try {
-            const Path validated = validatedStorageURLForIO(url);
-            fileManager.createDirectories(validated.parent_path());
-            return validatedStorageURLForIO(validated);
+            fileManager.createDirectories(validatedStorageURLForIO(url.parent_path()));
+            // The file itself, as in production: a link there is not followed.
+            return validatedEntryURLForIO(url);
         } catch (const std::exception& error) {
             fatal("cannot prepare isolated provider URL: " + describe(error));
         }

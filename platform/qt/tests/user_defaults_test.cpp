@@ -1,4 +1,6 @@
 #include "platform/qt/user_defaults.h"
+#include "platform/base/system_log.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -206,6 +209,59 @@ TEST_F(UserDefaultsTest, DamagedFileIsKeptAsideBeforeItIsReplaced) {
     EXPECT_EQ(suite.sync(), DefaultsStatus::ok);
     EXPECT_EQ(suite.boolValue("fresh"), true);
     EXPECT_TRUE(UserDefaults::decodeDocument(QByteArray::fromStdString(readText(file))));
+}
+
+// Each way a disk or an editor leaves a suite's file: the suite opens empty,
+// the file is kept as it was (an empty one is simply an empty suite) and
+// named in the journal once, the next write makes a sound private file, and
+// the suite beside it is untouched.
+TEST_F(UserDefaultsTest, EveryDamagedSuiteFileIsKeptAsIsAndTheSuiteStartsEmpty) {
+    using corvane::testing::DamageForm;
+    const fs::path file = testDirectory() / "suite.one.json";
+    UserDefaults sound = openSuite();
+    ASSERT_EQ(sound.setString("window", QStringLiteral("Claude 5h")), DefaultsStatus::ok);
+    ASSERT_EQ(sound.setDouble("interval", 15), DefaultsStatus::ok);
+    const std::string soundBytes = readText(file);
+    UserDefaults beside = openSuite(QStringLiteral("suite.two"));
+    ASSERT_EQ(beside.setString("installation", QStringLiteral("6F1C2E0A")), DefaultsStatus::ok);
+    const std::string besideBytes = readText(testDirectory() / "suite.two.json");
+    const fs::path other = testDirectory() / "notes.txt";
+
+    for (const DamageForm form : corvane::testing::kAllDamageForms) {
+        SCOPED_TRACE(corvane::testing::toString(form));
+        for (const auto& copy : corvane::testing::keptAsideCopiesOf(file)) fs::remove_all(copy);
+        const auto damage = corvane::testing::damageFile(file, form, soundBytes, other);
+        ScopedLogCapture capture;
+        std::optional<UserDefaults> suite;
+        {
+            corvane::testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            suite = openSuite();
+            suite->sync();
+        }
+        EXPECT_TRUE(suite->keys().isEmpty());
+        const bool keptAside = form != DamageForm::empty;
+        int reports = 0;
+        for (const auto& e : capture.entries())
+            reports += e.level == LogLevel::Error && e.message.find("suite.one.json") != std::string::npos &&
+                       e.message.find(".unreadable-") != std::string::npos;
+        if (keptAside) {
+            EXPECT_EQ(suite->status(), DefaultsStatus::formatError);
+            corvane::testing::expectKeptAsIs(damage, corvane::testing::keptAsideCopyOf(file));
+            EXPECT_EQ(reports, 1);
+        } else {
+            EXPECT_TRUE(corvane::testing::keptAsideCopiesOf(file).empty());
+            EXPECT_EQ(reports, 0);
+        }
+
+        ASSERT_EQ(suite->setBool("fresh", true), DefaultsStatus::ok);
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_TRUE(UserDefaults::decodeDocument(QByteArray::fromStdString(readText(file))));
+        EXPECT_EQ(readText(testDirectory() / "suite.two.json"), besideBytes);
+        if (fs::exists(other)) EXPECT_EQ(readText(other), corvane::testing::kOtherFileBytes);
+    }
 }
 
 TEST_F(UserDefaultsTest, FailedWriteReportsAccessErrorAndKeepsTheOldFile) {

@@ -3,6 +3,8 @@
 // moves.
 
 #include "shared/diagnostics/DiagnosticsLogStore.h"
+#include "platform/base/kept_aside.h"
+#include "platform/base/system_log.h"
 #include "shared/shell/AppLog.h"
 #include "testing/damaged_files.h"
 #include "testing/test_root.h"
@@ -259,6 +261,49 @@ TEST_F(DiagnosticsLogStoreTest, TheFileIsCompactOrderedJsonAndOneBadObjectEmptie
     const Entry b = Entry::make("00000000-0000-0000-0000-00000000000B", kStart, AppLogLevel::info, "c", "b");
     std::ofstream(file_) << DiagnosticsLogStore::encode({a, b});
     EXPECT_EQ(messages(*make()), (std::vector<std::string>{"b", "a"}));
+}
+
+// Each way a disk or an editor leaves the file: the log starts again empty,
+// the damaged file is kept as it was and named in the journal once, and the
+// next error makes a sound private file in its place.
+TEST_F(DiagnosticsLogStoreTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) {
+    writeFileOf(5);
+    const std::string sound = readText(file_);
+    const fs::path notes = testDirectory() / "notes.txt";
+    using testing::DamageForm;
+    for (const DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        for (const auto& copy : testing::keptAsideCopiesOf(file_)) fs::remove_all(copy);
+        const auto damage = testing::damageFile(file_, form, sound, notes);
+        platform::ScopedLogCapture capture;
+        std::unique_ptr<DiagnosticsLogStore> store;
+        {
+            testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            store = make();
+        }
+        EXPECT_TRUE(store->entries().empty());
+        const auto copy = testing::keptAsideCopyOf(file_);
+        testing::expectKeptAsIs(damage, copy);
+        ASSERT_TRUE(copy);
+        int reports = 0;
+        for (const auto& e : capture.entries())
+            reports += e.level == platform::LogLevel::Error &&
+                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
+        EXPECT_EQ(reports, 1);
+
+        store->append(AppLogLevel::error, "app", "after the reset");
+        ASSERT_TRUE(nextOutcome(*store));
+        const auto back = DiagnosticsLogStore::decode(readText(file_));
+        ASSERT_TRUE(back);
+        ASSERT_EQ(back->size(), 1u);
+        EXPECT_EQ(back->front().message, "after the reset");
+        struct stat st {};
+        ASSERT_EQ(::lstat(file_.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (fs::exists(notes)) EXPECT_EQ(readText(notes), testing::kOtherFileBytes);
+        store.reset();
+    }
 }
 
 TEST_F(DiagnosticsLogStoreTest, AFailedWriteIsShownUntilTheNextGoodOne) {

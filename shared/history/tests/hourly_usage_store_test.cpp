@@ -14,6 +14,9 @@
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/SnapshotHistoryRecorders.h"
 #include "shared/snapshot/tests/child_process.h"
+#include "platform/base/kept_aside.h"
+#include "platform/base/system_log.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 // Its helpers are named like those of the other history tests; a namespace
@@ -216,6 +219,47 @@ TEST_F(HourlyUsageStoreTest, AFileThatDoesNotDecodeReadsEmptyAndIsReplaced) {
         store.record(sessionAt(0.5), at(t0));
         store.waitForPendingWork();
         EXPECT_EQ(stamps(fileSamples()), (std::vector<double>{t0}));
+    }
+}
+
+// Each way a disk or an editor leaves the file: recording goes on from the
+// next sample, the damaged file is kept as it was and named in the journal,
+// and the other files of the shared folder are untouched.
+TEST_F(HourlyUsageStoreTest, EveryDamagedFileIsKeptAsIsAndRecordingStartsAgain) {
+    using testing::DamageForm;
+    const std::string sound = *HourlyUsageStore::encode(
+        {{t0 - 180, {{"p", {{"p|daily", "Daily", 0.2}}}}}, {t0 - 120, {{"p", {{"p|daily", "Daily", 0.3}}}}},
+         {t0 - 60, {{"p", {{"p|daily", "Daily", 0.4}}}}}});
+    const fs::path neighbour = directory / "usage-days.v1.json";
+    ASSERT_TRUE(platform::writeFileAtomically(neighbour, std::string("[\"kept\"]")));
+    const fs::path other = testDirectory() / "notes.txt";
+    for (const DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        for (const auto& copy : testing::keptAsideCopiesOf(file)) fs::remove_all(copy);
+        const auto damage = testing::damageFile(file, form, sound, other);
+        platform::ScopedLogCapture capture;
+        {
+            testing::WithoutFileAccessOverride asAUser;  // the store's queue too: or root reads a mode-000 file
+            HourlyUsageStore store(file, HourlyUsageStore::defaultMaxSamples);
+            store.record(sessionAt(0.5), at(t0));
+            store.waitForPendingWork();
+        }
+        EXPECT_EQ(stamps(fileSamples()), (std::vector<double>{t0}));
+        const auto copy = testing::keptAsideCopyOf(file);
+        testing::expectKeptAsIs(damage, copy);
+        if (copy) {
+            int reports = 0;
+            for (const auto& e : capture.entries())
+                reports += e.level == platform::LogLevel::Error &&
+                           e.message.find(platform::loggedPath(*copy)) != std::string::npos;
+            EXPECT_EQ(reports, 1);
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        EXPECT_EQ(platform::readFile(neighbour).value(), "[\"kept\"]");
+        if (fs::exists(other)) EXPECT_EQ(platform::readFile(other).value(), testing::kOtherFileBytes);
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
+#include "platform/base/system_log.h"
 #include "shared/history/SnapshotHistoryRecorders.h"
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/UsageHistoryStore.h"
@@ -163,6 +165,10 @@ TEST_F(UsageHistoryStoreTest, ACorruptDocumentIsKeptAsideAndNeverOverwritten) {
     EXPECT_EQ(platform::readFile(file).value(), "");
 }
 
+// The daily history has a second copy of its maxima in the usage history it
+// was imported into: each way a disk or an editor leaves the file, the days
+// come back from there, the damaged file is kept as it was and named in the
+// journal, and the usage history itself is not touched.
 TEST_F(UsageHistoryStoreTest, ADamagedDocumentIsRebuiltFromTheUsageHistory) {
     const Date noon = local(2024, 3, 31, 12);
     auto sample = [](std::string slug, Date at, std::int64_t basisPoints) {
@@ -179,18 +185,45 @@ TEST_F(UsageHistoryStoreTest, ADamagedDocumentIsRebuiltFromTheUsageHistory) {
     // Not yet imported: days rebuilt from it would be imported once more.
     EXPECT_TRUE(UsageHistoryRepository::dayRecords(other).empty());
     other.migratedLocalHistory = true;
-
-    std::string damaged = R"([{"day":"2024-03-31","providers":{}}])";
-    damaged[damaged.size() / 2] = '\0';
-    ASSERT_TRUE(platform::writeFileAtomically(file, damaged));
-    UsageHistoryStore store(file, [&] { return UsageHistoryRepository::dayRecords(other); });
     const std::vector<Day> rebuilt = {
         {"2024-03-31", {{"claude", {0.65, std::nullopt}}, {"codex", {0.1, std::nullopt}}}},
         {"2024-04-01", {{"claude", {0.05, std::nullopt}}}},
     };
-    EXPECT_EQ(store.allDays(), rebuilt);
-    EXPECT_EQ(fileDays(), rebuilt) << "the rebuilt days are written back";
-    EXPECT_EQ(testing::keptAsideCopiesOf(file).size(), 1u);
+    const std::string sound = *UsageHistoryStore::encode(
+        {{"2024-03-31", {{"claude", {0.65, 3.5}}, {"codex", {0.1, std::nullopt}}}}});
+    const fs::path notes = testDirectory() / "notes.txt";
+
+    using testing::DamageForm;
+    for (const DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        for (const auto& copy : testing::keptAsideCopiesOf(file)) fs::remove_all(copy);
+        const auto damage = testing::damageFile(file, form, sound, notes);
+        platform::ScopedLogCapture capture;
+        std::vector<Day> days;
+        {
+            testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            UsageHistoryStore store(file, [&] { return UsageHistoryRepository::dayRecords(other); });
+            days = store.allDays();
+            store.waitForPendingWork();
+        }
+        if (form == DamageForm::empty) {
+            // No days yet, not damage: nothing to keep or rebuild.
+            EXPECT_TRUE(days.empty());
+            EXPECT_TRUE(testing::keptAsideCopiesOf(file).empty());
+            continue;
+        }
+        EXPECT_EQ(days, rebuilt);
+        EXPECT_EQ(fileDays(), rebuilt) << "the rebuilt days are written back";
+        const auto copy = testing::keptAsideCopyOf(file);
+        testing::expectKeptAsIs(damage, copy);
+        ASSERT_TRUE(copy);
+        int reports = 0;
+        for (const auto& e : capture.entries())
+            reports += e.level == platform::LogLevel::Error &&
+                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
+        EXPECT_EQ(reports, 1);
+        if (fs::exists(notes)) EXPECT_EQ(platform::readFile(notes).value(), testing::kOtherFileBytes);
+    }
 }
 
 TEST_F(UsageHistoryStoreTest, InMemoryWithoutALocation) {

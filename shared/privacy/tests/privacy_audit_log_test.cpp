@@ -1,4 +1,7 @@
 #include "shared/privacy/PrivacyAuditLog.h"
+#include "platform/base/kept_aside.h"
+#include "platform/base/system_log.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 #include <QCoreApplication>
@@ -136,6 +139,48 @@ TEST_F(PrivacyAuditLogTest, TheFileWinsEvenEmptyAndOnlyAVerifiedWriteRemovesTheL
     EXPECT_EQ(migrated->entries()[0].purpose, "legacy");
     EXPECT_FALSE(defaults().contains(kLegacyKey));
     EXPECT_EQ(PrivacyAuditLog::loadEntries(file, 200)->size(), 1u);
+}
+
+// Each way a disk or an editor leaves the log's file: the log starts again
+// empty, the damaged file is kept as it was and named in the journal once,
+// and the next entry makes a sound private file in its place.
+TEST_F(PrivacyAuditLogTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) {
+    std::vector<Entry> seeded;
+    for (int i = 0; i < 5; ++i) seeded.push_back(entryAt(i, "seed " + std::to_string(i)));
+    const std::string sound = PrivacyAuditLog::encode(seeded);
+    const fs::path notes = testDirectory() / "notes.txt";
+    using testing::DamageForm;
+    for (const DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        for (const auto& copy : testing::keptAsideCopiesOf(file)) fs::remove_all(copy);
+        const auto damage = testing::damageFile(file, form, sound, notes);
+        platform::ScopedLogCapture capture;
+        std::unique_ptr<PrivacyAuditLog> log;
+        {
+            testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            log = makeLog();
+        }
+        EXPECT_TRUE(log->entries().empty());
+        const auto copy = testing::keptAsideCopyOf(file);
+        testing::expectKeptAsIs(damage, copy);
+        ASSERT_TRUE(copy);
+        int reports = 0;
+        for (const auto& e : capture.entries())
+            reports += e.level == platform::LogLevel::Error &&
+                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
+        EXPECT_EQ(reports, 1);
+
+        log->record("claude.ai", "Fetch usage", "ok");
+        log->flush();
+        ASSERT_EQ(log->entries().size(), 1u);
+        EXPECT_EQ(PrivacyAuditLog::loadEntries(file, 200)->size(), 1u);
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (fs::exists(notes)) EXPECT_EQ(readText(notes), testing::kOtherFileBytes);
+        log.reset();
+    }
 }
 
 TEST_F(PrivacyAuditLogTest, ClearingKeepsAnEntryStillOnItsWayAndWritesItAgain) {

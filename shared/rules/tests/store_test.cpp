@@ -7,6 +7,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/kept_aside.h"
+#include "platform/base/notification_center.h"
 #include "shared/bindings/NotificationsFunctions.h"
 #include "shared/rules/NotificationsV2DeliverySwitch.h"
 #include "shared/rules/NotificationsV2Store.h"
@@ -212,6 +214,71 @@ TEST_F(RulesStoreTest, ABodyThatReturnsNothingWritesNothing) {
     const auto kept = testing::keptAsideCopyOf(ledger);
     ASSERT_TRUE(kept);
     EXPECT_EQ(readFileBytes(*kept), broken);
+}
+
+// Each way a disk or an editor leaves the ledger and the alert settings:
+// both start again (the settings from their defaults), both damaged files
+// are kept as they were and reported once, and the next saves write sound
+// private files in their place.
+TEST_F(RulesStoreTest, EveryDamagedLedgerAndSettingsFileIsKeptAsIsAndStartsAgain) {
+    const auto s = store();
+    ASSERT_TRUE(s.commit(digest, [](NotificationsV2Document& d, bool) -> std::optional<int> {
+                     NotificationsV2AuditRow row;
+                     row.eventID = "usage.threshold";
+                     d.appendAudit({row});
+                     return 1;
+                 }).isCommitted());
+    NotificationsV2Preferences chosen;
+    chosen.deliveryEnabled = true;
+    chosen.quietHoursEnabled = false;
+    chosen.dailyCap = 3;
+    ASSERT_TRUE(s.savePreferences(chosen));
+    const std::string soundLedger = readFileBytes(ledger);
+    const std::string soundSettings = readFileBytes(settings);
+    const fs::path notes = testDirectory() / "notes.txt";
+
+    std::vector<platform::StoredFileReset> reports;
+    auto token = platform::NotificationCenter::defaultCenter().observe(
+        platform::kStoredFileResetNotification, platform::DeliveryThread::Posting,
+        [&](const platform::Notification& n) { reports.push_back(std::any_cast<platform::StoredFileReset>(n.payload)); });
+
+    using testing::DamageForm;
+    for (const DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        for (const auto& file : {ledger, settings})
+            for (const auto& copy : testing::keptAsideCopiesOf(file)) fs::remove_all(copy);
+        reports.clear();
+        const auto damagedLedger = testing::damageFile(ledger, form, soundLedger, notes);
+        const auto damagedSettings = testing::damageFile(settings, form, soundSettings, notes);
+        std::optional<Load> loaded;
+        std::optional<NotificationsV2Preferences> preferences;
+        {
+            testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            loaded = s.load(digest);
+            preferences = s.loadPreferences();
+        }
+        EXPECT_EQ(*loaded, Load::empty(NotificationsV2Store::freshDocument(digest), true));
+        EXPECT_EQ(preferences, NotificationsV2Preferences{});
+        testing::expectKeptAsIs(damagedLedger, testing::keptAsideCopyOf(ledger));
+        testing::expectKeptAsIs(damagedSettings, testing::keptAsideCopyOf(settings));
+        ASSERT_EQ(reports.size(), 2u);
+        EXPECT_EQ(reports[0].store, "alert-ledger");
+        EXPECT_EQ(reports[0].file, ledger);
+        EXPECT_EQ(reports[1].store, "alert-settings");
+        EXPECT_EQ(reports[1].copy, testing::keptAsideCopyOf(settings));
+
+        ASSERT_TRUE(s.commit(digest, Probe{}).isCommitted());
+        ASSERT_TRUE(s.savePreferences(chosen));
+        EXPECT_EQ(s.loadPreferences(), chosen);
+        for (const auto& file : {ledger, settings}) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+        }
+        EXPECT_EQ(reports.size(), 2u) << "told once";
+        if (fs::exists(notes)) EXPECT_EQ(readFileBytes(notes), testing::kOtherFileBytes);
+    }
 }
 
 TEST_F(RulesStoreTest, AFailedWriteAnswersWriteFailedAndKeepsWhatWasThere) {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,8 @@
 #include "platform/base/atomic_file.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/system_log.h"
+#include "platform/base/kept_aside.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 #include "shared/model/ProviderCatalog.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -94,6 +97,53 @@ TEST_F(ProviderStoreTest, UnreadableFileIsKeptAsideAndTheStoreStartsFromTheCatal
             e.message.find("state.json.unreadable-") != std::string::npos)
             logged = true;
     EXPECT_TRUE(logged);
+}
+
+// Each way a disk or an editor leaves the state file: the store starts from
+// the catalogue, the file is kept as it was and named in the journal, and
+// the two settings with a mirror in the suites come back from it.
+TEST_F(ProviderStoreTest, EveryDamagedStateFileIsKeptAsIsAndTheMirroredSettingsComeBack) {
+    using corvane::testing::DamageForm;
+    const auto& context = CorvaneStorageContext::current();
+    auto group = *context.appGroupDefaults(std::string(CorvaneStorageContext::sharedGroupIdentifier));
+    auto standard = context.standardDefaults();
+    const std::string sound =
+        R"({"providers":[],"monthlyBudgetUSD":150,"budgetMonitoringEnabled":true,"refreshIntervalMin":15})";
+    const fs::path other = testDirectory() / "notes.txt";
+    for (const DamageForm form : corvane::testing::kAllDamageForms) {
+        SCOPED_TRACE(corvane::testing::toString(form));
+        for (const auto& copy : corvane::testing::keptAsideCopiesOf(stateURL())) fs::remove_all(copy);
+        group.setBool(ProviderStore::budgetMonitoringEnabledDefaultsKey, true);
+        standard.setDouble(ProviderStore::refreshIntervalDefaultsKey, 15);
+        standard.setString(QStringLiteral("corvane.test.untouched"), QStringLiteral("kept"));
+        const auto damage = corvane::testing::damageFile(stateURL(), form, sound, other);
+        platform::ScopedLogCapture capture;
+        std::unique_ptr<ProviderStore> store;
+        {
+            corvane::testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            store = makeStore();
+        }
+        store->persistenceCoordinator().drain();
+        EXPECT_EQ(slugs(store->providers()), slugs(ProviderCatalog::seedV2()));
+        EXPECT_EQ(store->monthlyBudgetUSD(), 0) << "the budget lived only in the damaged file";
+        EXPECT_TRUE(store->budgetMonitoringEnabled()) << "from the shared suite's mirror";
+        EXPECT_EQ(store->refreshIntervalMin(), 15) << "from the standard suite's mirror";
+        EXPECT_EQ(standard.stringValue(QStringLiteral("corvane.test.untouched")), QStringLiteral("kept"));
+
+        const auto copy = corvane::testing::keptAsideCopyOf(stateURL());
+        corvane::testing::expectKeptAsIs(damage, copy);
+        ASSERT_TRUE(copy);
+        int reports = 0;
+        for (const auto& e : capture.entries())
+            reports += e.level == platform::LogLevel::Error && e.category == "provider-store" &&
+                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
+        EXPECT_EQ(reports, 1);
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stateURL()))) << "a fresh file took its place";
+        std::ifstream in(other);
+        if (fs::exists(other))
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), corvane::testing::kOtherFileBytes);
+        store.reset();
+    }
 }
 
 TEST_F(ProviderStoreTest, UnreadableCopyName) {
