@@ -99,10 +99,9 @@ std::string_view trimmedSecret(std::string_view s) {
 
 // Why a credential file that is there cannot be what the daemon needs;
 // none when it can. The daemon's own checks on start are the same in kind.
-std::optional<std::string> credentialProblem(const fs::path& file, const std::string& name) {
-    const auto read = platform::readFile(file, kMaximumCredentialBytes);
-    if (!read) return platform::problemText(read.error());
-    const std::string& text = read.value();
+// What is wrong with a credential's text for the file `name`; none when sound.
+std::optional<std::string> credentialTextProblem(const std::string& text, const std::string& name) {
+    if (text.size() > kMaximumCredentialBytes) return std::string("too large");
     if (name == "cert.pem") {
         if (!holdsPemBlock(text, isCertificateLabel)) return std::string("not a PEM certificate");
     } else if (name == "key.pem") {
@@ -114,6 +113,12 @@ std::optional<std::string> credentialProblem(const fs::path& file, const std::st
     return std::nullopt;
 }
 
+std::optional<std::string> credentialProblem(const fs::path& file, const std::string& name) {
+    const auto read = platform::readFile(file, kMaximumCredentialBytes);
+    if (!read) return platform::problemText(read.error());
+    return credentialTextProblem(read.value(), name);
+}
+
 }  // namespace
 
 std::shared_ptr<SyncCredentialKeychain> makeVaultCredentialKeychain() {
@@ -123,7 +128,8 @@ std::shared_ptr<SyncCredentialKeychain> makeVaultCredentialKeychain() {
 StoragePathResolver storageContextPathResolver() {
     return [](const fs::path& path) -> std::optional<fs::path> {
         try {
-            return CorvaneStorageContext::current().validatedStorageURLForIO(path);
+            // The entry itself, as in production: a link at a credential's place is never followed.
+            return CorvaneStorageContext::current().validatedEntryURLForIO(path);
         } catch (const CorvaneStorageContext::ResolutionError&) {
             return std::nullopt;
         }
@@ -232,7 +238,11 @@ std::optional<std::string> SyncDaemonCredentials::restoreCredentials(const fs::p
     if (!certExists || !keyExists) {
         const auto item = readCredentialItem(certService, account);
         const auto text = item ? utf8Text(*item) : std::nullopt;
-        const auto pair = text ? splitCertificateItem(*text) : std::nullopt;
+        auto pair = text ? splitCertificateItem(*text) : std::nullopt;
+        // A keyring copy that is no sound pair would be put aside again at
+        // every start: the daemon makes a new identity instead.
+        if (pair && (credentialTextProblem(pair->first, "cert.pem") || credentialTextProblem(pair->second, "key.pem")))
+            pair.reset();
         bool belongs = pair.has_value();
         if (pair && certExists) {
             const auto onDisk = platform::readFile(*cert);
@@ -256,7 +266,9 @@ std::optional<std::string> SyncDaemonCredentials::restoreCredentials(const fs::p
     }
 
     if (!secretExists) {
-        if (const auto stored = readCredentialItem(secretService, account)) {
+        const auto stored = readCredentialItem(secretService, account);
+        const auto storedText = stored ? std::string(stored->begin(), stored->end()) : std::string();
+        if (stored && !credentialTextProblem(storedText, "shared_secret.txt")) {
             const auto secretAgain = resolve_(secretFile);
             if (!secretAgain) {
                 return "syncd secret restore failed: credential path is outside the isolated storage root";

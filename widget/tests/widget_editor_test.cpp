@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "platform/base/atomic_file.h"
+#include "platform/base/kept_aside.h"
+#include "platform/base/system_log.h"
 #include "shared/widgetmodel/SpendEntries.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/damaged_files.h"
@@ -66,6 +70,65 @@ TEST_F(WidgetEditorTest, WidgetFilesKeepFamilyPlaceAndConfiguration) {
     const auto kept = testing::keptAsideCopyOf(folder / "widget-broken.json");
     ASSERT_TRUE(kept);
     EXPECT_EQ(platform::readFile(*kept).value(), "{");
+}
+
+// Each way a disk or an editor leaves a widget's file: the widget keeps its
+// place and kind with the default configuration, the damaged file is kept
+// as it was and named in the journal, and the widget beside it is untouched.
+TEST_F(WidgetEditorTest, EveryDamagedWidgetFileKeepsItsWidgetAndIsKeptAsIs) {
+    const auto folder = makeTempDir("widgets");
+    WidgetInstance beside;
+    beside.id = "small-1";
+    beside.family = WidgetFamily::systemSmall;
+    beside.configuration.mode = WidgetDisplayMode::budgetTotal;
+    ASSERT_TRUE(beside.save(folder));
+    const std::string besideBytes = platform::readFile(folder / "widget-small-1.json").value();
+    WidgetInstance damaged;
+    damaged.id = "medium-1";
+    damaged.family = WidgetFamily::systemMedium;
+    damaged.position = QPoint(40, 80);
+    damaged.configuration.colorTheme = WidgetColorTheme::monochrome;
+    ASSERT_TRUE(damaged.save(folder));
+    const auto file = folder / "widget-medium-1.json";
+    const std::string sound = platform::readFile(file).value();
+    const auto notes = testDirectory() / "notes.txt";
+
+    for (const testing::DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        for (const auto& copy : testing::keptAsideCopiesOf(file)) std::filesystem::remove_all(copy);
+        const auto damage = testing::damageFile(file, form, sound, notes);
+        platform::ScopedLogCapture capture;
+        std::vector<WidgetInstance> loaded;
+        {
+            testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            loaded = WidgetInstance::loadAll(folder, SpendEntries::demoSnapshot(kEditorNow, true));
+        }
+        ASSERT_EQ(loaded.size(), 2u);
+        EXPECT_EQ(loaded[0].id, "medium-1");
+        EXPECT_EQ(loaded[0].family, WidgetFamily::systemMedium);
+        EXPECT_EQ(loaded[0].configuration, WidgetDisplayIntent{});
+        EXPECT_EQ(loaded[1].id, "small-1");
+        EXPECT_EQ(loaded[1].configuration, beside.configuration);
+        EXPECT_EQ(platform::readFile(folder / "widget-small-1.json").value(), besideBytes);
+        const auto copy = testing::keptAsideCopyOf(file);
+        testing::expectKeptAsIs(damage, copy);
+        ASSERT_TRUE(copy);
+        int reports = 0;
+        for (const auto& e : capture.entries())
+            reports += e.level == platform::LogLevel::Error &&
+                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
+        EXPECT_EQ(reports, 1);
+        // A sound file of the same kind took its place: the next start reads it.
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        const auto again = WidgetInstance::loadAll(folder, SpendEntries::demoSnapshot(kEditorNow, true));
+        ASSERT_EQ(again.size(), 2u);
+        EXPECT_EQ(again[0].family, WidgetFamily::systemMedium);
+        EXPECT_TRUE(testing::keptAsideCopiesOf(file).size() == 1u) << "told once";
+        if (std::filesystem::exists(notes)) EXPECT_EQ(platform::readFile(notes).value(), testing::kOtherFileBytes);
+    }
 }
 
 TEST_F(WidgetEditorTest, PickersAndTheCustomWindowPickerChangeTheConfiguration) {

@@ -5,9 +5,14 @@
 #include "app/sync/tests/sync_test_support.h"
 #include "platform/base/base64.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "platform/base/kept_aside.h"
+#include "platform/base/system_log.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace corvane::sync {
 namespace {
@@ -103,6 +108,53 @@ TEST_F(SyncCredentialsTest, MissingFilesComeBackAsOwnerOnlyFiles) {
     EXPECT_EQ(readText(dir_ / "shared_secret.txt"), kNewerSecret);
 }
 
+// The keyring holds a second copy of each credential: each way a disk or an
+// editor leaves one of the three files, the file is kept as it was, named
+// in the journal once, and written back from the keyring, while the other
+// two are left as they are. A keyring copy that is no sound credential is
+// not written.
+TEST_F(SyncCredentialsTest, EveryDamagedCredentialFileIsKeptAsIsAndRestoredFromTheKeyring) {
+    // 32 random bytes, as the daemon makes it: a cut shows in its padding.
+    const std::string secret = "q83vEjRWeJCrze8SNFZ4kKvN7xI0VniQq83vEjRWeJA=";
+    plant("corvane_syncd_cert", kShared, kPair);
+    plant("corvane_syncd_secret", kShared, secret);
+    const std::map<std::string, std::string> sound = {
+        {"cert.pem", kCert}, {"key.pem", kKey}, {"shared_secret.txt", secret}};
+    const fs::path notes = testDirectory() / "notes.txt";
+    for (const auto& [name, bytes] : sound) {
+        for (const corvane::testing::DamageForm form : corvane::testing::kAllDamageForms) {
+            SCOPED_TRACE(name + ", " + corvane::testing::toString(form));
+            for (const auto& [each, text] : sound) writeText(dir_ / each, text);
+            const fs::path file = dir_ / name;
+            for (const auto& copy : corvane::testing::keptAsideCopiesOf(file)) fs::remove_all(copy);
+            const auto damage = corvane::testing::damageFile(file, form, bytes, notes);
+            platform::ScopedLogCapture capture;
+            {
+                corvane::testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+                EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+            }
+            for (const auto& [each, text] : sound) EXPECT_EQ(readText(dir_ / each), text) << each;
+            EXPECT_EQ(fileMode(file), 0600u);
+            const auto copy = corvane::testing::keptAsideCopyOf(file);
+            corvane::testing::expectKeptAsIs(damage, copy);
+            ASSERT_TRUE(copy);
+            int reports = 0;
+            for (const auto& e : capture.entries())
+                reports += e.level == platform::LogLevel::Error &&
+                           e.message.find(platform::loggedPath(*copy)) != std::string::npos;
+            EXPECT_EQ(reports, 1);
+            if (fs::exists(notes)) EXPECT_EQ(readText(notes), corvane::testing::kOtherFileBytes);
+        }
+    }
+
+    // A keyring copy that is no sound pair or secret is not written back.
+    for (const auto& copy : fs::directory_iterator(dir_)) fs::remove_all(copy.path());
+    plant("corvane_syncd_cert", kShared, "CERT\n---KEY---\nKEY");
+    plant("corvane_syncd_secret", kShared, "not base64!");
+    EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
+    EXPECT_TRUE(fs::is_empty(dir_));
+}
+
 TEST_F(SyncCredentialsTest, CertificateItemsThatDoNotSplitInTwoRestoreNothing) {
     const std::string cases[] = {"CERT\n---KEY---\nKEY\n---KEY---\nMORE", "CERT and KEY", std::string("\xff\n---KEY---\nK")};
     for (const auto& item : cases) {
@@ -134,11 +186,13 @@ TEST_F(SyncCredentialsTest, AHalfLostPairComesBackOverItsOwnCertificate) {
 }
 
 TEST_F(SyncCredentialsTest, ItemsAreReadSharedFirstThenDefaultThenUnderTheOlderService) {
-    plant("halvorin_syncd_cert", kDefault, "OLD\n---KEY---\nOLDKEY");
+    const std::string oldCert = pem("CERTIFICATE", "OLD");
+    const std::string oldPair = oldCert + "\n---KEY---\n" + pem("PRIVATE KEY", "OLDKEY");
+    plant("halvorin_syncd_cert", kDefault, oldPair);
     EXPECT_EQ(credentials_.restoreCredentials(dir_), std::nullopt);
-    EXPECT_EQ(readText(dir_ / "cert.pem"), "OLD");
-    EXPECT_EQ(stored("corvane_syncd_cert", kShared), "OLD\n---KEY---\nOLDKEY") << "copied forward";
-    EXPECT_EQ(stored("halvorin_syncd_cert", kDefault), "OLD\n---KEY---\nOLDKEY") << "the older item stays";
+    EXPECT_EQ(readText(dir_ / "cert.pem"), oldCert);
+    EXPECT_EQ(stored("corvane_syncd_cert", kShared), oldPair) << "copied forward";
+    EXPECT_EQ(stored("halvorin_syncd_cert", kDefault), oldPair) << "the older item stays";
 
     plant("corvane_syncd_secret", kDefault, "from-default");
     EXPECT_EQ(credentials_.readCredentialItem("corvane_syncd_secret", "default"), bytes("from-default"));
@@ -163,12 +217,12 @@ TEST_F(SyncCredentialsTest, LocationsOutsideTheSessionAreRefused) {
 
 TEST_F(SyncCredentialsTest, AFailedWriteIsReported) {
     const fs::path missing = dir_ / "not-created";
-    plant("corvane_syncd_secret", kShared, "s3cret");
+    plant("corvane_syncd_secret", kShared, kSecret);
     const auto secretFailure = credentials_.restoreCredentials(missing);
     ASSERT_TRUE(secretFailure);
     EXPECT_EQ(secretFailure->rfind("syncd secret restore failed: ", 0), 0u) << *secretFailure;
 
-    plant("corvane_syncd_cert", kShared, "CERT\n---KEY---\nKEY");
+    plant("corvane_syncd_cert", kShared, kPair);
     const auto certFailure = credentials_.restoreCredentials(missing);
     ASSERT_TRUE(certFailure);
     EXPECT_EQ(certFailure->rfind("syncd Keychain restore failed: ", 0), 0u) << *certFailure;
