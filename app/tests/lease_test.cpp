@@ -149,6 +149,58 @@ TEST_F(LeaseTest, InteractiveLaunchOverAnUnusableLeaseNamesTheFileAndNeverWaits)
     EXPECT_FALSE(message.contains(QStringLiteral("Wait a moment")));
 }
 
+// Each way a disk or an editor leaves either lease file: the window starts at
+// once. A lease holds nothing, so a folder or a link there is kept aside as
+// it was and replaced, and a file of any content is locked where it is.
+TEST_F(LeaseTest, EveryDamagedLeaseFileStillLetsTheWindowStartAtOnce) {
+    using testing::DamageForm;
+    const fs::path other = testDirectory() / "notes.txt";
+    for (const fs::path& lease : {paths.foreground, paths.producer}) {
+        for (const DamageForm form : testing::kAllDamageForms) {
+            SCOPED_TRACE(lease.filename().string() + ", " + testing::toString(form));
+            for (const auto& copy : testing::keptAsideCopiesOf(lease)) fs::remove_all(copy);
+            const auto damage = testing::damageFile(lease, form, "", other);
+            LeaseSlots leaseSlots;
+            {
+                testing::WithoutFileAccessOverride asAUser;  // or root opens a mode-000 file
+                EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::start);
+            }
+            EXPECT_EQ(sleeps, 0);
+            EXPECT_FALSE(leaseSlots.problem);
+            struct stat st {};
+            ASSERT_EQ(::lstat(lease.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            if (form == DamageForm::directory || form == DamageForm::symlinkToOther)
+                testing::expectKeptAsIs(damage, testing::keptAsideCopyOf(lease));
+            else
+                EXPECT_TRUE(testing::keptAsideCopiesOf(lease).empty());
+            if (fs::exists(other)) {
+                std::ifstream in(other);
+                EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), testing::kOtherFileBytes);
+            }
+        }
+    }
+
+    // A folder at the lease that cannot be moved (the lease folder is not
+    // writable): the launch names the file and what to do, and never waits.
+    fs::remove_all(paths.producer);
+    fs::create_directories(paths.producer / "inside");
+    ::chmod(paths.folder.c_str(), 0500);
+    LeaseSlots leaseSlots;
+    {
+        testing::WithoutFileAccessOverride asAUser;
+        EXPECT_EQ(takeInteractiveLeases(paths, leaseSlots, countingSleeper()), InteractiveLeaseOutcome::leaseUnusable);
+    }
+    ::chmod(paths.folder.c_str(), 0700);
+    EXPECT_EQ(sleeps, 0);
+    ASSERT_TRUE(leaseSlots.problem);
+    EXPECT_EQ(leaseSlots.problem->file, paths.producer);
+    const QString message = leaseUnusableAlertMessage(*leaseSlots.problem);
+    EXPECT_TRUE(message.contains(QString::fromStdString(paths.producer.string()))) << message.toStdString();
+    EXPECT_TRUE(fs::is_directory(paths.producer / "inside")) << "left as it was";
+}
+
 TEST_F(LeaseTest, BackgroundLaunchWaitsWhileAWindowRunsAndStartsWhenItEnds) {
     fs::create_directories(paths.folder);
     auto window = std::make_unique<ForeignHolder>(paths.foreground);

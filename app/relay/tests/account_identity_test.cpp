@@ -1,4 +1,7 @@
 #include "app/relay/RelayAccountIdentity.h"
+#include "platform/base/kept_aside.h"
+#include "platform/base/system_log.h"
+#include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +66,46 @@ TEST_F(RelayAccountIdentityTest, ABlankFileIsReplacedAndANewIdStays) {
     EXPECT_NE(rotated, id);
     EXPECT_EQ(content(), rotated + "\n");
     EXPECT_EQ(mode(), 0600u);
+}
+
+// Each way a disk or an editor leaves the id's file: a new id of the form is
+// made and stored privately, the damaged file is kept as it was and named in
+// the journal once. A link is never read, even to a file holding a sound id.
+TEST_F(RelayAccountIdentityTest, EveryDamagedIdFileIsKeptAsIsAndANewIdIsMade) {
+    const std::string sound = "8f14e45f-ceea-467f-a1b2-0123456789ab\n";
+    const fs::path linked = testDirectory() / "another-id.txt";
+    const std::string linkedId = "1b4e28ba-2fa1-11d2-883f-0016d3cca427";
+    std::ofstream(linked) << linkedId << "\n";
+    for (const testing::DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        for (const auto& copy : testing::keptAsideCopiesOf(file())) fs::remove_all(copy);
+        const auto damage = testing::damageFile(file(), form, sound, linked);
+        platform::ScopedLogCapture capture;
+        std::string id;
+        {
+            testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            id = loadOrCreateRelayAccountId(folder());
+        }
+        EXPECT_TRUE(isRelayAccountIdForm(id)) << id;
+        EXPECT_NE(id, linkedId) << "read through the link";
+        EXPECT_NE(id + "\n", sound);
+        EXPECT_EQ(content(), id + "\n");
+        EXPECT_EQ(mode(), 0600u);
+        struct stat st {};
+        ASSERT_EQ(::lstat(file().c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        const auto copy = testing::keptAsideCopyOf(file());
+        testing::expectKeptAsIs(damage, copy);
+        ASSERT_TRUE(copy);
+        int reports = 0;
+        for (const auto& e : capture.entries())
+            reports += e.level == platform::LogLevel::Error &&
+                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
+        EXPECT_EQ(reports, 1);
+        std::ifstream in(linked);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), linkedId + "\n");
+        EXPECT_EQ(loadOrCreateRelayAccountId(folder()), id) << "kept from now on";
+    }
 }
 
 TEST_F(RelayAccountIdentityTest, AFolderThatCannotBeMadeIsAnError) {
