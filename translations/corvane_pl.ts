@@ -1184,6 +1184,14 @@
             <source>Wait a moment and open Corvane again. Your saved data has not been changed.</source>
             <translation>Poczekaj chwilę i otwórz Corvane ponownie. Zapisane dane nie zostały zmienione.</translation>
         </message>
+        <message>
+            <source>Corvane cannot use one of its lock files</source>
+            <translation>Corvane nie może użyć jednego ze swoich plików blokady</translation>
+        </message>
+        <message>
+            <source>%1 cannot be used (%2). Remove it, or make it a file you can read and write, then open Corvane again. Your saved data has not been changed.</source>
+            <translation>Nie można użyć %1 (%2). Usuń go albo zrób z niego plik, który możesz odczytać i zapisać, a potem otwórz Corvane ponownie. Zapisane dane nie zostały zmienione.</translation>
+        </message>
     </context>
     <context>
         <name>LocalDataWipe</name>
@@ -3102,6 +3110,13 @@
         </message>
     </context>
     <context>
+        <name>RecordingStopped</name>
+        <message>
+            <source>Recording stopped: Corvane cannot use %1 (%2). Usage, history and widgets are not updated until it is a file you can read and write.</source>
+            <translation>Zapis wstrzymany: Corvane nie może użyć %1 (%2). Użycie, historia i widżety nie są aktualizowane, dopóki nie będzie to plik, który możesz odczytać i zapisać.</translation>
+        </message>
+    </context>
+    <context>
         <name>RecoveryCopy</name>
         <message>
             <source>%1 d ago</source>
@@ -4140,6 +4155,65 @@
         <message>
             <source>of %1 monthly budget · %2 days left</source>
             <translation>z miesięcznego budżetu %1 · zostało dni: %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>StoredFileResets</name>
+        <message>
+            <source>Your providers and budget could not be read</source>
+            <translation>Nie udało się odczytać Twoich dostawców i budżetu</translation>
+        </message>
+        <message>
+            <source>Your settings could not be read</source>
+            <translation>Nie udało się odczytać Twoich ustawień</translation>
+        </message>
+        <message>
+            <source>Your recent usage readings could not be read</source>
+            <translation>Nie udało się odczytać Twoich ostatnich odczytów użycia</translation>
+        </message>
+        <message>
+            <source>Your daily usage history could not be read</source>
+            <translation>Nie udało się odczytać Twojej dziennej historii użycia</translation>
+        </message>
+        <message>
+            <source>Your alert settings could not be read</source>
+            <translation>Nie udało się odczytać Twoich ustawień alertów</translation>
+        </message>
+        <message>
+            <source>A file Corvane keeps could not be read</source>
+            <translation>Nie udało się odczytać pliku przechowywanego przez Corvane</translation>
+        </message>
+        <message>
+            <source>Corvane started again from the built-in provider list: your monthly budget and provider choices are back to their defaults.</source>
+            <translation>Corvane zaczął od nowa od wbudowanej listy dostawców: miesięczny budżet i wybór dostawców wróciły do wartości domyślnych.</translation>
+        </message>
+        <message>
+            <source>These settings are back to their defaults.</source>
+            <translation>Te ustawienia wróciły do wartości domyślnych.</translation>
+        </message>
+        <message>
+            <source>Burn rates, forecasts and charts start again from the next readings.</source>
+            <translation>Tempo zużycia, prognozy i wykresy zaczynają się od nowa od kolejnych odczytów.</translation>
+        </message>
+        <message>
+            <source>The daily history starts again from what the usage history still holds.</source>
+            <translation>Dzienna historia zaczyna się od nowa od tego, co wciąż zawiera historia użycia.</translation>
+        </message>
+        <message>
+            <source>Alert delivery is off and quiet hours and the daily limit are back to their defaults: turn alerts on again in Settings.</source>
+            <translation>Dostarczanie alertów jest wyłączone, a godziny ciszy i dzienny limit wróciły do wartości domyślnych: włącz alerty ponownie w Ustawieniach.</translation>
+        </message>
+        <message>
+            <source>It starts again empty.</source>
+            <translation>Zaczyna od nowa jako pusty.</translation>
+        </message>
+        <message>
+            <source>%1 The file %2 could not be moved aside and was left as it is.</source>
+            <translation>%1 Pliku %2 nie udało się odłożyć na bok i pozostał bez zmian.</translation>
+        </message>
+        <message>
+            <source>%1 Nothing was deleted: the unreadable file is kept as %2.</source>
+            <translation>%1 Nic nie zostało usunięte: nieczytelny plik jest zachowany jako %2.</translation>
         </message>
     </context>
     <context>
@@ -5609,6 +5683,13 @@
         <message>
             <source>Spend, last 14 days</source>
             <translation>Wydatki, ostatnie 14 dni</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::StoredFileNoticeBar</name>
+        <message>
+            <source>Dismiss</source>
+            <translation>Zamknij</translation>
         </message>
     </context>
     <context>

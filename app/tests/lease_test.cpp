@@ -2,6 +2,7 @@
 #include "app/LaunchLease.h"
 #include "app/tests/app_test_support.h"
 #include "testing/damaged_files.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
 #include <QElapsedTimer>
@@ -199,6 +200,17 @@ TEST_F(LeaseTest, EveryDamagedLeaseFileStillLetsTheWindowStartAtOnce) {
     const QString message = leaseUnusableAlertMessage(*leaseSlots.problem);
     EXPECT_TRUE(message.contains(QString::fromStdString(paths.producer.string()))) << message.toStdString();
     EXPECT_TRUE(fs::is_directory(paths.producer / "inside")) << "left as it was";
+}
+
+TEST_F(LeaseTest, TheUnusableLeaseAlertIsPolishUnderAPolishInterface) {
+    test::application();
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    EXPECT_EQ(leaseUnusableAlertTitle(), QStringLiteral("Corvane nie może użyć jednego ze swoich plików blokady"));
+    const QString message = leaseUnusableAlertMessage({paths.producer, "Permission denied"});
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Nie można użyć ") + QString::fromStdString(paths.producer.string())))
+        << message.toStdString();
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 TEST_F(LeaseTest, BackgroundLaunchWaitsWhileAWindowRunsAndStartsWhenItEnds) {

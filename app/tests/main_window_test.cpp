@@ -3,8 +3,12 @@
 #include "app/DeepLinks.h"
 #include "app/MainWindow.h"
 #include "app/UpdaterController.h"
+#include "app/StoredFileNoticeBar.h"
 #include "app/WindowRouter.h"
 #include "app/tests/app_test_support.h"
+#include "shared/shell/StoredFileResets.h"
+#include "testing/damaged_files.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
@@ -14,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -22,6 +27,8 @@
 
 namespace corvane {
 namespace {
+
+namespace fs = std::filesystem;
 
 class MainWindowTest : public testing::IsolatedStorageTest {
 protected:
@@ -129,6 +136,46 @@ TEST_F(MainWindowTest, CtrlDigitsSelectSectionsAndCtrlRRefreshes) {
     QTest::keyClick(&window, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(refreshes(), 1);
     EXPECT_EQ(window.refreshNowAction()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+}
+
+// Files that were put aside, in this run or before it (by the background
+// instance, or before a crash): a bar above the screens names each and where
+// it is kept until the person dismisses them; a later one brings it back.
+TEST_F(MainWindowTest, StoredFileNoticesStayAboveTheScreensUntilDismissed) {
+    auto suite = CorvaneStorageContext::current().standardDefaults();
+    const std::string copy = (testDirectory() / "state.json.unreadable-20260105T120304Z").string();
+    StoredFileResets::writePending(
+        suite, {{"state", (testDirectory() / "state.json").string(), copy, dateNow()}});
+    StoredFileResets resets;
+    resets.attach(suite);
+    auto withResets = services();
+    withResets.storedFileResets = &resets;
+    MainWindow window(withResets);
+    window.show();
+    QApplication::processEvents();
+    auto* bar = window.storedFileNotices();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->shownTexts().size(), 1);
+    EXPECT_TRUE(bar->shownTexts()[0].startsWith("Your providers and budget could not be read\n"));
+    EXPECT_TRUE(bar->shownTexts()[0].contains(QString::fromStdString(copy))) << bar->shownTexts()[0].toStdString();
+    EXPECT_TRUE(bar->geometry().bottom() <= window.currentScreen()->mapTo(&window, QPoint(0, 0)).y() + 1 ||
+                bar->mapTo(&window, QPoint(0, 0)).y() < window.currentScreen()->mapTo(&window, QPoint(0, 0)).y())
+        << "above the screen";
+
+    QTest::mouseClick(bar->dismissButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(bar->isVisible());
+    EXPECT_TRUE(StoredFileResets::readPending(suite).empty()) << "dismissed for good";
+
+    const fs::path file = testDirectory() / "hourly-usage.v1.json";
+    testing::damageFile(file, testing::DamageForm::randomBytes, "[]", {});
+    keepStoredFileAside("hourly-usage", file, "does not decode", "recording starts again");
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible());
+    ASSERT_EQ(bar->shownTexts().size(), 1);
+    EXPECT_TRUE(bar->shownTexts()[0].startsWith("Your recent usage readings could not be read"));
 }
 
 TEST_F(MainWindowTest, ClickingTheSidebarStoresTheSection) {
@@ -401,6 +448,35 @@ TEST_F(WindowLanguageTest, PolishCommandsComeFromTheCompiledTranslation) {
     EXPECT_TRUE(alert->informativeText().startsWith(QStringLiteral("Corvane nie mógł uruchomić")))
         << alert->informativeText().toStdString();
     alert->close();
+}
+
+TEST_F(WindowLanguageTest, StoredFileNoticesArePolishUnderAPolishInterface) {
+    if (!startIn("pl_PL.UTF-8")) GTEST_SKIP() << "needs a process of its own";
+    test::application();
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    auto suite = CorvaneStorageContext::current().standardDefaults();
+    std::vector<StoredFileResets::Notice> notices;
+    for (const char* store : {"state", "settings", "hourly-usage", "usage-days", "alert-settings"})
+        notices.push_back({store, "/home/ewa/x.json", "/home/ewa/x.json.unreadable-20260105T120304Z", dateNow()});
+    notices.push_back({"state", "/home/ewa/y.json", "", dateNow()});
+    StoredFileResets::writePending(suite, notices);
+    StoredFileResets resets;
+    resets.attach(suite);
+    test::FakeShell shell;
+    auto services = shell.windowServices();
+    services.storedFileResets = &resets;
+    MainWindow window(services);
+    ASSERT_EQ(window.storedFileNotices()->shownTexts().size(), 6);
+    EXPECT_TRUE(window.storedFileNotices()->shownTexts()[0].startsWith(
+        QStringLiteral("Nie udało się odczytać Twoich dostawców i budżetu")))
+        << window.storedFileNotices()->shownTexts()[0].toStdString();
+    EXPECT_EQ(window.storedFileNotices()->dismissButton()->text(), QStringLiteral("Zamknij"));
+    QStringList unanswered;
+    for (const QString& lookup : polish.unanswered())
+        if (lookup.startsWith("StoredFileResets /") || lookup.startsWith("corvane::StoredFileNoticeBar /"))
+            unanswered << lookup;
+    EXPECT_EQ(unanswered.join('\n').toStdString(), "");
 }
 
 TEST_F(WindowLanguageTest, EnglishCommandsUnderTheCLocale) {

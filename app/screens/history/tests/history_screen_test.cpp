@@ -22,6 +22,8 @@
 #include "shared/history/UsageHistoryProjection.h"
 #include "platform/base/notification_center.h"
 #include "shared/snapshot/AppGroupStateLock.h"
+#include "shared/snapshot/RecordingStopped.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
 #include <QLabel>
@@ -209,6 +211,19 @@ TEST(HistoryScreenTest, SaysThatRecordingStoppedWhileTheSharedLockCannotBeUsed) 
     platform::NotificationCenter::defaultCenter().drainMainThreadQueue();  // as the program's executor does
     QApplication::processEvents();
     EXPECT_TRUE(line->isHidden());
+}
+
+TEST(HistoryScreenTest, TheStoppedRecordingLineIsPolishUnderAPolishInterface) {
+    App app;
+    corvane::testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    const auto folder = corvane::testing::makeTempDir("history-lock");
+    std::ofstream(folder / "container") << "a file where the shared folder belongs";
+    EXPECT_FALSE(withAppGroupStateLock(folder / "container", [] {}));
+    const auto text = recording_stopped::text();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->startsWith(QStringLiteral("Zapis wstrzymany: Corvane nie może użyć "))) << text->toStdString();
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 TEST(HistoryScreenTest, ShowsTheNewerVersionCard) {
