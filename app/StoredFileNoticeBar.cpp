@@ -6,10 +6,50 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStyle>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace corvane {
+
+namespace {
+
+// One notice: wrapped at words, and anywhere inside a long path, so the path
+// stays whole when the person selects and copies it (a label breaks only at
+// spaces and would cut the path off at the window's edge).
+class NoticeText : public QTextBrowser {
+public:
+    explicit NoticeText(QWidget* parent) : QTextBrowser(parent) {
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        setOpenLinks(false);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFocusPolicy(Qt::NoFocus);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        viewport()->setAutoFillBackground(false);
+        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+        document()->setDocumentMargin(0);
+    }
+    QSize sizeHint() const override { return {200, height()}; }
+    QSize minimumSizeHint() const override { return {100, height()}; }
+    void fit() {
+        document()->setTextWidth(viewport()->width() > 0 ? viewport()->width() : 600);
+        setFixedHeight(static_cast<int>(std::ceil(document()->size().height())) + 2 * frameWidth());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QTextBrowser::resizeEvent(event);
+        if (event->size().width() != event->oldSize().width()) fit();
+    }
+};
+
+}  // namespace
 
 StoredFileNoticeBar::StoredFileNoticeBar(StoredFileResets& resets, QWidget* parent)
     : QFrame(parent), resets_(resets) {
@@ -49,12 +89,11 @@ void StoredFileNoticeBar::rebuild() {
         const QString title = StoredFileResets::title(notice);
         const QString body = StoredFileResets::body(notice);
         shown_.push_back(title + QLatin1Char('\n') + body);
-        auto* label = new QLabel(this);
-        label->setTextFormat(Qt::RichText);
-        label->setWordWrap(true);
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        label->setText(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), body.toHtmlEscaped()));
-        rows_->addWidget(label);
+        auto* text = new NoticeText(this);
+        text->setObjectName(QStringLiteral("storedFileNotice"));
+        text->setHtml(QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), body.toHtmlEscaped()));
+        text->fit();
+        rows_->addWidget(text);
     }
     setVisible(!shown_.isEmpty());
 }

@@ -3115,6 +3115,10 @@
             <source>Recording stopped: Corvane cannot use %1 (%2). Usage, history and widgets are not updated until it is a file you can read and write.</source>
             <translation>Zapis wstrzymany: Corvane nie może użyć %1 (%2). Użycie, historia i widżety nie są aktualizowane, dopóki nie będzie to plik, który możesz odczytać i zapisać.</translation>
         </message>
+        <message>
+            <source>Recording stopped: Corvane cannot use %1 (%2). Usage, history and widgets are not updated until it is a folder you can write to.</source>
+            <translation>Zapis wstrzymany: Corvane nie może użyć %1 (%2). Użycie, historia i widżety nie są aktualizowane, dopóki nie będzie to folder, w którym możesz zapisywać.</translation>
+        </message>
     </context>
     <context>
         <name>RecoveryCopy</name>

@@ -71,7 +71,7 @@ Opened openAndLock(const Path& lockDirectory) {
         file = directory / app_group_state_lock::lockFileName;
         std::string folderFailure;
         if (!platform::ensurePrivateFolder(directory, &folderFailure))
-            return {-1, app_group_state_lock::Failure{file, folderFailure}};
+            return {-1, app_group_state_lock::Failure{directory, folderFailure, true}};
         file = context.validatedEntryURLForIO(file);  // the lock file itself, never what a link names
         // Close-on-exec so a spawned helper never keeps the lock alive; no
         // following a link planted in the shared folder. A lock file that is
@@ -108,9 +108,7 @@ void noteOutcome(const std::optional<app_group_state_lock::Failure>& failure) {
     {
         std::lock_guard guard(failureMutex());
         auto& slot = failureSlot();
-        if (slot.has_value() == failure.has_value() &&
-            (!failure || (slot->file == failure->file && slot->detail == failure->detail)))
-            return;
+        if (slot == failure) return;
         slot = failure;
     }
     if (failure)
@@ -133,6 +131,10 @@ std::uint64_t lockFileOpenCount() { return gOpenCount.load(std::memory_order_rel
 std::optional<Failure> currentFailure() {
     std::lock_guard guard(failureMutex());
     return failureSlot();
+}
+
+void reportUnusableFolder(const std::filesystem::path& folder, std::string detail) {
+    noteOutcome(Failure{folder, std::move(detail), true});
 }
 
 namespace detail {

@@ -46,11 +46,16 @@ int currentThreadDepth();
 std::uint64_t lockFileOpenCount();
 
 struct Failure {
-    std::filesystem::path file;  // the lock file that could not be used
+    std::filesystem::path file;  // the lock file, or the shared folder, that could not be used
     std::string detail;          // why, as the system said it
+    bool isFolder = false;       // `file` is the folder itself
+    bool operator==(const Failure&) const = default;
 };
 // Since the last lock that failed other than by contention, until one succeeds.
 std::optional<Failure> currentFailure();
+// The shared folder itself cannot be had (a file in its place, no way to make
+// it): recording stops as with a lock that cannot be used.
+void reportUnusableFolder(const std::filesystem::path& folder, std::string detail);
 inline constexpr const char* failureChangedNotification = "corvane.appGroupLock.failureChanged";
 
 namespace detail {

@@ -66,11 +66,17 @@ std::optional<Path> SpendSnapshot::sharedContainerURL() {
     }
     log(LogLevel::Notice,
         std::string("app group container unavailable for ") + appGroupId + "; using macOS app-support fallback");
+    Path folder;
     try {
-        Path folder = context.validatedStorageURLForIO(context.applicationSupportURL({fallbackFolderName}));
+        folder = context.validatedStorageURLForIO(context.applicationSupportURL({fallbackFolderName}));
         std::filesystem::create_directories(folder);
         makePrivate(folder);
         return context.validatedStorageURLForIO(folder);
+    } catch (const std::filesystem::filesystem_error& error) {
+        log(LogLevel::Error, std::string("macOS app-support fallback rejected: ") + error.what());
+        // Nothing shared can be recorded now: History and the Overview say so.
+        if (!folder.empty()) app_group_state_lock::reportUnusableFolder(folder, error.code().message());
+        return std::nullopt;
     } catch (const std::exception& error) {
         log(LogLevel::Error, std::string("macOS app-support fallback rejected: ") + error.what());
         return std::nullopt;
