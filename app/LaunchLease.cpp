@@ -2,6 +2,7 @@
 
 #include "platform/base/kept_aside.h"
 #include "platform/base/lock_file.h"
+#include "platform/base/system_error_text.h"
 #include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -31,7 +32,7 @@ std::shared_ptr<BackgroundProducerLease> BackgroundProducerLease::acquire(const 
         case platform::LockFileResult::Kind::unusable: break;
     }
     const platform::FileError error = result.failure.value_or(platform::FileError{});
-    throw LeaseUnusableError(error.sysErrno, path, error.sysErrno != 0 ? std::strerror(error.sysErrno) : error.message);
+    throw LeaseUnusableError(error.sysErrno, path, error.sysErrno != 0 ? platform::systemErrorText(error.sysErrno) : error.message);
 }
 
 void BackgroundProducerLease::waitUntilFree(const std::filesystem::path& path) {

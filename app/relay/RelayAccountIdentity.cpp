@@ -14,6 +14,7 @@
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/kept_aside.h"
+#include "platform/base/system_error_text.h"
 #include "shared/bindings/BridgeRuntime.h"
 #include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -80,13 +81,13 @@ StoredRelayAccountId readStoredRelayAccountId(const fs::path& file) {
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) return {};
-        return {std::nullopt, err == ELOOP ? std::string("it is a link") : std::string(std::strerror(err))};
+        return {std::nullopt, err == ELOOP ? std::string("it is a link") : platform::systemErrorText(err)};
     }
     struct stat st {};
     std::string text;
     std::string problem;
     if (::fstat(fd, &st) != 0) {
-        problem = std::strerror(errno);
+        problem = platform::systemErrorText(errno);
     } else if (!S_ISREG(st.st_mode)) {
         problem = "not a regular file";
     } else if (st.st_size > static_cast<off_t>(kMaximumRelayAccountFileBytes)) {
@@ -97,7 +98,7 @@ StoredRelayAccountId readStoredRelayAccountId(const fs::path& file) {
         while ((n = ::read(fd, buffer, sizeof buffer)) < 0 && errno == EINTR) {
         }
         if (n < 0)
-            problem = std::strerror(errno);
+            problem = platform::systemErrorText(errno);
         else if (static_cast<std::size_t>(n) > kMaximumRelayAccountFileBytes)
             problem = "larger than " + std::to_string(kMaximumRelayAccountFileBytes) + " bytes";
         else
@@ -122,7 +123,7 @@ void storeRelayAccountId(const std::string& accountId, const fs::path& file) {
         throw RelayIdentityError("relay account id could not be written: " + written.error().message);
     }
     if (::chmod(target.c_str(), 0600) != 0) {
-        throw RelayIdentityError(std::string("relay account id could not be protected: ") + std::strerror(errno));
+        throw RelayIdentityError(std::string("relay account id could not be protected: ") + platform::systemErrorText(errno));
     }
 }
 

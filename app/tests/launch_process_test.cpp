@@ -21,6 +21,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace corvane {
@@ -261,15 +262,13 @@ TEST_F(LaunchProcessTest, ADamagedStateFileAndSettingsSuiteAreKeptAsideAndNamedI
     testing::expectKeptAsIs(damagedSuite, suiteCopy);
     ASSERT_TRUE(stateCopy && suiteCopy);
     ASSERT_EQ(notices.size(), 2) << notices.join("\n").toStdString();
-    auto noticeNaming = [&](const char* title) {
-        for (const auto& n : notices)
-            if (n.startsWith(QString::fromLatin1(title))) return n;
-        return QString();
+    // In the interface's language, each naming its kept copy.
+    auto namingCopy = [&](const std::filesystem::path& copy) {
+        return std::count_if(notices.begin(), notices.end(),
+                             [&](const QString& n) { return n.contains(QString::fromStdString(copy.string())); });
     };
-    const QString stateNotice = noticeNaming("Your providers and budget could not be read");
-    const QString suiteNotice = noticeNaming("Your settings could not be read");
-    EXPECT_TRUE(stateNotice.contains(QString::fromStdString(stateCopy->string()))) << stateNotice.toStdString();
-    EXPECT_TRUE(suiteNotice.contains(QString::fromStdString(suiteCopy->string()))) << suiteNotice.toStdString();
+    EXPECT_EQ(namingCopy(*stateCopy), 1) << notices.join("\n").toStdString();
+    EXPECT_EQ(namingCopy(*suiteCopy), 1) << notices.join("\n").toStdString();
 
     window.terminate();
     ASSERT_TRUE(window.waitForFinished(20000));

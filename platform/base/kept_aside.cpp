@@ -12,6 +12,7 @@
 
 #include "platform/base/notification_center.h"
 #include "platform/base/system_log.h"
+#include "platform/base/system_error_text.h"
 
 namespace corvane::platform {
 
@@ -61,7 +62,7 @@ std::optional<KeptAsideClock::time_point> parseStamp(std::string_view stamp) {
 
 FileError keptAsideError(int err, std::string_view operation, const std::filesystem::path& path) {
     return FileError{fileErrorCodeFromErrno(err), err,
-                     std::string(operation) + " " + path.native() + ": " + std::strerror(err)};
+                     std::string(operation) + " " + path.native() + ": " + systemErrorText(err)};
 }
 
 void syncKeptAsideFolder(const std::filesystem::path& folder) {
@@ -149,7 +150,7 @@ std::string problemText(const FileError& error) {
             return at == std::string::npos ? "too large" : error.message.substr(at + 2);
         }
         case FileErrorCode::Io:
-            return error.sysErrno != 0 ? std::string(std::strerror(error.sysErrno)) : std::string("i/o error");
+            return error.sysErrno != 0 ? systemErrorText(error.sysErrno) : std::string("i/o error");
         default: return toString(error.code);
     }
 }
@@ -183,7 +184,7 @@ void reportStoredFileReset(const StoredFileReset& reset) {
 
 bool ensurePrivateFolder(const std::filesystem::path& folder, std::string* failure) {
     auto fail = [&](int err, std::string_view what, const std::filesystem::path& at) {
-        if (failure) *failure = std::string(what) + " " + loggedPath(at) + ": " + std::strerror(err);
+        if (failure) *failure = std::string(what) + " " + loggedPath(at) + ": " + systemErrorText(err);
         return false;
     };
     std::filesystem::path prefix;

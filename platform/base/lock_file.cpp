@@ -8,13 +8,15 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/base/system_error_text.h"
+
 namespace corvane::platform {
 
 namespace {
 
 FileError lockFileError(int err, std::string_view operation, const std::filesystem::path& path) {
     return FileError{fileErrorCodeFromErrno(err), err,
-                     std::string(operation) + " " + path.native() + ": " + std::strerror(err)};
+                     std::string(operation) + " " + path.native() + ": " + systemErrorText(err)};
 }
 
 const char* lockPathKind(mode_t mode) {
@@ -109,7 +111,7 @@ LockFileResult openAndLockFile(const std::filesystem::path& file, const std::str
         StoredFileReset reset;
         reset.store = store;
         reset.file = file;
-        reset.problem = std::strerror(err);
+        reset.problem = systemErrorText(err);
         reset.outcome = "its permissions were set back to 0600";
         reset.at = KeptAsideClock::now();
         reportStoredFileReset(reset);

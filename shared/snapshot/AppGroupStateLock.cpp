@@ -3,6 +3,7 @@
 #include "platform/base/kept_aside.h"
 #include "platform/base/lock_file.h"
 #include "platform/base/notification_center.h"
+#include "platform/base/system_error_text.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -85,7 +86,7 @@ Opened openAndLock(const Path& lockDirectory) {
         }
         const platform::FileError error = result.failure.value_or(platform::FileError{});
         return {-1, app_group_state_lock::Failure{
-                        file, error.sysErrno != 0 ? std::strerror(error.sysErrno) : error.message}};
+                        file, error.sysErrno != 0 ? platform::systemErrorText(error.sysErrno) : error.message}};
     } catch (const std::exception& error) {
         return {-1, app_group_state_lock::Failure{file, error.what()}};
     }
