@@ -43,7 +43,9 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
         }
         init.quotaWallet = p.quotaWallet;
         if (costsHidden && init.quotaWallet) init.quotaWallet->creditBalanceUSD.reset();
-        init.isActive = p.kind == ProviderKind::api ? (p.enabled && p.apiSpendMTD.has_value()) : !p.windowStates.empty();
+        // A switched-off subscription keeps its last windows in the store; they
+        // take no part in the widget's lists or the alerts.
+        init.isActive = p.enabled && (p.kind == ProviderKind::api ? p.apiSpendMTD.has_value() : !p.windowStates.empty());
         init.isStale = p.claudeAiUsageError.has_value() || p.chatgptUsageError.has_value();
         init.isEnabled = p.enabled;
 

@@ -23,6 +23,7 @@
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/detail/ProviderWindowDetail.h"
 #include "shared/model/Localization.h"
+#include "shared/notifications/SnapshotNotificationPass.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
@@ -526,6 +527,65 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
     EXPECT_EQ(window.sourceNote, "claude.ai session \u2014 38% used.");
     EXPECT_EQ(usedPercentText(*window.directPercent), "38% used");
     EXPECT_EQ(remainingPercentText(*window.directPercent), "62% left");
+}
+
+// The slugs of the providers the snapshot pass over the snapshot file posts for.
+std::vector<std::string> alertedSlugs(Date now) {
+    struct Recorder final : LegacyNotificationPoster {
+        void post(NotificationCategory, const std::string&, const std::string&, const std::optional<std::string>& slug,
+                  std::optional<double>, bool) override {
+            slugs.push_back(slug.value_or(""));
+        }
+        void flushDigest() override {}
+        std::vector<std::string> slugs;
+    } recorder;
+    NotificationPrefs prefs;
+    prefs.enabledCategories = {NotificationCategory::windowThreshold, NotificationCategory::windowResetReminder};
+    prefs.quietHoursEnabled = false;
+    prefs.windowThreshold = 0.8;
+    NotificationDispatcher::State state(std::nullopt, [] { return std::optional<NotificationsV2Preferences>(); });
+    std::vector<NotificationDispatcher::WindowResetReminder> reminders;
+    NotificationDispatcher::evaluateLegacyChecks(state, SpendSnapshot::load(), prefs, now, 5, now, recorder,
+                                                 [&](auto planned) { reminders = std::move(planned); });
+    for (const auto& r : reminders) recorder.slugs.push_back("reminder:" + r.slug);
+    return recorder.slugs;
+}
+
+// A subscription switched off keeps its last windows in the store, since no
+// refresh reads it any more: the snapshot the refresh writes marks it
+// inactive, so the widget lists none of its windows and the snapshot's
+// alerts leave it out, as every other surface does.
+TEST_F(SurfacesAgreeTest, ASwitchedOffSubscriptionLeavesTheWidgetAndTheAlerts) {
+    utilizationTenths_ = 914;
+    resetAt_ = QDateTime::currentSecsSinceEpoch() + 3 * 3600 + 10 * 60;
+    refreshOnce();
+    const auto rows = [this] {
+        return widgetTexts(WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemMedium).join(" | ");
+    };
+    const auto claudeOf = [](const SpendSnapshot& s) {
+        for (const auto& p : s.providers())
+            if (p.slug() == "claude-subscription") return p;
+        throw std::runtime_error("no Claude in the snapshot");
+    };
+    ASSERT_TRUE(rows().contains("91%")) << rows().toStdString();
+    ASSERT_EQ(alertedSlugs(dateNow()), (std::vector<std::string>{"claude-subscription", "reminder:claude-subscription"}));
+
+    auto all = store->providers();
+    all[0].enabled = false;
+    store->setProviders(all);
+    refreshOnce();
+    ASSERT_FALSE(store->providers()[0].windowStates.empty());  // kept, not read again
+    const auto snapshot = SpendSnapshot::load();
+    EXPECT_FALSE(claudeOf(snapshot).isEnabled());
+    EXPECT_FALSE(claudeOf(snapshot).isActive());
+    EXPECT_FALSE(rows().contains("91%")) << rows().toStdString();
+    EXPECT_TRUE(alertedSlugs(dateNow()).empty());
+
+    // Switched on again, the next refresh brings it back everywhere.
+    all[0].enabled = true;
+    store->setProviders(all);
+    refreshOnce();
+    EXPECT_TRUE(rows().contains("91%")) << rows().toStdString();
 }
 
 // Per answer of the provider: the sentence every place that explains the

@@ -29,7 +29,11 @@ Date datePlusSeconds(Date date, double seconds) {
 }
 double clampedFraction(double value) { return std::clamp(value, 0.0, 1.0); }
 long long wholePercentOf(double fraction) { return std::llround(fraction * 100); }
-bool isSubscription(const SnapshotProvider& provider) { return provider.kind() == subscriptionKind; }
+// A subscription the user switched off is left out of every check, as the
+// store's pass leaves it out; the snapshot still lists it with its last windows.
+bool switchedOnSubscription(const SnapshotProvider& provider) {
+    return provider.kind() == subscriptionKind && provider.isEnabled();
+}
 bool elapsedInBounds(double elapsed) { return elapsed >= minimumElapsed && elapsed <= maximumElapsed; }
 
 double alertThreshold(const std::string& slug, const NotificationPrefs& prefs) {
@@ -95,7 +99,7 @@ void checkWindowThresholds(State& state, const SnapshotProviders& providers, con
     if (!prefs.enabledCategories.contains(NotificationCategory::windowThreshold)) return;
     state.ensureLoaded();
     for (const auto& provider : providers) {
-        if (!isSubscription(provider) || provider.windows().empty()) continue;
+        if (!switchedOnSubscription(provider) || provider.windows().empty()) continue;
         const auto& slug = provider.slug();
         const auto ladder = windowThresholdLadder(slug, prefs);
         for (const auto& window : provider.windows()) {
@@ -151,7 +155,7 @@ void checkLimitForecast(State& state, const SnapshotProviders& providers,
     const auto& change = *mostRecentChange;
     const double before = change.currentPct() - change.deltaPct();
     for (const auto& provider : providers) {
-        if (!isSubscription(provider) || !provider.isActive() || provider.slug() != change.slug()) continue;
+        if (!switchedOnSubscription(provider) || !provider.isActive() || provider.slug() != change.slug()) continue;
         for (const auto& window : provider.windows()) {
             if (window.label() != change.window() || !window.resetAt()) continue;
             const double current = clampedFraction(window.percent());
@@ -252,7 +256,7 @@ void checkLimitRenewals(State& state, const SnapshotProviders& providers, const 
 
     // Windows with a previous reading: handled whether or not they renewed.
     for (const auto& provider : providers) {
-        if (!isSubscription(provider) || !provider.isActive() || provider.windows().empty()) continue;
+        if (!switchedOnSubscription(provider) || !provider.isActive() || provider.windows().empty()) continue;
         for (const auto& window : provider.windows()) {
             const auto text = previousPercentKey(provider.slug(), window.label());
             const auto before = previousPercents.find(text);
@@ -271,7 +275,7 @@ void checkLimitRenewals(State& state, const SnapshotProviders& providers, const 
     if (handled.contains(previousPercentKey(change.slug(), change.window()))) return;
     const double before = change.currentPct() - change.deltaPct();
     for (const auto& provider : providers) {
-        if (!isSubscription(provider) || provider.slug() != change.slug()) continue;
+        if (!switchedOnSubscription(provider) || provider.slug() != change.slug()) continue;
         for (const auto& window : provider.windows()) {
             if (window.label() != change.window()) continue;
             if (!CorvaneLimitRenewalLedger::isRenewal(before, window.percent())) continue;
@@ -285,7 +289,7 @@ void checkLimitRenewals(State& state, const SnapshotProviders& providers, const 
 void trackExpectedResets(State& state, const SnapshotProviders& providers, Date now) {
     state.ensureLoaded();
     for (const auto& provider : providers) {
-        if (!isSubscription(provider) || !provider.isActive()) continue;
+        if (!switchedOnSubscription(provider) || !provider.isActive()) continue;
         for (const auto& window : provider.windows())
             trackExpectedReset(state, provider.slug(), window.label(), window.resetAt(), now);
     }
@@ -295,7 +299,7 @@ void trackExpectedResets(State& state, const SnapshotProviders& providers, Date 
 std::vector<BankedResetObservation> bankedResetObservations(const SnapshotProviders& providers) {
     std::vector<BankedResetObservation> out;
     for (const auto& provider : providers)
-        if (isSubscription(provider) && provider.isActive())
+        if (switchedOnSubscription(provider) && provider.isActive())
             out.push_back({provider.slug(), provider.displayName(), provider.quotaWallet()});
     return out;
 }
@@ -314,7 +318,7 @@ std::vector<WindowResetReminder> resetReminderCandidates(const State& state, con
     const bool thresholdAlertsOn = prefs.enabledCategories.contains(NotificationCategory::windowThreshold);
     std::vector<WindowResetReminder> out;
     for (const auto& provider : providers) {
-        if (!isSubscription(provider) || !provider.isActive()) continue;
+        if (!switchedOnSubscription(provider) || !provider.isActive()) continue;
         for (const auto& window : provider.windows()) {
             if (!window.resetAt()) continue;
             if (const auto id = CanonicalWindowIdentity::stableWindowID(provider.slug(), window.windowKey(),
@@ -345,7 +349,7 @@ void checkPredictiveAlerts(State& state, const SpendSnapshot& snapshot, const No
     const double before = change.currentPct() - change.deltaPct();
     const double elapsed = secondsBetweenDates(now, snapshot.writtenAt());
     for (const auto& provider : snapshot.providers()) {
-        if (!isSubscription(provider) || provider.slug() != change.slug()) continue;
+        if (!switchedOnSubscription(provider) || provider.slug() != change.slug()) continue;
         const auto& slug = provider.slug();
         for (const auto& window : provider.windows()) {
             if (window.label() != change.window() || !elapsedInBounds(elapsed)) continue;

@@ -476,5 +476,59 @@ TEST_F(SnapshotPassTest, ThePassRunsEveryCheckOverTheSnapshotAndPutsItsContextBa
     EXPECT_TRUE(poster.posts.empty());
 }
 
+// A subscription the user switched off keeps its last windows in the
+// snapshot, written active by earlier builds and inactive now: it takes part
+// in no check, as the store's pass leaves it out. Switched on, the same
+// facts raise a notice from each check.
+TEST_F(SnapshotPassTest, ASwitchedOffSubscriptionTakesPartInNoCheck) {
+    struct Case {
+        const char* name;
+        bool enabled, active;
+        std::vector<Cat> posted;
+    };
+    const Case cases[] = {
+        {"switched on", true, true,
+         {Cat::windowThreshold, Cat::limitForecast, Cat::limitRenewed, Cat::bankedResetGranted, Cat::predictiveBudget}},
+        {"switched off, written active", false, true, {}},
+        {"switched off, written inactive", false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        poster.posts.clear();
+        for (const auto& key : defaults().keys()) defaults().remove(key);
+        auto state = makeState();
+        state.ensureLoaded();
+        state.saveBankedResetCounts({{claudeSlug, 1}});
+        QuotaWalletState wallet;
+        wallet.bankedResetCount = 2;
+        // The five-hour window rose to 95 % in twenty minutes and fills before
+        // its reset; the weekly one just renewed.
+        const Date reset = noon() + hours(2);
+        auto provider = SProvider({.slug = claudeSlug,
+                                   .displayName = "Claude Subscription",
+                                   .kind = "subscription",
+                                   .quotaWallet = wallet,
+                                   .isActive = c.active,
+                                   .isEnabled = c.enabled,
+                                   .windows = {snapWindow("five_hour", 0.95, reset, "five_hour", 18000),
+                                               snapWindow("seven_day", 0.02, noon() + hours(160), "seven_day", 604800)}});
+        std::vector<D::WindowResetReminder> reminders;
+        pass(state,
+             snapshotOf({.providers = {provider},
+                         .change = changeOf(0.95, 0.1),
+                         .writtenAt = noon() - minutes(20),
+                         .previous = {{claudeSlug + "|seven_day", 0.9}}}),
+             noon(), &reminders);
+        std::vector<Cat> posted = categories();
+        std::sort(posted.begin(), posted.end());
+        std::vector<Cat> expected = c.posted;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(posted, expected);
+        EXPECT_EQ(reminders.size(), c.enabled ? 2u : 0u);
+        EXPECT_EQ(state.expectedResets.size(), c.enabled ? 2u : 0u);
+        if (!c.enabled) EXPECT_TRUE(state.lastWindowCrossing.empty());
+    }
+}
+
 }  // namespace
 }  // namespace corvane
