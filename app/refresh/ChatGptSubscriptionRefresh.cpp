@@ -27,7 +27,7 @@ void chatGptFailure(Provider& provider, const ChatGptUsageFetchResult& result, D
     RefreshContext::log(kind == "network" ? AppLogLevel::notice : AppLogLevel::error, "chatgpt refresh failed: kind=" + kind);
     context.audit(chatGPTWebHost, "error");
     dropResetWindows(provider.windowStates, now);
-    provider.chatgptUsageError = subscriptionFailureMessage("OpenAI", kind, kChatGptAuthText);
+    provider.chatgptUsageError = subscriptionFailureMessage("OpenAI", kind, kChatGptAuthText, result.message);
 }
 
 void chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::optional<std::string> rotationNote,

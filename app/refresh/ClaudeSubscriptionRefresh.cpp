@@ -86,7 +86,8 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
         dropResetWindows(provider.windowStates, now);
         provider.claudeAiUsageError = subscriptionFailureMessage(
             "Claude", kind,
-            "Could not fetch current usage — cookie may have expired or there are network issues. Reconnect Claude.ai.");
+            "Could not fetch current usage — cookie may have expired or there are network issues. Reconnect Claude.ai.",
+            result.message);
         co_return provider;
     }
     const auto& report = *result.report;

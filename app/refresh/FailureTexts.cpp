@@ -31,12 +31,23 @@ std::string errorMessage(const std::string& kind, const std::string& providerNam
 }
 
 std::string subscriptionFailureMessage(const std::string& providerName, const std::string& kind,
-                                       const std::string& detail) {
-    if (kind == "auth") return detail;
+                                       const std::string& authText, const std::optional<std::string>& detail) {
+    static const std::string stale = " — usage may be stale. Will retry automatically.";
+    if (kind == "auth") return authText;
     if (kind == "parse") return providerName + " returned unexpected data — usage may be stale. An app update may be needed.";
+    if (kind == "network" && startsWith(detail, "network error: ") && detail->size() > 15)
+        return "Network issue — " + detail->substr(15) + " — will retry automatically.";
     if (kind == "network") return "Network issue — will retry automatically.";
     if (kind == "missing_credential") return "Missing " + providerName + " credentials — reconnect " + providerName + ".";
-    return providerName + " service issue — usage may be stale. Will retry automatically.";
+    if (startsWith(detail, "rate limited"))
+        return "rate limited — " + providerName + " is limiting requests (HTTP 429)" + stale;
+    if (startsWith(detail, "provider unavailable"))
+        return "provider unavailable — " + providerName + " returned 5xx" + stale;
+    // "provider error: HTTP 302 Found": the status and its phrase, nothing the
+    // provider sent.
+    if (startsWith(detail, "provider error: HTTP ") && detail->size() > 16)
+        return providerName + " service issue: " + detail->substr(16) + stale;
+    return providerName + " service issue" + stale;
 }
 
 }  // namespace corvane::refresh

@@ -10,8 +10,13 @@ namespace corvane::refresh {
 // An API account's spend error for an error kind of the core.
 std::string errorMessage(const std::string& kind, const std::string& providerName,
                          const std::optional<std::string>& detail);
-// A subscription's usage error; `detail` is the text for "auth".
+// A subscription's usage error; `authText` is the text for "auth". `detail`
+// is the core's own text of the failure ("rate limited: …", "network error:
+// …"): it names a rate limit, a 5xx, another HTTP status, a time-out or a
+// TLS failure the way the API accounts' texts do, without words that ask to
+// sign in again.
 std::string subscriptionFailureMessage(const std::string& providerName, const std::string& kind,
-                                       const std::string& detail);
+                                       const std::string& authText,
+                                       const std::optional<std::string>& detail = std::nullopt);
 
 }  // namespace corvane::refresh

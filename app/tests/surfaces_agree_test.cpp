@@ -108,6 +108,7 @@ protected:
 
         server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
         server.onHandler("GET", "/api/organizations/org-1/usage", [this](const testing::RecordedRequest&) {
+            if (std::lock_guard guard(costsLock_); usageAnswer_) return *usageAnswer_;
             const auto reset = QDateTime::fromSecsSinceEpoch(resetAt_.load(), Qt::UTC).toString(Qt::ISODate);
             std::string extra;
             if (const int cents = extraCents_; cents > 0)
@@ -197,6 +198,12 @@ protected:
     void answerCosts(std::optional<ScriptedResponse> answer) {
         std::lock_guard guard(costsLock_);
         costsAnswer_ = std::move(answer);
+    }
+    // Set: Claude.ai's usage answer instead of the window.
+    std::optional<ScriptedResponse> usageAnswer_;
+    void answerUsage(std::optional<ScriptedResponse> answer) {
+        std::lock_guard guard(costsLock_);
+        usageAnswer_ = std::move(answer);
     }
 };
 
@@ -696,6 +703,114 @@ TEST_F(SurfacesAgreeTest, EachAnswerIsOneWordingOnEverySurfaceUntilTheProviderAn
     EXPECT_FALSE(trayMarked(icon));
     EXPECT_EQ(icon.toolTip().count('\n'), 1) << icon.toolTip().toStdString();
     EXPECT_EQ(keySheetLine(), QStringLiteral("<test passed>"));
+}
+
+// The same answers to Claude.ai's usage read: the sign-in's failure reads as
+// a key's does on every surface that explains it (a rate limit, a 5xx, a
+// redirect, a time-out and a TLS failure read as a network or service
+// problem before), and a rejected sign-in asks to sign in again. The surfaces
+// stay open; the last refresh reads the window again and every mark goes.
+TEST_F(SurfacesAgreeTest, ASignInFailsInTheWordsOfAKeyOnEverySurface) {
+    const testing::ScopedEnglishLocale english;
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* sentence;
+        const char* words;
+        const char* attention;  // the kind of Today's item
+    };
+    auto status = [this](int code, testing::HttpHeaders headers = {}) {
+        return [this, code, headers] {
+            auto response = ScriptedResponse::json(code, R"({"error":{"type":"no"}})");
+            response.headers = headers;
+            answerUsage(std::move(response));
+        };
+    };
+    const Case cases[] = {
+        {"401", status(401), "Sign-in expired \u2014 reconnect.", "sign-in expired", "Sign-in expired"},
+        {"429", status(429),
+         "The provider is limiting requests (HTTP 429) \u2014 Corvane tries again at the next refresh.", "rate limited",
+         "Refresh failed"},
+        {"500", status(500),
+         "The provider's service failed (HTTP 5xx) \u2014 Corvane tries again at the next refresh.",
+         "provider unavailable", "Refresh failed"},
+        {"302 redirect", status(302, {{"Location", "https://claude.ai/login"}}),
+         "The provider answered HTTP 302 Found instead of usage data \u2014 check the key's account, then refresh.",
+         "unexpected answer (HTTP 302 Found)", "Refresh failed"},
+        {"timeout",
+         [this] {
+             ::setenv("CORVANE_TEST_HTTP_TIMEOUT_MS", "400", 1);
+             auto slow = ScriptedResponse::json(200, "{}");
+             slow.delay = std::chrono::milliseconds(1500);
+             answerUsage(std::move(slow));
+         },
+         "The provider did not answer in time \u2014 check your connection; Corvane tries again at the next refresh.",
+         "no answer in time", "Refresh failed"},
+        {"TLS",
+         [this] {
+             ::unsetenv("CORVANE_TEST_HTTP_TIMEOUT_MS");
+             ::unsetenv("CORVANE_TEST_CA_FILE");  // the loopback certificate is not trusted
+             answerUsage(std::nullopt);
+         },
+         "No secure connection to the provider (TLS) \u2014 check the network, a proxy or the system's certificates.",
+         "secure connection failed", "Refresh failed"},
+    };
+
+    // Claude alone, a tenth of its window used: no window in the header.
+    auto only = store->providers();
+    only[1].enabled = false;
+    store->setProviders(only);
+    utilizationTenths_ = 100;
+    resetAt_ = QDateTime::currentSecsSinceEpoch() + 2 * 3600 + 30 * 60;
+    refreshOnce();
+    StatusLabelController tray({*store, *menuBar, *windows_});
+    StatusItemView icon(tray);
+    auto screen = overview();
+    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
+    providers.resize(900, 700);
+    providers.show();
+    settle();
+    const auto claudeStatus = [&providers] { return providerStatusLine(providers, "Claude"); };
+    ASSERT_TRUE(claudeStatus().contains("10% used")) << claudeStatus().toStdString();
+    ASSERT_FALSE(trayMarked(icon));
+    ASSERT_TRUE(labelText(screen->widget(), "overview-insight").startsWith("You're on track"));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        refreshOnce();
+        settle();
+        const QString sentence = QString::fromUtf8(c.sentence);
+        const QString words = QString::fromUtf8(c.words);
+        EXPECT_EQ(claudeStatus().toStdString(), sentence.toStdString()) << "Providers";
+        const QStringList issue =
+            labelTexts(screen->widget()->findChild<QWidget*>(QStringLiteral("overview-provider-issue")));
+        EXPECT_TRUE(issue.contains(sentence)) << "Overview: " << issue.join(" | ").toStdString();
+        const QStringList attention =
+            labelTexts(screen->widget()->findChild<QWidget*>(QStringLiteral("today-needs-attention")));
+        EXPECT_TRUE(attention.contains(QString::fromUtf8(c.attention))) << attention.join(" | ").toStdString();
+        EXPECT_TRUE(attention.contains(QStringLiteral("Claude"))) << attention.join(" | ").toStdString();
+        EXPECT_EQ(labelText(screen->widget(), "overview-insight").toStdString(),
+                  ("Claude needs attention \u2014 " + words).toStdString());
+        EXPECT_TRUE(trayMarked(icon)) << "tray icon";
+        EXPECT_TRUE(icon.toolTip().split('\n').contains("Claude: " + words)) << icon.toolTip().toStdString();
+        if (const char* folder = std::getenv("CORVANE_FAILURE_SHOTS")) {
+            const QString stem =
+                QString::fromLocal8Bit(folder) + "/sign-in-" + QString::fromLatin1(c.name).replace(' ', '-');
+            screen->grab().save(stem + "-overview.png");
+            providers.grab().save(stem + "-providers.png");
+        }
+    }
+
+    ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+    answerUsage(std::nullopt);
+    refreshOnce();
+    settle();
+    EXPECT_TRUE(claudeStatus().contains("10% used")) << claudeStatus().toStdString();
+    EXPECT_EQ(screen->widget()->findChild<QWidget*>(QStringLiteral("overview-provider-issue")), nullptr);
+    EXPECT_EQ(screen->widget()->findChild<QWidget*>(QStringLiteral("today-needs-attention")), nullptr);
+    EXPECT_TRUE(labelText(screen->widget(), "overview-insight").startsWith("You're on track"));
+    EXPECT_FALSE(trayMarked(icon));
 }
 
 // The same under the Polish interface: a rejected key in Polish everywhere.

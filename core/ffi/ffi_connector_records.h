@@ -69,7 +69,9 @@ struct ChatGptUsageReport {
 struct ChatGptUsageFetchResult {
     std::optional<ChatGptUsageReport> report;
     std::optional<std::string> errorKind;
-    CORVANE_FFI_RECORD(ChatGptUsageFetchResult, report, errorKind);
+    // With the kind: the connector error's display text, as a cost attempt carries it.
+    std::optional<std::string> message;
+    CORVANE_FFI_RECORD(ChatGptUsageFetchResult, report, errorKind, message);
 };
 
 // ----- Claude subscription usage -----
@@ -122,7 +124,8 @@ struct ClaudeAiUsageFetchResult {
     std::optional<ClaudeAiUsageReport> report;
     std::optional<std::string> planHint;
     std::optional<std::string> errorKind;
-    CORVANE_FFI_RECORD(ClaudeAiUsageFetchResult, report, planHint, errorKind);
+    std::optional<std::string> message;  // with the kind, as above
+    CORVANE_FFI_RECORD(ClaudeAiUsageFetchResult, report, planHint, errorKind, message);
 };
 
 // ----- official cost reports and the key test -----

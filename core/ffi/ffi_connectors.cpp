@@ -302,6 +302,7 @@ ClaudeAiUsageFetchResult fetch_claude_ai_usage_result(std::string_view sessionCo
     ClaudeAiUsageFetchResult out;
     if (!refreshed.ok()) {
         out.errorKind = error_kind(refreshed.error());
+        out.message = refreshed.error().display();
         return out;
     }
     auto& value = refreshed.value();
@@ -321,10 +322,12 @@ ChatGptUsageFetchResult fetch_chatgpt_usage_result(std::string_view accessToken,
     if (!accountId.empty()) account = std::string(accountId);
     auto fetched = run_blocking([&] { return connector.fetch_official_usage_with_secrets(accessToken, account); });
     ChatGptUsageFetchResult out;
-    if (fetched.ok())
+    if (fetched.ok()) {
         out.report = chatgpt_report(fetched.value(), now_utc());
-    else
+    } else {
         out.errorKind = error_kind(fetched.error());
+        out.message = fetched.error().display();
+    }
     return out;
 }
 

@@ -66,7 +66,8 @@ struct ChatGptUsageReport {
 struct ChatGptUsageFetchResult {
     std::optional<ChatGptUsageReport> report;
     std::optional<std::string> errorKind;
-    CORVANE_BRIDGE_RECORD(ChatGptUsageFetchResult, report, errorKind)
+    std::optional<std::string> message;
+    CORVANE_BRIDGE_RECORD(ChatGptUsageFetchResult, report, errorKind, message)
 };
 
 struct GenericUsageWindow {
@@ -117,7 +118,8 @@ struct ClaudeAiUsageFetchResult {
     std::optional<ClaudeAiUsageReport> report;
     std::optional<std::string> planHint;
     std::optional<std::string> errorKind;
-    CORVANE_BRIDGE_RECORD(ClaudeAiUsageFetchResult, report, planHint, errorKind)
+    std::optional<std::string> message;
+    CORVANE_BRIDGE_RECORD(ClaudeAiUsageFetchResult, report, planHint, errorKind, message)
 };
 
 struct CostDay {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "shared/model/ProviderFailure.h"
 #include "shared/overview/OverviewTranslation.h"
 
 namespace corvane {
@@ -24,7 +25,8 @@ std::optional<OverviewIssueRow> issueRow(const Provider& p) {
     row.title = QString::fromStdString(issue.title);
     row.badge = QString::fromStdString(issue.badge);
     row.badgeTone = reconnect ? StatusPillTone::red : StatusPillTone::orange;
-    row.message = QString::fromStdString(*message);
+    // The sentence the Providers row and "Needs attention" give the same failure.
+    row.message = message->empty() ? QString() : ProviderFailure::of(*message).text();
     if (reconnect && p.slug == kClaude) {
         row.buttons = {{QStringLiteral("Paste cookie"), OverviewConnectAction::pasteClaudeAi},
                        {QStringLiteral("Sign in"), OverviewConnectAction::connectClaudeAi}};

@@ -1,6 +1,7 @@
 // Credential handling: the Claude retry after a pause, the ChatGPT silent
 // renewal with rotated credentials, and API keys.
 #include "app/refresh/tests/refresh_test_support.h"
+#include "shared/model/ProviderFailure.h"
 
 #include <QTimer>
 
@@ -353,6 +354,41 @@ TEST_F(RefreshTest, ChatGptNeverRenewsTwice) {
     EXPECT_EQ(store->providers().at(0).chatgptUsageError,
               "Could not fetch current usage — token may have expired (~1h TTL) or there are network issues. "
               "Reconnect OpenAI.");
+}
+
+// A ChatGPT answer that is no sign-in failure keeps what the core said of
+// it: the stored text reads as the same answer to an API key does.
+TEST_F(RefreshTest, ChatGptKeepsWhatTheCoreSaidOfAFailure) {
+    struct Case {
+        ScriptedResponse answer;
+        const char* stored;
+        ProviderFailureKind reading;
+    };
+    auto redirect = ScriptedResponse::json(302, "{}");
+    redirect.headers = {{"Location", "https://chatgpt.com/auth/login"}};
+    const Case cases[] = {
+        {ScriptedResponse::json(429, "{}"),
+         "rate limited \u2014 OpenAI is limiting requests (HTTP 429) \u2014 usage may be stale. Will retry automatically.",
+         ProviderFailureKind::rateLimited},
+        {ScriptedResponse::json(503, "{}"),
+         "provider unavailable \u2014 OpenAI returned 5xx \u2014 usage may be stale. Will retry automatically.",
+         ProviderFailureKind::providerUnavailable},
+        {redirect, "OpenAI service issue: HTTP 302 Found \u2014 usage may be stale. Will retry automatically.",
+         ProviderFailureKind::unexpectedAnswer},
+    };
+    KeychainVault::write("chatgpt_access_token", "at-1");
+    addProvider(ProviderKind::subscription, "chatgpt-subscription");
+    useProviders();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        server.on("GET", kChatUsagePath, c.answer);
+        refreshOnce();
+        const auto& chat = store->providers().at(0);
+        EXPECT_EQ(chat.chatgptUsageError, c.stored);
+        ASSERT_TRUE(ProviderFailure::of(chat));
+        EXPECT_EQ(ProviderFailure::of(chat)->kind, c.reading);
+        EXPECT_FALSE(chat.hasExpiredSignIn());
+    }
 }
 
 TEST_F(RefreshTest, ChatGptFailedKeychainWriteStillRetriesAndShowsTheRotationNote) {

@@ -3,6 +3,9 @@
 
 #include "app/refresh/FailureTexts.h"
 #include "app/refresh/SchemaDrift.h"
+#include "shared/model/ExtraUsage.h"
+#include "shared/model/Provider.h"
+#include "shared/model/ProviderFailure.h"
 #include "platform/base/system_log.h"
 #include "testing/test_root.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -42,6 +45,53 @@ TEST(FailureTextsTest, SubscriptionTexts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(UR::subscriptionFailureMessage(c.name, c.kind, "caller text"), c.expected) << c.kind;
+}
+
+// What the core told of a failure, read from a subscription's stored text as
+// from an API account's: a sign-in that fails like a key reads like one, and
+// only an auth failure asks to sign in again.
+TEST(FailureTextsTest, ASignInFailingLikeAKeyReadsLikeOne) {
+    using K = ProviderFailureKind;
+    struct Case {
+        const char* kind;
+        std::optional<std::string> detail;
+        K reading;
+        const char* stored;  // the subscription's text
+    };
+    const Case cases[] = {
+        {"provider", "rate limited: provider is rate-limiting us \u2014 try again in a few minutes", K::rateLimited,
+         "rate limited \u2014 Claude is limiting requests (HTTP 429) \u2014 usage may be stale. Will retry automatically."},
+        {"provider", "provider unavailable: provider returned 5xx \u2014 try again later", K::providerUnavailable,
+         "provider unavailable \u2014 Claude returned 5xx \u2014 usage may be stale. Will retry automatically."},
+        {"provider", "provider error: HTTP 302 Found", K::unexpectedAnswer,
+         "Claude service issue: HTTP 302 Found \u2014 usage may be stale. Will retry automatically."},
+        {"network", "network error: SSL certificate problem: self-signed certificate", K::secureConnection,
+         "Network issue \u2014 SSL certificate problem: self-signed certificate \u2014 will retry automatically."},
+        {"network", "network error: Operation timed out after 401 milliseconds with 0 bytes received", K::timedOut,
+         "Network issue \u2014 Operation timed out after 401 milliseconds with 0 bytes received \u2014 will retry "
+         "automatically."},
+        {"network", "network error: Could not resolve host: claude.ai", K::network,
+         "Network issue \u2014 Could not resolve host: claude.ai \u2014 will retry automatically."},
+        // Without the core's detail: the kind's own text, as before.
+        {"network", std::nullopt, K::network, "Network issue \u2014 will retry automatically."},
+        {"provider", std::nullopt, K::serviceIssue,
+         "Claude service issue \u2014 usage may be stale. Will retry automatically."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const std::string stored = UR::subscriptionFailureMessage("Claude", c.kind, "caller text", c.detail);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(ProviderFailure::of(stored).kind, c.reading);
+        if (c.detail) {
+            EXPECT_EQ(ProviderFailure::of(UR::errorMessage(c.kind, "OpenAI API", c.detail)).kind, c.reading);
+        }
+        // A passing failure: no sign-in expiry, no "Reconnect" on the Overview.
+        EXPECT_FALSE(isExpiredSignInText(stored));
+        EXPECT_EQ(SubscriptionConnectorIssuePolicy::issue("Claude", std::nullopt, stored).state,
+                  SubscriptionConnectorIssueState::retrying);
+    }
+    // An auth failure keeps the caller's sign-in text whatever the core said.
+    EXPECT_EQ(UR::subscriptionFailureMessage("Claude", "auth", "caller text", "auth expired: x"), "caller text");
 }
 
 class SchemaDriftTest : public testing::IsolatedStorageTest {

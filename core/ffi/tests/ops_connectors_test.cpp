@@ -99,27 +99,40 @@ TEST_F(ConnectorCalls, ClaudeTwoServerErrorsThenSuccessMakesThreeUsageRequests) 
     EXPECT_EQ(r.planHint, "pro");
 }
 
-// A failing provider answer, the error kind it becomes and how many requests
-// it costs.
+// A failing provider answer, the error kind it becomes, the start of the
+// error's own text that comes with it and how many requests it costs.
 struct FailureCase {
     ScriptedResponse response;
     std::string kind;
+    std::string message;
     std::size_t requests;
 };
 
+ScriptedResponse redirect() {
+    auto r = ScriptedResponse::json(302, "{}");
+    r.headers = {{"Location", "https://login.example.com/"}};
+    return r;
+}
+
+// The kinds the application words alike for a key and a sign-in: what the
+// core knew of the failure crosses with the kind.
+const std::vector<FailureCase> kSignInFailures = {
+    {ScriptedResponse::json(401, "{}"), "auth", "auth expired: ", 1},
+    {ScriptedResponse::json(429, "{}"), "provider", "rate limited: ", 3},
+    {ScriptedResponse::json(503, "{}"), "provider", "provider unavailable: ", 3},
+    {redirect(), "provider", "provider error: HTTP 302 Found", 3},
+    {ScriptedResponse::json(200, "not json"), "parse", "response parse error: ", 1},
+};
+
 TEST_F(ConnectorCalls, ClaudeFailuresBecomeKindsWithoutReportOrHint) {
-    const std::vector<FailureCase> cases = {
-        {ScriptedResponse::json(401, "{}"), "auth", 1},
-        {ScriptedResponse::json(429, "{}"), "provider", 3},
-        {ScriptedResponse::json(200, "not json"), "parse", 1},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kSignInFailures) {
         server.clearRequests();
         server.on("GET", kUsagePath, c.response);
         auto r = claude();
         EXPECT_FALSE(r.report.has_value()) << c.kind;
         EXPECT_FALSE(r.planHint.has_value()) << c.kind;
         EXPECT_EQ(r.errorKind, c.kind);
+        EXPECT_EQ(r.message.value_or("<none>").rfind(c.message, 0), 0u) << r.message.value_or("<none>");
         EXPECT_EQ(server.requestsFor(kUsagePath).size(), c.requests) << c.kind;
         EXPECT_TRUE(server.requestsFor(kOrgsPath).empty()) << c.kind;
     }
@@ -128,6 +141,16 @@ TEST_F(ConnectorCalls, ClaudeFailuresBecomeKindsWithoutReportOrHint) {
     auto legacy = decoded<std::optional<ClaudeAiUsageReport>>(
         corvane_ffi_fn_func_fetch_claude_ai_usage(text_arg("c"), text_arg("org-1"), &s), s);
     EXPECT_FALSE(legacy.has_value());
+    // An untrusted certificate: the transport's own words.
+    unsetenv("CORVANE_TEST_CA_FILE");
+    auto tls = claude();
+    setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+    EXPECT_EQ(tls.errorKind, "network");
+    EXPECT_EQ(tls.message.value_or("").rfind("network error: ", 0), 0u) << tls.message.value_or("<none>");
+    EXPECT_NE(tls.message.value_or("").find("SSL"), std::string::npos) << tls.message.value_or("<none>");
+    // A success carries no message.
+    server.on("GET", kUsagePath, ScriptedResponse::json(200, kClaudeUsage));
+    EXPECT_FALSE(claude().message.has_value());
 }
 
 TEST_F(ConnectorCalls, ChatGptSuccessConvertsWindowsCreditsAndBankedResets) {
@@ -161,17 +184,13 @@ TEST_F(ConnectorCalls, ChatGptSuccessConvertsWindowsCreditsAndBankedResets) {
 }
 
 TEST_F(ConnectorCalls, ChatGptFailuresBecomeKinds) {
-    const std::vector<FailureCase> cases = {
-        {ScriptedResponse::json(401, "{}"), "auth", 1},
-        {ScriptedResponse::json(429, "{}"), "provider", 3},
-        {ScriptedResponse::json(200, "[1,"), "parse", 1},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : kSignInFailures) {
         server.clearRequests();
         server.on("GET", "/backend-api/wham/usage", c.response);
         auto r = chatgpt("tok", "acct-9");
         EXPECT_FALSE(r.report.has_value());
         EXPECT_EQ(r.errorKind, c.kind);
+        EXPECT_EQ(r.message.value_or("<none>").rfind(c.message, 0), 0u) << r.message.value_or("<none>");
         auto reqs = server.requestsFor("/backend-api/wham/usage");
         ASSERT_EQ(reqs.size(), c.requests) << c.kind;
         EXPECT_EQ(reqs[0].header("ChatGPT-Account-Id"), "acct-9");

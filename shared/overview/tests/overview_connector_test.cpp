@@ -24,13 +24,16 @@ TEST(OverviewConnectorTest, IssueRowByErrorAndSlug) {
     const testing::ScopedEnglishLocale english;
     EXPECT_EQ(OverviewConnector::issueRow(subscription("claude-subscription", std::nullopt)), std::nullopt);
 
-    const auto expired = OverviewConnector::issueRow(subscription("claude-subscription", "Session expired (401)"));
+    // The row says what the Providers row says of the same stored text.
+    const auto expired = OverviewConnector::issueRow(subscription(
+        "claude-subscription",
+        "Could not fetch current usage — cookie may have expired or there are network issues. Reconnect Claude.ai."));
     ASSERT_TRUE(expired);
     EXPECT_EQ(expired->symbol, "arrow.triangle.2.circlepath");
     EXPECT_EQ(expired->title, "Connector stopped working");
     EXPECT_EQ(expired->badge, "Reconnect");
     EXPECT_EQ(expired->badgeTone, StatusPillTone::red);
-    EXPECT_EQ(expired->message, "Session expired (401)");
+    EXPECT_EQ(expired->message, "Sign-in expired — reconnect.");
     EXPECT_EQ(expired->buttons, (std::vector<OverviewConnectButton>{{"Paste cookie", A::pasteClaudeAi},
                                                                     {"Sign in", A::connectClaudeAi}}));
 
@@ -41,10 +44,15 @@ TEST(OverviewConnectorTest, IssueRowByErrorAndSlug) {
     EXPECT_EQ(timeout->badge, "Retrying");
     EXPECT_EQ(timeout->badgeTone, StatusPillTone::orange);
     EXPECT_TRUE(timeout->buttons.empty());
+    EXPECT_EQ(timeout->message,
+              "The provider did not answer in time — check your connection; Corvane tries again at the next "
+              "refresh.");
 
     EXPECT_TRUE(OverviewConnector::issueRow(subscription("gemini-subscription", "Session expired"))->buttons.empty());
-    EXPECT_EQ(OverviewConnector::issueRow(subscription("chatgpt-subscription", "claude text", "chatgpt text"))->message,
-              "claude text");
+    EXPECT_EQ(OverviewConnector::issueRow(subscription("chatgpt-subscription", "Network issue — will retry automatically.",
+                                                       "rate limited — OpenAI is limiting requests (HTTP 429)"))
+                  ->message,
+              "Could not reach the provider — check your connection, then refresh.");
     EXPECT_EQ(OverviewConnector::issueRow(subscription("chatgpt-subscription", std::nullopt, "Token expired"))
                   ->buttons.front().action,
               A::pasteChatGpt);
