@@ -7,6 +7,7 @@
 #include <initializer_list>
 
 #include "shared/model/Provider.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
 
@@ -82,7 +83,9 @@ std::optional<ProviderFailure> ProviderFailure::of(const Provider& provider) {
 std::vector<ProviderFailure::Named> ProviderFailure::failing(const std::vector<Provider>& providers) {
     std::vector<Named> out;
     for (const auto& p : providers)
-        if (auto failure = of(p); failure && failure->isFailure()) out.push_back({p.displayName, std::move(*failure)});
+        // Named as Today, the popover and the window headline name it.
+        if (auto failure = of(p); failure && failure->isFailure())
+            out.push_back({WindowLabelTaxonomy::providerLabel(p.displayName, p.slug), std::move(*failure)});
     return out;
 }
 

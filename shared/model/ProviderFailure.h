@@ -45,7 +45,8 @@ struct ProviderFailure {
     // disabled provider has none.
     static std::optional<ProviderFailure> of(const Provider& provider);
     // Every enabled provider whose refresh failed, in the given order, with
-    // its display name; notes that are not failures are left out.
+    // its short provider label ("OpenAI" for "OpenAI API"); notes that are
+    // not failures are left out.
     struct Named;
     static std::vector<Named> failing(const std::vector<Provider>& providers);
 
@@ -65,10 +66,10 @@ struct ProviderFailure::Named {
     ProviderFailure failure;
 };
 
-// "OpenAI API needs attention — key rejected", or, for several,
-// "OpenAI API and 2 more need attention — see Providers". Empty for none.
+// "OpenAI needs attention — key rejected", or, for several,
+// "OpenAI and 2 more need attention — see Providers". Empty for none.
 QString providerFailureHeadline(const std::vector<ProviderFailure::Named>& failing);
-// "OpenAI API: key rejected", one per failing provider.
+// "OpenAI: key rejected", one per failing provider.
 std::vector<QString> providerFailureLines(const std::vector<ProviderFailure::Named>& failing);
 
 }  // namespace corvane
