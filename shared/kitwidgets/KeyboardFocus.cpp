@@ -190,9 +190,10 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         // ring stays on the control that opened it.
         if (widget->window()->windowType() == Qt::Popup) break;
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
-                                reason == Qt::ShortcutFocusReason;
-        if (byKeyboard) keyboardMode_ = true;
+        // Tab itself was seen as a key press. Qt also gives "Tab" as the
+        // reason when it moves the focus on from a control that is hidden or
+        // deleted, which is no keyboard use; a mnemonic is.
+        if (reason == Qt::ShortcutFocusReason) keyboardMode_ = true;
         if (keyboardMode_ && reason != Qt::MouseFocusReason && takesFocusRing(widget))
             showRing(widget);
         else

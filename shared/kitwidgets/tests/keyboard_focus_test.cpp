@@ -142,6 +142,19 @@ TEST(KeyboardFocusTest, TheRingFollowsTheKeyboardThroughTheWindowAndGoesAtTheMou
     pressTab();
     pressTab();
     EXPECT_EQ(keyboard.ringedWidget(), w.pill);
+
+    // After a click, the program hiding the focused control (a screen
+    // rebuilding its rows) moves the focus on with Qt's "Tab" reason: that
+    // is no keyboard use and draws no ring.
+    QTest::mouseClick(w.listed[2], Qt::LeftButton);
+    settle();
+    ASSERT_TRUE(w.listed[2]->hasFocus());
+    w.listed[2]->hide();
+    settle();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget(), w.listed[2]);
+    EXPECT_EQ(keyboard.ringedWidget(), nullptr);
+    w.listed[2]->show();
 }
 
 // Return and Enter press a focused button in the main window as Space does;
