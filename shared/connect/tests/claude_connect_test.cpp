@@ -100,47 +100,48 @@ TEST(SessionKeyShape, FortyCharactersWithAPrefix) {
 
 class PasteCookie : public ConnectModelTest {
 protected:
-    PasteClaudeAiCookieModel model{credentials, refresh.runner(), delays.delayedCall()};
+    PasteCredentialModel model{claudeAiCookiePaste(), credentials, refresh.runner(), delays.delayedCall()};
 };
 
 TEST_F(PasteCookie, WatcherIgnoresTheOpeningClipboardAndUpperCaseOrgKeepsSaveOff) {
     const QString cookie = kPrefix + QString(40, 'k');
     model.startClipboardWatcher(cookie);
     model.checkClipboard(cookie);
-    EXPECT_TRUE(model.cookieValue().isEmpty());
+    EXPECT_TRUE(model.credential().isEmpty());
     model.checkClipboard(kPrefix + QString(26, 'a'));  // 39: ignored
-    EXPECT_TRUE(model.cookieValue().isEmpty());
+    EXPECT_TRUE(model.credential().isEmpty());
     model.checkClipboard(" " + cookie + "x\n");
-    EXPECT_EQ(model.cookieValue(), cookie + "x");
-    EXPECT_EQ(model.status(), ClaudeWizardStatus::detectedCookie());
-    model.setOrgId(kOrg.toUpper());
+    EXPECT_EQ(model.credential(), cookie + "x");
+    EXPECT_EQ(model.status(), PasteStatus::detected());
+    EXPECT_EQ(model.banner().text, "Cookie detected in clipboard — pasted for you. Verify the org id and click Save.");
+    model.setOwnerId(kOrg.toUpper());
     EXPECT_FALSE(model.canSave());
     EXPECT_EQ(model.footerHint(), "First copy sessionKey from your browser");
-    model.setOrgId(kOrg);
+    model.setOwnerId(kOrg);
     EXPECT_TRUE(model.canSave());
-    model.clearCookie();
+    model.clearCredential();
     EXPECT_EQ(model.characterCount(), "0 chars");
-    EXPECT_EQ(model.status(), ClaudeWizardStatus::waitingForCopy());
+    EXPECT_EQ(model.status(), PasteStatus::waitingForCopy());
 }
 
 TEST_F(PasteCookie, AFailingFirstWriteLeavesTheOrgUnwritten) {
     KeychainVault::write(claude_keys::orgId, "old-org");
     credentials->failAt = 0;
-    model.setCookieValue(kPrefix + QString(40, 'k'));
-    model.setOrgId(kOrg);
+    model.setCredential(kPrefix + QString(40, 'k'));
+    model.setOwnerId(kOrg);
     model.save();
     spinUntil([&] { return !model.saving(); });
     EXPECT_EQ(credentials->calls(), std::vector<std::string>{"write claude_ai_session_cookie (failed)"});
     EXPECT_EQ(KeychainVault::read(claude_keys::orgId), "old-org");
     EXPECT_EQ(model.validationError(), "Keyring write failed: Keychain status -25308");
-    EXPECT_EQ(model.status(), ClaudeWizardStatus::error("Failed to save to the keyring: Keychain status -25308"));
+    EXPECT_EQ(model.status(), PasteStatus::error("Failed to save to the keyring: Keychain status -25308"));
     EXPECT_TRUE(model.canSave());
 
     credentials->failAt.reset();
     model.save();
     spinUntil([&] { return refresh.runs == 1; });
     EXPECT_EQ(KeychainVault::read(claude_keys::orgId), kOrg.toStdString());
-    EXPECT_EQ(model.status(), ClaudeWizardStatus::savedSuccess());
+    EXPECT_EQ(model.status(), PasteStatus::savedSuccess());
     EXPECT_TRUE(delays.calls.empty());  // closes 1.4 s after the refresh, not after the writes
     refresh.finishAll();
     EXPECT_EQ(delays.delays(), std::vector<int>{1400});

@@ -27,19 +27,19 @@ TEST(PasteTokenKeyring, SaveWritesTokenAndAccountAndRemovesTheRefreshToken) {
 
     KeychainVault::write("chatgpt_refresh_token", "stale-refresh");
     int refreshes = 0;
-    PasteChatGptTokenModel model(std::make_shared<KeychainCredentialStore>(),
+    PasteCredentialModel model(chatGptTokenPaste(), std::make_shared<KeychainCredentialStore>(),
                                  [&](std::function<void()> done) {
                                      ++refreshes;
                                      done();
                                  },
                                  [](int, std::function<void()>) {});
     const QString token = QString(90, 'k');
-    model.setTokenValue(token);
-    model.setAccountId(QStringLiteral("a1b2c3d4-0000-4abc-9def-0123456789ab"));
+    model.setCredential(token);
+    model.setOwnerId(QStringLiteral("a1b2c3d4-0000-4abc-9def-0123456789ab"));
     model.save();
     QDeadlineTimer deadline(30'000);
     while (refreshes == 0 && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_EQ(model.status(), WizardStatus::savedSuccess());
+    EXPECT_EQ(model.status(), PasteStatus::savedSuccess());
     EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), token.toStdString());
     EXPECT_EQ(KeychainVault::read("chatgpt_account_id"), "a1b2c3d4-0000-4abc-9def-0123456789ab");
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), std::nullopt);

@@ -13,65 +13,65 @@ const QString kAccount = QStringLiteral("a1b2c3d4-0000-4abc-9def-0123456789ab");
 
 class PasteToken : public ConnectModelTest {
 protected:
-    PasteChatGptTokenModel model{credentials, refresh.runner(), delays.delayedCall()};
+    PasteCredentialModel model{chatGptTokenPaste(), credentials, refresh.runner(), delays.delayedCall()};
 };
 
 TEST_F(PasteToken, WatcherIgnoresWhatWasThereAndTakesOnlyNewLikelyTokens) {
     model.startClipboardWatcher(kToken);
     model.checkClipboard(kToken);
-    EXPECT_TRUE(model.tokenValue().isEmpty());
-    EXPECT_EQ(model.status(), WizardStatus::waitingForCopy());
+    EXPECT_TRUE(model.credential().isEmpty());
+    EXPECT_EQ(model.status(), PasteStatus::waitingForCopy());
 
     for (const QString& ignored : {QString(79, 'a'), QString(50, 'a') + " words", QString("{\"access\":\"" + kToken + "\"}"),
                                    "\"" + kToken + "\""}) {
         model.checkClipboard(ignored);
-        EXPECT_TRUE(model.tokenValue().isEmpty()) << ignored.toStdString();
+        EXPECT_TRUE(model.credential().isEmpty()) << ignored.toStdString();
     }
     model.checkClipboard(std::nullopt);  // an image: nothing
     EXPECT_EQ(model.lastClipboardSnapshot(), "\"" + kToken + "\"");
 
     model.checkClipboard("\n  " + kToken + "\r\n");
-    EXPECT_EQ(model.tokenValue(), kToken);
-    EXPECT_EQ(model.status(), WizardStatus::detectedToken());
+    EXPECT_EQ(model.credential(), kToken);
+    EXPECT_EQ(model.status(), PasteStatus::detected());
 
     // Edited by hand: the same clipboard text is not put back.
-    model.setTokenValue(kToken.left(70));
+    model.setCredential(kToken.left(70));
     model.checkClipboard("\n  " + kToken + "\r\n");
-    EXPECT_EQ(model.tokenValue(), kToken.left(70));
+    EXPECT_EQ(model.credential(), kToken.left(70));
     // Shortened below 80: the banner stays, Save does not.
-    EXPECT_EQ(model.status(), WizardStatus::detectedToken());
+    EXPECT_EQ(model.status(), PasteStatus::detected());
     EXPECT_FALSE(model.canSave());
     EXPECT_EQ(model.footerHint(), "First paste the OpenAI sign-in token");
     EXPECT_EQ(model.characterCount(), "70 chars");
 
-    model.clearToken();
-    EXPECT_EQ(model.status(), WizardStatus::waitingForCopy());
-    EXPECT_TRUE(model.tokenValue().isEmpty());
+    model.clearCredential();
+    EXPECT_EQ(model.status(), PasteStatus::waitingForCopy());
+    EXPECT_TRUE(model.credential().isEmpty());
 }
 
 TEST_F(PasteToken, AccountIdDecidesSaveTogetherWithTheToken) {
-    model.setTokenValue(kToken);
+    model.setCredential(kToken);
     EXPECT_TRUE(model.canSave());
     EXPECT_EQ(model.footerHint(), "Ready — click Save");
-    model.setAccountId(kAccount.toUpper());
+    model.setOwnerId(kAccount.toUpper());
     EXPECT_FALSE(model.canSave());
     EXPECT_EQ(model.footerHint(), "First paste the OpenAI sign-in token");
-    model.setAccountId("  " + kAccount + " ");
+    model.setOwnerId("  " + kAccount + " ");
     EXPECT_TRUE(model.canSave());
     EXPECT_EQ(model.characterCount(), "85 chars");
 }
 
 TEST_F(PasteToken, ValidationMessagesStayUntilAFieldChanges) {
-    model.setTokenValue(QString(40, 'a') + " " + QString(40, 'a'));
+    model.setCredential(QString(40, 'a') + " " + QString(40, 'a'));
     model.save();
     EXPECT_EQ(model.validationError(), "Token doesn't look valid (expected at least 80 characters, no spaces).");
     EXPECT_FALSE(model.saving());
-    model.setTokenValue(kToken);
+    model.setCredential(kToken);
     EXPECT_EQ(model.validationError(), std::nullopt);
-    model.setAccountId("not-a-uuid");
+    model.setOwnerId("not-a-uuid");
     model.save();
     EXPECT_EQ(model.validationError(), "Account ID must be a UUID (8-4-4-4-12 hex) or left empty.");
-    model.setAccountId("");
+    model.setOwnerId("");
     EXPECT_EQ(model.validationError(), std::nullopt);
     EXPECT_TRUE(credentials->calls().empty());
     EXPECT_EQ(refresh.runs, 0);
@@ -81,8 +81,8 @@ TEST_F(PasteToken, SaveStoresTrimmedValuesRemovesTheRefreshTokenThenRefreshesAnd
     KeychainVault::write("chatgpt_refresh_token", "old-refresh");
     KeychainVault::write("chatgpt_account_id", "old-account");
     bool dismissed = false;
-    QObject::connect(&model, &PasteChatGptTokenModel::dismissRequested, [&] { dismissed = true; });
-    model.setTokenValue(" " + kToken + "\n");
+    QObject::connect(&model, &PasteCredentialModel::dismissRequested, [&] { dismissed = true; });
+    model.setCredential(" " + kToken + "\n");
     model.save();
     EXPECT_TRUE(model.saving());
     EXPECT_EQ(model.saveLabel(), "Saving…");
@@ -92,7 +92,7 @@ TEST_F(PasteToken, SaveStoresTrimmedValuesRemovesTheRefreshTokenThenRefreshesAnd
     EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), kToken.toStdString());
     EXPECT_EQ(KeychainVault::read("chatgpt_account_id"), "");  // empty text replaces the old id
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), std::nullopt);
-    EXPECT_EQ(model.status(), WizardStatus::savedSuccess());
+    EXPECT_EQ(model.status(), PasteStatus::savedSuccess());
     EXPECT_TRUE(model.saving());  // until the refresh returns
     EXPECT_TRUE(delays.calls.empty());
 
@@ -107,12 +107,12 @@ TEST_F(PasteToken, SaveStoresTrimmedValuesRemovesTheRefreshTokenThenRefreshesAnd
 TEST_F(PasteToken, KeychainFailureShowsBothTextsKeepsWhatWasStoredAndRunsNoRefresh) {
     KeychainVault::write("chatgpt_refresh_token", "old-refresh");
     credentials->failAt = 1;  // the account-id write
-    model.setTokenValue(kToken);
-    model.setAccountId(kAccount);
+    model.setCredential(kToken);
+    model.setOwnerId(kAccount);
     model.save();
     spinUntil([&] { return !model.saving(); });
     EXPECT_EQ(model.validationError(), "Keyring write failed: Keychain status -25308");
-    EXPECT_EQ(model.status(), WizardStatus::error("Failed to save to the keyring: Keychain status -25308"));
+    EXPECT_EQ(model.status(), PasteStatus::error("Failed to save to the keyring: Keychain status -25308"));
     EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), kToken.toStdString());
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "old-refresh");
     EXPECT_EQ(refresh.runs, 0);
@@ -123,14 +123,14 @@ TEST_F(PasteToken, KeychainFailureShowsBothTextsKeepsWhatWasStoredAndRunsNoRefre
     model.save();
     EXPECT_EQ(model.validationError(), "Keyring write failed: Keychain status -25308");
     spinUntil([&] { return refresh.runs == 1; });
-    EXPECT_EQ(model.status(), WizardStatus::savedSuccess());
+    EXPECT_EQ(model.status(), PasteStatus::savedSuccess());
 }
 
 TEST(PasteTokenTexts, BannersAndRecoveryCommands) {
-    EXPECT_EQ(wizardBanner(WizardStatus::detectedToken()).text,
+    EXPECT_EQ(pasteBanner(chatGptTokenPaste(), PasteStatus::detected()).text,
               "Token detected in clipboard — pasted for you. Verify and click Save.");
-    EXPECT_EQ(wizardBanner(WizardStatus::error("boom")).background, (ConnectTint{ConnectTint::Color::systemRed, 0.12}));
-    EXPECT_EQ(wizardBanner(WizardStatus::waitingForCopy()).symbol, "doc.on.clipboard");
+    EXPECT_EQ(pasteBanner(chatGptTokenPaste(), PasteStatus::error("boom")).background, (ConnectTint{ConnectTint::Color::systemRed, 0.12}));
+    EXPECT_EQ(pasteBanner(chatGptTokenPaste(), PasteStatus::waitingForCopy()).symbol, "doc.on.clipboard");
     EXPECT_EQ(recoveryCommands(false).newCodex, "jq -r .access ~/.codex/auth.json | xclip -selection clipboard");
     EXPECT_EQ(recoveryCommands(true).olderCodex,
               "python3 -c \"import json,sys;d=json.load(open('\"$HOME\"'+'/.codex/auth.json'));"

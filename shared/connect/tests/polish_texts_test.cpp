@@ -41,35 +41,35 @@ TEST_F(PasteSheetPolishTest, TokenAndCookieModelTextsComeFromTheirSheetsContext)
     ASSERT_TRUE(polish.loaded());
     const QString uuid = QStringLiteral("a1b2c3d4-0000-4abc-9def-0123456789ab");
 
-    PasteChatGptTokenModel token(credentials, refresh.runner(), delays.delayedCall());
+    PasteCredentialModel token(chatGptTokenPaste(), credentials, refresh.runner(), delays.delayedCall());
     EXPECT_EQ(token.footerHint(), QStringLiteral("Najpierw wklej token logowania OpenAI"));
     EXPECT_EQ(token.saveLabel(), QStringLiteral("Zapisz"));
-    token.setTokenValue(QString(40, 'a') + " " + QString(40, 'a'));
+    token.setCredential(QString(40, 'a') + " " + QString(40, 'a'));
     EXPECT_EQ(token.characterCount(), QStringLiteral("81 znaków"));
     token.save();
     EXPECT_EQ(token.validationError(),
               QStringLiteral("Token nie wygląda na prawidłowy (oczekiwano co najmniej 80 znaków, bez spacji)."));
-    token.setTokenValue(QString(85, 't'));
+    token.setCredential(QString(85, 't'));
     EXPECT_EQ(token.footerHint(), QStringLiteral("Gotowe — kliknij Zapisz"));
-    token.setAccountId(QStringLiteral("not-a-uuid"));
+    token.setOwnerId(QStringLiteral("not-a-uuid"));
     token.save();
     EXPECT_TRUE(token.validationError()->startsWith(QStringLiteral("Identyfikator konta musi być")));
-    token.setAccountId(QString());
+    token.setOwnerId(QString());
     credentials->failAt = 0;
     token.save();
     spinUntil([&] { return !token.saving(); });
     EXPECT_EQ(token.validationError(), QStringLiteral("Zapis w pęku kluczy nie powiódł się: Keychain status -25308"));
 
-    PasteClaudeAiCookieModel cookie(credentials, refresh.runner(), delays.delayedCall());
+    PasteCredentialModel cookie(claudeAiCookiePaste(), credentials, refresh.runner(), delays.delayedCall());
     EXPECT_EQ(cookie.footerHint(), QStringLiteral("Najpierw skopiuj sessionKey z przeglądarki"));
     EXPECT_EQ(cookie.saveLabel(), QStringLiteral("Zapisz"));
     EXPECT_EQ(cookie.characterCount(), QStringLiteral("0 znaków"));
-    cookie.setCookieValue(QStringLiteral("short"));
-    cookie.setOrgId(uuid);
+    cookie.setCredential(QStringLiteral("short"));
+    cookie.setOwnerId(uuid);
     cookie.save();
     EXPECT_TRUE(cookie.validationError()->startsWith(QStringLiteral("Wartość ciasteczka nie wygląda na sessionKey")));
-    cookie.setCookieValue(QString::fromLatin1(claude_prefix::session) + QString(40, 'k'));
-    cookie.setOrgId(QStringLiteral("not-a-uuid"));
+    cookie.setCredential(QString::fromLatin1(claude_prefix::session) + QString(40, 'k'));
+    cookie.setOwnerId(QStringLiteral("not-a-uuid"));
     cookie.save();
     EXPECT_EQ(cookie.validationError(),
               QStringLiteral("Identyfikator organizacji musi być UUID (8-4-4-4-12 znaków szesnastkowych)."));

@@ -23,12 +23,6 @@ QString t(const char* text) { return QCoreApplication::translate("ConnectChatGpt
 using Color = ConnectTint::Color;
 constexpr auto kKind = UnofficialConnectorKind::chatGptOAuth;
 
-QFont scaled(QFont f, double scale, bool bold) {
-    f.setPointSizeF(f.pointSizeF() * scale);
-    f.setBold(bold);
-    return f;
-}
-
 QPushButton* button(const QString& title, QWidget* parent) {
     auto* b = new QPushButton(parent);
     connect_ui::setTitle(b, title);
@@ -44,9 +38,7 @@ QFrame* stepCard(QWidget* parent, const QString& symbolName, const QString& titl
     row->addWidget(connect_ui::symbol(symbolName, connect_ui::color({Color::accent}, parent), 20, card), 0,
                    Qt::AlignTop);
     auto* text = new QVBoxLayout;
-    auto* titleLabel = new QLabel(title, card);
-    titleLabel->setFont(scaled(titleLabel->font(), 1.0, true));
-    text->addWidget(titleLabel);
+    text->addWidget(connect_ui::bold(new QLabel(title, card)));
     detail->setParent(card);
     text->addWidget(detail);
     row->addLayout(text, 1);
@@ -56,10 +48,9 @@ QFrame* stepCard(QWidget* parent, const QString& symbolName, const QString& titl
 }  // namespace
 
 ConnectChatGptSheet::ConnectChatGptSheet(ConnectSheetServices services, QWidget* parent)
-    : QDialog(parent), services_(std::move(services)), disclosureStore_(services_.disclosureDefaults) {
+    : ConnectNoticeSheet(kKind, services.disclosureDefaults, 640, 460, parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("connectChatGptSheet"));
     setWindowTitle(t("Connect Codex"));
-    setWindowModality(Qt::WindowModal);
 
     ConnectChatGptController::Services s;
     s.signIn = services_.makeChatGptSignIn ? services_.makeChatGptSignIn() : nullptr;
@@ -71,96 +62,52 @@ ConnectChatGptSheet::ConnectChatGptSheet(ConnectSheetServices services, QWidget*
     s.delayedCall = services_.delayedCall;
     controller_ = std::make_unique<ConnectChatGptController>(std::move(s));
 
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
     // The sheet grows when the address row or a long error appears.
-    root->setSizeConstraint(QLayout::SetMinimumSize);
-    pages_ = new QStackedWidget(this);
-    // Only the notice gets a fixed minimum height: one on the stack would
-    // hide what the sign-in page needs and squeeze its steps.
-    pages_->setMinimumWidth(640);
-    auto* notice = new UnofficialConnectorDisclosureView([this] { reject(); }, [this] { acceptDisclosure(); }, pages_);
-    notice->setWindowFlags(Qt::Widget);
-    notice->setMinimumHeight(460);
-    pages_->addWidget(notice);
-    pages_->addWidget(buildContent());
-    root->addWidget(pages_);
+    layout()->setSizeConstraint(QLayout::SetMinimumSize);
+    pages()->addWidget(buildContent());
 
     connect(controller_.get(), &ConnectChatGptController::changed, this, &ConnectChatGptSheet::render);
     connect(controller_.get(), &ConnectChatGptController::dismissRequested, this, &QDialog::accept);
     reloadDisclosure();
-    render();
 }
 
 ConnectChatGptSheet::~ConnectChatGptSheet() = default;
 
 QWidget* ConnectChatGptSheet::buildContent() {
-    auto* page = new QWidget(pages_);
+    auto* page = new QWidget(pages());
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QColor controlBackground = palette().color(QPalette::Base);
-    const QColor accent = connect_ui::color({Color::accent}, this);
-
-    // Title bar.
-    auto* titleBar = new QWidget(page);
-    titleBar->setFixedHeight(48);
-    auto* titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(16, 0, 12, 0);
-    auto* title = new QLabel(t("Connect Codex"), titleBar);
-    title->setFont(scaled(title->font(), 1.0, true));
-    titleRow->addWidget(title, 1);
-    auto* close = button(t("Close"), titleBar);
-    close->setIcon(platform::Symbols::icon(QStringLiteral("xmark.circle")));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(close);
-    connect_ui::fill(titleBar, controlBackground);
-    column->addWidget(titleBar);
-
-    // Intro band.
-    auto* intro = new QWidget(page);
-    auto* introRow = new QHBoxLayout(intro);
-    introRow->setContentsMargins(16, 12, 16, 12);
-    introRow->addWidget(connect_ui::symbol(QStringLiteral("safari"), accent, 22, intro), 0, Qt::AlignTop);
-    auto* introText = new QVBoxLayout;
-    auto* introTitle = new QLabel(t("Sign in via browser"), intro);
-    QFont introFont = introTitle->font();
-    introFont.setPointSizeF(12);
-    introFont.setWeight(QFont::DemiBold);
-    introTitle->setFont(introFont);
-    introText->addWidget(introTitle);
-    introText->addWidget(connect_ui::text(t("Corvane opens OpenAI in your browser and waits for the secure callback."),
-                                          intro, true, true));
-    introRow->addLayout(introText, 1);
-    auto* cancel = button(t("Cancel"), intro);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    introRow->addWidget(cancel, 0, Qt::AlignTop);
-    connect_ui::fill(intro, controlBackground);
-    column->addWidget(intro);
+    column->addWidget(connect_ui::titleBar(t("Connect Codex"), t("Close"), this, page));
+    column->addWidget(connect_ui::introBand(
+        QStringLiteral("safari"), t("Sign in via browser"),
+        t("Corvane opens OpenAI in your browser and waits for the secure callback."), t("Cancel"), this, page));
     column->addWidget(connect_ui::divider(page));
 
-    // Status row, and the address to open by hand while a sign-in waits.
-    statusRow_ = new QWidget(page);
-    statusRow_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    auto* statusColumn = new QVBoxLayout(statusRow_);
+    // Status band, with the address to open by hand while a sign-in waits
+    // under its line.
+    auto& status = statusBand_;
+    status.row = new QWidget(page);
+    status.row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* statusColumn = new QVBoxLayout(status.row);
     statusColumn->setContentsMargins(16, 10, 16, 10);
     auto* statusLine = new QHBoxLayout;
-    statusIcon_ = new QLabel(statusRow_);
-    statusProgress_ = connect_ui::spinner(statusRow_);
-    statusText_ = new QLabel(statusRow_);
-    statusText_->setWordWrap(true);
-    statusText_->setTextFormat(Qt::PlainText);
-    statusCancel_ = button(t("Cancel"), statusRow_);
+    status.icon = new QLabel(status.row);
+    status.progress = connect_ui::spinner(status.row);
+    status.text = new QLabel(status.row);
+    status.text->setWordWrap(true);
+    status.text->setTextFormat(Qt::PlainText);
+    statusCancel_ = button(t("Cancel"), status.row);
     statusCancel_->setObjectName(QStringLiteral("statusCancel"));
     statusCancel_->setFlat(true);
     connect_ui::setTextColor(statusCancel_, connect_ui::color({Color::accent}, this));
     connect(statusCancel_, &QPushButton::clicked, this, [this] { controller_->cancelWaiting(); });
-    statusLine->addWidget(statusIcon_, 0, Qt::AlignTop);
-    statusLine->addWidget(statusProgress_, 0, Qt::AlignTop);
-    statusLine->addWidget(statusText_, 1);
+    statusLine->addWidget(status.icon, 0, Qt::AlignTop);
+    statusLine->addWidget(status.progress, 0, Qt::AlignTop);
+    statusLine->addWidget(status.text, 1);
     statusLine->addWidget(statusCancel_);
     statusColumn->addLayout(statusLine);
-    addressRow_ = new QWidget(statusRow_);
+    addressRow_ = new QWidget(status.row);
     auto* addressLine = new QHBoxLayout(addressRow_);
     addressLine->setContentsMargins(24, 4, 0, 0);
     addressLine->addWidget(connect_ui::text(t("Browser did not open? Open this address yourself:"), addressRow_, true, true));
@@ -175,7 +122,7 @@ QWidget* ConnectChatGptSheet::buildContent() {
     });
     addressLine->addWidget(copy);
     statusColumn->addWidget(addressRow_);
-    column->addWidget(statusRow_);
+    column->addWidget(status.row);
     column->addWidget(connect_ui::divider(page));
 
     if (services_.makeHowToPanel) {
@@ -189,21 +136,15 @@ QWidget* ConnectChatGptSheet::buildContent() {
     column->addWidget(middle_, 1);
     column->addWidget(connect_ui::divider(page));
 
-    // Footer.
-    auto* footer = new QWidget(page);
-    auto* footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(16, 8, 16, 8);
-    footerColumn->addWidget(
-        connect_ui::text(t("If browser sign-in cannot finish, use Advanced manual recovery."), footer, true, true));
-    footerColumn->addWidget(connect_ui::disclosureGroup(
-        t("Technical details"),
-        connect_ui::text(t("Browser sign-in uses a temporary local callback on port 1455. It listens on this "
-                           "computer's loopback addresses only, so a firewall rule that blocks loopback "
-                           "connections stops it."),
-                         footer, true, true),
-        footer));
-    connect_ui::fill(footer, controlBackground);
-    column->addWidget(footer);
+    column->addWidget(connect_ui::footer(
+        page, {connect_ui::text(t("If browser sign-in cannot finish, use Advanced manual recovery."), page, true, true),
+               connect_ui::disclosureGroup(
+                   t("Technical details"),
+                   connect_ui::text(t("Browser sign-in uses a temporary local callback on port 1455. It listens on "
+                                      "this computer's loopback addresses only, so a firewall rule that blocks "
+                                      "loopback connections stops it."),
+                                    page, true, true),
+                   page)}));
     return page;
 }
 
@@ -303,17 +244,6 @@ QWidget* ConnectChatGptSheet::buildPricePrompt(QWidget* parent) {
     return prompt;
 }
 
-void ConnectChatGptSheet::acceptDisclosure() {
-    disclosureStore_.acknowledge(kKind);
-    disclosureAccepted_ = true;
-    render();
-}
-
-void ConnectChatGptSheet::reloadDisclosure() {
-    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kKind);
-    render();
-}
-
 void ConnectChatGptSheet::openPasteFallback() {
     auto* paste = new PasteChatGptTokenSheet(services_, this);
     paste->setAttribute(Qt::WA_DeleteOnClose);
@@ -321,17 +251,10 @@ void ConnectChatGptSheet::openPasteFallback() {
 }
 
 void ConnectChatGptSheet::render() {
-    pages_->setCurrentIndex(disclosureAccepted_ ? 1 : 0);
     const auto& c = *controller_;
     const ChatGptStatusRow row = chatGptStatusRow(c.status());
-    const bool progress = row.icon.isEmpty();
-    statusProgress_->setVisible(progress);
-    statusIcon_->setVisible(!progress);
-    if (!progress) connect_ui::setSymbol(statusIcon_, row.icon, connect_ui::color(row.iconColor, this), 16);
-    statusText_->setText(row.text);
-    connect_ui::setTextColor(statusText_, connect_ui::color(row.textColor, this));
+    statusBand_.show(row);
     statusCancel_->setVisible(row.showsCancel);
-    connect_ui::fill(statusRow_, connect_ui::color(row.background, this));
     const bool showAddress = c.isBusy() && !c.authorizeAddress().isEmpty();
     const bool grow = showAddress && addressRow_->isHidden();
     addressRow_->setVisible(showAddress);
@@ -355,11 +278,6 @@ void ConnectChatGptSheet::render() {
         layout()->activate();
         if (height() < sizeHint().height()) resize(width(), sizeHint().height());
     }
-}
-
-void ConnectChatGptSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    reloadDisclosure();
 }
 
 void ConnectChatGptSheet::done(int result) {

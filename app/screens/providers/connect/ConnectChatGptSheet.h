@@ -8,7 +8,8 @@
 
 #include <memory>
 
-#include "app/UnofficialConnectorDisclosure.h"
+#include "app/screens/providers/connect/ConnectNoticeSheet.h"
+#include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/providers/connect/ConnectSheetServices.h"
 #include "shared/connect/ConnectChatGpt.h"
 
@@ -21,7 +22,7 @@ class QStackedWidget;
 
 namespace corvane {
 
-class ConnectChatGptSheet : public QDialog {
+class ConnectChatGptSheet : public ConnectNoticeSheet {
     Q_OBJECT
 
 public:
@@ -29,34 +30,23 @@ public:
     ~ConnectChatGptSheet() override;
 
     ConnectChatGptController& controller() { return *controller_; }
-    bool disclosureAccepted() const { return disclosureAccepted_; }
-
-    void acceptDisclosure();
-    void reloadDisclosure();
 
 public slots:
     void done(int result) override;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void render() override;
 
 private:
     QWidget* buildContent();
     QWidget* buildSignInSteps(QWidget* parent);
     QWidget* buildPricePrompt(QWidget* parent);
     void openPasteFallback();
-    void render();
 
     ConnectSheetServices services_;
-    UnofficialConnectorDisclosureStore disclosureStore_;
-    bool disclosureAccepted_ = false;
     std::unique_ptr<ConnectChatGptController> controller_;
 
-    QStackedWidget* pages_ = nullptr;
-    QWidget* statusRow_ = nullptr;
-    QLabel* statusIcon_ = nullptr;
-    QWidget* statusProgress_ = nullptr;
-    QLabel* statusText_ = nullptr;
+    connect_ui::StatusBand statusBand_;
     QPushButton* statusCancel_ = nullptr;
     QWidget* addressRow_ = nullptr;
     QLineEdit* addressField_ = nullptr;

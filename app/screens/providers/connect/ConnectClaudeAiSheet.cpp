@@ -19,39 +19,19 @@ QString trClaudeAiSheet(const char* text) { return QCoreApplication::translate("
 using Color = ConnectTint::Color;
 constexpr auto kClaudeAiKind = UnofficialConnectorKind::claudeAiCookie;
 constexpr const char* kCategory = "claude-webview";
-
-QLabel* bold(QLabel* label, double scale = 1.0) {
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    return label;
-}
 }  // namespace
 
 ConnectClaudeAiSheet::ConnectClaudeAiSheet(ConnectSheetServices services, QWidget* parent)
-    : QDialog(parent), services_(std::move(services)), disclosureStore_(services_.disclosureDefaults) {
+    : ConnectNoticeSheet(kClaudeAiKind, services.disclosureDefaults, 680, 560, parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("connectClaudeAiSheet"));
     setWindowTitle(trClaudeAiSheet("Connect Claude.ai"));
-    setWindowModality(Qt::WindowModal);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    // Only the notice gets a fixed minimum height: one on the stack would
-    // hide what the sign-in page needs and squeeze its browser.
-    pages_->setMinimumWidth(680);
-    auto* notice = new UnofficialConnectorDisclosureView([this] { reject(); }, [this] { acceptDisclosure(); }, pages_);
-    notice->setWindowFlags(Qt::Widget);
-    notice->setMinimumHeight(560);
-    pages_->addWidget(notice);
-    pages_->addWidget(buildContent());
-    root->addWidget(pages_);
+    pages()->addWidget(buildContent());
 
     pollTimer_.setInterval(1500);
     connect(&pollTimer_, &QTimer::timeout, this, [this] {
         if (!captured_ && view_) checkCookies(view_->url());
     });
-    reloadDisclosureFlag();
+    reloadDisclosure();
 }
 
 ConnectClaudeAiSheet::~ConnectClaudeAiSheet() {
@@ -60,107 +40,40 @@ ConnectClaudeAiSheet::~ConnectClaudeAiSheet() {
 }
 
 QWidget* ConnectClaudeAiSheet::buildContent() {
-    auto* page = new QWidget(pages_);
+    auto* page = new QWidget(pages());
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QColor control = palette().color(QPalette::Base);
-    const QColor accent = connect_ui::color({Color::accent}, this);
-
-    auto* titleBar = new QWidget(page);
-    titleBar->setFixedHeight(48);
-    auto* titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(16, 0, 16, 0);
-    auto* title = bold(new QLabel(trClaudeAiSheet("Connect Claude.ai"), titleBar));
-    title->setTextFormat(Qt::PlainText);
-    titleRow->addWidget(title, 1);
-    auto* close = new QPushButton(titleBar);
-    connect_ui::setTitle(close, trClaudeAiSheet("Close"));
-    close->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"), palette().color(QPalette::ButtonText)));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(close);
-    connect_ui::fill(titleBar, control);
-    column->addWidget(titleBar);
-
-    auto* intro = new QWidget(page);
-    auto* introRow = new QHBoxLayout(intro);
-    introRow->setContentsMargins(16, 10, 16, 12);
-    introRow->addWidget(connect_ui::symbol(QStringLiteral("person.crop.circle.badge.checkmark"), accent, 22, intro), 0,
-                        Qt::AlignTop);
-    auto* introText = new QVBoxLayout;
-    introText->setSpacing(2);
-    introText->addWidget(bold(new QLabel(trClaudeAiSheet("Connect Claude.ai"), intro), 1.15));
-    introText->addWidget(connect_ui::text(
-        trClaudeAiSheet("Log in once. Corvane reads the session cookie locally and stores it in your system keyring."), intro, true,
-        true));
-    introRow->addLayout(introText, 1);
-    auto* cancel = new QPushButton(intro);
-    connect_ui::setTitle(cancel, trClaudeAiSheet("Cancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    introRow->addWidget(cancel, 0, Qt::AlignTop);
-    connect_ui::fill(intro, control);
-    column->addWidget(intro);
-
-    statusRow_ = new QWidget(page);
-    auto* statusLayout = new QHBoxLayout(statusRow_);
-    statusLayout->setContentsMargins(16, 8, 16, 8);
-    statusProgress_ = connect_ui::spinner(statusRow_, 14);
-    statusIcon_ = new QLabel(statusRow_);
-    statusText_ = connect_ui::text(QString(), statusRow_, true);
-    statusText_->setObjectName(QStringLiteral("statusText"));
-    statusLayout->addWidget(statusProgress_);
-    statusLayout->addWidget(statusIcon_);
-    statusLayout->addWidget(statusText_, 1);
-    column->addWidget(statusRow_);
+    column->addWidget(connect_ui::titleBar(trClaudeAiSheet("Connect Claude.ai"), trClaudeAiSheet("Close"), this, page));
+    column->addWidget(connect_ui::introBand(
+        QStringLiteral("person.crop.circle.badge.checkmark"), trClaudeAiSheet("Connect Claude.ai"),
+        trClaudeAiSheet("Log in once. Corvane reads the session cookie locally and stores it in your system keyring."),
+        trClaudeAiSheet("Cancel"), this, page));
+    statusBand_ = connect_ui::statusBand(page);
+    statusBand_.text->setObjectName(QStringLiteral("statusText"));
+    column->addWidget(statusBand_.row);
     column->addWidget(connect_ui::divider(page));
 
     if (services_.makeHowToPanel)
         if (QWidget* howTo = services_.makeHowToPanel(QStringLiteral("claude-subscription"), page))
             column->addWidget(howTo);
 
-    auto* web = new QWidget(page);
-    web->setObjectName(QStringLiteral("webArea"));
-    web->setMinimumHeight(260);
-    webArea_ = new QVBoxLayout(web);
-    webArea_->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(web, 1);
+    webArea_ = connect_ui::browserArea(page);
+    column->addWidget(webArea_->parentWidget(), 1);
 
-    auto* footer = new QWidget(page);
-    auto* footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(16, 8, 16, 8);
-    footerColumn->setSpacing(4);
-    footerColumn->addWidget(connect_ui::text(trClaudeAiSheet("Saved securely in the system keyring on this computer."), footer, true, true));
-    footerColumn->addWidget(connect_ui::disclosureGroup(
-        trClaudeAiSheet("Technical details"),
-        connect_ui::text(trClaudeAiSheet("Corvane stores the Claude.ai session cookie and organization id in the system keyring "
-                                         "(this device only, never synced). No payload, prompt, or completion ever leaves your "
-                                         "machine."),
-                         footer, true, true),
-        footer));
-    footerColumn->addWidget(connect_ui::text(trClaudeAiSheet("If the session expires, the Claude gauge will show a Reconnect banner. "
-                                                             "Re-open this sheet to refresh the session."),
-                                             footer, true, true));
-    connect_ui::fill(footer, control);
-    column->addWidget(footer);
+    auto small = [page](const QString& text) { return connect_ui::text(text, page, true, true); };
+    column->addWidget(connect_ui::footer(
+        page,
+        {small(trClaudeAiSheet("Saved securely in the system keyring on this computer.")),
+         connect_ui::disclosureGroup(
+             trClaudeAiSheet("Technical details"),
+             small(trClaudeAiSheet("Corvane stores the Claude.ai session cookie and organization id in the system "
+                                   "keyring (this device only, never synced). No payload, prompt, or completion ever "
+                                   "leaves your machine.")),
+             page),
+         small(trClaudeAiSheet("If the session expires, the Claude gauge will show a Reconnect banner. Re-open this "
+                               "sheet to refresh the session."))}));
     return page;
-}
-
-void ConnectClaudeAiSheet::acceptDisclosure() {
-    disclosureStore_.acknowledge(kClaudeAiKind);
-    disclosureAccepted_ = true;
-    render();
-}
-
-void ConnectClaudeAiSheet::reloadDisclosureFlag() {
-    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kClaudeAiKind);
-    render();
-}
-
-void ConnectClaudeAiSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    reloadDisclosureFlag();
 }
 
 void ConnectClaudeAiSheet::log(AppLogLevel level, const std::string& message) { AppLog::log(level, message, kCategory); }
@@ -172,17 +85,9 @@ void ConnectClaudeAiSheet::setStatus(ConnectStatus status) {
 }
 
 void ConnectClaudeAiSheet::render() {
-    pages_->setCurrentIndex(disclosureAccepted_ ? 1 : 0);
-    const StatusRow row = claudeStatusRow(status_, services_.claudeWeb.host);
-    const bool progress = row.icon.isEmpty();
-    statusProgress_->setVisible(progress);
-    statusIcon_->setVisible(!progress);
-    if (!progress) connect_ui::setSymbol(statusIcon_, row.icon, connect_ui::color(row.iconColor, this), 16);
-    statusText_->setText(row.text);
-    connect_ui::setTextColor(statusText_, connect_ui::color(row.textColor, this));
-    connect_ui::fill(statusRow_, connect_ui::color(row.background, this));
+    statusBand_.show(claudeStatusRow(status_, services_.claudeWeb.host));
     // The web view exists only once the notice was accepted.
-    if (disclosureAccepted_ && !webViewBuilt_) {
+    if (disclosureAccepted() && !webViewBuilt_) {
         webViewBuilt_ = true;
         buildWebView();
     }

@@ -11,7 +11,8 @@
 
 #include <memory>
 
-#include "app/UnofficialConnectorDisclosure.h"
+#include "app/screens/providers/connect/ConnectNoticeSheet.h"
+#include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/providers/connect/ConnectSheetServices.h"
 #include "app/webview/EmbeddedBrowser.h"
 #include "shared/connect/ClaudeAiConnect.h"
@@ -22,7 +23,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class ConnectClaudeAiSheet : public QDialog {
+class ConnectClaudeAiSheet : public ConnectNoticeSheet {
     Q_OBJECT
 
 public:
@@ -30,15 +31,11 @@ public:
     ~ConnectClaudeAiSheet() override;
 
     const ConnectStatus& status() const { return status_; }
-    bool disclosureAccepted() const { return disclosureAccepted_; }
     bool captured() const { return captured_; }
     webview::BrowserView* browserView() const { return view_.get(); }
 
-    void acceptDisclosure();
-    void reloadDisclosureFlag();
-
 protected:
-    void showEvent(QShowEvent* event) override;
+    void render() override;
 
 private:
     QWidget* buildContent();
@@ -49,11 +46,8 @@ private:
     void saveCapturedSession(const QString& sessionKey, const QString& orgId);
     void setStatus(ConnectStatus status);
     void log(AppLogLevel level, const std::string& message);
-    void render();
 
     ConnectSheetServices services_;
-    UnofficialConnectorDisclosureStore disclosureStore_;
-    bool disclosureAccepted_ = false;
     ConnectStatus status_;
     bool captured_ = false;
     bool webViewBuilt_ = false;
@@ -61,11 +55,7 @@ private:
     webview::BrowserSession* session_ = nullptr;
     std::unique_ptr<webview::BrowserView> view_;
 
-    QStackedWidget* pages_ = nullptr;
-    QWidget* statusRow_ = nullptr;
-    QLabel* statusIcon_ = nullptr;
-    QWidget* statusProgress_ = nullptr;
-    QLabel* statusText_ = nullptr;
+    connect_ui::StatusBand statusBand_;
     QVBoxLayout* webArea_ = nullptr;
 };
 

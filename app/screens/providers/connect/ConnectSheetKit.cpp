@@ -1,11 +1,13 @@
 #include "app/screens/providers/connect/ConnectSheetKit.h"
 
+#include <QDialog>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPalette>
-#include <QTimer>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -174,5 +176,110 @@ private:
 }  // namespace
 
 QWidget* spinner(QWidget* parent, int size) { return new Spinner(parent, size); }
+
+QLabel* bold(QLabel* label, double scale) {
+    QFont f = label->font();
+    f.setBold(true);
+    if (scale != 1.0) f.setPointSizeF(f.pointSizeF() * scale);
+    label->setFont(f);
+    return label;
+}
+
+namespace {
+QPushButton* rejectingSheetButton(const QString& title, QDialog* sheet, QWidget* parent) {
+    auto* button = new QPushButton(parent);
+    setTitle(button, title);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, sheet, &QDialog::reject);
+    return button;
+}
+}  // namespace
+
+QWidget* titleBar(const QString& title, const QString& closeTitle, QDialog* sheet, QWidget* parent) {
+    auto* bar = new QWidget(parent);
+    bar->setFixedHeight(48);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 0, 16, 0);
+    auto* label = bold(new QLabel(title, bar));
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label, 1);
+    auto* close = rejectingSheetButton(closeTitle, sheet, bar);
+    close->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"),
+                                                 sheet->palette().color(QPalette::ButtonText)));
+    row->addWidget(close);
+    fill(bar, sheet->palette().color(QPalette::Base));
+    return bar;
+}
+
+QWidget* introBand(const QString& symbolName, const QString& title, const QString& subtitle,
+                   const QString& cancelTitle, QDialog* sheet, QWidget* parent) {
+    auto* band = new QWidget(parent);
+    auto* row = new QHBoxLayout(band);
+    row->setContentsMargins(16, 10, 16, 12);
+    row->addWidget(symbol(symbolName, color({ConnectTint::Color::accent}, sheet), 22, band), 0, Qt::AlignTop);
+    auto* lines = new QVBoxLayout;
+    lines->setSpacing(2);
+    auto* heading = bold(new QLabel(title, band), 1.15);
+    heading->setTextFormat(Qt::PlainText);
+    lines->addWidget(heading);
+    lines->addWidget(text(subtitle, band, true, true));
+    row->addLayout(lines, 1);
+    row->addWidget(rejectingSheetButton(cancelTitle, sheet, band), 0, Qt::AlignTop);
+    fill(band, sheet->palette().color(QPalette::Base));
+    return band;
+}
+
+void StatusBand::show(const QString& iconName, ConnectTint iconColor, const QString& message, ConnectTint textColor,
+                      ConnectTint background) const {
+    const bool busy = iconName.isEmpty() && progress;
+    if (progress) progress->setVisible(busy);
+    icon->setVisible(!busy);
+    if (!busy) setSymbol(icon, iconName, color(iconColor, row), 16);
+    text->setText(message);
+    setTextColor(text, color(textColor, row));
+    fill(row, color(background, row));
+}
+
+namespace {
+StatusBand makeStatusBand(QWidget* parent, bool signIn) {
+    StatusBand band;
+    band.row = new QWidget(parent);
+    auto* layout = new QHBoxLayout(band.row);
+    layout->setContentsMargins(16, signIn ? 8 : 10, 16, signIn ? 8 : 10);
+    if (signIn) {
+        band.progress = spinner(band.row, 14);
+        layout->addWidget(band.progress, 0, Qt::AlignTop);
+    }
+    band.icon = new QLabel(band.row);
+    band.text = text(QString(), band.row, signIn);
+    band.text->setTextFormat(Qt::PlainText);
+    layout->addWidget(band.icon, 0, Qt::AlignTop);
+    layout->addWidget(band.text, 1);
+    return band;
+}
+}  // namespace
+
+StatusBand statusBand(QWidget* parent) { return makeStatusBand(parent, true); }
+
+StatusBand bannerBand(QWidget* parent) { return makeStatusBand(parent, false); }
+
+QVBoxLayout* browserArea(QWidget* parent) {
+    auto* area = new QWidget(parent);
+    area->setObjectName(QStringLiteral("webArea"));
+    area->setMinimumHeight(260);
+    auto* layout = new QVBoxLayout(area);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+QWidget* footer(QWidget* parent, std::initializer_list<QWidget*> lines) {
+    auto* band = new QWidget(parent);
+    auto* column = new QVBoxLayout(band);
+    column->setContentsMargins(16, 8, 16, 8);
+    column->setSpacing(4);
+    for (QWidget* line : lines) column->addWidget(line);
+    fill(band, parent->palette().color(QPalette::Base));
+    return band;
+}
 
 }  // namespace corvane::connect_ui

@@ -24,44 +24,23 @@ QString trWebViewSheet(const char* text) { return QCoreApplication::translate("C
 using Color = ConnectTint::Color;
 constexpr auto kWebViewConnectorKind = UnofficialConnectorKind::betaWebViewCookie;
 constexpr const char* kWebViewLogCategory = "subscription-webview";
-
-QLabel* boldWebViewLabel(QLabel* label, double scale = 1.0) {
-    QFont f = label->font();
-    f.setBold(true);
-    f.setPointSizeF(f.pointSizeF() * scale);
-    label->setFont(f);
-    return label;
-}
 }  // namespace
 
 ConnectSubscriptionWebViewSheet::ConnectSubscriptionWebViewSheet(QString providerSlug, ConnectSheetServices services,
                                                                  QWidget* parent)
-    : QDialog(parent),
+    : ConnectNoticeSheet(kWebViewConnectorKind, services.disclosureDefaults, 680, 560, parent),
       providerSlug_(std::move(providerSlug)),
       services_(std::move(services)),
       config_(SubscriptionConnectConfig::forSlug(providerSlug_)),
-      disclosureStore_(services_.disclosureDefaults),
       capture_(config_) {
     setObjectName(QStringLiteral("connectSubscriptionWebViewSheet"));
     setWindowTitle(trWebViewSheet("Connect %1").arg(config_.name));
-    setWindowModality(Qt::WindowModal);
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    pages_ = new QStackedWidget(this);
-    // Only the notice gets a fixed minimum height: one on the stack would
-    // hide what the sign-in page needs and squeeze its browser.
-    pages_->setMinimumWidth(680);
-    auto* notice = new UnofficialConnectorDisclosureView([this] { reject(); }, [this] { acceptDisclosure(); }, pages_);
-    notice->setWindowFlags(Qt::Widget);
-    notice->setMinimumHeight(560);
-    pages_->addWidget(notice);
-    pages_->addWidget(buildContent());
-    root->addWidget(pages_);
+    pages()->addWidget(buildContent());
     pollTimer_.setInterval(2000);
     connect(&pollTimer_, &QTimer::timeout, this, [this] {
         if (!capture_.ended() && view_) readCookies();
     });
-    reloadDisclosureFlag();
+    reloadDisclosure();
 }
 
 ConnectSubscriptionWebViewSheet::~ConnectSubscriptionWebViewSheet() {
@@ -71,47 +50,17 @@ ConnectSubscriptionWebViewSheet::~ConnectSubscriptionWebViewSheet() {
 }
 
 QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
-    auto* page = new QWidget(pages_);
+    auto* page = new QWidget(pages());
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QColor control = palette().color(QPalette::Base);
-
-    auto* titleBar = new QWidget(page);
-    titleBar->setFixedHeight(48);
-    auto* titleRow = new QHBoxLayout(titleBar);
-    titleRow->setContentsMargins(16, 0, 16, 0);
-    auto* title = boldWebViewLabel(new QLabel(trWebViewSheet("Connect %1").arg(config_.name), titleBar));
-    title->setTextFormat(Qt::PlainText);
-    titleRow->addWidget(title, 1);
-    auto* close = new QPushButton(titleBar);
-    connect_ui::setTitle(close, trWebViewSheet("Close"));
-    close->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"), palette().color(QPalette::ButtonText)));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(close);
-    connect_ui::fill(titleBar, control);
-    column->addWidget(titleBar);
-
-    auto* intro = new QWidget(page);
-    auto* introRow = new QHBoxLayout(intro);
-    introRow->setContentsMargins(16, 10, 16, 12);
-    introRow->addWidget(connect_ui::symbol(QStringLiteral("person.crop.circle.badge.checkmark"),
-                                           connect_ui::color({Color::accent}, this), 22, intro),
-                        0, Qt::AlignTop);
-    auto* introText = new QVBoxLayout;
-    introText->addWidget(boldWebViewLabel(new QLabel(trWebViewSheet("Connect %1").arg(config_.name), intro), 1.15));
-    introText->addWidget(connect_ui::text(trWebViewSheet("Log in once. Corvane captures only the expected session cookies locally "
-                                                         "and stores them in your system keyring."),
-                                          intro, true, true));
-    introRow->addLayout(introText, 1);
-    auto* cancel = new QPushButton(intro);
-    connect_ui::setTitle(cancel, trWebViewSheet("Cancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    introRow->addWidget(cancel, 0, Qt::AlignTop);
-    connect_ui::fill(intro, control);
-    column->addWidget(intro);
+    const QString title = trWebViewSheet("Connect %1").arg(config_.name);
+    column->addWidget(connect_ui::titleBar(title, trWebViewSheet("Close"), this, page));
+    column->addWidget(connect_ui::introBand(
+        QStringLiteral("person.crop.circle.badge.checkmark"), title,
+        trWebViewSheet("Log in once. Corvane captures only the expected session cookies locally and stores them in "
+                       "your system keyring."),
+        trWebViewSheet("Cancel"), this, page));
 
     body_ = new QStackedWidget(page);
     body_->addWidget(buildComingSoon(body_));
@@ -129,7 +78,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildComingSoon(QWidget* parent) {
     column->addWidget(connect_ui::symbol(QStringLiteral("wrench.and.screwdriver"), connect_ui::color({Color::orange}, this),
                                          28, panel),
                       0, Qt::AlignHCenter);
-    auto* headline = boldWebViewLabel(new QLabel(trWebViewSheet("BETA — connector coming soon"), panel));
+    auto* headline = connect_ui::bold(new QLabel(trWebViewSheet("BETA — connector coming soon"), panel));
     headline->setAlignment(Qt::AlignCenter);
     column->addWidget(headline);
     auto* body = connect_ui::text(trWebViewSheet("Corvane cannot fetch verified usage for this provider in this build, so sign-in "
@@ -151,16 +100,8 @@ QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    statusRow_ = new QWidget(page);
-    auto* statusLayout = new QHBoxLayout(statusRow_);
-    statusLayout->setContentsMargins(16, 8, 16, 8);
-    statusProgress_ = connect_ui::spinner(statusRow_, 14);
-    statusIcon_ = new QLabel(statusRow_);
-    statusText_ = connect_ui::text(QString(), statusRow_, true);
-    statusLayout->addWidget(statusProgress_);
-    statusLayout->addWidget(statusIcon_);
-    statusLayout->addWidget(statusText_, 1);
-    column->addWidget(statusRow_);
+    statusBand_ = connect_ui::statusBand(page);
+    column->addWidget(statusBand_.row);
     column->addWidget(connect_ui::divider(page));
     if (services_.makeHowToPanel)
         if (QWidget* howTo = services_.makeHowToPanel(providerSlug_, page)) column->addWidget(howTo);
@@ -183,55 +124,24 @@ QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
         holderLayout->addWidget(new BetaFeedbackBar(snapshot, {.feedbackAddress = configuredFeedbackAddress()}, holder));
         column->addWidget(holder);
     }
-    auto* web = new QWidget(page);
-    web->setObjectName(QStringLiteral("webArea"));
-    web->setMinimumHeight(260);
-    webArea_ = new QVBoxLayout(web);
-    webArea_->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(web, 1);
-    auto* footer = new QWidget(page);
-    auto* footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(16, 8, 16, 8);
-    footerColumn->addWidget(connect_ui::text(trWebViewSheet("Keyring items: `%1` plus per-cookie entries. Cookie values are never logged.")
-                                                 .arg(config_.sessionAccount()),
-                                             footer, true, true));
-    footerColumn->addWidget(connect_ui::text(trWebViewSheet("This only prepares the session for future provider connectors; live "
-                                                            "usage polling ships separately per provider."),
-                                             footer, true, true));
-    connect_ui::fill(footer, palette().color(QPalette::Base));
-    column->addWidget(footer);
+    webArea_ = connect_ui::browserArea(page);
+    column->addWidget(webArea_->parentWidget(), 1);
+    column->addWidget(connect_ui::footer(
+        page, {connect_ui::text(trWebViewSheet("Keyring items: `%1` plus per-cookie entries. Cookie values are never "
+                                               "logged.")
+                                    .arg(config_.sessionAccount()),
+                                page, true, true),
+               connect_ui::text(trWebViewSheet("This only prepares the session for future provider connectors; live "
+                                               "usage polling ships separately per provider."),
+                                page, true, true)}));
     return page;
 }
 
-void ConnectSubscriptionWebViewSheet::acceptDisclosure() {
-    disclosureStore_.acknowledge(kWebViewConnectorKind);
-    disclosureAccepted_ = true;
-    render();
-}
-
-void ConnectSubscriptionWebViewSheet::reloadDisclosureFlag() {
-    disclosureAccepted_ = disclosureStore_.hasAcknowledged(kWebViewConnectorKind);
-    render();
-}
-
-void ConnectSubscriptionWebViewSheet::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    reloadDisclosureFlag();
-}
-
 void ConnectSubscriptionWebViewSheet::render() {
-    pages_->setCurrentIndex(disclosureAccepted_ ? 1 : 0);
     comingSoon_ = !(services_.store && betaSignInProvider(*services_.store, providerSlug_));
     body_->setCurrentIndex(comingSoon_ ? 0 : 1);
-    const StatusRow row = betaStatusRow(status_, isPolishLanguage());
-    const bool progress = row.icon.isEmpty();
-    statusProgress_->setVisible(progress);
-    statusIcon_->setVisible(!progress);
-    if (!progress) connect_ui::setSymbol(statusIcon_, row.icon, connect_ui::color(row.iconColor, this), 16);
-    statusText_->setText(row.text);
-    connect_ui::setTextColor(statusText_, connect_ui::color(row.textColor, this));
-    connect_ui::fill(statusRow_, connect_ui::color(row.background, this));
-    if (disclosureAccepted_ && !comingSoon_ && !webViewBuilt_) {
+    statusBand_.show(betaStatusRow(status_, isPolishLanguage()));
+    if (disclosureAccepted() && !comingSoon_ && !webViewBuilt_) {
         webViewBuilt_ = true;
         buildWebView();
     }

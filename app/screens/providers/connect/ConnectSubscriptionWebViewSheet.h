@@ -12,7 +12,8 @@
 #include <optional>
 #include <set>
 
-#include "app/UnofficialConnectorDisclosure.h"
+#include "app/screens/providers/connect/ConnectNoticeSheet.h"
+#include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/providers/connect/ConnectSheetServices.h"
 #include "app/webview/EmbeddedBrowser.h"
 #include "shared/connect/BetaConnect.h"
@@ -23,7 +24,7 @@ class QVBoxLayout;
 
 namespace corvane {
 
-class ConnectSubscriptionWebViewSheet : public QDialog {
+class ConnectSubscriptionWebViewSheet : public ConnectNoticeSheet {
     Q_OBJECT
 
 public:
@@ -32,13 +33,9 @@ public:
 
     const SubscriptionConnectStatus& status() const { return status_; }
     bool showsComingSoon() const { return comingSoon_; }
-    bool disclosureAccepted() const { return disclosureAccepted_; }
-
-    void acceptDisclosure();
-    void reloadDisclosureFlag();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void render() override;
 
 private:
     QWidget* buildContent();
@@ -48,13 +45,10 @@ private:
     void readCookies();
     void handleStatusChange(const SubscriptionConnectStatus& status);
     void handleCaptured(const std::vector<BrowserCookieRecord>& cookies);
-    void render();
 
     QString providerSlug_;
     ConnectSheetServices services_;
     SubscriptionConnectConfig config_;
-    UnofficialConnectorDisclosureStore disclosureStore_;
-    bool disclosureAccepted_ = false;
     bool comingSoon_ = true;
     SubscriptionConnectStatus status_;
     std::set<QString> detectedCookieNames_;
@@ -65,12 +59,8 @@ private:
     std::unique_ptr<webview::BrowserView> view_;
     bool webViewBuilt_ = false;
 
-    QStackedWidget* pages_ = nullptr;
     QStackedWidget* body_ = nullptr;
-    QWidget* statusRow_ = nullptr;
-    QLabel* statusIcon_ = nullptr;
-    QWidget* statusProgress_ = nullptr;
-    QLabel* statusText_ = nullptr;
+    connect_ui::StatusBand statusBand_;
     QVBoxLayout* webArea_ = nullptr;
 };
 

@@ -1,0 +1,155 @@
+#include "shared/connect/PasteCredential.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "shared/connect/TokenChecks.h"
+
+namespace corvane {
+
+QString PasteCredentialService::text(const char* english) const {
+    return QCoreApplication::translate(textContext, english);
+}
+
+PasteBanner pasteBanner(const PasteCredentialService& service, const PasteStatus& status) {
+    using Color = ConnectTint::Color;
+    switch (status.kind) {
+    case PasteStatus::Kind::waitingForCopy:
+        return {QStringLiteral("doc.on.clipboard"), {Color::orange}, {Color::systemYellow, 0.15},
+                service.text(service.waitingText)};
+    case PasteStatus::Kind::detected:
+        return {QStringLiteral("checkmark.circle"), {Color::green}, {Color::systemGreen, 0.14},
+                service.text(service.detectedText)};
+    case PasteStatus::Kind::savedSuccess:
+        return {QStringLiteral("checkmark.seal"), {Color::green}, {Color::systemGreen, 0.14},
+                service.text(service.savedText)};
+    case PasteStatus::Kind::error:
+        return {QStringLiteral("exclamationmark.triangle"), {Color::red}, {Color::systemRed, 0.12}, status.message};
+    }
+    return {};
+}
+
+PasteCredentialModel::PasteCredentialModel(const PasteCredentialService& service,
+                                           std::shared_ptr<CredentialStore> credentials, UsageRefreshRunner refresh,
+                                           DelayedCall delayedCall, QObject* parent)
+    : QObject(parent),
+      service_(service),
+      credentials_(std::move(credentials)),
+      refresh_(std::move(refresh)),
+      delayedCall_(std::move(delayedCall)) {}
+
+bool PasteCredentialModel::ownerIdAccepted(const QString& trimmed) const {
+    return (service_.ownerIdOptional && trimmed.isEmpty()) || isLowercaseUUID(trimmed);
+}
+
+bool PasteCredentialModel::canSave() const {
+    return service_.looksLikeCredential(credential_) && ownerIdAccepted(trimmedText(ownerId_));
+}
+
+QString PasteCredentialModel::footerHint() const {
+    return canSave() ? service_.text("Ready — click Save") : service_.text(service_.missingHint);
+}
+
+QString PasteCredentialModel::saveLabel() const {
+    return saving_ ? service_.text("Saving…") : service_.text("Save");
+}
+
+QString PasteCredentialModel::characterCount() const {
+    return service_.text("%1 chars").arg(perceivedLength(credential_));
+}
+
+void PasteCredentialModel::setCredential(const QString& value) {
+    if (value == credential_) return;
+    credential_ = value;
+    credentialChanged();
+}
+
+void PasteCredentialModel::credentialChanged() {
+    validationError_.reset();
+    if (service_.looksLikeCredential(credential_)) status_ = PasteStatus::detected();
+    else if (credential_.isEmpty()) status_ = PasteStatus::waitingForCopy();
+    emit changed();
+}
+
+void PasteCredentialModel::setOwnerId(const QString& value) {
+    if (value == ownerId_) return;
+    ownerId_ = value;
+    validationError_.reset();
+    emit changed();
+}
+
+void PasteCredentialModel::clearCredential() {
+    setCredential(QString());
+    if (status_ != PasteStatus::waitingForCopy()) {
+        status_ = PasteStatus::waitingForCopy();
+        emit changed();
+    }
+}
+
+void PasteCredentialModel::startClipboardWatcher(const std::optional<QString>& currentClipboardText) {
+    lastClipboardSnapshot_ = currentClipboardText.value_or(QString());
+}
+
+void PasteCredentialModel::checkClipboard(const std::optional<QString>& clipboardText) {
+    if (!clipboardText || *clipboardText == lastClipboardSnapshot_) return;
+    lastClipboardSnapshot_ = *clipboardText;
+    const QString credential = trimmedText(*clipboardText);
+    if (service_.looksLikeCredential(credential) && credential != credential_) {
+        credential_ = credential;
+        credentialChanged();
+    }
+}
+
+void PasteCredentialModel::save() {
+    const QString credential = trimmedText(credential_);
+    const QString ownerId = trimmedText(ownerId_);
+    if (!service_.looksLikeCredential(credential)) {
+        validationError_ = service_.credentialRefusal();
+        emit changed();
+        return;
+    }
+    if (!ownerIdAccepted(ownerId)) {
+        validationError_ = service_.text(service_.ownerIdRefusal);
+        emit changed();
+        return;
+    }
+    saving_ = true;
+    emit changed();
+    // A save that has begun runs to its end even when the sheet closes; the
+    // sheet's own state is only touched while it still exists.
+    QPointer<PasteCredentialModel> self(this);
+    const PasteCredentialService* service = &service_;
+    auto refresh = refresh_;
+    auto delayed = delayedCall_;
+    applyCredentialStepsOffMain(
+        credentials_, service_.saveSteps(credential.toStdString(), ownerId.toStdString()),
+        [self, service, refresh, delayed](std::optional<std::string> failure) {
+            if (failure) {
+                if (!self) return;
+                const QString description = QString::fromStdString(*failure);
+                self->validationError_ = service->text("Keyring write failed: %1").arg(description);
+                self->status_ = PasteStatus::error(service->text("Failed to save to the keyring: %1").arg(description));
+                self->saving_ = false;
+                emit self->changed();
+                return;
+            }
+            if (self) {
+                self->status_ = PasteStatus::savedSuccess();
+                emit self->changed();
+            }
+            auto finish = [self, delayed] {
+                if (!self) return;
+                delayed(dismissDelayMs, [self] {
+                    if (self) emit self->dismissRequested();
+                });
+                self->saving_ = false;
+                emit self->changed();
+            };
+            if (refresh) refresh(finish);
+            else finish();
+        });
+}
+
+}  // namespace corvane
+
+#include "moc_PasteCredential.cpp"

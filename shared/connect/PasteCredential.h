@@ -1,0 +1,131 @@
+#pragma once
+// A paste sheet without its widgets: one pasted credential (a sign-in token,
+// a session cookie) with the id of the account or organisation it belongs
+// to, the clipboard watcher's decisions, the status banner, validation and
+// the save sequence (the service's keyring steps, then one usage refresh,
+// then closing 1.4 s after it). Each service describes itself once in a
+// PasteCredentialService (PasteChatGptToken.h, PasteClaudeAiCookie.h). Main
+// thread only.
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shared/connect/ConnectTint.h"
+#include "shared/connect/CredentialSteps.h"
+
+namespace corvane {
+
+struct PasteStatus {
+    enum class Kind { error, waitingForCopy, detected, savedSuccess };
+    Kind kind = Kind::waitingForCopy;
+    QString message;  // error only
+
+    static PasteStatus error(QString message) { return {Kind::error, std::move(message)}; }
+    static PasteStatus waitingForCopy() { return {Kind::waitingForCopy, {}}; }
+    // The field holds a likely credential.
+    static PasteStatus detected() { return {Kind::detected, {}}; }
+    static PasteStatus savedSuccess() { return {Kind::savedSuccess, {}}; }
+    bool operator==(const PasteStatus&) const = default;
+};
+
+struct PasteBanner {
+    QString symbol;
+    ConnectTint foreground;
+    ConnectTint background;
+    QString text;
+    bool operator==(const PasteBanner&) const = default;
+};
+
+// What sets one service's paste sheet apart. Texts are English source texts,
+// looked up under `textContext`, the sheet's own translation context.
+struct PasteCredentialService {
+    const char* textContext;
+    // Whether a text looks like the credential (the test trims it itself).
+    bool (*looksLikeCredential)(const QString& text);
+    // The account id may be left empty; an organisation id may not.
+    bool ownerIdOptional;
+    // The banner's texts while waiting, once a credential is in the field,
+    // and after the keyring took it.
+    const char* waitingText;
+    const char* detectedText;
+    const char* savedText;
+    // The footer while Save is off.
+    const char* missingHint;
+    // The refusals of a credential that fails the test and of an owner id
+    // that is no lower-case UUID.
+    QString (*credentialRefusal)();
+    const char* ownerIdRefusal;
+    // The keyring steps of a save, in order, for the trimmed values.
+    std::vector<CredentialStep> (*saveSteps)(const std::string& credential, const std::string& ownerId);
+
+    QString text(const char* english) const;
+};
+
+PasteBanner pasteBanner(const PasteCredentialService& service, const PasteStatus& status);
+
+class PasteCredentialModel : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int dismissDelayMs = 1400;
+
+    PasteCredentialModel(const PasteCredentialService& service, std::shared_ptr<CredentialStore> credentials,
+                         UsageRefreshRunner refresh, DelayedCall delayedCall = mainThreadDelayedCall(),
+                         QObject* parent = nullptr);
+
+    const PasteCredentialService& service() const { return service_; }
+    // The fields as typed or filled (untrimmed).
+    const QString& credential() const { return credential_; }
+    const QString& ownerId() const { return ownerId_; }
+    const std::optional<QString>& validationError() const { return validationError_; }
+    bool saving() const { return saving_; }
+    const PasteStatus& status() const { return status_; }
+    PasteBanner banner() const { return pasteBanner(service_, status_); }
+    const QString& lastClipboardSnapshot() const { return lastClipboardSnapshot_; }
+
+    bool canSave() const;
+    QString footerHint() const;
+    QString saveLabel() const;
+    // "<n> chars" of the untrimmed credential field.
+    QString characterCount() const;
+
+    // A field changed, whatever changed it; the same value again is no change.
+    void setCredential(const QString& value);
+    void setOwnerId(const QString& value);
+    // The Clear button.
+    void clearCredential();
+
+    // The watcher: what the clipboard holds when the sheet opens is never
+    // taken up; each later tick passes the clipboard's text (none without).
+    void startClipboardWatcher(const std::optional<QString>& currentClipboardText);
+    void checkClipboard(const std::optional<QString>& clipboardText);
+
+    void save();
+
+signals:
+    void changed();
+    void dismissRequested();
+
+private:
+    void credentialChanged();
+    bool ownerIdAccepted(const QString& trimmed) const;
+
+    const PasteCredentialService& service_;
+    std::shared_ptr<CredentialStore> credentials_;
+    UsageRefreshRunner refresh_;
+    DelayedCall delayedCall_;
+
+    QString credential_;
+    QString ownerId_;
+    std::optional<QString> validationError_;
+    bool saving_ = false;
+    PasteStatus status_;
+    QString lastClipboardSnapshot_;
+};
+
+}  // namespace corvane
