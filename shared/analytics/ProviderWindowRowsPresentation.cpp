@@ -30,7 +30,7 @@ struct LiveWindow {
     const UsageState* state;
 };
 
-std::string percentText(double percent) { return platform::fillFixed("%.0f%%", percent * 100); }  // halves to even
+std::string windowRowPercentText(double percent) { return platform::fillFixed("%.0f%%", percent * 100); }  // halves to even
 
 // Ranking for a cut list: higher percent, a reset before none, the earlier
 // reset, the full label regardless of case.
@@ -107,7 +107,7 @@ ProviderWindowRowsPresentation ProviderWindowRowsPresentation::make(const Provid
                             : providerLabel;
         const double percent = provider.windowPercentForSnapshot(w.rawLabel, *w.state);
         row.percent = std::isfinite(percent) ? std::clamp(percent, 0.0, 1.0) : 0.0;
-        row.percentText = percentText(row.percent);
+        row.percentText = windowRowPercentText(row.percent);
         row.resetAt = w.state->resetAt;
         row.resetText = resetText(row.resetAt, now);
         if (w.state->limitWindowSeconds)

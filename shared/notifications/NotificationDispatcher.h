@@ -7,6 +7,15 @@
 //
 // Memories sit in the standard suite as JSON (dates as seconds since
 // 1 January 2001) and are read once per process, on first use.
+//
+// NotificationDispatcher.cpp runs the checks in their order; each check is
+// defined in a file of its own named after it in dispatcher/
+// (BudgetCheck.cpp, WindowThresholdCheck.cpp, LimitForecastCheck.cpp,
+// PredictiveAlertCheck.cpp, LimitRenewalCheck.cpp, BankedResetCheck.cpp,
+// ExpiredSignInCheck.cpp, StaleDataCheck.cpp), beside the memories
+// (DispatcherState.cpp), their keys (NotificationKeys.cpp), the reset
+// tracking (ExpectedResets.cpp), the per-window switches (WindowSwitches.cpp)
+// and the reminder candidates (ResetReminderCandidates.cpp).
 
 #include "platform/qt/user_defaults.h"
 #include "shared/menubar/MenuBarPreferences.h"

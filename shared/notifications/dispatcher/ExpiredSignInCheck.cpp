@@ -1,0 +1,28 @@
+#include "shared/notifications/NotificationDispatcher.h"
+
+#include "shared/sync/SyncStatusMessage.h"
+
+#include <QString>
+
+namespace corvane::NotificationDispatcher {
+
+// The expired sign-in check: one notice per episode of an expired sign-in.
+
+void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, LegacyNotificationPoster& notifications) {
+    if (isV2DeliveryEnabled(state)) return;  // the second-generation rules own this notice
+    state.ensureLoaded();
+    std::map<std::string, const Provider*> expired;
+    for (const auto& provider : providers)
+        if (provider.hasExpiredSignIn()) expired.emplace(provider.slug, &provider);  // first name wins
+    std::erase_if(state.authEpisodes, [&](const std::string& slug) { return !expired.contains(slug); });
+    for (const auto& [slug, provider] : expired) {
+        if (state.authEpisodes.contains(slug)) continue;
+        state.authEpisodes.insert(slug);
+        const auto name = QString::fromStdString(provider->displayName);
+        notifications.post(NotificationCategory::connectionExpired, provider->displayName + " sign-in expired",
+                           SyncStatusMessage::providerAuthenticationExpired(name).userText().toStdString(), slug);
+    }
+    state.saveResetTracking();
+}
+
+}  // namespace corvane::NotificationDispatcher
