@@ -9,6 +9,7 @@
 #include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "translations/Translations.h"
+#include "shared/shell/OffGuiThread.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -63,9 +64,8 @@ void installQuitSignals(QCoreApplication& app) {
 
 void routeToMainThread() {
     // Notification observers that ask for the main thread run on Qt's loop.
-    platform::NotificationCenter::defaultCenter().setMainThreadExecutor([](std::function<void()> work) {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work), Qt::QueuedConnection);
-    });
+    platform::NotificationCenter::defaultCenter().setMainThreadExecutor(
+        [](std::function<void()> work) { postToGuiThread(std::move(work)); });
 }
 
 int runWindowInstance(QApplication& app, const std::optional<QString>& link, const EntryOptions& options,

@@ -7,6 +7,7 @@
 #include "app/UpdaterController.h"
 #include "app/WindowRouter.h"
 #include "app/screens/PlaceholderScreen.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QAction>
@@ -108,8 +109,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     QPointer<MainWindow> self(this);
     auto onMain = [self](std::function<void(MainWindow&)> work) {
         return [self, work](const platform::Notification&) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(), [self, work] { if (self) work(*self); }, Qt::QueuedConnection);
+            postToGuiThread([self, work] { if (self) work(*self); });
         };
     };
     onboardingObserver_ = center.observe(kShowOnboardingRequested, platform::DeliveryThread::Posting,

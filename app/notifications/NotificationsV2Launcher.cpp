@@ -1,5 +1,6 @@
 #include "app/notifications/NotificationsV2Launcher.h"
 
+#include "shared/shell/OffGuiThread.h"
 #include "shared/rules/NotificationsV2DeliverySwitch.h"
 #include "shared/rules/NotificationsV2SettingsBuilder.h"
 
@@ -74,14 +75,11 @@ void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2
             outcome = NotificationEngineV2::run(input, makeStore(), {}, deps_.evaluate);
         }
         // Dropped when the launcher is gone by then.
-        QMetaObject::invokeMethod(
-            this,
-            [self, outcome = std::move(outcome)] {
-                if (!self) return;
-                if (outcome) self->deliver(*outcome);
-                emit self->runFinished(outcome);
-            },
-            Qt::QueuedConnection);
+        postToGuiThread([self, outcome = std::move(outcome)] {
+            if (!self) return;
+            if (outcome) self->deliver(*outcome);
+            emit self->runFinished(outcome);
+        });
     });
 }
 

@@ -16,6 +16,7 @@
 #include "shared/relay/CloudSnapshotEnvelope.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
 #include "shared/shell/AppLog.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/PersistenceCoordinator.h"
 #include "shared/store/ProviderStore.h"
@@ -358,17 +359,14 @@ bool CloudSnapshotPublisher::onMain(std::function<void()> work) {
         std::lock_guard guard(hopsLock_);
         if (closing_) return false;
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this, done, work = std::move(work)] {
-            work();
-            {
-                std::lock_guard guard(hopsLock_);
-                *done = true;
-            }
-            hopsChanged_.notify_all();
-        },
-        Qt::QueuedConnection);
+    postToReceiver(this, [this, done, work = std::move(work)] {
+        work();
+        {
+            std::lock_guard guard(hopsLock_);
+            *done = true;
+        }
+        hopsChanged_.notify_all();
+    });
     std::unique_lock lock(hopsLock_);
     hopsChanged_.wait(lock, [&] { return *done || closing_; });
     return *done;
@@ -403,7 +401,7 @@ void CloudSnapshotPublisher::beginObserving() {
     // Delivered on the posting thread; the hop brings each to this thread,
     // and drops it once the publisher is gone.
     auto hop = [weak = QPointer<CloudSnapshotPublisher>(this)](const platform::Notification&) {
-        if (weak) QMetaObject::invokeMethod(weak.data(), [weak] { if (weak) weak->schedulePublish(); }, Qt::QueuedConnection);
+        if (weak) postToReceiver(weak.data(), [weak] { if (weak) weak->schedulePublish(); });
     };
     refreshObserver_ = services_.notifications->observe(kCorvaneRefreshIntervalChanged, platform::DeliveryThread::Posting, hop);
     committedStateObserver_ =
@@ -481,7 +479,7 @@ void CloudSnapshotPublisher::recordFailure(const RelayError& error) {
 
 void CloudSnapshotPublisher::waitForPublications() {
     QEventLoop loop;
-    publishQueue_->post([&loop] { QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection); });
+    publishQueue_->post([&loop] { postToReceiver(&loop, [&loop] { loop.quit(); }); });
     loop.exec();
 }
 

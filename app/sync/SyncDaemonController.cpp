@@ -5,6 +5,7 @@
 #include "platform/base/serial_queue.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/DeviceIdentity.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QCoreApplication>
@@ -120,6 +121,7 @@ SyncDaemonLaunch SyncDaemonLaunch::fromStorageContext(const CorvaneStorageContex
 // the queue runs, because the controller drains the queue before it goes.
 struct SyncDaemonController::Worker {
     SyncDaemonController* owner;
+    QPointer<SyncDaemonController> ownerAlive;  // made on the owner's thread
     platform::SerialQueue* queue = nullptr;
     SyncDaemonLaunch launch;
     std::unique_ptr<SyncDaemonProtocol> daemon;
@@ -138,6 +140,7 @@ struct SyncDaemonController::Worker {
 
     Worker(SyncDaemonController* o, const SyncDaemonLaunch& l, const SyncDaemonControllerServices& s)
         : owner(o),
+          ownerAlive(o),
           launch(l),
           credentials(s.keychain, s.resolveStoragePath, *s.defaults),
           log(s.log),
@@ -176,9 +179,13 @@ struct SyncDaemonController::Worker {
         return !stopSignal.wait_for(l, duration, [&] { return stopGeneration != generation; });
     }
 
+    // Dropped once the owner is gone (its destructor runs what is still
+    // queued here, whose results then have no one to go to).
     template <class F>
     void onOwnerThread(F f) {
-        QMetaObject::invokeMethod(owner, std::move(f), Qt::QueuedConnection);
+        postToGuiThread([alive = ownerAlive, f = std::move(f)]() mutable {
+            if (alive) f();
+        });
     }
     void apply(const SyncDaemonStatus& status, bool clearLastError) {
         onOwnerThread([o = owner, status, clearLastError] { o->apply(status, clearLastError); });

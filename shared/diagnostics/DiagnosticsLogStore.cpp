@@ -3,6 +3,7 @@
 #include "platform/base/serial_queue.h"
 #include "platform/base/kept_aside.h"
 #include "shared/shell/AppLog.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -286,13 +287,10 @@ void DiagnosticsLogStore::startWriteRun(std::function<void()> done, std::functio
         }
         // The store outlives its queue, so `this` is still there; an event
         // left over when it goes is discarded with it.
-        QMetaObject::invokeMethod(
-            this,
-            [this, outcome, done = std::move(done)] {
-                applyOutcome(outcome);
-                if (done) done();
-            },
-            Qt::QueuedConnection);
+        postToReceiver(this, [this, outcome, done = std::move(done)] {
+            applyOutcome(outcome);
+            if (done) done();
+        });
         if (finished) finished();
     });
 }

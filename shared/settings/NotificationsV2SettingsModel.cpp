@@ -110,20 +110,15 @@ void NotificationsV2SettingsModel::commit() {
                               if (previous.valid()) previous.wait();
                               const bool saved =
                                   store && store->savePreferences(snapshot, app_group_state_lock::briefWait);
-                              QMetaObject::invokeMethod(
-                                  QCoreApplication::instance(),
-                                  [self, saved] {
-                                      if (self) self->saveFinished(saved);
-                                  },
-                                  Qt::QueuedConnection);
+                              postToGuiThread([self, saved] {
+                                  if (self) self->saveFinished(saved);
+                              });
                               if (!saved) return false;
                               std::set<std::string> muted;
                               for (const auto& [id, on] : snapshot.windowNotificationOverrides)
                                   if (!on) muted.insert(id);
                               if (!muted.empty() && withdraw) {
-                                  QMetaObject::invokeMethod(
-                                      QCoreApplication::instance(), [withdraw, muted] { withdraw(muted); },
-                                      Qt::QueuedConnection);
+                                  postToGuiThread([withdraw, muted] { withdraw(muted); });
                               }
                               return true;
                           }).share();

@@ -4,6 +4,7 @@
 #include "shared/shell/AppLogRedaction.h"
 #include "shared/shell/BuildNumber.h"
 #include "shared/shell/CaptureThrottle.h"
+#include "shared/shell/OffGuiThread.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -108,19 +109,16 @@ std::shared_ptr<CrashReportSink> forwardToDiagnostics(AppLogLevel level, const s
         if (QObject* receiver = hooks().diagnosticsReceiver; receiver && hooks().diagnostics) {
             // Posted under the lock: once the sink is replaced, nothing more
             // reaches the receiver.
-            QMetaObject::invokeMethod(
-                receiver,
-                [sink = hooks().diagnostics, level, category, message] { sink(level, category, message); },
-                Qt::QueuedConnection);
+            postToReceiver(receiver, [sink = hooks().diagnostics, level, category, message] {
+                sink(level, category, message);
+            });
         } else {
             diagnostics = hooks().diagnostics;
         }
     }
     if (diagnostics) {
-        if (QCoreApplication* app = QCoreApplication::instance()) {
-            QMetaObject::invokeMethod(
-                app, [diagnostics, level, category, message] { diagnostics(level, category, message); },
-                Qt::QueuedConnection);
+        if (QCoreApplication::instance()) {
+            postToGuiThread([diagnostics, level, category, message] { diagnostics(level, category, message); });
         } else {
             diagnostics(level, category, message);
         }

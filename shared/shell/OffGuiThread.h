@@ -7,10 +7,12 @@
 
 #include "platform/base/background_work.h"
 
+#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -20,6 +22,27 @@ namespace corvane {
 // Puts `call` on the GUI thread's event queue; dropped (on this thread) when
 // there is no application object.
 void postToGuiThread(std::function<void()> call);
+
+namespace handoff_detail {
+std::mutex& handOffMutex();
+}
+
+// Queues `call` to `receiver`'s thread as a queued invocation does: dropped
+// with the receiver, taken in by sendPostedEvents(receiver). The hand-over is
+// made under a standard mutex as well, which the thread sanitizer sees (Qt's
+// own event queue locks in a library built without it). `call` should be a
+// lambda, not a std::function: the call itself is read only after the mutex.
+template <class F>
+void postToReceiver(QObject* receiver, F call) {
+    std::lock_guard lock(handoff_detail::handOffMutex());
+    QMetaObject::invokeMethod(
+        receiver,
+        [call = std::move(call)]() mutable {
+            { std::lock_guard handedOver(handoff_detail::handOffMutex()); }
+            call();
+        },
+        Qt::QueuedConnection);
+}
 
 // Runs `work` on the process's worker pool. False when the pool no longer
 // takes work (the process is ending): nothing runs then.
