@@ -7,6 +7,7 @@
 #include "shared/shell/AppLog.h"
 #include "shared/shell/CrashLogWriter.h"
 #include "shared/shell/CrashReporting.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 #include <QCoreApplication>
@@ -19,8 +20,8 @@ namespace corvane {
 
 namespace {
 void onMainThread(std::function<void()> work) {
-    if (auto* app = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    if (QCoreApplication::instance()) {
+        postToGuiThread(std::move(work));
     } else {
         work();
     }
@@ -39,8 +40,9 @@ void LocalNetworkServicesStarter::startIfNeeded() {
         std::lock_guard guard(lock_);
         if (didStart_) return;
         didStart_ = true;
+        running_ = true;
     }
-    auto work = [services = services_] {
+    auto work = [this, services = services_] {
         // Fills the host-name cache; the answer is read later by sync control.
         services.hostNames.fill();
         onMainThread([services] {
@@ -56,18 +58,19 @@ void LocalNetworkServicesStarter::startIfNeeded() {
             services.syncDaemon.start();
             services.relayPublisher.start();
         });
+        std::lock_guard guard(lock_);
+        running_ = false;
+        ended_.notify_all();  // under the lock: the starter may go once it is seen
     };
-    std::lock_guard guard(lock_);
-    worker_ = std::thread(std::move(work));
+    if (!runOffGuiThread("local network start", std::move(work))) {
+        std::lock_guard guard(lock_);
+        running_ = false;  // the process is ending: nothing starts
+    }
 }
 
 void LocalNetworkServicesStarter::waitForStartThread() {
-    std::thread worker;
-    {
-        std::lock_guard guard(lock_);
-        worker = std::move(worker_);
-    }
-    if (worker.joinable()) worker.join();
+    std::unique_lock guard(lock_);
+    ended_.wait(guard, [&] { return !running_; });
 }
 
 void AppLifecycle::initialize() {

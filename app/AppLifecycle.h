@@ -7,10 +7,10 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace corvane {
 
@@ -29,18 +29,19 @@ public:
     ~LocalNetworkServicesStarter();
 
     // Returns at once; only the first call starts anything. The work runs on
-    // a thread of its own and hops to the main thread for the account
+    // the process's worker pool and hops to the main thread for the account
     // binding, the daemon and the relay publisher.
     void startIfNeeded();
     bool didStart() const;
-    // Waits until the start-up thread has run (tests and shut-down).
+    // Waits until the start-up work has run (tests and shut-down).
     void waitForStartThread();
 
 private:
     Services services_;
     mutable std::mutex lock_;
+    std::condition_variable ended_;
     bool didStart_ = false;
-    std::thread worker_;
+    bool running_ = false;
 };
 
 // First-generation notification categories and actions.
