@@ -9,7 +9,7 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
-#include <QSemaphore>
+#include <semaphore>
 #include <QThread>
 
 #include <atomic>
@@ -112,7 +112,7 @@ private:
             QDBusConnection::disconnectFromBus(QString::fromLatin1(connectionName));
         }
         FakePortalHost& host;
-        QSemaphore ready;
+        std::binary_semaphore ready{0};  // a standard one: the thread sanitizer sees it
     };
 
     FakePortalState state_;

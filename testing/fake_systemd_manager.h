@@ -6,7 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QSemaphore>
+#include <semaphore>
 #include <QStringList>
 #include <QThread>
 
@@ -75,7 +75,7 @@ public:
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-systemd"));
     }
     FakeSystemdManager* manager = nullptr;
-    QSemaphore ready;
+    std::binary_semaphore ready{0};  // a standard one: the thread sanitizer sees it
 };
 
 }  // namespace corvane::testing

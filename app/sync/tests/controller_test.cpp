@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <mutex>
+
 #include <QTimeZone>
 
 #include <arpa/inet.h>
@@ -318,9 +321,20 @@ TEST_F(SyncControllerTest, AResetStartsWithoutRestoringTheOldPairing) {
 TEST_F(SyncControllerTest, TheFallbackAdvertisementFollowsEveryStatus) {
     auto controller = makeScripted();
     SyncDaemonStatus status = runningStatus(4242, "ab12");
-    scripted_->onStart = [&] { return status; };
-    scripted_->onRefreshPin = [&] { return status; };
-    status.pairPinExpiresAt = 0;
+    // The script reads the status on the controller's queue, which can still
+    // be reading it when a step below already sees its outcome.
+    std::mutex statusLock;
+    auto reported = [&] {
+        std::lock_guard lock(statusLock);
+        return status;
+    };
+    auto change = [&](const std::function<void(SyncDaemonStatus&)>& edit) {
+        std::lock_guard lock(statusLock);
+        edit(status);
+    };
+    scripted_->onStart = reported;
+    scripted_->onRefreshPin = reported;
+    change([](SyncDaemonStatus& s) { s.pairPinExpiresAt = 0; });
     controller->start();
     ASSERT_TRUE(runUntil([&] { return controller->status().running; }));
     EXPECT_FALSE(controller->pairPinExpiresAt().isValid()) << "0 is no expiry";
@@ -334,7 +348,7 @@ TEST_F(SyncControllerTest, TheFallbackAdvertisementFollowsEveryStatus) {
     EXPECT_EQ(log_.starting("native Bonjour fallback starting").size(), 1u);
 
     // A new fingerprint replaces the service; the TXT value is lower case.
-    status.fingerprintHex = "ABCDEF";
+    change([](SyncDaemonStatus& s) { s.fingerprintHex = "ABCDEF"; });
     ASSERT_TRUE(refreshed(3));
     ASSERT_EQ(ads_.created.size(), 2u);
     EXPECT_TRUE(ads_.created[0].isNull());
@@ -348,7 +362,7 @@ TEST_F(SyncControllerTest, TheFallbackAdvertisementFollowsEveryStatus) {
     EXPECT_TRUE(log_.has("native Bonjour fallback renamed name=Studio #2"));
 
     // The daemon's own responder takes over: the fallback goes, its error stays.
-    status.mdnsActive = true;
+    change([](SyncDaemonStatus& s) { s.mdnsActive = true; });
     ASSERT_TRUE(refreshed(4));
     EXPECT_TRUE(ads_.created[1].isNull());
     EXPECT_FALSE(controller->nativeBonjourActive());
@@ -357,7 +371,7 @@ TEST_F(SyncControllerTest, TheFallbackAdvertisementFollowsEveryStatus) {
     EXPECT_EQ(controller->advertisedPairURL(), status.pairUrl);
 
     // A new attempt clears the error; a stopped service is no longer active.
-    status.mdnsActive = false;
+    change([](SyncDaemonStatus& s) { s.mdnsActive = false; });
     ASSERT_TRUE(refreshed(5));
     ASSERT_EQ(ads_.created.size(), 3u);
     EXPECT_TRUE(controller->nativeBonjourError().isNull());

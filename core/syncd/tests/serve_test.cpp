@@ -191,13 +191,18 @@ TEST_F(ServeTest, PinAttemptsAreLimitedPerAddressAndPerPin) {
     EXPECT_EQ(seen, (std::vector<int>{401, 401, 401, 429}));
 
     // Seven more wrong guesses from other loopback addresses spend the PIN's budget of ten.
-    const std::string before = server_->state().pin->value.pin;
+    // The PIN is read under its lock, as the server's threads write it.
+    const auto currentPin = [&] {
+        std::shared_lock lock(server_->state().pin->mutex);
+        return server_->state().pin->value.pin;
+    };
+    const std::string before = currentPin();
     int sent = 3;
     for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
         for (int i = 0; i < 3 && sent < 11; ++i, ++sent) {
             EXPECT_EQ(curl(std::string("--interface ") + source + " " + args, "/v1/pair_with_pin").status, 401);
             if (sent == 8) {
-                EXPECT_EQ(server_->state().pin->value.pin, before);
+                EXPECT_EQ(currentPin(), before);
             }
         }
     }

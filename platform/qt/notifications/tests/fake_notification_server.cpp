@@ -7,7 +7,7 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusVirtualObject>
 #include <QDeadlineTimer>
-#include <QSemaphore>
+#include <semaphore>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ public:
         }
         QDBusConnection::disconnectFromBus(state_.connectionName);
     }
-    QSemaphore ready;
+    std::binary_semaphore ready{0};  // a standard one: the thread sanitizer sees it
     bool owned = false;
 
 private:

@@ -10,15 +10,16 @@
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QSignalSpy>
-#include <QSemaphore>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <sstream>
+#include <thread>
 
 namespace corvane::platform {
 namespace {
@@ -390,15 +391,6 @@ TEST_F(LoginItemsTest, AProgramThatWasRemovedIsNotStartedAtLoginNorByTheBackgrou
 
 // ---- hand-over ----
 
-class HandoverThread : public QThread {
-public:
-    void run() override {
-        result = sendHandover(url);
-    }
-    std::optional<QString> url;
-    HandoverResult result = HandoverResult::refused;
-};
-
 TEST(SessionHandover, LinksAndReopensReachTheOwner) {
     application();
     EXPECT_EQ(sendHandover(std::nullopt), HandoverResult::noInstance);
@@ -407,14 +399,22 @@ TEST(SessionHandover, LinksAndReopensReachTheOwner) {
     QSignalSpy opened(&service, &SessionHandoverService::openRequested);
     QSignalSpy reopened(&service, &SessionHandoverService::reopenRequested);
 
-    // The sender blocks, so it runs on another thread while this one serves.
+    // The sender blocks, so it runs on another thread while this one serves
+    // (a standard thread and flag, whose hand-over the thread sanitizer sees).
     auto send = [&](std::optional<QString> url) {
-        HandoverThread thread;
-        thread.url = std::move(url);
-        thread.start();
-        while (!thread.wait(10)) QCoreApplication::processEvents();
+        HandoverResult result = HandoverResult::refused;
+        std::atomic<bool> done{false};
+        std::thread sender([&] {
+            result = sendHandover(url);
+            done.store(true, std::memory_order_release);
+        });
+        while (!done.load(std::memory_order_acquire)) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        sender.join();
         QCoreApplication::processEvents();
-        return thread.result;
+        return result;
     };
     EXPECT_EQ(send(QStringLiteral("corvane://open?screen=history")), HandoverResult::delivered);
     ASSERT_EQ(opened.count(), 1);
