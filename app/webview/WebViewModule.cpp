@@ -32,6 +32,7 @@
 #include <openssl/x509v3.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <tuple>
@@ -421,9 +422,20 @@ void ensureSharedGlContext() {
     }
 }
 
+// The engine's sandbox refuses to start as root and takes the program down
+// with it; only then is it turned off, as Chromium itself asks.
+void allowRootWithoutSandbox() {
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX")) return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    moduleLog(AppLogLevel::notice, QStringLiteral("running as root: the embedded browser runs without its sandbox"));
+}
+
 class EngineModule final : public Module {
 public:
-    EngineModule() { ensureSharedGlContext(); }
+    EngineModule() {
+        allowRootWithoutSandbox();
+        ensureSharedGlContext();
+    }
 
     BrowserSession& persistentSession(const QString& storagePath) override {
         if (!persistent_) {
