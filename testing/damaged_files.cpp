@@ -1,5 +1,7 @@
 #include "testing/damaged_files.h"
 
+#include "platform/base/kept_aside.h"
+
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <signal.h>
@@ -149,6 +151,19 @@ void expectKeptAsIs(const Damage& damage, const std::optional<fs::path>& copy) {
             EXPECT_EQ(readKeptBytes(*copy), damage.bytes);
             return;
     }
+}
+
+std::optional<fs::path> expectKeptAsIsAndNamedOnce(const Damage& damage,
+                                                   const std::vector<platform::LogEntry>& journal) {
+    const auto copy = keptAsideCopyOf(damage.file);
+    expectKeptAsIs(damage, copy);
+    if (!copy) return copy;
+    const std::string named = platform::loggedPath(*copy);
+    const auto reports = std::count_if(journal.begin(), journal.end(), [&](const platform::LogEntry& e) {
+        return e.level == platform::LogLevel::Error && e.message.find(named) != std::string::npos;
+    });
+    EXPECT_EQ(reports, 1) << "error lines naming " << named;
+    return copy;
 }
 
 WithoutFileAccessOverride::WithoutFileAccessOverride() {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/system_log.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -66,6 +68,11 @@ std::optional<std::filesystem::path> keptAsideCopyOf(const std::filesystem::path
 // the same folder with its file (0700), or a link to the same target, whose
 // file is unchanged.
 void expectKeptAsIs(const Damage& damage, const std::optional<std::filesystem::path>& copy);
+
+// The one copy kept aside as the damage left it, named by exactly one error
+// line of `journal` (what a ScopedLogCapture took). Returns the copy.
+std::optional<std::filesystem::path> expectKeptAsIsAndNamedOnce(
+    const Damage& damage, const std::vector<platform::LogEntry>& journal);
 
 // Makes mode 000 keep root out too: drops CAP_DAC_OVERRIDE and
 // CAP_DAC_READ_SEARCH from the calling thread's effective set (threads it

@@ -110,14 +110,8 @@ TEST_F(WidgetEditorTest, EveryDamagedWidgetFileKeepsItsWidgetAndIsKeptAsIs) {
         EXPECT_EQ(loaded[1].id, "small-1");
         EXPECT_EQ(loaded[1].configuration, beside.configuration);
         EXPECT_EQ(platform::readFile(folder / "widget-small-1.json").value(), besideBytes);
-        const auto copy = testing::keptAsideCopyOf(file);
-        testing::expectKeptAsIs(damage, copy);
+        const auto copy = testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
         ASSERT_TRUE(copy);
-        int reports = 0;
-        for (const auto& e : capture.entries())
-            reports += e.level == platform::LogLevel::Error &&
-                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
-        EXPECT_EQ(reports, 1);
         // A sound file of the same kind took its place: the next start reads it.
         struct stat st {};
         ASSERT_EQ(::lstat(file.c_str(), &st), 0);

@@ -94,14 +94,8 @@ TEST_F(RelayAccountIdentityTest, EveryDamagedIdFileIsKeptAsIsAndANewIdIsMade) {
         struct stat st {};
         ASSERT_EQ(::lstat(file().c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
-        const auto copy = testing::keptAsideCopyOf(file());
-        testing::expectKeptAsIs(damage, copy);
+        const auto copy = testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
         ASSERT_TRUE(copy);
-        int reports = 0;
-        for (const auto& e : capture.entries())
-            reports += e.level == platform::LogLevel::Error &&
-                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
-        EXPECT_EQ(reports, 1);
         std::ifstream in(linked);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), linkedId + "\n");
         EXPECT_EQ(loadOrCreateRelayAccountId(folder()), id) << "kept from now on";

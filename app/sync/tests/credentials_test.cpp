@@ -135,14 +135,8 @@ TEST_F(SyncCredentialsTest, EveryDamagedCredentialFileIsKeptAsIsAndRestoredFromT
             }
             for (const auto& [each, text] : sound) EXPECT_EQ(readText(dir_ / each), text) << each;
             EXPECT_EQ(fileMode(file), 0600u);
-            const auto copy = corvane::testing::keptAsideCopyOf(file);
-            corvane::testing::expectKeptAsIs(damage, copy);
+            const auto copy = corvane::testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
             ASSERT_TRUE(copy);
-            int reports = 0;
-            for (const auto& e : capture.entries())
-                reports += e.level == platform::LogLevel::Error &&
-                           e.message.find(platform::loggedPath(*copy)) != std::string::npos;
-            EXPECT_EQ(reports, 1);
             if (fs::exists(notes)) EXPECT_EQ(readText(notes), corvane::testing::kOtherFileBytes);
         }
     }

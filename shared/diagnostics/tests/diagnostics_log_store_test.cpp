@@ -282,14 +282,8 @@ TEST_F(DiagnosticsLogStoreTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) 
             store = make();
         }
         EXPECT_TRUE(store->entries().empty());
-        const auto copy = testing::keptAsideCopyOf(file_);
-        testing::expectKeptAsIs(damage, copy);
+        const auto copy = testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
         ASSERT_TRUE(copy);
-        int reports = 0;
-        for (const auto& e : capture.entries())
-            reports += e.level == platform::LogLevel::Error &&
-                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
-        EXPECT_EQ(reports, 1);
 
         store->append(AppLogLevel::error, "app", "after the reset");
         ASSERT_TRUE(nextOutcome(*store));

@@ -245,15 +245,7 @@ TEST_F(HourlyUsageStoreTest, EveryDamagedFileIsKeptAsIsAndRecordingStartsAgain) 
             store.waitForPendingWork();
         }
         EXPECT_EQ(stamps(fileSamples()), (std::vector<double>{t0}));
-        const auto copy = testing::keptAsideCopyOf(file);
-        testing::expectKeptAsIs(damage, copy);
-        if (copy) {
-            int reports = 0;
-            for (const auto& e : capture.entries())
-                reports += e.level == platform::LogLevel::Error &&
-                           e.message.find(platform::loggedPath(*copy)) != std::string::npos;
-            EXPECT_EQ(reports, 1);
-        }
+        testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
         struct stat st {};
         ASSERT_EQ(::lstat(file.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));

@@ -214,14 +214,8 @@ TEST_F(UsageHistoryStoreTest, ADamagedDocumentIsRebuiltFromTheUsageHistory) {
         }
         EXPECT_EQ(days, rebuilt);
         EXPECT_EQ(fileDays(), rebuilt) << "the rebuilt days are written back";
-        const auto copy = testing::keptAsideCopyOf(file);
-        testing::expectKeptAsIs(damage, copy);
+        const auto copy = testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
         ASSERT_TRUE(copy);
-        int reports = 0;
-        for (const auto& e : capture.entries())
-            reports += e.level == platform::LogLevel::Error &&
-                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
-        EXPECT_EQ(reports, 1);
         if (fs::exists(notes)) EXPECT_EQ(platform::readFile(notes).value(), testing::kOtherFileBytes);
     }
 }

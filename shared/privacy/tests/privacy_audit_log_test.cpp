@@ -161,14 +161,8 @@ TEST_F(PrivacyAuditLogTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) {
             log = makeLog();
         }
         EXPECT_TRUE(log->entries().empty());
-        const auto copy = testing::keptAsideCopyOf(file);
-        testing::expectKeptAsIs(damage, copy);
+        const auto copy = testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
         ASSERT_TRUE(copy);
-        int reports = 0;
-        for (const auto& e : capture.entries())
-            reports += e.level == platform::LogLevel::Error &&
-                       e.message.find(platform::loggedPath(*copy)) != std::string::npos;
-        EXPECT_EQ(reports, 1);
 
         log->record("claude.ai", "Fetch usage", "ok");
         log->flush();
