@@ -153,6 +153,19 @@ protected:
         settle();
         return v;
     }
+    // The Providers screen, open beside the other surfaces.
+    std::unique_ptr<ProvidersScreen> providersScreen() {
+        auto screen = std::make_unique<ProvidersScreen>(*store, ProviderSheets{},
+                                                        [](const std::string& k) { return KeychainVault::read(k); });
+        screen->resize(900, 700);
+        screen->show();
+        return screen;
+    }
+    void switchOff(std::size_t index) {
+        auto all = store->providers();
+        all[index].enabled = false;
+        store->setProviders(all);
+    }
     std::unique_ptr<OverviewScreen> overview() {
         OverviewScreen::Services s{
             .model = {*store, *layout_, *windows_, *menuBar, names_.get(), suite("standard", standard_),
@@ -281,9 +294,7 @@ TEST_F(SurfacesAgreeTest, OneWindowAndOneAmountReadTheSameEverywhere) {
     StatusLabelController tray({*store, *menuBar, *windows_});
     auto compact = popover();
     auto screen = overview();
-    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
-    providers.resize(900, 700);
-    providers.show();
+    auto providers = providersScreen();
     settle();
 
     auto surfaces = [&](const Figures& f) {
@@ -294,7 +305,7 @@ TEST_F(SurfacesAgreeTest, OneWindowAndOneAmountReadTheSameEverywhere) {
         out.push_back({"overview", painted(screen->widget()),
                        {"Claude 5h at " + QString::number(f.headlinePercent) + "% \u2014 pace " + f.pace, f.percentText(), f.left,
                         f.resetAndClock(), "Pace: " + f.pace, f.localAmount()}});
-        out.push_back({"providers", painted(&providers),
+        out.push_back({"providers", painted(providers.get()),
                        {f.percentText() + " used \u00b7 " + f.resetAndClock(), f.amount + " this month"}});
         // Layouts that need a window pinned or another style: built afresh,
         // with the open popover hidden so it changes without a cross-fade.
@@ -411,13 +422,18 @@ TEST_F(SurfacesAgreeTest, PaceAtTheEdgeOfItsBandIsOneVerdictEverywhere) {
             verdicts.removeIf([](const QString& t) { return t.startsWith("You're on track"); });
             const QString all = verdicts.join(" | ");
             EXPECT_TRUE(all.contains(pace)) << name << ": " << all.toStdString();
-            for (const char* other : {"ahead", "behind", "on track"})
-                if (!pace.endsWith(other)) EXPECT_FALSE(all.contains(other)) << name << ": " << all.toStdString();
+            for (const char* other : {"ahead", "behind", "on track"}) {
+                if (!pace.endsWith(other)) {
+                    EXPECT_FALSE(all.contains(other)) << name << ": " << all.toStdString();
+                }
+            }
         }
         // The Overview shows it three times: the window row, the most-at-risk
         // tile and, off pace, the headline.
         EXPECT_EQ(overview.filter("Pace: " + pace).size(), 2) << overview.join(" | ").toStdString();
-        if (c.insight) EXPECT_TRUE(overview.contains(c.insight)) << overview.join(" | ").toStdString();
+        if (c.insight) {
+            EXPECT_TRUE(overview.contains(c.insight)) << overview.join(" | ").toStdString();
+        }
     }
 }
 
@@ -503,9 +519,7 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
     StatusLabelController tray({*store, *menuBar, *windows_});
     auto compact = popover();
     auto screen = overview();
-    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
-    providers.resize(900, 700);
-    providers.show();
+    auto providers = providersScreen();
     settle();
     const std::vector<Surface> surfaces = {
         {"tray", {QString::fromStdString(tray.model().line())}, {"$114"}},
@@ -513,7 +527,7 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
         {"overview", painted(screen->widget()),
          // The spend tile's parts: the price, the API account, the extra usage.
          {local(114.25, 2), "$100", "$2", local(12.25, 2), "38%", "62% left"}},
-        {"providers", painted(&providers), {"38% used", "$2.00 this month"}},
+        {"providers", painted(providers.get()), {"38% used", "$2.00 this month"}},
         {"widget budget", widgetTexts(WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemMedium),
          {"$114 MTD", "API " + local(14.25, 2) + " \u00b7 Subscriptions " + local(100, 0) + "/mo"}},
         {"widget rows", widgetTexts(WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemMedium),
@@ -648,18 +662,14 @@ TEST_F(SurfacesAgreeTest, EachAnswerIsOneWordingOnEverySurfaceUntilTheProviderAn
     };
 
     // The OpenAI account alone: a TLS failure would stop Claude too.
-    auto only = store->providers();
-    only[0].enabled = false;
-    store->setProviders(only);
+    switchOff(0);
     refreshOnce();
     StatusLabelController tray({*store, *menuBar, *windows_});
     StatusItemView icon(tray);
     auto screen = overview();
-    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
-    providers.resize(900, 700);
-    providers.show();
+    auto providers = providersScreen();
     settle();
-    const auto openAiStatus = [&providers] { return providerStatusLine(providers, "OpenAI API"); };
+    const auto openAiStatus = [&providers] { return providerStatusLine(*providers, "OpenAI API"); };
     ASSERT_FALSE(trayMarked(icon));
     ASSERT_EQ(openAiStatus().left(6), QStringLiteral("$41.68"));
     ASSERT_TRUE(labelText(screen->widget(), "overview-insight").startsWith("You're on track"));
@@ -689,7 +699,7 @@ TEST_F(SurfacesAgreeTest, EachAnswerIsOneWordingOnEverySurfaceUntilTheProviderAn
         if (const char* folder = std::getenv("CORVANE_FAILURE_SHOTS")) {
             const QString stem = QString::fromLocal8Bit(folder) + "/" + QString::fromLatin1(c.name).replace(' ', '-');
             screen->grab().save(stem + "-overview.png");
-            providers.grab().save(stem + "-providers.png");
+            providers->grab().save(stem + "-providers.png");
             icon.pixmap().scaled(128, 128).save(stem + "-tray.png");
         }
     }
@@ -759,20 +769,16 @@ TEST_F(SurfacesAgreeTest, ASignInFailsInTheWordsOfAKeyOnEverySurface) {
     };
 
     // Claude alone, a tenth of its window used: no window in the header.
-    auto only = store->providers();
-    only[1].enabled = false;
-    store->setProviders(only);
+    switchOff(1);
     utilizationTenths_ = 100;
     resetAt_ = QDateTime::currentSecsSinceEpoch() + 2 * 3600 + 30 * 60;
     refreshOnce();
     StatusLabelController tray({*store, *menuBar, *windows_});
     StatusItemView icon(tray);
     auto screen = overview();
-    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
-    providers.resize(900, 700);
-    providers.show();
+    auto providers = providersScreen();
     settle();
-    const auto claudeStatus = [&providers] { return providerStatusLine(providers, "Claude"); };
+    const auto claudeStatus = [&providers] { return providerStatusLine(*providers, "Claude"); };
     ASSERT_TRUE(claudeStatus().contains("10% used")) << claudeStatus().toStdString();
     ASSERT_FALSE(trayMarked(icon));
     ASSERT_TRUE(labelText(screen->widget(), "overview-insight").startsWith("You're on track"));
@@ -800,7 +806,7 @@ TEST_F(SurfacesAgreeTest, ASignInFailsInTheWordsOfAKeyOnEverySurface) {
             const QString stem =
                 QString::fromLocal8Bit(folder) + "/sign-in-" + QString::fromLatin1(c.name).replace(' ', '-');
             screen->grab().save(stem + "-overview.png");
-            providers.grab().save(stem + "-providers.png");
+            providers->grab().save(stem + "-providers.png");
         }
     }
 
@@ -819,19 +825,16 @@ TEST_F(SurfacesAgreeTest, ASignInFailsInTheWordsOfAKeyOnEverySurface) {
 TEST_F(SurfacesAgreeTest, ARejectedKeyReadsInPolishEverywhere) {
     setPolishLanguageOverride(true);
     ASSERT_TRUE(installTranslations(application()));
-    auto only = store->providers();
-    only[0].enabled = false;
-    store->setProviders(only);
+    switchOff(0);
     answerCosts(ScriptedResponse::json(401, "{}"));
     refreshOnce();
     StatusLabelController tray({*store, *menuBar, *windows_});
     StatusItemView icon(tray);
     auto screen = overview();
-    ProvidersScreen providers(*store, ProviderSheets{}, [](const std::string& k) { return KeychainVault::read(k); });
-    providers.show();
+    auto providers = providersScreen();
     settle();
     const QString sentence = QStringLiteral("Dostawca odrzuci\u0142 klucz (HTTP 401) \u2014 wklej prawid\u0142owy klucz.");
-    EXPECT_EQ(providerStatusLine(providers, "OpenAI API"), sentence);
+    EXPECT_EQ(providerStatusLine(*providers, "OpenAI API"), sentence);
     EXPECT_EQ(labelText(screen->widget(), "overview-api-error"), sentence);
     const QStringList attention =
         labelTexts(screen->widget()->findChild<QWidget*>(QStringLiteral("today-needs-attention")));
@@ -846,7 +849,7 @@ TEST_F(SurfacesAgreeTest, ARejectedKeyReadsInPolishEverywhere) {
     EXPECT_EQ(keySheetLine(), sentence);
     if (const char* folder = std::getenv("CORVANE_FAILURE_SHOTS")) {
         screen->grab().save(QString::fromLocal8Bit(folder) + "/pl-401-overview.png");
-        providers.grab().save(QString::fromLocal8Bit(folder) + "/pl-401-providers.png");
+        providers->grab().save(QString::fromLocal8Bit(folder) + "/pl-401-providers.png");
     }
     setPolishLanguageOverride(std::nullopt);
 }
