@@ -17,6 +17,19 @@ using platform::LoginItemStatus;
 namespace D = DiagnosticsSettings;
 namespace W = WidgetGlanceSettings;
 
+// The addresses a release build contacts.
+settings::ContactedAddresses releaseAddresses() {
+    settings::ContactedAddresses a;
+    a.claudeWeb = "https://claude.ai";
+    a.chatgpt = "https://chatgpt.com/backend-api/wham";
+    a.openaiAuth = "auth.openai.com";
+    a.anthropicApi = "https://api.anthropic.com";
+    a.openaiApi = "https://api.openai.com";
+    a.openrouter = "https://openrouter.ai";
+    a.relay = "https://relay.corvane.app/";
+    return a;
+}
+
 TEST(DiagnosticsSettingsTest, TheWarningFollowsItsPrecedence) {
     const QString failed = D::changeFailureMessage(true);
     EXPECT_TRUE(failed.contains(QStringLiteral("could not turn on")));
@@ -177,14 +190,7 @@ TEST(WidgetGlanceSettingsTest, RowTitlesPlaceholdersAndSortChoices) {
 // two endpoint groups, hosts taken from the addresses as code spans, the
 // crash folder named, and nothing that holds only on another platform.
 TEST(DataInventoryTest, TheFixedStatementsNameThisBuildsHostsAndFolders) {
-    settings::ContactedAddresses a;
-    a.claudeWeb = "https://claude.ai";
-    a.chatgpt = "https://chatgpt.com/backend-api/wham";
-    a.openaiAuth = "auth.openai.com";
-    a.anthropicApi = "https://api.anthropic.com";
-    a.openaiApi = "https://api.openai.com";
-    a.openrouter = "https://openrouter.ai";
-    a.relay = "https://relay.corvane.app/";
+    settings::ContactedAddresses a = releaseAddresses();
     const auto s = settings::inventoryStatements(a, QStringLiteral("/home/u/.local/share/x/crashes"));
     EXPECT_EQ(s.title, QStringLiteral("Data Inventory"));
     struct Card {
@@ -244,14 +250,7 @@ TEST(DataInventoryTest, TheFixedStatementsNameThisBuildsHostsAndFolders) {
 }
 
 TEST(DataInventoryTest, ContactedHostsOncePerHostWithTheRelayAndCrashState) {
-    settings::ContactedAddresses a;
-    a.claudeWeb = "https://claude.ai";
-    a.chatgpt = "https://chatgpt.com/backend-api/wham";
-    a.openaiAuth = "auth.openai.com";
-    a.anthropicApi = "https://api.anthropic.com";
-    a.openaiApi = "https://api.openai.com";
-    a.openrouter = "https://openrouter.ai";
-    a.relay = "https://relay.corvane.app/";
+    settings::ContactedAddresses a = releaseAddresses();
     a.priceCatalogue = "https://relay.corvane.app/v1/pricing/catalog";
     a.statusPages = {"https://status.anthropic.com/api/v2/summary.json", ""};
     auto rows = settings::contactedHostRows(a);

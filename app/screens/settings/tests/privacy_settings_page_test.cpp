@@ -87,6 +87,16 @@ void put(const fs::path& file) {
     std::ofstream(file) << "x";
 }
 
+// A provider named by its slug, with or without a keyring entry.
+Provider provider(ProviderKind kind, std::string name, std::optional<std::string> key) {
+    ProviderInit init;
+    init.kind = kind;
+    init.slug = name;
+    init.displayName = std::move(name);
+    init.vaultKey = std::move(key);
+    return Provider(init);
+}
+
 class PrivacySettingsPageTest : public testing::IsolatedStorageTest {
 protected:
     void SetUp() override {
@@ -482,14 +492,6 @@ TEST_F(PrivacySettingsPageTest, TheDataInventoryListsTheKeyringItemsThatAreStore
 }
 
 TEST_F(PrivacySettingsPageTest, TheApiKeysCardListsApiProvidersWithTheirKeyIdAndPresence) {
-    auto provider = [](ProviderKind kind, std::string name, std::optional<std::string> key) {
-        ProviderInit init;
-        init.kind = kind;
-        init.slug = name;
-        init.displayName = std::move(name);
-        init.vaultKey = std::move(key);
-        return Provider(init);
-    };
     store_->setProviders({provider(ProviderKind::api, "OpenRouter", "openrouter_api_key"),
                           provider(ProviderKind::api, "Mistral", std::nullopt),
                           provider(ProviderKind::api, "Groq", "groq_api_key"),
@@ -524,14 +526,6 @@ TEST_F(PrivacySettingsPageTest, TheApiKeysCardListsApiProvidersWithTheirKeyIdAnd
 // until the page is built again. The fixed statements and the closing lines
 // are there, both endpoint groups start collapsed.
 TEST_F(PrivacySettingsPageTest, TheDataInventoryFollowsTheStoreAndReadsPresenceWhenBuilt) {
-    auto provider = [](ProviderKind kind, std::string name, std::optional<std::string> key) {
-        ProviderInit init;
-        init.kind = kind;
-        init.slug = name;
-        init.displayName = std::move(name);
-        init.vaultKey = std::move(key);
-        return Provider(init);
-    };
     KeychainVault::resetInMemoryStores();
     KeychainVault::write("openrouter_api_key", "sk-or-secret-value");
     KeychainVault::write("groq_api_key", "gsk-secret-value");
