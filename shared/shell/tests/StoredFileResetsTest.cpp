@@ -75,8 +75,10 @@ TEST_F(StoredFileResetsTest, ReportsWaitForTheLogAndNoticesStayUntilDismissedAcr
     QCoreApplication::processEvents();
     const auto logged = lines();
     ASSERT_EQ(logged.size(), 2u);
-    EXPECT_EQ(logged[0], state.logLine());
-    EXPECT_EQ(logged[1], widget.logLine());
+    // As the log writes it: a path that looks like a user's folder (a clone
+    // under /tmp or /home) is hidden there.
+    EXPECT_EQ(logged[0], AppLog::redact(state.logLine()));
+    EXPECT_EQ(logged[1], AppLog::redact(widget.logLine()));
     auto pending = resets->pending();
     ASSERT_EQ(pending.size(), 1u) << "a widget's reset is only logged";
     EXPECT_EQ(pending[0].store, "state");
