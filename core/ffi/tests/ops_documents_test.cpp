@@ -73,6 +73,20 @@ std::optional<UsageTruthV2OperationErrorCode> rejection(const UsageTruthV2Transp
     return std::nullopt;
 }
 
+// The bridge allows a transport time up to 300 s past its own clock, read
+// during the call. A time written `ahead` whole seconds past a clock read
+// before the call is past that only while the call comes less than
+// ahead - 300 s later (less the truncation): a try that a slow run made
+// later than that proves nothing and is made again.
+template <class Call>
+auto past_the_tolerance(std::chrono::seconds ahead, Call call) {
+    for (int attempt = 1;; ++attempt) {
+        const auto transport = date::floor<std::chrono::seconds>(std::chrono::system_clock::now() + ahead);
+        auto result = call(iso_at(transport));
+        if (transport > std::chrono::system_clock::now() + std::chrono::seconds(300) || attempt == 20) return result;
+    }
+}
+
 TEST(OpsUsageTruth, BuildFromLegacyStateChecksInputsInOrder) {
     const auto now = std::chrono::system_clock::now();
     const auto at = iso_at(now);
@@ -91,7 +105,6 @@ TEST(OpsUsageTruth, BuildFromLegacyStateChecksInputsInOrder) {
         {"[]", at, at, C::InvalidContract},
         {R"({"providers":[]})", "nope", at, C::InvalidTimestamp},
         {R"({"providers":[]})", at, iso_at(now - std::chrono::seconds(1)), C::InvalidClockOrder},
-        {R"({"providers":[]})", at, iso_at(now + std::chrono::seconds(301)), C::FutureTransport},
     };
     for (const auto& c : cases) {
         auto r = build(c.state, c.content, c.transport);
@@ -99,6 +112,12 @@ TEST(OpsUsageTruth, BuildFromLegacyStateChecksInputsInOrder) {
         ASSERT_NE(inv, nullptr) << c.state << " " << c.transport;
         EXPECT_EQ(inv->code, c.code) << c.state << " " << c.transport;
     }
+    // 301 s ahead of the call's clock is past the tolerance.
+    auto future = past_the_tolerance(std::chrono::seconds(301),
+                                     [&](const std::string& transport) { return build(R"({"providers":[]})", at, transport); });
+    auto* inv = std::get_if<UsageTruthV2BuildResult::Invalid>(&future.value);
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(inv->code, C::FutureTransport);
 }
 
 TEST(OpsUsageTruth, AdvanceAcceptsUpToThreeHundredSecondsAheadAndOnlyForward) {
@@ -110,10 +129,12 @@ TEST(OpsUsageTruth, AdvanceAcceptsUpToThreeHundredSecondsAheadAndOnlyForward) {
     EXPECT_EQ(rejection(advance_transport(raw, "yesterday")), UsageTruthV2OperationErrorCode::InvalidTimestamp);
     EXPECT_EQ(rejection(advance_transport("{", iso_at(std::chrono::system_clock::now()))),
               UsageTruthV2OperationErrorCode::MalformedJson);
-    // Whole seconds ahead of a clock read at the call: +301 s is always past
-    // the tolerance, +299 s always within it.
+    // Whole seconds ahead of a clock read before the call: +302 s is past the
+    // tolerance (tried again if the call came too late to show it), +299 s
+    // always within it.
     const auto now = std::chrono::system_clock::now();
-    EXPECT_EQ(rejection(advance_transport(raw, iso_at(now + std::chrono::seconds(302)))),
+    EXPECT_EQ(rejection(past_the_tolerance(std::chrono::seconds(302),
+                                           [&](const std::string& at) { return advance_transport(raw, at); })),
               UsageTruthV2OperationErrorCode::FutureTransport);
     auto ok = advance_transport(raw, iso_at(now + std::chrono::seconds(299)));
     auto* a = std::get_if<UsageTruthV2TransportResult::Advanced>(&ok.value);
