@@ -61,6 +61,7 @@ void PasteKeyModel::setSecret(const QString& text) {
 }
 
 void PasteKeyModel::checkStoredKey() {
+    const int generation = ++storedGeneration_;
     if (!provider_.vaultKey || !services_.readSecret) {
         alreadyStored_ = false;
         emit changed();
@@ -75,8 +76,10 @@ void PasteKeyModel::checkStoredKey() {
                 return false;
             }
         },
-        [self](bool stored) {
-            if (!self) return;
+        [self, generation](bool stored) {
+            // A save, a removal or a later check since this read began knows
+            // better: the read may have seen the keyring before it.
+            if (!self || generation != self->storedGeneration_) return;
             self->alreadyStored_ = stored;
             emit self->changed();
         });
@@ -129,6 +132,7 @@ void PasteKeyModel::saveAndFetch() {
                                    return;
                                }
                                if (self) {
+                                   ++self->storedGeneration_;
                                    self->saved_ = true;
                                    self->alreadyStored_ = true;
                                    emit self->changed();
@@ -165,6 +169,7 @@ void PasteKeyModel::removeFromKeychain() {
                                         return;
                                     }
                                     if (self) {
+                                        ++self->storedGeneration_;
                                         self->saved_ = false;
                                         self->alreadyStored_ = false;
                                         self->secret_.clear();

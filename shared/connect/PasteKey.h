@@ -58,6 +58,9 @@ private:
     bool saved_ = false;
     bool alreadyStored_ = false;
     bool busy_ = false;
+    // Counts the answers to "is a key stored?": a check's read applies only
+    // while no later check, save or removal has answered.
+    int storedGeneration_ = 0;
 };
 
 }  // namespace corvane

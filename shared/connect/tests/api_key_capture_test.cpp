@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 
 namespace corvane {
 namespace {
@@ -246,6 +247,52 @@ TEST_F(KeySheetTest, PasteKeyFailedWriteKeepsTheSheetOpen) {
     EXPECT_EQ(m.saveError(), QStringLiteral("Could not save to the keyring: Keychain status -25308"));
     EXPECT_EQ(refresh.runs, 0);
     EXPECT_TRUE(delays.calls.empty());
+}
+
+// The stored-key check started as the sheet comes on screen may answer after
+// a save or a removal made since: its read saw the keyring before, and the
+// sheet keeps what the save or removal left.
+TEST_F(KeySheetTest, PasteKeyStaleStoredCheckLeavesTheNewerAnswer) {
+    struct Case {
+        const char* name;
+        bool staleReadFindsAKey;
+        bool save;  // else remove
+        bool storedAfter;
+    };
+    for (const Case& c : {Case{"save", false, true, true}, Case{"remove", true, false, false}}) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> holdRead{true};
+        std::atomic<bool> readReturned{false};
+        auto s = services({});
+        s.readSecret = [&, found = c.staleReadFindsAKey](const std::string&) -> std::optional<std::string> {
+            while (holdRead) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            readReturned = true;
+            if (found) return std::string("sk-seen-before");
+            return std::nullopt;
+        };
+        PasteKeyModel m(provider("openai-api", "openai_admin_api_key"), s);
+        m.checkStoredKey();
+        m.setSecret(QStringLiteral("  sk-good  "));
+        const int before = refresh.runs;
+        if (c.save)
+            m.saveAndFetch();
+        else
+            m.removeFromKeychain();
+        spinUntil([&] { return refresh.runs == before + 1; });
+        refresh.finishAll();
+        ASSERT_EQ(m.alreadyStored(), c.storedAfter);
+        holdRead = false;
+        spinUntil([&] { return readReturned.load(); });
+        // The read's answer, were it taken, comes on the next turns of the loop.
+        QDeadlineTimer settle(500);
+        while (m.alreadyStored() == c.storedAfter && !settle.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_EQ(m.alreadyStored(), c.storedAfter);
+        // A check begun after them is taken.
+        m.checkStoredKey();
+        spinUntil([&] { return m.alreadyStored() == c.staleReadFindsAKey; });
+        EXPECT_EQ(m.alreadyStored(), c.staleReadFindsAKey);
+    }
 }
 
 TEST(LocalUsageCard, TokensMoneyAndRows) {
