@@ -45,6 +45,7 @@ inline constexpr const char* daemonCredential = "sharing-credential";
 inline constexpr const char* relayAccount = "relay-account";
 inline constexpr const char* lease = "lease";
 inline constexpr const char* appGroupLock = "app-group-lock";
+inline constexpr const char* widgetHostLock = "widget-host-lock";
 }  // namespace stored_file_store
 
 // Keeps a store's unusable file aside (the entry at the path, never where a

@@ -12,8 +12,9 @@ public:
     enum class Outcome {
         taken,
         heldElsewhere,
-        // The lock file cannot be used (a folder or link at its path, no
-        // permission): the host runs without it rather than show no widgets.
+        // The lock file cannot be used even after a folder or link at its
+        // path was put aside: the host runs without it rather than show no
+        // widgets.
         unusable,
     };
 
@@ -25,7 +26,7 @@ public:
     WidgetHostLease(const WidgetHostLease&) = delete;
     WidgetHostLease& operator=(const WidgetHostLease&) = delete;
 
-    // Opened without following links, close-on-exec, mode 0600. `error`
+    // The program's lock-file rule (platform/base/lock_file.h). `error`
     // says why when the outcome is unusable.
     Outcome acquire(const std::filesystem::path& path, std::string* error = nullptr);
     void release();
