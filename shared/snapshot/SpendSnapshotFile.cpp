@@ -10,6 +10,7 @@
 
 #include "platform/base/atomic_file.h"
 #include "platform/base/kept_aside.h"
+#include "platform/base/system_error_text.h"
 #include "platform/base/system_log.h"
 #include "shared/shell/AppLog.h"
 #include "shared/snapshot/AppGroupStateLock.h"
@@ -75,7 +76,7 @@ std::optional<Path> SpendSnapshot::sharedContainerURL() {
     } catch (const std::filesystem::filesystem_error& error) {
         log(LogLevel::Error, std::string("macOS app-support fallback rejected: ") + error.what());
         // Nothing shared can be recorded now: History and the Overview say so.
-        if (!folder.empty()) app_group_state_lock::reportUnusableFolder(folder, error.code().message());
+        if (!folder.empty()) app_group_state_lock::reportUnusableFolder(folder, platform::systemErrorText(error.code()));
         return std::nullopt;
     } catch (const std::exception& error) {
         log(LogLevel::Error, std::string("macOS app-support fallback rejected: ") + error.what());

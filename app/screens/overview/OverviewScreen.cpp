@@ -141,7 +141,6 @@ void OverviewScreen::readRecentDays() {
     UsageHistoryStore* store = services_.usageDays;
     if (!store) return;
     const int epoch = ++daysEpoch_;
-    // The day store's queue is read off the GUI thread; only the newest read is kept.
     QPointer<OverviewScreen> self(this);
     runOffGuiThread(
         "Overview day-store read", this, [store] { return store->allDays(); },
