@@ -196,6 +196,10 @@ void AppServices::waitForQueuedSaves() {
     UsageHistoryRepository::shared().waitForPendingWork();
 }
 
+void AppServices::closeEmbeddedBrowser() {
+    closeEngineProfile(webview::loadedWebViewModule(), standardWebProfilePath(), kBrowserProfileAllowance);
+}
+
 void AppServices::finishBackgroundWork(int exitStatus) {
     // The saves queued so far only write files, so they are waited for whole
     // rather than within the allowance (which a burst of them on a slow disk

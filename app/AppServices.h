@@ -79,6 +79,11 @@ public:
     void finishBackgroundWork(int exitStatus);
     // Waits for the stores' queued saves (also done when the services go).
     void waitForQueuedSaves();
+    // After the window has gone: closes the embedded browser's profile, when a
+    // sheet opened it, so a sign-in made just before quitting is on disk for
+    // the next start; waits up to this long for the engine to write it.
+    static constexpr std::chrono::milliseconds kBrowserProfileAllowance{2000};
+    void closeEmbeddedBrowser();
 
     // ---- subsystems that later issues build (stand-ins until then) ----
     // First, so it takes in the lines of everything built after it and

@@ -74,6 +74,7 @@ int runWindowInstance(QApplication& app, const std::optional<QString>& link, con
     installQuitSignals(app);
     AppServices services(resets);
     const int status = services.runWindowInstance(app, link, options);
+    services.closeEmbeddedBrowser();
     services.finishBackgroundWork(status);
     return status;
 }

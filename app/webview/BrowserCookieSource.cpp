@@ -4,6 +4,11 @@
 #include "app/webview/StoredProfileCookies.h"
 #include "shared/shell/AppLog.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+
 namespace corvane {
 
 BrowserCookieSource::BrowserCookieSource(std::function<webview::Module*()> module, QString profilePath,
@@ -25,6 +30,46 @@ std::vector<WebViewCookie> BrowserCookieSource::allCookies() {
         AppLog::log(AppLogLevel::info, "browser profile cookies not read: " + stored.problem, "refresh");
     lastProblem_ = stored.problem;
     return std::move(stored.cookies);
+}
+
+bool closeEngineProfile(webview::Module* module, const QString& profilePath, std::chrono::milliseconds allowance,
+                        const std::function<Date()>& clock) {
+    webview::BrowserSession* session = module ? module->openedPersistentSession() : nullptr;
+    if (!session) return true;
+    std::vector<WebViewCookie> expected;
+    for (const auto& c : session->cookies())
+        expected.push_back({c.name.toStdString(), c.value.toStdString(), c.domain.toStdString()});
+    if (!module->closePersistentSession()) return false;
+    const std::filesystem::path folder(profilePath.toStdString());
+    const auto allStored = [&] {
+        const auto stored = readStoredProfileCookies(folder, clock());
+        return std::all_of(expected.begin(), expected.end(), [&](const WebViewCookie& want) {
+            return std::any_of(stored.cookies.begin(), stored.cookies.end(), [&](const WebViewCookie& have) {
+                return have.name == want.name && have.value == want.value && have.domain == want.domain;
+            });
+        });
+    };
+    // The engine writes on its own threads once the profile has gone; the
+    // loop keeps running so nothing it hands back to this thread waits.
+    QEventLoop loop;
+    QTimer poll;
+    poll.setInterval(25);
+    const auto deadline = std::chrono::steady_clock::now() + allowance;
+    bool stored = allStored();
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        stored = allStored();
+        if (stored || std::chrono::steady_clock::now() >= deadline) loop.quit();
+    });
+    if (!stored) {
+        poll.start();
+        loop.exec();
+    }
+    if (!stored)
+        AppLog::log(AppLogLevel::error,
+                    "browser profile closed but not all of its " + std::to_string(expected.size()) +
+                        " cookies were stored within " + std::to_string(allowance.count()) + " ms",
+                    "webview");
+    return stored;
 }
 
 }  // namespace corvane

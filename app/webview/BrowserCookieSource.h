@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 namespace corvane {
@@ -31,5 +32,13 @@ private:
     std::function<Date()> clock_;
     std::string lastProblem_;
 };
+
+// At the end of the program: closes the persistent profile when a sheet
+// opened it, and runs the event loop for up to `allowance` until the stored
+// profile holds every cookie the profile had, so the next start (or the
+// background instance) finds the sign-in. False, with a log line, when the
+// profile could not be closed or its cookies are not all stored by then.
+bool closeEngineProfile(webview::Module* module, const QString& profilePath, std::chrono::milliseconds allowance,
+                        const std::function<Date()>& clock = [] { return dateNow(); });
 
 }  // namespace corvane

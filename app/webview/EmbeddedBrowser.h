@@ -79,6 +79,11 @@ public:
     virtual BrowserSession& persistentSession(const QString& storagePath) = 0;
     // The persistent profile when a sheet has opened it in this process.
     virtual BrowserSession* openedPersistentSession() = 0;
+    // Ends the persistent profile, so the engine writes out what it holds:
+    // it writes cookies only every 30 s otherwise, and its own teardown at
+    // exit does not always wait for them. False, and nothing closed, while a
+    // view of it is still open; true when none was open.
+    virtual bool closePersistentSession() = 0;
     // A fresh profile that keeps nothing on disk.
     virtual std::unique_ptr<BrowserSession> offTheRecordSession() = 0;
     virtual std::unique_ptr<BrowserView> createView(BrowserSession& session, ViewOptions options, QWidget* parent) = 0;

@@ -146,6 +146,8 @@ public:
     }
 
     QWebEngineProfile* profile() const { return profile_; }
+    // Views open on this profile: it may not go before them.
+    int openViews = 0;
 
 private:
     using Key = std::tuple<QString, QString, QString>;
@@ -259,6 +261,7 @@ const char* kNavigationScript = R"JS(
 class View final : public BrowserView {
 public:
     View(Session& session, ViewOptions options, QWidget* parent) : session_(session), options_(std::move(options)) {
+        ++session_.openViews;
         view_ = new QWebEngineView(parent);
         view_->setMinimumHeight(260);
         page_ = new Page(this, session_.profile(), false, view_);
@@ -271,6 +274,7 @@ public:
         for (auto& w : std::exchange(popups_, {}))
             if (w) delete w.data();
         delete view_.data();
+        --session_.openViews;
     }
 
     QWidget* widget() override { return view_; }
@@ -452,6 +456,20 @@ public:
         return *persistent_;
     }
     BrowserSession* openedPersistentSession() override { return persistent_.get(); }
+    bool closePersistentSession() override {
+        if (!persistent_) return true;
+        if (persistent_->openViews > 0) {
+            moduleLog(AppLogLevel::error, QStringLiteral("persistent profile not closed: %1 view(s) still open")
+                                              .arg(persistent_->openViews));
+            return false;
+        }
+        // Pages deleted later still hold the profile; they go first.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QWebEngineProfile* profile = persistent_->profile();
+        persistent_.reset();
+        delete profile;
+        return true;
+    }
     std::unique_ptr<BrowserSession> offTheRecordSession() override {
         return std::make_unique<Session>(new QWebEngineProfile(), true);
     }

@@ -83,6 +83,10 @@ public:
     };
     webview::BrowserSession& persistentSession(const QString&) override { return session; }
     webview::BrowserSession* openedPersistentSession() override { return opened ? &session : nullptr; }
+    bool closePersistentSession() override {
+        opened = false;
+        return true;
+    }
     std::unique_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_unique<Session>(); }
     std::unique_ptr<webview::BrowserView> createView(webview::BrowserSession&, webview::ViewOptions, QWidget*) override {
         return nullptr;

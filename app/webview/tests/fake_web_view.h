@@ -46,6 +46,10 @@ public:
         return session;
     }
     webview::BrowserSession* openedPersistentSession() override { return opened_ ? &session : nullptr; }
+    bool closePersistentSession() override {
+        opened_ = false;
+        return true;
+    }
     std::unique_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_unique<Session>(); }
     std::unique_ptr<webview::BrowserView> createView(webview::BrowserSession&, webview::ViewOptions,
                                                      QWidget* parent) override {

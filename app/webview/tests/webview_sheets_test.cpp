@@ -30,6 +30,7 @@ namespace {
 
 using corvane::testing::HttpsTestServer;
 using corvane::testing::ScriptedResponse;
+using namespace std::chrono_literals;
 
 const std::string kSession = "sk-ant-sid01-" + std::string(60, 'S');
 const std::string kOrg = "a1b2c3d4-0000-4abc-9def-0123456789ab";
@@ -340,9 +341,11 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
     std::filesystem::remove_all(root);
 }
 
-// What the engine keeps on disk is what a later start of the program reads:
-// cookies set in one run of the engine, which then closes with the
-// application, are found in the stored profile without the engine.
+// What the engine keeps on disk is what a later start of the program reads.
+// The engine writes cookies only every 30 s and its teardown with the
+// application does not always wait for them, so the program closes the
+// profile at its end and waits for them: they are on disk then, with the
+// engine still running, and are found again once it has gone.
 TEST(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     ASSERT_FALSE(QApplication::instance()) << "each case runs in its own process";
     HttpsTestServer server(HttpsTestServer::Options{true, 2, {"claude.test"}});
@@ -357,6 +360,10 @@ TEST(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     static char* argv[] = {name, engineArgs, rules, nullptr};
     const auto folder = corvane::testing::makeTempDir("restart") / "webview";
     const QString profilePath = QString::fromStdString(folder.string());
+    const auto readStored = [&] {
+        BrowserCookieSource source([] { return corvaneWebViewModule(); }, profilePath);
+        return claudeSessionFromCookies(source.allCookies(), "claude.test");
+    };
     {
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         QApplication app(argc, argv);
@@ -369,12 +376,22 @@ TEST(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
         while (session.cookies().size() < 2 && !deadline.hasExpired())
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         ASSERT_EQ(session.cookies().size(), 2u);
+
+        // A profile a view still shows is not closed.
+        EXPECT_FALSE(closeEngineProfile(module, profilePath, 10s));
+        EXPECT_EQ(module->openedPersistentSession(), &session);
         view.reset();
+
+        ASSERT_TRUE(closeEngineProfile(module, profilePath, 10s));
+        ASSERT_EQ(module->openedPersistentSession(), nullptr);
+        const auto stored = readStored();
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->sessionCookie, kSession);
+        EXPECT_EQ(stored->orgId, kOrg);
     }
     // The application has gone and the engine with it: nothing is opened now.
     ASSERT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
-    BrowserCookieSource source([] { return corvaneWebViewModule(); }, profilePath);
-    const auto stored = claudeSessionFromCookies(source.allCookies(), "claude.test");
+    const auto stored = readStored();
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->sessionCookie, kSession);
     EXPECT_EQ(stored->orgId, kOrg);

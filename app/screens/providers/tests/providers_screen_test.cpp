@@ -90,6 +90,7 @@ public:
         return session_;
     }
     webview::BrowserSession* openedPersistentSession() override { return &session_; }
+    bool closePersistentSession() override { return true; }
     std::unique_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_unique<Session>(); }
     std::unique_ptr<webview::BrowserView> createView(webview::BrowserSession&, webview::ViewOptions,
                                                      QWidget* parent) override {
@@ -669,14 +670,16 @@ TEST_F(ProvidersScreenTest, GuidedSheetKeepsEveryWrappedLineWholeAsItsPartsOpen)
             ++checked;
         }
         EXPECT_GE(checked, 2) << c.name;
-        if (c.steps.size() > 2 && c.steps[2] == Step::pastedWrongKey)
+        if (c.steps.size() > 2 && c.steps[2] == Step::pastedWrongKey) {
             EXPECT_EQ(text(&sheet, "errorLine"),
                       QStringLiteral("Error: The pasted value does not match OpenAI's API key format."));
+        }
         // Within the screen the whole body shows: nothing to scroll.
         auto* body = sheet.findChild<QScrollArea*>(QStringLiteral("sheetBody"));
         EXPECT_NE(body, nullptr) << c.name;
-        if (body && sheet.height() < sheet.screen()->availableGeometry().height() * 9 / 10)
+        if (body && sheet.height() < sheet.screen()->availableGeometry().height() * 9 / 10) {
             EXPECT_FALSE(body->verticalScrollBar()->isVisible()) << c.name;
+        }
     }
 }
 
