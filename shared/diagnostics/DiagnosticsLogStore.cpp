@@ -246,6 +246,7 @@ void DiagnosticsLogStore::cancelPendingPersist() {
 
 void DiagnosticsLogStore::schedulePersist(bool immediately) {
     cancelPendingPersist();
+    if (writingStopped_) return;
     if (!immediately) {
         debounce_->start(static_cast<int>(std::lround(persistDebounceInterval_ * 1000.0)));
         return;
@@ -263,6 +264,11 @@ void DiagnosticsLogStore::schedulePersist(bool immediately) {
 }
 
 void DiagnosticsLogStore::startWriteRun(std::function<void()> done, std::function<void()> finished) {
+    if (writingStopped_) {
+        if (finished) finished();
+        if (done) QMetaObject::invokeMethod(this, std::move(done), Qt::QueuedConnection);
+        return;
+    }
     ++persistExecutionCount_;
     const std::uint64_t generation = generation_->load();
     queue_->post([this, entries = entries_, url = storageURL_, storage = storage_, generationNow = generation_,
@@ -350,6 +356,11 @@ void DiagnosticsLogStore::clear() {
         }
     });
     if (hadEntries) emit entriesChanged();
+}
+
+void DiagnosticsLogStore::clearAndStopWriting() {
+    writingStopped_ = true;
+    clear();
 }
 
 std::string DiagnosticsLogStore::exportText() const {

@@ -114,6 +114,10 @@ public:
 
     // Empties the log and deletes the file (on the queue, after earlier writes).
     void clear();
+    // The same, for a delete of all data: from then on entries are kept in
+    // memory only and every write run is skipped, so nothing is written
+    // behind the delete.
+    void clearAndStopWriting();
 
     // One line per entry, newest first:
     // "2025-03-04T09:15:02.123Z  [ERROR]  category: message".
@@ -182,6 +186,7 @@ private:
     bool immediatePosted_ = false;
     std::int64_t persistExecutionCount_ = 0;
     bool sinkInstalled_ = false;
+    bool writingStopped_ = false;
 
     // Moved on by every clear; a write of an older generation is dropped.
     std::shared_ptr<std::atomic<std::uint64_t>> generation_;

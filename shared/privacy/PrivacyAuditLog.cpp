@@ -290,6 +290,7 @@ void PrivacyAuditLog::sortAndCap() {
 }
 
 void PrivacyAuditLog::schedulePersist() {
+    if (writingStopped_) return;
     persistenceQueue_->post([snapshot = entries_, url = storageURL_] { persist(snapshot, url); });
 }
 
@@ -308,6 +309,11 @@ void PrivacyAuditLog::clear() {
             fs::remove(*target, ec);
         }
     });
+}
+
+void PrivacyAuditLog::clearAndStopWriting() {
+    writingStopped_ = true;
+    clear();
 }
 
 std::vector<PrivacyAuditLog::Entry> PrivacyAuditLog::entriesNewestFirst() const {

@@ -80,6 +80,9 @@ public:
     // Owner thread: empties the log, removes the legacy value and deletes the
     // file after the writes queued before it.
     void clear();
+    // The same, for a delete of all data: from then on entries are kept in
+    // memory only, so nothing is written behind the delete.
+    void clearAndStopWriting();
 
     const std::vector<Entry>& entries() const { return entries_; }
     std::vector<Entry> entriesNewestFirst() const;
@@ -125,6 +128,7 @@ private:
     std::mutex pendingLock_;
     std::vector<Pending> pending_;
     std::unique_ptr<platform::SerialQueue> persistenceQueue_;
+    bool writingStopped_ = false;
 };
 
 }  // namespace corvane

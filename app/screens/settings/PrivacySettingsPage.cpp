@@ -235,8 +235,8 @@ void PrivacySettingsPage::deleteAllConfirmed() {
 void PrivacySettingsPage::stopWorkersAndWipe() {
     // Nothing may write again behind the delete.
     if (services_.relayPublisher) services_.relayPublisher->stop();
-    if (services_.diagnosticsLog) services_.diagnosticsLog->clear();
-    if (services_.privacyAudit) services_.privacyAudit->clear();
+    if (services_.diagnosticsLog) services_.diagnosticsLog->clearAndStopWriting();
+    if (services_.privacyAudit) services_.privacyAudit->clearAndStopWriting();
     if (!services_.syncDaemon) return runWipe();
     // The daemon writes its files and keychain items until its shutdown ends.
     QPointer<PrivacySettingsPage> self(this);

@@ -20,6 +20,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -340,6 +341,31 @@ TEST_F(DiagnosticsLogStoreTest, AClearDuringASlowWriteLeavesTheLogEmpty) {
     EXPECT_TRUE(store->entries().empty());
     store.reset();
     EXPECT_TRUE(make()->entries().empty()) << "nothing comes back after a restart";
+}
+
+// Delete all data: lines logged afterwards (the daemon's shut-down, say) stay
+// in memory; no write puts the file back, and callers waiting for one go on.
+TEST_F(DiagnosticsLogStoreTest, AfterAClearForADeleteOfAllDataNothingIsWrittenAgain) {
+    auto store = make();
+    store->append(AppLogLevel::error, "refresh", "before");
+    ASSERT_TRUE(nextOutcome(*store));
+    ASSERT_TRUE(fs::exists(file_));
+
+    store->clearAndStopWriting();
+    store->append(AppLogLevel::notice, "sync-lifecycle", "after, debounced");
+    store->append(AppLogLevel::error, "refresh", "after, at once");
+    EXPECT_FALSE(store->hasPendingPersist());
+    bool done = false;
+    store->flushPendingPersist([&] { done = true; });
+    EXPECT_TRUE(runUntil([&] { return done; }));
+    EXPECT_TRUE(store->flushSynchronously(std::chrono::seconds(5)));
+    store->waitForQueuedWork();
+    EXPECT_FALSE(fs::exists(file_));
+    auto kept = messages(*store);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(kept, (std::vector<std::string>{"after, at once", "after, debounced"}));
+    store.reset();
+    EXPECT_FALSE(fs::exists(file_)) << "nor when the store goes";
 }
 
 TEST_F(DiagnosticsLogStoreTest, ExportsOneLinePerEntryNewestFirst) {

@@ -190,6 +190,22 @@ TEST_F(PrivacyAuditLogTest, ClearingKeepsAnEntryStillOnItsWayAndWritesItAgain) {
     EXPECT_EQ(PrivacyAuditLog::loadEntries(file, 200)->size(), 1u);
 }
 
+// Delete all data: connections made afterwards are listed in memory only.
+TEST_F(PrivacyAuditLogTest, AfterAClearForADeleteOfAllDataNothingIsWrittenAgain) {
+    auto log = makeLog();
+    log->record("a.example", "Fetch usage", "ok");
+    log->flush();
+    ASSERT_TRUE(fs::exists(file));
+    log->clearAndStopWriting();
+    log->record("b.example", "Fetch usage", "ok");
+    log->flush();
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_EQ(log->entries().size(), 1u);
+    EXPECT_EQ(log->entries()[0].host, "b.example");
+    log.reset();
+    EXPECT_FALSE(fs::exists(file));
+}
+
 // Run in a child process by the next test: records, flushes as the shut-down
 // hook does, and ends without running any destructor.
 TEST_F(PrivacyAuditLogTest, DISABLED_ChildRecordsAndQuits) {
