@@ -30,6 +30,7 @@ struct WebViewCookie {
     std::string name;
     std::string value;
     std::string domain;
+    bool operator==(const WebViewCookie&) const = default;
 };
 
 // The OAuth renewal's answer.

@@ -11,18 +11,23 @@
 
 namespace corvane {
 
+namespace {
+std::vector<WebViewCookie> cookiesOf(const webview::BrowserSession& session) {
+    std::vector<WebViewCookie> out;
+    for (const auto& c : session.cookies())
+        out.push_back({c.name.toStdString(), c.value.toStdString(), c.domain.toStdString()});
+    return out;
+}
+}  // namespace
+
 BrowserCookieSource::BrowserCookieSource(std::function<webview::Module*()> module, QString profilePath,
                                          std::function<Date()> clock)
     : module_(std::move(module)), profilePath_(std::move(profilePath)), clock_(std::move(clock)) {}
 
 std::vector<WebViewCookie> BrowserCookieSource::allCookies() {
     webview::Module* module = module_ ? module_() : nullptr;
-    if (webview::BrowserSession* session = module ? module->openedPersistentSession() : nullptr) {
-        std::vector<WebViewCookie> out;
-        for (const auto& c : session->cookies())
-            out.push_back({c.name.toStdString(), c.value.toStdString(), c.domain.toStdString()});
-        return out;
-    }
+    if (webview::BrowserSession* session = module ? module->openedPersistentSession() : nullptr)
+        return cookiesOf(*session);
     if (profilePath_.isEmpty()) return {};
     auto stored = readStoredProfileCookies(std::filesystem::path(profilePath_.toStdString()), clock_());
     // Said once per kind of problem, not at every refresh.
@@ -36,17 +41,13 @@ bool closeEngineProfile(webview::Module* module, const QString& profilePath, std
                         const std::function<Date()>& clock) {
     webview::BrowserSession* session = module ? module->openedPersistentSession() : nullptr;
     if (!session) return true;
-    std::vector<WebViewCookie> expected;
-    for (const auto& c : session->cookies())
-        expected.push_back({c.name.toStdString(), c.value.toStdString(), c.domain.toStdString()});
+    const std::vector<WebViewCookie> expected = cookiesOf(*session);
     if (!module->closePersistentSession()) return false;
     const std::filesystem::path folder(profilePath.toStdString());
     const auto allStored = [&] {
         const auto stored = readStoredProfileCookies(folder, clock());
         return std::all_of(expected.begin(), expected.end(), [&](const WebViewCookie& want) {
-            return std::any_of(stored.cookies.begin(), stored.cookies.end(), [&](const WebViewCookie& have) {
-                return have.name == want.name && have.value == want.value && have.domain == want.domain;
-            });
+            return std::find(stored.cookies.begin(), stored.cookies.end(), want) != stored.cookies.end();
         });
     };
     // The engine writes on its own threads once the profile has gone; the
