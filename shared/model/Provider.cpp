@@ -314,12 +314,19 @@ void Provider::applyManualPlanTierOverride(std::optional<SubscriptionPlanTier> t
     manualPlanTierOverride = tier;
     if (!tier) return;
     planTier = tier;
+    // Both subscription refreshes apply the chosen tier again each time: a
+    // price the person typed must survive that, so a tier sets the price
+    // only while it came from the catalogue or is unknown. The tier's price
+    // stays a catalogue estimate, which a later pick or catalogue follows.
+    if (monthlyPriceSource == MonthlyPriceSource::userConfirmed ||
+        monthlyPriceSource == MonthlyPriceSource::fetched)
+        return;
     double price = tierPrice(*tier);
     if (price > 0) {
         monthlyPriceUSD = price;
         priceCurrency = "USD";
-        monthlyPriceSource = MonthlyPriceSource::userConfirmed;
-    } else if (monthlyPriceSource != MonthlyPriceSource::userConfirmed) {
+        monthlyPriceSource = MonthlyPriceSource::catalogEstimate;
+    } else {
         monthlyPriceUSD = 0.0;
         monthlyPriceSource = MonthlyPriceSource::unknown;
     }

@@ -113,6 +113,8 @@ void ProviderEditModel::setManualMTD(double x) {
 
 void ProviderEditModel::setPlanOverride(std::optional<SubscriptionPlanTier> tier) {
     working_.applyManualPlanTierOverride(tier);
+    // A tier's price is in US dollars: the currency field follows it.
+    monthlyPriceCurrency_ = working_.priceCurrency;
 }
 
 void ProviderEditModel::setMonthlyPrice(double x) {

@@ -280,6 +280,53 @@ TEST_F(PipelineTest, EditsMadeDuringTheRefreshSurviveTheMerge) {
     EXPECT_TRUE(claude.windowStates.count("Current session (5h)"));
 }
 
+// Both subscription refreshes apply a chosen plan again each time; a price
+// the person typed outlives any number of them (and a restart), while a
+// price that came from the catalogue follows the plan.
+TEST_F(PipelineTest, ATypedPriceStaysThroughRefreshesUnderAChosenPlan) {
+    using T = SubscriptionPlanTier;
+    routeEverything();
+    storeCredentials();
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    addProvider(ProviderKind::subscription, "chatgpt-subscription");
+    providers[0].applyManualPlanTierOverride(T::claudeMax5x);
+    providers[0].setUserConfirmedMonthlyPriceUSD(89, std::string("PLN"));
+    providers[1].applyManualPlanTierOverride(T::chatgptPro200);
+    providers[1].setUserConfirmedMonthlyPriceUSD(180);
+    useProviders();
+
+    for (int refresh = 1; refresh <= 2; ++refresh) {
+        SCOPED_TRACE(refresh);
+        refreshOnce();
+        const auto& claude = find("claude-subscription");
+        EXPECT_FALSE(claude.claudeAiUsageError);
+        EXPECT_EQ(claude.planTier, T::claudeMax5x);
+        EXPECT_EQ(claude.monthlyPriceUSD, 89.0);
+        EXPECT_EQ(claude.priceCurrency, "PLN");
+        EXPECT_EQ(claude.monthlyPriceSource, MonthlyPriceSource::userConfirmed);
+        const auto& chat = find("chatgpt-subscription");
+        EXPECT_FALSE(chat.chatgptUsageError);
+        EXPECT_EQ(chat.planTier, T::chatgptPro200);  // not the "plus" the service reports
+        EXPECT_EQ(chat.monthlyPriceUSD, 180.0);
+        EXPECT_EQ(chat.monthlyPriceSource, MonthlyPriceSource::userConfirmed);
+    }
+    const auto saved = ProviderStorePersistence::load(stateFile);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(saved->providers.size(), 2u);
+    EXPECT_EQ(saved->providers[0].monthlyPriceUSD, 89.0);
+    EXPECT_EQ(saved->providers[1].monthlyPriceUSD, 180.0);
+
+    // A catalogue price under the same chosen plan is the plan's price again.
+    store->modifyProviders([](std::vector<Provider>& list) {
+        list[1].monthlyPriceUSD = 20.0;
+        list[1].monthlyPriceSource = MonthlyPriceSource::catalogEstimate;
+    });
+    refreshOnce();
+    EXPECT_EQ(find("chatgpt-subscription").monthlyPriceUSD, 200.0);
+    EXPECT_EQ(find("chatgpt-subscription").monthlyPriceSource, MonthlyPriceSource::catalogEstimate);
+    EXPECT_EQ(find("claude-subscription").monthlyPriceUSD, 89.0);
+}
+
 // A family registered under a slug the refresher has never heard of.
 struct FakeFamily final : ProviderFamily {
     refresh::Task<Provider> refresh(Provider provider, Date now, RefreshContext&) override {

@@ -202,6 +202,11 @@ void ProviderEditSheet::build() {
         // Both pickers are built once and shown by the slug, so typing a slug
         // never rebuilds the form under the cursor.
         auto* price = amount(model_.monthlyPrice(), 2, form_);
+        auto* currency = new CorvaneSelectionField(tr("Monthly price currency"),
+                                                   options(ProviderEditModel::currencyOptions()),
+                                                   QString::fromStdString(model_.monthlyPriceCurrency()), false,
+                                                   tr("Select"), form_);
+        currency->setObjectName(QStringLiteral("monthlyPriceCurrencyField"));
         for (const bool claude : {true, false}) {
             const auto& list = claude ? ProviderEditModel::claudePlanOptions() : ProviderEditModel::chatGPTPlanOptions();
             const auto o = w.manualPlanTierOverride;
@@ -210,13 +215,14 @@ void ProviderEditSheet::build() {
                                                     tr("Select"), form_);
             field->setObjectName(claude ? QStringLiteral("claudePlanField") : QStringLiteral("chatGptPlanField"));
             field->setMaximumWidth(220);
-            connect(field, &CorvaneSelectionField::selectionChanged, this, [this, price](const QVariant& v) {
+            connect(field, &CorvaneSelectionField::selectionChanged, this, [this, price, currency](const QVariant& v) {
                 const int i = v.toInt();
                 model_.setPlanOverride(i < 0 ? std::nullopt
                                              : std::optional<SubscriptionPlanTier>(static_cast<SubscriptionPlanTier>(i)));
-                // A chosen tier prices the plan: the field follows without a rebuild.
+                // A chosen tier may price the plan: the fields follow without a rebuild.
                 QSignalBlocker quiet(price);
                 price->setValue(model_.monthlyPrice());
+                currency->setSelection(QString::fromStdString(model_.monthlyPriceCurrency()));
                 render();
             });
             form->addRow(claude ? tr("Claude plan") : tr("ChatGPT plan"), field);
@@ -231,10 +237,6 @@ void ProviderEditSheet::build() {
             render();
         });
         priceRow->addWidget(price);
-        auto* currency = new CorvaneSelectionField(tr("Monthly price currency"),
-                                                   options(ProviderEditModel::currencyOptions()),
-                                                   QString::fromStdString(model_.monthlyPriceCurrency()), false,
-                                                   tr("Select"), form_);
         currency->setFixedWidth(110);
         connect(currency, &CorvaneSelectionField::selectionChanged, this,
                 [this](const QVariant& v) { model_.setMonthlyPriceCurrency(v.toString().toStdString()); });

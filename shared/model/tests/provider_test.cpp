@@ -185,7 +185,10 @@ TEST(ProviderPlanTierTest, DetectedTierNeverOverridesManualChoice) {
     p.applyManualPlanTierOverride(T::claudeMax20x);
     EXPECT_EQ(p.planTier, T::claudeMax20x);
     EXPECT_EQ(p.monthlyPriceUSD, 200.0);
-    EXPECT_EQ(p.monthlyPriceSource, S::userConfirmed);
+    // The tier's price is still the catalogue's: a later pick or a new
+    // catalogue price replaces it.
+    EXPECT_EQ(p.monthlyPriceSource, S::catalogEstimate);
+    p.setUserConfirmedMonthlyPriceUSD(200);
 
     p.applyDetectedPlanTier(T::claudeFree);
     EXPECT_EQ(p.planTier, T::claudeMax20x);
@@ -198,6 +201,48 @@ TEST(ProviderPlanTierTest, DetectedTierNeverOverridesManualChoice) {
     p.applyDetectedPlanTier(T::claudePro);
     EXPECT_EQ(p.planTier, T::claudePro);
     EXPECT_EQ(p.monthlyPriceUSD, 200.0);  // the user-confirmed price stays
+}
+
+// A chosen tier is applied again at every refresh: a price the person typed
+// is never replaced by it, whatever the tier; a catalogue or unknown price
+// follows each tier chosen.
+TEST(ProviderPlanTierTest, ChosenTierNeverReplacesATypedPrice) {
+    struct Case {
+        const char* name;
+        std::optional<T> tierFirst;
+        T tierThen;
+    };
+    for (const Case& c : {Case{"typed before any tier", std::nullopt, T::claudeMax5x},
+                          Case{"typed after a tier", T::claudePro, T::claudeMax20x},
+                          Case{"a tier without a price", T::claudePro, T::chatgptProLite}}) {
+        SCOPED_TRACE(c.name);
+        auto p = subscription(T::claudePro);
+        if (c.tierFirst) p.applyManualPlanTierOverride(c.tierFirst);
+        p.setUserConfirmedMonthlyPriceUSD(89, std::string("PLN"));
+        for (int refresh = 0; refresh < 2; ++refresh) p.applyManualPlanTierOverride(p.manualPlanTierOverride);
+        p.applyManualPlanTierOverride(c.tierThen);
+        p.applyManualPlanTierOverride(p.manualPlanTierOverride);
+        EXPECT_EQ(p.planTier, c.tierThen);
+        EXPECT_EQ(p.monthlyPriceUSD, 89.0);
+        EXPECT_EQ(p.priceCurrency, "PLN");
+        EXPECT_EQ(p.monthlyPriceSource, S::userConfirmed);
+    }
+
+    auto estimated = subscription(T::claudePro);
+    ASSERT_EQ(estimated.monthlyPriceSource, S::catalogEstimate);
+    estimated.priceCurrency = "EUR";
+    estimated.applyManualPlanTierOverride(T::claudeMax5x);
+    EXPECT_EQ(estimated.monthlyPriceUSD, 100.0);
+    EXPECT_EQ(estimated.priceCurrency, "USD");
+    estimated.applyManualPlanTierOverride(T::claudeMax20x);
+    EXPECT_EQ(estimated.monthlyPriceUSD, 200.0);
+    EXPECT_EQ(estimated.monthlyPriceSource, S::catalogEstimate);
+    estimated.applyManualPlanTierOverride(T::chatgptProLite);  // no list price
+    EXPECT_EQ(estimated.monthlyPriceUSD, 0.0);
+    EXPECT_EQ(estimated.monthlyPriceSource, S::unknown);
+    estimated.applyManualPlanTierOverride(T::claudePro);
+    EXPECT_EQ(estimated.monthlyPriceUSD, 20.0);
+    EXPECT_EQ(estimated.monthlyPriceSource, S::catalogEstimate);
 }
 
 TEST(ProviderPlanTierTest, DetectedTierSetsCatalogPrice) {

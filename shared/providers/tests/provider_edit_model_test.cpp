@@ -41,10 +41,22 @@ TEST(ProviderEditModel, PricesPlansAndCap) {
 
     m.setSlug("chatgpt-subscription");
     EXPECT_EQ(m.planPicker(), ProviderEditModel::PlanPicker::chatgpt);
+    // The typed price stays whatever plan is picked.
+    m.setPlanOverride(SubscriptionPlanTier::chatgptPro200);
+    EXPECT_EQ(m.working().planTier, SubscriptionPlanTier::chatgptPro200);
+    EXPECT_EQ(m.working().monthlyPriceUSD, 12.5);
+    EXPECT_EQ(m.working().priceCurrency, "EUR");
+    EXPECT_EQ(m.working().monthlyPriceSource, MonthlyPriceSource::userConfirmed);
+    // Without a typed price, the picked plan prices it.
+    m.setMonthlyPrice(0);
     m.setPlanOverride(SubscriptionPlanTier::chatgptPro200);
     EXPECT_EQ(m.working().monthlyPriceUSD, 200.0);
     EXPECT_EQ(m.working().priceCurrency, "USD");
-    EXPECT_EQ(m.working().monthlyPriceSource, MonthlyPriceSource::userConfirmed);
+    EXPECT_EQ(m.monthlyPriceCurrency(), "USD");  // the sheet's currency field follows
+    EXPECT_EQ(m.working().monthlyPriceSource, MonthlyPriceSource::catalogEstimate);
+    m.setPlanOverride(SubscriptionPlanTier::chatgptPlus);
+    EXPECT_EQ(m.working().monthlyPriceUSD, 20.0);
+    m.setPlanOverride(SubscriptionPlanTier::chatgptPro200);
     m.setPlanOverride(std::nullopt);  // "Auto" keeps tier and price
     EXPECT_EQ(m.working().planTier, SubscriptionPlanTier::chatgptPro200);
     EXPECT_EQ(m.working().monthlyPriceUSD, 200.0);

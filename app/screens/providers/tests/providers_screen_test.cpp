@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QGraphicsOpacityEffect>
+#include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/webview/EmbeddedBrowser.h"
 #include "shared/kitwidgets/FittedTextLabel.h"
+#include "shared/kitwidgets/SelectionField.h"
 #include "app/DeepLinks.h"
 #include "shared/connect/BetaConnect.h"
 #include "shared/connect/CredentialSteps.h"
@@ -276,6 +278,39 @@ TEST_F(ProvidersScreenTest, TypingASlugShowsThePlanPickerWithoutLosingTheCursor)
     EXPECT_EQ(slug->text(), QStringLiteral("claude-subscription"));
     EXPECT_EQ(slug->cursorPosition(), 6);
     EXPECT_TRUE(claude->isVisibleTo(&sheet));
+}
+
+// Picking a plan in the sheet prices it, amount and currency, while no price
+// was typed; a typed price stays whatever plan is picked.
+TEST_F(ProvidersScreenTest, PickingAPlanPricesItOnlyWithoutATypedPrice) {
+    using T = SubscriptionPlanTier;
+    ProviderInit init;
+    init.kind = ProviderKind::subscription;
+    init.displayName = "Claude";
+    init.slug = "claude-subscription";
+    init.priceCurrency = "EUR";
+    init.monthlyPriceSource = MonthlyPriceSource::unknown;
+    ProviderEditSheet sheet(*store, Provider(init), false);
+    sheet.show();
+    auto* plan = sheet.findChild<CorvaneSelectionField*>(QStringLiteral("claudePlanField"));
+    auto* price = sheet.findChild<QDoubleSpinBox*>(QStringLiteral("monthlyPriceField"));
+    auto* currency = sheet.findChild<CorvaneSelectionField*>(QStringLiteral("monthlyPriceCurrencyField"));
+    ASSERT_TRUE(plan && price && currency);
+    EXPECT_EQ(currency->selection().toString(), QStringLiteral("EUR"));
+
+    emit plan->selectionChanged(static_cast<int>(T::claudeMax5x));
+    EXPECT_EQ(price->value(), 100.0);
+    EXPECT_EQ(currency->selection().toString(), QStringLiteral("USD"));
+
+    price->setValue(89);
+    emit currency->selectionChanged(QStringLiteral("PLN"));
+    price->setValue(90);
+    emit plan->selectionChanged(static_cast<int>(T::claudeMax20x));
+    EXPECT_EQ(price->value(), 90.0);
+    EXPECT_EQ(currency->selection().toString(), QStringLiteral("PLN"));
+    EXPECT_EQ(sheet.model().working().planTier, T::claudeMax20x);
+    EXPECT_EQ(sheet.model().working().priceCurrency, "PLN");
+    EXPECT_EQ(sheet.model().working().monthlyPriceSource, MonthlyPriceSource::userConfirmed);
 }
 
 // A long provider name and a long status line each take at most two lines,
