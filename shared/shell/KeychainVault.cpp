@@ -311,7 +311,7 @@ std::vector<std::pair<std::string, std::string>> KeychainVault::listGenericPassw
 
 namespace {
 // A one-time step: skipped for the in-memory store and once marked done;
-// marked done only when `step` succeeds. Never throws.
+// marked done when `step` says so. Never throws.
 template <typename Step>
 void runOnce(const char* doneKey, Step step) {
     try {
@@ -326,14 +326,14 @@ void runOnce(const char* doneKey, Step step) {
 void KeychainVault::migrateToSharedAccessGroupIfNeeded() {
     runOnce(accessGroupMigratedKey, [] {
         // Every item of the service already lives in the one keyring that
-        // plays the shared group, so nothing is copied; the enumeration still
-        // has to succeed, or the step is tried again at the next access.
+        // plays the shared group, so nothing is copied. The step runs once
+        // whatever its outcome: it runs at every key access until marked, so
+        // a keyring that keeps failing would be searched and logged each time.
         std::vector<platform::KeychainFoundItem> items;
         const std::int32_t status = Keychain::search(std::string(service), false, items);
         if (status != ks::success && status != ks::itemNotFound) {
             keychainLog(platform::LogLevel::Error,
                         "keychain access-group migration failed: " + KeychainError::unhandled(status).text());
-            return false;
         }
         return true;
     });

@@ -1,6 +1,7 @@
 // Runs under scripts/with-keyring: a private session bus with an unlocked
 // gnome-keyring and a throw-away HOME, so the production keychain path is
 // exercised without touching anyone's real keyring or settings.
+#include "platform/base/system_log.h"
 #include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/shell/DeviceIdentity.h"
 #include "shared/shell/KeychainVault.h"
@@ -141,9 +142,11 @@ TEST_F(RealSecretService, DeviceIdStableAcrossCallsAndProcesses) {
 }
 
 // No Secret Service on the bus: typed errors, no file fallback, and the
-// device id is never written on a failed read.
+// device id is never written on a failed read. The access-group step runs
+// once all the same: its failure is logged once, not at every key access.
 TEST_F(RealSecretService, UnreachableServiceReportsErrors) {
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/corvane-bus", 1);
+    const platform::ScopedLogCapture log;
     try {
         Vault::read("k");
         FAIL() << "expected a keychain error";
@@ -155,8 +158,14 @@ TEST_F(RealSecretService, UnreachableServiceReportsErrors) {
     const std::string b = DeviceIdentity::deviceId();
     EXPECT_EQ(a.size(), 36u);
     EXPECT_NE(a, b);
-    // A failed enumeration leaves the access-group step to be tried again.
-    EXPECT_NE(CorvaneStorageContext::current().standardDefaults().boolValue(Vault::accessGroupMigratedKey), true);
+    EXPECT_THROW(Vault::list(), Vault::KeychainError);
+    EXPECT_THROW(Vault::remove("k"), Vault::KeychainError);
+    EXPECT_EQ(CorvaneStorageContext::current().standardDefaults().boolValue(Vault::accessGroupMigratedKey), true);
+    std::vector<std::string> migrationLines;
+    for (const auto& entry : log.entries())
+        if (entry.category == "keychain" && entry.message.starts_with("keychain access-group migration failed: "))
+            migrationLines.push_back(entry.message);
+    EXPECT_EQ(migrationLines, std::vector<std::string>{"keychain access-group migration failed: Keychain status -25291"});
 }
 
 }  // namespace
