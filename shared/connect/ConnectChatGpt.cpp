@@ -8,6 +8,7 @@
 
 #include "shared/connect/PasteChatGptToken.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/shell/AppLog.h"
 #include "shared/shell/OffGuiThread.h"
 #include "shared/store/ProviderStore.h"
 
@@ -162,12 +163,15 @@ void storeChatGptTokens(std::shared_ptr<CredentialStore> credentials, UsageRefre
 
 void ConnectChatGptController::loginEnded(std::uint64_t task, SignInOutcome outcome) {
     if (outcome.kind == SignInOutcome::Kind::tokens && loginTask_ != task) {
-        // The exchange was done before the cancel reached it: the tokens are
-        // stored and refreshed. A newer sign-in keeps the sheet to itself.
-        if (loginTask_) {
-            storeChatGptTokens(services_.credentials, services_.refresh, std::move(outcome.tokens));
+        // A sign-in started after this one replaced it, whether it still
+        // runs or not: its account is the one the person chose last, so these
+        // tokens must not be stored over (or instead of) it.
+        if (task != taskCounter_) {
+            AppLog::info("chatgpt sign-in: tokens of a replaced sign-in dropped", "oauth");
             return;
         }
+        // The exchange was done before the cancel reached it: the tokens are
+        // stored and refreshed.
         loginTask_ = task;
     }
     // A task that was cancelled or replaced meanwhile decides nothing else.

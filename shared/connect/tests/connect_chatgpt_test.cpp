@@ -183,6 +183,63 @@ TEST_F(ConnectChatGpt, TokensThatArriveJustAfterACancelAreStoredAndRefreshed) {
     }
 }
 
+// A sign-in replaced by a newer one (its Cancel, then a new start) drops the
+// tokens its exchange still brought back: stored, they would sign in the
+// account of the sign-in the person gave up, over or instead of the newer one.
+TEST_F(ConnectChatGpt, TokensOfASignInReplacedByANewerOneAreDropped) {
+    enum class Newer { waiting, cancelled, signedIn };
+    struct Case {
+        const char* name;
+        Newer newer;
+    };
+    auto jobsEnded = [this](int count) {
+        QDeadlineTimer deadline(10'000);
+        while (signIn->ended < count && !deadline.hasExpired()) QThread::msleep(1);
+        QThread::msleep(20);
+    };
+    for (const Case& c : {Case{"the newer one still waits", Newer::waiting},
+                          Case{"the newer one was cancelled", Newer::cancelled},
+                          Case{"the newer one signed in first", Newer::signedIn}}) {
+        SCOPED_TRACE(c.name);
+        KeychainVault::resetInMemoryStores();
+        signIn->ended = 0;
+        const int before = refresh.runs;
+        controller->startSignIn();
+        signIn->finish({SignInOutcome::Kind::tokens, {"access-old", std::string("refresh-old"), "acct-old"}, {}});
+        jobsEnded(1);
+        // The first job has its tokens; its report waits in the queue.
+        controller->cancelWaiting();
+        controller->startSignIn();
+        if (c.newer == Newer::cancelled) {
+            controller->cancelWaiting();
+            jobsEnded(2);
+        } else if (c.newer == Newer::signedIn) {
+            signIn->finish({SignInOutcome::Kind::tokens, {"access-new", std::string("refresh-new"), "acct-new"}, {}});
+            jobsEnded(2);
+        }
+        QCoreApplication::processEvents();
+        if (c.newer == Newer::signedIn) {
+            spinUntil([&] { return refresh.runs == before + 1; });
+            refresh.finishAll();
+            EXPECT_EQ(controller->status(), ChatGptConnectStatus::success());
+        } else {
+            QThread::msleep(50);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(refresh.runs, before + (c.newer == Newer::signedIn ? 1 : 0));
+        const auto expected = c.newer == Newer::signedIn ? std::optional<std::string>("access-new") : std::nullopt;
+        EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), expected);
+        EXPECT_EQ(KeychainVault::read("chatgpt_account_id"),
+                  c.newer == Newer::signedIn ? std::optional<std::string>("acct-new") : std::nullopt);
+        EXPECT_EQ(controller->status().kind, c.newer == Newer::waiting    ? Kind::opening
+                                             : c.newer == Newer::cancelled ? Kind::idle
+                                                                           : Kind::success);
+        controller->cancelWaiting();
+        jobsEnded(2);
+        QCoreApplication::processEvents();
+    }
+}
+
 TEST_F(ConnectChatGpt, AFailedSecondWriteStopsBeforeTheRefresh) {
     credentials->failAt = 1;
     signInWith(tokens("refresh-1"));
