@@ -41,7 +41,14 @@ void BackgroundPublisherDelegate::terminate() {
 
 void BackgroundPublisherDelegate::performLaunch() {
     if (!services_.onboarding.isCompleted()) {
-        terminate();
+        // Nothing is produced before the first run is finished. Ending here
+        // would have the agent's unit start the program again a minute later,
+        // all day long; the instance waits idle instead, as it does for a
+        // running window, until a window instance (where the first run is
+        // finished) takes over.
+        waitingForFirstRun_ = true;
+        AppLog::info("background sync waits: the first run is not finished", "app");
+        handoff_.start();
         return;
     }
     AppLog::logLaunch();

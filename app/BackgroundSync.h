@@ -51,6 +51,8 @@ public:
 
     bool openingUI() const { return openingUI_; }
     bool watching() const { return handoff_.isActive(); }
+    // Launched before the first run was finished: only the watcher runs.
+    bool waitingForFirstRun() const { return waitingForFirstRun_; }
     // One watcher step: probe "foreground.lock", terminate when it is held
     // or cannot be probed.
     void probeOnce();
@@ -64,6 +66,7 @@ private:
     QTimer handoff_;
     bool openingUI_ = false;
     bool terminating_ = false;
+    bool waitingForFirstRun_ = false;
     InterfaceLauncher launcher_;
     std::function<void()> terminate_;
 };

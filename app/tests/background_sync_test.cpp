@@ -47,15 +47,26 @@ protected:
     std::vector<QStringList> launches;
 };
 
-TEST_F(BackgroundSyncTest, IncompleteOnboardingEndsTheInstanceBeforeAnything) {
+// Before the first run is finished nothing starts, and the instance does not
+// end either (its unit would start it again a minute later): it only watches
+// for the window instance that takes over.
+TEST_F(BackgroundSyncTest, IncompleteOnboardingStartsNothingAndOnlyWatches) {
     setOnboarding(false);
     auto delegate = makeDelegate();
     delegate->performLaunch();
-    EXPECT_EQ(terminated, 1);
+    EXPECT_EQ(terminated, 0);
+    EXPECT_TRUE(delegate->waitingForFirstRun());
+    EXPECT_TRUE(delegate->watching());
     EXPECT_EQ(refreshes(), 0);
     EXPECT_FALSE(shell->localNetwork.didStart());
     EXPECT_FALSE(shell->autoRefresh.hasStarted);
-    EXPECT_FALSE(delegate->watching());
+    delegate->probeOnce();
+    EXPECT_EQ(terminated, 0);
+    auto window = BackgroundProducerLease::acquire(lease);
+    ASSERT_TRUE(window);
+    delegate->probeOnce();
+    EXPECT_EQ(terminated, 1);
+    EXPECT_TRUE(events().empty());
 }
 
 TEST_F(BackgroundSyncTest, LaunchStartsServicesMainTimerRefreshAndWatcher) {

@@ -114,16 +114,33 @@ TEST_F(LaunchProcessTest, ABackgroundLaunchWaitsWhileTheWindowRunsAndTakesOverWh
 
     window.terminate();
     ASSERT_TRUE(window.waitForFinished(20000));
-    // Taken over: with the first run unfinished it then ends by itself.
-    ASSERT_TRUE(background.waitForFinished(20000)) << "it did not take over after the window quit";
-    EXPECT_EQ(background.exitCode(), 0) << background.readAllStandardError().toStdString();
+    // Taken over: it holds the producer lease now, and with the first run
+    // unfinished it waits rather than ending.
+    QElapsedTimer clock;
+    clock.start();
+    bool producing = false;
+    while (!producing && clock.elapsed() < 20000 && background.state() == QProcess::Running) {
+        producing = !BackgroundProducerLease::acquire(LeasePaths::standard().producer);
+        if (!producing) background.waitForFinished(100);
+    }
+    EXPECT_TRUE(producing) << "it did not take over after the window quit";
+    EXPECT_FALSE(background.waitForFinished(1500)) << background.readAllStandardError().toStdString();
 }
 
+// With the first run unfinished a background launch neither produces nor
+// ends (its unit would start it again every minute); a window launch takes
+// over from it as from a producing one.
 TEST_F(LaunchProcessTest, WindowLaunchTakesOverFromTheBackgroundInstance) {
-    // With onboarding incomplete the background instance quits at launch.
-    QProcess& background = launch({QStringLiteral("--corvane-background-sync")});
-    ASSERT_TRUE(background.waitForFinished(20000));
-    EXPECT_EQ(background.exitCode(), 0);
+    QProcess& waiting = launch({QStringLiteral("--corvane-background-sync")});
+    ASSERT_FALSE(waiting.waitForFinished(2000)) << "it ended with the first run unfinished";
+    EXPECT_FALSE(std::filesystem::exists(CorvaneStorageContext::current().applicationSupportURL({"dev.fennory.corvane.mac", "syncd"})))
+        << "no daemon before the first run is finished";
+    QProcess& first = launch({});
+    ASSERT_TRUE(waitForLine(first, "ready")) << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(waiting.waitForFinished(20000)) << "the waiting instance yields to the window";
+    EXPECT_EQ(waiting.exitCode(), 0);
+    first.terminate();
+    ASSERT_TRUE(first.waitForFinished(20000));
 
     auto defaults = CorvaneStorageContext::current().standardDefaults();
     defaults.setBool(QStringLiteral("corvane.onboarding.completed.v1"), true);
