@@ -1177,20 +1177,20 @@
     <context>
         <name>LaunchEntry</name>
         <message>
-            <source>Corvane could not take over background sync</source>
-            <translation>Corvane nie mógł przejąć synchronizacji w tle</translation>
-        </message>
-        <message>
-            <source>Wait a moment and open Corvane again. Your saved data has not been changed.</source>
-            <translation>Poczekaj chwilę i otwórz Corvane ponownie. Zapisane dane nie zostały zmienione.</translation>
+            <source>%1 cannot be used (%2). Remove it, or make it a file you can read and write, then open Corvane again. Your saved data has not been changed.</source>
+            <translation>Nie można użyć %1 (%2). Usuń go albo zrób z niego plik, który możesz odczytać i zapisać, a potem otwórz Corvane ponownie. Zapisane dane nie zostały zmienione.</translation>
         </message>
         <message>
             <source>Corvane cannot use one of its lock files</source>
             <translation>Corvane nie może użyć jednego ze swoich plików blokady</translation>
         </message>
         <message>
-            <source>%1 cannot be used (%2). Remove it, or make it a file you can read and write, then open Corvane again. Your saved data has not been changed.</source>
-            <translation>Nie można użyć %1 (%2). Usuń go albo zrób z niego plik, który możesz odczytać i zapisać, a potem otwórz Corvane ponownie. Zapisane dane nie zostały zmienione.</translation>
+            <source>Corvane could not take over background sync</source>
+            <translation>Corvane nie mógł przejąć synchronizacji w tle</translation>
+        </message>
+        <message>
+            <source>Wait a moment and open Corvane again. Your saved data has not been changed.</source>
+            <translation>Poczekaj chwilę i otwórz Corvane ponownie. Zapisane dane nie zostały zmienione.</translation>
         </message>
     </context>
     <context>
@@ -2709,6 +2709,10 @@
             <translation>%1 wymaga uwagi — %2</translation>
         </message>
         <message>
+            <source>%1 refused the automated request; Corvane will try again later.</source>
+            <translation>Serwis %1 odrzucił automatyczne zapytanie; Corvane spróbuje ponownie później.</translation>
+        </message>
+        <message>
             <source>%1: %2</source>
             <translation>%1: %2</translation>
         </message>
@@ -2757,6 +2761,10 @@
             <translation>Dostawca ogranicza liczbę zapytań (HTTP 429) — Corvane spróbuje ponownie przy następnym odświeżaniu.</translation>
         </message>
         <message>
+            <source>The provider refused the automated request; Corvane will try again later.</source>
+            <translation>Serwis odrzucił automatyczne zapytanie; Corvane spróbuje ponownie później.</translation>
+        </message>
+        <message>
             <source>The provider refused the key — reconnect with a billing or admin key.</source>
             <translation>Dostawca nie przyjął klucza — połącz ponownie z kluczem rozliczeniowym lub administratora.</translation>
         </message>
@@ -2775,6 +2783,10 @@
         <message>
             <source>Usage stale — will retry automatically.</source>
             <translation>Dane o użyciu są nieaktualne — ponowienie nastąpi automatycznie.</translation>
+        </message>
+        <message>
+            <source>automated request refused</source>
+            <translation>odrzucono automatyczne zapytanie</translation>
         </message>
         <message>
             <source>data format changed</source>
@@ -4164,60 +4176,60 @@
     <context>
         <name>StoredFileResets</name>
         <message>
-            <source>Your providers and budget could not be read</source>
-            <translation>Nie udało się odczytać Twoich dostawców i budżetu</translation>
-        </message>
-        <message>
-            <source>Your settings could not be read</source>
-            <translation>Nie udało się odczytać Twoich ustawień</translation>
-        </message>
-        <message>
-            <source>Your recent usage readings could not be read</source>
-            <translation>Nie udało się odczytać Twoich ostatnich odczytów użycia</translation>
-        </message>
-        <message>
-            <source>Your daily usage history could not be read</source>
-            <translation>Nie udało się odczytać Twojej dziennej historii użycia</translation>
-        </message>
-        <message>
-            <source>Your alert settings could not be read</source>
-            <translation>Nie udało się odczytać Twoich ustawień alertów</translation>
-        </message>
-        <message>
-            <source>A file Corvane keeps could not be read</source>
-            <translation>Nie udało się odczytać pliku przechowywanego przez Corvane</translation>
-        </message>
-        <message>
-            <source>Corvane started again from the built-in provider list: your monthly budget and provider choices are back to their defaults.</source>
-            <translation>Corvane zaczął od nowa od wbudowanej listy dostawców: miesięczny budżet i wybór dostawców wróciły do wartości domyślnych.</translation>
-        </message>
-        <message>
-            <source>These settings are back to their defaults.</source>
-            <translation>Te ustawienia wróciły do wartości domyślnych.</translation>
-        </message>
-        <message>
-            <source>Burn rates, forecasts and charts start again from the next readings.</source>
-            <translation>Tempo zużycia, prognozy i wykresy zaczynają się od nowa od kolejnych odczytów.</translation>
-        </message>
-        <message>
-            <source>The daily history starts again from what the usage history still holds.</source>
-            <translation>Dzienna historia zaczyna się od nowa od tego, co wciąż zawiera historia użycia.</translation>
-        </message>
-        <message>
-            <source>Alert delivery is off and quiet hours and the daily limit are back to their defaults: turn alerts on again in Settings.</source>
-            <translation>Dostarczanie alertów jest wyłączone, a godziny ciszy i dzienny limit wróciły do wartości domyślnych: włącz alerty ponownie w Ustawieniach.</translation>
-        </message>
-        <message>
-            <source>It starts again empty.</source>
-            <translation>Zaczyna od nowa jako pusty.</translation>
+            <source>%1 Nothing was deleted: the unreadable file is kept as %2.</source>
+            <translation>%1 Nic nie zostało usunięte: nieczytelny plik jest zachowany jako %2.</translation>
         </message>
         <message>
             <source>%1 The file %2 could not be moved aside and was left as it is.</source>
             <translation>%1 Pliku %2 nie udało się odłożyć na bok i pozostał bez zmian.</translation>
         </message>
         <message>
-            <source>%1 Nothing was deleted: the unreadable file is kept as %2.</source>
-            <translation>%1 Nic nie zostało usunięte: nieczytelny plik jest zachowany jako %2.</translation>
+            <source>A file Corvane keeps could not be read</source>
+            <translation>Nie udało się odczytać pliku przechowywanego przez Corvane</translation>
+        </message>
+        <message>
+            <source>Alert delivery is off and quiet hours and the daily limit are back to their defaults: turn alerts on again in Settings.</source>
+            <translation>Dostarczanie alertów jest wyłączone, a godziny ciszy i dzienny limit wróciły do wartości domyślnych: włącz alerty ponownie w Ustawieniach.</translation>
+        </message>
+        <message>
+            <source>Burn rates, forecasts and charts start again from the next readings.</source>
+            <translation>Tempo zużycia, prognozy i wykresy zaczynają się od nowa od kolejnych odczytów.</translation>
+        </message>
+        <message>
+            <source>Corvane started again from the built-in provider list: your monthly budget and provider choices are back to their defaults.</source>
+            <translation>Corvane zaczął od nowa od wbudowanej listy dostawców: miesięczny budżet i wybór dostawców wróciły do wartości domyślnych.</translation>
+        </message>
+        <message>
+            <source>It starts again empty.</source>
+            <translation>Zaczyna od nowa jako pusty.</translation>
+        </message>
+        <message>
+            <source>The daily history starts again from what the usage history still holds.</source>
+            <translation>Dzienna historia zaczyna się od nowa od tego, co wciąż zawiera historia użycia.</translation>
+        </message>
+        <message>
+            <source>These settings are back to their defaults.</source>
+            <translation>Te ustawienia wróciły do wartości domyślnych.</translation>
+        </message>
+        <message>
+            <source>Your alert settings could not be read</source>
+            <translation>Nie udało się odczytać Twoich ustawień alertów</translation>
+        </message>
+        <message>
+            <source>Your daily usage history could not be read</source>
+            <translation>Nie udało się odczytać Twojej dziennej historii użycia</translation>
+        </message>
+        <message>
+            <source>Your providers and budget could not be read</source>
+            <translation>Nie udało się odczytać Twoich dostawców i budżetu</translation>
+        </message>
+        <message>
+            <source>Your recent usage readings could not be read</source>
+            <translation>Nie udało się odczytać Twoich ostatnich odczytów użycia</translation>
+        </message>
+        <message>
+            <source>Your settings could not be read</source>
+            <translation>Nie udało się odczytać Twoich ustawień</translation>
         </message>
     </context>
     <context>

@@ -24,10 +24,14 @@ const char* kRotationNote =
 
 void chatGptFailure(Provider& provider, const ChatGptUsageFetchResult& result, Date now, RefreshContext& context) {
     const std::string kind = result.errorKind.value_or("provider");
-    RefreshContext::log(kind == "network" ? AppLogLevel::notice : AppLogLevel::error, "chatgpt refresh failed: kind=" + kind);
+    const bool passing = kind == "network" || kind == "bot_check";
+    RefreshContext::log(passing ? AppLogLevel::notice : AppLogLevel::error, "chatgpt refresh failed: kind=" + kind);
     context.audit(chatGPTWebHost, "error");
     dropResetWindows(provider.windowStates, now);
-    provider.chatgptUsageError = subscriptionFailureMessage("OpenAI", kind, kChatGptAuthText, result.message);
+    // The check is the web service's own, so it is named.
+    provider.chatgptUsageError = kind == "bot_check"
+                                     ? botCheckFailureMessage("ChatGPT")
+                                     : subscriptionFailureMessage("OpenAI", kind, kChatGptAuthText, result.message);
 }
 
 void chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::optional<std::string> rotationNote,

@@ -81,13 +81,17 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
 
     if (!result.report) {
         const std::string kind = result.errorKind.value_or("provider");
-        RefreshContext::log(kind == "network" ? AppLogLevel::notice : AppLogLevel::error, "claude refresh failed: kind=" + kind);
+        const bool passing = kind == "network" || kind == "bot_check";
+        RefreshContext::log(passing ? AppLogLevel::notice : AppLogLevel::error, "claude refresh failed: kind=" + kind);
         context.audit(claudeWebHost, "error");
         dropResetWindows(provider.windowStates, now);
-        provider.claudeAiUsageError = subscriptionFailureMessage(
-            "Claude", kind,
-            "Could not fetch current usage — cookie may have expired or there are network issues. Reconnect Claude.ai.",
-            result.message);
+        provider.claudeAiUsageError =
+            kind == "bot_check"
+                ? botCheckFailureMessage("Claude.ai")
+                : subscriptionFailureMessage("Claude", kind,
+                                             "Could not fetch current usage — cookie may have expired or there are "
+                                             "network issues. Reconnect Claude.ai.",
+                                             result.message);
         co_return provider;
     }
     const auto& report = *result.report;

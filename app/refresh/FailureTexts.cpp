@@ -22,6 +22,7 @@ std::string errorMessage(const std::string& kind, const std::string& providerNam
                " accepted the key but it lacks billing permission (HTTP 403); reconnect " + providerName +
                " with a billing/admin key";
     if (kind == "auth") return "auth insufficient or expired — reconnect " + providerName + " with a billing/admin key";
+    if (kind == "bot_check") return botCheckFailureMessage(providerName);
     if (kind == "network" && startsWith(detail, "network error: ") && detail->size() > 15)
         return "network error — " + detail->substr(15) + " — check your connection and retry";
     if (kind == "network") return "network error — check your connection and retry";
@@ -34,6 +35,7 @@ std::string subscriptionFailureMessage(const std::string& providerName, const st
                                        const std::string& authText, const std::optional<std::string>& detail) {
     static const std::string stale = " — usage may be stale. Will retry automatically.";
     if (kind == "auth") return authText;
+    if (kind == "bot_check") return botCheckFailureMessage(providerName);
     if (kind == "parse") return providerName + " returned unexpected data — usage may be stale. An app update may be needed.";
     if (kind == "network" && startsWith(detail, "network error: ") && detail->size() > 15)
         return "Network issue — " + detail->substr(15) + " — will retry automatically.";
@@ -48,6 +50,10 @@ std::string subscriptionFailureMessage(const std::string& providerName, const st
     if (startsWith(detail, "provider error: HTTP ") && detail->size() > 16)
         return providerName + " service issue: " + detail->substr(16) + stale;
     return providerName + " service issue" + stale;
+}
+
+std::string botCheckFailureMessage(const std::string& serviceName) {
+    return "bot check — " + serviceName + " refused the automated request; Corvane will try again later.";
 }
 
 }  // namespace corvane::refresh

@@ -18,5 +18,9 @@ std::string errorMessage(const std::string& kind, const std::string& providerNam
 std::string subscriptionFailureMessage(const std::string& providerName, const std::string& kind,
                                        const std::string& authText,
                                        const std::optional<std::string>& detail = std::nullopt);
+// The kind "bot_check": `serviceName` ("Claude.ai") turned the request away
+// with its bot check. Neither a sign-in nor a key can change that, so the
+// text asks for nothing; the next refresh tries again.
+std::string botCheckFailureMessage(const std::string& serviceName);
 
 }  // namespace corvane::refresh

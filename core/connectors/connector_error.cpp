@@ -11,6 +11,7 @@ ConnectorError ConnectorError::authInsufficient(std::string t) { return {Connect
 ConnectorError ConnectorError::rateLimited(std::string t) { return {ConnectorErrorKind::RateLimited, std::move(t)}; }
 ConnectorError ConnectorError::providerUnavailable(std::string t) { return {ConnectorErrorKind::ProviderUnavailable, std::move(t)}; }
 ConnectorError ConnectorError::notImplemented(std::string_view t) { return {ConnectorErrorKind::NotImplemented, std::string(t)}; }
+ConnectorError ConnectorError::botChallenge(std::string t) { return {ConnectorErrorKind::BotChallenge, std::move(t)}; }
 
 std::string_view connector_error_prefix(ConnectorErrorKind kind) {
     switch (kind) {
@@ -23,6 +24,7 @@ std::string_view connector_error_prefix(ConnectorErrorKind kind) {
     case ConnectorErrorKind::RateLimited: return "rate limited: ";
     case ConnectorErrorKind::ProviderUnavailable: return "provider unavailable: ";
     case ConnectorErrorKind::NotImplemented: return "not implemented yet: ";
+    case ConnectorErrorKind::BotChallenge: return "bot check: ";
     }
     return "";
 }
@@ -111,6 +113,20 @@ ConnectorError map_http_status(int status) {
     text += ' ';
     text += http_reason_phrase(status);
     return ConnectorError::providerError(std::move(text));
+}
+
+ConnectorError bot_challenge_error() {
+    return ConnectorError::botChallenge("the service answered with a browser check instead of data \u2014 try again later");
+}
+
+ConnectorError html_body_error() {
+    return ConnectorError::responseParse("the service answered with a web page instead of JSON");
+}
+
+bool looks_like_markup(std::string_view body) {
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+    const auto first = body.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && body[first] == '<';
 }
 
 }  // namespace corvane_connectors

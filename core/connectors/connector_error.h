@@ -22,6 +22,9 @@ enum class ConnectorErrorKind : std::uint8_t {
     RateLimited = 6,
     ProviderUnavailable = 7,
     NotImplemented = 8,
+    // The service's bot check turned the request away (a challenge page for
+    // a browser to answer); signing in again does not help.
+    BotChallenge = 9,
 };
 
 class ConnectorError {
@@ -36,6 +39,7 @@ public:
     static ConnectorError providerUnavailable(std::string text);
     // The text is a constant of the connector, not something built at run time.
     static ConnectorError notImplemented(std::string_view fixedText);
+    static ConnectorError botChallenge(std::string text);
 
     ConnectorErrorKind kind() const { return kind_; }
     int index() const { return static_cast<int>(kind_); }
@@ -77,6 +81,17 @@ private:
 
 // The error for an HTTP status outside 200..299.
 ConnectorError map_http_status(int status);
+
+// An answer that carries the header "cf-mitigated: challenge", whatever its
+// status: the service wants a browser to answer a check first.
+ConnectorError bot_challenge_error();
+
+// A body that is a web page: it is never handed to a JSON reader, and none
+// of it reaches a message.
+ConnectorError html_body_error();
+// A body whose first byte past white space (and a byte-order mark) is "<":
+// HTML or XML, never JSON.
+bool looks_like_markup(std::string_view body);
 
 // Registered reason phrase, or "<unknown status code>".
 std::string_view http_reason_phrase(int status);

@@ -1,6 +1,7 @@
 #include "core/connectors/provider_http.h"
 #include "core/overrides/test_overrides.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -55,21 +56,60 @@ struct Transfer {
     long status = 0;
     std::size_t maxBody = 0;
     bool tooLarge = false;
+    // Of the final response's head.
+    bool botChallenge = false;
+    bool htmlType = false;
     std::string body;
 };
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+std::string_view trimmed(std::string_view v) {
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t' || v.back() == '\r' || v.back() == '\n'))
+        v.remove_suffix(1);
+    return v;
+}
+
+// The few header fields the classification needs.
+void note_header(Transfer& t, std::string_view line) {
+    if (line.rfind("HTTP/", 0) == 0) {  // a new head (after an interim 1xx)
+        t.botChallenge = false;
+        t.htmlType = false;
+        return;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string_view::npos) return;
+    const std::string_view name = trimmed(line.substr(0, colon));
+    const std::string_view value = trimmed(line.substr(colon + 1));
+    if (equals_ignoring_case(name, "cf-mitigated")) {
+        if (equals_ignoring_case(value, "challenge")) t.botChallenge = true;
+    } else if (equals_ignoring_case(name, "content-type")) {
+        const std::string_view media = trimmed(value.substr(0, value.find(';')));
+        t.htmlType = equals_ignoring_case(media, "text/html") || equals_ignoring_case(media, "application/xhtml+xml");
+    }
+}
 
 size_t on_header(char* data, size_t size, size_t n, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t len = size * n;
     std::string_view line(data, len);
+    if (line != "\r\n" && line != "\n") note_header(*t, line);
     if (line == "\r\n" || line == "\n") {
         long code = 0;
         curl_easy_getinfo(t->handle, CURLINFO_RESPONSE_CODE, &code);
         if (code >= 200) {
             t->headDone = true;
             t->status = code;
-            // A failure status is classified without reading its body.
-            if (code < 200 || code > 299) return 0;
+            // A failure status or a browser check is classified without
+            // reading its body, and so is a web page.
+            if (code < 200 || code > 299 || t->botChallenge || t->htmlType) return 0;
             // An announced length past the bound is refused before any of the body.
             curl_off_t announced = -1;
             if (curl_easy_getinfo(t->handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) == CURLE_OK &&
@@ -211,9 +251,12 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
         if (rc == CURLE_OK) return ConnectorError::network("no response received");
         return ConnectorError::network(describe(rc, errbuf));
     }
+    if (t.botChallenge) return bot_challenge_error();
     if (t.status < 200 || t.status > 299) return map_http_status(static_cast<int>(t.status));
+    if (t.htmlType) return html_body_error();
     if (t.tooLarge) return ConnectorError::network(body_too_large(t.maxBody));
     if (rc != CURLE_OK) return ConnectorError::network("read body: " + describe(rc, errbuf));
+    if (looks_like_markup(t.body)) return html_body_error();
     return utf8_lossy(t.body);
 }
 

@@ -53,10 +53,13 @@ private:
 ProviderHttpClient build_provider_client();
 
 // Network: the request cannot be sent (bad URL, a header value with control
-// characters, connect, TLS, time-out before the head). Non-2xx: map_http_status,
-// body unread. Body read failure: Network "read body: ...", also for a body
-// larger than the client's bound (stopped as soon as it is known to be, before
-// reading on). Invalid UTF-8 is replaced by U+FFFD.
+// characters, connect, TLS, time-out before the head). "cf-mitigated:
+// challenge" on any status: bot_challenge_error, body unread. Non-2xx:
+// map_http_status, body unread. A web page (an HTML content type, or a body
+// that starts with markup): html_body_error. Body read failure: Network "read
+// body: ...", also for a body larger than the client's bound (stopped as soon
+// as it is known to be, before reading on). Invalid UTF-8 is replaced by
+// U+FFFD.
 ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& client, const ProviderRequest& request);
 
 // Percent-encodes everything but unreserved characters, so the value stays one

@@ -15,6 +15,8 @@ constexpr double twoTo63 = 9223372036854775808.0;
 }  // namespace
 
 ConnectorResult<Json> parse_provider_json(std::string_view body) {
+    // A page's text would end up quoted in the reader's message.
+    if (looks_like_markup(body)) return html_body_error();
     corvane_json::ParseOptions options;
     options.maxDepth = static_cast<std::size_t>(maxJsonDepth);
     options.duplicateKeys = corvane_json::DuplicateKeys::LastWins;

@@ -22,7 +22,7 @@ inline constexpr int maxJsonDepth = 128;
 // Parses a whole provider body into a tree through the core JSON intake
 // (objects ordered by name, a repeated member keeps its last value). Not JSON, trailing text or nesting
 // deeper than maxJsonDepth: ResponseParse with a message ending
-// " at line L column C".
+// " at line L column C"; markup: html_body_error, unread.
 ConnectorResult<Json> parse_provider_json(std::string_view body);
 
 // --- single-field rules; nullptr means the member is absent ---

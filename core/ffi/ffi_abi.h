@@ -79,6 +79,9 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_test_api_key_connection(ByteBu
                                                                          CallStatus* status);
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_code_local_usage(uint32_t days, CallStatus* status);
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_infer_claude_ai_plan_hint(ByteBuffer body, CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_read_claude_ai_usage_documents(ByteBuffer usage_body,
+                                                                               ByteBuffer organizations_body,
+                                                                               ByteBuffer org_id, CallStatus* status);
 
 // Built-in price table.
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_estimate_cost(ByteBuffer model, uint32_t input_tokens,

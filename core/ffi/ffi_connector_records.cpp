@@ -62,6 +62,7 @@ std::string error_kind(const corvane_connectors::ConnectorError& error) {
         case K::RateLimited:
         case K::ProviderUnavailable:
         case K::NotImplemented: return "provider";
+        case K::BotChallenge: return "bot_check";
     }
     return "provider";
 }

@@ -123,6 +123,8 @@ struct ClaudeAiUsageReport {
 struct ClaudeAiUsageFetchResult {
     std::optional<ClaudeAiUsageReport> report;
     std::optional<std::string> planHint;
+    // With a report: "bot_check" when only the organisation list met the
+    // service's bot check (the plan hint is then inferred).
     std::optional<std::string> errorKind;
     std::optional<std::string> message;  // with the kind, as above
     CORVANE_FFI_RECORD(ClaudeAiUsageFetchResult, report, planHint, errorKind, message);
@@ -246,7 +248,8 @@ std::string window_label(std::int64_t limitWindowSeconds);
 // "referral", "promo" or "unknown" from a banked reset's title and description.
 std::string origin_hint(const std::optional<std::string>& title, const std::optional<std::string>& description);
 
-// One of "missing_credential", "provider", "parse", "network", "auth".
+// One of "missing_credential", "provider", "parse", "network", "auth",
+// "bot_check".
 std::string error_kind(const corvane_connectors::ConnectorError& error);
 
 // A provider's minor-unit amount: nearest integer, halves away from zero,

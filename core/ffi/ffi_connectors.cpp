@@ -296,9 +296,9 @@ ClaudeCodeLocalUsage roll_up_local_usage(bool available, const std::vector<cc::U
 
 // ----- the calls -----
 
-ClaudeAiUsageFetchResult fetch_claude_ai_usage_result(std::string_view sessionCookie, std::string_view orgId) {
-    claude::ClaudeAiOfficialConnector connector;
-    auto refreshed = run_blocking([&] { return connector.refresh_usage(sessionCookie, orgId); });
+namespace {
+
+ClaudeAiUsageFetchResult claude_fetch_result(ConnectorResult<claude::ClaudeAiUsageRefresh> refreshed) {
     ClaudeAiUsageFetchResult out;
     if (!refreshed.ok()) {
         out.errorKind = error_kind(refreshed.error());
@@ -306,9 +306,28 @@ ClaudeAiUsageFetchResult fetch_claude_ai_usage_result(std::string_view sessionCo
         return out;
     }
     auto& value = refreshed.value();
+    if (value.organizationsBotChallenge) {
+        const ConnectorError challenge = cc::bot_challenge_error();
+        out.errorKind = error_kind(challenge);
+        out.message = challenge.display();
+    }
     out.planHint = value.planHint;
     out.report = claude_report(value.response, std::move(value.rawBody), now_utc());
     return out;
+}
+
+}  // namespace
+
+ClaudeAiUsageFetchResult fetch_claude_ai_usage_result(std::string_view sessionCookie, std::string_view orgId) {
+    claude::ClaudeAiOfficialConnector connector;
+    return claude_fetch_result(run_blocking([&] { return connector.refresh_usage(sessionCookie, orgId); }));
+}
+
+ClaudeAiUsageFetchResult read_claude_ai_usage_documents(std::string_view usageBody, std::string_view organizationsBody,
+                                                        std::string_view orgId) {
+    std::optional<std::string> orgs;
+    if (!organizationsBody.empty()) orgs = std::string(organizationsBody);
+    return claude_fetch_result(claude::read_usage_refresh(std::string(usageBody), orgs, orgId));
 }
 
 std::optional<ClaudeAiUsageReport> fetch_claude_ai_usage(std::string_view sessionCookie, std::string_view orgId) {
@@ -449,6 +468,20 @@ CORVANE_FFI_ONE_TEXT(fetch_openrouter_monthly_cost_result, api_key)
 CORVANE_FFI_ONE_TEXT(fetch_openrouter_monthly_cost, api_key)
 CORVANE_FFI_TWO_TEXTS(test_api_key_connection, provider_slug, api_key)
 CORVANE_FFI_ONE_TEXT(infer_claude_ai_plan_hint, body)
+
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_read_claude_ai_usage_documents(ByteBuffer usage_body,
+                                                                               ByteBuffer organizations_body,
+                                                                               ByteBuffer org_id, CallStatus* status) {
+    ArgBuffer a(usage_body);
+    ArgBuffer b(organizations_body);
+    ArgBuffer c(org_id);
+    return guarded(status, [&] {
+        ArgText usage(a);
+        ArgText organizations(b);
+        ArgText org(c);
+        return lower(corvane_ffi::read_claude_ai_usage_documents(usage.view(), organizations.view(), org.view()));
+    });
+}
 
 #undef CORVANE_FFI_ONE_TEXT
 #undef CORVANE_FFI_TWO_TEXTS

@@ -25,6 +25,11 @@ struct ChatGptUsageResponse;
 namespace corvane_ffi {
 
 ClaudeAiUsageFetchResult fetch_claude_ai_usage_result(std::string_view sessionCookie, std::string_view orgId);
+// The two claude.ai documents as another client fetched them (the embedded
+// browser past the service's bot check), read as the fetch reads them; an
+// empty organisation list stands for none.
+ClaudeAiUsageFetchResult read_claude_ai_usage_documents(std::string_view usageBody, std::string_view organizationsBody,
+                                                        std::string_view orgId);
 std::optional<ClaudeAiUsageReport> fetch_claude_ai_usage(std::string_view sessionCookie, std::string_view orgId);
 ChatGptUsageFetchResult fetch_chatgpt_usage_result(std::string_view accessToken, std::string_view accountId);
 std::optional<ChatGptUsageReport> fetch_chatgpt_usage(std::string_view accessToken, std::string_view accountId);

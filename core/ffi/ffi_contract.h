@@ -9,7 +9,7 @@
 
 namespace corvane_ffi {
 
-inline constexpr std::uint32_t kContractVersion = 26;
+inline constexpr std::uint32_t kContractVersion = 27;
 
 // FNV-1a over the text, folded to 16 bits.
 constexpr std::uint16_t signature_checksum(std::string_view text) {
@@ -108,6 +108,9 @@ constexpr std::uint16_t signature_checksum(std::string_view text) {
       "MobileSnapshotV3AppleProjection")                                                               \
     X(func_project_usage_truth_v2_for_apple,                                                           \
       "project_usage_truth_v2_for_apple(raw_json: optional<string>) -> UsageTruthV2AppleProjection")   \
+    X(func_read_claude_ai_usage_documents,                                                             \
+      "read_claude_ai_usage_documents(usage_body: string, organizations_body: string, org_id: string) "\
+      "-> ClaudeAiUsageFetchResult")                                                                   \
     X(func_test_api_key_connection,                                                                    \
       "test_api_key_connection(provider_slug: string, api_key: string) -> ConnectionTestResult")       \
     X(func_validate_usage_truth_v2_json,                                                               \

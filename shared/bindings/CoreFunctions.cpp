@@ -126,6 +126,13 @@ std::optional<std::string> inferClaudeAiPlanHint(const std::string& body) {
                                                   body);
 }
 
+ClaudeAiUsageFetchResult readClaudeAiUsageDocuments(const std::string& usageBody, const std::string& organizationsBody,
+                                                    const std::string& orgId) {
+    return bufferCall<ClaudeAiUsageFetchResult>("readClaudeAiUsageDocuments",
+                                                &corvane_ffi_fn_func_read_claude_ai_usage_documents, usageBody,
+                                                organizationsBody, orgId);
+}
+
 std::optional<double> estimateCost(const std::string& model, std::uint32_t inputTokens, std::uint32_t outputTokens) {
     return wrapped("estimateCost", [&] {
         return FfiConverter<std::optional<double>>::lift(coreCall([&](CallStatus* s) {

@@ -33,6 +33,10 @@ ClaudeCodeLocalUsage fetchClaudeCodeLocalUsage(std::uint32_t days);
 
 // Compute-only calls.
 std::optional<std::string> inferClaudeAiPlanHint(const std::string& body);
+// The two claude.ai documents fetched elsewhere (the embedded browser), read
+// as fetchClaudeAiUsageResult reads them; an empty list body stands for none.
+ClaudeAiUsageFetchResult readClaudeAiUsageDocuments(const std::string& usageBody, const std::string& organizationsBody,
+                                                    const std::string& orgId);
 std::optional<double> estimateCost(const std::string& model, std::uint32_t inputTokens, std::uint32_t outputTokens);
 bool isKnownModel(const std::string& model);
 UsageTruthV2BuildResult buildUsageTruthV2FromLegacyStateJson(const std::string& legacyStateJson,

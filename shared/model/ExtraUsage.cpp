@@ -98,8 +98,11 @@ SubscriptionConnectorIssue SubscriptionConnectorIssuePolicy::issue(const std::st
         auto kind = asciiLowered(*errorKind);
         reconnect = kind == "auth" || kind == "empty_payload";
     }
-    if (!reconnect) {
-        auto lowered = asciiLowered(message);
+    const auto lowered = asciiLowered(message);
+    // A bot check passes by itself; signing in again cannot help.
+    const bool botCheck = lowered.find("bot check") != std::string::npos;
+    if (botCheck) reconnect = false;
+    if (!reconnect && !botCheck) {
         for (const char* needle : {"reconnect", "expired", "unauthorized", "http 403", "cloudflare", "no usage data"}) {
             if (lowered.find(needle) != std::string::npos) {
                 reconnect = true;

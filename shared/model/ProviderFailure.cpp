@@ -36,6 +36,8 @@ Kind classify(std::string_view stored) {
     if (transport && has({"timed out", "timeout"})) return Kind::timedOut;
     if (transport && has({"ssl", "tls", "certificate"})) return Kind::secureConnection;
     if (transport) return Kind::network;
+    // Before the statuses: the check answers with a 403 that is no refused key.
+    if (text.rfind("bot check", 0) == 0) return Kind::botCheck;
     if (text.rfind("keychain:", 0) == 0 || has({"keyring"})) return Kind::keyringUnavailable;
     // Before 401 and 403 were told apart, both were stored as this one text.
     if (has({"insufficient or expired"})) return Kind::authRefused;
@@ -66,6 +68,13 @@ QString statusOf(const std::string& stored) {
     return match.hasMatch() ? match.captured(0).trimmed() : QStringLiteral("HTTP");
 }
 
+// "Claude.ai" out of "bot check — Claude.ai refused the automated request…".
+QString serviceOf(const std::string& stored) {
+    static const QRegularExpression service(QStringLiteral("^bot check \u2014 (.+?) refused "));
+    const auto match = service.match(QString::fromStdString(stored));
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 }  // namespace
 
 ProviderFailure ProviderFailure::of(std::string_view stored) { return {classify(stored), std::string(stored)}; }
@@ -92,6 +101,12 @@ std::vector<ProviderFailure::Named> ProviderFailure::failing(const std::vector<P
 QString ProviderFailure::text() const {
     switch (kind) {
         case Kind::signInExpired: return tr("Sign-in expired \u2014 reconnect.");
+        case Kind::botCheck: {
+            const QString service = serviceOf(stored);
+            if (service.isEmpty())
+                return tr("The provider refused the automated request; Corvane will try again later.");
+            return tr("%1 refused the automated request; Corvane will try again later.").arg(service);
+        }
         case Kind::keyRejected: return tr("The provider rejected the key (HTTP 401) \u2014 paste a valid key.");
         case Kind::permissionMissing:
             return tr("The key works but lacks billing permission (HTTP 403) \u2014 use a billing or admin key.");
@@ -127,6 +142,7 @@ QString ProviderFailure::text() const {
 QString ProviderFailure::shortText() const {
     switch (kind) {
         case Kind::signInExpired: return tr("sign-in expired");
+        case Kind::botCheck: return tr("automated request refused");
         case Kind::keyRejected: return tr("key rejected");
         case Kind::permissionMissing: return tr("key lacks billing permission");
         case Kind::authRefused: return tr("key refused");

@@ -17,6 +17,7 @@ struct Provider;
 
 enum class ProviderFailureKind {
     signInExpired,       // a session, cookie or token is no longer accepted
+    botCheck,            // the service's bot check turned the automated request away
     keyRejected,         // HTTP 401 for a key
     permissionMissing,   // HTTP 403: the key works but may not read spend
     authRefused,         // 401 or 403, stored before the two were told apart

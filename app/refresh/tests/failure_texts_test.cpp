@@ -28,6 +28,8 @@ TEST(FailureTextsTest, ApiCostTexts) {
         {"missing_credential", std::nullopt, "missing credential — reconnect OpenAI API"},
         {"weird", std::string("quota exceeded"), "quota exceeded"},
         {"provider", std::nullopt, "provider error — retry or reconnect"},
+        {"bot_check", std::string("bot check: the service answered with a browser check instead of data"),
+         "bot check — OpenAI API refused the automated request; Corvane will try again later."},
     };
     for (const auto& c : cases) EXPECT_EQ(UR::errorMessage(c.kind, "OpenAI API", c.detail), c.expected) << c.kind;
 }
@@ -42,6 +44,7 @@ TEST(FailureTextsTest, SubscriptionTexts) {
         {"OpenAI", "network", "Network issue — will retry automatically."},
         {"OpenAI", "missing_credential", "Missing OpenAI credentials — reconnect OpenAI."},
         {"Claude", "teapot", "Claude service issue — usage may be stale. Will retry automatically."},
+        {"ChatGPT", "bot_check", "bot check — ChatGPT refused the automated request; Corvane will try again later."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(UR::subscriptionFailureMessage(c.name, c.kind, "caller text"), c.expected) << c.kind;
@@ -76,6 +79,8 @@ TEST(FailureTextsTest, ASignInFailingLikeAKeyReadsLikeOne) {
         {"network", std::nullopt, K::network, "Network issue \u2014 will retry automatically."},
         {"provider", std::nullopt, K::serviceIssue,
          "Claude service issue \u2014 usage may be stale. Will retry automatically."},
+        {"bot_check", "bot check: the service answered with a browser check instead of data \u2014 try again later",
+         K::botCheck, "bot check \u2014 Claude refused the automated request; Corvane will try again later."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);

@@ -10,6 +10,21 @@ namespace {
 
 using refresh_retry::SubscriptionRefreshRetryPolicy;
 
+// The tier from the list when it names one, else the hint inferred from the
+// usage body; any failure of the list only leaves the tier out.
+ClaudeAiUsageRefresh with_plan_hint(std::string usageBody, ClaudeAiUsageResponse parsed,
+                                    const std::optional<std::string>& organizationsBody, std::string_view orgId) {
+    std::optional<std::string> tier;
+    if (organizationsBody) {
+        auto found = extract_rate_limit_tier_from_organizations_body(*organizationsBody, orgId);
+        if (found) tier = std::move(found).value();
+    }
+    std::optional<std::string> hint;
+    if (tier) hint = plan_hint_from_rate_limit_tier(*tier);
+    if (!hint) hint = infer_plan_hint_from_json(usageBody);
+    return ClaudeAiUsageRefresh{std::move(usageBody), std::move(parsed), std::move(hint)};
+}
+
 }  // namespace
 
 ClaudeAiOfficialConnector::ClaudeAiOfficialConnector()
@@ -74,18 +89,23 @@ ConnectorResult<ClaudeAiUsageRefresh> ClaudeAiOfficialConnector::refresh_usage(s
                                                                                std::string_view orgId) const {
     auto body = fetch_usage_body(sessionCookie, orgId);
     if (!body) return body.error();
+    // A usage body that cannot be read ends the refresh without a second request.
     auto parsed = parse_usage_response(body.value());
     if (!parsed) return parsed.error();
+    auto orgs = send_once(organizations_url(), sessionCookie, orgId);
+    std::optional<std::string> orgsBody;
+    if (orgs) orgsBody = std::move(orgs).value();
+    auto refreshed = with_plan_hint(std::move(body).value(), std::move(parsed).value(), orgsBody, orgId);
+    refreshed.organizationsBotChallenge = !orgs && orgs.error().kind() == ConnectorErrorKind::BotChallenge;
+    return refreshed;
+}
 
-    std::optional<std::string> tier;
-    if (auto orgs = send_once(organizations_url(), sessionCookie, orgId)) {
-        auto found = extract_rate_limit_tier_from_organizations_body(orgs.value(), orgId);
-        if (found) tier = std::move(found).value();
-    }
-    std::optional<std::string> hint;
-    if (tier) hint = plan_hint_from_rate_limit_tier(*tier);
-    if (!hint) hint = infer_plan_hint_from_json(body.value());
-    return ClaudeAiUsageRefresh{std::move(body).value(), std::move(parsed).value(), std::move(hint)};
+ConnectorResult<ClaudeAiUsageRefresh> read_usage_refresh(std::string usageBody,
+                                                         const std::optional<std::string>& organizationsBody,
+                                                         std::string_view orgId) {
+    auto parsed = parse_usage_response(usageBody);
+    if (!parsed) return parsed.error();
+    return with_plan_hint(std::move(usageBody), std::move(parsed).value(), organizationsBody, orgId);
 }
 
 ConnectorResult<std::optional<std::string>> extract_rate_limit_tier_from_organizations_body(std::string_view body,

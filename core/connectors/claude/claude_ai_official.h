@@ -25,7 +25,17 @@ struct ClaudeAiUsageRefresh {
     std::string rawBody;
     ClaudeAiUsageResponse response;
     std::optional<std::string> planHint;
+    // The organisation list met the service's bot check: the hint is only
+    // inferred, and a browser may still read the list.
+    bool organizationsBotChallenge = false;
 };
+
+// The reading of the two documents, wherever they were fetched: the usage
+// body parsed once, the tier of `orgId` from the organisation list when one
+// was read (a list that cannot be read leaves the hint to inference).
+ConnectorResult<ClaudeAiUsageRefresh> read_usage_refresh(std::string usageBody,
+                                                         const std::optional<std::string>& organizationsBody,
+                                                         std::string_view orgId);
 
 class ClaudeAiOfficialConnector final : public ProviderConnector {
 public:

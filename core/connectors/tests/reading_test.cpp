@@ -172,11 +172,18 @@ TEST(ParseProviderJson, DepthLimitAndMessages) {
     // Far deeper documents fail the same way, without exhausting the stack.
     EXPECT_FALSE(parse_provider_json(nested(200000)).ok());
 
-    for (const char* bad : {"", "<html>", "{\"a\": 1} x", "{\"a\":\n  nope}"}) {
+    for (const char* bad : {"", "{\"a\": 1} x", "{\"a\":\n  nope}"}) {
         auto r = parse_provider_json(bad);
         ASSERT_FALSE(r.ok()) << bad;
         EXPECT_EQ(r.error().kind(), ConnectorErrorKind::ResponseParse);
         EXPECT_NE(r.error().text().find(" at line "), std::string::npos) << r.error().text();
+    }
+    // A web page is never read as JSON, so none of it is quoted back.
+    for (const char* page : {"<html>", " \r\n<!DOCTYPE html><title>Just a moment...</title>", "\xEF\xBB\xBF<?xml?>"}) {
+        auto r = parse_provider_json(page);
+        ASSERT_FALSE(r.ok()) << page;
+        EXPECT_EQ(r.error(), html_body_error());
+        EXPECT_EQ(r.error().display(), "response parse error: the service answered with a web page instead of JSON");
     }
     auto second = parse_provider_json("{\"a\":\n  nope}");
     EXPECT_NE(second.error().text().find("at line 2 column"), std::string::npos) << second.error().text();

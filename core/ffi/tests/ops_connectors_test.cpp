@@ -108,6 +108,19 @@ struct FailureCase {
     std::size_t requests;
 };
 
+// The service's bot check: a 403 with its marker header and a challenge page.
+ScriptedResponse botCheck() {
+    ScriptedResponse r = ScriptedResponse::text(403, "<!DOCTYPE html><title>Just a moment...</title>");
+    r.headers = {{"Content-Type", "text/html; charset=UTF-8"}, {"cf-mitigated", "challenge"}};
+    return r;
+}
+
+ScriptedResponse webPage() {
+    ScriptedResponse r = ScriptedResponse::text(200, "<!DOCTYPE html><title>Sign in</title>");
+    r.headers = {{"Content-Type", "text/html"}};
+    return r;
+}
+
 ScriptedResponse redirect() {
     auto r = ScriptedResponse::json(302, "{}");
     r.headers = {{"Location", "https://login.example.com/"}};
@@ -122,6 +135,8 @@ const std::vector<FailureCase> kSignInFailures = {
     {ScriptedResponse::json(503, "{}"), "provider", "provider unavailable: ", 3},
     {redirect(), "provider", "provider error: HTTP 302 Found", 3},
     {ScriptedResponse::json(200, "not json"), "parse", "response parse error: ", 1},
+    {botCheck(), "bot_check", "bot check: the service answered with a browser check instead of data", 1},
+    {webPage(), "parse", "response parse error: the service answered with a web page instead of JSON", 1},
 };
 
 TEST_F(ConnectorCalls, ClaudeFailuresBecomeKindsWithoutReportOrHint) {
@@ -313,6 +328,69 @@ TEST_F(ConnectorCalls, KeyTestDispatchesOnTheSlugWithoutItsApiSuffix) {
     EXPECT_EQ(anthropic.message.rfind("auth insufficient: ", 0), 0u);
     EXPECT_EQ(anthropic.message.find("lacks the required scope\""), std::string::npos);
     EXPECT_NE(anthropic.message, "auth insufficient: the key works but lacks the required scope");
+}
+
+// The bot check is a kind of its own on every call, key tests included.
+TEST_F(ConnectorCalls, ABotCheckIsItsOwnKindOnEveryCall) {
+    for (const char* path : {"/v1/organization/costs", "/v1/organizations/cost_report", "/api/v1/credits",
+                             "/api/v1/auth/key", "/api/v1/key"})
+        server.on("GET", path, botCheck());
+    for (const auto& c : kCostCases) {
+        CallStatus s = fresh_status();
+        auto r = decoded<CostFetchAttempt>(c.call(text_arg("key-1"), &s), s);
+        EXPECT_FALSE(r.result.has_value()) << c.name;
+        EXPECT_EQ(r.errorKind, "bot_check") << c.name;
+        EXPECT_EQ(r.message.value_or("").rfind("bot check: ", 0), 0u) << r.message.value_or("<none>");
+    }
+    for (const char* slug : {"openai-api", "anthropic-api", "openrouter-api"}) {
+        auto r = key_test(slug, "key-1");
+        EXPECT_FALSE(r.ok) << slug;
+        EXPECT_EQ(r.errorKind, "bot_check") << slug;
+        EXPECT_EQ(r.message.rfind("bot check: ", 0), 0u) << r.message;
+    }
+}
+
+// Only the organisation list met the check: the figures still come, with the
+// kind that says a browser may read the list.
+TEST_F(ConnectorCalls, ClaudeOrganisationListBehindTheBotCheckStillGivesTheReport) {
+    server.on("GET", kUsagePath, ScriptedResponse::json(200, kClaudeUsage));
+    server.on("GET", kOrgsPath, botCheck());
+    auto r = claude();
+    ASSERT_TRUE(r.report.has_value());
+    EXPECT_EQ(r.report->fiveHourUtilization, 42.5);
+    EXPECT_EQ(r.planHint, "pro");
+    EXPECT_EQ(r.errorKind, "bot_check");
+    EXPECT_EQ(r.message.value_or("").rfind("bot check: ", 0), 0u);
+}
+
+// Documents the embedded browser fetched go through the same reading,
+// without any request.
+TEST_F(ConnectorCalls, ClaudeDocumentsFetchedElsewhereAreReadLikeTheFetch) {
+    const auto read = [](std::string_view usage, std::string_view orgs) {
+        CallStatus s = fresh_status();
+        ByteBuffer out = corvane_ffi_fn_func_read_claude_ai_usage_documents(text_arg(usage), text_arg(orgs),
+                                                                            text_arg("org-1"), &s);
+        return decoded<ClaudeAiUsageFetchResult>(out, s);
+    };
+    server.on("GET", kUsagePath, ScriptedResponse::json(200, kClaudeUsage));
+    server.on("GET", kOrgsPath,
+              ScriptedResponse::json(200, R"([{"uuid":"org-1","rate_limit_tier":"default_claude_max_20x"}])"));
+    auto fetched = claude();
+    server.clearRequests();
+    auto r = read(kClaudeUsage, R"([{"uuid":"org-1","rate_limit_tier":"default_claude_max_20x"}])");
+    ASSERT_TRUE(r.report.has_value());
+    EXPECT_FALSE(r.errorKind.has_value());
+    EXPECT_EQ(r.planHint, "max20x");
+    // The same report but for its own fetch time.
+    r.report->fetchedAtIso = fetched.report->fetchedAtIso;
+    EXPECT_EQ(r.report, fetched.report);
+    EXPECT_EQ(server.requestCount(), 0u);
+    // No list: the hint is inferred; a page instead of the usage: a parse failure.
+    EXPECT_EQ(read(kClaudeUsage, "").planHint, "pro");
+    auto page = read("<!DOCTYPE html><title>Just a moment...</title>", "");
+    EXPECT_FALSE(page.report.has_value());
+    EXPECT_EQ(page.errorKind, "parse");
+    EXPECT_EQ(page.message, "response parse error: the service answered with a web page instead of JSON");
 }
 
 TEST_F(ConnectorCalls, PlanHintOnItsOwnMakesNoRequest) {

@@ -71,6 +71,14 @@ TEST_F(BindingsCoreCallsTest, EveryWrapperCallsItsOwnEntryPoint) {
              EXPECT_TRUE(r.perModel.empty());
          }},
         {"inferClaudeAiPlanHint", [] { EXPECT_FALSE(inferClaudeAiPlanHint("not json")); }},
+        {"readClaudeAiUsageDocuments", [] {
+             auto r = readClaudeAiUsageDocuments(R"({"five_hour":{"utilization":12.5}})", "", "org");
+             ASSERT_TRUE(r.report);
+             EXPECT_EQ(r.report->fiveHourUtilization, 12.5);
+             EXPECT_EQ(r.planHint, std::optional<std::string>("free"));
+             EXPECT_FALSE(r.errorKind);
+             EXPECT_EQ(readClaudeAiUsageDocuments("<html>", "", "org").errorKind, std::optional<std::string>("parse"));
+         }},
         {"estimateCost", [] { EXPECT_FALSE(estimateCost("no-such-model", 1000, 1000)); }},
         {"isKnownModel", [] { EXPECT_FALSE(isKnownModel("no-such-model")); }},
         {"validateUsageTruthV2Json", [] {

@@ -26,13 +26,16 @@ protected:
     }
 };
 
-TEST_F(BridgeMismatchDeathTest, ContractVersion27StopsAtTheFirstCallEvenAStringArgument) {
-    setenv("CORVANE_FAKE_CORE_CONTRACT_VERSION", "27", 1);
+// A core one contract version ahead of these bindings.
+const std::string kNextContractVersion = std::to_string(corvane_ffi::kContractVersion + 1);
+
+TEST_F(BridgeMismatchDeathTest, ANewerContractVersionStopsAtTheFirstCallEvenAStringArgument) {
+    setenv("CORVANE_FAKE_CORE_CONTRACT_VERSION", kNextContractVersion.c_str(), 1);
     EXPECT_DEATH(FfiConverterString::lower("x"), kContractText);
 }
 
 TEST_F(BridgeMismatchDeathTest, ContractMismatchWinsOverAChecksumMismatch) {
-    setenv("CORVANE_FAKE_CORE_CONTRACT_VERSION", "27", 1);
+    setenv("CORVANE_FAKE_CORE_CONTRACT_VERSION", kNextContractVersion.c_str(), 1);
     setenv("CORVANE_FAKE_CORE_SKEW_CHECKSUM", "func_library_version", 1);
     EXPECT_DEATH(ensureBridgeInitialized(), kContractText);
 }
@@ -48,7 +51,7 @@ TEST_P(BridgeChecksumDeathTest, OneWrongChecksumStopsTheProcess) {
     EXPECT_DEATH(byteBufferRelease(ByteBuffer{0, 0, nullptr}), kChecksumText);
 }
 
-TEST(BridgeChecksums, EveryOperationIsChecked) { EXPECT_EQ(kChecksumNames.size(), 45u); }
+TEST(BridgeChecksums, EveryOperationIsChecked) { EXPECT_EQ(kChecksumNames.size(), 46u); }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, BridgeChecksumDeathTest, ::testing::ValuesIn(kChecksumNames),
                          [](const auto& info) { return info.param; });

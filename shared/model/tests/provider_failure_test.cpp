@@ -82,6 +82,11 @@ TEST(ProviderFailureTest, EveryStoredTextReadsAsWhatHappened) {
         {"Usage stale — will retry automatically.", K::usageStale, "usage stale", false},
         {"OpenRouter account-lifetime usage: $4.20. Monthly spend is not exposed by this endpoint.",
          K::accountLifetime, "lifetime usage only", false},
+        // The service's bot check answers a 403 that no sign-in can change.
+        {"bot check — Claude.ai refused the automated request; Corvane will try again later.", K::botCheck,
+         "automated request refused", false},
+        {"bot check: the service answered with a browser check instead of data — try again later", K::botCheck,
+         "automated request refused", false},
         {"something nobody wrote down", K::other, "needs attention", false},
     };
     for (const auto& c : cases) {
@@ -98,6 +103,13 @@ TEST(ProviderFailureTest, EveryStoredTextReadsAsWhatHappened) {
                              "account, then refresh."));
     EXPECT_EQ(ProviderFailure::of("OpenRouter account-lifetime usage: $4.20").text(),
               QStringLiteral("OpenRouter account-lifetime usage: $4.20"));
+    // The bot check names the service that refused, when the text does.
+    EXPECT_EQ(ProviderFailure::of("bot check \u2014 Claude.ai refused the automated request; Corvane will try again "
+                                  "later.")
+                  .text(),
+              QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
+    EXPECT_EQ(ProviderFailure::of("bot check: the service answered with a browser check").text(),
+              QStringLiteral("The provider refused the automated request; Corvane will try again later."));
     // Each kind has a sentence of its own.
     std::map<K, QString> sentence;
     for (const auto& c : cases) sentence.emplace(c.kind, ProviderFailure::of(c.stored).text());
@@ -164,7 +176,8 @@ TEST(ProviderFailureTest, PolishForEveryWording) {
         "auth rejected (HTTP 401)", "lacks billing permission (HTTP 403)", "auth insufficient or expired",
         "auth expired", "missing credential", "Keychain: locked", "rate limited", "provider unavailable",
         "provider error: HTTP 302 Found", "timed out", "SSL certificate problem", "network error",
-        "response parse error", "service issue", "usage stale", "account-lifetime usage", "something else"};
+        "response parse error", "service issue", "usage stale", "account-lifetime usage", "something else",
+        "bot check \u2014 Claude.ai refused the automated request", "bot check: the service answered"};
     const auto texts = [&stored] {
         QStringList out;
         for (const char* s : stored) {
@@ -189,6 +202,8 @@ TEST(ProviderFailureTest, PolishForEveryWording) {
     ASSERT_EQ(polish.size(), english.size());
     for (qsizetype i = 0; i < english.size(); ++i) EXPECT_NE(polish[i], english[i]) << english[i].toStdString();
     EXPECT_TRUE(polish.contains(QStringLiteral("nieoczekiwana odpowiedź (HTTP 302 Found)")));
+    EXPECT_TRUE(polish.contains(
+        QStringLiteral("Serwis Claude.ai odrzucił automatyczne zapytanie; Corvane spróbuje ponownie później.")));
 }
 
 }  // namespace
