@@ -41,6 +41,7 @@ refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Da
         provider.apiSpendError.reset();
         co_return provider;
     }
+    provider.takeUp();
     auto costFetch = refresh::hop([fetch = connector_.fetchMonthlyCost, secret = *key] { return fetch(secret); });
     CostFetchAttempt attempt = co_await costFetch;
     if (attempt.result) {

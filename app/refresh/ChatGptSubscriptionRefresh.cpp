@@ -114,6 +114,7 @@ refresh::Task<Provider> ChatGptSubscriptionRefresh::refreshChatGPT(Provider prov
                                "chatgpt refresh: no token - blank Connect placeholder", "skipped - no token");
         co_return provider;
     }
+    provider.takeUp();
 
     auto fetch = fetchUsage_;
     const std::string account = present(accountId) ? *accountId : std::string();

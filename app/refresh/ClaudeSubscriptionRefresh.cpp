@@ -66,6 +66,7 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
                                "skipped - no session");
         co_return provider;
     }
+    provider.takeUp();
 
     auto fetch = calls_.fetchUsage;
     auto call = [fetch, c = *cookie, o = *org] { return fetch(c, o); };

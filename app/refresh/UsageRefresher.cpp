@@ -43,6 +43,9 @@ std::vector<Provider> mergeRefreshedFields(const std::vector<Provider>& current,
         record.apiSpendError = result.apiSpendError;
         record.claudeAiUsageError = result.claudeAiUsageError;
         record.chatgptUsageError = result.chatgptUsageError;
+        // A connection found for an offer takes it up, unless the person
+        // decided about the record while the refresh ran.
+        if (record.catalogueOffer && !result.catalogueOffer) record.takeUp();
         // Plan and price only when the refresh itself changed them, so a price
         // the user set meanwhile is not reverted.
         auto before = std::find_if(refreshedFrom.begin(), refreshedFrom.end(),
@@ -124,7 +127,8 @@ refresh::Task<Date> UsageRefresher::refreshAll() {
     std::vector<Provider> results;
     std::vector<Provider> inputs;
     for (const auto& provider : providers) {
-        if (!provider.enabled) continue;
+        // An offer is looked at too: finding its credentials takes it up.
+        if (!provider.enabled && !provider.awaitsConnection()) continue;
         inputs.push_back(provider);
         // One provider at a time; a provider without a family stays as it is.
         if (ProviderFamily* family = deps_.families.familyFor(provider.kind, provider.slug)) {

@@ -29,6 +29,7 @@ QString kindText(const Provider& provider) {
 }
 
 QString statusText(const Provider& provider) {
+    if (provider.awaitsConnection()) return QStringLiteral("Not connected");
     if (!provider.enabled) return QStringLiteral("Disabled");
     for (const auto* field : {&provider.claudeAiUsageError, &provider.chatgptUsageError, &provider.apiSpendError}) {
         if (!field->has_value()) continue;

@@ -98,8 +98,15 @@ Provider::Provider(ProviderInit in) : id_(in.id) {
     chatgptUsageError = std::move(in.chatgptUsageError);
     isBeta = in.isBeta;
     betaReason = in.betaReason;
+    catalogueOffer = in.catalogueOffer;
 
     normalizeSubscriptionPrice();
+}
+
+void Provider::takeUp() {
+    if (!catalogueOffer) return;
+    catalogueOffer = false;
+    enabled = true;
 }
 
 void Provider::normalizeSubscriptionPrice() {
@@ -184,6 +191,7 @@ Provider Provider::fromJson(const json& v) {
     p.isBeta = optBool(v, "isBeta").value_or(false);
     if (has(v, "betaReason"))
         p.betaReason = nested("betaReason", [&] { return provider_beta_reason::fromJson(v.at("betaReason")); });
+    p.catalogueOffer = optBool(v, "catalogueOffer").value_or(false);
 
     p.normalizeSubscriptionPrice();
     return p;
@@ -224,6 +232,7 @@ json Provider::toJson() const {
     putOpt(o, "chatgptUsageError", chatgptUsageError);
     o["isBeta"] = isBeta;
     if (betaReason) o["betaReason"] = provider_beta_reason::rawValue(*betaReason);
+    if (catalogueOffer) o["catalogueOffer"] = true;
     return o;
 }
 
@@ -262,6 +271,7 @@ std::size_t Provider::hash() const {
     hashCombine(h, hashOfOpt(chatgptUsageError));
     hashCombine(h, std::size_t(isBeta));
     hashCombine(h, betaReason ? std::size_t(*betaReason) + 1 : 0);
+    hashCombine(h, std::size_t(catalogueOffer));
     hashCombine(h, qHash(id_));
     return h;
 }

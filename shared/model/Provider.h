@@ -51,6 +51,7 @@ struct ProviderInit {
     std::optional<std::string> chatgptUsageError;
     bool isBeta = false;
     std::optional<ProviderBetaReason> betaReason;
+    bool catalogueOffer = false;
 };
 
 class Provider {
@@ -86,6 +87,11 @@ public:
     std::optional<std::string> chatgptUsageError;
     bool isBeta = false;
     std::optional<ProviderBetaReason> betaReason;
+    // A catalogue row nobody has taken up: listed and looked at by the
+    // refresh (to find a connection), but switched off and counted nowhere
+    // until the person connects it, prices it or switches it on. Stored only
+    // while true, so records of earlier builds keep what the person had.
+    bool catalogueOffer = false;
 
     bool operator==(const Provider&) const = default;
     std::size_t hash() const;
@@ -121,6 +127,12 @@ public:
 
     std::string accentTint() const { return kind == ProviderKind::subscription ? "blue" : "green"; }
     bool hasUsageConnector() const;
+    // The person connected, priced or switched on a catalogue offer: it is
+    // theirs from now on, switched on. Nothing changes for any other record.
+    void takeUp();
+    // An offer the person can take up by connecting it: shown as waiting for
+    // its connection rather than as switched off.
+    bool awaitsConnection() const { return catalogueOffer && !enabled && hasUsageConnector(); }
     // Either subscription connector's stored usage error tells of an expired
     // sign-in (isExpiredSignInText). Today, the detail sheet and the sign-in
     // notice all decide by this.

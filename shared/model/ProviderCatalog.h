@@ -1,7 +1,8 @@
 #pragma once
 // The fixed list of the 29 providers the program knows: 15 subscription
 // services followed by 14 API accounts. Seeds an empty store and completes a
-// loaded one.
+// loaded one. Every row is an offer (Provider::catalogueOffer): switched off
+// and counted nowhere until the person takes it up.
 
 #include <vector>
 

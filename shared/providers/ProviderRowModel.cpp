@@ -51,8 +51,10 @@ std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale
     return parts.join(kDot);
 }
 
+bool looksSwitchedOff(const Provider& p) { return !p.enabled && !p.awaitsConnection(); }
+
 std::optional<QString> statusLine(const Provider& p, bool hasStoredKey, Date now, const QLocale& locale) {
-    if (!p.enabled) return std::nullopt;
+    if (looksSwitchedOff(p)) return std::nullopt;
     if (p.betaReason == ProviderBetaReason::noConnectorYet)
         return QStringLiteral("Connector coming soon — no usage data in this build.");
     const std::optional<std::string>* stored = nullptr;
@@ -103,6 +105,9 @@ std::optional<QString> subscriptionPriceText(const RowInputs& r) {
 
 PlanValue planValue(const RowInputs& r) {
     const Provider& p = r.provider;
+    // An offer has no price of the person's yet; the catalogue's guess is
+    // not shown as theirs.
+    if (p.catalogueOffer && p.kind == ProviderKind::subscription) return NoPrice{};
     if (p.kind == ProviderKind::subscription && !r.hideMoney && p.monthlyPriceSource == MonthlyPriceSource::unknown)
         return SetPrice{r.controls.edit};
     if (auto text = subscriptionPriceText(r)) {
@@ -114,7 +119,7 @@ PlanValue planValue(const RowInputs& r) {
 }
 
 QString planBadgeText(const Provider& p) {
-    if (p.planTier) return QString::fromStdString(plan_tier::displayName(*p.planTier));
+    if (p.planTier && !p.catalogueOffer) return QString::fromStdString(plan_tier::displayName(*p.planTier));
     return p.kind == ProviderKind::api ? QStringLiteral("API") : QStringLiteral("SUBSCRIPTION");
 }
 
@@ -175,7 +180,7 @@ PillStyle disabledPill() {
     return {QStringLiteral("DISABLED"), RowColor::primary, 0.12, RowColor::secondary, 4, 1, true};
 }
 PillStyle planBadge(const Provider& p) {
-    if (p.planTier) return {planBadgeText(p), RowColor::accent, 0.12, RowColor::accent, 5, 1, false};
+    if (p.planTier && !p.catalogueOffer) return {planBadgeText(p), RowColor::accent, 0.12, RowColor::accent, 5, 1, false};
     return {planBadgeText(p), RowColor::primary, 0.08, RowColor::secondary, 5, 1, false};
 }
 PillStyle setPricePill() { return {QStringLiteral("Set price"), RowColor::orange, 0.18, RowColor::orange, 6, 2, false}; }
@@ -219,7 +224,7 @@ BrandMark brandMark(const RowInputs& r) {
     const Provider& p = r.provider;
     return BrandMark{normalizeBrandHex(p.brandHex),
                      p.kind == ProviderKind::api ? RowColor::green : RowColor::accent,
-                     p.enabled ? 0.16 : 0.08, p.enabled ? 1.0 : 0.55, r.compactDensity ? 24 : 28};
+                     looksSwitchedOff(p) ? 0.08 : 0.16, looksSwitchedOff(p) ? 0.55 : 1.0, r.compactDensity ? 24 : 28};
 }
 
 QString kindSymbol(ProviderKind kind) {

@@ -93,6 +93,10 @@ struct RenderSignature {
     bool operator==(const RenderSignature&) const = default;
 };
 
+// Whether the row looks switched off: a catalogue offer waiting for its
+// connection does not.
+bool looksSwitchedOff(const Provider& provider);
+
 // Status line and error texts.
 std::optional<QString> statusLine(const Provider& provider, bool hasStoredKey, Date now = dateNow(),
                                   const QLocale& locale = QLocale());

@@ -243,7 +243,11 @@ void ProviderStore::update(const Provider& provider) {
     auto it = std::find_if(providers_.begin(), providers_.end(), [&](const Provider& p) { return p.id() == provider.id(); });
     if (it == providers_.end()) return;
     auto copy = providers_;
-    copy[std::size_t(it - providers_.begin())] = provider;
+    Provider& target = copy[std::size_t(it - providers_.begin())];
+    target = provider;
+    // A price the person set, or switching an offer on, takes it up.
+    if (target.catalogueOffer && (target.enabled || target.monthlyPriceSource == MonthlyPriceSource::userConfirmed))
+        target.takeUp();
     setProviders(std::move(copy));
 }
 
@@ -271,6 +275,8 @@ void ProviderStore::toggle(const Provider& provider) {
     if (it == providers_.end()) return;
     auto copy = providers_;
     auto& target = copy[std::size_t(it - providers_.begin())];
+    // An offer is off; switching it on takes it up.
+    target.catalogueOffer = false;
     target.enabled = !target.enabled;
     setProviders(std::move(copy));
 }

@@ -82,11 +82,14 @@ public:
 
     // ---- operations ----
     void add(const Provider& provider);
+    // The person's edit of one record; pricing a catalogue offer or switching
+    // it on takes it up.
     void update(const Provider& provider);
     // Merges refreshed copies by id; unknown ids are dropped, order kept.
     // An id given twice: the later copy wins.
     void update(const std::vector<Provider>& refreshed);
     void remove(const Provider& provider);  // saves even when nothing matched
+    // Flips `enabled`; a catalogue offer is taken up (switched on).
     void toggle(const Provider& provider);
     void applyCompletedRefresh(const std::vector<Provider>& refreshed,
                                const std::map<std::string, double>& previousPercents, Date observedAt);

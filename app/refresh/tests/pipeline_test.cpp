@@ -3,6 +3,7 @@
 #include "app/refresh/tests/refresh_test_support.h"
 
 #include <fstream>
+#include <tuple>
 
 #include "app/refresh/ProviderFamily.h"
 #include "platform/base/system_log.h"
@@ -325,6 +326,58 @@ TEST_F(PipelineTest, ATypedPriceStaysThroughRefreshesUnderAChosenPlan) {
     EXPECT_EQ(find("chatgpt-subscription").monthlyPriceUSD, 200.0);
     EXPECT_EQ(find("chatgpt-subscription").monthlyPriceSource, MonthlyPriceSource::catalogEstimate);
     EXPECT_EQ(find("claude-subscription").monthlyPriceUSD, 89.0);
+}
+
+// A catalogue offer is looked at by every refresh; the credentials it finds
+// take the offer up (switched on, counted), and without them it stays an
+// offer that nothing was asked for.
+TEST_F(PipelineTest, AnOfferIsTakenUpByTheConnectionTheRefreshFinds) {
+    routeEverything();
+    KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+    KeychainVault::write("claude_ai_org_id", "org-1");
+    KeychainVault::write("anthropic_admin_key", "sk-ant-admin01-key");
+    for (const auto& [kind, slug, key] : {std::tuple{ProviderKind::subscription, "claude-subscription", ""},
+                                          std::tuple{ProviderKind::subscription, "chatgpt-subscription", ""},
+                                          std::tuple{ProviderKind::api, "openai-api", "openai_admin_key"},
+                                          std::tuple{ProviderKind::api, "anthropic-api", "anthropic_admin_key"}}) {
+        Provider& p = addProvider(kind, slug, *key ? std::optional<std::string>(key) : std::nullopt, false);
+        p.catalogueOffer = true;
+    }
+    useProviders();
+
+    refreshOnce();
+
+    for (const char* slug : {"claude-subscription", "anthropic-api"}) {
+        EXPECT_TRUE(find(slug).enabled) << slug;
+        EXPECT_FALSE(find(slug).catalogueOffer) << slug;
+    }
+    EXPECT_TRUE(find("claude-subscription").windowStates.count("Current session (5h)"));
+    EXPECT_TRUE(find("anthropic-api").apiSpendMTD);
+    for (const char* slug : {"chatgpt-subscription", "openai-api"}) {
+        EXPECT_FALSE(find(slug).enabled) << slug;
+        EXPECT_TRUE(find(slug).awaitsConnection()) << slug;
+        EXPECT_FALSE(find(slug).chatgptUsageError) << slug;
+        EXPECT_FALSE(find(slug).apiSpendError) << slug;
+    }
+    EXPECT_TRUE(server.requestsFor(kChatUsage).empty());
+    EXPECT_TRUE(server.requestsFor("/v1/organization/costs").empty());
+}
+
+TEST_F(PipelineTest, AnOfferThePersonSwitchedOffDuringTheRefreshStaysOff) {
+    routeEverything();
+    auto slow = ScriptedResponse::json(200, kClaudeBody);
+    slow.delay = 300ms;
+    server.on("GET", kClaudeUsage, slow);
+    storeCredentials();
+    addProvider(ProviderKind::subscription, "claude-subscription", std::nullopt, false).catalogueOffer = true;
+    useProviders();
+
+    std::optional<Date> done;
+    refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { done = d; });
+    spinUntil([&] { return server.requestCount() >= 1; });
+    store->modifyProviders([](std::vector<Provider>& list) { list[0].catalogueOffer = false; });
+    spinUntil([&] { return done.has_value(); });
+    EXPECT_FALSE(store->providers().at(0).enabled);
 }
 
 // A family registered under a slug the refresher has never heard of.

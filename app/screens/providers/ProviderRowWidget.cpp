@@ -111,7 +111,8 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    name->setTextColor(rowColor(p.enabled ? RowColor::primary : RowColor::secondary, this));
+    const bool switchedOff = provider_row::looksSwitchedOff(p);
+    name->setTextColor(rowColor(switchedOff ? RowColor::secondary : RowColor::primary, this));
     line1Layout_->addWidget(name);
     auto* badges = new QWidget(line1_);
     auto* badgeRow = new QHBoxLayout(badges);
@@ -122,7 +123,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         beta->setToolTip(plainToolTip(provider_row::betaTooltip(p.betaReason)));
         badgeRow->addWidget(beta);
     }
-    if (!p.enabled) badgeRow->addWidget(makePill(provider_row::disabledPill(), badges));
+    if (switchedOff) badgeRow->addWidget(makePill(provider_row::disabledPill(), badges));
     badgeRow->addStretch(1);
     line1Layout_->addWidget(badges, 1);
     column->addWidget(line1_);

@@ -263,7 +263,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
     for (const auto& p : store_.providers())
         if (p.kind == kind) {
             all.push_back(p);
-            (p.enabled ? enabled : disabled).push_back(p);
+            (provider_row::looksSwitchedOff(p) ? disabled : enabled).push_back(p);
         }
     const QString kindKey = kind == ProviderKind::api ? QStringLiteral("api") : QStringLiteral("subscription");
     auto* section = new QWidget(content_);

@@ -32,16 +32,19 @@ TEST(ProviderCatalogTest, RowsKindsAndIds) {
     EXPECT_EQ(slugs.size(), 29u);
 }
 
-TEST(ProviderCatalogTest, EnabledBetaAndConnectorSets) {
-    std::set<std::string> enabled, notBeta, connectors;
+TEST(ProviderCatalogTest, EveryRowIsAnOfferAndTheConnectorSets) {
+    // Nothing the person has not taken up is switched on: the rows with a
+    // connector wait for their connection, the others are simply off.
+    std::set<std::string> awaiting, notBeta, connectors;
     for (const auto& p : ProviderCatalog::seedV2()) {
-        if (p.enabled) enabled.insert(p.slug);
+        EXPECT_FALSE(p.enabled) << p.slug;
+        EXPECT_TRUE(p.catalogueOffer) << p.slug;
+        if (p.awaitsConnection()) awaiting.insert(p.slug);
         if (!p.isBeta) notBeta.insert(p.slug);
         if (p.hasUsageConnector()) connectors.insert(p.slug);
         EXPECT_EQ(p.isBeta, p.betaReason.has_value()) << p.slug;
     }
-    EXPECT_EQ(enabled, (std::set<std::string>{"claude-subscription", "chatgpt-subscription", "openai-api",
-                                              "anthropic-api"}));
+    EXPECT_EQ(awaiting, connectors);
     EXPECT_EQ(notBeta, connectors);
     EXPECT_EQ(connectors.size(), 5u);
     EXPECT_TRUE(connectors.count("openrouter-api"));
