@@ -25,16 +25,6 @@ std::optional<std::string> NotificationsV2AfterRefresh::storedRelayAccountId() {
     return std::nullopt;
 }
 
-std::optional<std::string> NotificationsV2AfterRefresh::accountIdentifier() {
-    auto relay = options_.relayAccountId ? options_.relayAccountId() : storedRelayAccountId();
-    if (relay && !relay->empty()) return relay;
-    if (!installationIdentifier_)
-        installationIdentifier_ = options_.installationIdentifier
-                                      ? options_.installationIdentifier()
-                                      : NotificationsV2IdentityResolver::installationIdentifier();
-    return installationIdentifier_;
-}
-
 std::optional<std::string> NotificationsV2AfterRefresh::carrierBytes(
     const std::filesystem::path& stateURL,
     const std::function<MobileCarrierBackfillResult(const std::string&)>& backfill) {
@@ -54,7 +44,12 @@ std::optional<std::string> NotificationsV2AfterRefresh::carrierBytes(
 
 void NotificationsV2AfterRefresh::stateCommitted(ProviderStore& store, std::uint64_t generation) {
     if (!options_.launcher) return;
-    const auto account = accountIdentifier();
+    std::function<std::optional<std::string>()> relay = options_.relayAccountId;
+    if (!relay) relay = storedRelayAccountId;
+    NotificationsV2Launcher::AccountSource account = [relay = std::move(relay), suite = options_.appGroupDefaults] {
+        return NotificationsV2IdentityResolver::accountIdentifier(
+            suite ? suite() : NotificationsV2IdentityResolver::defaults(), relay);
+    };
     auto* coordinator = &store.persistenceCoordinator();
     NotificationsV2Launcher::CarrierSource carrier = [coordinator, generation, url = options_.stateURL,
                                                       backfill = options_.backfill]() -> std::optional<std::string> {
@@ -64,7 +59,8 @@ void NotificationsV2AfterRefresh::stateCommitted(ProviderStore& store, std::uint
         if (coordinator->lastCommittedGeneration() < generation) return std::nullopt;
         return carrierBytes(url, backfill);
     };
-    options_.launcher->launch(std::move(carrier), entryPoint_, account, options_.needsPairingRepair(), options_.now());
+    options_.launcher->launch(std::move(carrier), entryPoint_, std::move(account), options_.needsPairingRepair(),
+                              options_.now());
 }
 
 }  // namespace corvane

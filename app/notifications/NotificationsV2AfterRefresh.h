@@ -2,9 +2,12 @@
 // Starts a second-generation run after each refresh, once its state commit
 // is queued. The carrier is what the LAN daemon and the relay serve: the
 // state file as committed, its mobile sidecar back-filled by the core. The
-// account is the relay account id when one is stored, else this
-// installation's identifier, so the run (and the delivery switch that
-// silences the first generation) always has someone to run for.
+// account is the first one the rules ever ran for (the relay account id
+// when one was stored by then, else this installation's identifier), kept in
+// the app-group suite: the relay id is made late and replaced after a
+// refused upload, and a new account would post every current notice again.
+// So the run (and the delivery switch that silences the first generation)
+// always has the same someone to run for.
 
 #include "app/notifications/NotificationsV2Launcher.h"
 #include "app/refresh/RefreshServices.h"
@@ -22,10 +25,11 @@ public:
         NotificationsV2Launcher* launcher = nullptr;
         // The committed state file.
         std::filesystem::path stateURL;
-        // GUI thread; empty: relay_account_id.txt if present (never created).
+        // Worker, until an account is stored; empty: relay_account_id.txt if
+        // present (never created).
         std::function<std::optional<std::string>()> relayAccountId;
-        // GUI thread; empty: the app-group installation identifier.
-        std::function<std::optional<std::string>()> installationIdentifier;
+        // Worker; empty: the app-group suite.
+        std::function<std::optional<platform::UserDefaults>()> appGroupDefaults;
         // Worker; empty: the core's back-fill.
         std::function<MobileCarrierBackfillResult(const std::string&)> backfill;
         std::function<Date()> now = dateNow;
@@ -50,11 +54,8 @@ public:
     static std::optional<std::string> storedRelayAccountId();
 
 private:
-    std::optional<std::string> accountIdentifier();
-
     Options options_;
     NotificationEngineV2::EntryPoint entryPoint_ = NotificationEngineV2::EntryPoint::foreground;
-    std::optional<std::string> installationIdentifier_;  // never changes once known
 };
 
 }  // namespace corvane

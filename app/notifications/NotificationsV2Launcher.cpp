@@ -52,14 +52,24 @@ void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2
                                      const std::optional<std::string>& accountIdentifier, bool needsPairingRepair,
                                      Date now) {
     if (!hasText(accountIdentifier)) return;
+    launch(std::move(carrier), entryPoint, AccountSource([account = *accountIdentifier] {
+               return std::optional<std::string>(account);
+           }),
+           needsPairingRepair, now);
+}
+
+void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2::EntryPoint entryPoint,
+                                     AccountSource accountSource, bool needsPairingRepair, Date now) {
     ++launchesStarted_;
     auto posts = NotificationsV2LegacyPost::posts(deps_.notifications->takeRecentLegacyShadowObservations());
     const bool permission = permits(deps_.notifications->authorizationStatus());
     QPointer<NotificationsV2Launcher> self(this);
-    worker_.start([this, self, carrier = std::move(carrier), entryPoint, account = *accountIdentifier,
+    worker_.start([this, self, carrier = std::move(carrier), entryPoint, accountSource = std::move(accountSource),
                    needsPairingRepair, now, permission, posts = std::move(posts)]() mutable {
         std::optional<NotificationEngineV2::Outcome> outcome;
-        const auto identity = NotificationsV2IdentityResolver::digests(account, appGroupDefaults());
+        const auto account = accountSource ? accountSource() : std::nullopt;
+        const auto identity =
+            hasText(account) ? NotificationsV2IdentityResolver::digests(*account, appGroupDefaults()) : std::nullopt;
         std::optional<std::string> bytes = identity ? carrier() : std::nullopt;
         if (identity && bytes) {
             NotificationEngineV2::Input input;

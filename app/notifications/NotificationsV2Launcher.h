@@ -26,6 +26,8 @@ class NotificationsV2Launcher : public QObject {
 public:
     // Produces the carrier bytes on the worker; none ends the run quietly.
     using CarrierSource = std::function<std::optional<std::string>()>;
+    // Names the account on the worker; none or blank ends the run quietly.
+    using AccountSource = std::function<std::optional<std::string>()>;
 
     struct Dependencies {
         CorvaneNotifications* notifications = nullptr;
@@ -47,6 +49,9 @@ public:
                 const std::optional<std::string>& accountIdentifier, bool needsPairingRepair, Date now);
     void launch(CarrierSource carrier, NotificationEngineV2::EntryPoint entryPoint,
                 const std::optional<std::string>& accountIdentifier, bool needsPairingRepair, Date now);
+    // Always starts a run; the account is looked up on the worker.
+    void launch(CarrierSource carrier, NotificationEngineV2::EntryPoint entryPoint, AccountSource account,
+                bool needsPairingRepair, Date now);
 
     // GUI thread (it drains the wrapper). The installation identifier stands
     // in for a missing account; none without identity digests.

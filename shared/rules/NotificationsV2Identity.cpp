@@ -25,29 +25,27 @@ constexpr int kLockAttempts = 500;
 constexpr auto kLockRetryPause = std::chrono::milliseconds(10);
 constexpr std::size_t kMaximumSuiteBytes = 16 * 1024 * 1024;
 
-QString keyText() { return QString::fromLatin1(installationIdentifierKey); }
-
 std::optional<std::string> present(const std::optional<QString>& value) {
     if (!value || value->trimmed().isEmpty()) return std::nullopt;
     return value->toStdString();
 }
 
-std::optional<std::string> storedIdentifier(const platform::UserDefaults& suite) {
-    return present(suite.stringValue(keyText()));
+std::optional<std::string> storedValue(const platform::UserDefaults& suite, const QString& key) {
+    return present(suite.stringValue(key));
 }
 
 // What the suite holds right now, read from its file: the suite's own view
 // may miss a write another process made while it was reading the file, and
 // then takes the file for unchanged. Its view serves only when the file
 // cannot be read as a suite.
-std::optional<std::string> storedNow(platform::UserDefaults& suite) {
+std::optional<std::string> storedNow(platform::UserDefaults& suite, const QString& key) {
     suite.sync();
     auto bytes = platform::readFile(suite.filePath().toStdString(), kMaximumSuiteBytes);
     if (!bytes)
-        return bytes.error().code == platform::FileErrorCode::NotFound ? std::nullopt : storedIdentifier(suite);
+        return bytes.error().code == platform::FileErrorCode::NotFound ? std::nullopt : storedValue(suite, key);
     const auto values = platform::UserDefaults::decodeDocument(QByteArray::fromStdString(bytes.value()));
-    if (!values) return storedIdentifier(suite);
-    const QVariant value = values->value(keyText());
+    if (!values) return storedValue(suite, key);
+    const QVariant value = values->value(key);
     if (value.metaType().id() != QMetaType::QString) return std::nullopt;
     return present(value.toString());
 }
@@ -65,18 +63,23 @@ std::optional<platform::UserDefaults> defaults() {
 
 std::string freshIdentifier() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(); }
 
-std::optional<std::string> installationIdentifier(std::optional<platform::UserDefaults> suite,
-                                                  const std::function<std::string()>& generate) {
+namespace {
+
+// The value stored under `key` when it is not blank, else `generate`'s,
+// stored first. Two processes never store two values: the first store runs
+// under the app-group state lock and reads the file again after taking it.
+std::optional<std::string> storedOnce(std::optional<platform::UserDefaults> suite, const char* keyName,
+                                      const std::function<std::string()>& generate) {
     if (!suite) return std::nullopt;
-    if (auto stored = storedIdentifier(*suite)) return stored;
+    const QString key = QString::fromLatin1(keyName);
+    if (auto stored = storedValue(*suite, key)) return stored;
 
     auto create = [&]() -> std::optional<std::string> {
-        if (auto stored = storedNow(*suite)) return stored;  // another process was first
+        if (auto stored = storedNow(*suite, key)) return stored;  // another process was first
         std::string candidate = generate ? generate() : std::string();
         if (QString::fromStdString(candidate).trimmed().isEmpty()) return std::nullopt;
-        // An identifier that did not reach the file would change the device
-        // digest on the next call.
-        if (suite->setString(keyText(), QString::fromStdString(candidate)) != platform::DefaultsStatus::ok)
+        // A value that did not reach the file would change on the next call.
+        if (suite->setString(key, QString::fromStdString(candidate)) != platform::DefaultsStatus::ok)
             return std::nullopt;
         return candidate;
     };
@@ -89,9 +92,16 @@ std::optional<std::string> installationIdentifier(std::optional<platform::UserDe
     for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
         if (auto created = withAppGroupStateLock(*container, create)) return *created;
         std::this_thread::sleep_for(kLockRetryPause);
-        if (auto stored = storedNow(*suite)) return stored;
+        if (auto stored = storedNow(*suite, key)) return stored;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> installationIdentifier(std::optional<platform::UserDefaults> suite,
+                                                  const std::function<std::string()>& generate) {
+    return storedOnce(std::move(suite), installationIdentifierKey, generate);
 }
 
 std::optional<std::string> installationIdentifier(std::optional<platform::UserDefaults> suite) {
@@ -99,6 +109,16 @@ std::optional<std::string> installationIdentifier(std::optional<platform::UserDe
 }
 
 std::optional<std::string> installationIdentifier() { return installationIdentifier(defaults()); }
+
+std::optional<std::string> accountIdentifier(std::optional<platform::UserDefaults> suite,
+                                             const std::function<std::optional<std::string>()>& candidate) {
+    return storedOnce(suite, accountIdentifierKey, [&] {
+        if (auto given = candidate ? candidate() : std::nullopt; given && !QString::fromStdString(*given).trimmed().isEmpty())
+            return *given;
+        // Nobody to name: this installation is its own account.
+        return installationIdentifier(suite).value_or(std::string());
+    });
+}
 
 std::optional<NotificationsV2Identity> digests(const std::string& accountIdentifier,
                                                std::optional<platform::UserDefaults> suite) {

@@ -26,6 +26,7 @@ struct NotificationsV2Identity {
 namespace NotificationsV2IdentityResolver {
 
 inline constexpr const char* installationIdentifierKey = "corvane.notifications.v2.installationIdentifier";
+inline constexpr const char* accountIdentifierKey = "corvane.notifications.v2.accountIdentifier";
 inline constexpr const char* accountScopeInputPrefix = "corvane.apple.notifications.v2.account:";
 inline constexpr const char* deviceDigestInputPrefix = "corvane.apple.notifications.v2.device:";
 
@@ -42,6 +43,15 @@ std::optional<std::string> installationIdentifier(std::optional<platform::UserDe
 std::optional<std::string> installationIdentifier(std::optional<platform::UserDefaults> defaults);
 // The same on the app-group suite.
 std::optional<std::string> installationIdentifier();
+
+// The account the rules key their ledger on: the one stored in the suite,
+// else `candidate`'s (the relay account, say), else the installation
+// identifier, stored first. It never changes afterwards, so events already
+// delivered are never posted again under a new scope (the relay account id
+// is made late and replaced after a refused upload). None as for the
+// installation identifier.
+std::optional<std::string> accountIdentifier(std::optional<platform::UserDefaults> defaults,
+                                             const std::function<std::optional<std::string>()>& candidate);
 
 // None for an account identifier that is blank after trimming (nothing is
 // created then) or when there is no installation identifier.

@@ -11,6 +11,8 @@
 #include "shared/rules/NotificationsV2SettingsBuilder.h"
 #include "shared/rules/tests/rules_run_support.h"
 #include "shared/snapshot/tests/child_process.h"
+#include "app/relay/RelayAccountIdentity.h"
+#include "shared/rules/NotificationsV2Identity.h"
 
 #include <gtest/gtest.h>
 
@@ -73,8 +75,11 @@ protected:
         centre->service().finishDeliveries(std::chrono::seconds(20));
     }
 
-    // A refresh whose finish starts a run, as the program wires it.
-    void wireRefresh() {
+    // A refresh whose finish starts a run, as the program wires it; empty
+    // `relayAccountId`: the program's own relay id file.
+    void wireRefresh(std::function<std::optional<std::string>()> relayAccountId = [] {
+        return std::optional<std::string>();
+    }) {
         auto& post = centre->notifications();
         dispatch = std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
             .defaults = defaults(),
@@ -85,7 +90,7 @@ protected:
         afterRefresh = std::make_unique<NotificationsV2AfterRefresh>(NotificationsV2AfterRefresh::Options{
             .launcher = launcher.get(),
             .stateURL = stateFile,
-            .relayAccountId = [] { return std::optional<std::string>(); },
+            .relayAccountId = std::move(relayAccountId),
         });
         refreshClaudeThrough(*dispatch, afterRefresh.get());
     }
@@ -201,6 +206,61 @@ TEST_F(V2RunTest, ARefreshWithDeliveryOffGivesOnlyTheFirstGenerationNotification
     EXPECT_EQ(lastOutcome->status, Engine::Status::evaluated());
     ASSERT_TRUE(lastOutcome->shadow);  // compared with the first-generation post
     EXPECT_EQ(lastOutcome->shadow->unmappedLegacy, 0);
+}
+
+// The relay account id is made after the first runs and replaced whenever
+// the relay refuses an upload. The rules keep the account they first ran
+// for, so a notice already delivered is never posted again, also after a
+// restart (a new follow-up and launcher).
+TEST_F(V2RunTest, ANewRelayAccountIdPostsNothingAgain) {
+    saveRulesPreferences(true);
+    const auto suite = NotificationsV2IdentityResolver::defaults();
+    ASSERT_TRUE(suite);
+    const auto storedAccount = [&] {
+        auto copy = *suite;
+        copy.sync();
+        return copy.stringValue(QString::fromLatin1(NotificationsV2IdentityResolver::accountIdentifierKey));
+    };
+    const auto folder = relay::syncdFolder();
+    const std::string first = relay::loadOrCreateRelayAccountId(folder);
+    wireRefresh({});  // the relay id file, as the program reads it
+    refreshAt(10);
+    refreshAt(85);
+    ASSERT_EQ(bus->calls().size(), 1u);
+    EXPECT_EQ(storedAccount(), QString::fromStdString(first));
+
+    const std::string second = relay::rotateRelayAccountId(folder);
+    ASSERT_NE(second, first);
+    refreshAt(86);
+    // A restart between two runs, the relay id rotated once more.
+    launcher->waitForWorker();
+    refresher.reset();
+    afterRefresh.reset();
+    relay::rotateRelayAccountId(folder);
+    wireRefresh({});
+    refreshAt(87);
+    const auto calls = bus->calls();
+    ASSERT_EQ(calls.size(), 1u) << calls.back().summary.toStdString();
+    EXPECT_TRUE(isSecondGeneration(calls[0]));
+    EXPECT_EQ(storedAccount(), QString::fromStdString(first));
+}
+
+// Before any relay id exists the installation is its own account, and stays
+// so once one is made.
+TEST_F(V2RunTest, TheFirstAccountStaysWhenARelayIdComesLater) {
+    saveRulesPreferences(true);
+    std::optional<std::string> relayId;
+    wireRefresh([&] { return relayId; });
+    refreshAt(10);
+    refreshAt(85);
+    ASSERT_EQ(bus->calls().size(), 1u);
+    relayId = relay::newRelayAccountId();
+    refreshAt(90);
+    EXPECT_EQ(bus->calls().size(), 1u);
+    auto suite = *NotificationsV2IdentityResolver::defaults();
+    suite.sync();
+    EXPECT_EQ(suite.stringValue(QString::fromLatin1(NotificationsV2IdentityResolver::accountIdentifierKey)),
+              QString::fromStdString(*NotificationsV2IdentityResolver::installationIdentifier(suite)));
 }
 
 // The background instance holds the app-group lock while this instance's run

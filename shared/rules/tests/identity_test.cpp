@@ -88,6 +88,34 @@ TEST_F(RulesIdentityTest, DigestsAreTheCoresOfThePrefixedInputs) {
     EXPECT_FALSE(Resolver::digests("someone", std::nullopt));
 }
 
+// The account the ledger is keyed on is the first one ever named.
+TEST_F(RulesIdentityTest, TheFirstAccountIsKeptWhateverComesLater) {
+    const QString accountKey = QString::fromLatin1(Resolver::accountIdentifierKey);
+    struct Case {
+        const char* name;
+        std::optional<std::string> first;
+        std::string expected;  // empty: the installation identifier
+    };
+    const Case cases[] = {
+        {"a relay id", std::string("relay-1"), "relay-1"},
+        {"none yet", std::nullopt, ""},
+        {"a blank one", std::string(" \n"), ""},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = *UserDefaults::open(QStringLiteral("account-%1").arg(++n), QString::fromStdString(testDirectory().string()));
+        const auto account = Resolver::accountIdentifier(s, [&] { return c.first; });
+        ASSERT_TRUE(account);
+        const std::string expected = c.expected.empty() ? *Resolver::installationIdentifier(s) : c.expected;
+        EXPECT_EQ(*account, expected);
+        EXPECT_EQ(s.stringValue(accountKey), QString::fromStdString(expected));
+        // A later relay id changes nothing.
+        EXPECT_EQ(Resolver::accountIdentifier(s, [] { return std::optional<std::string>("relay-2"); }), expected);
+    }
+    EXPECT_FALSE(Resolver::accountIdentifier(std::nullopt, [] { return std::optional<std::string>("relay-1"); }));
+}
+
 TEST_F(RulesIdentityTest, CurrentIdentityIsItsOwnAccount) {
     auto s = freshAppGroupSuite();
     const auto identity = Resolver::currentIdentity();
