@@ -50,6 +50,8 @@ WidgetHostController::WidgetHostController(Services services) : services_(std::m
     coalesce_.setSingleShot(true);
     coalesce_.setInterval(services_.coalesceMilliseconds);
     connect(&coalesce_, &QTimer::timeout, this, &WidgetHostController::reloadAll);
+    settle_.setSingleShot(true);
+    connect(&settle_, &QTimer::timeout, this, &WidgetHostController::reloadConfigurations);
     if (services_.snapshotFile) {
         // The writer replaces the file by renaming over it, so the folder is
         // watched too; the file's revision tells a replacement from the
@@ -219,13 +221,20 @@ bool WidgetHostController::removeWidget(const std::string& id) {
 
 void WidgetHostController::reloadConfigurations() {
     watchWidgetFiles();
-    auto stored = WidgetInstance::loadAll(services_.configFolder, SpendSnapshot::load());
+    std::vector<std::string> pending;
+    auto stored =
+        WidgetInstance::loadAll(services_.configFolder, SpendSnapshot::load(), services_.widgetFileSettle, &pending);
+    // Read once more when the last of them has settled (or its writer is done).
+    if (!pending.empty())
+        settle_.start(int(std::chrono::duration_cast<milliseconds>(services_.widgetFileSettle).count()) + 100);
     std::vector<std::string> gone;
     int added = 0;
     for (const auto& slot : slots_) {
         const auto it = std::find_if(stored.begin(), stored.end(),
                                      [&](const WidgetInstance& w) { return w.id == slot->instance.id; });
-        if (it == stored.end()) gone.push_back(slot->instance.id);
+        // A widget whose file is being rewritten stays as it is meanwhile.
+        if (it == stored.end() && std::find(pending.begin(), pending.end(), slot->instance.id) == pending.end())
+            gone.push_back(slot->instance.id);
     }
     for (const auto& id : gone) {
         const auto found =

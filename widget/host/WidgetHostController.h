@@ -9,6 +9,7 @@
 // a free spot on the screen, which its file keeps. Once a
 // minute it redraws, so ages and countdowns move between entries. The clock
 // is injected; `evaluate()` is what the timer runs.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -44,6 +45,10 @@ public:
         int coalesceMilliseconds = 250;
         // Where new widgets are placed. Default: the primary screen's free area.
         std::function<QRect()> screenArea;
+        // A widget file that is empty or does not decode is read again until
+        // it has stood unchanged this long, and only then judged damaged: a
+        // copy or an editor may create it first and write it afterwards.
+        std::chrono::milliseconds widgetFileSettle = std::chrono::seconds(3);
     };
     explicit WidgetHostController(Services services);
     ~WidgetHostController() override;
@@ -63,7 +68,8 @@ public:
     // Deletes the widget's file and closes its window.
     bool removeWidget(const std::string& id);
     // Re-reads the widget files: changed configurations get a new timeline,
-    // new files are placed, widgets whose file is gone are removed.
+    // new files are placed, widgets whose file is gone are removed. A file
+    // still being written changes nothing yet and is read again later.
     void reloadConfigurations();
     // Shows each widget's current entry, reloads what is due, arms the timer.
     void evaluate();
@@ -103,6 +109,7 @@ private:
     QTimer next_;
     QTimer repaint_;
     QTimer coalesce_;
+    QTimer settle_;
     QFileSystemWatcher watcher_;
     QFileSystemWatcher configWatcher_;
     std::optional<AppGroupFileRevision> snapshotRevision_;

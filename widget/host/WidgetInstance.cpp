@@ -54,7 +54,22 @@ std::vector<std::filesystem::path> WidgetInstance::widgetFiles(const std::filesy
     return out;
 }
 
-std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot) {
+namespace {
+
+// Changed less than `settle` ago, by the file's own time.
+bool changedWithin(const std::filesystem::path& file, std::chrono::milliseconds settle) {
+    if (settle <= std::chrono::milliseconds(0)) return false;
+    std::error_code ec;
+    const auto changed = std::filesystem::last_write_time(file, ec);
+    if (ec) return false;
+    return std::filesystem::file_time_type::clock::now() - changed < settle;
+}
+
+}  // namespace
+
+std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot,
+                                                    std::chrono::milliseconds settle,
+                                                    std::vector<std::string>* pending) {
     std::vector<WidgetInstance> out;
     for (const auto& path : widgetFiles(folder)) {
         const std::string name = path.filename().string();
@@ -68,7 +83,14 @@ std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path&
             problem = platform::problemText(bytes.error());
         } else {
             json = nlohmann::json::parse(bytes.value(), nullptr, false);
-            if (!json.is_object()) problem = "does not decode";
+            if (!json.is_object()) {
+                // Half written, most likely: judged once it has settled.
+                if (pending && changedWithin(path, settle)) {
+                    pending->push_back(id);
+                    continue;
+                }
+                problem = bytes.value().empty() ? "is empty" : "does not decode";
+            }
         }
         if (!problem.empty()) {
             // The widget stays where the person put it in the list, with the

@@ -3,6 +3,7 @@
 // family, where it sits, and its configuration, in one file per widget
 // ("widget-<id>.json": the configuration's members plus "family", "x", "y")
 // in the host's folder under the storage context.
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -31,8 +32,13 @@ struct WidgetInstance {
     // Every widget file of the folder, ordered by id; files that name no
     // family offered are left alone. A file that cannot be used (unreadable,
     // no JSON object) is kept aside (kept_aside.h) and its widget starts
-    // again with the defaults.
-    static std::vector<WidgetInstance> loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot);
+    // again with the defaults. With a `settle` time, a file that is empty or
+    // does not decode and was changed less than that long ago may still be
+    // being written (a copy, an editor): it is left out and its id added to
+    // `pending`, to be read again later.
+    static std::vector<WidgetInstance> loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot,
+                                               std::chrono::milliseconds settle = std::chrono::milliseconds(0),
+                                               std::vector<std::string>* pending = nullptr);
     // Every file of the folder named as a widget file, readable or not.
     static std::vector<std::filesystem::path> widgetFiles(const std::filesystem::path& folder);
     // Atomically, owner-only; false when it could not be written.

@@ -28,6 +28,7 @@
 #include "shared/kit/DeepLinkRoute.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/widgetmodel/SpendEntries.h"
+#include "testing/damaged_files.h"
 #include "testing/english_locale.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
@@ -362,6 +363,44 @@ TEST_F(WidgetHostTest, TwoWidgetFilesAddedAtOnceAreBothShown) {
         EXPECT_TRUE(waitFor([&] { return host->widgetCount() == 2; }, 5000)) << c.name << ": " << host->widgetCount();
         EXPECT_TRUE(host->instance("medium-1")) << c.name;
     }
+}
+
+// A widget file created empty and written 1.5 s later (a slow copy) is the
+// widget its file says: its place, its mode, nothing kept aside, no default
+// widget in its stead. One that stays empty is judged damaged once it has
+// settled: kept aside, and its widget starts again with the defaults.
+TEST_F(WidgetHostTest, AWidgetFileWrittenInTwoStepsIsShownAsItsFileSays) {
+    const auto folder = host->configFolder();
+    const auto file = *WidgetDisplayIntent::fileFor(folder, "small-3");
+    {
+        std::ofstream created(file);
+        created.flush();
+        settle(1500);
+        created << R"({"family":"small","x":300,"y":220,"mode":"budget_total","colorTheme":"monochrome"})";
+    }
+    ASSERT_TRUE(waitFor([&] { return host->instance("small-3") != nullptr; }, 5000));
+    const WidgetInstance* shown = host->instance("small-3");
+    EXPECT_EQ(shown->family, WidgetFamily::systemSmall);
+    EXPECT_EQ(shown->position, QPoint(300, 220));
+    EXPECT_EQ(shown->configuration.mode, WidgetDisplayMode::budgetTotal);
+    EXPECT_EQ(shown->configuration.colorTheme, WidgetColorTheme::monochrome);
+    ASSERT_EQ(host->windows().size(), 1u);
+    EXPECT_EQ(host->windows()[0]->pos(), QPoint(300, 220));
+    EXPECT_TRUE(testing::keptAsideCopiesOf(file).empty());
+    const std::string text = platform::readFile(file).value();
+    EXPECT_NE(text.find("budget_total"), std::string::npos) << text;
+
+    // Left empty: nothing at first, then kept aside and started again.
+    const auto stays = *WidgetDisplayIntent::fileFor(folder, "medium-4");
+    { std::ofstream created(stays); }
+    settle(1000);
+    EXPECT_FALSE(host->instance("medium-4"));
+    EXPECT_TRUE(testing::keptAsideCopiesOf(stays).empty());
+    ASSERT_TRUE(waitFor([&] { return host->instance("medium-4") != nullptr; }, 6000));
+    EXPECT_EQ(host->instance("medium-4")->family, WidgetFamily::systemMedium);
+    EXPECT_EQ(host->instance("medium-4")->configuration, WidgetDisplayIntent{});
+    EXPECT_EQ(testing::keptAsideCopiesOf(stays).size(), 1u);
+    EXPECT_TRUE(host->instance("small-3"));
 }
 
 TEST_F(WidgetHostTest, ThreeFamiliesOverTheSampleSnapshot) {
