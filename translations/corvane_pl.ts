@@ -4208,6 +4208,10 @@
             <translation>Dzienna historia zaczyna się od nowa od tego, co wciąż zawiera historia użycia.</translation>
         </message>
         <message>
+            <source>The history charts start again from the next update.</source>
+            <translation>Wykresy historii zaczną się od nowa od następnej aktualizacji.</translation>
+        </message>
+        <message>
             <source>These settings are back to their defaults.</source>
             <translation>Te ustawienia wróciły do wartości domyślnych.</translation>
         </message>
@@ -4230,6 +4234,10 @@
         <message>
             <source>Your settings could not be read</source>
             <translation>Nie udało się odczytać Twoich ustawień</translation>
+        </message>
+        <message>
+            <source>Your usage history could not be read</source>
+            <translation>Nie udało się odczytać historii użycia</translation>
         </message>
     </context>
     <context>

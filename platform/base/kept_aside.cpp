@@ -155,6 +155,16 @@ std::string problemText(const FileError& error) {
     }
 }
 
+bool isUnusableFile(const FileError& error) {
+    switch (error.code) {
+        case FileErrorCode::PermissionDenied:
+        case FileErrorCode::IsDirectory:
+        case FileErrorCode::NotRegularFile:
+        case FileErrorCode::TooLarge: return true;
+        default: return false;
+    }
+}
+
 StoredFileReset keepAsideAndReport(std::string store, const std::filesystem::path& file, std::string problem,
                                    std::string outcome, KeptAsideClock::time_point at) {
     StoredFileReset reset;

@@ -73,6 +73,11 @@ std::string loggedPath(const std::filesystem::path& path);
 // directory", "larger than 33554432 bytes"…).
 std::string problemText(const FileError& error);
 
+// A read failure no later read gets past while the entry stays as it is (too
+// large, a folder, a link or device, not readable by us): what a store keeps
+// aside, where an i/o error is only tried again.
+bool isUnusableFile(const FileError& error);
+
 // Keeps `file` aside and reports it. When nothing is at `file` the report
 // carries no copy and no failure.
 StoredFileReset keepAsideAndReport(std::string store, const std::filesystem::path& file, std::string problem,

@@ -211,15 +211,10 @@ HourlyUsageStore::FileAccess HourlyUsageStore::FileAccess::system() {
     access.read = [](const Path& path) -> Read {
         auto result = platform::readFile(path, kMaximumFileBytes);
         if (result) return {ReadStatus::ok, std::move(result).value()};
-        switch (result.error().code) {
-            case platform::FileErrorCode::NotFound: return {ReadStatus::missing, {}};
-            case platform::FileErrorCode::TooLarge:
-            case platform::FileErrorCode::PermissionDenied:
-            case platform::FileErrorCode::IsDirectory:
-            case platform::FileErrorCode::NotRegularFile:
-                return {ReadStatus::unusable, {}, platform::problemText(result.error())};
-            default: return {ReadStatus::failed, {}};
-        }
+        if (result.error().code == platform::FileErrorCode::NotFound) return {ReadStatus::missing, {}};
+        if (platform::isUnusableFile(result.error()))
+            return {ReadStatus::unusable, {}, platform::problemText(result.error())};
+        return {ReadStatus::failed, {}};
     };
     access.write = [](const Path& path, const std::string& bytes) {
         return platform::writeFileAtomically(path, bytes, platform::kPrivateFileMode).ok();

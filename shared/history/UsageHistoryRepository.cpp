@@ -83,12 +83,28 @@ struct UsageHistoryRepository::Impl : std::enable_shared_from_this<Impl> {
 
     // ---- reading
 
-    UsageHistoryFileResult loadFile() {
+    // One read of the document, and why the file is damaged when it is:
+    // bytes that do not decode, or an entry no read can use. A storage that
+    // could not be read now, or a later version's document, is no damage.
+    struct Read {
+        UsageHistoryFileResult result;
+        std::optional<std::string> damage;
+    };
+    Read readDocument() {
         auto read = storage->read();
-        if (!read.ok()) return UsageHistoryDecodeError::malformed();
-        if (!read.bytes || read.bytes->empty()) return UsageHistoryFile::empty();
-        return usage_history_document::decode(*read.bytes);
+        if (!read.ok()) {
+            std::optional<std::string> damage;
+            if (read.error->kind == UsageHistoryStorageError::Kind::unusable) damage = read.error->detail;
+            return {UsageHistoryDecodeError::malformed(), std::move(damage)};
+        }
+        if (!read.bytes || read.bytes->empty()) return {UsageHistoryFile::empty(), std::nullopt};
+        auto decoded = usage_history_document::decode(*read.bytes);
+        if (!decoded && decoded.error().kind() == UsageHistoryDecodeError::Kind::malformed)
+            return {std::move(decoded), std::string("does not decode")};
+        return {std::move(decoded), std::nullopt};
     }
+
+    UsageHistoryFileResult loadFile() { return readDocument().result; }
 
     UsageHistoryFileResult loadFile(const AppGroupFileRevision& revision) {
         if (cacheEnabled) {
@@ -168,7 +184,34 @@ struct UsageHistoryRepository::Impl : std::enable_shared_from_this<Impl> {
         return *result;
     }
 
+    // A damaged document is kept aside, under the lock and only while it is
+    // still damaged, so recording goes on in a new one instead of stopping
+    // for good; false when it stays (not damaged after all, or not movable).
+    bool keepDamagedAside() {
+        auto keep = [this] {
+            Read again = readDocument();
+            if (again.result) return true;  // replaced meanwhile: go on with that
+            if (!again.damage) return false;
+            const bool cleared = storage->keepAside(*again.damage);
+            if (cleared) {
+                std::lock_guard guard(decodedCacheLock);
+                decodedCache.reset();
+            }
+            return cleared;
+        };
+        if (!lockDirectory) return keep();
+        return withAppGroupStateLock(*lockDirectory, keep).value_or(false);
+    }
+
     Commit commit(const Transform& transform) {
+        Commit result = commitOnce(transform);
+        if (result.end != Commit::End::refused || result.refusal->kind() != UsageHistoryDecodeError::Kind::malformed)
+            return result;
+        if (!keepDamagedAside()) return result;
+        return commitOnce(transform);
+    }
+
+    Commit commitOnce(const Transform& transform) {
         if (!lockDirectory) return unlockedReadModifyWrite(transform);
         if (!revisioned) return lockedReadModifyWrite(transform);
         for (int attempt = 0; attempt < kOptimisticAttempts; ++attempt) {

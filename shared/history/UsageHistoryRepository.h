@@ -8,9 +8,12 @@
 // queue "corvane.usage-history-v2". Across processes a change is committed
 // only under the app-group state lock and only while the document is still at
 // the revision it was read at; after three lost races the change is made as a
-// plain read-modify-write under the lock. A document of a later version, or
-// one that does not decode, is never written over: the refusal goes to the
-// system log ("history write refused: …"). Every change of the document posts
+// plain read-modify-write under the lock. A document of a later version is
+// never written over: the refusal goes to the system log ("history write
+// refused: …"). A damaged one (it does not decode, or no read can use what is
+// there) is refused the same way, then kept aside whole under the lock and
+// reported (the window's notice bar tells of it), and the change is made on a
+// new document, so recording never stops for good. Every change of the document posts
 // didChange through the in-process notification centre, on the writing
 // thread; observers that want the GUI thread ask for it when they observe.
 // Nothing throws.

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "platform/base/atomic_file.h"
+#include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
@@ -24,7 +25,10 @@ std::optional<Path> resolved(const std::optional<Path>& url) {
 
 // ---------------------------------------------------------------- disk
 
-UsageHistoryDiskStorage::UsageHistoryDiskStorage(std::optional<Path> fileURL) : fileURL_(resolved(fileURL)) {}
+// The location as given, once the storage context accepts it: each use
+// resolves it again, so a link put there later is not taken for the file.
+UsageHistoryDiskStorage::UsageHistoryDiskStorage(std::optional<Path> fileURL)
+    : fileURL_(resolved(fileURL) ? std::move(fileURL) : std::nullopt) {}
 
 UsageHistoryStorageRead UsageHistoryDiskStorage::read() {
     auto path = resolved(fileURL_);
@@ -32,6 +36,9 @@ UsageHistoryStorageRead UsageHistoryDiskStorage::read() {
     auto bytes = platform::readFile(*path, maximumFileBytes);
     if (bytes) return {std::move(bytes).value(), std::nullopt};
     if (bytes.error().code == platform::FileErrorCode::NotFound) return {};
+    if (platform::isUnusableFile(bytes.error()))
+        return {std::nullopt,
+                UsageHistoryStorageError{UsageHistoryStorageError::Kind::unusable, platform::problemText(bytes.error())}};
     return {std::nullopt, UsageHistoryStorageError{UsageHistoryStorageError::Kind::readFailed, bytes.error().message}};
 }
 
@@ -45,6 +52,16 @@ void UsageHistoryDiskStorage::remove() {
     if (!path) return;
     std::error_code ignored;
     std::filesystem::remove(*path, ignored);
+}
+
+bool UsageHistoryDiskStorage::keepAside(const std::string& problem) {
+    if (!fileURL_) return false;
+    // The entry at the path: a link there is moved, never where it points.
+    const auto kept = keepStoredFileAside(stored_file_store::usageHistory, *fileURL_, problem,
+                                          "recording starts again from the next update");
+    if (kept.copy) return true;
+    std::error_code ec;
+    return !std::filesystem::exists(std::filesystem::symlink_status(kept.file, ec));  // nothing left there
 }
 
 std::optional<AppGroupFileRevision> UsageHistoryDiskStorage::currentRevision() {
@@ -84,6 +101,11 @@ void UsageHistoryMemoryStorage::remove() {
     std::lock_guard guard(lock_);
     data_.reset();
     ++generation_;
+}
+
+bool UsageHistoryMemoryStorage::keepAside(const std::string&) {
+    remove();
+    return true;
 }
 
 std::optional<AppGroupFileRevision> UsageHistoryMemoryStorage::currentRevision() {

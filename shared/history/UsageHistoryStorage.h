@@ -20,7 +20,8 @@ namespace corvane {
 struct UsageHistoryStorageError {
     enum class Kind {
         unresolvableLocation,  // no usable location (memory storage: told to fail)
-        readFailed,            // the file exists but could not be read
+        readFailed,            // the file exists but could not be read (now)
+        unusable,              // what is there is no file any read can use (see isUnusableFile)
     };
     Kind kind = Kind::unresolvableLocation;
     std::string detail;
@@ -45,6 +46,10 @@ public:
     virtual bool write(const std::string& bytes) = 0;
     // Removes the stored document; reports nothing.
     virtual void remove() = 0;
+    // Moves a document that cannot be used out of the way, kept whole and
+    // reported; true when the place is clear for a new one. The caller
+    // holds the app-group lock and has just read it as unusable.
+    virtual bool keepAside(const std::string& problem) = 0;
 };
 
 class UsageHistoryRevisionedStorage : public UsageHistoryFileStorage {
@@ -65,6 +70,8 @@ public:
     UsageHistoryStorageRead read() override;
     bool write(const std::string& bytes) override;
     void remove() override;
+    // Beside itself, "usage-history.v2.json.unreadable-<time>" (kept_aside.h).
+    bool keepAside(const std::string& problem) override;
     // present or missing; absent without location or on another status error.
     std::optional<AppGroupFileRevision> currentRevision() override;
 
@@ -88,6 +95,8 @@ public:
     UsageHistoryStorageRead read() override;
     bool write(const std::string& bytes) override;
     void remove() override;
+    // Nothing to keep in memory: the bytes are dropped.
+    bool keepAside(const std::string& problem) override;
     std::optional<AppGroupFileRevision> currentRevision() override;
 
 private:

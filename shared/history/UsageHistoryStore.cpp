@@ -214,15 +214,10 @@ struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
         if (!path) return {};
         auto bytes = platform::readFile(*path, kMaximumFileBytes);
         if (!bytes) {
-            switch (bytes.error().code) {
-                case platform::FileErrorCode::NotFound: return {Kind::missing, {}, {}};
-                case platform::FileErrorCode::TooLarge:
-                case platform::FileErrorCode::PermissionDenied:
-                case platform::FileErrorCode::IsDirectory:
-                case platform::FileErrorCode::NotRegularFile:
-                    return {Kind::unusable, {}, platform::problemText(bytes.error())};
-                default: return {};
-            }
+            if (bytes.error().code == platform::FileErrorCode::NotFound) return {Kind::missing, {}, {}};
+            if (platform::isUnusableFile(bytes.error()))
+                return {Kind::unusable, {}, platform::problemText(bytes.error())};
+            return {};
         }
         if (bytes.value().empty()) return {Kind::missing, {}, {}};
         auto days = decode(bytes.value());

@@ -40,17 +40,6 @@ std::optional<Path> checkedEntry(const std::optional<Path>& url) {
     }
 }
 
-// A read failure that no later read will get past as the file is now.
-bool isUnusable(const platform::FileError& error) {
-    switch (error.code) {
-        case platform::FileErrorCode::PermissionDenied:
-        case platform::FileErrorCode::IsDirectory:
-        case platform::FileErrorCode::NotRegularFile:
-        case platform::FileErrorCode::TooLarge: return true;
-        default: return false;
-    }
-}
-
 bool writeBytes(const std::optional<Path>& url, const std::function<std::string()>& encode) {
     const auto target = checked(url);
     if (!target) return false;
@@ -118,7 +107,7 @@ NotificationsV2StoreLoad NotificationsV2Store::readDocument(const std::string& d
     if (!target) return NotificationsV2StoreLoad::refused(NotificationsV2StoreRefusal::unreadable());
     auto bytes = platform::readFile(*target, maximumFileBytes);
     if (!bytes) {
-        if (!isUnusable(bytes.error())) return NotificationsV2StoreLoad::empty(freshDocument(deviceDigest), false);
+        if (!platform::isUnusableFile(bytes.error())) return NotificationsV2StoreLoad::empty(freshDocument(deviceDigest), false);
         // Never written over: kept aside, and the ledger starts afresh.
         const auto kept = keepStoredFileAside(stored_file_store::alertLedger, *fileURL_,
                                               platform::problemText(bytes.error()), "starting a fresh ledger");
@@ -148,7 +137,7 @@ NotificationsV2Preferences NotificationsV2Store::readPreferences() const {
     auto bytes = platform::readFile(*target, maximumFileBytes);
     if (!bytes) {
         // The defaults would be written over it at the next save: kept aside first.
-        if (isUnusable(bytes.error()))
+        if (platform::isUnusableFile(bytes.error()))
             keepStoredFileAside(stored_file_store::alertSettings, *preferencesURL_,
                                 platform::problemText(bytes.error()), "alerts use their default settings");
         return {};

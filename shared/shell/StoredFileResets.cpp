@@ -44,7 +44,7 @@ platform::StoredFileReset keepStoredFileAside(std::string store, const std::file
 bool StoredFileResets::isNoticed(std::string_view store) {
     namespace s = stored_file_store;
     return store == s::providerState || store == s::settings || store == s::hourlyUsage || store == s::usageDays ||
-           store == s::alertSettings;
+           store == s::usageHistory || store == s::alertSettings;
 }
 
 StoredFileResets::StoredFileResets(QObject* parent) : QObject(parent) {
@@ -158,6 +158,7 @@ QString StoredFileResets::title(const Notice& notice) {
     if (notice.store == s::settings) return storedFileText("Your settings could not be read");
     if (notice.store == s::hourlyUsage) return storedFileText("Your recent usage readings could not be read");
     if (notice.store == s::usageDays) return storedFileText("Your daily usage history could not be read");
+    if (notice.store == s::usageHistory) return storedFileText("Your usage history could not be read");
     if (notice.store == s::alertSettings) return storedFileText("Your alert settings could not be read");
     return storedFileText("A file Corvane keeps could not be read");
 }
@@ -174,6 +175,8 @@ QString StoredFileResets::body(const Notice& notice) {
         what = storedFileText("Burn rates, forecasts and charts start again from the next readings.");
     else if (notice.store == s::usageDays)
         what = storedFileText("The daily history starts again from what the usage history still holds.");
+    else if (notice.store == s::usageHistory)
+        what = storedFileText("The history charts start again from the next update.");
     else if (notice.store == s::alertSettings)
         what = storedFileText("Alert delivery is off and quiet hours and the daily limit are back to their defaults: "
                               "turn alerts on again in Settings.");

@@ -36,6 +36,7 @@ inline constexpr const char* providerState = "state";
 inline constexpr const char* settings = "settings";
 inline constexpr const char* hourlyUsage = "hourly-usage";
 inline constexpr const char* usageDays = "usage-days";
+inline constexpr const char* usageHistory = "usage-history";
 inline constexpr const char* alertSettings = "alert-settings";
 inline constexpr const char* alertLedger = "alert-ledger";
 inline constexpr const char* auditLog = "connection-log";

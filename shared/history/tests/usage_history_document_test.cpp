@@ -2,6 +2,8 @@
 // repository reads and writes through.
 #include <gtest/gtest.h>
 
+#include "testing/damaged_files.h"
+
 #include <sys/stat.h>
 
 #include "platform/base/atomic_file.h"
@@ -143,11 +145,17 @@ TEST_F(UsageHistoryStorageTest, DiskStorageReadsWritesAndMovesItsRevision) {
     EXPECT_EQ(storage.currentRevision(), AppGroupFileRevision::missing());
     storage.remove();  // nothing left: ignored
 
-    // A folder in its place cannot be read.
-    fs::create_directories(file);
+    // A folder in its place can never be read, and is moved out of the way whole.
+    fs::create_directories(file / "inside");
     auto unreadable = storage.read();
     ASSERT_FALSE(unreadable.ok());
-    EXPECT_EQ(unreadable.error->kind, UsageHistoryStorageError::Kind::readFailed);
+    EXPECT_EQ(unreadable.error->kind, UsageHistoryStorageError::Kind::unusable);
+    EXPECT_EQ(unreadable.error->detail, "is a directory");
+    EXPECT_TRUE(storage.keepAside(unreadable.error->detail));
+    EXPECT_FALSE(storage.read().bytes);
+    const auto copies = testing::keptAsideCopiesOf(file);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(fs::is_directory(copies[0] / "inside"));
 }
 
 TEST(UsageHistoryMemoryStorageTest, EveryChangeRaisesTheGeneration) {

@@ -11,6 +11,10 @@
 #include "platform/base/notification_center.h"
 #include "platform/base/system_log.h"
 #include "shared/history/UsageHistoryRepository.h"
+#include "shared/shell/StoredFileResets.h"
+#include "testing/damaged_files.h"
+
+#include <sys/stat.h>
 #include "shared/history/tests/usage_history_test_support.h"
 #include "shared/snapshot/tests/child_process.h"
 #include "testing/build_paths.h"
@@ -48,6 +52,7 @@ public:
         return inner_->write(bytes);
     }
     void remove() override { inner_->remove(); }
+    bool keepAside(const std::string& problem) override { return inner_->keepAside(problem); }
     std::optional<AppGroupFileRevision> currentRevision() override {
         // A revision that never holds: someone else wrote every time.
         if (churn) return AppGroupFileRevision::generation(++churned_);
@@ -123,34 +128,38 @@ TEST_F(UsageHistoryRepositoryTest, ASkipThatChangesTheDocumentStillWritesIt) {
     EXPECT_EQ(fileDocument().lastContentID, "c9");
 }
 
+// A later version's document, and a document the storage cannot read just
+// now, are never written over; the next update tries again.
 TEST_F(UsageHistoryRepositoryTest, DocumentsItCannotReadAreNeverWrittenOver) {
-    struct Case {
-        std::string bytes;
-        Skip reason;
-        std::string logged;
-        UsageHistoryDecodeError error;
-    };
-    const std::vector<Case> cases = {
-        {R"({"schemaVersion":2,"samples":[]})", Skip::futureSchema, "history write refused: futureSchema(2)",
-         UsageHistoryDecodeError::futureSchema(2)},
-        {"{\"samples\":[{]", Skip::storageUnavailable, "history write refused: malformed",
-         UsageHistoryDecodeError::malformed()},
-    };
-    for (const auto& c : cases) {
-        ASSERT_TRUE(platform::writeFileAtomically(file, c.bytes));
+    const std::string later = R"({"schemaVersion":2,"samples":[]})";
+    ASSERT_TRUE(platform::writeFileAtomically(file, later));
+    {
         auto repo = repository();
         platform::ScopedLogCapture log;
-        EXPECT_EQ(repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::skipped(c.reason));
+        EXPECT_EQ(repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::skipped(Skip::futureSchema));
         EXPECT_EQ(repo->migrateOnce(repositoryT0), (UsageHistoryMigrationOutcome{0, true, false}));
-        EXPECT_EQ(fileBytes(), c.bytes);
-        EXPECT_EQ(repo->availability(), UsageHistoryFileResult(c.error));
+        EXPECT_EQ(fileBytes(), later);
+        EXPECT_EQ(repo->availability(), UsageHistoryFileResult(UsageHistoryDecodeError::futureSchema(2)));
         EXPECT_EQ(repo->file(), UsageHistoryFile::empty());
         const auto entries = log.entries();
         ASSERT_FALSE(entries.empty());
-        EXPECT_EQ(entries[0].message, c.logged);
+        EXPECT_EQ(entries[0].message, "history write refused: futureSchema(2)");
         EXPECT_EQ(entries[0].level, platform::LogLevel::Error);
         EXPECT_EQ(entries[0].subsystem, "corvane.widget");
         EXPECT_EQ(entries[0].category, "history");
+        EXPECT_TRUE(testing::keptAsideCopiesOf(file).empty());
+    }
+    {
+        auto memory = std::make_shared<UsageHistoryMemoryStorage>(std::string(R"({"samples":[]})"));
+        memory->setFailsToRead(true);
+        auto repo = repository(memory);
+        platform::ScopedLogCapture log;
+        EXPECT_EQ(repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0),
+                  Outcome::skipped(Skip::storageUnavailable));
+        ASSERT_FALSE(log.entries().empty());
+        EXPECT_EQ(log.entries()[0].message, "history write refused: malformed");
+        memory->setFailsToRead(false);
+        EXPECT_EQ(memory->read().bytes, std::string(R"({"samples":[]})"));
     }
     EXPECT_EQ(changes.load(), 0);
 
@@ -160,6 +169,68 @@ TEST_F(UsageHistoryRepositoryTest, DocumentsItCannotReadAreNeverWrittenOver) {
     Repo nowhere(std::move(options));
     EXPECT_EQ(nowhere.ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::skipped(Skip::storageUnavailable));
     EXPECT_EQ(nowhere.migrateOnce(repositoryT0), (UsageHistoryMigrationOutcome{0, true, false}));
+}
+
+// Each way a disk, a backup tool or an editor leaves the document: the next
+// update records again into a new document (with the older day store imported
+// once more), the damaged file is kept as it was, named in the journal and
+// told to the window's notice bar; the day store beside it is untouched. An
+// empty file is the empty document, no damage.
+TEST_F(UsageHistoryRepositoryTest, EveryDamagedDocumentIsKeptAsIsAndRecordingStartsAgain) {
+    using testing::DamageForm;
+    auto soundRepo = repository();
+    ASSERT_EQ(soundRepo->ingest(reading("c0", 0.2, repositoryT0 - std::chrono::hours(2)), repositoryT0),
+              Outcome::recorded(1, 0));
+    soundRepo.reset();
+    const std::string sound = fileBytes();
+    const fs::path neighbour = directory / "usage-days.v1.json";
+    ASSERT_TRUE(platform::writeFileAtomically(neighbour, std::string("[\"kept\"]")));
+    const fs::path other = testDirectory() / "notes.txt";
+    const Repo::LegacyDays legacy = [] {
+        return UsageHistoryAvailability::available({{"2024-03-30", {{"claude", {0.5, std::nullopt}}}}});
+    };
+    std::vector<platform::StoredFileReset> told;
+    auto observer = platform::NotificationCenter::defaultCenter().observe(
+        platform::kStoredFileResetNotification, platform::DeliveryThread::Posting,
+        [&](const platform::Notification& n) {
+            if (const auto* reset = std::any_cast<platform::StoredFileReset>(&n.payload)) told.push_back(*reset);
+        });
+    for (const DamageForm form : testing::kAllDamageForms) {
+        SCOPED_TRACE(testing::toString(form));
+        for (const auto& copy : testing::keptAsideCopiesOf(file)) fs::remove_all(copy);
+        told.clear();
+        const auto damage = testing::damageFile(file, form, sound, other);
+        platform::ScopedLogCapture capture;
+        Outcome outcome;
+        {
+            testing::WithoutFileAccessOverride asAUser;  // or root reads a mode-000 file
+            auto repo = repository(nullptr, legacy);
+            repo->migrateIfNeeded(repositoryT0);
+            outcome = repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0);
+        }
+        EXPECT_EQ(outcome, Outcome::recorded(1, 0));
+        const auto document = fileDocument();
+        EXPECT_TRUE(document.migratedLocalHistory);
+        ASSERT_EQ(document.samples.size(), 2u) << "the imported day and the new reading";
+        EXPECT_EQ(document.lastContentID, "c1");
+        struct stat st {};
+        ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode));
+        EXPECT_EQ(platform::readFile(neighbour).value(), "[\"kept\"]");
+        if (fs::exists(other)) EXPECT_EQ(platform::readFile(other).value(), testing::kOtherFileBytes);
+        if (form == DamageForm::empty) {
+            EXPECT_TRUE(testing::keptAsideCopiesOf(file).empty());
+            EXPECT_TRUE(told.empty());
+            continue;
+        }
+        const auto copy = testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_EQ(told[0].store, "usage-history");
+        EXPECT_EQ(told[0].copy, copy);
+        EXPECT_TRUE(StoredFileResets::isNoticed(told[0].store));
+        EXPECT_EQ(StoredFileResets::title({told[0].store, told[0].file.string(), copy->string(), repositoryT0}),
+                  QStringLiteral("Your usage history could not be read"));
+    }
 }
 
 TEST_F(UsageHistoryRepositoryTest, ThreeLostRacesEndInTheLockedReadModifyWrite) {
