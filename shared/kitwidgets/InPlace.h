@@ -1,0 +1,106 @@
+#pragma once
+// How every screen shows new figures without losing the person's place.
+//
+// A screen builds its content afresh as before, into a draft that is never
+// shown, and hands it to `in_place::show`. The draft is laid over the widgets
+// already on screen: a widget whose key and class are the same in both is kept
+// and takes the draft's texts, values and states (only those that differ, so
+// an unchanged figure repaints nothing), and with it the focus, a scroll
+// position, a selection, the hover and an open menu stay where they are. A
+// card added or removed, rows in a new order or a grid with another column
+// count move and add only the widgets concerned. Where a part really changed
+// its kind (a label that became a pill), that part is exchanged, and the focus,
+// scroll positions and table selections inside it go to the widgets of the
+// same keys in its place. A widget that goes is hidden and taken out at once
+// and deleted after the event being handled, never inside its own handler.
+//
+// Among its siblings a widget is known by its key (`setKey`), else its object
+// name, else its class; siblings of one key by their order. A handler that a
+// kept widget keeps must therefore look up what it acts on when it runs (a
+// slug, an id, a section), not hold a copy of the figures it was built with.
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QBoxLayout;
+class QObject;
+class QScrollArea;
+class QWidget;
+
+namespace corvane::in_place {
+
+// The key a widget is found again by among its siblings (a provider slug, a
+// window id, a card id), where its object name is shared or absent.
+void setKey(QWidget* widget, const QString& key);
+QString key(const QWidget* widget);
+
+// A state the person sets on this widget at run time (a disclosure opened, a
+// part shown by the widget's own resize rule): its checked state and its
+// visibility stay as they are on screen instead of following the draft.
+void setOwnState(QWidget* widget);
+
+// Our own widgets that draw from state of their own (not only from Qt
+// properties and child widgets) implement this, so a kept one takes the
+// draft's state; a widget of our own without it is exchanged whenever its
+// draft differs from it in anything it shows.
+class Figures {
+public:
+    enum class Children {
+        follow,     // its child widgets follow the draft's like any container's
+        sameShape,  // it holds on to its children: any change of their shape exchanges it
+        own,        // it draws its children itself from the state it took
+    };
+    virtual ~Figures() = default;
+    // Takes what `draft` (of the same class) shows; false: it cannot, and the
+    // draft takes its place.
+    virtual bool takeFigures(QWidget& draft) = 0;
+    virtual Children children() const { return Children::follow; }
+};
+
+// What one showing changed: widgets whose figures were set, widgets put in
+// (draft parts moved in or exchanged for live ones) and widgets taken out.
+struct Outcome {
+    int changed = 0;
+    int added = 0;
+    int removed = 0;
+    bool any() const { return changed || added || removed; }
+};
+
+// Makes `live` show what `draft` shows and deletes the draft (or keeps the
+// parts of it that were moved in). `live` is kept unless its kind changed;
+// then `draft` stands in its place: in its parent's layout, or, for a widget
+// outside any layout, returned for the caller to put in place.
+QWidget* show(QWidget* live, QWidget* draft, Outcome* outcome = nullptr);
+
+// The scroll area's content: set at the first call, laid over after. Where
+// the content above the visible part grew or shrank, the part being read
+// stays where it was on screen.
+Outcome show(QScrollArea* area, QWidget* draft);
+
+// A widget kept in `slot`, the item at `index` of `layout`: set at the first
+// call, laid over after.
+Outcome show(QPointer<QWidget>& slot, QBoxLayout* layout, int index, QWidget* draft);
+
+// A widget that lives on between drafts (made once, not by the builder): the
+// builder puts this stand-in where it goes and the lasting widget takes its
+// place. None: nothing there.
+QWidget* lasting(QWidget* widget);
+
+// Runs `draw` once after the event being handled, however often it is asked
+// for in the meantime, so a handler never sees its own widget taken away.
+class QueuedDraw {
+public:
+    QueuedDraw(QObject* context, std::function<void()> draw);
+    void request();
+    bool pending() const { return *pending_; }
+
+private:
+    QPointer<QObject> context_;
+    std::function<void()> draw_;
+    std::shared_ptr<bool> pending_ = std::make_shared<bool>(false);
+};
+
+}  // namespace corvane::in_place

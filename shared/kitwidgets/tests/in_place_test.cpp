@@ -1,0 +1,519 @@
+// Drafts laid over live widgets: what is kept, what changes, what goes, and
+// the person's place (focus, Tab order, scroll position, table selection, an
+// open menu, typed text) across it; offscreen.
+
+#include "shared/kitwidgets/InPlace.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "shared/kitwidgets/tests/kit_widgets_test_support.h"
+#include "testing/widget_creations.h"
+
+namespace corvane {
+namespace {
+
+using in_place::Outcome;
+
+struct Card {
+    QString id;
+    QString figure;
+};
+
+// A page of cards, each a title, a figure and a button, built afresh each time.
+QWidget* page(const std::vector<Card>& cards, const QString& heading = QStringLiteral("Usage")) {
+    auto* root = new QWidget;
+    root->setObjectName(QStringLiteral("page"));
+    auto* v = new QVBoxLayout(root);
+    auto* title = new QLabel(heading);
+    title->setObjectName(QStringLiteral("heading"));
+    v->addWidget(title);
+    for (const auto& c : cards) {
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("card-") + c.id);
+        auto* h = new QHBoxLayout(card);
+        h->addWidget(new QLabel(c.id));
+        auto* figure = new QLabel(c.figure);
+        figure->setObjectName(QStringLiteral("figure"));
+        h->addWidget(figure, 1);
+        auto* button = new QPushButton(QStringLiteral("Open ") + c.id);
+        button->setObjectName(QStringLiteral("open"));
+        h->addWidget(button);
+        v->addWidget(card);
+    }
+    v->addStretch(1);
+    return root;
+}
+
+// The next control Tab reaches.
+QWidget* nextStop(QWidget* w) {
+    for (QWidget* n = w->nextInFocusChain(); n && n != w; n = n->nextInFocusChain())
+        if ((n->focusPolicy() & Qt::TabFocus) && n->isVisible() && n->isEnabled()) return n;
+    return nullptr;
+}
+
+template <class T = QWidget>
+T* find(QWidget* root, const QString& card, const QString& child) {
+    auto* c = root->findChild<QWidget*>(QStringLiteral("card-") + card);
+    return c ? c->findChild<T*>(child) : nullptr;
+}
+
+struct Screen {
+    QWidget window;
+    QVBoxLayout* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+
+    explicit Screen(const std::vector<Card>& cards) {
+        window.resize(400, 600);
+        in_place::show(content, layout, 0, page(cards));
+        window.show();
+        QApplication::setActiveWindow(&window);
+        (void)QTest::qWaitForWindowExposed(&window);
+    }
+    Outcome show(QWidget* draft) { return in_place::show(content, layout, 0, draft); }
+};
+
+TEST(InPlaceTest, TheSameFiguresChangeNothingAndNewOnesChangeOnlyTheirLabels) {
+    kit_test::App app;
+    Screen s({{"a", "10%"}, {"b", "20%"}});
+    QWidget* root = s.content;
+    QLabel* figureB = find<QLabel>(root, "b", "figure");
+    auto* openB = find<QPushButton>(root, "b", "open");
+    openB->setFocus(Qt::TabFocusReason);
+    const auto before = root->findChildren<QWidget*>();
+
+    const Outcome same = s.show(page({{"a", "10%"}, {"b", "20%"}}));
+    EXPECT_FALSE(same.any());
+    EXPECT_EQ(root->findChildren<QWidget*>(), before);
+
+    const Outcome changed = s.show(page({{"a", "10%"}, {"b", "35%"}}));
+    EXPECT_EQ(changed.changed, 1);
+    EXPECT_EQ(changed.added, 0);
+    EXPECT_EQ(changed.removed, 0);
+    EXPECT_EQ(s.content.data(), root);
+    EXPECT_EQ(find<QLabel>(root, "b", "figure"), figureB);
+    EXPECT_EQ(figureB->text(), QStringLiteral("35%"));
+    EXPECT_EQ(QApplication::focusWidget(), openB);
+    EXPECT_EQ(root->findChildren<QWidget*>(), before);
+}
+
+TEST(InPlaceTest, CardsAddedRemovedAndMovedKeepTheOthersAndTheTabOrder) {
+    kit_test::App app;
+    Screen s({{"a", "1"}, {"c", "3"}, {"d", "4"}});
+    QWidget* root = s.content;
+    QPointer<QWidget> cardA = root->findChild<QWidget*>("card-a");
+    QPointer<QWidget> cardC = root->findChild<QWidget*>("card-c");
+    QPointer<QWidget> cardD = root->findChild<QWidget*>("card-d");
+    auto* openC = find<QPushButton>(root, "c", "open");
+    openC->setFocus(Qt::TabFocusReason);
+
+    // b comes in between, d goes, and c now comes before a.
+    const Outcome o = s.show(page({{"c", "3"}, {"b", "2"}, {"a", "1"}}));
+    EXPECT_EQ(o.added, 1);
+    EXPECT_EQ(o.removed, 1);
+    EXPECT_EQ(root->findChild<QWidget*>("card-a"), cardA.data());
+    EXPECT_EQ(root->findChild<QWidget*>("card-c"), cardC.data());
+    EXPECT_EQ(root->findChild<QWidget*>("card-d"), nullptr);
+    // Taken out at once, deleted after the event.
+    ASSERT_TRUE(cardD);
+    EXPECT_FALSE(cardD->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(cardD);
+    EXPECT_EQ(QApplication::focusWidget(), openC);
+
+    auto* layout = static_cast<QVBoxLayout*>(root->layout());
+    ASSERT_EQ(layout->count(), 5);  // heading, c, b, a, stretch
+    EXPECT_EQ(layout->itemAt(1)->widget(), cardC.data());
+    EXPECT_EQ(layout->itemAt(2)->widget()->objectName(), QStringLiteral("card-b"));
+    EXPECT_EQ(layout->itemAt(3)->widget(), cardA.data());
+    EXPECT_EQ(layout->stretch(4), 1);
+    EXPECT_TRUE(root->findChild<QWidget*>("card-b")->isVisible());
+
+    // Tab goes down the page as it is now shown.
+    EXPECT_EQ(nextStop(openC), find<QPushButton>(root, "b", "open"));
+    EXPECT_EQ(nextStop(find<QPushButton>(root, "b", "open")), find<QPushButton>(root, "a", "open"));
+    QTest::keyClick(&s.window, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), find<QPushButton>(root, "b", "open"));
+}
+
+// A card whose inside changed kind is exchanged; the focus inside goes to the
+// control of the same key in its place.
+TEST(InPlaceTest, AnExchangedPartHandsItsFocusToTheControlOfTheSameKey) {
+    kit_test::App app;
+    auto build = [](bool wide) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        auto* card = new QWidget;
+        card->setObjectName(QStringLiteral("card"));
+        QBoxLayout* row = wide ? static_cast<QBoxLayout*>(new QHBoxLayout(card)) : new QVBoxLayout(card);
+        for (const char* name : {"first", "second"}) {
+            auto* b = new QPushButton(QString::fromLatin1(name));
+            b->setObjectName(QString::fromLatin1(name));
+            row->addWidget(b);
+        }
+        v->addWidget(card);
+        auto* after = new QPushButton(QStringLiteral("after"));
+        after->setObjectName(QStringLiteral("after"));
+        v->addWidget(after);
+        return root;
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    in_place::show(content, layout, 0, build(true));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    (void)QTest::qWaitForWindowExposed(&window);
+    QPointer<QWidget> oldCard = content->findChild<QWidget*>("card");
+    content->findChild<QPushButton*>("second")->setFocus(Qt::TabFocusReason);
+
+    const Outcome o = in_place::show(content, layout, 0, build(false));
+    EXPECT_EQ(o.added, 1);
+    EXPECT_EQ(o.removed, 1);
+    QWidget* newCard = content->findChild<QWidget*>("card");
+    ASSERT_NE(newCard, nullptr);
+    EXPECT_NE(newCard, oldCard.data());
+    EXPECT_EQ(QApplication::focusWidget(), newCard->findChild<QPushButton*>("second"));
+    // The new part sits where the old one did in the Tab order.
+    EXPECT_EQ(nextStop(newCard->findChild<QPushButton*>("second")), content->findChild<QPushButton*>("after"));
+    EXPECT_EQ(nextStop(content->findChild<QPushButton*>("after")), newCard->findChild<QPushButton*>("first"));
+}
+
+TEST(InPlaceTest, AGridWithAnotherColumnCountMovesItsCellsWithoutMakingThemAgain) {
+    kit_test::App app;
+    auto grid = [](int columns) {
+        auto* root = new QWidget;
+        auto* g = new QGridLayout(root);
+        for (int i = 0; i < 5; ++i) {
+            auto* cell = new QPushButton(QString::number(i));
+            cell->setObjectName(QStringLiteral("cell-%1").arg(i));
+            g->addWidget(cell, i / columns, i % columns);
+        }
+        for (int c = 0; c < columns; ++c) g->setColumnStretch(c, 1);
+        return root;
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    in_place::show(content, layout, 0, grid(3));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* cell4 = content->findChild<QPushButton*>("cell-4");
+    cell4->setFocus();
+    const Outcome o = in_place::show(content, layout, 0, grid(2));
+    EXPECT_EQ(o.added, 0);
+    EXPECT_EQ(o.removed, 0);
+    EXPECT_EQ(content->findChild<QPushButton*>("cell-4"), cell4);
+    auto* g = static_cast<QGridLayout*>(content->layout());
+    int row = 0, column = 0, rs = 0, cs = 0;
+    g->getItemPosition(g->indexOf(cell4), &row, &column, &rs, &cs);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(g->columnStretch(2), 0);
+    EXPECT_EQ(QApplication::focusWidget(), cell4);
+}
+
+// Content that grows above the part being read keeps that part where it was.
+TEST(InPlaceTest, AScrollAreaKeepsThePartBeingReadInPlaceWhenContentAboveGrows) {
+    kit_test::App app;
+    auto tall = [](int bannerHeight) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        auto* banner = new QLabel(QStringLiteral("banner"));
+        banner->setObjectName(QStringLiteral("banner"));
+        banner->setFixedHeight(bannerHeight);
+        v->addWidget(banner);
+        for (int i = 0; i < 30; ++i) {
+            auto* row = new QLabel(QStringLiteral("row %1").arg(i));
+            row->setObjectName(QStringLiteral("row-%1").arg(i));
+            row->setFixedHeight(40);
+            v->addWidget(row);
+        }
+        return root;
+    };
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(300, 300);
+    in_place::show(&area, tall(40));
+    area.show();
+    (void)QTest::qWaitForWindowExposed(&area);
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum() / 2);
+    auto* row10 = area.widget()->findChild<QLabel*>("row-10");
+    const int before = row10->mapTo(area.viewport(), QPoint(0, 0)).y();
+
+    in_place::show(&area, tall(140));
+    EXPECT_EQ(area.widget()->findChild<QLabel*>("row-10"), row10);
+    EXPECT_EQ(row10->mapTo(area.viewport(), QPoint(0, 0)).y(), before);
+}
+
+QTableView* tableOf(QWidget* root) { return root->findChild<QTableView*>("table"); }
+
+QWidget* tablePage(int first, int last) {
+    auto* root = new QWidget;
+    auto* v = new QVBoxLayout(root);
+    auto* view = new QTableView;
+    view->setObjectName(QStringLiteral("table"));
+    auto* model = new QStandardItemModel(0, 2, view);
+    for (int i = last; i >= first; --i)  // newest first
+        model->appendRow({new QStandardItem(QStringLiteral("10:%1").arg(i, 2, 10, QLatin1Char('0'))),
+                          new QStandardItem(QStringLiteral("%1%").arg(i))});
+    view->setModel(model);
+    view->setFixedHeight(200);
+    v->addWidget(view);
+    return root;
+}
+
+// A table read half way down, a row selected: a new reading at the top
+// changes neither what is selected nor what is in view.
+TEST(InPlaceTest, ATableKeepsItsSelectionAndTheRowsInViewWhenARowArrives) {
+    kit_test::App app;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    in_place::show(content, layout, 0, tablePage(0, 59));
+    window.resize(300, 260);
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QTableView* view = tableOf(content);
+    view->setFocus();
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
+    const QModelIndex chosen = view->indexAt(QPoint(5, 40));
+    view->selectionModel()->setCurrentIndex(chosen, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    const QString chosenText = chosen.data().toString();
+    const QString topText = view->indexAt(QPoint(5, 2)).data().toString();
+    const int topY = view->visualRect(view->indexAt(QPoint(5, 2))).top();
+
+    const Outcome o = in_place::show(content, layout, 0, tablePage(0, 60));
+    EXPECT_TRUE(o.any());
+    EXPECT_EQ(tableOf(content), view);
+    EXPECT_EQ(view->model()->rowCount(), 61);
+    EXPECT_EQ(view->currentIndex().data().toString(), chosenText);
+    ASSERT_EQ(view->selectionModel()->selectedRows().size(), 1);
+    EXPECT_EQ(view->selectionModel()->selectedRows().front().data().toString(), chosenText);
+    EXPECT_EQ(view->indexAt(QPoint(5, 2)).data().toString(), topText);
+    EXPECT_EQ(view->visualRect(view->indexAt(QPoint(5, 2))).top(), topY);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    // A refresh with the same readings: nothing.
+    EXPECT_FALSE(in_place::show(content, layout, 0, tablePage(0, 60)).any());
+}
+
+// The open menu of a kept button stays open and takes the new checked entry.
+TEST(InPlaceTest, AnOpenMenuStaysOpenAndTakesTheNewState) {
+    kit_test::App app;
+    auto withMenu = [](int checked) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        auto* button = new QToolButton;
+        button->setObjectName(QStringLiteral("sort"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        auto* menu = new QMenu(button);
+        for (int i = 0; i < 3; ++i) {
+            QAction* a = menu->addAction(QStringLiteral("Order %1").arg(i));
+            a->setCheckable(true);
+            a->setChecked(i == checked);
+        }
+        button->setMenu(menu);
+        v->addWidget(button);
+        return root;
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    in_place::show(content, layout, 0, withMenu(0));
+    window.show();
+    auto* button = content->findChild<QToolButton*>("sort");
+    QMenu* menu = button->menu();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    ASSERT_TRUE(menu->isVisible());
+    in_place::show(content, layout, 0, withMenu(2));
+    EXPECT_EQ(button->menu(), menu);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->actions()[0]->isChecked());
+    EXPECT_TRUE(menu->actions()[2]->isChecked());
+    menu->hide();
+}
+
+// A button whose own click shows a page without it: the click is delivered to
+// the end and the button is deleted after it (also under the address sanitizer).
+TEST(InPlaceTest, AButtonThatRemovesItselfIsDeletedOnlyAfterItsClick) {
+    kit_test::App app;
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    auto build = [](bool withButton) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        if (withButton) {
+            auto* b = new QPushButton(QStringLiteral("Dismiss"));
+            b->setObjectName(QStringLiteral("dismiss"));
+            v->addWidget(b);
+        }
+        auto* label = new QLabel(withButton ? QStringLiteral("offer") : QStringLiteral("done"));
+        label->setObjectName(QStringLiteral("state"));
+        v->addWidget(label);
+        return root;
+    };
+    in_place::show(content, layout, 0, build(true));
+    window.show();
+    (void)QTest::qWaitForWindowExposed(&window);
+    QPointer<QPushButton> button = content->findChild<QPushButton*>("dismiss");
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, &window, [&] {
+        ++clicks;
+        in_place::show(content, layout, 0, build(false));
+        EXPECT_TRUE(button);  // still there while its click is being delivered
+    });
+    QObject::connect(button, &QPushButton::released, &window, [&] { EXPECT_TRUE(button); });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(content->findChild<QLabel*>("state")->text(), QStringLiteral("done"));
+    EXPECT_EQ(content->findChild<QPushButton*>("dismiss"), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(button);
+}
+
+TEST(InPlaceTest, WhatThePersonIsTypingAndAStateTheySetStay) {
+    kit_test::App app;
+    auto form = [](const QString& value, bool open) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        auto* edit = new QLineEdit(value);
+        edit->setObjectName(QStringLiteral("limit"));
+        v->addWidget(edit);
+        auto* other = new QLineEdit(value);
+        other->setObjectName(QStringLiteral("other"));
+        v->addWidget(other);
+        auto* toggle = new QPushButton(QStringLiteral("Details"));
+        toggle->setObjectName(QStringLiteral("details"));
+        toggle->setCheckable(true);
+        toggle->setChecked(open);
+        in_place::setOwnState(toggle);
+        v->addWidget(toggle);
+        return root;
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    in_place::show(content, layout, 0, form(QStringLiteral("5"), false));
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* edit = content->findChild<QLineEdit*>("limit");
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("0"));
+    content->findChild<QPushButton*>("details")->setChecked(true);
+    in_place::show(content, layout, 0, form(QStringLiteral("7"), false));
+    EXPECT_EQ(edit->text(), QStringLiteral("50"));
+    EXPECT_EQ(content->findChild<QLineEdit*>("other")->text(), QStringLiteral("7"));
+    EXPECT_TRUE(content->findChild<QPushButton*>("details")->isChecked());
+}
+
+// A widget of ours that draws from its own state takes a draft's state; one
+// that cannot is exchanged only when it shows something else.
+class Dial : public QWidget, public in_place::Figures {
+public:
+    explicit Dial(int value) : value_(value) {}
+    bool takeFigures(QWidget& draft) override {
+        const int v = static_cast<Dial&>(draft).value_;
+        if (v == value_) return true;
+        value_ = v;
+        update();
+        return true;
+    }
+    int value_;
+};
+
+class Opaque : public QLabel {
+public:
+    using QLabel::QLabel;
+};
+
+TEST(InPlaceTest, OurOwnWidgetsTakeTheirStateOrAreExchangedWhenTheyCannot) {
+    kit_test::App app;
+    auto build = [](int dial, const QString& opaque) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        auto* d = new Dial(dial);
+        d->setObjectName(QStringLiteral("dial"));
+        v->addWidget(d);
+        auto* o = new Opaque(opaque);
+        o->setObjectName(QStringLiteral("opaque"));
+        v->addWidget(o);
+        return root;
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    in_place::show(content, layout, 0, build(1, QStringLiteral("x")));
+    window.show();
+    auto* dial = content->findChild<Dial*>("dial");
+    QPointer<QWidget> opaque = content->findChild<QWidget*>("opaque");
+    EXPECT_FALSE(in_place::show(content, layout, 0, build(1, QStringLiteral("x"))).any());
+    EXPECT_EQ(content->findChild<QWidget*>("opaque"), opaque.data());
+    in_place::show(content, layout, 0, build(5, QStringLiteral("y")));
+    EXPECT_EQ(content->findChild<Dial*>("dial"), dial);
+    EXPECT_EQ(dial->value_, 5);
+    EXPECT_NE(content->findChild<QWidget*>("opaque"), opaque.data());
+    EXPECT_EQ(static_cast<QLabel*>(content->findChild<QWidget*>("opaque"))->text(), QStringLiteral("y"));
+}
+
+TEST(InPlaceTest, ALastingWidgetStaysAcrossDraftsAndAQueuedDrawRunsOnce) {
+    kit_test::App app;
+    auto* card = new QPushButton(QStringLiteral("lasting"));
+    card->setObjectName(QStringLiteral("lasting-card"));
+    auto build = [card](const QString& text) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        v->addWidget(new QLabel(text));
+        v->addWidget(in_place::lasting(card));
+        return root;
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    in_place::show(content, layout, 0, build(QStringLiteral("a")));
+    window.show();
+    EXPECT_EQ(card->parentWidget(), content.data());
+    card->setFocus();
+    int draws = 0;
+    in_place::QueuedDraw draw(&window, [&] {
+        ++draws;
+        in_place::show(content, layout, 0, build(QStringLiteral("b")));
+    });
+    draw.request();
+    draw.request();
+    EXPECT_EQ(draws, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(draws, 1);
+    EXPECT_EQ(card->parentWidget(), content.data());
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    EXPECT_EQ(static_cast<QLabel*>(content->layout()->itemAt(0)->widget())->text(), QStringLiteral("b"));
+}
+
+TEST(InPlaceTest, TheCreationCounterSeesEveryWidgetMade) {
+    kit_test::App app;
+    testing::WidgetCreations made;
+    delete page({{"a", "1"}});
+    EXPECT_EQ(made.count(), 1 + 1 + 1 + 2 + 1);  // page, heading, card, two labels, button
+    QObject plain;
+    EXPECT_EQ(made.count(), 6);
+}
+
+}  // namespace
+}  // namespace corvane
