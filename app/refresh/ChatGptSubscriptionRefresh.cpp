@@ -111,7 +111,7 @@ refresh::Task<Provider> ChatGptSubscriptionRefresh::refreshChatGPT(Provider prov
                                  " account_id_present=" + flag(present(accountId)));
     if (!present(token)) {
         context.showConnectPlaceholder(provider, &Provider::chatgptUsageError, chatGPTWebHost,
-                               "chatgpt refresh: no token - blank Connect placeholder", "skipped - no token");
+                               "chatgpt refresh: no token - state (a) blank Connect placeholder", "skipped - no token");
         co_return provider;
     }
     provider.takeUp();

@@ -62,7 +62,7 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
         std::string("claude refresh: cookie_present=") + flag(present(cookie)) + " org_present=" + flag(present(org)));
     if (!present(cookie) || !present(org)) {
         context.showConnectPlaceholder(provider, &Provider::claudeAiUsageError, claudeWebHost,
-                               "claude refresh: no cookie/org - blank Connect placeholder",
+                               "claude refresh: no cookie/org - state (a) blank Connect placeholder",
                                "skipped - no session");
         co_return provider;
     }

@@ -121,6 +121,39 @@ bool isLengthField(std::string_view w, bool redactedForm) {
     return !tail.empty() && std::all_of(tail.begin(), tail.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// name=true|false with an identifier name (cookie_present=false), or
+// name_count=N: a presence flag or a count says that a secret exists or how
+// many there are, never what it is, even when its name holds a secret's
+// word. A number under any other name may be the secret (pin=123456).
+bool isFlagOrCount(std::string_view w) {
+    const auto eq = w.find('=');
+    if (eq == std::string_view::npos || eq == 0) return false;
+    const std::string_view name = w.substr(0, eq);
+    const std::string_view value = w.substr(eq + 1);
+    if (!std::all_of(name.begin(), name.end(), isAsciiWordChar)) return false;
+    if (value == "true" || value == "false") return true;
+    return name.ends_with("_count") && !value.empty() &&
+           std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Lower-case words joined by single slashes (cookie/org) name kinds of
+// things; a secret value does not look like that.
+bool isKindWords(std::string_view w) {
+    if (w.find('/') == std::string_view::npos) return false;
+    bool letterBefore = false;
+    for (char c : w) {
+        if (c == '/') {
+            if (!letterBefore) return false;
+            letterBefore = false;
+        } else if (c >= 'a' && c <= 'z') {
+            letterBefore = true;
+        } else {
+            return false;
+        }
+    }
+    return letterBefore;
+}
+
 const std::regex& lengthFieldPattern() {
     static const std::regex re(R"(\b([A-Za-z0-9_]+_len)=\d+\b)");
     return re;
@@ -183,6 +216,8 @@ void redactWords(std::vector<std::string>& words) {
         } else if (original.find("_len=") != std::string::npos &&
                    (isLengthField(original, false) || isLengthField(original, true))) {
             // kept: a length field named after a secret is not the secret
+        } else if (!secretHere && (isFlagOrCount(original) || isKindWords(original))) {
+            // kept: presence flags, counts and kinds, whatever they are named after
         } else if (secretHere || containsSensitiveFragment(original) || holdsSecretPair(l) ||
                    isDaemonSessionToken(core(original))) {
             w = "<redacted>";

@@ -24,7 +24,9 @@ bool containsSensitiveFragment(std::string_view text);
 // secret-bearing key, or a value of a known secret shape with "<redacted>";
 // and the word that follows a secret-bearing keyword ("Bearer x",
 // "password: x", "token = x", "Authorization: Basic x") with "<redacted>".
-// Whole-word length fields (api_key_len=40) are kept as they are.
+// Whole-word length fields (api_key_len=40), presence flags
+// (cookie_present=false), counts (x_count=3) and kinds made of lower-case
+// words (cookie/org) are kept as they are.
 void redactWords(std::vector<std::string>& words);
 
 // The whole routine for callers without Qt: cut to 4000 bytes at a white-space

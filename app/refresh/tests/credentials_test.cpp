@@ -1,6 +1,7 @@
 // Credential handling: the Claude retry after a pause, the ChatGPT silent
 // renewal with rotated credentials, and API keys.
 #include "app/refresh/tests/refresh_test_support.h"
+#include "platform/base/system_log.h"
 #include "shared/model/ProviderFailure.h"
 
 #include <QTimer>
@@ -61,13 +62,29 @@ TEST_F(RefreshTest, ClaudeRetryPauseIsAPreciseTimerOfTwentySeconds) {
     EXPECT_TRUE(ended);
 }
 
-TEST_F(RefreshTest, ClaudeWithoutASessionMakesNoRequest) {
+// Without a whole session neither subscription asks anything; the log says
+// which credentials are present and that the Connect placeholder shows, in
+// words the redaction leaves whole (they are named after the secrets).
+TEST_F(RefreshTest, SubscriptionsWithoutASessionMakeNoRequestAndLogWhatIsPresent) {
     KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");  // no organisation
+    KeychainVault::write("chatgpt_refresh_token", "rt-1");              // no access token
     addProvider(ProviderKind::subscription, "claude-subscription");
+    addProvider(ProviderKind::subscription, "chatgpt-subscription");
     useProviders();
+    const platform::ScopedLogCapture capture;
     refreshOnce();
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_TRUE(store->providers().at(0).windowStates.empty());
+    EXPECT_TRUE(store->providers().at(1).windowStates.empty());
+
+    std::vector<std::string> lines;
+    for (const auto& entry : capture.entries())
+        if (entry.category == "refresh") lines.push_back(entry.message);
+    for (const char* line : {"claude refresh: cookie_present=true org_present=false",
+                             "claude refresh: no cookie/org - state (a) blank Connect placeholder",
+                             "chatgpt refresh: token_present=false refresh_present=true account_id_present=false",
+                             "chatgpt refresh: no token - state (a) blank Connect placeholder"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
 // The program's persistent browser profile as the refresh's cookie source

@@ -22,6 +22,7 @@ TEST(LogRedactionLine, SanitisesLikeTheApplicationLog) {
         {"{\"client_secret\":\"abc\"} sk-or-v1-z", "<redacted> <redacted>"},
         {"api_key_len=40 token_len=12, x_len=12abc", "api_key_len=<redacted> token_len=<redacted>, x_len=12abc"},
         {"a\tb\n\nc   d\r", "a b c d"},
+        {"cert_present=true secret_present=false pin=123456", "cert_present=true secret_present=false <redacted>"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(redactLine(c.input), c.expected) << c.input;

@@ -64,7 +64,19 @@ INSTANTIATE_TEST_SUITE_P(
         RedactCase{std::string("Authorization: Bearer ") + kDaemonToken, "<redacted> <redacted> <redacted>"},
         // Not secrets: ordinary keys and words stay readable.
         RedactCase{"window_key=five_hour monkey=3 token refresh failed",
-                   "window_key=five_hour monkey=3 token refresh failed"}));
+                   "window_key=five_hour monkey=3 token refresh failed"},
+        // Presence flags, counts and kinds say nothing of the secret they
+        // are named after; a number under another name may be one.
+        RedactCase{"claude refresh: cookie_present=true org_present=false",
+                   "claude refresh: cookie_present=true org_present=false"},
+        RedactCase{"chatgpt refresh: token_present=true refresh_present=false account_id_present=true",
+                   "chatgpt refresh: token_present=true refresh_present=false account_id_present=true"},
+        RedactCase{"claude refresh: no cookie/org - state (a) blank Connect placeholder",
+                   "claude refresh: no cookie/org - state (a) blank Connect placeholder"},
+        RedactCase{"cookie_count=3 secret_count=1 api_key_present=false", "cookie_count=3 secret_count=1 api_key_present=false"},
+        RedactCase{"pin=123456 token=12345 cookie=1 cookie_count=x", "<redacted> <redacted> <redacted> <redacted>"},
+        RedactCase{"cookie_present=maybe Cookie/Org cookie/ sk-a/b eyj/x9", "<redacted> <redacted> <redacted> <redacted> <redacted>"},
+        RedactCase{"Bearer x_present=true", "<redacted> <redacted>"}));
 
 TEST(Redact, LengthLimit) {
     const std::string exact(4000, 'a');
