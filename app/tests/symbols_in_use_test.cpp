@@ -90,9 +90,9 @@ Names sourceSymbols(const QString& root) {
     static const QRegularExpression drawsSymbol(QStringLiteral(
         R"re(Symbols::|[sS]ymbol\w*\s*[({=]|SymbolView\s*\(|SectionHeader\s*\(|smallButton\s*\(|stepCard\s*\(|\bcard\s*\(|systemImage)re"));
     // Dotted texts that are no symbol: host names, preference keys, bus
-    // names, file names.
+    // names, file names (libc.so).
     static const QRegularExpression notSymbol(QStringLiteral(
-        R"re(^(corvane|halvorin|dev|org|group|www|api|docs|console|platform|status|chat|auth|accounts|dashboard|copilot|gemini|aistudio|ai|device|usage|connect)\.|\.(com|ai|dev|co|io|org|net|json|pem|lock|txt|service|desktop|v1|v2)$)re"));
+        R"re(^(corvane|halvorin|dev|org|group|www|api|docs|console|platform|status|chat|auth|accounts|dashboard|copilot|gemini|aistudio|ai|device|usage|connect)\.|\.(com|ai|dev|co|io|org|net|json|pem|lock|txt|service|desktop|v1|v2|so)$)re"));
     Names n;
     for (const char* folder : {"app", "shared", "widget", "platform"}) {
         QDirIterator files(root + QLatin1Char('/') + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},

@@ -20,13 +20,6 @@ bool AppHangTrackingGate::resume(Reason reason) {
 namespace AppHangEventPolicy {
 namespace {
 
-bool isOneOf(const std::string& s, std::initializer_list<const char*> options) {
-    for (const char* o : options) {
-        if (s == o) return true;
-    }
-    return false;
-}
-
 std::vector<StackFrame> framesOf(const std::vector<CrashStackFrame>& trace) {
     std::vector<StackFrame> out;
     out.reserve(trace.size());
@@ -60,32 +53,71 @@ std::string imageName(const std::optional<std::string>& image) {
     return last.empty() ? s : last;
 }
 
+namespace {
+
+// A function's name without its parameters and the compiler's clone suffix:
+// "g_main_context_iterate.constprop.0" and "QEventLoop::exec(QFlags<...>)".
+std::string baseFunction(const std::optional<std::string>& function) {
+    if (!function) return {};
+    std::string name = function->substr(0, function->find('('));
+    return name.substr(0, name.find('.'));
+}
+
+// The C library's poll(2) and ppoll(2) under any of their symbol names
+// (__GI___poll, __poll, ppoll, __ppoll64).
+bool isWaitingFunction(const std::string& function) {
+    std::string_view name = function;
+    auto skipUnderscores = [&] {
+        while (name.starts_with('_')) name.remove_prefix(1);
+    };
+    skipUnderscores();
+    if (name.starts_with("GI_")) {
+        name.remove_prefix(3);
+        skipUnderscores();
+    }
+    if (name.ends_with("64")) name.remove_suffix(2);
+    return name == "poll" || name == "ppoll";
+}
+
+bool isCLibrary(const std::string& image) {
+    return image.starts_with("libc.so") || (image.starts_with("libc-") && image.ends_with(".so"));
+}
+bool isGLib(const std::string& image) { return image.starts_with("libglib-2.0.so"); }
+bool isQtCore(const std::string& image) { return image.starts_with("libQt6Core.so"); }
+
+}  // namespace
+
 bool isIdleMainRunLoop(const std::vector<StackFrame>& frames) {
     if (frames.empty()) return false;
     const StackFrame& innermost = frames.back();
-    if (innermost.function && !innermost.function->empty() &&
-        !isOneOf(*innermost.function, {"mach_msg2_trap", "mach_msg_trap"})) {
+    if (innermost.function && !innermost.function->empty() && !isWaitingFunction(baseFunction(innermost.function)))
         return false;
-    }
     std::size_t kernel = 0;
-    for (auto it = frames.rbegin(); it != frames.rend() && imageName(it->image) == "libsystem_kernel.dylib"; ++it) {
-        ++kernel;
-    }
+    for (auto it = frames.rbegin(); it != frames.rend() && isCLibrary(imageName(it->image)); ++it) ++kernel;
     if (kernel == 0 || kernel == frames.size()) return false;
+
+    const auto outer = frames.rbegin() + static_cast<std::ptrdiff_t>(kernel);
+    // Qt's own event dispatcher: its poll wrapper under processEvents.
+    if (isQtCore(imageName(outer->image)) && baseFunction(outer->function) == "qt_safe_poll") {
+        const auto next = outer + 1;
+        return next != frames.rend() && isQtCore(imageName(next->image)) &&
+               baseFunction(next->function) == "QEventDispatcherUNIX::processEvents";
+    }
+    // The GLib main loop waiting in its poll, under Qt's GLib dispatcher.
     std::size_t runLoopFrames = 0;
     std::size_t index = 0;
-    for (auto it = frames.rbegin() + static_cast<std::ptrdiff_t>(kernel); it != frames.rend(); ++it, ++index) {
+    for (auto it = outer; it != frames.rend(); ++it, ++index) {
         const std::string name = imageName(it->image);
-        if (name == "CoreFoundation") {
-            if (index == 0 && it->function && !it->function->empty() &&
-                *it->function != "__CFRunLoopServiceMachPort") {
+        if (isGLib(name)) {
+            const std::string function = baseFunction(it->function);
+            if (index == 0 && !function.empty() && function != "g_poll" && function != "g_main_context_poll" &&
+                function != "g_main_context_iterate")
                 return false;
-            }
             ++runLoopFrames;
             continue;
         }
         if (runLoopFrames < 2) return false;
-        return isOneOf(name, {"HIToolbox", "GraphicsServices"});
+        return isQtCore(name);
     }
     return false;
 }

@@ -35,7 +35,12 @@ inline constexpr const char* mechanismType = "AppHang";
 inline constexpr double dropDurationSeconds = 60;
 
 bool shouldDrop(const CrashEvent& event);
-// Frames outermost first, innermost last.
+// Frames outermost first, innermost last. Idle: from the innermost call, the
+// C library's poll or ppoll, then either the GLib main loop's wait (two or
+// more GLib frames from g_poll, g_main_context_poll or g_main_context_iterate
+// out)
+// under a Qt Core frame, or Qt's own qt_safe_poll under
+// QEventDispatcherUNIX::processEvents.
 bool isIdleMainRunLoop(const std::vector<StackFrame>& frames);
 std::string imageName(const std::optional<std::string>& image);
 }  // namespace AppHangEventPolicy

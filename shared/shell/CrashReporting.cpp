@@ -2,6 +2,7 @@
 
 #include "shared/shell/AppLogRedaction.h"
 #include "shared/shell/DeviceIdentity.h"
+#include "platform/qt/session_activity_monitor.h"
 #include "platform/qt/system_sleep_monitor.h"
 
 #include <QCoreApplication>
@@ -297,15 +298,27 @@ void resumeAppHangTracking(AppHangTrackingGate::Reason reason) {
 }  // namespace CrashReportingSetup
 
 namespace CrashReportingSetup {
+void connectAppHangGate(platform::SystemSleepMonitor& sleep, platform::SessionActivityMonitor& activity,
+                        QObject* context) {
+    using Reason = AppHangTrackingGate::Reason;
+    QObject::connect(&sleep, &platform::SystemSleepMonitor::aboutToSleep, context,
+                     [] { suspendAppHangTracking(Reason::systemSleep); });
+    QObject::connect(&sleep, &platform::SystemSleepMonitor::resumed, context,
+                     [] { resumeAppHangTracking(Reason::systemSleep); });
+    QObject::connect(&activity, &platform::SessionActivityMonitor::displaySleepChanged, context, [](bool asleep) {
+        asleep ? suspendAppHangTracking(Reason::displaySleep) : resumeAppHangTracking(Reason::displaySleep);
+    });
+    QObject::connect(&activity, &platform::SessionActivityMonitor::sessionInactiveChanged, context, [](bool inactive) {
+        inactive ? suspendAppHangTracking(Reason::sessionInactive) : resumeAppHangTracking(Reason::sessionInactive);
+    });
+}
+
 void installAppHangObservers() {
     static bool installed = false;
     if (installed || !QCoreApplication::instance()) return;
     installed = true;
-    auto& monitor = platform::SystemSleepMonitor::processMonitor();
-    QObject::connect(&monitor, &platform::SystemSleepMonitor::aboutToSleep, QCoreApplication::instance(),
-                     [] { suspendAppHangTracking(AppHangTrackingGate::Reason::systemSleep); });
-    QObject::connect(&monitor, &platform::SystemSleepMonitor::resumed, QCoreApplication::instance(),
-                     [] { resumeAppHangTracking(AppHangTrackingGate::Reason::systemSleep); });
+    connectAppHangGate(platform::SystemSleepMonitor::processMonitor(),
+                       platform::SessionActivityMonitor::processMonitor(), QCoreApplication::instance());
 }
 }  // namespace CrashReportingSetup
 

@@ -16,7 +16,14 @@
 #include <string>
 #include <thread>
 
+class QObject;
+
 namespace corvane {
+
+namespace platform {
+class SessionActivityMonitor;
+class SystemSleepMonitor;
+}  // namespace platform
 
 class CrashReportClient;
 
@@ -63,7 +70,13 @@ std::shared_ptr<CrashReportClient> client();
 AppHangTrackingGate& appHangGate();
 void suspendAppHangTracking(AppHangTrackingGate::Reason reason);
 void resumeAppHangTracking(AppHangTrackingGate::Reason reason);
-// Listens to logind's PrepareForSleep on the system bus; once per process.
+// Pauses hang tracking while the system or the display sleeps or the session
+// is inactive (locked, idle or not the active one), resumes it when the last
+// of these ends.
+void connectAppHangGate(platform::SystemSleepMonitor& sleep, platform::SessionActivityMonitor& activity,
+                        QObject* context);
+// connectAppHangGate with the process's monitors of logind and the screen
+// saver; once per process.
 void installAppHangObservers();
 
 }  // namespace CrashReportingSetup

@@ -1,5 +1,9 @@
 #include "shared/shell/AppHangTracking.h"
 #include "shared/shell/CrashReporting.h"
+#include "platform/qt/session_activity_monitor.h"
+#include "platform/qt/system_sleep_monitor.h"
+
+#include <QDBusConnection>
 
 #include <gtest/gtest.h>
 
@@ -20,37 +24,111 @@ TEST(AppHangGate, OverlappingReasonsPauseOnceResumeAtLast) {
     EXPECT_FALSE(gate.resume(Reason::displaySleep));
 }
 
+// The main thread of a Qt program on this desktop waiting for its next event,
+// as a crash reporter symbolises it; outermost first.
 std::vector<Frame> idleStack() {
-    // Outermost first.
-    return {{"/System/Library/Frameworks/Carbon.framework/HIToolbox", "RunCurrentEventLoopInMode"},
-            {"CoreFoundation", "CFRunLoopRunSpecific"},
-            {"CoreFoundation", "__CFRunLoopRun"},
-            {"CoreFoundation", "__CFRunLoopServiceMachPort"},
-            {"libsystem_kernel.dylib", "mach_msg2_internal"},
-            {"/usr/lib/system/libsystem_kernel.dylib", "mach_msg2_trap"}};
+    return {{"/usr/bin/corvane", "main"},
+            {"/lib/x86_64-linux-gnu/libQt6Core.so.6", "QCoreApplication::exec()"},
+            {"/lib/x86_64-linux-gnu/libQt6Core.so.6", "QEventLoop::exec(QFlags<QEventLoop::ProcessEventsFlag>)"},
+            {"/lib/x86_64-linux-gnu/libQt6Core.so.6",
+             "QEventDispatcherGlib::processEvents(QFlags<QEventLoop::ProcessEventsFlag>)"},
+            {"/lib/x86_64-linux-gnu/libglib-2.0.so.0", "g_main_context_iteration"},
+            {"/lib/x86_64-linux-gnu/libglib-2.0.so.0", "g_main_context_iterate.constprop.0"},
+            {"/lib/x86_64-linux-gnu/libc.so.6", "__GI___poll"}};
+}
+
+// The same under Qt's own dispatcher (QT_NO_GLIB).
+std::vector<Frame> unixDispatcherIdleStack() {
+    return {{"libQt6Core.so.6", "QEventLoop::exec(QFlags<QEventLoop::ProcessEventsFlag>)"},
+            {"libQt6Core.so.6", "QEventDispatcherUNIX::processEvents(QFlags<QEventLoop::ProcessEventsFlag>)"},
+            {"libQt6Core.so.6", "qt_safe_poll(pollfd*, unsigned long, timespec const*)"},
+            {"libc.so.6", "ppoll"}};
 }
 
 TEST(AppHangPolicy, IdleRunLoopShapes) {
     EXPECT_TRUE(AppHangEventPolicy::isIdleMainRunLoop(idleStack()));
+    EXPECT_TRUE(AppHangEventPolicy::isIdleMainRunLoop(unixDispatcherIdleStack()));
     EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop({}));
 
+    for (const char* wait : {"poll", "__poll", "ppoll", "__ppoll64", "__GI_ppoll"}) {
+        auto named = idleStack();
+        named.back().function = wait;
+        EXPECT_TRUE(AppHangEventPolicy::isIdleMainRunLoop(named)) << wait;
+    }
+
     auto oneRunLoopFrame = idleStack();
-    oneRunLoopFrame.erase(oneRunLoopFrame.begin() + 1, oneRunLoopFrame.begin() + 3);
+    oneRunLoopFrame.erase(oneRunLoopFrame.begin() + 4);
     EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop(oneRunLoopFrame));
 
     auto busy = idleStack();
     busy.back().function = "read";
     EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop(busy));
 
+    auto throughGPoll = idleStack();
+    throughGPoll.insert(throughGPoll.end() - 1, {"libglib-2.0.so.0", "g_poll"});
+    EXPECT_TRUE(AppHangEventPolicy::isIdleMainRunLoop(throughGPoll));
+
     auto unnamed = idleStack();
     unnamed.back().function.reset();
     EXPECT_TRUE(AppHangEventPolicy::isIdleMainRunLoop(unnamed));
 
+    // Dispatching, not waiting: GLib's innermost frame is another function.
     auto wrongWait = idleStack();
-    wrongWait[3].function = "__CFRunLoopDoSources0";
+    wrongWait[5].function = "g_main_dispatch";
     EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop(wrongWait));
 
-    EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop({{"libsystem_kernel.dylib", "mach_msg2_trap"}}));
+    // The GLib loop not under Qt (a nested loop of some library).
+    auto notQt = idleStack();
+    notQt[3].image = "libgtk-3.so.0";
+    EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop(notQt));
+
+    auto unixBusy = unixDispatcherIdleStack();
+    unixBusy[1].function = "QSocketNotifier::event(QEvent*)";
+    EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop(unixBusy));
+
+    // A poll of the program's own code, or nothing but the C library.
+    EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop({{"corvane", "waitForReply"}, {"libc.so.6", "poll"}}));
+    EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop({{"libc.so.6", "poll"}}));
+    // The other platform's shape no longer matches.
+    EXPECT_FALSE(AppHangEventPolicy::isIdleMainRunLoop({{"HIToolbox", "RunCurrentEventLoopInMode"},
+                                                        {"CoreFoundation", "CFRunLoopRunSpecific"},
+                                                        {"CoreFoundation", "__CFRunLoopServiceMachPort"},
+                                                        {"libsystem_kernel.dylib", "mach_msg2_trap"}}));
+}
+
+// Suspend, display sleep and a locked, idle or inactive session each pause
+// hang tracking; it resumes when the last of them has ended.
+TEST(AppHangGate, TheDesktopsSleepAndSessionSignalsDriveTheGate) {
+    platform::SystemSleepMonitor sleep(QDBusConnection(QStringLiteral("none")));
+    platform::SessionActivityMonitor activity(QDBusConnection(QStringLiteral("none")),
+                                              QDBusConnection(QStringLiteral("none")));
+    QObject context;
+    CrashReportingSetup::connectAppHangGate(sleep, activity, &context);
+    auto& gate = CrashReportingSetup::appHangGate();
+    gate.activeReasons.clear();
+    const QString session = QStringLiteral("org.freedesktop.login1.Session");
+    using Set = std::set<Reason>;
+
+    activity.onSessionPropertiesChanged(session, {{QStringLiteral("LockedHint"), true}}, {});
+    EXPECT_EQ(gate.activeReasons, Set{Reason::sessionInactive});
+    activity.onScreenSaverActiveChanged(true);
+    sleep.onPrepareForSleep(true);
+    EXPECT_EQ(gate.activeReasons, (Set{Reason::systemSleep, Reason::displaySleep, Reason::sessionInactive}));
+    sleep.onPrepareForSleep(false);
+    activity.onSessionPropertiesChanged(session, {{QStringLiteral("LockedHint"), false}}, {});
+    EXPECT_EQ(gate.activeReasons, Set{Reason::displaySleep});
+    activity.onScreenSaverActiveChanged(false);
+    EXPECT_TRUE(gate.activeReasons.empty());
+
+    // Idle, or another session on the seat, is inactive too; each hint counts.
+    activity.onSessionPropertiesChanged(session, {{QStringLiteral("IdleHint"), true}}, {});
+    activity.onSessionPropertiesChanged(session, {{QStringLiteral("Active"), false}}, {});
+    activity.onSessionPropertiesChanged(session, {{QStringLiteral("IdleHint"), false}}, {});
+    EXPECT_EQ(gate.activeReasons, Set{Reason::sessionInactive});
+    activity.onSessionPropertiesChanged(QStringLiteral("org.example.Other"), {{QStringLiteral("Active"), true}}, {});
+    EXPECT_EQ(gate.activeReasons, Set{Reason::sessionInactive}) << "another interface's properties";
+    activity.onSessionPropertiesChanged(session, {{QStringLiteral("Active"), true}}, {});
+    EXPECT_TRUE(gate.activeReasons.empty());
 }
 
 TEST(AppHangPolicy, ImageName) {
