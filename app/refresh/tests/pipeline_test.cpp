@@ -166,6 +166,103 @@ TEST_F(PipelineTest, NoStoredSecretReachesTheLog) {
     }
 }
 
+// Every fetch leaves one entry in the connection audit log under its
+// provider's host and the purpose "Fetch usage"; a provider without a usage
+// connector leaves none.
+TEST_F(PipelineTest, EachFetchLeavesItsAuditOutcome) {
+    using Items = std::vector<std::pair<std::string, std::string>>;
+    struct Case {
+        const char* name;
+        ProviderKind kind;
+        const char* slug;
+        std::optional<std::string> vaultKey;
+        Items items;
+        std::vector<std::string> expected;
+        bool refused = false;
+        bool keychainFails = false;
+    };
+    const auto api = ProviderKind::api;
+    const auto subscription = ProviderKind::subscription;
+    const Items claudeSession = {{"claude_ai_session_cookie", "sk-ant-sid-1"}, {"claude_ai_org_id", "org-1"}};
+    const Case cases[] = {
+        {"a key", api, "openai-api", "openai_admin_key", {{"openai_admin_key", "sk-admin"}},
+         {"api.openai.com Fetch usage ok"}},
+        {"the fallback key", api, "openai-api", "openai_admin_key", {{"openai_api_key", "sk-proj"}},
+         {"api.openai.com Fetch usage ok"}},
+        {"no key item", api, "anthropic-api", "anthropic_admin_key", {}, {"api.anthropic.com Fetch usage skipped - no key"}},
+        {"no key id", api, "openrouter-api", std::nullopt, {}, {"openrouter.ai Fetch usage skipped - no key"}},
+        {"a refused key", api, "openrouter-api", "openrouter_key", {{"openrouter_key", "sk-or-1"}},
+         {"openrouter.ai Fetch usage error"}, true},
+        {"a keychain failure", api, "openai-api", "openai_admin_key", {}, {"api.openai.com Fetch usage error"}, false,
+         true},
+        {"no usage connector", api, "deepseek-api", "deepseek_key", {{"deepseek_key", "sk-1"}}, {}},
+        {"no Claude session", subscription, "claude-subscription", std::nullopt, {},
+         {"claude.ai Fetch usage skipped - no session"}},
+        {"a Claude session", subscription, "claude-subscription", std::nullopt, claudeSession, {"claude.ai Fetch usage ok"}},
+        {"no ChatGPT token", subscription, "chatgpt-subscription", std::nullopt, {},
+         {"chatgpt.com Fetch usage skipped - no token"}},
+        {"a failing ChatGPT service", subscription, "chatgpt-subscription", std::nullopt,
+         {{"chatgpt_access_token", "at-1"}}, {"chatgpt.com Fetch usage error"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeychainVault::resetInMemoryStores();
+        providers.clear();
+        audit.entries.clear();
+        routeEverything();
+        if (c.refused) {
+            server.on("GET", "/api/v1/credits", ScriptedResponse::json(401, R"({"error":{"message":"bad key"}})"));
+            server.on("GET", kChatUsage, ScriptedResponse::json(500, "{}"));
+        }
+        for (const auto& [key, value] : c.items) KeychainVault::write(key, value);
+        secrets.failReads = c.keychainFails;
+        addProvider(c.kind, c.slug, c.vaultKey);
+        useProviders();
+        refreshOnce();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(audit.entries, c.expected);
+        if (c.keychainFails) EXPECT_EQ(find(c.slug).apiSpendError, "Keychain: keychain locked");
+    }
+    secrets.failReads = false;
+}
+
+// After the notifications are evaluated over the merged store, the stale-data
+// check gets the newest reading's time, the refresh's time and a span of the
+// refresh interval, never less than a minute.
+TEST_F(PipelineTest, TheStaleDataCheckFollowsTheEvaluationWithTheIntervalsSpan) {
+    routeEverything();
+    storeCredentials();
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    useProviders();
+    struct Case {
+        double intervalMinutes;
+        double staleAfterSeconds;
+    };
+    bool first = true;
+    for (const Case& c : {Case{5, 300}, Case{0.5, 60}, Case{1, 60}, Case{0.1, 60}, Case{30, 1800}}) {
+        SCOPED_TRACE(c.intervalMinutes);
+        notifications = {};
+        store->setRefreshIntervalMin(c.intervalMinutes);
+        const Date now = refreshOnce();
+        EXPECT_EQ(notifications.calls, (std::vector<std::string>{"evaluate", "stale"}));
+        ASSERT_EQ(notifications.staleChecks.size(), 1u);
+        const auto& stale = notifications.staleChecks[0];
+        EXPECT_EQ(stale.staleAfter, c.staleAfterSeconds);
+        EXPECT_EQ(stale.now, now);
+        EXPECT_FALSE(stale.suppressed);
+        EXPECT_EQ(stale.lastSuccessAt, now) << "the reading this refresh made";
+
+        ASSERT_EQ(notifications.evaluations.size(), 1u);
+        const auto& [seen, previous] = notifications.evaluations[0];
+        ASSERT_EQ(seen.size(), 1u);
+        ASSERT_TRUE(seen[0].windowStates.count("Current session (5h)")) << "evaluated after the merge";
+        EXPECT_EQ(seen[0].windowStates.at("Current session (5h)").lastReadAt, now);
+        // The percents the previous refresh recorded, not this one's.
+        EXPECT_EQ(previous.count("claude-subscription|Current session (5h)"), first ? 0u : 1u);
+        first = false;
+    }
+}
+
 TEST_F(PipelineTest, TwoTriggersShareOneRefresh) {
     routeEverything();
     auto slow = ScriptedResponse::json(200, kClaudeBody);

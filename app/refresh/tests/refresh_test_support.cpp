@@ -9,6 +9,17 @@
 
 namespace corvane::testing {
 
+std::optional<std::string> RecordingSecrets::read(const std::string& key) {
+    if (failReads) throw std::runtime_error("keychain locked");
+    return keychain.read(key);
+}
+
+void RecordingNotificationChecks::evaluateAfterRefresh(ProviderStore& store,
+                                                       const std::map<std::string, double>& previousPercents) {
+    calls.push_back("evaluate");
+    evaluations.emplace_back(store.providers(), previousPercents);
+}
+
 void RecordingSecrets::write(const std::string& key, const std::string& value) {
     if (failWrites) throw std::runtime_error("keychain locked");
     keychain.write(key, value);

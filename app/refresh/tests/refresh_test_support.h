@@ -24,12 +24,14 @@
 
 namespace corvane::testing {
 
-// The keychain, with every write recorded; `failWrites` makes writes throw.
+// The keychain, with every write recorded; `failWrites` and `failReads`
+// make them throw "keychain locked".
 struct RecordingSecrets final : SecretStore {
-    std::optional<std::string> read(const std::string& key) override { return keychain.read(key); }
+    std::optional<std::string> read(const std::string& key) override;
     void write(const std::string& key, const std::string& value) override;
     KeychainSecretStore keychain;
     std::atomic<bool> failWrites{false};
+    std::atomic<bool> failReads{false};
     std::mutex lock;
     std::vector<std::string> writtenKeys;
 };
@@ -46,6 +48,34 @@ struct CountingSnapshots final : SnapshotPublisher {
     }
     std::atomic<int> writes{0};
     int reloads = 0;
+};
+
+// The connection audit log: "host purpose outcome", one line per entry.
+struct RecordingAudit final : ConnectionAuditLog {
+    void record(const std::string& host, const std::string& purpose, const std::string& outcome) override {
+        entries.push_back(host + " " + purpose + " " + outcome);
+    }
+    std::vector<std::string> entries;
+};
+
+// The notification step of the finish: what each check was handed, in the
+// order they were called.
+struct RecordingNotificationChecks final : RefreshNotificationChecks {
+    struct StaleCheck {
+        std::optional<Date> lastSuccessAt;
+        bool suppressed = false;
+        Date now;
+        double staleAfter = 0;
+    };
+    void evaluateAfterRefresh(ProviderStore& store, const std::map<std::string, double>& previousPercents) override;
+    void checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now, double staleAfter) override {
+        calls.push_back("stale");
+        staleChecks.push_back({lastSuccessAt, suppressed, now, staleAfter});
+    }
+    std::vector<std::string> calls;
+    // The store's providers and the previous percents at each evaluation.
+    std::vector<std::pair<std::vector<Provider>, std::map<std::string, double>>> evaluations;
+    std::vector<StaleCheck> staleChecks;
 };
 
 // Records each pause's length and ends it at once.
@@ -86,8 +116,8 @@ protected:
     // The browser cookies the refresher reads instead, when set before
     // `dependencies()` builds it.
     WebCookieSource* browserCookies = nullptr;
-    ConnectionAuditLogNotAvailable audit;
-    RefreshNotificationChecksNotAvailable notifications;
+    RecordingAudit audit;
+    RecordingNotificationChecks notifications;
     // Earlier readings for the forecast; in memory, filled by tests.
     HourlyUsageStore hourlyUsage{std::nullopt, HourlyUsageStore::defaultMaxSamples};
     HourlyUsageReadings previousReadings{hourlyUsage};
