@@ -20,6 +20,7 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
     const std::string currency = CurrencyFX::displayCurrency();
     const auto& menuBar = deps_.menuBar;
     auto convert = [&](double amount, const std::string& from) { return CurrencyFX::convert(amount, from, currency); };
+    const double intervalSeconds = store.refreshIntervalMin() * 60;
 
     std::vector<SpendSnapshot::SnapshotProvider> providers;
     for (const auto& p : store.providers()) {
@@ -61,14 +62,16 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
             w.limitWindowSeconds = state.limitWindowSeconds;
             w.lastReadAt = state.lastReadAt;
             // The time between the two readings is the real time since the
-            // window's previous recorded sample, not the refresh interval.
+            // window's previous recorded sample; without a recent one (none
+            // recorded yet, or none in six hours) the refresh interval stands
+            // for it, as the time since the previous refresh.
             auto previous = previousPercents.find(p.slug + "|" + label);
             if (previous != previousPercents.end()) {
+                double elapsed = intervalSeconds;
                 if (auto readAt = deps_.previousReadings.lastReadingAt(p.slug, label, state.windowKey,
-                                                                        state.limitWindowSeconds, now)) {
-                    const double elapsed = std::chrono::duration<double>(now - *readAt).count();
-                    w.forecastEtaSeconds = WindowForecast::etaSeconds(w.percent, previous->second, elapsed);
-                }
+                                                                        state.limitWindowSeconds, now))
+                    elapsed = std::chrono::duration<double>(now - *readAt).count();
+                w.forecastEtaSeconds = WindowForecast::etaSeconds(w.percent, previous->second, elapsed);
             }
             windows.emplace_back(w);
         }

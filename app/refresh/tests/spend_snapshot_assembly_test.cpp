@@ -1,6 +1,6 @@
 // The widget's snapshot built from the store: privacy switches, activity and
 // staleness, window order, currency conversion and the time-to-limit forecast
-// over the real time since the window's previous recorded reading.
+// over the time since the window's previous recorded reading or the interval.
 #include "app/refresh/tests/refresh_test_support.h"
 
 #include <cmath>
@@ -159,7 +159,10 @@ TEST_F(SpendSnapshotAssemblyTest, AmountsAreConvertedIntoTheDisplayCurrency) {
     EXPECT_TRUE(s.fxApplied());
 }
 
-TEST_F(SpendSnapshotAssemblyTest, TheForecastUsesTheTimeSinceTheWindowsPreviousReading) {
+// The forecast measures the time since the window's previous recorded
+// reading; without a recent one (none recorded yet, or none in six hours)
+// the refresh interval stands for the time since the previous refresh.
+TEST_F(SpendSnapshotAssemblyTest, TheForecastUsesTheTimeSinceThePreviousReadingOrTheInterval) {
     const std::map<std::string, double> previous = {{"claude-subscription|Current session (5h)", 0.5},
                                                      {"claude-subscription|Weekly · All models", 0.1}};
     auto eta = [&](const std::string& label) {
@@ -168,17 +171,25 @@ TEST_F(SpendSnapshotAssemblyTest, TheForecastUsesTheTimeSinceTheWindowsPreviousR
             if (w.label() == label) return w.forecastEtaSeconds();
         return std::optional<std::int64_t>(-1);
     };
-    // A previous value but no recorded reading (first run ever): no forecast.
+    // No recorded reading: every 5 minutes is too close for an estimate,
+    // every 30 minutes gives one (0.5 -> 0.6 in 1800 s: 2 h to go).
     EXPECT_EQ(eta("Current session (5h)"), std::nullopt);
+    store->setRefreshIntervalMin(30);
+    EXPECT_EQ(eta("Current session (5h)"), 7200);
+    EXPECT_EQ(eta("Weekly · All models"), std::nullopt);   // below half used
+    EXPECT_EQ(eta("Weekly · Sonnet only"), std::nullopt);  // no previous value
 
-    // Read 900 s ago at the previous refresh: 0.5 -> 0.6 is 40 %/h, 1 h to go.
+    // A reading older than six hours is no recent one.
+    recordSessionReading(seconds(7 * 3600), 0.4);
+    EXPECT_EQ(eta("Current session (5h)"), 7200);
+
+    // Read 900 s ago: 0.5 -> 0.6 is 40 %/h, 1 h to go, whatever the interval.
     recordSessionReading(seconds(900), 0.5);
     EXPECT_EQ(eta("Current session (5h)"), 3600);
-    EXPECT_EQ(eta("Weekly · All models"), std::nullopt);  // below half used
-    EXPECT_EQ(eta("Weekly · Sonnet only"), std::nullopt);  // no previous value
     EXPECT_EQ(assemble().menuBarPreviousPercents(), (std::map<std::string, double>{}));
 
-    // Read only 600 s ago: too close for an estimate.
+    // Read only 600 s ago: too close for an estimate, and the interval does
+    // not stand in for a measured time.
     recordSessionReading(seconds(600), 0.55);
     EXPECT_EQ(eta("Current session (5h)"), std::nullopt);
     EXPECT_EQ(assemble(previous).menuBarPreviousPercents(), previous);
