@@ -300,6 +300,12 @@ GaugeRing::GaugeRing(double percent, QColor tint, QString text, QWidget* parent)
     setFixedSize(86, 86);
 }
 
+bool GaugeRing::takeFigures(QWidget& draft) {
+    auto& d = static_cast<GaugeRing&>(draft);
+    if (in_place::take(percent_, d.percent_) | in_place::take(tint_, d.tint_) | in_place::take(text_, d.text_)) update();
+    return true;
+}
+
 void GaugeRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -22,6 +22,7 @@
 
 #include "app/menubar/MenuBarDataAgeView.h"
 #include "app/services/ShellServices.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/menubar/PopoverModel.h"
 
 class QLabel;
@@ -38,11 +39,12 @@ class ProviderStore;
 
 // The ring of the gauge: a faint full track, the used share from 12 o'clock
 // clockwise with round caps, the percentage in the middle.
-class GaugeRing : public QWidget {
+class GaugeRing : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     GaugeRing(double percent, QColor tint, QString text, QWidget* parent = nullptr);
     double percent() const { return percent_; }
+    bool takeFigures(QWidget& draft) override;
     QSize sizeHint() const override { return {86, 86}; }
 
 protected:

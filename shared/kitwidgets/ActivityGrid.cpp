@@ -20,6 +20,18 @@ void CorvaneActivityGrid::setCells(std::vector<CorvaneBento::ActivityCell> cells
     update();
 }
 
+bool CorvaneActivityGrid::takeFigures(QWidget& draft) {
+    auto& d = static_cast<CorvaneActivityGrid&>(draft);
+    const bool drawn = in_place::take(cells_, d.cells_);
+    if (in_place::take(cellSize_, d.cellSize_) | in_place::take(spacing_, d.spacing_)) {
+        updateGeometry();
+        update();
+    } else if (drawn) {
+        update();
+    }
+    return true;
+}
+
 void CorvaneActivityGrid::setCellSize(int size) {
     cellSize_ = std::max(1, size);
     updateGeometry();

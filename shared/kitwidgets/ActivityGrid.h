@@ -9,10 +9,11 @@
 #include <QWidget>
 
 #include "shared/kit/Bento.h"
+#include "shared/kitwidgets/InPlace.h"
 
 namespace corvane {
 
-class CorvaneActivityGrid : public QWidget {
+class CorvaneActivityGrid : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     explicit CorvaneActivityGrid(QWidget* parent = nullptr);
@@ -29,6 +30,7 @@ public:
     QRect cellRect(int weekIndex, int weekdayIndex) const;
 
     QSize sizeHint() const override;
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

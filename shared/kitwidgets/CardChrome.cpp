@@ -30,6 +30,12 @@ void CardChrome::setStroke(const QColor& stroke) {
     update();
 }
 
+bool CardChrome::takeFigures(QWidget& draft) {
+    auto& d = static_cast<CardChrome&>(draft);
+    if (in_place::take(fill_, d.fill_) | in_place::take(stroke_, d.stroke_)) update();
+    return true;
+}
+
 QColor CardChrome::fill() const { return fill_.isValid() ? fill_ : kit::cardFill(palette()); }
 
 QColor CardChrome::stroke() const { return stroke_.isValid() ? stroke_ : kit::hairline(palette()); }

@@ -7,9 +7,11 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include "shared/kitwidgets/InPlace.h"
+
 namespace corvane {
 
-class CardChrome : public QFrame {
+class CardChrome : public QFrame, public in_place::Figures {
     Q_OBJECT
 public:
     // Invalid colours fall back to the palette's card fill and hairline.
@@ -24,6 +26,7 @@ public:
     void setStroke(const QColor& stroke);
     QColor fill() const;
     QColor stroke() const;
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

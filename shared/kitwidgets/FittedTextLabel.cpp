@@ -35,6 +35,15 @@ FittedTextLabel::FittedTextLabel(const QString& text, int maxLines, double minim
     setSizePolicy(policy);
 }
 
+bool FittedTextLabel::takeFigures(QWidget& draft) {
+    auto& d = static_cast<FittedTextLabel&>(draft);
+    if (in_place::take(maxLines_, d.maxLines_) | in_place::take(minimumScale_, d.minimumScale_)) {
+        updateGeometry();
+        update();
+    }
+    return true;
+}
+
 void FittedTextLabel::setTextColor(const QColor& color) {
     QPalette p = palette();
     p.setColor(QPalette::WindowText, color);

@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QStringList>
 
+#include "shared/kitwidgets/InPlace.h"
+
 namespace corvane {
 
-class FittedTextLabel : public QLabel {
+class FittedTextLabel : public QLabel, public in_place::Figures {
     Q_OBJECT
 public:
     FittedTextLabel(const QString& text, int maxLines, double minimumScale, QWidget* parent = nullptr);
@@ -28,6 +30,7 @@ public:
     int maxLines() const { return maxLines_; }
     double minimumScale() const { return minimumScale_; }
     void setTextColor(const QColor& color);
+    bool takeFigures(QWidget& draft) override;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

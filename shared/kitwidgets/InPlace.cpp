@@ -105,7 +105,7 @@ bool walksChildren(const QWidget* w) {
     switch (kindOf(w)) {
         case Kind::container:
         case Kind::foreign: return true;
-        case Kind::figures: return dynamic_cast<const Figures*>(w)->children() != Figures::Children::own;
+        case Kind::figures: return dynamic_cast<const Figures*>(w)->childPolicy() != Figures::Children::own;
         case Kind::scrollArea:
         case Kind::leaf: return false;
     }
@@ -525,7 +525,7 @@ QWidget* Pass::widget(QWidget* live, QWidget* draft, const std::function<void(QW
         differs_ = true;  // its own state is not compared from outside
         return live;
     }
-    if (figures && figures->children() == Figures::Children::sameShape) {
+    if (figures && figures->childPolicy() == Figures::Children::sameShape) {
         Pass shape(Mode::shape);
         shape.children(live, draft);
         if (shape.differs()) return replaced(draft);
@@ -771,7 +771,7 @@ bool Pass::leaf(QWidget* l, QWidget* d) {
         sync(lt->toolButtonStyle(), dt->toolButtonStyle(), [&](Qt::ToolButtonStyle v) { lt->setToolButtonStyle(v); });
         sync(lt->popupMode(), dt->popupMode(), [&](QToolButton::ToolButtonPopupMode v) { lt->setPopupMode(v); });
         sync(lt->autoRaise(), dt->autoRaise(), [&](bool v) { lt->setAutoRaise(v); });
-        sync(lt->arrowType(), dt->arrowType(), [&](Qt::ArrowType v) { lt->setArrowType(v); });
+        if (!ownsState(l)) sync(lt->arrowType(), dt->arrowType(), [&](Qt::ArrowType v) { lt->setArrowType(v); });
         if (!menu(l, lt->menu(), dt->menu())) return false;
     }
     if (auto* lc = qobject_cast<QCheckBox*>(l)) {

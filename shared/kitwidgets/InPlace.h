@@ -38,8 +38,9 @@ void setKey(QWidget* widget, const QString& key);
 QString key(const QWidget* widget);
 
 // A state the person sets on this widget at run time (a disclosure opened, a
-// part shown by the widget's own resize rule): its checked state and its
-// visibility stay as they are on screen instead of following the draft.
+// part shown by the widget's own resize rule): its checked state, arrow,
+// value and visibility stay as they are on screen instead of following the
+// draft.
 void setOwnState(QWidget* widget);
 
 // Our own widgets that draw from state of their own (not only from Qt
@@ -57,8 +58,16 @@ public:
     // Takes what `draft` (of the same class) shows; false: it cannot, and the
     // draft takes its place.
     virtual bool takeFigures(QWidget& draft) = 0;
-    virtual Children children() const { return Children::follow; }
+    virtual Children childPolicy() const { return Children::follow; }
 };
+
+// For a `takeFigures`: takes `theirs` when it differs; true when it did.
+template <class T>
+bool take(T& mine, const T& theirs) {
+    if (mine == theirs) return false;
+    mine = theirs;
+    return true;
+}
 
 // What one showing changed: widgets whose figures were set, widgets put in
 // (draft parts moved in or exchanged for live ones) and widgets taken out.

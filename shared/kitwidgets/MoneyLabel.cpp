@@ -59,6 +59,13 @@ void CorvaneMoneyLabel::setLocale(const QLocale& locale) {
     refresh();
 }
 
+bool CorvaneMoneyLabel::takeFigures(QWidget& draft) {
+    auto& d = static_cast<CorvaneMoneyLabel&>(draft);
+    if (in_place::take(entry_, d.entry_) | in_place::take(redacted_, d.redacted_) | in_place::take(locale_, d.locale_))
+        refresh();
+    return true;
+}
+
 void CorvaneMoneyLabel::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) refresh();
     QFrame::changeEvent(event);

@@ -6,10 +6,11 @@
 #include <QLabel>
 
 #include "shared/kit/Money.h"
+#include "shared/kitwidgets/InPlace.h"
 
 namespace corvane {
 
-class CorvaneMoneyLabel : public QFrame {
+class CorvaneMoneyLabel : public QFrame, public in_place::Figures {
     Q_OBJECT
 public:
     explicit CorvaneMoneyLabel(const CorvaneMoneyEntry& entry, bool isRedacted = false, QWidget* parent = nullptr);
@@ -25,6 +26,9 @@ public:
     QLabel* amountLabel() const { return amount_; }
     QLabel* captionLabel() const { return caption_; }
     const CorvaneMoneyLabelModel& model() const { return model_; }
+    // Its three texts come from the entry it took.
+    bool takeFigures(QWidget& draft) override;
+    Children childPolicy() const override { return Children::own; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -76,6 +76,15 @@ void PaceProgressBar::paintEvent(QPaintEvent*) {
     }
 }
 
+bool PaceProgressBar::takeFigures(QWidget& draft) {
+    auto& d = static_cast<PaceProgressBar&>(draft);
+    const bool drawn = in_place::take(value_, d.value_) | in_place::take(elapsed_, d.elapsed_) |
+                       in_place::take(tint_, d.tint_);
+    if (in_place::take(barHeight_, d.barHeight_)) updateGeometry();
+    if (drawn) update();
+    return true;
+}
+
 }  // namespace corvane
 
 #include "moc_PaceProgressBar.cpp"

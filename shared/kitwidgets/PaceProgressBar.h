@@ -9,10 +9,11 @@
 #include <QWidget>
 
 #include "shared/kit/PaceBar.h"
+#include "shared/kitwidgets/InPlace.h"
 
 namespace corvane {
 
-class PaceProgressBar : public QWidget {
+class PaceProgressBar : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     explicit PaceProgressBar(QWidget* parent = nullptr);
@@ -39,6 +40,7 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -106,6 +106,7 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     // An incident's marks widen their headings, so the columns are chosen again.
     if (services_.vendorStatus)
         connect(services_.vendorStatus, &ProviderStatusService::statesChanged, this, &OverviewScreen::scheduleRebuild);
+    ticker_->setObjectName(QStringLiteral("overview-minute-ticker"));
     ticker_->setInterval(60'000);
     connect(ticker_, &QTimer::timeout, this, &OverviewScreen::tick);
     ticker_->start();
@@ -174,20 +175,6 @@ void OverviewScreen::setEditingLayout(bool editing) {
     scheduleRebuild();
 }
 
-// A rebuild replaces every widget of the content, so it never runs inside a
-// handler of one of them: it waits for the event that asked for it to end.
-void OverviewScreen::scheduleRebuild() {
-    if (rebuildQueued_) return;
-    rebuildQueued_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            rebuildQueued_ = false;
-            rebuild();
-        },
-        Qt::QueuedConnection);
-}
-
 // A sheet's own event loop redraws the screen when the store or the layout
 // changes under it, which would delete the button whose click opened it while
 // that click is still being handled; the sheet opens after the click instead.
@@ -213,10 +200,9 @@ int OverviewScreen::headerRoom() const {
 }
 
 void OverviewScreen::rebuild() {
-    const int scroll = verticalScrollBar() ? verticalScrollBar()->value() : 0;
-    content_ = new QWidget;
-    content_->setObjectName(QStringLiteral("overview-content"));
-    auto* v = new QVBoxLayout(content_);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("overview-content"));
+    auto* v = new QVBoxLayout(content);
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(11);
     v->addWidget(header());
@@ -246,16 +232,15 @@ void OverviewScreen::rebuild() {
         today, {TodaySectionID::recentlyChanged, TodaySectionID::quotaWallet, TodaySectionID::spendThisMonth}, false,
         redacted, select);
     second->setObjectName(QStringLiteral("overview-today-second"));
-    // The local coding-assistant card is made once and moves to each new content.
+    // The local coding-assistant card is made once and stays.
     if (!localCard_ && services_.makeLocalCard) localCard_ = services_.makeLocalCard();
-    if (localCard_) v->addWidget(localCard_);
+    if (localCard_) v->addWidget(in_place::lasting(localCard_));
     v->addWidget(second);
     v->addWidget(grid());
     v->addSpacing(8);
     v->addWidget(footer());
     v->addStretch();
-    setWidget(content_);  // deletes the previous content
-    if (verticalScrollBar()) verticalScrollBar()->setValue(scroll);
+    lastDraw_ = in_place::show(this, content);
 }
 
 QWidget* OverviewScreen::header() {

@@ -1,7 +1,9 @@
 #pragma once
 // The Overview section's screen: header, start-at-login banner, empty state,
-// the two embedded Today views, the dashboard grid and the footer, redrawn
-// from its view model. Owns the minute ticker that hands `now` in.
+// the two embedded Today views, the dashboard grid and the footer, drawn
+// from its view model and laid over what is on screen, so a tick or a
+// refresh changes only the figures that moved. Owns the minute ticker that
+// hands `now` in.
 
 #include <QScrollArea>
 
@@ -15,6 +17,7 @@
 
 #include "app/screens/ScreenServices.h"
 #include "platform/base/notification_center.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/overview/OverviewConnectorPresentation.h"
 #include "shared/overview/OverviewViewModel.h"
 #include "shared/providers/ProviderConnectionRouting.h"
@@ -73,11 +76,13 @@ public:
     bool isEditingLayout() const { return editing_; }
     void setEditingLayout(bool editing);
     bool showsAutostartPrompt() const { return showingAutostart_; }
-    // Rebuilds every element from the model now.
+    // Draws the content from the model now.
     void rebuild();
-    // Rebuilds once the event being handled has ended; several asks, once.
-    void scheduleRebuild();
+    // Draws once the event being handled has ended; several asks, once.
+    void scheduleRebuild() { draw_.request(); }
     int gridColumns() const { return columns_; }
+    // What the last drawing changed on screen.
+    const in_place::Outcome& lastDraw() const { return lastDraw_; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -103,9 +108,9 @@ private:
     Services services_;
     std::unique_ptr<OverviewViewModel> model_;
     QTimer* ticker_;
-    QWidget* content_ = nullptr;
+    in_place::QueuedDraw draw_{this, [this] { rebuild(); }};
+    in_place::Outcome lastDraw_;
     bool editing_ = false;
-    bool rebuildQueued_ = false;
     bool showingAutostart_ = false;
     std::optional<QString> autostartMessage_;
     int columns_ = 1;

@@ -19,6 +19,7 @@
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kit/PaceBar.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
@@ -340,6 +341,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             const std::string& shown = shownLabels[i];
             auto* line = new QWidget;
             line->setObjectName(QStringLiteral("overview-window-row"));
+            in_place::setKey(line, QStringLiteral("window-") + q(cap.label));
             auto* lh = row(line, 6);
             auto* dot = new QFrame;
             dot->setObjectName(QStringLiteral("overview-window-dot"));
@@ -388,7 +390,11 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
         }
         card->setContent(inner);
         v->addWidget(card, 0, Qt::AlignTop);
-        if (!actions.empty()) v->addWidget(buttonRow(actions));
+        if (!actions.empty()) {
+            QWidget* buttons = buttonRow(actions);
+            in_place::setKey(buttons, QStringLiteral("connect-buttons-") + q(p->slug));
+            v->addWidget(buttons);
+        }
     }
     return body;
 }
@@ -553,12 +559,19 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
             auto* paste = new QPushButton(trOverview("Paste key"));
             paste->setObjectName(QStringLiteral("overview-api-paste-key"));
             paste->setAccessibleName(paste->text());
-            QObject::connect(signIn, &QPushButton::clicked, signIn, [f = acts.signInForKey, p] {
-                if (f) f(p);
+            // The provider as it is when clicked: the buttons outlive this drawing.
+            auto current = [&model, slug = p.slug]() -> std::optional<Provider> {
+                for (const auto& cur : model.orderedProviders())
+                    if (cur.slug == slug) return cur;
+                return std::nullopt;
+            };
+            QObject::connect(signIn, &QPushButton::clicked, signIn, [f = acts.signInForKey, current] {
+                if (const auto cur = current(); f && cur) f(*cur);
             });
-            QObject::connect(paste, &QPushButton::clicked, paste, [f = acts.pasteKey, p] {
-                if (f) f(p);
+            QObject::connect(paste, &QPushButton::clicked, paste, [f = acts.pasteKey, current] {
+                if (const auto cur = current(); f && cur) f(*cur);
             });
+            in_place::setKey(w, QStringLiteral("key-buttons-") + q(p.slug));
             bh->addWidget(signIn);
             bh->addWidget(paste);
             v->addWidget(w);

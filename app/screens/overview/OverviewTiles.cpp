@@ -104,6 +104,12 @@ OverviewClickableCard::OverviewClickableCard(std::function<void()> action, QWidg
     setFocusPolicy(Qt::StrongFocus);
 }
 
+bool OverviewClickableCard::takeFigures(QWidget& draft) {
+    CardChrome::takeFigures(draft);
+    action_ = std::move(static_cast<OverviewClickableCard&>(draft).action_);
+    return true;
+}
+
 void OverviewClickableCard::activate() {
     if (action_) action_();
 }
@@ -125,6 +131,11 @@ SpendChart::SpendChart(std::vector<SpendBarPoint> points, QWidget* parent)
     setFixedHeight(44);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setAccessibleName(showsBars() ? tr("Spend, last 14 days") : tr("14 days"));
+}
+
+bool SpendChart::takeFigures(QWidget& draft) {
+    if (in_place::take(points_, static_cast<SpendChart&>(draft).points_)) update();
+    return true;
 }
 
 void SpendChart::paintEvent(QPaintEvent*) {

@@ -33,6 +33,8 @@ class OverviewClickableCard : public CardChrome {
 public:
     explicit OverviewClickableCard(std::function<void()> action, QWidget* parent = nullptr);
     void activate();
+    // The draft's action: it holds what a click opens now.
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -45,12 +47,13 @@ private:
 // A section in layout edit mode: the section under a dashed accent outline
 // that shows it can move; the whole of it ignores clicks, so only its edit
 // row reacts.
-class OverviewEditFrame : public QWidget {
+class OverviewEditFrame : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     static constexpr double radius = 14;
     explicit OverviewEditFrame(QWidget* section, QWidget* parent = nullptr);
     QColor stroke() const;
+    bool takeFigures(QWidget&) override { return true; }
     static QVector<qreal> dashes() { return {5, 4}; }
 
 protected:
@@ -61,10 +64,11 @@ private:
 };
 
 // Bars of the last days' spend, or the "14 days" placeholder; 44 px high.
-class SpendChart : public QWidget {
+class SpendChart : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     explicit SpendChart(std::vector<SpendBarPoint> points, QWidget* parent = nullptr);
+    bool takeFigures(QWidget& draft) override;
     bool showsBars() const { return OverviewFigures::chartHasBars(points_); }
     const std::vector<SpendBarPoint>& points() const { return points_; }
     QSize sizeHint() const override { return {160, 44}; }

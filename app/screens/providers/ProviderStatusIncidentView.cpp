@@ -25,6 +25,13 @@ void ProviderStatusIncidentView::setFeeds(std::vector<ProviderStatusFeed> feeds)
     rebuild();
 }
 
+bool ProviderStatusIncidentView::takeFigures(QWidget& draft) {
+    auto& d = static_cast<ProviderStatusIncidentView&>(draft);
+    if (&d.service_ != &service_) return false;
+    if (d.feeds_ != feeds_) setFeeds(d.feeds_);
+    return true;
+}
+
 std::vector<QLabel*> ProviderStatusIncidentView::marks() const {
     std::vector<QLabel*> out;
     for (int i = 0; i < layout_->count(); ++i)

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/providers/ProviderStatusService.h"
 
 class QHBoxLayout;
@@ -14,7 +15,7 @@ class QLabel;
 
 namespace corvane {
 
-class ProviderStatusIncidentView : public QWidget {
+class ProviderStatusIncidentView : public QWidget, public in_place::Figures {
     Q_OBJECT
 
 public:
@@ -24,6 +25,9 @@ public:
     void setFeeds(std::vector<ProviderStatusFeed> feeds);
     // The marks shown, in feed order.
     std::vector<QLabel*> marks() const;
+    // Its marks follow the service's states, drawn by itself.
+    bool takeFigures(QWidget& draft) override;
+    Children childPolicy() const override { return Children::own; }
 
 protected:
     bool event(QEvent* event) override;

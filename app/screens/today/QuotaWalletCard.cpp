@@ -64,16 +64,29 @@ std::vector<CorvaneMoneyLabel*> QuotaWalletCard::balanceLabels() const {
     return out;
 }
 
+bool QuotaWalletCard::takeFigures(QWidget& draft) {
+    CardChrome::takeFigures(draft);
+    auto& d = static_cast<QuotaWalletCard&>(draft);
+    // The content follows the draft's like any card's.
+    wallet_ = d.wallet_;
+    events_ = d.events_;
+    advice_ = d.advice_;
+    now_ = d.now_;
+    displayName_ = d.displayName_;
+    windowLabel_ = d.windowLabel_;
+    isRedacted_ = d.isRedacted_;
+    presentation_ = d.presentation_;
+    return true;
+}
+
 void QuotaWalletCard::rebuild() {
     presentation_ = QuotaWalletCardPresentation::make(wallet_, events_, advice_, now_, displayName_, windowLabel_,
                                                       isRedacted_);
     const auto& p = presentation_;
-    delete body_;
-    body_ = new QWidget(this);
-    auto* stack = new QVBoxLayout(body_);
+    QWidget* body = new QWidget;
+    auto* stack = new QVBoxLayout(body);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(11);
-    QWidget* body = body_;
 
     stack->addWidget(new TodaySectionHeader(p.title, QuotaWalletCardPresentation::symbolName, std::nullopt, body));
 
@@ -142,7 +155,12 @@ void QuotaWalletCard::rebuild() {
         }
         stack->addWidget(timeline);
     }
-    setContent(body_);
+    if (body_) {
+        body_ = in_place::show(body_, body);
+    } else {
+        body_ = body;
+        setContent(body_);
+    }
 }
 
 }  // namespace corvane

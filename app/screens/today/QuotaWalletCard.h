@@ -32,6 +32,7 @@ public:
     const QuotaWalletCardPresentation& presentation() const { return presentation_; }
     // One per credit balance, top to bottom.
     std::vector<CorvaneMoneyLabel*> balanceLabels() const;
+    bool takeFigures(QWidget& draft) override;
 
 private:
     void rebuild();

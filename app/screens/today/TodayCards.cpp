@@ -145,6 +145,11 @@ TodayDataStateBannerView::TodayDataStateBannerView(const CorvaneDataStateBanner&
     setAccessibleName(spoken);
 }
 
+bool TodayDataStateBannerView::takeFigures(QWidget& draft) {
+    if (in_place::take(background_, static_cast<TodayDataStateBannerView&>(draft).background_)) update();
+    return true;
+}
+
 void TodayDataStateBannerView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -23,7 +23,7 @@
 namespace corvane {
 
 // Symbol, title and, from two on, a count badge.
-class TodaySectionHeader : public QWidget {
+class TodaySectionHeader : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     TodaySectionHeader(const QString& title, const std::string& symbolName, std::optional<std::int64_t> count,
@@ -31,6 +31,9 @@ public:
     // Null without a badge.
     today_kit::CapsuleBadge* badge() const { return badge_; }
     QLabel* title() const { return title_; }
+    // It holds its title and badge: a badge that comes or goes makes a new header.
+    bool takeFigures(QWidget&) override { return true; }
+    Children childPolicy() const override { return Children::sameShape; }
 
 private:
     QLabel* title_ = nullptr;
@@ -54,11 +57,12 @@ public:
                       const ProviderAction& onSelect, QWidget* parent = nullptr);
 };
 
-class TodayDataStateBannerView : public QFrame {
+class TodayDataStateBannerView : public QFrame, public in_place::Figures {
     Q_OBJECT
 public:
     TodayDataStateBannerView(const CorvaneDataStateBanner& banner, const TodayLabelFunction& displayName,
                              QWidget* parent = nullptr);
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -77,10 +77,7 @@ TodayView::TodayView(const TodayPresentationModel& model, std::set<TodaySectionI
     const today_screen::Labels labels(model.input);
     const auto displayName = labels.displayNameFunction();
     const auto windowLabel = labels.windowLabelFunction();
-    auto add = [&](QWidget* child) {
-        stack->addWidget(child);
-        children_.push_back(child);
-    };
+    auto add = [&](QWidget* child) { stack->addWidget(child); };
 
     if (today_screen::showsBanner(model, showsDataStateBanner))
         add(new TodayDataStateBannerView(*model.banner, displayName, this));
@@ -108,6 +105,13 @@ TodayView::TodayView(const TodayPresentationModel& model, std::set<TodaySectionI
         }
     }
     stack->addStretch(1);
+}
+
+std::vector<QWidget*> TodayView::drawnChildren() const {
+    std::vector<QWidget*> out;
+    for (int i = 0; i < layout()->count(); ++i)
+        if (QWidget* w = layout()->itemAt(i)->widget()) out.push_back(w);
+    return out;
 }
 
 }  // namespace corvane

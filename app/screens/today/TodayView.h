@@ -31,7 +31,7 @@ public:
                    QWidget* parent = nullptr);
 };
 
-class TodayView : public QWidget {
+class TodayView : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     // Without `onSelectProvider` no row of any card can be clicked.
@@ -39,10 +39,8 @@ public:
               bool isRedacted, ProviderAction onSelectProvider = {}, QWidget* parent = nullptr);
 
     // The banner (when drawn) and the cards, top to bottom.
-    const std::vector<QWidget*>& drawnChildren() const { return children_; }
-
-private:
-    std::vector<QWidget*> children_;
+    std::vector<QWidget*> drawnChildren() const;
+    bool takeFigures(QWidget&) override { return true; }
 };
 
 }  // namespace corvane

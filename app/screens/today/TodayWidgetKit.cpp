@@ -57,6 +57,13 @@ QSize KitLabel::minimumSizeHint() const {
     return {natural.width(), std::min(natural.height(), fontMetrics().height())};
 }
 
+bool KitLabel::takeFigures(QWidget& draft) {
+    auto& d = static_cast<KitLabel&>(draft);
+    in_place::take(style_, d.style_);
+    if (in_place::take(tint_, d.tint_)) applyTint();
+    return true;
+}
+
 void KitLabel::changeEvent(QEvent* event) {
     QLabel::changeEvent(event);
     if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::ParentChange) && !applying_) applyTint();
@@ -85,6 +92,16 @@ QSize CapsuleBadge::sizeHint() const {
     return {metrics.horizontalAdvance(model_.text) + 2 * paddingX_, metrics.height() + 2 * paddingY_};
 }
 
+bool CapsuleBadge::takeFigures(QWidget& draft) {
+    auto& d = static_cast<CapsuleBadge&>(draft);
+    if (in_place::take(model_, d.model_) | in_place::take(paddingX_, d.paddingX_) |
+        in_place::take(paddingY_, d.paddingY_)) {
+        updateGeometry();  // a new text takes another width
+        update();
+    }
+    return true;
+}
+
 void CapsuleBadge::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -108,6 +125,14 @@ SymbolView::SymbolView(const std::string& symbolName, TextStyle style, KitTint t
 
 QSize SymbolView::sizeHint() const { return {side_, side_}; }
 
+bool SymbolView::takeFigures(QWidget& draft) {
+    auto& d = static_cast<SymbolView&>(draft);
+    const bool drawn = in_place::take(symbol_, d.symbol_) | in_place::take(tint_, d.tint_);
+    if (in_place::take(side_, d.side_)) updateGeometry();
+    if (drawn) update();
+    return true;
+}
+
 void SymbolView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const int side = std::min(width(), height());
@@ -122,6 +147,12 @@ CapacityBar::CapacityBar(double fraction, KitTint tint, QWidget* parent)
 }
 
 int CapacityBar::filledWidth() const { return int(std::lround(width() * fraction_)); }
+
+bool CapacityBar::takeFigures(QWidget& draft) {
+    auto& d = static_cast<CapacityBar&>(draft);
+    if (in_place::take(fraction_, d.fraction_) | in_place::take(tint_, d.tint_)) update();
+    return true;
+}
 
 void CapacityBar::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -148,6 +179,17 @@ void TodayRow::setAction(std::function<void()> action) {
     setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(action_ ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_Hover, bool(action_));
+}
+
+bool TodayRow::takeFigures(QWidget& draft) {
+    auto& d = static_cast<TodayRow&>(draft);
+    if (bool(action_) != bool(d.action_)) {
+        setAction(std::move(d.action_));
+        update();
+    } else {
+        action_ = std::move(d.action_);
+    }
+    return true;
 }
 
 void TodayRow::activate() {

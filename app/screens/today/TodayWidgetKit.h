@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/wallet/QuotaWalletCardPresentation.h"
 
 class QBoxLayout;
@@ -30,7 +31,7 @@ QFont font(TextStyle style, QFont::Weight weight, const QFont& base);
 
 // Plain text (never markup) in a text style and a colour role; the colour
 // follows the parent's palette.
-class KitLabel : public QLabel {
+class KitLabel : public QLabel, public in_place::Figures {
     Q_OBJECT
 public:
     KitLabel(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint, bool wraps,
@@ -40,6 +41,7 @@ public:
     // Wrapped text asks for one line at least; its height for the width it
     // gets comes from heightForWidth, so layouts leave no gaps under it.
     QSize minimumSizeHint() const override;
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -52,7 +54,7 @@ private:
 };
 
 // A one-line text on a capsule; never narrower than its text.
-class CapsuleBadge : public QWidget {
+class CapsuleBadge : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     CapsuleBadge(const KitBadgeModel& model, TextStyle style, QFont::Weight weight, int paddingX, int paddingY,
@@ -61,6 +63,7 @@ public:
     QString text() const { return model_.text; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -72,7 +75,7 @@ private:
 };
 
 // One symbol, drawn in a colour role at the size of a text style's line.
-class SymbolView : public QWidget {
+class SymbolView : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     SymbolView(const std::string& symbolName, TextStyle style, KitTint tint, QWidget* parent = nullptr);
@@ -80,6 +83,7 @@ public:
     KitTint tint() const { return tint_; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -91,7 +95,7 @@ private:
 };
 
 // The 5-px capsule of an available-now row: the track, and over it the share left.
-class CapacityBar : public QWidget {
+class CapacityBar : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     static constexpr int barHeight = 5;
@@ -102,6 +106,7 @@ public:
     int filledWidth() const;
     QSize sizeHint() const override { return {40, barHeight}; }
     QSize minimumSizeHint() const override { return {0, barHeight}; }
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -113,7 +118,7 @@ private:
 
 // A column of lines that becomes a button over its whole rectangle when it
 // has an action: pointer, focus, Space or Return, a click inside.
-class TodayRow : public QWidget {
+class TodayRow : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     TodayRow(int spacing, QWidget* parent = nullptr);
@@ -122,6 +127,8 @@ public:
     bool isClickable() const { return bool(action_); }
     // Run the action as a click would.
     void activate();
+    // The draft's action: it holds what a click opens now.
+    bool takeFigures(QWidget& draft) override;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

@@ -30,6 +30,7 @@
 #include "shared/store/ProviderStore.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/english_locale.h"
+#include "testing/keeps_place.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
@@ -48,7 +49,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -888,15 +891,91 @@ TEST_F(OverviewScreenTest, ButtonsOutliveTheClickThatRedrawsTheScreen) {
         ASSERT_NE(button, nullptr) << c.button;
         QPointer<QAbstractButton> alive(button);
         bool heard = false;
-        QObject::connect(button, &QAbstractButton::clicked, [&heard] { heard = true; });
+        QObject listening;  // the button may stay for the next case
+        QObject::connect(button, &QAbstractButton::clicked, &listening, [&heard] { heard = true; });
         QTest::mouseClick(button, Qt::LeftButton);
         EXPECT_TRUE(alive) << c.button << " was deleted inside its own click";
         EXPECT_TRUE(heard) << c.button;
         settle();
-        EXPECT_FALSE(alive) << c.button << ": the screen was not redrawn";
         c.check();
     }
     EXPECT_EQ(sheets.size(), 4u);
+}
+
+// A control reached with Tab and a page scrolled half way stay as they are
+// through the minute tick and through refreshes with the same and with new
+// figures; a tick that changes no text changes, makes and paints no widget.
+TEST_F(OverviewScreenTest, KeepsTheFocusAndScrollThroughTicksAndRefreshes) {
+    store_->setProviders({claude(0.40), openai(41.27)});
+    store_->setLastRefreshedAt(at(-120));
+    auto screen = makeScreen();
+    screen->resize(900, 420);
+    settle();
+    auto* card = find<QWidget>(*screen, "overview-provider-card-claude-subscription");
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(corvane::testing::tabTo(screen.get(), card));
+    auto* bar = screen->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    QWidget* content = screen->widget();
+    // Where the part being read sits in the view.
+    auto shownAt = [&] { return card->mapTo(screen->viewport(), QPoint(0, 0)).y(); };
+    const int readAt = shownAt();
+
+    auto* ticker = screen->findChild<QTimer*>("overview-minute-ticker");
+    ASSERT_NE(ticker, nullptr);
+    corvane::testing::fire(ticker);  // from the fixture's day to the clock's: a banner comes in above
+    settle();
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    EXPECT_EQ(shownAt(), readAt);
+    EXPECT_EQ(screen->widget(), content);
+    const int scrolled = bar->value();
+
+    // A minute later on a page whose texts do not move: nothing at all.
+    const auto widgets = corvane::testing::widgetsUnder(screen.get());
+    {
+        corvane::testing::PaintCounter paints(screen.get());
+        corvane::testing::fire(ticker);
+        settle();
+        EXPECT_FALSE(screen->lastDraw().any());
+        EXPECT_EQ(corvane::testing::widgetsUnder(screen.get()), widgets);
+        EXPECT_EQ(paints.count(), 0);
+    }
+
+    // A refresh that brings the same figures.
+    store_->setProviders({claude(0.40), openai(41.27)});
+    settle();
+    EXPECT_FALSE(screen->lastDraw().any());
+    EXPECT_EQ(corvane::testing::widgetsUnder(screen.get()), widgets);
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    // New figures: shown in the same widgets.
+    store_->setProviders({claude(0.75), openai(55.10)});
+    settle();
+    EXPECT_TRUE(screen->lastDraw().changed > 0);
+    EXPECT_EQ(screen->lastDraw().added, 0);
+    EXPECT_EQ(screen->lastDraw().removed, 0);
+    const QStringList shown = texts(content);
+    EXPECT_FALSE(shown.filter(QRegularExpression(QStringLiteral("^\\$55[.,]1"))).isEmpty()) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.filter(QStringLiteral("41")).isEmpty()) << shown.join(" | ").toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    EXPECT_EQ(find<QWidget>(*screen, "overview-provider-card-claude-subscription"), card);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(corvane::testing::widgetsUnder(screen.get()), widgets);
+
+    // A provider connected: one card more, the focused one stays and so does Tab's way on.
+    Provider second = claude(0.20);
+    second.slug = "claude-second";
+    second.displayName = "Claude Team";
+    store_->setProviders({claude(0.75), second, openai(55.10)});
+    settle();
+    EXPECT_GT(screen->lastDraw().added, 0);
+    EXPECT_EQ(QApplication::focusWidget(), card);
+    auto* added = find<QWidget>(*screen, "overview-provider-card-claude-second");
+    ASSERT_NE(added, nullptr);
+    QTest::keyClick(card, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), added);
 }
 
 // Holds each status fetch until the test answers it.

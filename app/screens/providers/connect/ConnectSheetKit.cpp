@@ -14,6 +14,7 @@
 #include "platform/qt/kit/appearance.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/InPlace.h"
 
 namespace corvane::connect_ui {
 
@@ -123,6 +124,9 @@ QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent
     content->setParent(group);
     content->setVisible(false);
     column->addWidget(content);
+    // Open or closed as the person left it when the page is drawn again.
+    in_place::setOwnState(toggle);
+    in_place::setOwnState(content);
     QObject::connect(toggle, &QToolButton::toggled, content, [toggle, content](bool open) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         content->setVisible(open);
