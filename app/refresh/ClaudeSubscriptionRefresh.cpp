@@ -31,6 +31,33 @@ std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<W
     return BrowserClaudeSession{*session, *org};
 }
 
+namespace {
+
+// The failure path: the windows whose reset has passed go, the others keep
+// their last readings; the text says what happened. Until the retry has
+// answered, a refused session is not yet called expired.
+void recordClaudeFailure(Provider& provider, const ClaudeAiUsageFetchResult& result, bool retryLater, Date now,
+                         RefreshContext& context) {
+    const std::string kind = result.errorKind.value_or("provider");
+    const bool passing = kind == "network" || kind == "bot_check";
+    RefreshContext::log(passing ? AppLogLevel::notice : AppLogLevel::error, "claude refresh failed: kind=" + kind);
+    context.audit(claudeWebHost, "error");
+    dropResetWindows(provider.windowStates, now);
+    if (retryLater) {
+        provider.claudeAiUsageError = "Claude refused the session \u2014 usage may be stale. Will retry automatically.";
+    } else if (kind == "bot_check") {
+        provider.claudeAiUsageError = botCheckFailureMessage("Claude.ai");
+    } else {
+        provider.claudeAiUsageError = subscriptionFailureMessage(
+            "Claude", kind,
+            "Could not fetch current usage \u2014 cookie may have expired or there are network issues. Reconnect "
+            "Claude.ai.",
+            result.message);
+    }
+}
+
+}  // namespace
+
 refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provider, Date now, RefreshContext& context) {
     auto cookieRead = context.readSecret("claude_ai_session_cookie");
     RefreshContext::SecretRead storedCookie = co_await cookieRead;
@@ -72,27 +99,17 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
     auto call = [fetch, c = *cookie, o = *org] { return fetch(c, o); };
     auto usageFetch = refresh::hop(call);
     ClaudeAiUsageFetchResult result = co_await usageFetch;
-    if (!result.report && result.errorKind == std::optional<std::string>("auth")) {
+    // A refused session may be one the service is still rotating: it is
+    // tried once more by a refresh of Claude alone, a pause later, so no
+    // other provider waits for it.
+    const bool retryLater = !result.report && result.errorKind == std::optional<std::string>("auth") &&
+                            !context.isRetry();
+    if (retryLater) {
         RefreshContext::log(AppLogLevel::notice, "claude refresh: auth failed, retrying once after short delay");
-        auto retryPause = context.pause(claudeRetryPause);
-        co_await retryPause;
-        auto retryFetch = refresh::hop(call);
-        result = co_await retryFetch;
+        context.requestRetry(provider, claudeRetryPause);
     }
-
     if (!result.report) {
-        const std::string kind = result.errorKind.value_or("provider");
-        const bool passing = kind == "network" || kind == "bot_check";
-        RefreshContext::log(passing ? AppLogLevel::notice : AppLogLevel::error, "claude refresh failed: kind=" + kind);
-        context.audit(claudeWebHost, "error");
-        dropResetWindows(provider.windowStates, now);
-        provider.claudeAiUsageError =
-            kind == "bot_check"
-                ? botCheckFailureMessage("Claude.ai")
-                : subscriptionFailureMessage("Claude", kind,
-                                             "Could not fetch current usage — cookie may have expired or there are "
-                                             "network issues. Reconnect Claude.ai.",
-                                             result.message);
+        recordClaudeFailure(provider, result, retryLater, now, context);
         co_return provider;
     }
     const auto& report = *result.report;

@@ -1,7 +1,7 @@
 #pragma once
 // The Claude subscription: usage windows and extra usage from the claude.ai
-// session, re-read from the embedded browser when it changed; one retry
-// after a pause when the session is refused.
+// session, re-read from the embedded browser when it changed; one retry, a
+// pause later and outside the refresh, when the session is refused.
 
 #include <chrono>
 #include <functional>
@@ -19,6 +19,7 @@ namespace refresh {
 inline constexpr const char* claudeWebDomain = "claude.ai";
 inline constexpr const char* claudeWebHost = "claude.ai";
 // Not a moment shorter: the retry gives a refreshed session time to settle.
+// It is a refresh of its own, so nothing else waits for it.
 inline constexpr std::chrono::seconds claudeRetryPause{20};
 }  // namespace refresh
 

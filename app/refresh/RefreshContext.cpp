@@ -1,5 +1,7 @@
 #include "app/refresh/RefreshContext.h"
 
+#include <utility>
+
 #include "app/refresh/SchemaDrift.h"
 #include "shared/shell/AppLog.h"
 
@@ -44,6 +46,21 @@ void RefreshContext::reportSchemaDrift(const std::string& slug, const std::strin
                                        const std::vector<std::string>& notes) {
     refresh::reportSchemaDrift(slug, providerName, notes,
                                refresh::appVersionString(deps_.bundleShortVersion, deps_.bundleVersion));
+}
+
+void RefreshContext::requestRetry(const Provider& provider, std::chrono::milliseconds after) {
+    if (retryWalk_) return;
+    retries_.push_back({provider.id(), after});
+}
+
+void RefreshContext::beginWalk(bool retry) {
+    retryWalk_ = retry;
+    retries_.clear();
+}
+
+std::vector<RefreshContext::RetryRequest> RefreshContext::endWalk() {
+    retryWalk_ = false;
+    return std::exchange(retries_, {});
 }
 
 void RefreshContext::showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,

@@ -1,11 +1,14 @@
 #pragma once
 // What a provider family works with during one refresh: the refresh's
 // services and the steps every family shares (keychain hops, audit entries,
-// log lines, the retry pause, schema-drift reports).
+// log lines, a later retry, schema-drift reports).
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <QUuid>
 
 #include "app/refresh/RefreshAsync.h"
 #include "app/refresh/RefreshServices.h"
@@ -30,7 +33,6 @@ public:
     void audit(const std::string& host, const std::string& outcome);
     // A refresh log line (category "refresh"); never a credential.
     static void log(AppLogLevel level, const std::string& message);
-    refresh::PauseAwaiter pause(std::chrono::milliseconds length) { return refresh::pause(deps_.pauses, length); }
     void reportSchemaDrift(const std::string& slug, const std::string& providerName,
                            const std::vector<std::string>& notes);
     // Without credentials a subscription shows the blank Connect placeholder:
@@ -38,11 +40,28 @@ public:
     void showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,
                                 const std::string& host, const std::string& logLine, const std::string& auditOutcome);
 
+    // A provider's refusal that may pass (a session that is settling) is
+    // tried again by a refresh of that provider alone, `after` from the end
+    // of this one, so no other provider waits for it. Once per refresh: the
+    // retry's own walk asks for none.
+    struct RetryRequest {
+        QUuid providerId;
+        std::chrono::milliseconds after;
+    };
+    void requestRetry(const Provider& provider, std::chrono::milliseconds after);
+    // True while the walk is such a retry.
+    bool isRetry() const { return retryWalk_; }
+    // The walk's start and end (UsageRefresher): the retries asked for.
+    void beginWalk(bool retry);
+    std::vector<RetryRequest> endWalk();
+
     WebCookieSource& browserCookies() { return deps_.cookies; }
     ChatGptTokenRenewal& tokenRenewal() { return deps_.tokenRenewal; }
 
 private:
     RefreshDependencies& deps_;
+    bool retryWalk_ = false;
+    std::vector<RetryRequest> retries_;
 };
 
 }  // namespace corvane

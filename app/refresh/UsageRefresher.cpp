@@ -120,16 +120,22 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     store.setLastRefreshedAt(observedAt);
 }
 
-refresh::Task<Date> UsageRefresher::refreshAll() {
+refresh::Task<Date> UsageRefresher::refreshAll() { return walk({}, false); }
+
+refresh::Task<Date> UsageRefresher::walk(std::vector<QUuid> only, bool retry) {
     const Date now = deps_.clock();
     auto& store = deps_.store;
     const std::vector<Provider> providers = store.providers();
     std::vector<Provider> results;
     std::vector<Provider> inputs;
+    context_.beginWalk(retry);
     for (const auto& provider : providers) {
         // An offer is looked at too: finding its credentials takes it up.
         if (!provider.enabled && !provider.awaitsConnection()) continue;
+        if (!only.empty() && std::find(only.begin(), only.end(), provider.id()) == only.end()) continue;
         inputs.push_back(provider);
+        // This reading answers for a retry still waiting.
+        pendingRetries_.erase(provider.id());
         // One provider at a time; a provider without a family stays as it is.
         if (ProviderFamily* family = deps_.families.familyFor(provider.kind, provider.slug)) {
             auto providerRefresh = family->refresh(provider, now, context_);
@@ -138,13 +144,33 @@ refresh::Task<Date> UsageRefresher::refreshAll() {
             results.push_back(provider);
         }
     }
+    const auto retries = context_.endWalk();
     auto previousPercents = deps_.menuBar.previousPercents();
     {
         ProviderStore::SuppressionScope suppressed(store);
         auto finish = finishRefresh(std::move(results), std::move(previousPercents), now, std::move(inputs));
         co_await finish;
     }
+    scheduleRetries(retries);
     co_return now;
+}
+
+void UsageRefresher::scheduleRetries(const std::vector<RefreshContext::RetryRequest>& requests) {
+    for (const auto& request : requests) {
+        const std::uint64_t token = ++retryTokens_;
+        pendingRetries_[request.providerId] = token;
+        std::weak_ptr<UsageRefresher*> self = self_;
+        deps_.pauses.start(request.after, [self, id = request.providerId, token] {
+            const auto alive = self.lock();
+            if (!alive) return;
+            UsageRefresher* refresher = *alive;
+            const auto pending = refresher->pendingRetries_.find(id);
+            if (pending == refresher->pendingRetries_.end() || pending->second != token) return;
+            refresher->pendingRetries_.erase(pending);
+            // Joins a refresh under way instead, which reads the provider anyway.
+            UsageRefreshSingleFlight::shared().run([refresher, id] { return refresher->walk({id}, true); }, nullptr);
+        });
+    }
 }
 
 refresh::Task<Date> UsageRefresher::refreshAllSingleFlight() {

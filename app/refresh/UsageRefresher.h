@@ -6,6 +6,7 @@
 // presence flags, never secrets.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,6 +44,9 @@ public:
     UsageRefresher& operator=(const UsageRefresher&) = delete;
 
     // ---- the walk and the finish (main thread) ----
+    // Every enabled provider, one after another, then the finish. A retry a
+    // provider asks for (RefreshContext::requestRetry) comes later, through
+    // the gate, as a refresh of that provider alone.
     refresh::Task<Date> refreshAll();
     // refreshAll through the gate.
     refresh::Task<Date> refreshAllSingleFlight();
@@ -61,8 +65,18 @@ public:
                                     const std::map<std::string, double>& previousPercents) const;
 
 private:
+    // The walk over the enabled providers among `only` (all when empty).
+    refresh::Task<Date> walk(std::vector<QUuid> only, bool retry);
+    void scheduleRetries(const std::vector<RefreshContext::RetryRequest>& requests);
+
     RefreshDependencies deps_;
     RefreshContext context_;
+    // Retries waiting for their pause, by provider; a later walk that reads
+    // the provider again supersedes its retry.
+    std::map<QUuid, std::uint64_t> pendingRetries_;
+    std::uint64_t retryTokens_ = 0;
+    // Held by the pauses' callbacks, which may outlive the refresher.
+    std::shared_ptr<UsageRefresher*> self_ = std::make_shared<UsageRefresher*>(this);
 };
 
 }  // namespace corvane

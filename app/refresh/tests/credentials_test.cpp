@@ -13,6 +13,8 @@
 
 #include <sqlite3.h>
 
+#include <map>
+#include <mutex>
 #include <thread>
 
 namespace corvane {
@@ -36,12 +38,131 @@ TEST_F(RefreshTest, ClaudeAuthFailureIsRetriedOnceAfterThePause) {
     KeychainVault::write("claude_ai_org_id", "org-1");
     addProvider(ProviderKind::subscription, "claude-subscription");
     useProviders();
-    refreshOnce();
+    refreshOnce();  // the retry is a refresh of its own, waited for too
     EXPECT_EQ(server.requestsFor(kClaudeUsagePath).size(), 2u);
     EXPECT_EQ(pauses.lengths, std::vector<std::chrono::milliseconds>{20s});
     const auto& claude = store->providers().at(0);
     EXPECT_FALSE(claude.claudeAiUsageError);
     EXPECT_EQ(claude.windowStates.at("Current session (5h)").current, 30);
+}
+
+// A refused Claude session holds no other provider: their figures are
+// committed within a second of their answers, while Claude's retry waits
+// for its pause (the test's clock; the old walk would wait here for ever);
+// then the retry, a refresh of Claude alone through the gate, happens once. Until it has answered, the refusal
+// is not yet an expired sign-in.
+TEST_F(RefreshTest, ARefusedClaudeSessionHoldsNoOtherProvider) {
+    using Clock = std::chrono::steady_clock;
+    struct Commits final : RefreshCommitFollowUp {
+        void stateCommitted(ProviderStore& committed, std::uint64_t) override {
+            at.push_back(Clock::now());
+            states.push_back(committed.providers());
+        }
+        std::vector<Clock::time_point> at;
+        std::vector<std::vector<Provider>> states;
+    } commits;
+    std::mutex lock;
+    std::map<std::string, Clock::time_point> answered;
+    const auto stamped = [&](std::string name, ScriptedResponse response) {
+        return [&lock, &answered, name, response](const testing::RecordedRequest&) {
+            std::lock_guard<std::mutex> guard(lock);
+            answered[name] = Clock::now();
+            return response;
+        };
+    };
+    const char* costsPath = "/v1/organization/costs";
+    server.onSequence("GET", kClaudeUsagePath, {ScriptedResponse::json(401, "{}")});
+    server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+    server.onHandler("GET", kChatUsagePath, stamped("chatgpt", ScriptedResponse::json(200, kChatUsageBody)));
+    server.onHandler("GET", costsPath,
+                     stamped("openai", ScriptedResponse::json(
+                                           200, R"({"data":[{"start_time":1735689600,"results":[{"amount":{"value":)"
+                                                R"(1.25,"currency":"usd"}}]}]})")));
+    KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+    KeychainVault::write("claude_ai_org_id", "org-1");
+    KeychainVault::write("chatgpt_access_token", "at-1");
+    KeychainVault::write("openai_admin_key", "sk-admin");
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    addProvider(ProviderKind::subscription, "chatgpt-subscription");
+    addProvider(ProviderKind::api, "openai-api", "openai_admin_key");
+    useProviders();
+    auto deps = dependencies();
+    deps.afterCommit = &commits;
+    refresher = std::make_unique<UsageRefresher>(deps);
+    pauses.hold = true;
+
+    refreshOnce();
+    // Committed while Claude's pause still runs, within a second of the
+    // others' answers (the walk reads them one after another, so the first
+    // also waits for the second's own answer, and for nothing else).
+    ASSERT_EQ(commits.at.size(), 1u);
+    ASSERT_EQ(pauses.held.size(), 1u);
+    ASSERT_TRUE(answered.count("chatgpt") && answered.count("openai"));
+    EXPECT_LT(answered["chatgpt"], answered["openai"]);
+    EXPECT_LT(commits.at[0] - answered["openai"], 1s);
+    const auto& first = commits.states[0];
+    EXPECT_EQ(first.at(1).windowStates.at("Current session (5h)").current, 12);
+    EXPECT_EQ(first.at(2).apiSpendMTD, 1.25);
+    const Provider& refused = first.at(0);
+    ASSERT_TRUE(refused.claudeAiUsageError);
+    EXPECT_FALSE(refused.hasExpiredSignIn());
+    EXPECT_FALSE(ProviderFailure::of(*refused.claudeAiUsageError).asksToReconnect());
+    EXPECT_EQ(pauses.lengths, std::vector<std::chrono::milliseconds>{20s});
+    EXPECT_EQ(server.requestsFor(kClaudeUsagePath).size(), 1u);
+
+    struct Case {
+        const char* name;
+        ScriptedResponse retryAnswer;
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"the retry is refused too", ScriptedResponse::json(401, "{}"), false},
+        {"the retry succeeds", ScriptedResponse::json(200, R"({"five_hour":{"utilization":30}})"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        server.on("GET", kClaudeUsagePath, c.retryAnswer);
+        if (pauses.held.empty()) {  // a fresh refusal first
+            server.on("GET", kClaudeUsagePath, ScriptedResponse::json(401, "{}"));
+            refreshOnce();
+            server.on("GET", kClaudeUsagePath, c.retryAnswer);
+            server.clearRequests();
+        }
+        const std::size_t commitsBefore = commits.at.size();
+        const std::size_t pausesBefore = pauses.lengths.size();
+        pauses.release();
+        settle();
+        // Claude alone, once, and committed; the retry asks for no other.
+        EXPECT_EQ(server.requestsFor(kClaudeUsagePath).size(), 1u);
+        EXPECT_TRUE(server.requestsFor(kChatUsagePath).empty());
+        EXPECT_TRUE(server.requestsFor(costsPath).empty());
+        EXPECT_EQ(commits.at.size(), commitsBefore + 1);
+        EXPECT_EQ(pauses.lengths.size(), pausesBefore);
+        const Provider& claude = store->providers().at(0);
+        if (c.cleared) {
+            EXPECT_FALSE(claude.claudeAiUsageError);
+            EXPECT_EQ(claude.windowStates.at("Current session (5h)").current, 30);
+        } else {
+            ASSERT_TRUE(claude.claudeAiUsageError);
+            EXPECT_TRUE(claude.hasExpiredSignIn()) << *claude.claudeAiUsageError;
+        }
+        EXPECT_EQ(store->providers().at(1).windowStates.at("Current session (5h)").current, 12);
+    }
+
+    // A refresh that reads Claude before the pause is over answers for the
+    // retry: when the pause ends, nothing more is asked.
+    server.on("GET", kClaudeUsagePath, ScriptedResponse::json(401, "{}"));
+    refreshOnce();
+    ASSERT_EQ(pauses.held.size(), 1u);
+    server.on("GET", kClaudeUsagePath, ScriptedResponse::json(200, R"({"five_hour":{"utilization":35}})"));
+    refreshOnce();
+    server.clearRequests();
+    pauses.release();
+    settle();
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_EQ(store->providers().at(0).windowStates.at("Current session (5h)").current, 35);
+    refresher.reset();
 }
 
 // The program's pause is a precise single-shot timer of the whole length, so

@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include <cstdlib>
+#include <utility>
 
 #include "platform/qt/user_defaults.h"
 #include "shared/store/PersistenceCoordinator.h"
@@ -29,7 +30,12 @@ void RecordingSecrets::write(const std::string& key, const std::string& value) {
 
 void RecordingPauses::start(std::chrono::milliseconds length, std::function<void()> done) {
     lengths.push_back(length);
-    QTimer::singleShot(0, QCoreApplication::instance(), std::move(done));
+    if (hold) held.push_back(std::move(done));
+    else QTimer::singleShot(0, QCoreApplication::instance(), std::move(done));
+}
+
+void RecordingPauses::release() {
+    for (auto& done : std::exchange(held, {})) QTimer::singleShot(0, QCoreApplication::instance(), std::move(done));
 }
 
 void RefreshTest::SetUp() {
@@ -115,11 +121,24 @@ void RefreshTest::spinUntil(const std::function<bool()>& done) {
     ASSERT_TRUE(done()) << "refresh did not finish in time";
 }
 
+void RefreshTest::settle() {
+    // A pause that ends at once is a queued call, so the gate is idle for a
+    // moment before the retry it starts: a few quiet rounds in a row.
+    QDeadlineTimer deadline(60'000);
+    for (int quiet = 0; quiet < 3 && !deadline.hasExpired();) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        quiet = UsageRefreshSingleFlight::shared().isBusy() ? 0 : quiet + 1;
+    }
+    ASSERT_FALSE(UsageRefreshSingleFlight::shared().isBusy()) << "refresh did not finish in time";
+    store->persistenceCoordinator().drain();
+}
+
 Date RefreshTest::refreshOnce() {
     std::optional<Date> result;
     refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { result = d; });
     spinUntil([&] { return result.has_value(); });
-    store->persistenceCoordinator().drain();
+    // A retry whose pause ends at once has answered too.
+    settle();
     return result.value_or(Date{});
 }
 

@@ -78,10 +78,14 @@ struct RecordingNotificationChecks final : RefreshNotificationChecks {
     std::vector<StaleCheck> staleChecks;
 };
 
-// Records each pause's length and ends it at once.
+// Records each pause's length and ends it at once, or, with `hold`, when
+// the test says the time has come (release()).
 struct RecordingPauses final : refresh::PauseTimer {
     void start(std::chrono::milliseconds length, std::function<void()> done) override;
+    void release();
     std::vector<std::chrono::milliseconds> lengths;
+    bool hold = false;
+    std::vector<std::function<void()>> held;
 };
 
 class RefreshTest : public IsolatedStorageTest {
@@ -92,12 +96,15 @@ protected:
     Provider& addProvider(ProviderKind kind, const std::string& slug, std::optional<std::string> vaultKey = {},
                           bool enabled = true);
     void useProviders();  // hands the added providers to the store
-    // Runs one refresh through the gate and waits for it.
+    // Runs one refresh through the gate and waits for it, and for a retry
+    // it asked for unless its pause is held.
     Date refreshOnce();
     // What the fixture's refresher is built with; tests may change the families.
     RefreshDependencies dependencies(ProviderFamilyRegistry families = standardProviderFamilies());
     // Spins the event loop until `done` or 60 s.
     void spinUntil(const std::function<bool()>& done);
+    // Spins until no refresh runs and no pause waits.
+    void settle();
 
     HttpsTestServer server;
     std::unique_ptr<ProviderStore> store;
