@@ -51,9 +51,10 @@ QLabel* iconLabel(const QString& icon, QWidget* parent) {
 
 // The settings switch: a pill track with a knob at the end the switch is set
 // to, so on and off read without relying on colour alone.
-class SwitchBox : public QCheckBox {
+class SwitchBox : public QCheckBox, public in_place::Figures {
 public:
     using QCheckBox::QCheckBox;
+    bool takeFigures(QWidget&) override { return true; }
     QSize sizeHint() const override { return {34, 20}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
@@ -185,6 +186,11 @@ SettingsDisclosureRow::SettingsDisclosureRow(const QString& title, const QString
 void SettingsDisclosureRow::setValue(const QString& value) {
     value_->setText(value);
     value_->setVisible(!value.isEmpty());
+}
+
+bool SettingsDisclosureRow::takeFigures(QWidget& draft) {
+    action_ = std::move(static_cast<SettingsDisclosureRow&>(draft).action_);
+    return true;
 }
 
 QString SettingsDisclosureRow::value() const { return value_->isVisible() ? value_->text() : QString(); }
@@ -319,6 +325,17 @@ SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVarian
     refresh();
 }
 
+bool SettingsChoiceControl::takeFigures(QWidget& draft) {
+    auto& d = static_cast<SettingsChoiceControl&>(draft);
+    if (d.options_.size() != options_.size()) return false;
+    for (std::size_t i = 0; i < options_.size(); ++i)
+        if (d.options_[i].value != options_[i].value) return false;
+    const bool changed = in_place::take(title_, d.title_) | in_place::take(selection_, d.selection_);
+    for (std::size_t i = 0; i < options_.size(); ++i) options_[i].title = d.options_[i].title;
+    if (changed) refresh();
+    return true;
+}
+
 QString SettingsChoiceControl::selectedTitle(const std::vector<SettingsOption>& options, const QVariant& selection) {
     for (const auto& o : options)
         if (o.value == selection) return o.title;
@@ -444,6 +461,22 @@ SettingsSliderControl::SettingsSliderControl(const QString& title, double value,
     refresh();
 }
 
+bool SettingsSliderControl::takeFigures(QWidget& draft) {
+    auto& d = static_cast<SettingsSliderControl&>(draft);
+    bool changed = in_place::take(minimum_, d.minimum_) | in_place::take(maximum_, d.maximum_) |
+                   in_place::take(step_, d.step_) | in_place::take(default_, d.default_);
+    format_ = d.format_;
+    if (!slider_->isSliderDown()) changed = in_place::take(value_, d.value_) || changed;
+    if (changed) {
+        {
+            const QSignalBlocker block(slider_);
+            slider_->setRange(0, static_cast<int>(std::lround((maximum_ - minimum_) / step_)));
+        }
+        refresh();
+    }
+    return true;
+}
+
 void SettingsSliderControl::setValue(double value) {
     value_ = value;
     refresh();
@@ -479,6 +512,15 @@ SettingsStepper::SettingsStepper(int value, int minimum, int maximum, int step, 
     connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
     connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
     refresh();
+}
+
+bool SettingsStepper::takeFigures(QWidget& draft) {
+    auto& d = static_cast<SettingsStepper&>(draft);
+    text_ = d.text_;
+    const bool changed = in_place::take(value_, d.value_) | in_place::take(minimum_, d.minimum_) |
+                         in_place::take(maximum_, d.maximum_) | in_place::take(step_, d.step_);
+    if (changed || label_->text() != text_(value_)) refresh();
+    return true;
 }
 
 void SettingsStepper::setValue(int value) {

@@ -43,27 +43,30 @@ private:
     QVBoxLayout* body_;
 };
 
-class SettingsSubsection : public QFrame {
+class SettingsSubsection : public QFrame, public in_place::Figures {
     Q_OBJECT
 public:
     explicit SettingsSubsection(const QString& title, QWidget* parent = nullptr);
+    bool takeFigures(QWidget&) override { return true; }
     QVBoxLayout* body() const { return body_; }
 
 private:
     QVBoxLayout* body_;
 };
 
-class SettingsKeyValueRow : public QWidget {
+class SettingsKeyValueRow : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     SettingsKeyValueRow(const QString& key, const QString& value, QWidget* parent = nullptr);
+    bool takeFigures(QWidget&) override { return true; }
 };
 
-class SettingsDisclosureRow : public QFrame {
+class SettingsDisclosureRow : public QFrame, public in_place::Figures {
     Q_OBJECT
 public:
     SettingsDisclosureRow(const QString& title, const QString& subtitle, const QString& icon, const QString& value,
                           std::function<void()> action, QWidget* parent = nullptr);
+    bool takeFigures(QWidget& draft) override;
     void setValue(const QString& value);
     QString value() const;
     void activate();
@@ -77,28 +80,32 @@ private:
     std::function<void()> action_;
 };
 
-class SettingsOrderedWindowRow : public QWidget {
+class SettingsOrderedWindowRow : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     SettingsOrderedWindowRow(int index, const QString& title, QWidget* parent = nullptr);
+    bool takeFigures(QWidget&) override { return true; }
 };
 
 // "Applies after refresh".
-class SettingsAppliesAfterRefreshLabel : public QLabel {
+class SettingsAppliesAfterRefreshLabel : public QLabel, public in_place::Figures {
     Q_OBJECT
 public:
     explicit SettingsAppliesAfterRefreshLabel(QWidget* parent = nullptr);
+    bool takeFigures(QWidget&) override { return true; }
 };
 
 // A secondary caption that wraps.
 QLabel* settingsCaption(const QString& text, QWidget* parent, bool smaller = false);
 QFrame* settingsDivider(QWidget* parent);
 
-class SettingsToggleControl : public QWidget {
+class SettingsToggleControl : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     SettingsToggleControl(const QString& title, const QString& explanation, bool appliesAfterRefresh, bool isOn,
                           QWidget* parent = nullptr);
+    // Its switch and texts follow the draft's like any children.
+    bool takeFigures(QWidget&) override { return true; }
     QCheckBox* toggle() const { return toggle_; }
     bool isOn() const;
     // Without announcing it.
@@ -116,11 +123,14 @@ private:
 };
 
 // Segments for up to three options, else a button that opens the sheet.
-class SettingsChoiceControl : public QWidget {
+class SettingsChoiceControl : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     SettingsChoiceControl(const QString& title, const QVariant& selection, std::vector<SettingsOption> options,
                           const QString& explanation, QWidget* parent = nullptr);
+    // Other options make another control.
+    bool takeFigures(QWidget& draft) override;
+    Children childPolicy() const override { return Children::sameShape; }
     QVariant selection() const { return selection_; }
     void setSelection(const QVariant& value);
     bool isSegmented() const { return group_ != nullptr; }
@@ -162,12 +172,15 @@ private:
     QPushButton* done_;
 };
 
-class SettingsSliderControl : public QWidget {
+class SettingsSliderControl : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     SettingsSliderControl(const QString& title, double value, double minimum, double maximum, double step,
                           double defaultValue, const QString& explanation, bool appliesAfterRefresh,
                           std::function<QString(double)> format, QWidget* parent = nullptr);
+    // A knob being dragged keeps its value.
+    bool takeFigures(QWidget& draft) override;
+    Children childPolicy() const override { return Children::sameShape; }
     double value() const { return value_; }
     void setValue(double value);  // without announcing it
     QSlider* slider() const { return slider_; }
@@ -189,11 +202,13 @@ private:
 
 // A labelled stepper: "-" and "+" around a text made from the value; it
 // never wraps past its bounds.
-class SettingsStepper : public QWidget {
+class SettingsStepper : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     SettingsStepper(int value, int minimum, int maximum, int step, std::function<QString(int)> label,
                     QWidget* parent = nullptr);
+    bool takeFigures(QWidget& draft) override;
+    Children childPolicy() const override { return Children::sameShape; }
     int value() const { return value_; }
     void setValue(int value);  // without announcing it
     void stepBy(int steps);

@@ -134,28 +134,30 @@ void SettingsAlertsV2Card::showDecisions() {
 }
 
 void SettingsAlertsV2Card::rebuild() {
-    delete content_;
-    content_ = nullptr;
-    delete storageNote_;
-    storageNote_ = nullptr;
+    // Drawn afresh and laid over what is shown: a control keeps its focus.
+    QVBoxLayout* pageLayout = nullptr;
+    QWidget* page = column(nullptr, &pageLayout);
+    page->setObjectName(QStringLiteral("alerts-v2-page"));
     // Outside the content, which stays disabled until the preferences are read.
     using Problem = NotificationsV2SettingsModel::StorageProblem;
+    QLabel* storageNote = nullptr;
     if (model_->storageProblem() == Problem::notSaved) {
-        storageNote_ = warningCaption(tr("Your last change was not saved: another Corvane process was using the alert "
-                                         "settings. Make the change again to save it."),
-                                      this);
+        storageNote = warningCaption(tr("Your last change was not saved: another Corvane process was using the alert "
+                                        "settings. Make the change again to save it."),
+                                     page);
     } else if (model_->storageProblem() == Problem::notRead) {
-        storageNote_ = warningCaption(tr("The alert settings could not be read: another Corvane process is using "
-                                         "them. Open this page again in a moment."),
-                                      this);
+        storageNote = warningCaption(tr("The alert settings could not be read: another Corvane process is using "
+                                        "them. Open this page again in a moment."),
+                                     page);
     }
-    if (storageNote_) {
-        storageNote_->setObjectName(QStringLiteral("alerts-storage-note"));
-        body()->addWidget(storageNote_);
+    if (storageNote) {
+        storageNote->setObjectName(QStringLiteral("alerts-storage-note"));
+        pageLayout->addWidget(storageNote);
     }
     QVBoxLayout* c = nullptr;
-    content_ = column(this, &c);
-    body()->addWidget(content_);
+    QWidget* content_ = column(page, &c);
+    content_->setObjectName(QStringLiteral("alerts-v2-content"));
+    pageLayout->addWidget(content_);
     auto* m = model_;
     const auto& prefs = m->preferences();
 
@@ -257,8 +259,13 @@ void SettingsAlertsV2Card::rebuild() {
         auto* to = new SettingsStepper(endHour, h.minimum, h.maximum, h.step,
                                        [](int v) { return tr("To %1:00").arg(v); }, range);
         to->setObjectName(QStringLiteral("alerts-quiet-to"));
-        connect(from, &SettingsStepper::valueChanged, m, [m, endHour](int v) { m->setQuietHours(v, endHour); });
-        connect(to, &SettingsStepper::valueChanged, m, [m, startHour](int v) { m->setQuietHours(startHour, v); });
+        // The other end as it is when changed: the steppers outlive this drawing.
+        connect(from, &SettingsStepper::valueChanged, m, [m](int v) {
+            m->setQuietHours(v, static_cast<int>(m->preferences().quietHoursEndHour));
+        });
+        connect(to, &SettingsStepper::valueChanged, m, [m](int v) {
+            m->setQuietHours(static_cast<int>(m->preferences().quietHoursStartHour), v);
+        });
         row->addWidget(from);
         row->addWidget(to);
         row->addStretch(1);
@@ -293,7 +300,7 @@ void SettingsAlertsV2Card::rebuild() {
 
     // A change before the first load would be saved over the defaults.
     content_->setEnabled(m->isLoaded());
-    content_->show();
+    in_place::show(page_, body(), 0, page);
 }
 
 // ---- the page ----
@@ -314,7 +321,7 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
         notificationsCard_ = new SettingsCard(QStringLiteral("Notifications"), QStringLiteral("notifications"), this);
         notificationsCard_->setObjectName(QStringLiteral("settings-notifications-card"));
         stack->addWidget(notificationsCard_);
-        auto redraw = [this] { QTimer::singleShot(0, this, &SettingsAlertsSection::rebuildNotificationsCard); };
+        auto redraw = [this] { notificationsDraw_.request(); };
         // What stopped the last test may have changed with the preferences.
         connect(deps_.notifications, &CorvaneNotifications::prefsChanged, this, [this, redraw] {
             testNote_.clear();
@@ -329,17 +336,17 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
 
 void SettingsAlertsSection::rebuildNotificationsCard() {
     if (!notificationsCard_) return;
-    delete notificationsContent_;
+    // Drawn afresh and laid over what is shown: a control keeps its focus.
     QVBoxLayout* c = nullptr;
-    notificationsContent_ = column(notificationsCard_, &c);
-    notificationsCard_->body()->addWidget(notificationsContent_);
+    QWidget* content = column(nullptr, &c);
+    content->setObjectName(QStringLiteral("settings-notifications-content"));
     auto* n = deps_.notifications;
     auto* summary = deps_.dailySummary;
     const NotificationPrefs& prefs = n->prefs();
     auto modify = [n](std::function<void(NotificationPrefs&)> change) { n->modifyPrefs(change); };
 
     auto subsection = [&](const QString& title, const QString& note) {
-        auto* s = new SettingsSubsection(title, notificationsContent_);
+        auto* s = new SettingsSubsection(title, content);
         s->body()->addWidget(settingsCaption(note, s));
         c->addWidget(s);
     };
@@ -351,7 +358,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
     using Status = platform::NotificationAuthorizationStatus;
     const auto status = n->authorizationStatus();
     if (status != Status::ephemeral) {
-        auto* row = new QWidget(notificationsContent_);
+        auto* row = new QWidget(content);
         row->setObjectName(QStringLiteral("settings-notification-permission"));
         auto* h = new QHBoxLayout(row);
         h->setContentsMargins(0, 0, 0, 0);
@@ -395,25 +402,25 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
                                                      "If you see this, alerts are wired up. Tap to open Corvane.");
                 // A test the gates stop would otherwise do nothing visible.
                 testNote_ = AlertsSettings::testPostNote(result, n->prefs(), n->now(), n->timeZone());
-                rebuildNotificationsCard();
+                notificationsDraw_.request();  // this button is still being clicked
             });
             h->addWidget(test, 0, Qt::AlignVCenter);
         }
         c->addWidget(row);
         if (status != Status::denied && status != Status::notDetermined && !testNote_.isEmpty()) {
-            auto* note = settingsCaption(testNote_, notificationsContent_, true);
+            auto* note = settingsCaption(testNote_, content, true);
             note->setObjectName(QStringLiteral("settings-send-test-result"));
             c->addWidget(note);
         }
     }
-    c->addWidget(settingsDivider(notificationsContent_));
+    c->addWidget(settingsDivider(content));
 
     subsection(tr("Alert types on this computer"), tr("Choose which desktop-computed events should notify on this computer."));
     for (const auto category : AlertsSettings::listedCategories()) {
         auto* t = new SettingsToggleControl(
             QString::fromUtf8(NotificationCategories::title(category)),
             QString::fromUtf8(NotificationCategories::detail(category)) + QLatin1Char(' ') + tr("Applies on this computer."),
-            false, prefs.enabledCategories.count(category) > 0, notificationsContent_);
+            false, prefs.enabledCategories.count(category) > 0, content);
         t->setObjectName(QString::fromUtf8(NotificationCategories::rawValue(category)));
         connect(t, &SettingsToggleControl::toggled, n, [modify, category, summary](bool on) {
             modify([&](NotificationPrefs& p) {
@@ -426,11 +433,11 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         });
         c->addWidget(t);
     }
-    c->addWidget(settingsDivider(notificationsContent_));
+    c->addWidget(settingsDivider(content));
 
     const std::vector<Provider> providers = deps_.store ? deps_.store->providers() : std::vector<Provider>{};
     auto collapsible = [&](const QString& title, bool& open, const QString& name) {
-        auto* toggle = new QToolButton(notificationsContent_);
+        auto* toggle = new QToolButton(content);
         toggle->setObjectName(name);
         toggle->setText(title);
         toggle->setCheckable(true);
@@ -440,7 +447,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         c->addWidget(toggle);
         QVBoxLayout* inner = nullptr;
-        auto* box = column(notificationsContent_, &inner, 6);
+        auto* box = column(content, &inner, 6);
         box->setVisible(open);
         connect(toggle, &QToolButton::toggled, box, [toggle, box, &open](bool on) {
             open = on;
@@ -483,12 +490,9 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         auto* slider = new SettingsSliderControl(
             tr("Alert at"), current.alertAt.value_or(prefs.windowThreshold), 0.5, 1.0, 0.05, prefs.windowThreshold,
             QString(), false, [](double v) { return QString::asprintf("%.0f%%", v * 100); }, block);
-        connect(slider, &SettingsSliderControl::valueChanged, n, [modify, slug = provider.slug, current](double v) {
-            modify([&](NotificationPrefs& p) {
-                ProviderThresholdOverride next = current;
-                next.alertAt = v;
-                p.perProviderThresholds[slug] = next;
-            });
+        // The override as it is when changed: the slider outlives this drawing.
+        connect(slider, &SettingsSliderControl::valueChanged, n, [modify, slug = provider.slug](double v) {
+            modify([&](NotificationPrefs& p) { p.perProviderThresholds[slug].alertAt = v; });
         });
         lines->addWidget(slider);
         auto* reset = new QPushButton(tr("Reset to global"), block);
@@ -502,7 +506,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         thLayout->addWidget(block);
         thLayout->addWidget(settingsDivider(thBox));
     }
-    c->addWidget(settingsDivider(notificationsContent_));
+    c->addWidget(settingsDivider(content));
 
     subsection(tr("Delivery on this computer"), tr("Sound, grouping, and quiet hours are local to this computer."));
     std::vector<SettingsOption> sounds;
@@ -513,7 +517,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         sounds.push_back({q(id), label});
     }
     auto* sound = new SettingsChoiceControl(tr("Sound"), q(AlertsSettings::soundChoiceID(prefs.soundName)),
-                                            std::move(sounds), QString(), notificationsContent_);
+                                            std::move(sounds), QString(), content);
     sound->setObjectName(QStringLiteral("settings-notification-sound"));
     connect(sound, &SettingsChoiceControl::selectionChanged, n, [modify](const QVariant& v) {
         modify([&](NotificationPrefs& p) { p.soundName = AlertsSettings::soundName(v.toString().toStdString()); });
@@ -524,7 +528,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         groupings.push_back({static_cast<int>(g), QString::fromUtf8(NotificationGroupings::title(g))});
     auto* grouping = new SettingsChoiceControl(tr("Grouping"), static_cast<int>(prefs.grouping), std::move(groupings),
                                                QString::fromUtf8(AlertsSettings::groupingExplanation(prefs.grouping)),
-                                               notificationsContent_);
+                                               content);
     grouping->setObjectName(QStringLiteral("settings-notification-grouping"));
     connect(grouping, &SettingsChoiceControl::selectionChanged, n, [modify](const QVariant& v) {
         modify([&](NotificationPrefs& p) { p.grouping = static_cast<NotificationGrouping>(v.toInt()); });
@@ -534,7 +538,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         const auto s = AlertsSettings::reminderStepper;
         auto* reminder = new SettingsStepper(prefs.windowResetReminderMinutes, s.minimum, s.maximum, s.step,
                                              [](int v) { return tr("Window reset reminder: %1 min before").arg(v); },
-                                             notificationsContent_);
+                                             content);
         reminder->setObjectName(QStringLiteral("settings-reset-reminder"));
         connect(reminder, &SettingsStepper::valueChanged, n,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.windowResetReminderMinutes = v; }); });
@@ -545,22 +549,22 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         auto* predictive = new SettingsStepper(
             static_cast<int>(prefs.rateOfConsumptionHoursThreshold), s.minimum, s.maximum, s.step,
             [](int v) { return tr("Predictive alert when extrapolated empty time < %1h").arg(v); },
-            notificationsContent_);
+            content);
         predictive->setObjectName(QStringLiteral("settings-predictive-alert"));
         connect(predictive, &SettingsStepper::valueChanged, n,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.rateOfConsumptionHoursThreshold = v; }); });
         c->addWidget(predictive);
     }
-    c->addWidget(settingsDivider(notificationsContent_));
+    c->addWidget(settingsDivider(content));
     auto* quiet = new SettingsToggleControl(tr("Quiet hours"),
                                             tr("Mutes Corvane notifications on this computer during the window below."),
-                                            false, prefs.quietHoursEnabled, notificationsContent_);
+                                            false, prefs.quietHoursEnabled, content);
     quiet->setObjectName(QStringLiteral("settings-notification-quiet-hours"));
     connect(quiet, &SettingsToggleControl::toggled, n,
             [modify](bool on) { modify([&](NotificationPrefs& p) { p.quietHoursEnabled = on; }); });
     c->addWidget(quiet);
     if (prefs.quietHoursEnabled) {
-        auto* range = new QWidget(notificationsContent_);
+        auto* range = new QWidget(content);
         auto* row = new QHBoxLayout(range);
         row->setContentsMargins(0, 0, 0, 0);
         const auto h = AlertsSettings::hourStepper;
@@ -577,8 +581,8 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         row->addStretch(1);
         c->addWidget(range);
     }
-    c->addWidget(settingsDivider(notificationsContent_));
-    notificationsContent_->show();
+    c->addWidget(settingsDivider(content));
+    in_place::show(notificationsContent_, notificationsCard_->body(), 0, content);
 }
 
 }  // namespace corvane

@@ -11,8 +11,10 @@
 #include <vector>
 
 #include <QDialog>
+#include <QPointer>
 #include <QWidget>
 
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/settings/NotificationsV2SettingsModel.h"
 
@@ -56,8 +58,7 @@ protected:
 private:
     NotificationsV2SettingsModel* model_;
     ProviderStore* providers_;
-    QWidget* content_ = nullptr;
-    QLabel* storageNote_ = nullptr;  // a read or save that lost to another process
+    QPointer<QWidget> page_;  // a storage note and the content
     NotificationsV2DecisionsView* decisions_ = nullptr;
 };
 
@@ -81,7 +82,8 @@ private:
     Dependencies deps_;
     SettingsAlertsV2Card* v2Card_ = nullptr;
     SettingsCard* notificationsCard_ = nullptr;
-    QWidget* notificationsContent_ = nullptr;
+    QPointer<QWidget> notificationsContent_;
+    in_place::QueuedDraw notificationsDraw_{this, [this] { rebuildNotificationsCard(); }};
     bool perProviderOpen_ = false;
     bool thresholdsOpen_ = false;
     QString testNote_;  // what became of the last "Send test"

@@ -12,6 +12,7 @@
 #include "shared/snapshot/tests/child_process.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/keeps_place.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
@@ -24,7 +25,11 @@
 #include <QTimeZone>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QToolButton>
 
 namespace corvane {
@@ -265,12 +270,17 @@ TEST_F(AlertsSectionTest, SendTestSaysWhatBecameOfTheTest) {
     };
     settle();
     const auto sendTest = [&] {
-        auto* test = s->notificationsCard()->findChild<QPushButton*>("settings-send-test-notification");
+        QPointer<QPushButton> test = s->notificationsCard()->findChild<QPushButton*>("settings-send-test-notification");
         EXPECT_NE(test, nullptr);
-        if (test) test->click();
+        // A real press and release: the card it redraws still holds the button being clicked.
+        if (test) QTest::mouseClick(test, Qt::LeftButton);
+        EXPECT_TRUE(test);
         centre.service().finishDeliveries(std::chrono::seconds(5));
         testing::settleBus();
         settle();
+        // Drawn again in place: the same button, with the focus the click gave it.
+        EXPECT_EQ(s->notificationsCard()->findChild<QPushButton*>("settings-send-test-notification"), test.data());
+        if (test) EXPECT_TRUE(test->hasFocus());
         auto* note = s->notificationsCard()->findChild<QLabel*>("settings-send-test-result");
         return note ? note->text().toStdString() : std::string();
     };
@@ -325,6 +335,79 @@ TEST_F(AlertsSectionTest, SendTestSaysWhatBecameOfTheTest) {
         EXPECT_EQ(server.callCount(), 1u) << c.name;
     }
     EXPECT_EQ(n.pendingDigest().size(), 1u);
+}
+
+// Both cards are drawn again after every change and every refresh: a control
+// reached with Tab, the page scrolled half way and the open per-provider list
+// stay, and a new provider's rows come in without making the rest again.
+TEST_F(AlertsSectionTest, KeepsTheFocusAndScrollWhenTheCardsAreDrawnAgain) {
+    platform::NotificationCenter inProcess;
+    testing::RecordingNotificationCenter service;
+    service.status = platform::NotificationAuthorizationStatus::authorized;
+    CorvaneNotifications n(CorvaneNotifications::Dependencies{
+        .center = &service,
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .underTestHost = true,
+    });
+    n.refreshAuthorizationStatus();
+    auto provider = [](const char* slug, const char* name) {
+        ProviderInit init;
+        init.slug = slug;
+        init.displayName = name;
+        return Provider(std::move(init));
+    };
+    const Provider claude = provider("claude-subscription", "Claude");
+    store.setProviders({claude});
+    QScrollArea page;
+    page.setWidgetResizable(true);
+    page.resize(720, 500);
+    auto owned = section(&n);
+    SettingsAlertsSection* s = owned.release();
+    page.setWidget(s);
+    page.show();
+    ASSERT_TRUE(waitLoaded(*s));
+    corvane::testing::settle();
+
+    auto* cap = find<SettingsStepper>(*s->alertsCard(), "alerts-daily-cap");
+    ASSERT_NE(cap, nullptr);
+    ASSERT_TRUE(corvane::testing::tabTo(&page, cap->upButton()));
+    auto* perProvider = find<QToolButton>(*s->notificationsCard(), "settings-per-provider-control");
+    ASSERT_NE(perProvider, nullptr);
+    perProvider->click();  // opened by the person
+    corvane::testing::settle();
+    page.verticalScrollBar()->setValue(page.verticalScrollBar()->maximum() / 2);
+    const int scrolled = page.verticalScrollBar()->value();
+    const auto widgets = corvane::testing::widgetsUnder(&page);
+
+    // The same figures again: the page as it was.
+    store.setProviders({claude});
+    corvane::testing::settle();
+    EXPECT_EQ(corvane::testing::widgetsUnder(&page), widgets);
+    EXPECT_EQ(QApplication::focusWidget(), cap->upButton());
+    EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
+
+    // A change made with the keyboard: its control keeps the focus and shows the new value.
+    const int before = cap->value();
+    QTest::keyClick(cap->upButton(), Qt::Key_Space);
+    s->alertsCard()->model()->waitForPendingSaves();
+    corvane::testing::settle();
+    EXPECT_EQ(find<SettingsStepper>(*s->alertsCard(), "alerts-daily-cap"), cap);
+    EXPECT_EQ(cap->value(), before + 1);
+    EXPECT_EQ(cap->label()->text(), QStringLiteral("Daily cap: %1 alerts").arg(before + 1));
+    EXPECT_EQ(QApplication::focusWidget(), cap->upButton());
+    EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
+
+    // A provider more: its rows come in, the rest is the same widgets, the list stays open.
+    store.setProviders({claude, provider("codex", "Codex")});
+    corvane::testing::settle();
+    EXPECT_NE(find<SettingsToggleControl>(*s->notificationsCard(), "provider-enabled-codex"), nullptr);
+    EXPECT_TRUE(perProvider->isChecked());
+    EXPECT_TRUE(find<SettingsToggleControl>(*s->notificationsCard(), "provider-enabled-codex")->isVisibleTo(&page));
+    const auto now = corvane::testing::widgetsUnder(&page);
+    for (QWidget* w : widgets) EXPECT_TRUE(now.contains(w)) << w->metaObject()->className();
+    EXPECT_EQ(QApplication::focusWidget(), cap->upButton());
+    EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
 }
 
 // Per-provider switches and alert levels, and the denied row: no system
