@@ -2203,6 +2203,10 @@
             <translation>Instrukcje dla terminala</translation>
         </message>
         <message>
+            <source>The account ID must be a UUID (8-4-4-4-12 hex), or leave it empty</source>
+            <translation>Identyfikator konta musi być identyfikatorem UUID (8-4-4-4-12, szesnastkowo) albo pozostać pusty</translation>
+        </message>
+        <message>
             <source>The token is short-lived. If usage stops refreshing, sign in via browser again or repeat this recovery.</source>
             <translation>Token jest krótkotrwały. Jeśli użycie przestanie się odświeżać, zaloguj się ponownie w przeglądarce albo powtórz to odzyskiwanie.</translation>
         </message>
@@ -2270,12 +2274,32 @@
             <translation>Anuluj</translation>
         </message>
         <message>
+            <source>Claude.ai could not be reached to find your organization. Check the connection and try again.</source>
+            <translation>Nie udało się połączyć z Claude.ai, aby znaleźć Twoją organizację. Sprawdź połączenie i spróbuj ponownie.</translation>
+        </message>
+        <message>
+            <source>Claude.ai did not accept this cookie, so your organization could not be found. Copy sessionKey again.</source>
+            <translation>Claude.ai nie przyjął tego cookie, więc nie udało się znaleźć Twojej organizacji. Skopiuj sessionKey jeszcze raz.</translation>
+        </message>
+        <message>
+            <source>Claude.ai did not name an organization for this cookie.</source>
+            <translation>Claude.ai nie podał żadnej organizacji dla tego cookie.</translation>
+        </message>
+        <message>
+            <source>Claude.ai refused the automated request, so your organization could not be found. Try again later.</source>
+            <translation>Claude.ai odrzucił automatyczne zapytanie, więc nie udało się znaleźć Twojej organizacji. Spróbuj ponownie później.</translation>
+        </message>
+        <message>
             <source>Clear</source>
             <translation>Wyczyść</translation>
         </message>
         <message>
             <source>Connect Claude.ai — walkthrough</source>
             <translation>Połącz Claude.ai — przewodnik</translation>
+        </message>
+        <message>
+            <source>Cookie detected in clipboard — pasted for you. Click Save.</source>
+            <translation>Wykryto cookie w schowku — wklejone. Kliknij Zapisz.</translation>
         </message>
         <message>
             <source>Cookie detected in clipboard — pasted for you. Verify the org id and click Save.</source>
@@ -2304,6 +2328,10 @@
         <message>
             <source>Find the row named **sessionKey** (long token starting with `%1…`).</source>
             <translation>Znajdź wiersz o nazwie **sessionKey** (długi token zaczynający się od `%1…`).</translation>
+        </message>
+        <message>
+            <source>Finding your organization…</source>
+            <translation>Szukam Twojej organizacji…</translation>
         </message>
         <message>
             <source>First copy sessionKey from your browser</source>
@@ -2354,6 +2382,10 @@
             <translation>Gotowe — kliknij Zapisz</translation>
         </message>
         <message>
+            <source>Ready — click Save; Corvane finds your organization</source>
+            <translation>Gotowe — kliknij Zapisz; Corvane sam znajdzie Twoją organizację</translation>
+        </message>
+        <message>
             <source>Right-click **Value** → **Copy value**. (Or select the cell and press Ctrl+C.)</source>
             <translation>Prawy przycisk na **Value** → **Copy value**. (Albo zaznacz komórkę i naciśnij Ctrl+C.)</translation>
         </message>
@@ -2374,8 +2406,16 @@
             <translation>Cookie sesji</translation>
         </message>
         <message>
+            <source>The organization ID must be a UUID (8-4-4-4-12 hex), or leave it empty</source>
+            <translation>Identyfikator organizacji musi być identyfikatorem UUID (8-4-4-4-12, szesnastkowo) albo pozostać pusty</translation>
+        </message>
+        <message>
             <source>Then use DevTools → Application → Cookies → %1 and copy the session cookie value.</source>
             <translation>Następnie w DevTools wybierz Application → Cookies → %1 i skopiuj wartość ciasteczka sesji.</translation>
+        </message>
+        <message>
+            <source>Using your organization “%1”.</source>
+            <translation>Używana jest Twoja organizacja „%1”.</translation>
         </message>
         <message>
             <source>Usually auto-detected</source>
@@ -2396,6 +2436,18 @@
         <message>
             <source>Where to get this cookie (30 seconds):</source>
             <translation>Skąd wziąć to cookie (30 sekund):</translation>
+        </message>
+        <message>
+            <source>You can paste the ID yourself: the value of the lastActiveOrg cookie in the same DevTools list.</source>
+            <translation>Identyfikator możesz też wkleić sam: to wartość cookie lastActiveOrg z tej samej listy w DevTools.</translation>
+        </message>
+        <message>
+            <source>Your account has %2 organizations and none has a subscription; using “%1”. Paste another ID here if your usage is elsewhere.</source>
+            <translation>Liczba organizacji na Twoim koncie: %2, żadna nie ma subskrypcji; używana jest „%1”. Jeśli Twoje użycie jest gdzie indziej, wklej tu inny identyfikator.</translation>
+        </message>
+        <message>
+            <source>Your account has %2 organizations; using “%1”, the one with a subscription.</source>
+            <translation>Liczba organizacji na Twoim koncie: %2; używana jest „%1”, ta z subskrypcją.</translation>
         </message>
     </context>
     <context>

@@ -130,6 +130,20 @@ struct ClaudeAiUsageFetchResult {
     CORVANE_FFI_RECORD(ClaudeAiUsageFetchResult, report, planHint, errorKind, message);
 };
 
+// The organisation found for a session cookie alone: its id and name, how
+// many the account has and whether its paid plan chose it; or the error's
+// kind and text.
+struct ClaudeAiOrganizationLookup {
+    std::optional<std::string> orgId;
+    std::optional<std::string> name;
+    std::uint32_t organizationCount = 0;
+    bool bySubscription = false;
+    std::optional<std::string> errorKind;
+    std::optional<std::string> message;
+    CORVANE_FFI_RECORD(ClaudeAiOrganizationLookup, orgId, name, organizationCount, bySubscription, errorKind,
+                       message);
+};
+
 // ----- official cost reports and the key test -----
 
 struct CostDay {

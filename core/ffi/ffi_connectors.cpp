@@ -334,6 +334,23 @@ std::optional<ClaudeAiUsageReport> fetch_claude_ai_usage(std::string_view sessio
     return fetch_claude_ai_usage_result(sessionCookie, orgId).report;
 }
 
+ClaudeAiOrganizationLookup find_claude_ai_organization(std::string_view sessionCookie) {
+    claude::ClaudeAiOfficialConnector connector;
+    auto found = run_blocking([&] { return connector.find_organization(sessionCookie); });
+    ClaudeAiOrganizationLookup out;
+    if (!found.ok()) {
+        out.errorKind = error_kind(found.error());
+        out.message = found.error().display();
+        return out;
+    }
+    out.orgId = found->uuid;
+    if (!found->name.empty()) out.name = found->name;
+    out.organizationCount = static_cast<std::uint32_t>(
+        std::min<std::size_t>(found->organizationCount, std::numeric_limits<std::uint32_t>::max()));
+    out.bySubscription = found->bySubscription;
+    return out;
+}
+
 ChatGptUsageFetchResult fetch_chatgpt_usage_result(std::string_view accessToken, std::string_view accountId) {
     chatgpt::ChatGptOfficialConnector connector;
     // An empty id lets the backend pick the token's default account.
@@ -458,6 +475,7 @@ extern "C" {
 
 CORVANE_FFI_TWO_TEXTS(fetch_claude_ai_usage_result, session_cookie, org_id)
 CORVANE_FFI_TWO_TEXTS(fetch_claude_ai_usage, session_cookie, org_id)
+CORVANE_FFI_ONE_TEXT(find_claude_ai_organization, session_cookie)
 CORVANE_FFI_TWO_TEXTS(fetch_chatgpt_usage_result, access_token, account_id)
 CORVANE_FFI_TWO_TEXTS(fetch_chatgpt_usage, access_token, account_id)
 CORVANE_FFI_ONE_TEXT(fetch_openai_monthly_cost_result, api_key)

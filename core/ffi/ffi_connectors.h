@@ -31,6 +31,8 @@ ClaudeAiUsageFetchResult fetch_claude_ai_usage_result(std::string_view sessionCo
 ClaudeAiUsageFetchResult read_claude_ai_usage_documents(std::string_view usageBody, std::string_view organizationsBody,
                                                         std::string_view orgId);
 std::optional<ClaudeAiUsageReport> fetch_claude_ai_usage(std::string_view sessionCookie, std::string_view orgId);
+// The organisation a cookie's usage belongs to, from the account's list.
+ClaudeAiOrganizationLookup find_claude_ai_organization(std::string_view sessionCookie);
 ChatGptUsageFetchResult fetch_chatgpt_usage_result(std::string_view accessToken, std::string_view accountId);
 std::optional<ChatGptUsageReport> fetch_chatgpt_usage(std::string_view accessToken, std::string_view accountId);
 CostFetchAttempt fetch_openai_monthly_cost_result(std::string_view apiKey);

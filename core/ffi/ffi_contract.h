@@ -9,7 +9,7 @@
 
 namespace corvane_ffi {
 
-inline constexpr std::uint32_t kContractVersion = 27;
+inline constexpr std::uint32_t kContractVersion = 28;
 
 // FNV-1a over the text, folded to 16 bits.
 constexpr std::uint16_t signature_checksum(std::string_view text) {
@@ -81,6 +81,8 @@ constexpr std::uint16_t signature_checksum(std::string_view text) {
       "fetch_openrouter_monthly_cost(api_key: string) -> optional<CostFetchResult>")                   \
     X(func_fetch_openrouter_monthly_cost_result,                                                       \
       "fetch_openrouter_monthly_cost_result(api_key: string) -> CostFetchAttempt")                     \
+    X(func_find_claude_ai_organization,                                                                \
+      "find_claude_ai_organization(session_cookie: string) -> ClaudeAiOrganizationLookup")             \
     X(func_infer_claude_ai_plan_hint, "infer_claude_ai_plan_hint(body: string) -> optional<string>")   \
     X(func_is_known_model, "is_known_model(model: string) -> bool")                                    \
     X(func_library_version, "library_version() -> string")                                             \

@@ -145,6 +145,17 @@ struct CostFetchAttempt {
     CORVANE_BRIDGE_RECORD(CostFetchAttempt, result, errorKind, message)
 };
 
+struct ClaudeAiOrganizationLookup {
+    std::optional<std::string> orgId;
+    std::optional<std::string> name;
+    std::uint32_t organizationCount;
+    bool bySubscription;
+    std::optional<std::string> errorKind;
+    std::optional<std::string> message;
+    CORVANE_BRIDGE_RECORD(ClaudeAiOrganizationLookup, orgId, name, organizationCount, bySubscription, errorKind,
+                          message)
+};
+
 struct ConnectionTestResult {
     bool ok;
     std::optional<std::string> errorKind;

@@ -68,6 +68,12 @@ ClaudeAiUsageFetchResult fetchClaudeAiUsageResult(const std::string& sessionCook
                                                         sessionCookie, orgId);
 }
 
+ClaudeAiOrganizationLookup findClaudeAiOrganization(const std::string& sessionCookie) {
+    return blockingBufferCall<ClaudeAiOrganizationLookup>("findClaudeAiOrganization",
+                                                          &corvane_ffi_fn_func_find_claude_ai_organization,
+                                                          sessionCookie);
+}
+
 CostFetchAttempt fetchOpenaiMonthlyCostResult(const std::string& apiKey) {
     return blockingBufferCall<CostFetchAttempt>("fetchOpenaiMonthlyCostResult",
                                                 &corvane_ffi_fn_func_fetch_openai_monthly_cost_result, apiKey);

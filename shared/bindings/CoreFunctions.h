@@ -20,6 +20,8 @@ DesktopVersionGate evaluateDesktopVersion(const std::optional<std::string>& repo
 // (retries included). Never call them from the GUI thread.
 ChatGptUsageFetchResult fetchChatgptUsageResult(const std::string& accessToken, const std::string& accountId);
 ClaudeAiUsageFetchResult fetchClaudeAiUsageResult(const std::string& sessionCookie, const std::string& orgId);
+// The organisation a session cookie's usage belongs to, from its account's list.
+ClaudeAiOrganizationLookup findClaudeAiOrganization(const std::string& sessionCookie);
 CostFetchAttempt fetchOpenaiMonthlyCostResult(const std::string& apiKey);
 CostFetchAttempt fetchAnthropicMonthlyCostResult(const std::string& adminKey);
 CostFetchAttempt fetchOpenrouterMonthlyCostResult(const std::string& apiKey);

@@ -30,7 +30,7 @@ const PasteCredentialService& chatGptTokenPaste() {
     static const PasteCredentialService service{
         .textContext = kTokenSheetContext,
         .looksLikeCredential = isLikelyAccessToken,
-        .ownerIdOptional = true,
+        .emptyOwnerId = EmptyOwnerId::storedEmpty,
         .waitingText = QT_TRANSLATE_NOOP("PasteChatGptTokenSheet",
                                          "Waiting for you to copy the OpenAI sign-in token. Use this only if browser "
                                          "sign-in cannot finish."),
@@ -39,6 +39,10 @@ const PasteCredentialService& chatGptTokenPaste() {
         .savedText = QT_TRANSLATE_NOOP("PasteChatGptTokenSheet",
                                        "Saved to the keyring. Refreshing usage — this window will close shortly."),
         .missingHint = QT_TRANSLATE_NOOP("PasteChatGptTokenSheet", "First paste the OpenAI sign-in token"),
+        .ownerIdHint = QT_TRANSLATE_NOOP("PasteChatGptTokenSheet",
+                                         "The account ID must be a UUID (8-4-4-4-12 hex), or leave it empty"),
+        .lookUpHint = nullptr,
+        .lookingUpHint = nullptr,
         .credentialRefusal = tokenRefusal,
         .ownerIdRefusal =
             QT_TRANSLATE_NOOP("PasteChatGptTokenSheet", "Account ID must be a UUID (8-4-4-4-12 hex) or left empty."),

@@ -30,21 +30,66 @@ bool isLikelySessionKey(const QString& text) {
     return t.startsWith(QLatin1String(claude_prefix::session)) || t.startsWith(QLatin1String(claude_prefix::general));
 }
 
+OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found) {
+    auto tr = [](const char* text) { return QCoreApplication::translate(kCookieSheetContext, text); };
+    OwnerIdLookup out;
+    if (found.orgId) {
+        out.id = found.orgId;
+        const QString name = found.name ? QString::fromStdString(*found.name) : QString::fromStdString(*found.orgId);
+        if (found.organizationCount <= 1)
+            out.note = tr("Using your organization “%1”.").arg(name);
+        else if (found.bySubscription)
+            out.note = tr("Your account has %2 organizations; using “%1”, the one with a subscription.")
+                           .arg(name, QString::number(found.organizationCount));
+        else
+            out.note = tr("Your account has %2 organizations and none has a subscription; using “%1”. Paste "
+                          "another ID here if your usage is elsewhere.")
+                           .arg(name, QString::number(found.organizationCount));
+        return out;
+    }
+    const std::string kind = found.errorKind.value_or("provider");
+    const QString where = tr("You can paste the ID yourself: the value of the lastActiveOrg cookie in the same DevTools list.");
+    if (kind == "auth")
+        out.failure = tr("Claude.ai did not accept this cookie, so your organization could not be found. Copy "
+                         "sessionKey again.");
+    else if (kind == "bot_check")
+        out.failure = tr("Claude.ai refused the automated request, so your organization could not be found. Try "
+                         "again later.") +
+                      QLatin1Char(' ') + where;
+    else if (kind == "network")
+        out.failure = tr("Claude.ai could not be reached to find your organization. Check the connection and try "
+                         "again.") +
+                      QLatin1Char(' ') + where;
+    else
+        out.failure = tr("Claude.ai did not name an organization for this cookie.") + QLatin1Char(' ') + where;
+    return out;
+}
+
+OwnerIdFinder claudeOrganizationFinder(ClaudeOrganizationSearch search) {
+    return [search = std::move(search)](const std::string& cookie) {
+        return claudeOrganizationLookup(search(cookie));
+    };
+}
+
 const PasteCredentialService& claudeAiCookiePaste() {
     static const PasteCredentialService service{
         .textContext = kCookieSheetContext,
         .looksLikeCredential = isLikelySessionKey,
-        .ownerIdOptional = false,
+        .emptyOwnerId = EmptyOwnerId::lookedUp,
         .waitingText = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet",
                                          "Waiting for you to copy sessionKey from your browser. I'll detect it "
                                          "automatically."),
-        .detectedText = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet",
-                                          "Cookie detected in clipboard — pasted for you. Verify the org id and click "
-                                          "Save."),
+        .detectedText =
+            QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Cookie detected in clipboard — pasted for you. Click Save."),
         .savedText = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet",
                                        "Saved to the system keyring. Refreshing usage — this window will close "
                                        "shortly."),
         .missingHint = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "First copy sessionKey from your browser"),
+        .ownerIdHint = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet",
+                                         "The organization ID must be a UUID (8-4-4-4-12 hex), or leave it empty"),
+        .lookUpHint =
+            QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Ready — click Save; Corvane finds your organization"),
+        .lookingUpHint = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Finding your organization…"),
         .credentialRefusal = cookieRefusal,
         .ownerIdRefusal =
             QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Organization ID must be a UUID (8-4-4-4-12 hex)."),

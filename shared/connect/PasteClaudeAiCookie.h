@@ -5,6 +5,10 @@
 
 #include <QString>
 
+#include <functional>
+#include <string>
+
+#include "shared/bindings/BridgeMirrors.h"
 #include "shared/connect/PasteCredential.h"
 
 namespace corvane {
@@ -20,5 +24,12 @@ inline constexpr const char* session = "sk-ant-sid01-";
 bool isLikelySessionKey(const QString& text);
 
 const PasteCredentialService& claudeAiCookiePaste();
+
+// The organisation of a cookie left without one: the core's look-up, and
+// what the sheet says of its answer (which organisation it took and why, or
+// why none was found and where the id is).
+using ClaudeOrganizationSearch = std::function<ClaudeAiOrganizationLookup(const std::string& cookie)>;
+OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found);
+OwnerIdFinder claudeOrganizationFinder(ClaudeOrganizationSearch search);
 
 }  // namespace corvane

@@ -4,6 +4,7 @@
 #include <QPointer>
 
 #include "shared/connect/TokenChecks.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -31,15 +32,21 @@ PasteBanner pasteBanner(const PasteCredentialService& service, const PasteStatus
 
 PasteCredentialModel::PasteCredentialModel(const PasteCredentialService& service,
                                            std::shared_ptr<CredentialStore> credentials, UsageRefreshRunner refresh,
-                                           DelayedCall delayedCall, QObject* parent)
+                                           DelayedCall delayedCall, OwnerIdFinder findOwnerId, QObject* parent)
     : QObject(parent),
       service_(service),
       credentials_(std::move(credentials)),
       refresh_(std::move(refresh)),
-      delayedCall_(std::move(delayedCall)) {}
+      delayedCall_(std::move(delayedCall)),
+      findOwnerId_(std::move(findOwnerId)) {}
+
+bool PasteCredentialModel::looksUpEmptyOwnerId() const {
+    return service_.emptyOwnerId == EmptyOwnerId::lookedUp && findOwnerId_;
+}
 
 bool PasteCredentialModel::ownerIdAccepted(const QString& trimmed) const {
-    return (service_.ownerIdOptional && trimmed.isEmpty()) || isLowercaseUUID(trimmed);
+    if (trimmed.isEmpty()) return service_.emptyOwnerId == EmptyOwnerId::storedEmpty || looksUpEmptyOwnerId();
+    return isLowercaseUUID(trimmed);
 }
 
 bool PasteCredentialModel::canSave() const {
@@ -47,7 +54,13 @@ bool PasteCredentialModel::canSave() const {
 }
 
 QString PasteCredentialModel::footerHint() const {
-    return canSave() ? service_.text("Ready — click Save") : service_.text(service_.missingHint);
+    // Says what is missing: the credential first, then a usable owner id.
+    if (lookingUp_) return service_.text(service_.lookingUpHint);
+    if (!service_.looksLikeCredential(credential_)) return service_.text(service_.missingHint);
+    const QString ownerId = trimmedText(ownerId_);
+    if (!ownerIdAccepted(ownerId)) return service_.text(service_.ownerIdHint);
+    if (ownerId.isEmpty() && looksUpEmptyOwnerId()) return service_.text(service_.lookUpHint);
+    return service_.text("Ready — click Save");
 }
 
 QString PasteCredentialModel::saveLabel() const {
@@ -75,6 +88,7 @@ void PasteCredentialModel::setOwnerId(const QString& value) {
     if (value == ownerId_) return;
     ownerId_ = value;
     validationError_.reset();
+    ownerIdNote_.reset();
     emit changed();
 }
 
@@ -113,6 +127,54 @@ void PasteCredentialModel::save() {
         emit changed();
         return;
     }
+    if (ownerId.isEmpty() && looksUpEmptyOwnerId()) {
+        lookUpOwnerIdThenSave(credential);
+        return;
+    }
+    writeAndRefresh(credential, ownerId);
+}
+
+void PasteCredentialModel::lookUpOwnerIdThenSave(const QString& credential) {
+    saving_ = true;
+    lookingUp_ = true;
+    emit changed();
+    // Nothing is written before the id is known: a sheet closed during the
+    // look-up stores nothing.
+    QPointer<PasteCredentialModel> self(this);
+    auto finish = [self, credential](OwnerIdLookup found) {
+        if (!self) return;
+        self->lookingUp_ = false;
+        if (!found.id) {
+            self->validationError_ = found.failure;
+            self->saving_ = false;
+            emit self->changed();
+            return;
+        }
+        const QString id = QString::fromStdString(*found.id);
+        // The found id goes into the field as if typed, without the edit's
+        // side effects (an edit clears the note).
+        self->ownerId_ = id;
+        self->ownerIdNote_ = found.note;
+        self->writeAndRefresh(credential, id);
+    };
+    const bool started = runOffGuiThread(
+        "owner id look-up", nullptr,
+        [find = findOwnerId_, value = credential.toStdString()] {
+            try {
+                return find(value);
+            } catch (...) {
+                return OwnerIdLookup{};
+            }
+        },
+        std::move(finish));
+    if (!started) {
+        lookingUp_ = false;
+        saving_ = false;
+        emit changed();
+    }
+}
+
+void PasteCredentialModel::writeAndRefresh(const QString& credential, const QString& ownerId) {
     saving_ = true;
     emit changed();
     // A save that has begun runs to its end even when the sheet closes; the

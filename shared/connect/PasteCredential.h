@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,21 +42,42 @@ struct PasteBanner {
     bool operator==(const PasteBanner&) const = default;
 };
 
+// What becomes of an owner id the person leaves empty.
+enum class EmptyOwnerId {
+    storedEmpty,  // stored as empty text: the service picks its default
+    lookedUp,     // found on Save with the credential (an OwnerIdFinder)
+};
+
+// An owner id found for a credential: the id and what the sheet says about
+// the choice, or why none was found. Both texts are shown as they stand.
+struct OwnerIdLookup {
+    std::optional<std::string> id;
+    QString note;
+    QString failure;
+};
+// Blocking (it asks the provider); the model runs it off the GUI thread.
+using OwnerIdFinder = std::function<OwnerIdLookup(const std::string& credential)>;
+
 // What sets one service's paste sheet apart. Texts are English source texts,
 // looked up under `textContext`, the sheet's own translation context.
 struct PasteCredentialService {
     const char* textContext;
     // Whether a text looks like the credential (the test trims it itself).
     bool (*looksLikeCredential)(const QString& text);
-    // The account id may be left empty; an organisation id may not.
-    bool ownerIdOptional;
+    EmptyOwnerId emptyOwnerId;
     // The banner's texts while waiting, once a credential is in the field,
     // and after the keyring took it.
     const char* waitingText;
     const char* detectedText;
     const char* savedText;
-    // The footer while Save is off.
+    // The footer while Save is off: no credential yet, or an owner id that
+    // is no lower-case UUID.
     const char* missingHint;
+    const char* ownerIdHint;
+    // The footer of a credential ready to save with an empty owner id that
+    // Save looks up, and while it does.
+    const char* lookUpHint;
+    const char* lookingUpHint;
     // The refusals of a credential that fails the test and of an owner id
     // that is no lower-case UUID.
     QString (*credentialRefusal)();
@@ -74,9 +96,11 @@ class PasteCredentialModel : public QObject {
 public:
     static constexpr int dismissDelayMs = 1400;
 
+    // `findOwnerId` serves a service whose empty owner id is looked up;
+    // without one an empty id is refused.
     PasteCredentialModel(const PasteCredentialService& service, std::shared_ptr<CredentialStore> credentials,
                          UsageRefreshRunner refresh, DelayedCall delayedCall = mainThreadDelayedCall(),
-                         QObject* parent = nullptr);
+                         OwnerIdFinder findOwnerId = {}, QObject* parent = nullptr);
 
     const PasteCredentialService& service() const { return service_; }
     // The fields as typed or filled (untrimmed).
@@ -87,6 +111,10 @@ public:
     const PasteStatus& status() const { return status_; }
     PasteBanner banner() const { return pasteBanner(service_, status_); }
     const QString& lastClipboardSnapshot() const { return lastClipboardSnapshot_; }
+    // What the sheet says about an owner id Save found; none before.
+    const std::optional<QString>& ownerIdNote() const { return ownerIdNote_; }
+    // Save is asking the provider for the owner id.
+    bool lookingUpOwnerId() const { return lookingUp_; }
 
     bool canSave() const;
     QString footerHint() const;
@@ -114,11 +142,15 @@ signals:
 private:
     void credentialChanged();
     bool ownerIdAccepted(const QString& trimmed) const;
+    bool looksUpEmptyOwnerId() const;
+    void lookUpOwnerIdThenSave(const QString& credential);
+    void writeAndRefresh(const QString& credential, const QString& ownerId);
 
     const PasteCredentialService& service_;
     std::shared_ptr<CredentialStore> credentials_;
     UsageRefreshRunner refresh_;
     DelayedCall delayedCall_;
+    OwnerIdFinder findOwnerId_;
 
     QString credential_;
     QString ownerId_;
@@ -126,6 +158,8 @@ private:
     bool saving_ = false;
     PasteStatus status_;
     QString lastClipboardSnapshot_;
+    std::optional<QString> ownerIdNote_;
+    bool lookingUp_ = false;
 };
 
 }  // namespace corvane

@@ -1,5 +1,8 @@
 #include "core/connectors/claude/claude_ai_official.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "core/connectors/utc_days.h"
 #include "core/connectors/vault_items.h"
 #include "core/models/json/unicode_text.h"
@@ -54,9 +57,19 @@ ProviderRequest ClaudeAiOfficialConnector::authed_json_get(std::string url, std:
                                                            std::string_view orgId) const {
     std::string cookie = "sessionKey=";
     cookie += sessionCookie;
-    cookie += "; lastActiveOrg=";
-    cookie += orgId;
+    // No organisation yet: the list is asked for with the session alone.
+    if (!orgId.empty()) {
+        cookie += "; lastActiveOrg=";
+        cookie += orgId;
+    }
     return subscription_json_get(std::move(url), {"Cookie", std::move(cookie), true});
+}
+
+ConnectorResult<ClaudeAiOrganizationChoice> ClaudeAiOfficialConnector::find_organization(
+    std::string_view sessionCookie) const {
+    auto body = send_once(organizations_url(), sessionCookie, {});
+    if (!body) return body.error();
+    return choose_organization(body.value());
 }
 
 ConnectorResult<ClaudeAiSecrets> ClaudeAiOfficialConnector::read_secrets(const VaultRef& vault) const {
@@ -106,6 +119,58 @@ ConnectorResult<ClaudeAiUsageRefresh> read_usage_refresh(std::string usageBody,
     auto parsed = parse_usage_response(usageBody);
     if (!parsed) return parsed.error();
     return with_plan_hint(std::move(usageBody), std::move(parsed).value(), organizationsBody, orgId);
+}
+
+namespace {
+
+bool is_lowercase_uuid(const std::string& text) {
+    static constexpr std::size_t dashes[] = {8, 13, 18, 23};
+    if (text.size() != 36) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (std::find(std::begin(dashes), std::end(dashes), i) != std::end(dashes)) {
+            if (c != '-') return false;
+        } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string text_field(const Json& object, const char* key) {
+    auto it = object.find(key);
+    return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+ConnectorResult<ClaudeAiOrganizationChoice> choose_organization(std::string_view organizationsBody) {
+    auto tree = parse_provider_json(organizationsBody);
+    if (!tree) return tree.error();
+    const Json& list = tree.value();
+    if (!list.is_array()) return ConnectorError::responseParse("Claude organisation list is not a list");
+    struct Candidate {
+        std::string uuid, name;
+        bool paid = false, chat = false;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& org : list) {
+        if (!org.is_object()) continue;
+        Candidate c{text_field(org, "uuid"), text_field(org, "name")};
+        if (!is_lowercase_uuid(c.uuid)) continue;
+        const auto hint = plan_hint_from_rate_limit_tier(text_field(org, "rate_limit_tier"));
+        c.paid = hint && *hint != "free";
+        if (auto caps = org.find("capabilities"); caps != org.end() && caps->is_array())
+            c.chat = std::any_of(caps->begin(), caps->end(), [](const Json& cap) { return cap == "chat"; });
+        candidates.push_back(std::move(c));
+    }
+    if (candidates.empty()) return ConnectorError::responseParse("Claude account lists no organisation");
+    auto chosen = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.paid; });
+    const bool bySubscription = chosen != candidates.end() && candidates.size() > 1;
+    if (chosen == candidates.end())
+        chosen = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.chat; });
+    if (chosen == candidates.end()) chosen = candidates.begin();
+    return ClaudeAiOrganizationChoice{chosen->uuid, chosen->name, candidates.size(), bySubscription};
 }
 
 ConnectorResult<std::optional<std::string>> extract_rate_limit_tier_from_organizations_body(std::string_view body,

@@ -37,6 +37,15 @@ ConnectorResult<ClaudeAiUsageRefresh> read_usage_refresh(std::string usageBody,
                                                          const std::optional<std::string>& organizationsBody,
                                                          std::string_view orgId);
 
+// The organisation a session cookie's usage belongs to, found in the
+// account's organisation list.
+struct ClaudeAiOrganizationChoice {
+    std::string uuid;
+    std::string name;  // as the service names it; may be empty
+    std::size_t organizationCount = 0;  // how many the list holds
+    bool bySubscription = false;  // picked for its paid plan among several
+};
+
 class ClaudeAiOfficialConnector final : public ProviderConnector {
 public:
     // The default base address of the Claude web service.
@@ -62,6 +71,9 @@ public:
     // The bounded fetch, then one parse.
     ConnectorResult<ClaudeAiUsageResponse> fetch_usage_document(std::string_view sessionCookie,
                                                                 std::string_view orgId) const;
+    // The organisation list for the cookie alone (no organisation known yet),
+    // and the one chosen from it (choose_organization).
+    ConnectorResult<ClaudeAiOrganizationChoice> find_organization(std::string_view sessionCookie) const;
     // Usage document, then one try at the organisation list for the plan tier;
     // any failure of the list only leaves the tier to inference.
     ConnectorResult<ClaudeAiUsageRefresh> refresh_usage(std::string_view sessionCookie, std::string_view orgId) const;
@@ -79,6 +91,11 @@ private:
     ProviderHttpClient client_;
     refresh_retry::RetrySleeper sleeper_ = refresh_retry::sleep_on_thread;
 };
+
+// Of the organisations with a lower-case UUID: the only one; among several
+// the first whose plan tier is a paid subscription, else the first that can
+// chat, else the first. A list without one is a ResponseParse error.
+ConnectorResult<ClaudeAiOrganizationChoice> choose_organization(std::string_view organizationsBody);
 
 // The tier of the organisation whose "uuid" equals orgId exactly; a body that
 // is not an array gives none, one that is not JSON ResponseParse.

@@ -63,6 +63,31 @@ protected:
     HttpsTestServer server;
 };
 
+TEST_F(ConnectorCalls, ClaudeOrganisationOfACookieAlone) {
+    server.on("GET", kOrgsPath,
+              ScriptedResponse::json(200, R"([{"uuid":"aaaaaaaa-0000-4000-8000-000000000001","name":"API",)"
+                                          R"("rate_limit_tier":"auto_api_evaluation"},)"
+                                          R"({"uuid":"bbbbbbbb-0000-4000-8000-000000000002","name":"Ann",)"
+                                          R"("rate_limit_tier":"default_claude_max_5x"}])"));
+    auto find = [](std::string_view cookie) {
+        CallStatus s = fresh_status();
+        ByteBuffer out = corvane_ffi_fn_func_find_claude_ai_organization(text_arg(cookie), &s);
+        return decoded<ClaudeAiOrganizationLookup>(out, s);
+    };
+    auto r = find("sk-cookie");
+    EXPECT_EQ(r.orgId, std::optional<std::string>("bbbbbbbb-0000-4000-8000-000000000002"));
+    EXPECT_EQ(r.name, std::optional<std::string>("Ann"));
+    EXPECT_EQ(r.organizationCount, 2u);
+    EXPECT_TRUE(r.bySubscription);
+    EXPECT_FALSE(r.errorKind);
+
+    server.on("GET", kOrgsPath, ScriptedResponse::json(200, "[]"));
+    auto none = find("sk-cookie");
+    EXPECT_FALSE(none.orgId);
+    EXPECT_EQ(none.errorKind, std::optional<std::string>("parse"));
+    EXPECT_TRUE(none.message && none.message->find("no organisation") != std::string::npos);
+}
+
 TEST_F(ConnectorCalls, ClaudeSuccessCarriesTheFlatReportRawBodyAndTierHint) {
     server.on("GET", kUsagePath, ScriptedResponse::json(200, kClaudeUsage));
     server.on("GET", kOrgsPath,

@@ -70,6 +70,11 @@ TEST_F(BindingsCoreCallsTest, EveryWrapperCallsItsOwnEntryPoint) {
              EXPECT_FALSE(r.available);
              EXPECT_TRUE(r.perModel.empty());
          }},
+        {"findClaudeAiOrganization", [] {
+             auto r = findClaudeAiOrganization("cookie");
+             EXPECT_FALSE(r.orgId);
+             EXPECT_TRUE(r.errorKind);
+         }},
         {"inferClaudeAiPlanHint", [] { EXPECT_FALSE(inferClaudeAiPlanHint("not json")); }},
         {"readClaudeAiUsageDocuments", [] {
              auto r = readClaudeAiUsageDocuments(R"({"five_hour":{"utilization":12.5}})", "", "org");

@@ -6,7 +6,9 @@
 #include "shared/connect/PasteClaudeAiCookie.h"
 #include "shared/connect/TokenChecks.h"
 #include "shared/connect/tests/connect_test_support.h"
+#include "shared/bindings/CoreFunctions.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/https_test_server.h"
 
 namespace corvane {
 namespace {
@@ -100,7 +102,21 @@ TEST(SessionKeyShape, FortyCharactersWithAPrefix) {
 
 class PasteCookie : public ConnectModelTest {
 protected:
-    PasteCredentialModel model{claudeAiCookiePaste(), credentials, refresh.runner(), delays.delayedCall()};
+    void SetUp() override {
+        ConnectModelTest::SetUp();
+        ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+        ::setenv("CORVANE_TEST_CLAUDE_AI_BASE_URL", server.baseUrl().c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("CORVANE_TEST_CA_FILE");
+        ::unsetenv("CORVANE_TEST_CLAUDE_AI_BASE_URL");
+        ConnectModelTest::TearDown();
+    }
+
+    // The organisation list the service answers for a session cookie alone.
+    testing::HttpsTestServer server;
+    PasteCredentialModel model{claudeAiCookiePaste(), credentials, refresh.runner(), delays.delayedCall(),
+                               claudeOrganizationFinder(findClaudeAiOrganization)};
 };
 
 TEST_F(PasteCookie, WatcherIgnoresTheOpeningClipboardAndUpperCaseOrgKeepsSaveOff) {
@@ -113,12 +129,16 @@ TEST_F(PasteCookie, WatcherIgnoresTheOpeningClipboardAndUpperCaseOrgKeepsSaveOff
     model.checkClipboard(" " + cookie + "x\n");
     EXPECT_EQ(model.credential(), cookie + "x");
     EXPECT_EQ(model.status(), PasteStatus::detected());
-    EXPECT_EQ(model.banner().text, "Cookie detected in clipboard — pasted for you. Verify the org id and click Save.");
+    EXPECT_EQ(model.banner().text, "Cookie detected in clipboard — pasted for you. Click Save.");
+    // The id may stay empty (Save finds it); a typed one is still checked.
+    EXPECT_TRUE(model.canSave());
+    EXPECT_EQ(model.footerHint(), "Ready — click Save; Corvane finds your organization");
     model.setOwnerId(kOrg.toUpper());
     EXPECT_FALSE(model.canSave());
-    EXPECT_EQ(model.footerHint(), "First copy sessionKey from your browser");
+    EXPECT_EQ(model.footerHint(), "The organization ID must be a UUID (8-4-4-4-12 hex), or leave it empty");
     model.setOwnerId(kOrg);
     EXPECT_TRUE(model.canSave());
+    EXPECT_EQ(model.footerHint(), "Ready — click Save");
     model.clearCredential();
     EXPECT_EQ(model.characterCount(), "0 chars");
     EXPECT_EQ(model.status(), PasteStatus::waitingForCopy());
@@ -145,6 +165,75 @@ TEST_F(PasteCookie, AFailingFirstWriteLeavesTheOrgUnwritten) {
     EXPECT_TRUE(delays.calls.empty());  // closes 1.4 s after the refresh, not after the writes
     refresh.finishAll();
     EXPECT_EQ(delays.delays(), std::vector<int>{1400});
+}
+
+// Save with the id left empty: the organisation list, asked for with the
+// cookie alone, names two; the one with a subscription is stored, and the
+// sheet says which it took.
+TEST_F(PasteCookie, AnEmptyOrgIdIsFoundOnSaveAmongTwoOrganisations) {
+    server.on("GET", "/api/organizations",
+              testing::ScriptedResponse::json(
+                  200, R"([{"uuid":"aaaaaaaa-0000-4000-8000-000000000001","name":"Console",)"
+                       R"("rate_limit_tier":"auto_api_evaluation","capabilities":["api"]},)"
+                       R"({"uuid":"bbbbbbbb-0000-4000-8000-000000000002","name":"Ann's team",)"
+                       R"("rate_limit_tier":"default_claude_max_20x","capabilities":["chat","claude_max"]}])"));
+    const QString cookie = kPrefix + QString(40, 'k');
+    model.setCredential(cookie);
+    ASSERT_TRUE(model.canSave());
+    model.save();
+    EXPECT_TRUE(model.saving());
+    EXPECT_EQ(model.footerHint(), "Finding your organization…");
+    spinUntil([&] { return refresh.runs == 1; });
+
+    ASSERT_EQ(server.requestsFor("/api/organizations").size(), 1u);
+    EXPECT_EQ(server.requestsFor("/api/organizations")[0].header("Cookie"), "sessionKey=" + cookie.toStdString());
+    EXPECT_EQ(credentials->calls(),
+              (std::vector<std::string>{"write claude_ai_session_cookie", "write claude_ai_org_id"}));
+    EXPECT_EQ(KeychainVault::read(claude_keys::orgId), "bbbbbbbb-0000-4000-8000-000000000002");
+    EXPECT_EQ(model.ownerId(), "bbbbbbbb-0000-4000-8000-000000000002");
+    EXPECT_EQ(model.ownerIdNote(),
+              QStringLiteral("Your account has 2 organizations; using “Ann's team”, the one with a subscription."));
+    EXPECT_EQ(model.status(), PasteStatus::savedSuccess());
+    EXPECT_FALSE(model.validationError());
+    refresh.finishAll();
+    EXPECT_EQ(delays.delays(), std::vector<int>{1400});
+
+    // A typed id is used as typed: no look-up.
+    model.setOwnerId(kOrg);
+    EXPECT_FALSE(model.ownerIdNote());
+    model.save();
+    spinUntil([&] { return refresh.runs == 2; });
+    EXPECT_EQ(server.requestsFor("/api/organizations").size(), 1u);
+    EXPECT_EQ(KeychainVault::read(claude_keys::orgId), kOrg.toStdString());
+}
+
+// A look-up that finds nothing writes nothing and says why and where the id
+// is; Save is available again.
+TEST_F(PasteCookie, ALookUpThatFindsNoOrganisationWritesNothing) {
+    struct Row {
+        const char* name;
+        testing::ScriptedResponse answer;
+        const char* failure;
+    };
+    const Row rows[] = {
+        {"cookie refused", testing::ScriptedResponse::json(401, R"({"error":"unauthorized"})"),
+         "Claude.ai did not accept this cookie, so your organization could not be found. Copy sessionKey again."},
+        {"empty list", testing::ScriptedResponse::json(200, "[]"),
+         "Claude.ai did not name an organization for this cookie. You can paste the ID yourself: the value of the "
+         "lastActiveOrg cookie in the same DevTools list."},
+    };
+    model.setCredential(kPrefix + QString(40, 'k'));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        server.on("GET", "/api/organizations", row.answer);
+        model.save();
+        spinUntil([&] { return !model.saving(); });
+        EXPECT_EQ(model.validationError(), QString::fromUtf8(row.failure));
+        EXPECT_TRUE(credentials->calls().empty());
+        EXPECT_TRUE(model.ownerId().isEmpty());
+        EXPECT_TRUE(model.canSave());
+        EXPECT_EQ(refresh.runs, 0);
+    }
 }
 
 TEST(BetaTable, ThirteenSlugsAndTheirAccounts) {

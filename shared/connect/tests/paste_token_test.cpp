@@ -53,9 +53,10 @@ TEST_F(PasteToken, AccountIdDecidesSaveTogetherWithTheToken) {
     model.setCredential(kToken);
     EXPECT_TRUE(model.canSave());
     EXPECT_EQ(model.footerHint(), "Ready — click Save");
+    // The hint names what is missing: the token is there, the id is not usable.
     model.setOwnerId(kAccount.toUpper());
     EXPECT_FALSE(model.canSave());
-    EXPECT_EQ(model.footerHint(), "First paste the OpenAI sign-in token");
+    EXPECT_EQ(model.footerHint(), "The account ID must be a UUID (8-4-4-4-12 hex), or leave it empty");
     model.setOwnerId("  " + kAccount + " ");
     EXPECT_TRUE(model.canSave());
     EXPECT_EQ(model.characterCount(), "85 chars");

@@ -12,7 +12,9 @@
 #include "platform/qt/clipboard/clipboard_source.h"
 #include "platform/qt/user_defaults.h"
 #include "shared/connect/ClaudeAiConnect.h"
+#include "shared/bindings/CoreFunctions.h"
 #include "shared/connect/ConnectChatGpt.h"
+#include "shared/connect/PasteClaudeAiCookie.h"
 #include "shared/connect/CredentialSteps.h"
 #include "shared/privacy/ConnectionAudit.h"
 
@@ -42,6 +44,9 @@ struct ConnectSheetServices {
     // Where the program's persistent browser profile lives.
     QString webProfilePath;
     ClaudeWebSettings claudeWeb;
+    // The organisation of a pasted Claude.ai cookie (blocking: the sheet runs
+    // it off the GUI thread).
+    ClaudeOrganizationSearch findClaudeOrganization = findClaudeAiOrganization;
     // Test builds only: the loopback test CA the embedded browser trusts.
     QByteArray testCaPem;
 };

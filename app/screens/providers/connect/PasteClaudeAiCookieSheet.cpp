@@ -106,14 +106,13 @@ PasteSheetSteps cookieSteps(const PasteSheetParts& parts) {
     return steps;
 }
 
-PasteSheetConfig cookieSheetConfig() {
+PasteSheetConfig cookieSheetConfig(const ConnectSheetServices& services) {
     PasteSheetConfig config;
     config.objectName = QStringLiteral("pasteClaudeAiCookieSheet");
     config.title = trCookieSheet("Connect Claude.ai — walkthrough");
     config.subtitle =
         trCookieSheet("I'll walk you through step by step. Once you copy the cookie, I'll paste it automatically.");
     config.minimumHeight = 660;
-    config.howToSlug = QStringLiteral("claude-subscription");
     config.fieldName = QStringLiteral("cookieField");
     config.fieldPlaceholder = QString::fromLatin1(claude_prefix::session) + QChar(0x2026);
     config.fieldAccessibleName = trCookieSheet("Session cookie");
@@ -122,6 +121,7 @@ PasteSheetConfig cookieSheetConfig() {
     config.ownerFieldName = QStringLiteral("orgField");
     config.ownerPlaceholder = trCookieSheet("Usually auto-detected");
     config.ownerNote = trCookieSheet("Usually auto-detected; only paste this if support asked you to.");
+    config.findOwnerId = claudeOrganizationFinder(services.findClaudeOrganization);
     config.steps = cookieSteps;
     return config;
 }
@@ -129,6 +129,6 @@ PasteSheetConfig cookieSheetConfig() {
 }  // namespace
 
 PasteClaudeAiCookieSheet::PasteClaudeAiCookieSheet(const ConnectSheetServices& services, QWidget* parent)
-    : PasteCredentialSheet(claudeAiCookiePaste(), cookieSheetConfig(), services, parent) {}
+    : PasteCredentialSheet(claudeAiCookiePaste(), cookieSheetConfig(services), services, parent) {}
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/screens/providers/connect/ConnectSheetKit.h"
@@ -24,7 +25,7 @@ PasteCredentialSheet::PasteCredentialSheet(const PasteCredentialService& service
     : QDialog(parent),
       clipboard_(services.clipboard),
       model_(std::make_unique<PasteCredentialModel>(service, services.credentials, services.refresh,
-                                                    services.delayedCall)),
+                                                    services.delayedCall, config.findOwnerId)),
       banner_(std::make_unique<connect_ui::StatusBand>()) {
     setObjectName(config.objectName);
     setWindowTitle(config.title);
@@ -40,8 +41,6 @@ PasteCredentialSheet::PasteCredentialSheet(const PasteCredentialService& service
     *banner_ = connect_ui::bannerBand(this);
     root->addWidget(banner_->row);
     root->addWidget(connect_ui::divider(this));
-    if (services.makeHowToPanel && !config.howToSlug.isEmpty())
-        if (QWidget* howTo = services.makeHowToPanel(config.howToSlug, this)) root->addWidget(howTo);
 
     // The steps, the id card and the error box scroll under the banner.
     auto* scroll = new QScrollArea(this);
@@ -152,7 +151,11 @@ QWidget* PasteCredentialSheet::ownerCard(const PasteSheetConfig& config, QWidget
     ownerField_->setPlaceholderText(config.ownerPlaceholder);
     ownerField_->setAccessibleName(config.ownerHeading);
     lines->addWidget(ownerField_);
-    lines->addWidget(connect_ui::text(config.ownerNote, card, true, true));
+    defaultOwnerNote_ = config.ownerNote;
+    ownerNote_ = connect_ui::text(config.ownerNote, card, true, true);
+    ownerNote_->setObjectName(QStringLiteral("ownerNote"));
+    ownerNote_->setTextFormat(Qt::PlainText);
+    lines->addWidget(ownerNote_);
     return card;
 }
 
@@ -178,7 +181,11 @@ void PasteCredentialSheet::render() {
     const PasteBanner b = m.banner();
     banner_->show(b.symbol, b.foreground, b.text, b.foreground, b.background);
     if (credentialField_->text() != m.credential()) credentialField_->setText(m.credential());
-    if (ownerField_->text() != m.ownerId()) ownerField_->setText(m.ownerId());
+    if (ownerField_->text() != m.ownerId()) {
+        const QSignalBlocker quiet(ownerField_);  // filled by Save, not an edit
+        ownerField_->setText(m.ownerId());
+    }
+    ownerNote_->setText(m.ownerIdNote().value_or(defaultOwnerNote_));
     countLabel_->setText(m.characterCount());
     clearButton_->setVisible(!m.credential().isEmpty());
     errorBox_->setVisible(m.validationError().has_value());

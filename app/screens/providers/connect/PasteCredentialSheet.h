@@ -53,8 +53,6 @@ struct PasteSheetConfig {
     QString title;
     QString subtitle;
     int minimumHeight = 660;
-    // The how-to panel shown between the banner and the steps; empty: none.
-    QString howToSlug;
     // The masked credential field.
     QString fieldName;
     QString fieldPlaceholder;
@@ -65,6 +63,8 @@ struct PasteSheetConfig {
     QString ownerFieldName;
     QString ownerPlaceholder;
     QString ownerNote;
+    // Finds an owner id left empty on Save; none: the service's own rule.
+    OwnerIdFinder findOwnerId;
     std::function<PasteSheetSteps(const PasteSheetParts& parts)> steps;
 };
 
@@ -97,6 +97,8 @@ private:
     QLabel* countLabel_ = nullptr;
     QPushButton* clearButton_ = nullptr;
     QLineEdit* ownerField_ = nullptr;
+    QLabel* ownerNote_ = nullptr;
+    QString defaultOwnerNote_;
     QWidget* errorBox_ = nullptr;
     QLabel* errorText_ = nullptr;
     QLabel* hint_ = nullptr;

@@ -185,6 +185,70 @@ TEST(ClaudeOrganisations, TierExtraction) {
     EXPECT_EQ(bad.error().kind(), ConnectorErrorKind::ResponseParse);
 }
 
+// The organisation of a pasted cookie: one list request with the session
+// alone, and the chosen entry.
+TEST_F(ClaudeConnector, FindOrganizationAsksWithTheSessionAlone) {
+    server.on("GET", orgsPath,
+              ScriptedResponse::json(200, R"([{"uuid":"11111111-2222-4333-8444-555555555555","name":"Ann's org",)"
+                                          R"("rate_limit_tier":"default_claude_max_5x"}])"));
+    auto r = connector().find_organization("sk-ant-sid01-abc");
+    ASSERT_TRUE(r.ok()) << r.error().display();
+    EXPECT_EQ(r->uuid, "11111111-2222-4333-8444-555555555555");
+    EXPECT_EQ(r->name, "Ann's org");
+    EXPECT_EQ(r->organizationCount, 1u);
+    EXPECT_FALSE(r->bySubscription);
+    ASSERT_EQ(server.requests().size(), 1u);
+    EXPECT_EQ(server.requests()[0].header("Cookie"), "sessionKey=sk-ant-sid01-abc");
+
+    server.on("GET", orgsPath, ScriptedResponse::json(401, R"({"error":"unauthorized"})"));
+    auto refused = connector().find_organization("sk-ant-sid01-abc");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind(), ConnectorErrorKind::AuthExpired);
+}
+
+TEST(ClaudeOrganisations, TheChoiceAmongSeveral) {
+    const std::string a = "aaaaaaaa-0000-4000-8000-000000000001";
+    const std::string b = "bbbbbbbb-0000-4000-8000-000000000002";
+    const std::string c = "cccccccc-0000-4000-8000-000000000003";
+    auto org = [](const std::string& uuid, const std::string& tier, const std::string& caps = "[]") {
+        return R"({"uuid":")" + uuid + R"(","name":"N)" + uuid.substr(0, 1) + R"(","rate_limit_tier":")" + tier +
+               R"(","capabilities":)" + caps + "}";
+    };
+    struct Row {
+        const char* name;
+        std::string body;
+        std::string uuid;
+        std::size_t count;
+        bool bySubscription;
+    };
+    const Row rows[] = {
+        {"the paid plan wins", "[" + org(a, "auto_api_evaluation", R"(["api"])") + "," + org(b, "default_claude_max_20x") + "]",
+         b, 2, true},
+        {"pro counts as paid", "[" + org(a, "default_claude_ai") + "," + org(b, "default_claude_pro") + "]", b, 2, true},
+        {"no paid plan: the one that chats", "[" + org(a, "auto_api_evaluation", R"(["api"])") + "," +
+                                                  org(b, "default_claude_ai", R"(["chat"])") + "]",
+         b, 2, false},
+        {"nothing tells: the first", "[" + org(a, "x") + "," + org(c, "y") + "]", a, 2, false},
+        {"upper-case or missing ids are no organisation",
+         R"([{"uuid":"AAAAAAAA-0000-4000-8000-000000000001","rate_limit_tier":"claude_max_5x"},{"name":"x"},)" +
+             org(c, "free") + "]",
+         c, 1, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto r = choose_organization(row.body);
+        ASSERT_TRUE(r.ok()) << r.error().display();
+        EXPECT_EQ(r->uuid, row.uuid);
+        EXPECT_EQ(r->organizationCount, row.count);
+        EXPECT_EQ(r->bySubscription, row.bySubscription);
+    }
+    for (const char* none : {"[]", R"({"uuid":"x"})", "[1,null]"}) {
+        auto r = choose_organization(none);
+        ASSERT_FALSE(r.ok()) << none;
+        EXPECT_EQ(r.error().kind(), ConnectorErrorKind::ResponseParse) << none;
+    }
+}
+
 TEST_F(ClaudeConnector, ExtraUsageSpendAsCostRecord) {
     struct Row {
         std::string body;

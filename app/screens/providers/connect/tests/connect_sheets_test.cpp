@@ -323,6 +323,42 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetIgnoresTheOpeningClipboardAndSaves) 
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
 }
 
+// The organisation id left empty: Save is on, the footer says the
+// organisation is found, and the one found fills the field with a note.
+TEST_F(ConnectSheets, ClaudeCookiePasteSheetSavesWithAnEmptyOrgId) {
+    std::vector<std::string> asked;
+    services.findClaudeOrganization = [&asked](const std::string& cookie) {
+        asked.push_back(cookie);
+        ClaudeAiOrganizationLookup found{};
+        found.orgId = "bbbbbbbb-0000-4000-8000-000000000002";
+        found.name = "Ann's team";
+        found.organizationCount = 2;
+        found.bySubscription = true;
+        return found;
+    };
+    PasteClaudeAiCookieSheet sheet(services);
+    sheet.show();
+    const QString cookie = QStringLiteral("sk-ant-sid01-") + QString(50, 'c');
+    clipboard->setPlainText(cookie);
+    auto* org = sheet.findChild<QLineEdit*>("orgField");
+    auto* save = sheet.findChild<QPushButton*>("saveButton");
+    auto* note = sheet.findChild<QLabel*>("ownerNote");
+    ASSERT_TRUE(org && save && note);
+    EXPECT_TRUE(org->text().isEmpty());
+    EXPECT_TRUE(save->isEnabled());
+    bool hinted = false;
+    for (auto* label : sheet.findChildren<QLabel*>())
+        hinted = hinted || label->text() == "Ready — click Save; Corvane finds your organization";
+    EXPECT_TRUE(hinted);
+    save->click();
+    spinUntil([&] { return refreshes == 1; });
+    EXPECT_EQ(asked, std::vector<std::string>{cookie.toStdString()});
+    EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), "bbbbbbbb-0000-4000-8000-000000000002");
+    EXPECT_EQ(org->text(), "bbbbbbbb-0000-4000-8000-000000000002");
+    EXPECT_EQ(note->text(), "Your account has 2 organizations; using “Ann's team”, the one with a subscription.");
+    shoot(sheet, "claude-paste-org-found");
+}
+
 // Both paste sheets, every step and field, under a Polish interface.
 TEST_F(ConnectSheets, PasteSheetsArePolishUnderAPolishInterface) {
     testing::PolishLookupProbe polish;
