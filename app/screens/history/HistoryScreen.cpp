@@ -36,6 +36,8 @@
 #include "shared/history/UsageHistoryDescription.h"
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/kitwidgets/CardChrome.h"
+#include "shared/kitwidgets/InPlace.h"
+#include "shared/kitwidgets/InPlaceChart.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/snapshot/RecordingStopped.h"
@@ -73,19 +75,6 @@ QLabel* label(const QString& text, QWidget* parent, double scale = 1, int weight
     return l;
 }
 
-void clearLayout(QLayout* layout) {
-    while (auto* item = layout->takeAt(0)) {
-        if (auto* w = item->widget()) {
-            // Deferred: the button that asked for this render may be among them.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        if (auto* inner = item->layout()) clearLayout(inner);
-        delete item;
-    }
-}
-
 QButtonGroup* segmented(QWidget* parent, QBoxLayout* row, const QString& accessibleName,
                         const std::vector<std::pair<QString, int>>& segments, int checked) {
     auto* group = new QButtonGroup(parent);
@@ -111,7 +100,7 @@ QButtonGroup* segmented(QWidget* parent, QBoxLayout* row, const QString& accessi
 }
 
 // Shows its row while the row's natural width fits, otherwise its column.
-class RowOrColumn : public QWidget {
+class RowOrColumn : public QWidget, public in_place::Figures {
 public:
     RowOrColumn(QWidget* row, QWidget* column, QWidget* parent) : QWidget(parent), row_(row), column_(column) {
         auto* layout = new QVBoxLayout(this);
@@ -120,7 +109,13 @@ public:
         layout->addWidget(row);
         layout->addWidget(column);
         column->hide();
+        // Which of the two shows is the width's business, not the draft's.
+        in_place::setOwnState(row);
+        in_place::setOwnState(column);
     }
+    bool takeFigures(QWidget&) override { return true; }
+    // It holds on to its row and column.
+    Children childPolicy() const override { return Children::sameShape; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -214,6 +209,7 @@ HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Cl
 
     // A data age moves on between loads; the range's end with it.
     ticker_ = new QTimer(this);
+    ticker_->setObjectName("historyTicker");
     ticker_->setInterval(30000);
     connect(ticker_, &QTimer::timeout, this, [this] {
         model_.tick(clock_());
@@ -303,7 +299,13 @@ void HistoryScreen::render() {
     const auto stopped = recording_stopped::text();
     recordingStopped_->setText(QString::fromUtf8("\u26a0 ") + stopped.value_or(QString()));
     recordingStopped_->setVisible(stopped.has_value());
-    clearLayout(content_);
+    // Drawn afresh and laid over what is shown: a scrolled table, its selection
+    // and the focus stay where they are while a tick or a load changes figures.
+    auto* draft = new QWidget;
+    draft->setObjectName(QStringLiteral("historyContent"));
+    auto* content = new QVBoxLayout(draft);
+    content->setContentsMargins(0, 0, 0, 0);
+    content->setSpacing(16);
     const auto displayed = model_.displayed();
     auto card = [this] {
         auto* chrome = new CardChrome(nullptr);
@@ -315,7 +317,7 @@ void HistoryScreen::render() {
             progress->setRange(0, 0);
             progress->setTextVisible(false);
             progress->setContentsMargins(0, 24, 0, 24);
-            content_->addWidget(progress);
+            content->addWidget(progress);
             break;
         }
         case V::Content::unavailable: {
@@ -327,26 +329,27 @@ void HistoryScreen::render() {
             c->contentLayout()->addWidget(title);
             c->contentLayout()->addWidget(label(qs(V::unavailableExplanation(displayed->kind())), c, 1, QFont::Normal,
                                                 true));
-            content_->addWidget(c);
+            content->addWidget(c);
             break;
         }
         case V::Content::noUsage: {
             auto* c = card();
             c->contentLayout()->addWidget(label(V::noUsageTitle(), c, 1.1, QFont::DemiBold));
             c->contentLayout()->addWidget(label(V::noUsageText(), c, 1, QFont::Normal, true));
-            content_->addWidget(c);
+            content->addWidget(c);
             break;
         }
         case V::Content::emptySpan: {
             auto* c = card();
             c->contentLayout()->addWidget(label(V::emptySpanText(model_.range()), c, 1, QFont::Normal, true));
-            content_->addWidget(c);
+            content->addWidget(c);
             break;
         }
         case V::Content::series:
-            for (const auto& series : model_.visible()) content_->addWidget(seriesCard(series, displayed->summary()));
+            for (const auto& series : model_.visible()) content->addWidget(seriesCard(series, displayed->summary()));
             break;
     }
+    in_place::show(shown_, content_, 0, draft);
 }
 
 QWidget* HistoryScreen::seriesCard(const UsageHistorySeries& series, const UsageHistorySummary& summary) {
@@ -530,7 +533,7 @@ QWidget* HistoryScreen::chartView(const UsageHistorySeries& series, const UsageH
     };
     connect(chart, &QChart::plotAreaChanged, chart, place);
 
-    auto* view = new QChartView(chart);
+    auto* view = new in_place::ChartView(chart);
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(160);
     view->setMaximumHeight(220);
@@ -557,9 +560,10 @@ QWidget* HistoryScreen::tableView(const UsageHistorySeries& series) {
         auto* more = new QPushButton(tr("Show older observations"), box);
         more->setAccessibleName(more->text());
         const std::string id = series.seriesID;
-        connect(more, &QPushButton::clicked, this, [this, id, limit] {
-            model_.showOlderObservations(id, limit);
-            render();
+        // The limit as it is when clicked: the button outlives this drawing.
+        connect(more, &QPushButton::clicked, this, [this, id] {
+            model_.showOlderObservations(id, model_.tableLimit(id));
+            draw_.request();
         });
         column->addWidget(more, 0, Qt::AlignLeft);
     }

@@ -4,12 +4,14 @@
 // worker through the state provider the composition root hands in; the
 // newest load of the current generation is the one shown.
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
 #include "platform/base/notification_center.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/history/HistoryViewModel.h"
 
 class QBoxLayout;
@@ -65,6 +67,8 @@ private:
     QLabel* subtitle_ = nullptr;
     QLabel* recordingStopped_ = nullptr;
     QVBoxLayout* content_ = nullptr;
+    QPointer<QWidget> shown_;  // the cards, drawn in place
+    in_place::QueuedDraw draw_{this, [this] { render(); }};
     QBoxLayout* controls_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QButtonGroup* ranges_ = nullptr;

@@ -11,6 +11,9 @@
 #include <QChartView>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTableView>
@@ -23,6 +26,7 @@
 #include "platform/base/notification_center.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/snapshot/RecordingStopped.h"
+#include "testing/keeps_place.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
@@ -139,6 +143,80 @@ TEST(HistoryScreenTest, BuildsInChartAndTableModeAndRebuildsChartsOncePerRangeSw
     EXPECT_EQ(grown(), 1);
     screen.setRange(V::HistoryRange::day);
     EXPECT_EQ(grown(), 0);
+}
+
+// A table read half way down with the keyboard: the 30-second tick, a load of
+// the same document and a load with a new reading keep the focus, the page's
+// and the table's scroll positions and the current row; a tick that changes
+// no text changes, makes and paints no widget.
+TEST(HistoryScreenTest, KeepsTheTableBeingReadThroughTicksAndLoads) {
+    App app;
+    auto file = std::make_shared<UsageHistoryFile>(fixture());
+    auto provider = [file](Date at) {
+        return V::stateFrom(*file, at, {{"claude-subscription", "Claude"}, {"chatgpt-subscription", "Codex"}});
+    };
+    HistoryScreen screen(provider, nullptr, [] { return kNow; });
+    screen.resize(900, 700);
+    screen.setMode(V::DisplayMode::table);
+    screen.setRange(V::HistoryRange::week);
+    screen.show();
+    ASSERT_TRUE(waitForState(screen));
+    QSignalSpy later(&screen, &HistoryScreen::stateApplied);
+    if (QTest::qWaitForWindowActive(&screen) && later.isEmpty()) later.wait(1000);
+    corvane::testing::settle();
+    auto tables = screen.findChildren<QTableView*>("historyTable");
+    ASSERT_EQ(tables.size(), 3);
+    // The first table Tab reaches (a table keeps Tab for its cells once it has the focus).
+    QTableView* table = nullptr;
+    for (QWidget* w = screen.nextInFocusChain(); w != &screen && !table; w = w->nextInFocusChain())
+        if (tables.contains(w)) table = static_cast<QTableView*>(w);
+    ASSERT_NE(table, nullptr);
+    ASSERT_TRUE(corvane::testing::tabTo(&screen, table));
+    auto* page = screen.findChild<QScrollArea*>();
+    ASSERT_NE(page, nullptr);
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() / 2);
+    auto* rows = table->verticalScrollBar();
+    ASSERT_GT(rows->maximum(), 0);
+    rows->setValue(rows->maximum() / 2);
+    const QModelIndex chosen = table->indexAt(QPoint(5, table->viewport()->height() / 2));
+    table->setCurrentIndex(chosen);
+    const QString chosenText = chosen.data().toString();
+    const QString topText = table->indexAt(QPoint(5, 2)).data().toString();
+    const int pageAt = page->verticalScrollBar()->value();
+    auto check = [&](const char* step) {
+        EXPECT_EQ(QApplication::focusWidget(), table) << step;
+        EXPECT_EQ(page->verticalScrollBar()->value(), pageAt) << step;
+        EXPECT_EQ(table->currentIndex().data().toString(), chosenText) << step;
+        EXPECT_EQ(table->indexAt(QPoint(5, 2)).data().toString(), topText) << step;
+    };
+
+    corvane::testing::settle();  // what the scrolling itself repaints
+    const auto widgets = corvane::testing::widgetsUnder(&screen);
+    {
+        corvane::testing::PaintCounter paints(&screen);
+        corvane::testing::fire(screen.findChild<QTimer*>("historyTicker"));
+        corvane::testing::settle();
+        EXPECT_EQ(corvane::testing::widgetsUnder(&screen), widgets);
+        EXPECT_EQ(paints.count(), 0);
+    }
+    check("tick");
+
+    screen.reload();  // the same document
+    ASSERT_TRUE(waitForState(screen));
+    corvane::testing::settle();
+    EXPECT_EQ(corvane::testing::widgetsUnder(&screen), widgets);
+    check("same figures");
+
+    // A newer reading of the weekly window: a row more at the top of its table.
+    file->samples.push_back(reading("claude-subscription|seven_day|604800", "claude-subscription", "seven_day", 604800,
+                                    kNow - std::chrono::minutes(5), 0.87, ago(96) + std::chrono::hours(168), 1));
+    screen.reloadNewGeneration();
+    ASSERT_TRUE(waitForState(screen));
+    corvane::testing::settle();
+    EXPECT_EQ(screen.findChildren<QTableView*>("historyTable").size(), 3);
+    EXPECT_TRUE(screen.findChildren<QTableView*>("historyTable").contains(table));
+    EXPECT_FALSE(table->model()->match(table->model()->index(0, 1), Qt::DisplayRole, QStringLiteral("87%")).isEmpty());
+    check("new figures");
 }
 
 // A first hour of readings seen at 30 days: the axis spans the month and marks
