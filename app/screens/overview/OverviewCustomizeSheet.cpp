@@ -71,7 +71,8 @@ OverviewCustomizeSheet::OverviewCustomizeSheet(std::vector<Provider> providers, 
     scroll->setFrameShape(QFrame::NoFrame);
     outer_->addWidget(scroll, 1);
     outer_->addWidget(buttons);
-    connect(&layout_, &OverviewLayoutStore::changed, this, [this] { QMetaObject::invokeMethod(this, &OverviewCustomizeSheet::rebuild, Qt::QueuedConnection); });
+    // After the change's event: the control that made it is laid over, not replaced.
+    connect(&layout_, &OverviewLayoutStore::changed, this, [this] { draw_.request(); });
     body_ = scroll;
     rebuild();
 }
@@ -79,6 +80,7 @@ OverviewCustomizeSheet::OverviewCustomizeSheet(std::vector<Provider> providers, 
 void OverviewCustomizeSheet::rebuild() {
     auto* scroll = static_cast<QScrollArea*>(body_);
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("overview-customize-content"));
     auto* v = new QVBoxLayout(content);
     v->setContentsMargins(20, 20, 20, 20);
     v->setSpacing(18);
@@ -187,7 +189,7 @@ void OverviewCustomizeSheet::rebuild() {
         v->addWidget(line);
     }
     v->addStretch();
-    scroll->setWidget(content);
+    in_place::show(scroll, content);
 }
 
 }  // namespace corvane

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/model/Provider.h"
 
 class QVBoxLayout;
@@ -28,6 +29,7 @@ private:
     OverviewLayoutStore& layout_;
     QWidget* body_ = nullptr;
     QVBoxLayout* outer_ = nullptr;
+    in_place::QueuedDraw draw_{this, [this] { rebuild(); }};
 };
 
 }  // namespace corvane

@@ -51,6 +51,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -667,6 +668,61 @@ TEST_F(OverviewScreenTest, CustomizeResetsAndMovesProviders) {
     EXPECT_EQ(layout_->layoutOption(), OverviewLayoutOption::automatic);
     EXPECT_TRUE(layout_->providerOrder().empty());
     EXPECT_TRUE(sheet.findChild<QAbstractButton*>("columns-auto")->isChecked());
+}
+
+// Customize with the keyboard: moving a section or a provider and turning a
+// tile off keep the focus on the control used and the list where it was
+// scrolled; the moved rows are the same widgets in their new places.
+TEST_F(OverviewScreenTest, CustomizeKeepsTheFocusAndScrollThroughEachChange) {
+    store_->setProviders({claude(), openai()});
+    OverviewCustomizeSheet sheet(store_->providers(), *layout_);
+    sheet.resize(420, 360);
+    sheet.show();
+    settle();
+    auto* scroll = sheet.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    QWidget* content = scroll->widget();
+    auto* budget = sheet.findChild<QWidget*>("section-budget");
+    ASSERT_NE(budget, nullptr);
+    auto* down = budget->findChild<QToolButton*>("move-down");
+    ASSERT_TRUE(corvane::testing::tabTo(&sheet, down));
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    const int scrolled = scroll->verticalScrollBar()->value();
+    const auto widgets = corvane::testing::widgetsUnder(&sheet);
+    const auto index = [&](QWidget* w) { return content->layout()->indexOf(w); };
+    const int before = index(budget);
+
+    QTest::keyClick(down, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(sheet.findChild<QWidget*>("section-budget"), budget);
+    EXPECT_EQ(index(budget), before + 1);
+    EXPECT_EQ(QApplication::focusWidget(), down);
+    EXPECT_EQ(scroll->widget(), content);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+    EXPECT_EQ(corvane::testing::widgetsUnder(&sheet), widgets);
+
+    auto* tile = sheet.findChild<QCheckBox*>("tile-status");
+    ASSERT_NE(tile, nullptr);
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Space);
+    settle();
+    EXPECT_FALSE(layout_->isTileVisible(OverviewTile::status));
+    EXPECT_EQ(sheet.findChild<QCheckBox*>("tile-status"), tile);
+    EXPECT_FALSE(tile->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), tile);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+
+    auto* provider = sheet.findChild<QWidget*>("provider-claude-subscription");
+    auto* providerDown = provider->findChild<QToolButton*>("move-down");
+    providerDown->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(providerDown, Qt::Key_Space);
+    settle();
+    EXPECT_EQ(layout_->providerOrder(), (std::vector<std::string>{"openai-api", "claude-subscription"}));
+    EXPECT_EQ(sheet.findChild<QWidget*>("provider-claude-subscription"), provider);
+    // Last now: its own "move down" can no longer act, and the focus is where Qt sends it.
+    EXPECT_FALSE(providerDown->isEnabled());
+    EXPECT_EQ(corvane::testing::widgetsUnder(&sheet), widgets);
 }
 
 TEST_F(OverviewScreenTest, StartAtLoginPromptFromTheSecondLaunch) {
