@@ -276,7 +276,9 @@ void expectShows(const std::vector<Surface>& surfaces, const Figures& f, const F
 // whole dollars where the surface is compact, rounded, not cut; with the
 // locale's decimal sign where the surface writes amounts the locale's way). The tray
 // label, the compact popover, the Overview and the Providers screen stay
-// open across both refreshes.
+// open across both refreshes. With windows read, a window selection is
+// stored: the label shows the chosen windows, and the compact and bento
+// popovers give way to the capacity card (no pace, no amounts).
 TEST_F(SurfacesAgreeTest, OneWindowAndOneAmountReadTheSameEverywhere) {
     auto clockOf = [](qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds).toString("HH:mm"); };
     // 2 h 30 m of 5 h left: 0.498 elapsed, so 70.6 % (shown 71 %) runs 21 %
@@ -299,24 +301,18 @@ TEST_F(SurfacesAgreeTest, OneWindowAndOneAmountReadTheSameEverywhere) {
 
     auto surfaces = [&](const Figures& f) {
         std::vector<Surface> out;
-        out.push_back({"tray", {QString::fromStdString(tray.model().line())}, {f.wholeAmount}});
-        out.push_back({"popover", painted(compact.get()),
-                       {f.percentText(), f.resetAndClock(), "Pace: " + f.pace, f.amount, "API " + f.wholeAmount}});
+        out.push_back({"tray", {QString::fromStdString(tray.model().line())}, {"Claude 5h " + f.percentText()}});
+        out.push_back({"popover", painted(compact.get()), {f.percentText(), f.left, f.resetAndClock()}});
         out.push_back({"overview", painted(screen->widget()),
                        {"Claude 5h at " + QString::number(f.headlinePercent) + "% \u2014 pace " + f.pace, f.percentText(), f.left,
                         f.resetAndClock(), "Pace: " + f.pace, f.localAmount()}});
         out.push_back({"providers", painted(providers.get()),
                        {f.percentText() + " used \u00b7 " + f.resetAndClock(), f.amount + " this month"}});
-        // Layouts that need a window pinned or another style: built afresh,
-        // with the open popover hidden so it changes without a cross-fade.
+        // Layouts of another style: built afresh, with the open popover
+        // hidden so it changes without a cross-fade.
         compact->hide();
-        menuBar->setPinnedWindows({{"claude-subscription", "Current session (5h)"}});
-        settle();
-        out.push_back({"tray, window pinned", {QString::fromStdString(tray.model().line())},
-                       {"Claude 5h " + f.percentText()}});
-        menuBar->setPinnedWindows({});
         menuBar->setContentStyle(MenuBarContentStyle::bento);
-        out.push_back({"popover bento", painted(popover().get()), {f.percentText(), f.pace, f.resetAndClock(), f.amount}});
+        out.push_back({"popover bento", painted(popover().get()), {f.percentText(), f.left, f.resetAndClock()}});
         menuBar->setContentStyle(MenuBarContentStyle::gauge);
         out.push_back({"popover gauge", painted(popover().get()), {f.percentText(), "Pace: " + f.pace, f.reset()}});
         menuBar->setContentStyle(MenuBarContentStyle::compact);
@@ -388,7 +384,9 @@ TEST_F(SurfacesAgreeTest, PaceAtTheEdgeOfItsBandIsOneVerdictEverywhere) {
 
         const QString pace = c.pace;
         std::vector<std::pair<std::string, QStringList>> shown;
-        for (auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+        // Of the popover's layouts only the gauge shows a pace while a window
+        // selection is stored (the capacity card shows none).
+        for (auto style : {MenuBarContentStyle::gauge}) {
             menuBar->setContentStyle(style);
             MenuBarContentView view(MenuBarContentView::Sources{.store = *store, .prefs = *menuBar, .windows = *windows_,
                                                                 .history = hourlyUsage, .refresh = *refresh_,
@@ -522,8 +520,10 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
     auto providers = providersScreen();
     settle();
     const std::vector<Surface> surfaces = {
-        {"tray", {QString::fromStdString(tray.model().line())}, {"$114"}},
-        {"popover", painted(compact.get()), {"$114.25", "Subs $100 \u00b7 API $14", "38%"}},
+        // The label and the popover show the chosen window (a selection is
+        // stored); the money is on the other surfaces.
+        {"tray", {QString::fromStdString(tray.model().line())}, {"Claude 5h 38%"}},
+        {"popover", painted(compact.get()), {"38%", "62% left"}},
         {"overview", painted(screen->widget()),
          // The spend tile's parts: the price, the API account, the extra usage.
          {local(114.25, 2), "$100", "$2", local(12.25, 2), "38%", "62% left"}},

@@ -103,12 +103,13 @@ ProviderSortPreferenceStore::LegacyWindowChoices ProviderSortPreferenceStore::le
 void ProviderSortPreferenceStore::reconcileWindows(const std::vector<WindowDisplayCatalogEntry>& catalog) {
     if (catalog.empty()) return;
     const auto legacy = legacyWindowChoices(standardDefaults_, catalog);
-    const auto resolved = preferences_.resolveWindowSelection(catalog, legacy.pinnedKeys, legacy.labelKeys,
-                                                              legacy.hiddenKeys, {}, /*persistMigration=*/true);
-    // Without a choice of the user's the surfaces keep their own defaults.
-    if (!resolved.isUserChoice) return;
-    if (windowSelection_ == resolved.selection) return;
-    windowSelection_ = resolved.selection;
+    // Pinned windows lead the older choices.
+    std::vector<std::string> orderKeys = legacy.pinnedKeys;
+    orderKeys.insert(orderKeys.end(), legacy.labelKeys.begin(), legacy.labelKeys.end());
+    const auto selection =
+        preferences_.windowSelection(catalog, orderKeys, legacy.hiddenKeys, {}, /*persistMigration=*/true);
+    if (windowSelection_ == selection) return;
+    windowSelection_ = selection;
     emit windowSelectionChanged();
 }
 

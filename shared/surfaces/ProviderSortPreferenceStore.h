@@ -51,7 +51,8 @@ public:
     // Publishes the new order, then stores it when it changed.
     void setOrder(ProviderSortOrder order);
 
-    // Absent until the user chose windows (now or in an older version).
+    // Absent until one is stored: the first reconciliation with a catalogue
+    // stores one (from the older choices, or the catalogue's windows).
     const std::optional<WindowDisplaySelection>& windowSelection() const { return windowSelection_; }
 
     // Resolves the stored selection against the windows that exist now, with

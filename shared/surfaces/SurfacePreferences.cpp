@@ -120,13 +120,6 @@ std::vector<std::string> normalizedLegacyKeys(const std::vector<std::string>& ke
     return out;
 }
 
-bool resolvesAny(const std::vector<std::string>& keys, const WindowAliasMap& aliases) {
-    return std::any_of(keys.begin(), keys.end(), [&](const std::string& key) {
-        const auto it = aliases.find(key);
-        return it != aliases.end() && it->second.size() == 1;
-    });
-}
-
 }  // namespace
 
 WidgetWindowSortMode SurfacePreferences::widgetSortMode() const {
@@ -213,46 +206,28 @@ WindowDisplaySelection SurfacePreferencesStore::windowSelection(const std::vecto
                                                                 const std::vector<std::string>& legacyHiddenKeys,
                                                                 const std::map<std::string, std::string>& extraAliases,
                                                                 bool persistMigration) const {
-    return resolveWindowSelection(catalog, {}, legacyOrderKeys, legacyHiddenKeys, extraAliases, persistMigration)
-        .selection;
-}
-
-ResolvedWindowSelection SurfacePreferencesStore::resolveWindowSelection(
-    const std::vector<WindowDisplayCatalogEntry>& catalog, const std::vector<std::string>& pinnedOrderKeys,
-    const std::vector<std::string>& legacyOrderKeys, const std::vector<std::string>& legacyHiddenKeys,
-    const std::map<std::string, std::string>& extraAliases, bool persistMigration) const {
     const auto preferences = load();
     const auto& stored = preferences.windowSelection;
 
-    std::vector<std::string> mapKeys =
-        joined({&pinnedOrderKeys, &legacyOrderKeys, &legacyHiddenKeys, &preferences.selectedWindowKeys});
+    std::vector<std::string> mapKeys = joined({&legacyOrderKeys, &legacyHiddenKeys, &preferences.selectedWindowKeys});
     if (stored) mapKeys = joined({&mapKeys, &stored->pendingOrderKeys, &stored->pendingHiddenKeys});
     const auto aliases = WindowDisplayCatalogEntry::aliases(catalog, extraAliases, mapKeys);
 
-    ResolvedWindowSelection result;
-    WindowDisplaySelection start;
-    if (stored) {
-        start = *stored;
-        result.isUserChoice = true;
-    } else {
-        const auto choices = WindowDisplaySelection::sanitizedIDs(
-            normalizedLegacyKeys(joined({&legacyOrderKeys, &preferences.selectedWindowKeys})));
-        const auto hidden = WindowDisplaySelection::sanitizedIDs(normalizedLegacyKeys(legacyHiddenKeys));
-        const auto pinned = normalizedLegacyKeys(pinnedOrderKeys);
-        start = WindowDisplaySelection::migrating(joined({&pinned, &choices}), hidden, aliases);
-        // Pinned windows alone are no choice of the surfaces' windows.
-        result.isUserChoice = resolvesAny(choices, aliases) || resolvesAny(hidden, aliases);
-    }
-
+    const WindowDisplaySelection start =
+        stored ? *stored
+               : WindowDisplaySelection::migrating(
+                     normalizedLegacyKeys(joined({&legacyOrderKeys, &preferences.selectedWindowKeys})),
+                     normalizedLegacyKeys(legacyHiddenKeys), aliases);
     auto selection = start.reconciled(aliases);
     const std::set<std::string> held(selection.orderedIDs.begin(), selection.orderedIDs.end());
     for (auto& id : selection.allIDs(catalogIDs(catalog)))
         if (!held.contains(id)) selection.orderedIDs.push_back(std::move(id));
 
-    if (persistMigration && result.isUserChoice && (!stored || *stored != selection))
+    // Stored once there is none, so the surfaces keep this order from now on;
+    // afterwards only when it changed.
+    if (persistMigration && (!stored || *stored != selection))
         update([&](SurfacePreferences& latest) { latest.windowSelection = selection; });
-    result.selection = std::move(selection);
-    return result;
+    return selection;
 }
 
 }  // namespace corvane

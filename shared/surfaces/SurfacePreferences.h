@@ -65,15 +65,6 @@ struct SurfacePreferences {
     bool operator==(const SurfacePreferences&) const = default;
 };
 
-// What resolving the stored window selection against a catalogue found.
-struct ResolvedWindowSelection {
-    WindowDisplaySelection selection;
-    // A selection was stored already, or the older choices resolved at least
-    // one window. When false the user never chose: nothing is stored, and
-    // `selection` is only the catalogue in its default order.
-    bool isUserChoice = false;
-};
-
 // Reads and writes SurfacePreferences in one suite. Without a suite loading
 // gives the defaults and saving does nothing. Keeps no state: every call
 // reads (after syncing) or writes the suite; the last save wins.
@@ -108,23 +99,14 @@ public:
 
     // The stored selection (or one migrated from the older key lists and the
     // selected window keys) with its pending keys resolved through the
-    // catalogue's aliases and new catalogue windows appended. Stores the
-    // result when `persistMigration` is set and it is a user choice that
+    // catalogue's aliases and new catalogue windows appended. With
+    // `persistMigration` the result is stored when none was, or when it
     // differs from what is stored.
     WindowDisplaySelection windowSelection(const std::vector<WindowDisplayCatalogEntry>& catalog,
                                            const std::vector<std::string>& legacyOrderKeys,
                                            const std::vector<std::string>& legacyHiddenKeys,
                                            const std::map<std::string, std::string>& extraAliases,
                                            bool persistMigration) const;
-    // windowSelection() telling whether the result is a user choice.
-    // `pinnedOrderKeys` lead the migrated order but never make a selection by
-    // themselves.
-    ResolvedWindowSelection resolveWindowSelection(const std::vector<WindowDisplayCatalogEntry>& catalog,
-                                                   const std::vector<std::string>& pinnedOrderKeys,
-                                                   const std::vector<std::string>& legacyOrderKeys,
-                                                   const std::vector<std::string>& legacyHiddenKeys,
-                                                   const std::map<std::string, std::string>& extraAliases,
-                                                   bool persistMigration) const;
 
 private:
     std::optional<platform::UserDefaults> defaults_;

@@ -67,8 +67,9 @@ protected:
         return v;
     }
 
-    // Subscriptions with several windows, two API accounts and a wallet.
-    void fixture() {
+    // Subscriptions with several windows, two API accounts and a wallet;
+    // without `windows` the subscriptions have read none yet.
+    void fixture(bool windows = true) {
         const Date now = dateNow();
         auto& claude = addProvider(ProviderKind::subscription, "claude-subscription");
         claude.displayName = "Claude Subscription";
@@ -101,6 +102,10 @@ protected:
         gateway.displayName = "Northwind Research Gateway with a rather long display name";
         gateway.apiSpendMTD = 4.25;
         gateway.apiSpendFetchedAt = now - 3min;
+        if (!windows) {
+            providers[0].windowStates.clear();
+            providers[1].windowStates.clear();
+        }
         useProviders();
         store->setMonthlyBudgetUSD(100);
         store->setBudgetMonitoringEnabled(true);
@@ -142,40 +147,52 @@ void expectInsideColumn(const QWidget& column) {
     }
 }
 
+// The popover's window catalogue stores a window selection as soon as there
+// are windows: compact and bento then give way to the capacity card. Without
+// any window read yet they show their own layouts.
 TEST_F(PopoverViewTest, EveryLayoutBuildsInsideTheColumnWithItsParts) {
-    fixture();
-    auto v = view();
     const QStringList common = {"popoverHeader", "popoverRefresh", "popoverViewMenu", "popoverOpenMainWindow",
                                 "popoverTitle", "popoverAttentionDot", "popoverCoreVersion", "providerFilterStrip",
-                                "quotaRail", "pinnedBurnRateLine", "popoverUsageSection", "popoverOpenCorvane",
-                                "popoverQuit", "menuBarDataAge"};
+                                "popoverUsageSection", "popoverOpenCorvane", "popoverQuit", "menuBarDataAge"};
+    const QStringList withWindows = {"quotaRail", "pinnedBurnRateLine"};
     struct Layout {
         MenuBarContentStyle style;
-        bool selection;
         QStringList names;
+        QStringList absent;
     };
-    const std::vector<Layout> layouts = {
-        {MenuBarContentStyle::compact, false, {"popoverBudgetSummary", "popoverBudgetBar", "popoverProviderList"}},
-        {MenuBarContentStyle::bento, false, {"popoverBento", "popoverBentoTile", "popoverMonthToDate"}},
-        {MenuBarContentStyle::gauge, false, {"popoverGauge", "popoverGaugeHero", "gaugeRing", "popoverRiskRow"}},
-        {MenuBarContentStyle::compact, true, {"popoverCapacityCard"}},
+    const std::vector<Layout> windowed = {
+        {MenuBarContentStyle::compact, {"popoverCapacityCard"}, {"popoverBudgetSummary", "popoverProviderList"}},
+        {MenuBarContentStyle::bento, {"popoverCapacityCard"}, {"popoverBento"}},
+        {MenuBarContentStyle::gauge, {"popoverGauge", "popoverGaugeHero", "gaugeRing", "popoverRiskRow"}, {}},
     };
-    for (const auto& layout : layouts) {
-        menuBar->setContentStyle(layout.style);
-        if (layout.selection) {
-            const auto catalog = MenuBarPopover::todayInput(store->providers(), dateNow()).windowDisplayCatalog();
-            windows->selectWindows({catalog.at(0).id}, catalog);
+    const std::vector<Layout> windowless = {
+        {MenuBarContentStyle::compact, {"popoverBudgetSummary", "popoverBudgetBar", "popoverProviderList"},
+         {"popoverCapacityCard"}},
+        {MenuBarContentStyle::bento, {"popoverBento", "popoverBentoTile", "popoverMonthToDate"}, {"popoverCapacityCard"}},
+    };
+    for (const bool windows : {true, false}) {
+        SCOPED_TRACE(windows ? "windows read" : "no window read yet");
+        providers.clear();
+        this->windows = std::make_unique<ProviderSortPreferenceStore>(
+            defaultsSuiteIn(makeTempDir("group"), "group"), defaultsSuiteIn(makeTempDir("standard"), "standard"));
+        fixture(windows);
+        auto v = view();
+        EXPECT_EQ(this->windows->windowSelection().has_value(), windows);
+        for (const auto& layout : windows ? windowed : windowless) {
+            menuBar->setContentStyle(layout.style);
+            v->rebuildNow();
+            finishStyleTransition(*v);
+            for (const auto& name : common + (windows ? withWindows : QStringList()) + layout.names)
+                EXPECT_NE(v->findChild<QWidget*>(name), nullptr) << name.toStdString() << " in style " << int(layout.style);
+            for (const auto& name : layout.absent)
+                EXPECT_EQ(v->findChild<QWidget*>(name), nullptr) << name.toStdString() << " in style " << int(layout.style);
+            expectInsideColumn(*v);
+            saveShot(*v, QStringLiteral("popover-%1%2").arg(int(layout.style)).arg(windows ? "" : "-windowless"));
         }
-        v->rebuildNow();
-        finishStyleTransition(*v);
-        for (const auto& name : common + layout.names)
-            EXPECT_NE(v->findChild<QWidget*>(name), nullptr) << name.toStdString() << " in style " << int(layout.style);
-        expectInsideColumn(*v);
-        saveShot(*v, QStringLiteral("popover-%1%2").arg(int(layout.style)).arg(layout.selection ? "-selection" : ""));
+        const auto* version = v->findChild<QLabel*>("popoverCoreVersion");
+        EXPECT_EQ(version->text(), "core 9.9.9");
+        EXPECT_EQ(v->findChild<QWidget*>("popoverAttentionDot")->accessibleName(), "All providers up to date");
     }
-    const auto* version = v->findChild<QLabel*>("popoverCoreVersion");
-    EXPECT_EQ(version->text(), "core 9.9.9");
-    EXPECT_EQ(v->findChild<QWidget*>("popoverAttentionDot")->accessibleName(), "All providers up to date");
 }
 
 // A new content style cross-fades over 0.22 s (ease in and out) from a picture of the old
@@ -221,9 +238,11 @@ TEST_F(PopoverViewTest, StyleChangeCrossFadesAndSymbolsAreBundled) {
 }
 
 TEST_F(PopoverViewTest, FilterChipAndViewMenuChangeWhatIsShown) {
-    fixture();
+    // The provider list shows without a window selection, so before any
+    // subscription window was read: the two API accounts.
+    fixture(/*windows=*/false);
     auto v = view();
-    EXPECT_EQ(v->findChildren<QWidget*>("popoverProviderRow").size(), 4);
+    EXPECT_EQ(v->findChildren<QWidget*>("popoverProviderRow").size(), 2);
     v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
     EXPECT_EQ(v->findChildren<QWidget*>("popoverProviderRow").size(), 1);
 

@@ -129,10 +129,12 @@ TEST_F(TrayTest, BadgeClockMovesFiveMinutesToAnHourInSixtyTicks) {
     EXPECT_EQ(full.text(), "Data age unknown");
 }
 
-// Pins added and removed while cycling is on reach the cycle: the label
-// reports its new window list, so the timer's advance turns it to the next
-// pinned window and the Settings rotation line counts what is shown.
-TEST_F(TrayTest, PinsChangedWhileCyclingRotateTheLabel) {
+// The label's windows are those of the window selection, which its first
+// look at the windows stores; windows shown or hidden there while cycling is
+// on reach the cycle: the label reports its new window list, so the timer's
+// advance turns it to the next window and the Settings rotation line counts
+// what is shown. Pins no longer choose anything once a selection exists.
+TEST_F(TrayTest, WindowsShownOrHiddenWhileCyclingRotateTheLabel) {
     ProviderStore store;
     store.setProviders({subscription("claude-subscription", "5h session", 0.42),
                         subscription("chatgpt-subscription", "weekly", 0.3)});
@@ -143,9 +145,7 @@ TEST_F(TrayTest, PinsChangedWhileCyclingRotateTheLabel) {
     prefs.setCyclingEnabled(true);
     StatusLabelController label({store, prefs, windows}, [] { return kNow; });
     MenuBarLabelCycling cycling(prefs);  // what the cycling timer calls
-    EXPECT_EQ(cycling.itemCount(), 0);
-
-    prefs.setPinnedWindows({{"claude-subscription", "5h session"}, {"chatgpt-subscription", "weekly"}});
+    ASSERT_TRUE(windows.windowSelection()) << "stored at the label's first look";
     EXPECT_EQ(cycling.itemCount(), 2);
     EXPECT_EQ(MenuBarGlanceSettings::rotationStatus(prefs.cyclingItemCount(), prefs.cyclingIntervalSec()).text,
               MenuBarGlanceSettings::rotationStatus(2, prefs.cyclingIntervalSec()).text);
@@ -155,19 +155,22 @@ TEST_F(TrayTest, PinsChangedWhileCyclingRotateTheLabel) {
         shown << QString::fromStdString(label.model().cells.at(0).text);
         cycling.advance();
     }
-    EXPECT_EQ(shown, (QStringList{"Claude 5h 42%", "OpenAI wk 30%", "Claude 5h 42%"}));
+    // New windows join the selection in ascending id order: chatgpt before claude.
+    EXPECT_EQ(shown, (QStringList{"OpenAI wk 30%", "Claude 5h 42%", "OpenAI wk 30%"}));
 
-    prefs.togglePin("chatgpt-subscription", "weekly");
-    EXPECT_EQ(cycling.itemCount(), 1);
-    EXPECT_EQ(prefs.globalWindowPins(), (std::vector<PinnedWindow>{{"claude-subscription", "5h session"}}));
+    prefs.setPinnedWindows({{"chatgpt-subscription", "weekly"}});
+    EXPECT_EQ(cycling.itemCount(), 2);
 
-    // With a window choice the label shows the chosen windows. A second,
-    // disabled Claude leaves the catalogue as it was but makes its window
-    // ambiguous: the label drops it, and so does the cycle.
     const auto catalog = MenuBarLabel::labelWindowCatalog(store.providers(), kNow);
     ASSERT_EQ(catalog.size(), 2u);
-    windows.selectWindows({catalog[0].id, catalog[1].id}, catalog);
+    windows.setWindowVisibility({catalog[1].id}, false, catalog);
+    EXPECT_EQ(cycling.itemCount(), 1);
+    EXPECT_EQ(prefs.globalWindowPins(), (std::vector<PinnedWindow>{{"claude-subscription", "5h session"}}));
+    windows.setWindowVisibility({catalog[1].id}, true, catalog);
     EXPECT_EQ(cycling.itemCount(), 2);
+
+    // A second, disabled Claude leaves the catalogue as it was but makes its
+    // window ambiguous: the label drops it, and so does the cycle.
     auto providers = store.providers();
     Provider second = subscription("claude-subscription", "5h session", 0.9);
     second.enabled = false;

@@ -171,8 +171,8 @@ void WidgetGlanceCard::loadWindowOptions() {
         },
         [self](auto options) {
             self->options_ = std::move(options);
-            // Stores a selection only when the user chose one (now or in an
-            // older version); a fresh suite stays without one.
+            // Stores a selection when none is stored yet: the older choices,
+            // or the windows on offer in their order.
             self->sort_->reconcileWindows(W::windowCatalog(self->options_));
             self->refreshSelectionState();
             emit self->windowOptionsLoaded();

@@ -58,18 +58,30 @@ TEST_F(StoreTest, OrderIsStoredOnlyWhenItChanges) {
     EXPECT_EQ(makeStore()->windowSelection(), std::nullopt);
 }
 
-// Nothing the user chose for the surfaces: no selection appears.
-TEST_F(StoreTest, NoChoiceStoresAndPublishesNothing) {
+// Without older choices the first reconciliation stores the catalogue's
+// windows in their order; pinned windows of an older menu bar alone are
+// migrated too, leading the order.
+TEST_F(StoreTest, TheFirstReconciliationStoresASelection) {
     auto store = makeStore();
     store->reconcileWindows(catalog());
-    EXPECT_FALSE(groupStamp().exists);
-    EXPECT_EQ(store->windowSelection(), std::nullopt);
-
-    storePins(R"([{"slug":"claude-max","window":"Weekly"},{"slug":"claude-subscription","window":"Current session"}])");
+    ASSERT_TRUE(store->windowSelection());
+    EXPECT_EQ(store->windowSelection()->orderedIDs, (Ids{"claude:session", "claude:weekly", "codex:session"}));
+    EXPECT_TRUE(store->windowSelection()->hiddenIDs.empty());
+    EXPECT_EQ(stored().windowSelection, store->windowSelection());
+    EXPECT_EQ(selectionSignals, 1);
+    const auto afterFirst = groupStamp();
     store->reconcileWindows(catalog());
-    EXPECT_FALSE(groupStamp().exists);
-    EXPECT_EQ(store->windowSelection(), std::nullopt);
-    EXPECT_EQ(selectionSignals, 0);
+    EXPECT_EQ(groupStamp(), afterFirst);
+    EXPECT_EQ(selectionSignals, 1);
+
+    SurfacePreferencesStore(group()).update([](auto& p) { p.windowSelection.reset(); });
+    storePins(R"([{"slug":"claude-max","window":"Weekly"},{"slug":"chatgpt-subscription","window":"Session"}])");
+    auto pinned = makeStore();
+    pinned->reconcileWindows(catalog());
+    ASSERT_TRUE(pinned->windowSelection());
+    EXPECT_EQ(pinned->windowSelection()->orderedIDs, (Ids{"claude:weekly", "codex:session", "claude:session"}));
+    EXPECT_TRUE(pinned->windowSelection()->hiddenIDs.empty());
+    EXPECT_EQ(stored().windowSelection, pinned->windowSelection());
 }
 
 TEST_F(StoreTest, OlderLabelsMakeTheSelectionWithPinsFirst) {

@@ -211,11 +211,10 @@ TEST_F(SurfacesTest, MigrationResolvesOlderKeysAfterNormalising) {
     // A retired slug and the widget's provider-and-kind key both find their windows.
     SurfacePreferencesStore(group()).update([](auto& p) { p.selectedWindowKeys = {"chatgpt-subscription|weekly"}; });
     const auto before = groupStamp();
-    const auto dryRun = store.resolveWindowSelection(threeWindows(), {}, {"claude-max|Current session", "gone|x"}, {},
-                                                     {}, /*persistMigration=*/false);
-    EXPECT_TRUE(dryRun.isUserChoice);
-    EXPECT_EQ(dryRun.selection.orderedIDs, (Ids{"claude:session", "codex:weekly", "claude:weekly"}));
-    EXPECT_EQ(dryRun.selection.pendingOrderKeys, Ids{"gone|x"});
+    const auto dryRun =
+        store.windowSelection(threeWindows(), {"claude-max|Current session", "gone|x"}, {}, {}, /*persistMigration=*/false);
+    EXPECT_EQ(dryRun.orderedIDs, (Ids{"claude:session", "codex:weekly", "claude:weekly"}));
+    EXPECT_EQ(dryRun.pendingOrderKeys, Ids{"gone|x"});
     EXPECT_EQ(groupStamp(), before);  // not asked to persist
 
     store.windowSelection(threeWindows(), {"claude-max|Current session", "gone|x"}, {"claude:weekly"}, {}, true);
@@ -229,20 +228,18 @@ TEST_F(SurfacesTest, MigrationResolvesOlderKeysAfterNormalising) {
     EXPECT_EQ(again, *stored);
 }
 
-TEST_F(SurfacesTest, PinnedKeysAloneAreNoChoice) {
+// With none stored, the selection is stored at once: older choices that
+// resolve nothing, or none at all, give the catalogue's windows (in
+// ascending id order, as new windows join).
+TEST_F(SurfacesTest, ASelectionIsStoredWhenNoneIs) {
     const SurfacePreferencesStore store(group());
-    const auto resolved =
-        store.resolveWindowSelection(threeWindows(), {"claude-subscription|Weekly"}, {"nothing|here"}, {}, {}, true);
-    EXPECT_FALSE(resolved.isUserChoice);
-    EXPECT_EQ(resolved.selection.orderedIDs, (Ids{"claude:weekly", "claude:session", "codex:weekly"}));
-    EXPECT_FALSE(groupStamp().exists);
-
-    // Beside a resolved older choice, pinned windows lead the order.
-    const auto chosen = store.resolveWindowSelection(threeWindows(), {"claude-subscription|Weekly"},
-                                                     {"chatgpt-subscription|Weekly"}, {}, {}, true);
-    EXPECT_TRUE(chosen.isUserChoice);
-    EXPECT_EQ(chosen.selection.orderedIDs, (Ids{"claude:weekly", "codex:weekly", "claude:session"}));
-    EXPECT_EQ(store.load().windowSelection, chosen.selection);
+    const auto resolved = store.windowSelection(threeWindows(), {"nothing|here"}, {}, {}, true);
+    EXPECT_EQ(resolved.orderedIDs, (Ids{"claude:session", "claude:weekly", "codex:weekly"}));
+    EXPECT_EQ(resolved.pendingOrderKeys, Ids{"nothing|here"});
+    EXPECT_EQ(store.load().windowSelection, resolved);
+    const auto afterFirst = groupStamp();
+    EXPECT_EQ(store.windowSelection(threeWindows(), {"nothing|here"}, {}, {}, true), resolved);
+    EXPECT_EQ(groupStamp(), afterFirst) << "unchanged: not written again";
 }
 
 }  // namespace

@@ -249,27 +249,22 @@ protected:
     ScreenServices services_;
 };
 
-TEST_F(GlanceCardTest, AFreshSuiteStaysWithoutASelectionAndNextResetReloadsOnce) {
+// The order and rotation controls show only while no window selection is
+// stored; the first load of the windows on offer stores one (the catalogue's
+// windows), and hides them from then on.
+TEST_F(GlanceCardTest, TheFirstLoadStoresASelectionAndHidesOrderAndRotation) {
     SettingsView view(services_, QStringLiteral("glance"));
     view.resize(1200, 900);
     view.show();
     auto* card = view.findChild<WidgetGlanceCard*>();
     ASSERT_NE(card, nullptr);
     QSignalSpy loaded(card, &WidgetGlanceCard::windowOptionsLoaded);
-    ASSERT_TRUE(eventually([&] { return loaded.count() == 1; }));
-    EXPECT_EQ(card->windowOptions(), WindowOptionEntity::defaultCatalog()) << "no snapshot: the built-in windows";
-    auto suite = appGroup();
-    suite.sync();
-    EXPECT_FALSE(suite.contains(QString::fromLatin1(SurfacePreferencesStore::defaultsKey)))
-        << "showing the page stores no window selection";
-    EXPECT_FALSE(stored().windowSelection);
-    EXPECT_EQ(card->findChild<SettingsDisclosureRow*>(QStringLiteral("settings-widget-custom-windows-row"))->value(),
-              QStringLiteral("5 windows selected"));
-    EXPECT_EQ(card->findChildren<SettingsOrderedWindowRow*>(QStringLiteral("settings-widget-preview-row")).size(), 5);
-    EXPECT_EQ(settledReloads(), 0) << "loading reloads nothing";
 
+    // Before the load has come back (its answer waits for the event loop).
     auto* order = card->findChild<SettingsChoiceControl*>(QStringLiteral("settings-widget-order-control"));
+    auto* rotate = card->findChild<SettingsToggleControl*>(QStringLiteral("settings-widget-rotate-limits"));
     ASSERT_NE(order, nullptr);
+    ASSERT_NE(rotate, nullptr);
     EXPECT_TRUE(order->isVisibleTo(&view));
     order->openSheet();
     auto* sheet = static_cast<SettingsSelectionSheet*>(order->sheet());
@@ -277,13 +272,24 @@ TEST_F(GlanceCardTest, AFreshSuiteStaysWithoutASelectionAndNextResetReloadsOnce)
     QListWidgetItem* nextReset = sheet->list()->findItems(QStringLiteral("Next reset"), Qt::MatchStartsWith).value(0);
     ASSERT_NE(nextReset, nullptr);
     emit sheet->list()->itemClicked(nextReset);
-    QApplication::processEvents();
+
+    ASSERT_TRUE(eventually([&] { return loaded.count() == 1; }));
     EXPECT_EQ(stored().sortOrder, ProviderSortOrder::nextReset);
     EXPECT_EQ(sort_->order(), ProviderSortOrder::nextReset);
-    EXPECT_EQ(settledReloads(), 1) << "one reload for the change";
+    EXPECT_EQ(card->windowOptions(), WindowOptionEntity::defaultCatalog()) << "no snapshot: the built-in windows";
+    ASSERT_TRUE(stored().windowSelection) << "the first load stores the selection";
+    EXPECT_EQ(stored().windowSelection, sort_->windowSelection());
+    EXPECT_TRUE(stored().windowSelection->hiddenIDs.empty());
+    EXPECT_EQ(card->findChild<SettingsDisclosureRow*>(QStringLiteral("settings-widget-custom-windows-row"))->value(),
+              QStringLiteral("5 windows selected"));
+    EXPECT_EQ(card->findChildren<SettingsOrderedWindowRow*>(QStringLiteral("settings-widget-preview-row")).size(), 5);
+    EXPECT_FALSE(order->isVisibleTo(&view));
+    EXPECT_FALSE(rotate->isVisibleTo(&view));
+    EXPECT_EQ(settledReloads(), 1) << "one reload for the order; loading reloads nothing";
 
     auto* standBy = card->findChild<SettingsToggleControl*>(QStringLiteral("settings-widget-standby"));
     standBy->toggle()->click();
+    auto suite = appGroup();
     suite.sync();
     EXPECT_FALSE(suite.boolValue(QStringLiteral("corvane.widget.standByMode"), true));
     EXPECT_EQ(settledReloads(), 2);
@@ -320,7 +326,10 @@ TEST_F(GlanceCardTest, ThePickerChangesTheSelectionFromEitherCard) {
     EXPECT_EQ(card->picker()->selectionKeys(), card->selectedWindowKeys());
 }
 
-TEST_F(GlanceCardTest, SevenWindowsPreviewFiveRowsAndRotateWhenAsked) {
+// Seven windows preview five rows and "+2 more". Rotation is switched on
+// before the first load: stored, but once the load stores a selection the
+// preview shows that order and says nothing of rotating.
+TEST_F(GlanceCardTest, SevenWindowsPreviewFiveRowsAndRotationGivesWayToTheSelection) {
     int reloads = 0;
     WidgetGlanceCard::Options options;
     options.loadOptions = [] {
@@ -337,24 +346,24 @@ TEST_F(GlanceCardTest, SevenWindowsPreviewFiveRowsAndRotateWhenAsked) {
               QStringLiteral("None selected")) << "before the load";
     EXPECT_TRUE(card.findChild<QWidget*>(QStringLiteral("settings-widget-window-preview"))->isHidden());
     QSignalSpy loaded(&card, &WidgetGlanceCard::windowOptionsLoaded);
-    ASSERT_TRUE(eventually([&] { return loaded.count() == 1; }));
-    QApplication::processEvents();  // the old preview rows go
-    EXPECT_EQ(card.findChildren<SettingsOrderedWindowRow*>(QStringLiteral("settings-widget-preview-row")).size(), 5);
-    auto more = [&] { return card.findChild<QLabel*>(QStringLiteral("settings-widget-preview-more")); };
-    auto rotation = [&] { return card.findChild<QLabel*>(QStringLiteral("settings-widget-preview-rotation")); };
-    ASSERT_NE(more(), nullptr);
-    EXPECT_EQ(more()->text(), QStringLiteral("+2 more"));
-    EXPECT_EQ(rotation(), nullptr);
     card.findChild<SettingsToggleControl*>(QStringLiteral("settings-widget-rotate-limits"))->toggle()->click();
-    QApplication::processEvents();
-    ASSERT_NE(rotation(), nullptr);
-    EXPECT_EQ(rotation()->text(), QStringLiteral("Rotating: every refresh shows a different slice of the list."));
     EXPECT_TRUE(stored().rotateLimits);
     auto suite = appGroup();
     suite.sync();
     EXPECT_TRUE(suite.boolValue(QStringLiteral("corvane.widget.rotateLimits"), false));
     EXPECT_EQ(reloads, 1);
-    EXPECT_FALSE(stored().windowSelection);
+
+    ASSERT_TRUE(eventually([&] { return loaded.count() == 1; }));
+    QApplication::processEvents();  // the old preview rows go
+    const auto rows = card.findChildren<SettingsOrderedWindowRow*>(QStringLiteral("settings-widget-preview-row"));
+    ASSERT_EQ(rows.size(), 5);
+    auto more = card.findChild<QLabel*>(QStringLiteral("settings-widget-preview-more"));
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->text(), QStringLiteral("+2 more"));
+    EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("settings-widget-preview-rotation")), nullptr);
+    ASSERT_TRUE(stored().windowSelection);
+    EXPECT_EQ(stored().windowSelection->orderedIDs.front(), "p0|weekly");
+    EXPECT_EQ(reloads, 1);
 }
 
 TEST_F(GlanceCardTest, ScrollingPastAnUnfocusedSliderLeavesItAlone) {
