@@ -13,6 +13,7 @@
 #include "app/sync/SyncShellServices.h"
 #include "app/screens/providers/connect/StandardConnectSheets.h"
 #include "app/webview/BrowserCookieSource.h"
+#include "app/webview/BrowserDocuments.h"
 #include "app/webview/WebViewLoader.h"
 #include "platform/base/background_work.h"
 #include "platform/qt/kit/appearance.h"
@@ -97,6 +98,9 @@ AppServices::AppServices(StoredFileResets& resets)
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
       browserCookies(std::make_unique<BrowserCookieSource>([] { return webview::loadedWebViewModule(); },
                                                            standardWebProfilePath())),
+      // Loads the engine only when a provider's bot check calls for it.
+      browserDocuments(std::make_unique<EmbeddedBrowserDocuments>([] { return webview::loadWebViewModule(); },
+                                                                  standardWebProfilePath(), webview::testCaPem())),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
       // The host name is looked up on the controller's own queue, before
@@ -147,6 +151,7 @@ AppServices::AppServices(StoredFileResets& resets)
         .previousReadings = *previousReadings,
         .pauses = *pauses,
         .afterCommit = rulesAfterRefresh.get(),
+        .browserDocuments = browserDocuments.get(),
     });
     refresh = std::make_unique<GatedRefresh>(*refresher);
     readings = std::make_unique<StoreReadings>(store);

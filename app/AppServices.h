@@ -101,6 +101,7 @@ public:
     std::shared_ptr<PrivacyAuditLog> privacyAudit;
     std::unique_ptr<ConnectionAuditLog> auditLog;
     std::unique_ptr<WebCookieSource> browserCookies;
+    std::unique_ptr<BrowserDocumentReader> browserDocuments;
     std::unique_ptr<ChatGptTokenRenewal> chatGptTokenRenewal;
     std::unique_ptr<sync::SyncDaemonController> syncDaemon;
     // Bound to the relay account id and started after the daemon by the

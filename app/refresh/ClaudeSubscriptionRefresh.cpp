@@ -7,6 +7,13 @@
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/connect/ClaudeAiConnect.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/storage/CorvaneStorageContext.h"
+
+#include <QByteArray>
+#include <QUrl>
+
+#include <charconv>
+#include <cstdlib>
 
 namespace corvane {
 
@@ -14,8 +21,39 @@ using namespace refresh;
 
 ClaudeSubscriptionRefresh::Calls ClaudeSubscriptionRefresh::Calls::bindings() {
     return {[](const std::string& cookie, const std::string& org) { return fetchClaudeAiUsageResult(cookie, org); },
-            [](const std::string& body) { return inferClaudeAiPlanHint(body); }};
+            [](const std::string& body) { return inferClaudeAiPlanHint(body); },
+            [](const std::string& usage, const std::string& organizations, const std::string& org) {
+                return readClaudeAiUsageDocuments(usage, organizations, org);
+            }};
 }
+
+namespace refresh {
+
+namespace {
+std::optional<std::string> testSetting(const char* name) {
+    if (CorvaneStorageContext::current().mode() != CorvaneStorageContext::Mode::test) return std::nullopt;
+    const char* value = std::getenv(name);
+    if (!value || !*value) return std::nullopt;
+    return std::string(value);
+}
+}  // namespace
+
+std::string claudeWebOrigin() {
+    std::string origin = testSetting("CORVANE_TEST_CLAUDE_AI_BASE_URL").value_or("https://claude.ai");
+    while (!origin.empty() && origin.back() == '/') origin.pop_back();
+    return origin;
+}
+
+std::chrono::milliseconds claudeBrowserReadTimeLimit() {
+    if (const auto ms = testSetting("CORVANE_TEST_BROWSER_READ_MS")) {
+        long value = 0;
+        const auto [end, error] = std::from_chars(ms->data(), ms->data() + ms->size(), value);
+        if (error == std::errc() && end == ms->data() + ms->size() && value > 0) return std::chrono::milliseconds(value);
+    }
+    return claudeBrowserReadLimit;
+}
+
+}  // namespace refresh
 
 std::optional<BrowserClaudeSession> claudeSessionFromCookies(const std::vector<WebViewCookie>& cookies,
                                                              const std::string& host) {
@@ -108,6 +146,11 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
         RefreshContext::log(AppLogLevel::notice, "claude refresh: auth failed, retrying once after short delay");
         context.requestRetry(provider, claudeRetryPause);
     }
+    if (result.errorKind == std::optional<std::string>("bot_check")) {
+        const bool sessionInProfile = browser && browser->sessionCookie == *cookie && browser->orgId == *org;
+        auto pastCheck = readPastBotCheck(std::move(result), *cookie, *org, sessionInProfile, context);
+        result = co_await pastCheck;
+    }
     if (!result.report) {
         recordClaudeFailure(provider, result, retryLater, now, context);
         co_return provider;
@@ -164,6 +207,48 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
         }
     }
     co_return provider;
+}
+
+refresh::Task<ClaudeAiUsageFetchResult> ClaudeSubscriptionRefresh::readPastBotCheck(
+    ClaudeAiUsageFetchResult fromConnector, std::string sessionCookie, std::string orgId, bool sessionInProfile,
+    RefreshContext& context) {
+    RefreshContext::log(AppLogLevel::notice,
+                        fromConnector.report
+                            ? "claude refresh: the organisation list met claude.ai's bot check; reading it through the "
+                              "embedded browser"
+                            : "claude refresh: claude.ai answered with its bot check; reading usage through the embedded "
+                              "browser");
+    const QString org = QString::fromUtf8(QUrl::toPercentEncoding(QString::fromStdString(orgId)));
+    BrowserDocumentReader::Request request;
+    request.urls = {webOrigin_ + "/api/organizations/" + org.toStdString() + "/usage", webOrigin_ + "/api/organizations"};
+    // A session the profile does not hold yet (a pasted cookie) goes into
+    // it for the service; the profile's own is left as the service set it.
+    if (!sessionInProfile) {
+        const std::string domain = "." + QUrl(QString::fromStdString(webOrigin_)).host().toStdString();
+        request.cookies = {{"sessionKey", sessionCookie, domain}, {"lastActiveOrg", orgId, domain}};
+    }
+    request.timeLimit = claudeBrowserReadTimeLimit();
+    auto read = context.readThroughBrowser(std::move(request));
+    BrowserDocumentReader::Outcome outcome = co_await read;
+    if (outcome.bodies.empty() || !outcome.bodies.front()) {
+        RefreshContext::log(AppLogLevel::notice, "claude refresh: embedded browser read failed: " + outcome.problem);
+        co_return fromConnector;
+    }
+    auto readDocuments = calls_.readDocuments;
+    const std::string organizations = outcome.bodies.size() > 1 ? outcome.bodies[1].value_or("") : "";
+    auto reading = refresh::hop([readDocuments, usage = *outcome.bodies.front(), organizations, orgId] {
+        return readDocuments(usage, organizations, orgId);
+    });
+    ClaudeAiUsageFetchResult viaBrowser = co_await reading;
+    if (!viaBrowser.report) {
+        RefreshContext::log(AppLogLevel::error, "claude refresh: the usage document the embedded browser read was not "
+                                                "readable: kind=" + viaBrowser.errorKind.value_or("provider"));
+        co_return fromConnector;
+    }
+    RefreshContext::log(AppLogLevel::notice,
+                        std::string("claude refresh: read through the embedded browser: organizations_present=") +
+                            flag(!organizations.empty()));
+    co_return viaBrowser;
 }
 
 }  // namespace corvane

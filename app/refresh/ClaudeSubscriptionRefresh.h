@@ -21,6 +21,14 @@ inline constexpr const char* claudeWebHost = "claude.ai";
 // Not a moment shorter: the retry gives a refreshed session time to settle.
 // It is a refresh of its own, so nothing else waits for it.
 inline constexpr std::chrono::seconds claudeRetryPause{20};
+// The reading through the embedded browser takes no longer than one
+// request of the connector may.
+inline constexpr std::chrono::seconds claudeBrowserReadLimit{20};
+// Where the connector reads the service ("https://claude.ai"): the browser
+// reads the same documents there. A test-mode run follows the core's own
+// test address, and may shorten the browser's time limit.
+std::string claudeWebOrigin();
+std::chrono::milliseconds claudeBrowserReadTimeLimit();
 }  // namespace refresh
 
 struct BrowserClaudeSession {
@@ -39,11 +47,18 @@ public:
     struct Calls {
         std::function<ClaudeAiUsageFetchResult(const std::string& sessionCookie, const std::string& orgId)> fetchUsage;
         std::function<std::optional<std::string>(const std::string& body)> inferPlanHint;
+        // The usage document and the organisation list ("" for none) as the
+        // embedded browser read them, through the fetch's own reader.
+        std::function<ClaudeAiUsageFetchResult(const std::string& usageBody, const std::string& organizationsBody,
+                                               const std::string& orgId)>
+            readDocuments;
         static Calls bindings();
     };
-    // `webHost`: the host whose browser cookies carry the session.
-    explicit ClaudeSubscriptionRefresh(Calls calls = Calls::bindings(), std::string webHost = refresh::claudeWebDomain)
-        : calls_(std::move(calls)), webHost_(std::move(webHost)) {}
+    // `webHost`: the host whose browser cookies carry the session;
+    // `webOrigin`: where the browser reads the documents past a bot check.
+    explicit ClaudeSubscriptionRefresh(Calls calls = Calls::bindings(), std::string webHost = refresh::claudeWebDomain,
+                                       std::string webOrigin = refresh::claudeWebOrigin())
+        : calls_(std::move(calls)), webHost_(std::move(webHost)), webOrigin_(std::move(webOrigin)) {}
 
     refresh::Task<Provider> refresh(Provider provider, Date now, RefreshContext& context) override {
         return refreshClaude(std::move(provider), now, context);
@@ -51,8 +66,17 @@ public:
     refresh::Task<Provider> refreshClaude(Provider provider, Date now, RefreshContext& context);
 
 private:
+    // The service's bot check turned the connector away from the usage
+    // document or the organisation list: both are read through the
+    // embedded browser with the same session. The connector's result stands
+    // when that fails too.
+    refresh::Task<ClaudeAiUsageFetchResult> readPastBotCheck(ClaudeAiUsageFetchResult fromConnector,
+                                                             std::string sessionCookie, std::string orgId,
+                                                             bool sessionInProfile, RefreshContext& context);
+
     Calls calls_;
     std::string webHost_;
+    std::string webOrigin_;
 };
 
 }  // namespace corvane

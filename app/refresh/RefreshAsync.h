@@ -184,6 +184,22 @@ struct PauseAwaiter {
 };
 inline PauseAwaiter pause(PauseTimer& timer, std::chrono::milliseconds length) { return PauseAwaiter{timer, length}; }
 
+// Waits for a call that answers later on the main thread through a
+// callback; resumes with its value.
+template <class T>
+struct CallbackAwaiter {
+    std::function<void(std::function<void(T)>)> start;
+    std::optional<T> value;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> caller) {
+        start([this, caller](T v) {
+            value.emplace(std::move(v));
+            caller.resume();
+        });
+    }
+    T await_resume() { return std::move(*value); }
+};
+
 // Lets pending main-thread work (drawing, clicks) run before going on.
 struct YieldAwaiter {
     bool await_ready() const noexcept { return false; }

@@ -48,6 +48,19 @@ void RefreshContext::reportSchemaDrift(const std::string& slug, const std::strin
                                refresh::appVersionString(deps_.bundleShortVersion, deps_.bundleVersion));
 }
 
+refresh::CallbackAwaiter<BrowserDocumentReader::Outcome> RefreshContext::readThroughBrowser(
+    BrowserDocumentReader::Request request) {
+    BrowserDocumentReader* reader = deps_.browserDocuments;
+    return {[reader, request = std::move(request)](std::function<void(BrowserDocumentReader::Outcome)> done) mutable {
+                if (reader) return reader->read(std::move(request), std::move(done));
+                BrowserDocumentReader::Outcome none;
+                none.bodies.resize(request.urls.size());
+                none.problem = "no embedded browser in this program";
+                refresh::postToMain([done = std::move(done), none] { done(none); });
+            },
+            {}};
+}
+
 void RefreshContext::requestRetry(const Provider& provider, std::chrono::milliseconds after) {
     if (retryWalk_) return;
     retries_.push_back({provider.id(), after});

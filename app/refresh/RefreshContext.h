@@ -56,6 +56,8 @@ public:
     std::vector<RetryRequest> endWalk();
 
     WebCookieSource& browserCookies() { return deps_.cookies; }
+    // Through the embedded browser; without one the outcome says so.
+    refresh::CallbackAwaiter<BrowserDocumentReader::Outcome> readThroughBrowser(BrowserDocumentReader::Request request);
     ChatGptTokenRenewal& tokenRenewal() { return deps_.tokenRenewal; }
 
 private:

@@ -5,6 +5,7 @@
 // (browser cookie store, OpenAI token renewal, connection audit log,
 // first-generation notification checks) have "not available" stand-ins.
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -80,6 +81,26 @@ public:
 
 private:
     NotAvailableNotice notice_{"refresh: embedded browser store is not part of this build; no browser session is read", "refresh"};
+};
+
+// Reads a web service's documents through the embedded browser, the way
+// the person's browser would load them (a bot check that a browser answers
+// passes), for when the service turns the connector away. Main thread.
+class BrowserDocumentReader {
+public:
+    struct Request {
+        std::vector<std::string> urls;  // read in this order, of one origin
+        // Set into the browser's profile for that origin first.
+        std::vector<WebViewCookie> cookies;
+        std::chrono::milliseconds timeLimit{20000};
+    };
+    struct Outcome {
+        std::vector<std::optional<std::string>> bodies;  // per address; none where not read
+        std::string problem;  // why not, for the log; empty when all were read
+    };
+    virtual ~BrowserDocumentReader() = default;
+    // `done` runs once, later, on the main thread.
+    virtual void read(Request request, std::function<void(Outcome)> done) = 0;
 };
 
 // Renews an OpenAI session from its refresh token. Blocking; runs in a hop.
@@ -214,6 +235,8 @@ struct RefreshDependencies {
     std::optional<std::string> bundleVersion = defaultBundleVersion();
     // None: nothing follows the commit.
     RefreshCommitFollowUp* afterCommit = nullptr;
+    // None: no embedded browser can read what a connector was refused.
+    BrowserDocumentReader* browserDocuments = nullptr;
 
     static std::optional<std::string> defaultBundleShortVersion();
     static std::optional<std::string> defaultBundleVersion();

@@ -9,8 +9,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,29 @@ public:
     virtual void setEvents(ViewEvents events) = 0;
 };
 
+// An off-screen reading of documents in a profile, the way a tab of the
+// person's browser loads them: the site's own scripts run, so a check that a
+// script answers (it sets a cookie and reloads) passes by itself.
+struct DocumentRequest {
+    // Read one after another. The page goes to these paths of their origin
+    // only; any other address it is sent to ends the reading.
+    std::vector<QUrl> urls;
+    // Set into the profile for the documents' origin before the first load
+    // (a session the person pasted instead of signing in here).
+    std::vector<BrowserCookieRecord> cookies;
+    // For the whole reading.
+    std::chrono::milliseconds timeLimit{20000};
+    // Test builds only: certificates issued by this CA are accepted.
+    QByteArray testCaPem;
+};
+
+struct DocumentReading {
+    // One per address: the document's text, or none where it was not read.
+    std::vector<std::optional<QString>> bodies;
+    // Why the first unread document was not read; empty when all were.
+    QString problem;
+};
+
 class Module {
 public:
     virtual ~Module() = default;
@@ -87,6 +112,17 @@ public:
     // A fresh profile that keeps nothing on disk.
     virtual std::unique_ptr<BrowserSession> offTheRecordSession() = 0;
     virtual std::unique_ptr<BrowserView> createView(BrowserSession& session, ViewOptions options, QWidget* parent) = 0;
+    // Reads `request`'s documents in a page of `session` that no window
+    // shows; the page counts as a view of the profile until it has gone.
+    // `done` runs once, on the main thread, after the page has gone. A
+    // browser without pages (a test's) reads nothing.
+    virtual void readDocuments(BrowserSession& /*session*/, DocumentRequest request,
+                               std::function<void(DocumentReading)> done) {
+        DocumentReading none;
+        none.bodies.resize(request.urls.size());
+        none.problem = QStringLiteral("this browser reads no documents");
+        done(std::move(none));
+    }
     virtual void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)> log) = 0;
 };
 

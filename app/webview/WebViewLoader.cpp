@@ -1,13 +1,17 @@
 #include "app/webview/WebViewLoader.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QLibrary>
+
+#include <cstdlib>
 
 #include <dlfcn.h>
 
 #include "app/InstallLayout.h"
 #include "app/webview/EmbeddedBrowser.h"
 #include "shared/shell/AppLog.h"
+#include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane::webview {
 
@@ -28,6 +32,15 @@ bool& loadedFlag() {
 }  // namespace
 
 Module* loadedWebViewModule() { return loadedFlag() ? loadWebViewModule() : nullptr; }
+
+QByteArray testCaPem() {
+    // Only a test-mode run trusts the loopback test CA, and only that one.
+    if (CorvaneStorageContext::current().mode() != CorvaneStorageContext::Mode::test) return {};
+    const char* caFile = std::getenv("CORVANE_TEST_CA_FILE");
+    if (!caFile) return {};
+    QFile file(QString::fromLocal8Bit(caFile));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 Module* loadWebViewModule() {
     loadedFlag() = true;

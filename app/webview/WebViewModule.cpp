@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHostAddress>
 #include <QKeySequence>
 #include <QNetworkCookie>
 #include <QOpenGLContext>
@@ -182,7 +183,11 @@ bool issuedByTestCa(const QByteArray& caPem, const QList<QSslCertificate>& chain
     if (leaf) {
         EVP_PKEY* key = X509_get0_pubkey(ca);
         const QByteArray h = host.toUtf8();
-        ok = key && X509_verify(leaf, key) == 1 && X509_check_host(leaf, h.constData(), size_t(h.size()), 0, nullptr) == 1;
+        // A loopback address is matched against the certificate's addresses.
+        const bool named = QHostAddress(host).isNull()
+                               ? X509_check_host(leaf, h.constData(), size_t(h.size()), 0, nullptr) == 1
+                               : X509_check_ip_asc(leaf, h.constData(), 0) == 1;
+        ok = key && X509_verify(leaf, key) == 1 && named;
         X509_free(leaf);
     }
     X509_free(ca);
@@ -410,6 +415,183 @@ Page::Page(View* view, QWebEngineProfile* profile, bool isPopup, QObject* parent
 
 QWebEnginePage* Page::createWindow(WebWindowType) { return view_->makePopup(); }
 
+// The page of a document reading: it opens no window and goes to the
+// reading's own addresses only. Frames inside it (a check's own widget) load
+// as they would in a tab.
+class DocumentPage final : public QWebEnginePage {
+public:
+    DocumentPage(QWebEngineProfile* profile, std::function<bool(const QUrl&)> allowed,
+                 std::function<void(const QUrl&)> refused, QObject* parent)
+        : QWebEnginePage(profile, parent), allowed_(std::move(allowed)), refused_(std::move(refused)) {}
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override {
+        if (!isMainFrame || allowed_(url)) return true;
+        // Told after the engine's call has returned.
+        QTimer::singleShot(0, this, [this, url] { refused_(url); });
+        return false;
+    }
+    QWebEnginePage* createWindow(WebWindowType) override { return nullptr; }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    std::function<bool(const QUrl&)> allowed_;
+    std::function<void(const QUrl&)> refused_;
+};
+
+QString pathOf(const QUrl& url) { return url.path(QUrl::FullyEncoded); }
+
+// Reads the documents one after another in one page. A document counts as
+// read when its load succeeds with a data type (JSON or plain text); a web
+// page answered with an error status is the service's check, whose script
+// is left to do its work until the time runs out; any other failure ends
+// the reading.
+class DocumentReader final : public QObject {
+public:
+    DocumentReader(Session& session, DocumentRequest request, std::function<void(DocumentReading)> done)
+        : session_(session), request_(std::move(request)), done_(std::move(done)) {
+        reading_.bodies.resize(request_.urls.size());
+    }
+
+    void start() {
+        if (request_.urls.empty()) return finish({});
+        const QUrl origin = request_.urls.front().adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        auto* store = session_.profile()->cookieStore();
+        for (const auto& c : request_.cookies) {
+            QNetworkCookie cookie(c.name.toUtf8(), c.value.toUtf8());
+            cookie.setPath(c.path.isEmpty() ? QStringLiteral("/") : c.path);
+            // A name's domain entry is the site's own; an address has none.
+            if (!c.domain.isEmpty() && QHostAddress(origin.host()).isNull()) cookie.setDomain(c.domain);
+            cookie.setSecure(true);
+            store->setCookie(cookie, origin);
+        }
+        // Cookies of other sites stay home while nothing else shows the
+        // profile (a sign-in in a sheet may need its frames' cookies).
+        filtered_ = session_.openViews == 0;
+        if (filtered_) store->setCookieFilter([](const QWebEngineCookieStore::FilterRequest& r) { return !r.thirdParty; });
+
+        ++session_.openViews;
+        QStringList paths;
+        for (const auto& url : request_.urls) paths << pathOf(url);
+        page_ = new DocumentPage(
+            session_.profile(),
+            [origin, paths](const QUrl& url) {
+                return url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment) == origin &&
+                       paths.contains(pathOf(url));
+            },
+            [this](const QUrl& url) {
+                finish(QStringLiteral("the page was sent to another address (%1%2)").arg(url.host(), url.path()));
+            },
+            this);
+        auto* settings = page_->settings();
+        settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        settings->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
+        settings->setAttribute(QWebEngineSettings::TouchIconsEnabled, false);
+        settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+        QObject::connect(page_, &QWebEnginePage::loadingChanged, this,
+                         [this](const QWebEngineLoadingInfo& info) { onLoading(info); });
+        QObject::connect(page_, &QWebEnginePage::certificateError, this, [this](const QWebEngineCertificateError& e) {
+            auto error = e;
+            if (issuedByTestCa(request_.testCaPem, error.certificateChain(), error.url().host()))
+                error.acceptCertificate();
+            else
+                error.rejectCertificate();
+        });
+        deadline_.setSingleShot(true);
+        QObject::connect(&deadline_, &QTimer::timeout, this, [this] {
+            finish(sawCheck_ ? QStringLiteral("the bot check did not pass within %1 ms").arg(request_.timeLimit.count())
+                             : QStringLiteral("no answer within %1 ms").arg(request_.timeLimit.count()));
+        });
+        deadline_.start(request_.timeLimit);
+        loadNext();
+    }
+
+private:
+    void loadNext() {
+        if (index_ >= request_.urls.size()) return finish({});
+        page_->load(request_.urls[index_]);
+    }
+
+    void onLoading(const QWebEngineLoadingInfo& info) {
+        if (finished_ || info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+        const bool wanted = pathOf(info.url()) == pathOf(request_.urls[index_]);
+        if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus && !info.isErrorPage() && wanted) {
+            readDocument();
+        } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                   info.errorDomain() == QWebEngineLoadingInfo::HttpStatusCodeDomain) {
+            answeredWithStatus(info.errorCode());
+        } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
+            finish(QStringLiteral("the page could not be loaded (%1)").arg(info.errorString()));
+        }
+        // Stopped, or a load of another of the allowed paths: the next event decides.
+    }
+
+    // An error status: the check's page (HTML) waits for its script; data
+    // is the service's own refusal.
+    void answeredWithStatus(int status) {
+        const std::size_t at = index_;
+        QPointer<DocumentReader> self(this);
+        page_->runJavaScript(QStringLiteral("document.contentType"), [self, at, status](const QVariant& type) {
+            if (!self || self->finished_ || self->index_ != at) return;
+            if (type.toString().contains(QLatin1String("html"))) {
+                self->sawCheck_ = true;
+                return;
+            }
+            self->finish(QStringLiteral("the service answered HTTP %1").arg(status));
+        });
+    }
+
+    void readDocument() {
+        const std::size_t at = index_;
+        QPointer<DocumentReader> self(this);
+        page_->runJavaScript(QStringLiteral("document.contentType"), [self, at](const QVariant& type) {
+            if (!self || self->finished_ || self->index_ != at) return;
+            const QString kind = type.toString();
+            if (!kind.contains(QLatin1String("json")) && kind != QLatin1String("text/plain")) {
+                // A page that answers with success: a check (its script goes on) or not the document.
+                self->sawCheck_ = true;
+                return;
+            }
+            self->page_->toPlainText([self, at](const QString& text) {
+                if (!self || self->finished_ || self->index_ != at) return;
+                self->reading_.bodies[at] = text;
+                ++self->index_;
+                self->loadNext();
+            });
+        });
+    }
+
+    void finish(QString problem) {
+        if (finished_) return;
+        finished_ = true;
+        deadline_.stop();
+        reading_.problem = std::move(problem);
+        if (filtered_) session_.profile()->cookieStore()->setCookieFilter(nullptr);
+        // The page goes first, then the answer: the profile may be closed
+        // right after it.
+        QTimer::singleShot(0, this, [this] {
+            delete page_;
+            page_ = nullptr;
+            --session_.openViews;
+            auto done = std::move(done_);
+            done(std::move(reading_));
+            deleteLater();
+        });
+    }
+
+    Session& session_;
+    DocumentRequest request_;
+    std::function<void(DocumentReading)> done_;
+    DocumentReading reading_;
+    DocumentPage* page_ = nullptr;
+    QTimer deadline_;
+    std::size_t index_ = 0;
+    bool sawCheck_ = false;
+    bool filtered_ = false;
+    bool finished_ = false;
+};
+
 // The engine draws through a context shared with the application's, which
 // QGuiApplication makes only when told so before it is built. The program
 // loads this library long after that (idle memory), so the shared context is
@@ -478,6 +660,13 @@ public:
     }
     void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)> log) override {
         logSink() = std::move(log);
+    }
+    void readDocuments(BrowserSession& session, DocumentRequest request,
+                       std::function<void(DocumentReading)> done) override {
+        auto& own = static_cast<Session&>(session);
+        auto* reader = new DocumentReader(own, std::move(request), std::move(done));
+        // The stored cookies are in the mirror (and the engine) first.
+        own.whenCookiesLoaded([reader] { reader->start(); });
     }
 
 private:

@@ -7,9 +7,6 @@
 #include "app/webview/WebViewLoader.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
-#include <QFile>
-
-#include <cstdlib>
 
 namespace corvane {
 
@@ -33,12 +30,7 @@ ConnectSheetServices standardConnectSheetServices(ProviderStore& store, Standard
     s.makeHowToPanel = [](const QString& slug, QWidget* parent) -> QWidget* { return ProviderHowToPanel::make(slug, parent); };
     s.webView = [] { return webview::loadWebViewModule(); };
     s.webProfilePath = standardWebProfilePath();
-    // Only a test-mode run trusts the loopback test CA, and only that one.
-    if (CorvaneStorageContext::current().mode() == CorvaneStorageContext::Mode::test)
-        if (const char* caFile = std::getenv("CORVANE_TEST_CA_FILE")) {
-            QFile file(QString::fromLocal8Bit(caFile));
-            if (file.open(QIODevice::ReadOnly)) s.testCaPem = file.readAll();
-        }
+    s.testCaPem = webview::testCaPem();
     return s;
 }
 

@@ -1,0 +1,201 @@
+// Claude.ai behind its bot check, in the real web engine: a loopback fake
+// answers a request without the check's cookie with 403, "cf-mitigated:
+// challenge" and a small page whose script sets that cookie and reloads,
+// and answers with the figures once the cookie comes back. The connector
+// alone meets the check; the refresh reads the same two documents through
+// the embedded browser's profile, off screen, and closes it again.
+#include "app/refresh/tests/refresh_test_support.h"
+
+#include <QApplication>
+#include <QWidget>
+
+#include <future>
+
+#include "app/webview/BrowserDocuments.h"
+#include "app/webview/EmbeddedBrowser.h"
+#include "shared/bindings/CoreFunctions.h"
+#include "shared/model/ProviderFailure.h"
+#include "shared/shell/AppLog.h"
+#include "testing/english_locale.h"
+
+namespace corvane {
+namespace {
+
+using testing::RecordedRequest;
+using testing::ScriptedResponse;
+using namespace std::chrono_literals;
+
+constexpr const char* kUsagePath = "/api/organizations/org-1/usage";
+constexpr const char* kOrgsPath = "/api/organizations";
+constexpr const char* kClearance = "cv_clearance=passed";
+constexpr const char* kPastedSession = "sk-ant-sid01-pasted";
+
+ScriptedResponse challenge(const std::string& script) {
+    ScriptedResponse r = ScriptedResponse::text(
+        403, "<!DOCTYPE html><html><head><title>Just a moment...</title></head><body>"
+             "<noscript>Enable JavaScript and cookies to continue</noscript><script>" +
+                 script + "</script></body></html>");
+    r.headers = {{"Content-Type", "text/html; charset=UTF-8"}, {"cf-mitigated", "challenge"}};
+    return r;
+}
+
+// The check's own answer: it sets the clearance cookie and loads the page again.
+const std::string kPassingScript =
+    std::string("document.cookie = '") + kClearance + "; path=/; secure'; setTimeout(function () { location.reload(); }, 50);";
+
+class BotCheckFallbackTest : public testing::RefreshTest {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "webview_bot_check_tests";
+        static char* argv[] = {name, nullptr};
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+        if (!QApplication::instance()) new QApplication(argc, argv);
+        corvaneWebViewModule()->setLog([](AppLogLevel level, const std::string& category, const std::string& message) {
+            AppLog::log(level, message, category);
+        });
+    }
+    void SetUp() override {
+        RefreshTest::SetUp();
+        AppLog::setDiagnosticsSink([this](AppLogLevel, const std::string& category, const std::string& message) {
+            std::lock_guard<std::mutex> guard(logLock_);
+            logLines_.push_back(category + ": " + message);
+        });
+        documents_ = std::make_unique<EmbeddedBrowserDocuments>(
+            [] { return corvaneWebViewModule(); }, profilePath(), QByteArray::fromStdString(server.caCertificatePem()));
+        auto deps = dependencies();
+        deps.browserDocuments = documents_.get();
+        refresher = std::make_unique<UsageRefresher>(deps);
+
+        // A cookie pasted in the paste sheet: the keyring has it, the profile not.
+        KeychainVault::write("claude_ai_session_cookie", kPastedSession);
+        KeychainVault::write("claude_ai_org_id", "org-1");
+        addProvider(ProviderKind::subscription, "claude-subscription").displayName = "Claude";
+        useProviders();
+    }
+    void TearDown() override {
+        refresher.reset();
+        corvaneWebViewModule()->closePersistentSession();
+        AppLog::setDiagnosticsSink(nullptr);
+        ::unsetenv("CORVANE_TEST_BROWSER_READ_MS");
+        RefreshTest::TearDown();
+    }
+    QString profilePath() const { return QString::fromStdString((testDirectory() / "webview").string()); }
+
+    // The service: the figures for a request carrying the clearance cookie,
+    // else the check's page with `script`.
+    void serveBehindTheCheck(const std::string& script) {
+        const auto behind = [script](std::string body) {
+            return [script, body](const RecordedRequest& request) {
+                if (request.header("Cookie").value_or("").find(kClearance) != std::string::npos)
+                    return ScriptedResponse::json(200, body);
+                return challenge(script);
+            };
+        };
+        server.onHandler("GET", kUsagePath,
+                         behind(R"({"five_hour":{"utilization":42,"resets_at":"2099-01-01T00:00:00Z"},)"
+                                R"("seven_day":{"utilization":7}})"));
+        server.onHandler("GET", kOrgsPath, behind(R"([{"uuid":"org-1","rate_limit_tier":"default_claude_max_20x"}])"));
+    }
+    bool logged(const std::string& needle) {
+        std::lock_guard<std::mutex> guard(logLock_);
+        return std::any_of(logLines_.begin(), logLines_.end(),
+                           [&](const std::string& l) { return l.find(needle) != std::string::npos; });
+    }
+    std::string logText() {
+        std::lock_guard<std::mutex> guard(logLock_);
+        std::string out;
+        for (const auto& l : logLines_) out += l + "\n";
+        return out;
+    }
+    const Provider& claude() { return store->providers().at(0); }
+
+    std::unique_ptr<EmbeddedBrowserDocuments> documents_;
+    std::mutex logLock_;
+    std::vector<std::string> logLines_;
+};
+
+TEST_F(BotCheckFallbackTest, TheConnectorMeetsTheCheckAndTheBrowserReadsTheFigures) {
+    const testing::ScopedEnglishLocale english;
+    serveBehindTheCheck(kPassingScript);
+
+    // The connector alone gets the check.
+    auto alone = std::async(std::launch::async, [] { return fetchClaudeAiUsageResult(kPastedSession, "org-1"); }).get();
+    EXPECT_FALSE(alone.report);
+    EXPECT_EQ(alone.errorKind, std::optional<std::string>("bot_check"));
+    server.clearRequests();
+
+    refreshOnce();
+    ASSERT_FALSE(claude().claudeAiUsageError) << *claude().claudeAiUsageError << "\n" << logText();
+    EXPECT_EQ(claude().windowStates.at("Current session (5h)").current, 42);
+    EXPECT_EQ(claude().planTier, SubscriptionPlanTier::claudeMax20x);  // from the list the browser read
+    EXPECT_TRUE(logged("claude refresh: claude.ai answered with its bot check; reading usage through the embedded browser"));
+    EXPECT_TRUE(logged("claude refresh: read through the embedded browser: organizations_present=true"));
+
+    // The same two documents only, and the browser's requests carry the
+    // pasted session (set into the profile first) and the check's cookie.
+    std::set<std::string> paths;
+    bool cleared = false;
+    for (const auto& r : server.requests()) {
+        paths.insert(r.path);
+        const std::string cookie = r.header("Cookie").value_or("");
+        if (cookie.find(kClearance) == std::string::npos) continue;
+        cleared = true;
+        EXPECT_NE(cookie.find(std::string("sessionKey=") + kPastedSession), std::string::npos) << cookie;
+        EXPECT_NE(cookie.find("lastActiveOrg=org-1"), std::string::npos) << cookie;
+    }
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(paths, (std::set<std::string>{kUsagePath, kOrgsPath}));
+    // Nothing had the profile open: it is closed again.
+    EXPECT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+}
+
+// When the browser cannot get past the check either, the person reads the
+// bot check's words, with no reconnect prompt; the log says why.
+TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
+    const testing::ScopedEnglishLocale english;
+    struct Case {
+        const char* name;
+        std::string script;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"no answer to the check", "", "embedded browser read failed: the bot check did not pass within 1500 ms"},
+        {"sent to another page", "location.href = '/login';",
+         "embedded browser read failed: the page was sent to another address (127.0.0.1/login)"},
+    };
+    ::setenv("CORVANE_TEST_BROWSER_READ_MS", "1500", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        serveBehindTheCheck(c.script);
+        server.clearRequests();
+        const auto started = std::chrono::steady_clock::now();
+        refreshOnce();
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+        ASSERT_TRUE(claude().claudeAiUsageError);
+        const auto failure = ProviderFailure::of(*claude().claudeAiUsageError);
+        EXPECT_EQ(failure.text(), QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
+        EXPECT_FALSE(failure.asksToReconnect());
+        EXPECT_TRUE(logged(c.why)) << logText();
+        EXPECT_TRUE(server.requestsFor("/login").empty());
+        EXPECT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+    }
+}
+
+// A sheet shows the profile: the reading uses it and leaves it open.
+TEST_F(BotCheckFallbackTest, AProfileASheetShowsStaysOpen) {
+    serveBehindTheCheck(kPassingScript);
+    webview::Module* module = corvaneWebViewModule();
+    webview::BrowserSession& session = module->persistentSession(profilePath());
+    QWidget sheet;
+    auto view = module->createView(session, {}, &sheet);
+    refreshOnce();
+    EXPECT_FALSE(claude().claudeAiUsageError) << *claude().claudeAiUsageError << "\n" << logText();
+    EXPECT_EQ(module->openedPersistentSession(), &session);
+    EXPECT_FALSE(module->closePersistentSession());  // the sheet's view still shows it
+    view.reset();
+    EXPECT_TRUE(module->closePersistentSession());
+}
+
+}  // namespace
+}  // namespace corvane
