@@ -56,8 +56,11 @@ ProviderConnectionState connectionState(const Provider& provider, const Presence
                                         const CookieAccountFor& cookieAccount) {
     using S = ProviderConnectionState;
     const std::string& slug = provider.slug;
-    if (slug == "claude-subscription") return presence.claudeAiConnected ? S::connected : S::connect;
-    if (slug == "chatgpt-subscription") return presence.chatGptConnected ? S::connected : S::connect;
+    // A stored sign-in the service refused is no connection: the pill says
+    // what the row's text says.
+    const S signedIn = provider.hasExpiredSignIn() ? S::signInExpired : S::connected;
+    if (slug == "claude-subscription") return presence.claudeAiConnected ? signedIn : S::connect;
+    if (slug == "chatgpt-subscription") return presence.chatGptConnected ? signedIn : S::connect;
     if (endsWith(slug, "-subscription"))
         return presence.isStored((cookieAccount ? cookieAccount : defaultCookieAccount)(slug)) ? S::connected
                                                                                               : S::connect;

@@ -38,6 +38,8 @@ struct Presence {
 };
 
 bool hasStoredKey(const Provider& provider, const Presence& presence);
+// A subscription with its sign-in stored is connected unless the service
+// refused it (Provider::hasExpiredSignIn): then it asks to sign in again.
 ProviderConnectionState connectionState(const Provider& provider, const Presence& presence,
                                         const CookieAccountFor& cookieAccount = defaultCookieAccount);
 

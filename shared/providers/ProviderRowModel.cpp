@@ -157,6 +157,7 @@ QString connectionText(ProviderConnectionState s) {
     case ProviderConnectionState::connect: return QStringLiteral("Connect");
     case ProviderConnectionState::reconnect: return QStringLiteral("Reconnect");
     case ProviderConnectionState::connected: return QStringLiteral("Connected");
+    case ProviderConnectionState::signInExpired: return QStringLiteral("Reconnect");
     }
     return {};
 }
@@ -166,6 +167,7 @@ QString connectionSymbol(ProviderConnectionState s) {
     case ProviderConnectionState::connect: return QStringLiteral("link");
     case ProviderConnectionState::reconnect: return QStringLiteral("arrow.clockwise");
     case ProviderConnectionState::connected: return QStringLiteral("checkmark.seal");
+    case ProviderConnectionState::signInExpired: return QStringLiteral("exclamationmark.triangle");
     }
     return {};
 }
@@ -173,6 +175,8 @@ QString connectionSymbol(ProviderConnectionState s) {
 PillStyle connectionPill(ProviderConnectionState s) {
     if (s == ProviderConnectionState::connected)
         return {connectionText(s), RowColor::green, 0.14, RowColor::green, 10, 5, false};
+    if (s == ProviderConnectionState::signInExpired)
+        return {connectionText(s), RowColor::orange, 0.18, RowColor::orange, 10, 5, false};
     return {connectionText(s), RowColor::accent, 0.12, RowColor::accent, 10, 5, false};
 }
 PillStyle betaPill() { return {QStringLiteral("BETA"), RowColor::orange, 0.18, RowColor::orange, 5, 1, true}; }

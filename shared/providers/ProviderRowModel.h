@@ -19,7 +19,9 @@
 
 namespace corvane {
 
-enum class ProviderConnectionState { connect, reconnect, connected };
+// signInExpired: the credential is stored but the service refused it, as the
+// row's own text says; the pill asks to reconnect in the attention colour.
+enum class ProviderConnectionState { connect, reconnect, connected, signInExpired };
 
 // Colour roles the drawing maps onto the palette.
 enum class RowColor { accent, green, orange, primary, secondary };

@@ -87,6 +87,20 @@ TEST(ProviderConnectionProbe, StatesAndRoutes) {
         {make("openrouter-api", "or_key"), S::connect, {K::apiKey, "openrouter"}},
         {make("gemini-api", "anthropic_admin"), S::reconnect, {K::comingSoon, {}}},
         {make("custom"), S::connect, {K::comingSoon, {}}},
+        // A stored sign-in the service refused reads as the row's text does.
+        {[] {
+             Provider p = make("claude-subscription");
+             p.claudeAiUsageError = "Claude session expired or unauthorized. Reconnect Claude.ai.";
+             return p;
+         }(),
+         S::signInExpired, {K::claudeAi, {}}},
+        // A passing failure (the network) is still a connection.
+        {[] {
+             Provider p = make("claude-subscription");
+             p.claudeAiUsageError = "Claude is unreachable: network error. Will retry automatically.";
+             return p;
+         }(),
+         S::connected, {K::claudeAi, {}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(connectionState(c.provider, p), c.state) << c.provider.slug;

@@ -158,6 +158,26 @@ TEST(ProviderRow, ContextMenuOrderAndMark) {
     EXPECT_EQ(contextMenu(none).size(), 1u);
 }
 
+// The pill of a refused sign-in asks to reconnect in the attention colour;
+// a stored key's "Reconnect" keeps the accent, a live sign-in is green.
+TEST(ProviderRow, ConnectionPillPerState) {
+    using S = ProviderConnectionState;
+    struct Case {
+        S state;
+        const char* text;
+        RowColor colour;
+    } cases[] = {{S::connect, "Connect", RowColor::accent},
+                 {S::reconnect, "Reconnect", RowColor::accent},
+                 {S::connected, "Connected", RowColor::green},
+                 {S::signInExpired, "Reconnect", RowColor::orange}};
+    for (const auto& c : cases) {
+        const PillStyle pill = connectionPill(c.state);
+        EXPECT_EQ(pill.text, QString::fromUtf8(c.text));
+        EXPECT_EQ(pill.foreground, c.colour) << c.text;
+        EXPECT_FALSE(connectionSymbol(c.state).isEmpty());
+    }
+}
+
 TEST(ProviderRow, FirstArrangementThatFits) {
     EXPECT_EQ(firstFitting({100, 40, 40}, 6, 192), Arrangement::oneLine);
     EXPECT_EQ(firstFitting({100, 40, 40}, 6, 191), Arrangement::stacked);
