@@ -121,6 +121,10 @@
             <translation>Wykryto klucz API</translation>
         </message>
         <message>
+            <source>API key entered</source>
+            <translation>Wpisano klucz API</translation>
+        </message>
+        <message>
             <source>BETA — connector coming soon. This build cannot validate or store a connection for %1.</source>
             <translation>BETA — łącznik wkrótce. Ta wersja nie potrafi sprawdzić ani zapisać połączenia dla: %1.</translation>
         </message>
@@ -159,6 +163,10 @@
         <message>
             <source>Ending matches your clipboard: ...%1</source>
             <translation>Końcówka zgodna ze schowkiem: ...%1</translation>
+        </message>
+        <message>
+            <source>Ending of the key you entered: ...%1</source>
+            <translation>Końcówka wpisanego klucza: ...%1</translation>
         </message>
         <message>
             <source>Error: %1</source>
@@ -1748,6 +1756,10 @@
             <translation>Wydatki API</translation>
         </message>
         <message>
+            <source>Advanced manual recovery</source>
+            <translation>Zaawansowane ręczne odzyskiwanie</translation>
+        </message>
+        <message>
             <source>Budget</source>
             <translation>Budżet</translation>
         </message>
@@ -2227,8 +2239,16 @@
             <translation>Zwykle opcjonalny. Osoby z kilkoma kontami mogą wkleić `accountId` z `~/.codex/auth.json`, jeśli poprosi o to pomoc techniczna.</translation>
         </message>
         <message>
+            <source>Usually optional. Multi-account users can paste accountId from ~/.codex/auth.json if support asks for it.</source>
+            <translation>Zwykle opcjonalny. Osoby z kilkoma kontami mogą wkleić accountId z ~/.codex/auth.json, jeśli poprosi o to pomoc techniczna.</translation>
+        </message>
+        <message>
             <source>Waiting for you to copy the OpenAI sign-in token. Use this only if browser sign-in cannot finish.</source>
             <translation>Czekam, aż skopiujesz token logowania OpenAI. Użyj tego tylko wtedy, gdy logowanie w przeglądarce nie może się zakończyć.</translation>
+        </message>
+        <message>
+            <source>a1b2c3d4-… (from auth.json → accountId)</source>
+            <translation>a1b2c3d4-… (z auth.json → accountId)</translation>
         </message>
         <message>
             <source>a1b2c3d4-… (z auth.json → accountId)</source>
@@ -2489,6 +2509,10 @@
             <translation>Corvane potrzebuje klucza rozliczeniowego/administratora Anthropic, aby odczytać wydatki.</translation>
         </message>
         <message>
+            <source>Corvane needs an OpenAI Admin key to read spend. An organization owner creates it at platform.openai.com → Settings → Organization → Admin keys.</source>
+            <translation>Corvane potrzebuje klucza administratora OpenAI (Admin key), aby odczytać wydatki. Tworzy go właściciel organizacji na platform.openai.com → Settings → Organization → Admin keys.</translation>
+        </message>
+        <message>
             <source>Corvane needs an OpenAI key with organization billing access so it can read spend.</source>
             <translation>Corvane potrzebuje klucza OpenAI z dostępem do rozliczeń organizacji, aby odczytać wydatki.</translation>
         </message>
@@ -2515,6 +2539,10 @@
         <message>
             <source>Open provider's key portal ↗</source>
             <translation>Otwórz stronę kluczy dostawcy ↗</translation>
+        </message>
+        <message>
+            <source>OpenAI spend is read from /v1/organization/costs. Ordinary sk- and sk-proj- keys return HTTP 403; use an Admin key (it starts with sk-admin-).</source>
+            <translation>Wydatki OpenAI są odczytywane z /v1/organization/costs. Zwykłe klucze sk- i sk-proj- zwracają HTTP 403; użyj klucza administratora (zaczyna się od sk-admin-).</translation>
         </message>
         <message>
             <source>OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.</source>

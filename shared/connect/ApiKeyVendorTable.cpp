@@ -49,7 +49,7 @@ QString anchored(const QString& body) { return QLatin1Char('^') + body + QLatin1
 const ApiKeyGuidedProviderConfig& ApiKeyGuidedProviderConfig::forSlug(const std::string& slug) {
     static const std::map<std::string, ApiKeyGuidedProviderConfig> table = [] {
         std::map<std::string, ApiKeyGuidedProviderConfig> t;
-        t["openai"] = row("OpenAI", https("platform.openai.com", "/api-keys"),
+        t["openai"] = row("OpenAI", https("platform.openai.com", "/settings/organization/admin-keys"),
                           https("platform.openai.com", "/docs/api-reference/authentication"),
                           anchored(esc(kSecretPrefix) + "(?!" + esc(kAnthropicMarker) + ")(?:" + esc(kProjectMarker) +
                                    ")?" + kExtended),

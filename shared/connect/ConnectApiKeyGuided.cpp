@@ -71,6 +71,7 @@ void ConnectApiKeyGuidedModel::pollClipboard(const std::optional<QString>& text)
     const QString trimmed = ApiKeyGuidedProviderConfig::prepared(*text);
     if (!config().matches(trimmed)) return;
     clipboardValue_ = trimmed;
+    valueIsFromClipboard_ = true;
     didSave_ = false;
     emit changed();
 }
@@ -168,6 +169,7 @@ void ConnectApiKeyGuidedModel::savePastedKey() {
     }
     if (saving_) return;
     clipboardValue_ = key;
+    valueIsFromClipboard_ = false;
     didSave_ = false;
     emit changed();
     saveKey(key);

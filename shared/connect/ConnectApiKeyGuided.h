@@ -30,7 +30,10 @@ public:
     const ApiKeyGuidedProviderConfig& config() const { return ApiKeyGuidedProviderConfig::forSlug(providerSlug_); }
     std::string normalizedSlug() const { return ApiKeyGuidedProviderConfig::normalizedSlug(providerSlug_); }
 
+    // The key the sheet holds: taken from the clipboard, or typed and saved.
     const std::optional<QString>& clipboardValue() const { return clipboardValue_; }
+    // Whether that key came from the clipboard (not typed into the field).
+    bool valueIsFromClipboard() const { return valueIsFromClipboard_; }
     std::uint64_t clipboardChecksum() const { return clipboardChecksum_; }
     const QString& manualApiKey() const { return manualApiKey_; }
     const std::optional<QString>& saveError() const { return saveError_; }
@@ -80,6 +83,7 @@ private:
     KeySheetServices services_;
     platform::UserDefaults defaults_;
     std::optional<QString> clipboardValue_;
+    bool valueIsFromClipboard_ = false;
     std::uint64_t clipboardChecksum_ = 0;
     QString manualApiKey_;
     std::optional<QString> saveError_;

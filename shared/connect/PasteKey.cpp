@@ -47,9 +47,10 @@ KeyFamilyTexts PasteKeyModel::familyTexts(const std::string& family) {
                                         "return HTTP 403; use an Admin key from %2 → Settings → Admin keys.")
                                  .arg(QLatin1String(kAnthropicOrdinaryPrefix), QLatin1String(kAnthropicConsoleHost));
     } else if (family == "openai") {
-        t.why = trPasteKey("Corvane needs an OpenAI key with organization billing access so it can read spend.");
-        t.technicalDetails =
-            trPasteKey("OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.");
+        t.why = trPasteKey("Corvane needs an OpenAI Admin key to read spend. An organization owner creates it at "
+                           "platform.openai.com → Settings → Organization → Admin keys.");
+        t.technicalDetails = trPasteKey("OpenAI spend is read from /v1/organization/costs. Ordinary sk- and sk-proj- "
+                                        "keys return HTTP 403; use an Admin key (it starts with sk-admin-).");
     }
     return t;
 }

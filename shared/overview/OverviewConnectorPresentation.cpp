@@ -51,7 +51,7 @@ OverviewConnectPrompt connectPrompt(const Provider& p) {
     } else if (p.slug == kChatGpt) {
         prompt.detail = QStringLiteral("You'll see: Codex usage windows and extra credits.");
         prompt.buttons = {{trOverview("Connect Codex usage"), OverviewConnectAction::connectChatGpt},
-                          {trOverview("Paste token (30s)"), OverviewConnectAction::pasteChatGpt}};
+                          {trOverview("Advanced manual recovery"), OverviewConnectAction::pasteChatGpt}};
     } else {
         prompt.detail = QStringLiteral(
             "Connector for this provider is in progress \u2014 UI fills in once you connect the endpoint.");

@@ -468,12 +468,17 @@ void ConnectApiKeyGuidedSheet::render() {
         else
             connect_ui::setSymbol(clipboardIcon_, QStringLiteral("doc.on.clipboard"),
                                   connect_ui::color({Color::accent}, this), 18);
-        clipboardLine_->setText(m.didSave() ? tg("Saved to keyring") : tg("API key detected"));
+        clipboardLine_->setText(m.didSave()                  ? tg("Saved to keyring")
+                                : m.valueIsFromClipboard() ? tg("API key detected")
+                                                           : tg("API key entered"));
         clipboardLine_->setStyleSheet(QString());
         QFont f = clipboardLine_->font();
         f.setBold(true);
         clipboardLine_->setFont(f);
-        ending_->setText(tg("Ending matches your clipboard: ...%1").arg(m.detectedEnding()));
+        // Said of the clipboard only when the key came from it.
+        ending_->setText((m.valueIsFromClipboard() ? tg("Ending matches your clipboard: ...%1")
+                                                   : tg("Ending of the key you entered: ...%1"))
+                             .arg(m.detectedEnding()));
     }
     vendorLine_->setVisible(m.clipboardValue().has_value());
     details_->setVisible(m.clipboardValue().has_value());

@@ -292,7 +292,7 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
     HttpsTestServer server(HttpsTestServer::Options{true, 2, {"platform.openai.com"}});
     ScriptedResponse page = ScriptedResponse::text(200, "<!doctype html><title>keys</title><p>API keys</p>");
     page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
-    server.on("GET", "/api-keys", page);
+    server.on("GET", "/settings/organization/admin-keys", page);
     static std::string rules;
     rules = "--host-resolver-rules=MAP platform.openai.com 127.0.0.1:" + std::to_string(server.port()) +
             ", MAP * ~NOTFOUND";
@@ -330,7 +330,7 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
     // The page commits once the engine has accepted the test CA's certificate.
     while (sheet.browserView()->url().host().isEmpty() && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_EQ(server.requestsFor("/api-keys").size(), 1u);
+    EXPECT_EQ(server.requestsFor("/settings/organization/admin-keys").size(), 1u);
     EXPECT_EQ(sheet.browserView()->url().host(), QStringLiteral("platform.openai.com"));
     EXPECT_TRUE(sheet.browserView()->widget()->isVisible());
 

@@ -8,8 +8,11 @@ namespace {
 TEST(ProviderHowToTest, ExactSlugsOnlyWithNumberedStepsAndEightNotes) {
     const auto openai = ProviderHowTo::forSlug(QStringLiteral("openai"));
     ASSERT_TRUE(openai.has_value());
-    EXPECT_EQ(openai->title, QStringLiteral("Create an OpenAI API key"));
+    // Only an Admin key reads the costs: the first step says so and where it is made.
+    EXPECT_EQ(openai->title, QStringLiteral("Create an OpenAI Admin key"));
     EXPECT_EQ(openai->steps.size(), 5);
+    EXPECT_TRUE(openai->steps.front().contains(QStringLiteral("Admin key")));
+    EXPECT_TRUE(openai->steps.front().contains(QStringLiteral("platform.openai.com/settings/organization/admin-keys")));
     for (const char* missing : {"OpenAI", "openai-api", "Openai", "", "claude"})
         EXPECT_FALSE(ProviderHowTo::forSlug(QString::fromLatin1(missing)).has_value()) << missing;
 
@@ -25,6 +28,11 @@ TEST(ProviderHowToTest, ExactSlugsOnlyWithNumberedStepsAndEightNotes) {
         // This platform keeps secrets in the system keyring.
         for (const auto& text : howTo->steps + QStringList{howTo->safetyNote.value_or(QString())})
             EXPECT_FALSE(text.contains(QStringLiteral("macOS"))) << text.toStdString();
+        // Plain text: no markup quotes, and no other platform's name for the built-in browser.
+        for (const auto& text : howTo->steps + QStringList{howTo->title, howTo->safetyNote.value_or(QString())}) {
+            EXPECT_FALSE(text.contains(QLatin1Char('`'))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("WebView"))) << text.toStdString();
+        }
         if (howTo->safetyNote) withNote << slug;
     }
     EXPECT_EQ(withNote, (QStringList{"claude-subscription", "chatgpt-subscription", "gemini-subscription",

@@ -120,9 +120,9 @@ PasteSheetConfig tokenSheetConfig() {
     config.ownerHeading = trTokenSheet("OpenAI Account ID (optional)");
     config.ownerTag = trTokenSheet("optional");
     config.ownerFieldName = QStringLiteral("accountField");
-    config.ownerPlaceholder = trTokenSheet("a1b2c3d4-… (z auth.json → accountId)");
-    config.ownerNote = trTokenSheet("Usually optional. Multi-account users can paste `accountId` from "
-                                    "`~/.codex/auth.json` if support asks for it.");
+    config.ownerPlaceholder = trTokenSheet("a1b2c3d4-… (from auth.json → accountId)");
+    config.ownerNote = trTokenSheet("Usually optional. Multi-account users can paste accountId from "
+                                    "~/.codex/auth.json if support asks for it.");
     config.steps = tokenSteps;
     return config;
 }

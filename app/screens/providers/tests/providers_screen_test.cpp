@@ -632,6 +632,29 @@ TEST_F(ProvidersScreenTest, GuidedSheetDetectsAKeyAlreadyOnTheClipboardAfterASec
     EXPECT_FALSE(sheet.isVisible());
 }
 
+// A key typed into the field with nothing on the clipboard is not said to
+// match the clipboard; one taken from the clipboard is.
+TEST_F(ProvidersScreenTest, GuidedSheetSaysClipboardOnlyOfAKeyFromTheClipboard) {
+    Provider p = make(ProviderKind::api, "OpenAI");
+    p.vaultKey = "openai_admin_api_key";
+    KeySheetServices s;
+    s.providers = [p] { return std::vector<Provider>{p}; };
+    s.testKey = [](const std::string&, const std::string&) { return ConnectionTestResult{false, "auth", "no"}; };
+    auto clipboard = std::make_shared<FakeClipboard>();
+    ConnectApiKeyGuidedSheet sheet("openai", s, clipboard, CorvaneStorageContext::current().standardDefaults());
+    sheet.show();
+    auto* ending = sheet.findChild<QLabel*>(QStringLiteral("keyEnding"));
+    ASSERT_TRUE(ending);
+    sheet.model().setManualApiKey(QStringLiteral("sk-admin-") + QString(24, 'a') + QStringLiteral("GbN5Wm"));
+    sheet.model().savePastedKey();
+    spin([&] { return !sheet.model().saving(); });
+    EXPECT_FALSE(sheet.model().valueIsFromClipboard());
+    EXPECT_EQ(ending->text(), QStringLiteral("Ending of the key you entered: ...GbN5Wm"));
+    clipboard->text = QStringLiteral("sk-") + QString(30, 'z') + QStringLiteral("Clip01");
+    spin([&] { return sheet.model().valueIsFromClipboard(); });
+    EXPECT_EQ(ending->text(), QStringLiteral("Ending matches your clipboard: ...Clip01"));
+}
+
 // Every wrapped line of the guided sheet keeps the height its text needs, in
 // every state a person brings it to: the how-to opened, a key detected with
 // its technical details opened, an error line, the built-in browser form.

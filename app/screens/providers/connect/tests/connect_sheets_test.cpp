@@ -26,6 +26,7 @@
 #include "app/webview/tests/fake_web_view.h"
 #include "shared/connect/BetaConnect.h"
 #include "shared/connect/tests/scripted_sign_in.h"
+#include "shared/overview/OverviewConnectorPresentation.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
 #include "testing/polish_lookup_probe.h"
@@ -357,6 +358,21 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetSavesWithAnEmptyOrgId) {
     EXPECT_EQ(org->text(), "bbbbbbbb-0000-4000-8000-000000000002");
     EXPECT_EQ(note->text(), "Your account has 2 organizations; using “Ann's team”, the one with a subscription.");
     shoot(sheet, "claude-paste-org-found");
+}
+
+// The Overview's ChatGPT button and the sheet it opens promise the same
+// thing; the English sheet holds no Polish word.
+TEST_F(ConnectSheets, TheTokenSheetIsWhatItsButtonSays) {
+    ProviderInit init;
+    init.slug = "chatgpt-subscription";
+    init.displayName = "OpenAI";
+    const auto prompt = OverviewConnector::connectPrompt(Provider(init));
+    ASSERT_EQ(prompt.buttons.size(), 2u);
+    ASSERT_EQ(prompt.buttons[1].action, OverviewConnectAction::pasteChatGpt);
+    PasteChatGptTokenSheet sheet(services);
+    EXPECT_EQ(sheet.windowTitle(), prompt.buttons[1].title);
+    EXPECT_EQ(sheet.findChild<QLineEdit*>("accountField")->placeholderText(),
+              QStringLiteral("a1b2c3d4-… (from auth.json → accountId)"));
 }
 
 // Both paste sheets, every step and field, under a Polish interface.
