@@ -73,7 +73,7 @@ QWidget* lastingTarget(QWidget* w) {
 
 bool explicitlyHidden(const QWidget* w) { return w->isHidden() && w->testAttribute(Qt::WA_WState_ExplicitShowHide); }
 
-bool ownsState(const QWidget* w) { return w->property(ownStateProperty).toBool(); }
+bool ownsState(const QObject* o) { return o->property(ownStateProperty).toBool(); }
 
 // How a widget's own figures and children are followed.
 enum class Kind {
@@ -166,6 +166,18 @@ std::vector<QWidget*> shownChildren(QWidget* w) {
     return out;
 }
 
+// The children a place is found by: inside any of our widgets too (a focused
+// button in a row that draws itself), not inside a Qt control.
+std::vector<QWidget*> placeChildren(QWidget* w) {
+    if (kindOf(w) == Kind::figures && !walksChildren(w)) {
+        std::vector<QWidget*> out;
+        if (QLayout* layout = w->layout()) collectLayoutWidgets(layout, out);
+        for (QWidget* c : freeChildren(w)) out.push_back(c);
+        return out;
+    }
+    return shownChildren(w);
+}
+
 // Keys with their order among siblings of the same key.
 std::vector<QString> orderedKeys(const std::vector<QWidget*>& widgets) {
     std::map<QString, int> seen;
@@ -186,7 +198,7 @@ QStringList pathTo(QWidget* root, QWidget* target) {
     for (QWidget* w = target; w && w != root; w = w->parentWidget()) chain.push_back(w);
     QWidget* parent = root;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        const auto children = shownChildren(parent);
+        const auto children = placeChildren(parent);
         const auto keys = orderedKeys(children);
         bool found = false;
         for (std::size_t i = 0; i < children.size(); ++i)
@@ -205,7 +217,7 @@ QStringList pathTo(QWidget* root, QWidget* target) {
 QWidget* resolve(QWidget* root, const QStringList& path, bool* whole = nullptr) {
     QWidget* at = root;
     for (const QString& step : path) {
-        const auto children = shownChildren(at);
+        const auto children = placeChildren(at);
         const auto keys = orderedKeys(children);
         QWidget* next = nullptr;
         for (std::size_t i = 0; i < children.size(); ++i)
@@ -222,7 +234,7 @@ QWidget* resolve(QWidget* root, const QStringList& path, bool* whole = nullptr) 
 
 QWidget* firstTabStop(QWidget* root) {
     if ((root->focusPolicy() & Qt::TabFocus) && root->isEnabled()) return root;
-    for (QWidget* c : shownChildren(root))
+    for (QWidget* c : placeChildren(root))
         if (QWidget* found = firstTabStop(c)) return found;
     return nullptr;
 }
@@ -543,6 +555,7 @@ QWidget* Pass::widget(QWidget* live, QWidget* draft, const std::function<void(QW
         kept_.remove(draft);
         return replaced(draft);
     }
+    if (figures && mode_ == Mode::apply) figures->childrenFollowed();
     return live;
 }
 
@@ -1245,7 +1258,7 @@ void Pass::layoutProperties(QLayout* l, QLayout* d) {
     if (auto* lb = qobject_cast<QBoxLayout*>(l)) {
         auto* db = static_cast<QBoxLayout*>(d);
         sync(lb->spacing(), db->spacing(), [&](int v) { lb->setSpacing(v); });
-        sync(lb->direction(), db->direction(), [&](QBoxLayout::Direction v) { lb->setDirection(v); });
+        if (!ownsState(l)) sync(lb->direction(), db->direction(), [&](QBoxLayout::Direction v) { lb->setDirection(v); });
     }
     if (auto* lg = qobject_cast<QGridLayout*>(l)) {
         auto* dg = static_cast<QGridLayout*>(d);
@@ -1540,6 +1553,8 @@ QString key(const QWidget* widget) { return baseKey(widget); }
 
 void setOwnState(QWidget* widget) { widget->setProperty(ownStateProperty, true); }
 
+void setOwnState(QLayout* layout) { layout->setProperty(ownStateProperty, true); }
+
 QWidget* lasting(QWidget* widget) { return widget ? new LastingStandIn(widget) : nullptr; }
 
 QWidget* show(QWidget* live, QWidget* draft, Outcome* outcome) {
@@ -1583,7 +1598,7 @@ Outcome show(QScrollArea* area, QWidget* draft) {
         QWidget* at = live;
         for (;;) {
             QWidget* next = nullptr;
-            for (QWidget* c : shownChildren(at)) {
+            for (QWidget* c : placeChildren(at)) {
                 if (!c->isVisible()) continue;
                 const QRect r(c->mapTo(live, QPoint(0, 0)), c->size());
                 if (r.top() <= y && r.bottom() >= y) {

@@ -26,6 +26,7 @@
 #include <memory>
 
 class QBoxLayout;
+class QLayout;
 class QObject;
 class QScrollArea;
 class QWidget;
@@ -42,6 +43,8 @@ QString key(const QWidget* widget);
 // value and visibility stay as they are on screen instead of following the
 // draft.
 void setOwnState(QWidget* widget);
+// A layout whose direction the widget sets at run time (a row that becomes a column).
+void setOwnState(QLayout* layout);
 
 // Our own widgets that draw from state of their own (not only from Qt
 // properties and child widgets) implement this, so a kept one takes the
@@ -59,6 +62,8 @@ public:
     // draft takes its place.
     virtual bool takeFigures(QWidget& draft) = 0;
     virtual Children childPolicy() const { return Children::follow; }
+    // Once its children have followed the draft's (a layout that depends on their sizes).
+    virtual void childrenFollowed() {}
 };
 
 // For a `takeFigures`: takes `theirs` when it differs; true when it did.

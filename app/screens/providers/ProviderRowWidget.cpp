@@ -103,6 +103,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     column->setSpacing(compact ? 1 : 2);
     line1_ = new QWidget(info);
     line1Layout_ = new QBoxLayout(QBoxLayout::LeftToRight, line1_);
+    in_place::setOwnState(line1Layout_);  // a line or a column by the row's width
     line1Layout_->setContentsMargins(0, 0, 0, 0);
     line1Layout_->setSpacing(6);
     // At most two lines, shrinking to 80 % before it is cut.
@@ -130,6 +131,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
 
     line2_ = new QWidget(info);
     line2Layout_ = new QBoxLayout(QBoxLayout::LeftToRight, line2_);
+    in_place::setOwnState(line2Layout_);
     line2Layout_->setContentsMargins(0, 0, 0, 0);
     line2Layout_->setSpacing(6);
     auto* plan = new QWidget(line2_);
@@ -256,6 +258,16 @@ void ProviderRowWidget::showMenu(const QPoint& at) {
     case A::remove: if (actions_.onDelete) actions_.onDelete(); break;
     case A::divider: break;
     }
+}
+
+bool ProviderRowWidget::takeFigures(QWidget& draft) {
+    auto& d = static_cast<ProviderRowWidget&>(draft);
+    inputs_ = d.inputs_;
+    signature_ = d.signature_;
+    actions_ = std::move(d.actions_);
+    // The draft has no pointer over it: the wash stays while it has one.
+    if (underMouse()) setHover(true);
+    return true;
 }
 
 std::vector<QWidget*> ProviderRowWidget::tabStops() const {

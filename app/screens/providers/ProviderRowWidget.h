@@ -9,6 +9,7 @@
 
 #include <functional>
 
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/providers/ProviderRowModel.h"
 
 class QBoxLayout;
@@ -21,7 +22,7 @@ struct ProviderRowActions {
     std::function<void()> onTap, onEdit, onConnect, onToggle, onDelete;
 };
 
-class ProviderRowWidget : public QFrame {
+class ProviderRowWidget : public QFrame, public in_place::Figures {
     Q_OBJECT
 
 public:
@@ -35,6 +36,11 @@ public:
     std::vector<QString> menuTitles() const;
     // The row and its buttons in the order Tab visits them.
     std::vector<QWidget*> tabStops() const;
+    // A row of the same parts takes the draft's figures and actions; other
+    // parts (a chip more) make a new row, its buttons wired to it.
+    bool takeFigures(QWidget& draft) override;
+    Children childPolicy() const override { return Children::sameShape; }
+    void childrenFollowed() override { arrange(); }
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

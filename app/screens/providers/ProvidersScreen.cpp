@@ -128,8 +128,11 @@ std::optional<Provider> ProvidersScreen::current(const QUuid& id) const {
 }
 
 ProviderRowWidget* ProvidersScreen::row(const QUuid& id) const {
-    auto it = rows_.find(id);
-    return it == rows_.end() ? nullptr : it->second;
+    if (!shown_) return nullptr;
+    const QString key = id.toString(QUuid::WithoutBraces);
+    for (auto* r : shown_->findChildren<ProviderRowWidget*>())
+        if (in_place::key(r) == QStringLiteral("k:") + key) return r;
+    return nullptr;
 }
 
 void ProvidersScreen::showEvent(QShowEvent* event) {
@@ -188,74 +191,16 @@ void ProvidersScreen::refreshKeychainPresence() {
 }
 
 void ProvidersScreen::rebuild() {
-    // The stop the window's focus is on (also while a sheet over it is
-    // active), found again on the new page afterwards.
-    QString focusKey;
-    if (QWidget* focused = window()->focusWidget())
-        for (std::size_t i = 0; i < tabStops_.size(); ++i)
-            if (tabStops_[i] == focused) focusKey = tabStopKeys_[i];
-    std::map<QUuid, ProviderRowWidget*> old;
-    old.swap(rows_);
-    while (QLayoutItem* item = sections_->takeAt(0)) {
-        if (QWidget* w = item->widget()) {
-            // Rows whose signature stays are moved, not rebuilt.
-            for (auto& [id, rowWidget] : old)
-                if (rowWidget && w->isAncestorOf(rowWidget)) rowWidget->setParent(nullptr);
-            // Out of the tree now, so lookups see only the new page; deleted later
-            // because a row of it may be running the action that got us here.
-            w->hide();
-            w->setParent(nullptr);
-            w->deleteLater();
-        }
-        delete item;
-    }
-    // Kept rows are looked up in `old` by buildSection.
-    rows_ = std::move(old);
-    tabStops_.clear();
-    tabStopKeys_.clear();
-    sections_->addWidget(buildSection(ProviderKind::subscription));
-    sections_->addWidget(buildSection(ProviderKind::api));
-    orderTabStops();
-    restoreFocus(focusKey);
-    // Rows not reused are gone.
-    for (auto it = rows_.begin(); it != rows_.end();) {
-        if (it->second && !it->second->parent()) {
-            it->second->deleteLater();
-            it = rows_.erase(it);
-        } else {
-            ++it;
-        }
-    }
-}
-
-void ProvidersScreen::orderTabStops() {
-    // Kept rows were moved into the new page, and a page built while the
-    // screen is in the window joins the window's focus chain at its end:
-    // without an explicit order Tab left the page half way through.
-    QWidget* previous = scroll_;
-    for (QWidget* stop : tabStops_) {
-        QWidget::setTabOrder(previous, stop);
-        previous = stop;
-    }
-}
-
-void ProvidersScreen::addTabStop(QWidget* stop, QString key) {
-    tabStops_.push_back(stop);
-    tabStopKeys_.push_back(std::move(key));
-}
-
-void ProvidersScreen::restoreFocus(const QString& key) {
-    if (key.isEmpty()) return;
-    // The same stop, else the same provider's row (its chips may have gone).
-    const QString row = key.section(QLatin1Char(' '), 1, 1);
-    QWidget* target = nullptr;
-    for (std::size_t i = 0; i < tabStops_.size() && !target; ++i)
-        if (tabStopKeys_[i] == key) target = tabStops_[i];
-    for (std::size_t i = 0; i < tabStops_.size() && !target && !row.isEmpty(); ++i)
-        if (tabStopKeys_[i] == QStringLiteral("row ") + row) target = tabStops_[i];
-    // Given now even when a sheet is active: the window hands it on when it
-    // is active again, instead of its first control.
-    if (target) target->setFocus(Qt::OtherFocusReason);
+    // Drawn afresh and laid over what is shown: a row or button keeps the
+    // focus and Tab keeps the reading order while rows come, go or change.
+    auto* draft = new QWidget;
+    draft->setObjectName(QStringLiteral("providersSections"));
+    auto* column = new QVBoxLayout(draft);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(18);
+    column->addWidget(buildSection(ProviderKind::subscription));
+    column->addWidget(buildSection(ProviderKind::api));
+    in_place::show(shown_, sections_, 0, draft);
 }
 
 QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
@@ -266,7 +211,8 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
             (provider_row::looksSwitchedOff(p) ? disabled : enabled).push_back(p);
         }
     const QString kindKey = kind == ProviderKind::api ? QStringLiteral("api") : QStringLiteral("subscription");
-    auto* section = new QWidget(content_);
+    auto* section = new QWidget;
+    section->setObjectName(kindKey + QStringLiteral("Section"));
     auto* v = new QVBoxLayout(section);
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(8);
@@ -291,7 +237,6 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
                            .arg(rowColor(RowColor::accent, this).name()));
     connect(add, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
     head->addWidget(add);
-    addTabStop(add, QStringLiteral("add ") + kindKey);
     v->addLayout(head);
 
     if (all.empty()) {
@@ -309,7 +254,6 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         button->setAccessibleName(button->text());
         connect(button, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
         h->addWidget(button);
-        addTabStop(button, QStringLiteral("empty ") + kindKey);
         v->addWidget(empty);
         return section;
     }
@@ -327,26 +271,9 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         ProviderRowActions actions{[this, id] { openProviderDetail(id); }, [this, id] { editProvider(id); },
                                    [this, id] { connectProvider(id); }, [this, id] { toggleProvider(id); },
                                    [this, id] { deleteProvider(id); }};
-        ProviderRowWidget*& slot = rows_[id];
-        if (slot && !slot->parent() && slot->signature() == provider_row::renderSignature(in)) {
-            slot->setParent(parent);
-            slot->setActions(std::move(actions));
-        } else {
-            if (slot) slot->deleteLater();
-            slot = new ProviderRowWidget(std::move(in), std::move(actions), parent);
-        }
-        slot->show();
-        const auto stops = slot->tabStops();
-        const QString idKey = id.toString(QUuid::WithoutBraces);
-        for (std::size_t i = 0; i < stops.size(); ++i) {
-            if (i == 0)
-                addTabStop(stops[i], QStringLiteral("row ") + idKey);
-            else if (stops[i] == slot->connectButton())
-                addTabStop(stops[i], QStringLiteral("connect ") + idKey);
-            else
-                addTabStop(stops[i], QStringLiteral("chip %1 %2").arg(idKey).arg(i));
-        }
-        return slot;
+        auto* row = new ProviderRowWidget(std::move(in), std::move(actions), parent);
+        in_place::setKey(row, id.toString(QUuid::WithoutBraces));
+        return row;
     };
     for (std::size_t i = 0; i < enabled.size(); ++i) {
         if (i > 0) list->addWidget(divider(box));
@@ -370,7 +297,6 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         toggle->setText(tr("Disabled (%1)").arg(disabled.size()));
         g->addWidget(toggle);
-        addTabStop(toggle, QStringLiteral("disabled ") + kindKey);
         auto* inner = new QWidget(group);
         auto* il = new QVBoxLayout(inner);
         il->setContentsMargins(0, 0, 0, 0);
@@ -399,7 +325,6 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
                               .arg(rowColor(RowColor::secondary, this).name()));
     connect(custom, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
     v->addWidget(custom);
-    addTabStop(custom, QStringLiteral("custom ") + kindKey);
     return section;
 }
 

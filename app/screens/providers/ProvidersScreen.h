@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "app/screens/ScreenServices.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/providers/ProviderConnectionRouting.h"
 
 class QDialog;
@@ -85,9 +86,6 @@ private:
     void resolveDetailRequest();
     void showDetail(const Provider& provider);
     void providersChanged();
-    void orderTabStops();
-    void addTabStop(QWidget* stop, QString key);
-    void restoreFocus(const QString& key);
 
     ProviderStore& store_;
     ProviderSheets sheets_;
@@ -103,11 +101,7 @@ private:
     QVBoxLayout* sections_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     QWidget* content_ = nullptr;
-    std::vector<QWidget*> tabStops_;  // of the page being built, in reading order
-    // What each stop is, the same across rebuilds ("connect <id>", "add api"):
-    // the focus stays on its like when the page is built again.
-    std::vector<QString> tabStopKeys_;
-    std::map<QUuid, ProviderRowWidget*> rows_;
+    QPointer<QWidget> shown_;  // both sections, drawn in place
     QDialog* presented_ = nullptr;
 };
 

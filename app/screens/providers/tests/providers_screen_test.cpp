@@ -41,6 +41,7 @@
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 #include "testing/private_keyring.h"
+#include "testing/keeps_place.h"
 #include "testing/test_root.h"
 #include "testing/english_locale.h"
 
@@ -577,7 +578,8 @@ TEST_F(ProvidersScreenTest, TheFocusStaysOnItsStopWhenTheRowsAreBuiltAgain) {
     spin([&] { return QApplication::focusWidget() == reconnect; });
     EXPECT_EQ(QApplication::focusWidget(), reconnect);
 
-    // A change to the providers that rebuilds every row, for each kind of stop.
+    // A change to the providers that draws every row again, for each kind of stop:
+    // the row takes its new name in place and the focus stays on the same stop.
     struct Case {
         const char* name;
         std::function<QWidget*()> stop;
@@ -604,13 +606,71 @@ TEST_F(ProvidersScreenTest, TheFocusStaysOnItsStopWhenTheRowsAreBuiltAgain) {
         Provider renamed = store->providers()[0];
         renamed.displayName = "Claude " + std::to_string(++renames);
         store->setProviders({renamed, store->providers()[1]});
-        spin([&] { return screen->row(claude.id()) != oldRow && screen->row(claude.id())->isVisible(); });
-        ASSERT_NE(screen->row(claude.id()), oldRow);
+        const QString name = QString::fromStdString(renamed.displayName);
+        spin([&] { return text(screen->row(claude.id()), "providerName") == name; });
+        EXPECT_EQ(text(screen->row(claude.id()), "providerName"), name);
+        EXPECT_EQ(screen->row(claude.id()), oldRow);
         QWidget* after = c.stop();
         ASSERT_TRUE(after);
-        EXPECT_NE(after, before);
+        EXPECT_EQ(after, before);
         EXPECT_EQ(QApplication::focusWidget(), after);
     }
+}
+
+// A row reached with Tab on a page scrolled half way: a refresh with the same
+// figures changes nothing, one with new figures shows them in the same row,
+// and a provider added above leaves the focus and the part in view alone.
+TEST_F(ProvidersScreenTest, KeepsTheFocusAndScrollThroughRefreshes) {
+    const testing::ScopedEnglishLocale english;
+    Provider claude = make(ProviderKind::subscription, "Claude");
+    Provider openai = make(ProviderKind::api, "OpenAI API");
+    openai.apiSpendMTD = 12.0;
+    store->setProviders({claude, openai});
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* screen = new ProvidersScreen(*store, sheets(), [](const std::string&) { return std::optional<std::string>(); });
+    layout->addWidget(screen, 1);
+    bool probed = false;
+    QObject::connect(screen, &ProvidersScreen::presenceRefreshed, [&] { probed = true; });
+    window.resize(760, 330);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    spin([&] { return probed && screen->row(openai.id()) && screen->row(openai.id())->isVisible(); });
+    ProviderRowWidget* row = screen->row(openai.id());
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(corvane::testing::tabTo(&window, row));
+    auto* scroll = screen->findChild<QScrollArea*>();
+    ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum() / 2);
+    corvane::testing::settle();
+    const int scrolled = scroll->verticalScrollBar()->value();
+    const auto widgets = corvane::testing::widgetsUnder(&window);
+
+    store->setProviders({claude, openai});
+    corvane::testing::settle();
+    EXPECT_EQ(corvane::testing::widgetsUnder(&window), widgets);
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+
+    Provider spent = store->providers()[1];
+    spent.apiSpendMTD = 15.5;
+    store->setProviders({store->providers()[0], spent});
+    corvane::testing::settle();
+    EXPECT_EQ(screen->row(openai.id()), row);
+    EXPECT_TRUE(text(row, "statusLine").startsWith(QStringLiteral("$15.50 this month"))) << text(row, "statusLine").toStdString();
+    EXPECT_EQ(corvane::testing::widgetsUnder(&window), widgets);
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled);
+
+    Provider codex = make(ProviderKind::subscription, "Codex");
+    codex.slug = "chatgpt-subscription";
+    store->setProviders({codex, store->providers()[0], store->providers()[1]});
+    corvane::testing::settle();
+    EXPECT_NE(screen->row(codex.id()), nullptr);
+    EXPECT_EQ(screen->row(openai.id()), row);
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    for (QWidget* w : widgets) EXPECT_TRUE(corvane::testing::widgetsUnder(&window).contains(w));
 }
 
 TEST_F(ProvidersScreenTest, GuidedSheetDetectsAKeyAlreadyOnTheClipboardAfterASecond) {
