@@ -647,6 +647,17 @@
         </message>
     </context>
     <context>
+        <name>Credits</name>
+        <message>
+            <source>%1 credits</source>
+            <translation>Kredyty: %1</translation>
+        </message>
+        <message>
+            <source>1 credit</source>
+            <translation>1 kredyt</translation>
+        </message>
+    </context>
+    <context>
         <name>DataInventory</name>
         <message>
             <source>%1 (former name)</source>
@@ -1276,10 +1287,6 @@
     <context>
         <name>MenuBarPopover</name>
         <message>
-            <source>$%@ left</source>
-            <translation>zostało $%@</translation>
-        </message>
-        <message>
             <source>% used · ↻ time until reset</source>
             <translation>% zużycia · ↻ czas do odnowienia</translation>
         </message>
@@ -1706,10 +1713,6 @@
         <message>
             <source> / mo</source>
             <translation> / mies.</translation>
-        </message>
-        <message>
-            <source>$%1 remaining</source>
-            <translation>pozostało $%1</translation>
         </message>
         <message>
             <source>%1 banked</source>
@@ -2813,6 +2816,10 @@
             <translation>Brak bezpiecznego połączenia z dostawcą (TLS) — sprawdź sieć, serwer proxy lub certyfikaty systemu.</translation>
         </message>
         <message>
+            <source>OpenRouter's credits need a management key, not an ordinary API key — create one at openrouter.ai/settings/management-keys.</source>
+            <translation>Kredyty OpenRouter wymagają klucza zarządzającego (management key), a nie zwykłego klucza API — utwórz go na openrouter.ai/settings/management-keys.</translation>
+        </message>
+        <message>
             <source>Provider data format changed — update Corvane or retry later.</source>
             <translation>Zmienił się format danych dostawcy — zaktualizuj Corvane lub spróbuj później.</translation>
         </message>
@@ -2831,6 +2838,10 @@
         <message>
             <source>The provider answered %1 instead of usage data — check the key's account, then refresh.</source>
             <translation>Dostawca odpowiedział %1 zamiast danych o użyciu — sprawdź konto klucza i odśwież.</translation>
+        </message>
+        <message>
+            <source>The provider answered with an error: “%1” — Corvane tries again at the next refresh.</source>
+            <translation>Dostawca odpowiedział błędem: „%1” — Corvane spróbuje ponownie przy następnym odświeżaniu.</translation>
         </message>
         <message>
             <source>The provider did not answer in time — check your connection; Corvane tries again at the next refresh.</source>
@@ -2859,6 +2870,10 @@
         <message>
             <source>The provider's service failed (HTTP 5xx) — Corvane tries again at the next refresh.</source>
             <translation>Usługa dostawcy zawiodła (HTTP 5xx) — Corvane spróbuje ponownie przy następnym odświeżaniu.</translation>
+        </message>
+        <message>
+            <source>This is not an Anthropic Admin API key — cost reports need one (sk-ant-admin…); an organisation admin creates it at console.anthropic.com/settings/admin-keys.</source>
+            <translation>To nie jest klucz Admin API Anthropic — raporty kosztów go wymagają (sk-ant-admin…); administrator organizacji tworzy go na console.anthropic.com/settings/admin-keys.</translation>
         </message>
         <message>
             <source>Usage stale — will retry automatically.</source>
@@ -2893,6 +2908,10 @@
             <translation>tylko użycie od założenia konta</translation>
         </message>
         <message>
+            <source>needs a management key</source>
+            <translation>wymaga klucza zarządzającego</translation>
+        </message>
+        <message>
             <source>needs attention</source>
             <translation>wymaga uwagi</translation>
         </message>
@@ -2905,12 +2924,20 @@
             <translation>brak odpowiedzi na czas</translation>
         </message>
         <message>
+            <source>not an Admin API key</source>
+            <translation>to nie klucz Admin API</translation>
+        </message>
+        <message>
             <source>nothing stored to sign in with</source>
             <translation>brak danych logowania</translation>
         </message>
         <message>
             <source>provider problem</source>
             <translation>problem u dostawcy</translation>
+        </message>
+        <message>
+            <source>provider reported an error</source>
+            <translation>dostawca zgłosił błąd</translation>
         </message>
         <message>
             <source>provider unavailable</source>
@@ -3156,6 +3183,10 @@
         <message>
             <source>Banked resets</source>
             <translation>Zapisane resety</translation>
+        </message>
+        <message>
+            <source>Credits</source>
+            <translation>Kredyty</translation>
         </message>
         <message>
             <source>Not reported</source>

@@ -41,7 +41,7 @@ void chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::o
             " primary_present=" + flag(report.primary.has_value()) +
             " secondary_present=" + flag(report.secondary.has_value()) +
             " additional_count=" + std::to_string(report.additionalLimits.size()) +
-            " credits_balance_present=" + flag(present(report.creditsBalanceUsd)) +
+            " credits_balance_present=" + flag(present(report.creditsBalance)) +
             " reset_count_present=" + flag(report.resetCreditsAvailableCount.has_value()) +
             " reset_details_known=" + flag(report.resetCreditDetailsKnown));
     context.audit(chatGPTWebHost, "ok");
@@ -63,10 +63,11 @@ void chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::o
     double balance = 0;
     if (report.creditsUnlimited == std::optional<bool>(true)) {
         extra.sourceNote = "Unlimited plan — no credit cap.";
-    } else if (report.creditsHasCredits == std::optional<bool>(true) && report.creditsBalanceUsd &&
-               isDecimalNumber(*report.creditsBalanceUsd, balance)) {
-        extra.sourceNote = std::string(chatGPTWebHost) + " credits — $" + formatDecimal(balance, 2) +
-                           " remaining; cap unavailable, so spend gauge is hidden.";
+    } else if (report.creditsHasCredits == std::optional<bool>(true) && report.creditsBalance &&
+               isDecimalNumber(*report.creditsBalance, balance)) {
+        // The balance counts credits, not dollars.
+        extra.sourceNote = std::string(chatGPTWebHost) + " credits — " + formatDecimal(balance, 2) +
+                           " credits remaining; cap unavailable, so spend gauge is hidden.";
     } else {
         extra.sourceNote = "No authoritative paid-credit balance for " + report.planType.value_or("unknown") + ".";
     }
@@ -86,7 +87,7 @@ void chatGptSuccess(Provider& provider, const ChatGptUsageReport& report, std::o
         reset.detail = credit.description;
         wallet.resets.push_back(reset);
     }
-    wallet.creditBalanceUSD = report.creditsBalanceUsd;
+    wallet.creditsBalance = report.creditsBalance;
     wallet.creditsUnlimited = report.creditsUnlimited;
     wallet.refreshedAt = now;
     wallet.source = chatGPTWebHost;

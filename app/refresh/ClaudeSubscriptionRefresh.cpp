@@ -1,5 +1,8 @@
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/refresh/FailureTexts.h"
 #include "app/refresh/RefreshContext.h"
 #include "app/refresh/RefreshFormat.h"
@@ -191,15 +194,18 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
                 provider.extraUsage->sourceNote = "Extra usage reading unavailable. Showing the previous reading.";
             }
         } else {
+            // Minor units of the currency: cents, or what its decimal places say.
+            const auto places = std::clamp<std::int64_t>(report.extraUsageDecimalPlaces, 0, 9);
+            const double perMajor = std::pow(10.0, double(places));
             std::optional<double> cap;
-            if (report.extraUsageMonthlyLimitMinor) cap = double(*report.extraUsageMonthlyLimitMinor) / 100;
+            if (report.extraUsageMonthlyLimitMinor) cap = double(*report.extraUsageMonthlyLimitMinor) / perMajor;
             const std::string currency = CurrencyFX::normalizedCurrency(
                 report.extraUsageCurrency ? *report.extraUsageCurrency
                                           : provider.extraUsage ? provider.extraUsage->extraUsageCurrency : "USD");
             ExtraUsageState extra;
             extra.enabled = *report.extraUsageIsEnabled;
             extra.monthCapUSD = cap;
-            extra.spentMonthToDateUSD = double(*report.extraUsageUsedCreditsMinor) / 100;
+            extra.spentMonthToDateUSD = double(*report.extraUsageUsedCreditsMinor) / perMajor;
             extra.lastUpdatedAt = now;
             extra.sourceNote = "claude.ai extra usage. Resets monthly.";
             extra.extraUsageCurrency = currency;

@@ -8,10 +8,28 @@ bool startsWith(const std::optional<std::string>& text, const char* prefix) {
     return text && text->rfind(prefix, 0) == 0;
 }
 
+bool contains(const std::optional<std::string>& text, const char* part) {
+    return text && text->find(part) != std::string::npos;
+}
+
+// The core's own words after its kind prefix ("auth insufficient: ...").
+std::string afterPrefix(const std::string& detail) {
+    const auto colon = detail.find(": ");
+    return colon == std::string::npos ? detail : detail.substr(colon + 2);
+}
+
 }  // namespace
 
 std::string errorMessage(const std::string& kind, const std::string& providerName,
                          const std::optional<std::string>& detail) {
+    // A key of the wrong sort: the core says which one the endpoint needs
+    // and where it is made.
+    if (kind == "auth" && contains(detail, "Use an Admin API key"))
+        return "admin key needed — " + afterPrefix(*detail);
+    if (kind == "auth" && contains(detail, "needs a management key"))
+        return "management key needed — " + afterPrefix(*detail);
+    // A success status with an error object: the provider's own words.
+    if (kind == "provider" && contains(detail, "answered with an error: ")) return afterPrefix(*detail);
     // The core's detail tells a rejected key (401) from one without the
     // permission (403), and names the network failure (a time-out, TLS).
     if (kind == "auth" && startsWith(detail, "auth expired"))

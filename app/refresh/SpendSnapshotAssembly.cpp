@@ -43,7 +43,7 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
                 init.extraUsageCapUSD = convert(*p.extraUsage->monthCapUSD, p.extraUsage->extraUsageCurrency);
         }
         init.quotaWallet = p.quotaWallet;
-        if (costsHidden && init.quotaWallet) init.quotaWallet->creditBalanceUSD.reset();
+        if (costsHidden && init.quotaWallet) init.quotaWallet->creditsBalance.reset();
         // A switched-off subscription keeps its last windows in the store; they
         // take no part in the widget's lists or the alerts.
         init.isActive = p.enabled && (p.kind == ProviderKind::api ? p.apiSpendMTD.has_value() : !p.windowStates.empty());

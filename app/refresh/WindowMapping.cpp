@@ -43,6 +43,19 @@ std::optional<UsageState> makeWindow(double reading, const std::optional<std::st
     return state;
 }
 
+// The primary slot holds the session window on paid plans, but the free
+// plan's only (weekly) window arrives there too: a window longer than a day
+// is named by its length, never as a session.
+std::string chatGPTPrimaryLabel(const ChatGptWindow& w) {
+    constexpr std::int64_t day = 86400;
+    const std::int64_t seconds = w.limitWindowSeconds;
+    if (seconds <= day) return "Current session (" + w.windowLabel + ")";
+    if (seconds == 7 * day) return "Weekly";
+    if (seconds >= 30 * day && seconds <= 31 * day) return "Monthly";
+    if (seconds % day == 0) return std::to_string(seconds / day) + "-day window";
+    return "Window (" + w.windowLabel + ")";
+}
+
 }  // namespace
 
 std::string chatGPTLimitDisplayName(const std::string& name) {
@@ -68,7 +81,7 @@ std::map<std::string, UsageState> mapChatGPTWindows(const ChatGptUsageReport& re
         state->limitWindowSeconds = w.limitWindowSeconds;
         windows[label] = *state;
     };
-    if (report.primary) put(*report.primary, "Current session (" + report.primary->windowLabel + ")", "primary", "primary");
+    if (report.primary) put(*report.primary, chatGPTPrimaryLabel(*report.primary), "primary", "primary");
     if (report.secondary) put(*report.secondary, "Weekly · All models", "secondary", "secondary");
     for (const auto& limit : report.additionalLimits) {
         const std::string name = !limit.limitName.empty()        ? limit.limitName

@@ -54,7 +54,8 @@ struct ChatGptUsageReport {
     std::vector<ChatGptAdditionalLimit> additionalLimits;
     std::optional<bool> creditsHasCredits;
     std::optional<bool> creditsUnlimited;
-    std::optional<std::string> creditsBalanceUsd;
+    // A number of credits as the backend wrote it; credits are not money.
+    std::optional<std::string> creditsBalance;
     std::optional<std::int64_t> resetCreditsAvailableCount;
     bool resetCreditDetailsKnown = false;
     std::vector<ChatGptResetCredit> resetCredits;
@@ -62,7 +63,7 @@ struct ChatGptUsageReport {
     std::string fetchedAtIso;
     std::vector<std::string> schemaDriftNotes;
     CORVANE_FFI_RECORD(ChatGptUsageReport, planType, primary, secondary, additionalLimits, creditsHasCredits,
-                       creditsUnlimited, creditsBalanceUsd, resetCreditsAvailableCount, resetCreditDetailsKnown,
+                       creditsUnlimited, creditsBalance, resetCreditsAvailableCount, resetCreditDetailsKnown,
                        resetCredits, rateLimitReachedKind, fetchedAtIso, schemaDriftNotes);
 };
 
@@ -106,6 +107,8 @@ struct ClaudeAiUsageReport {
     std::optional<double> extraUsageUtilization;
     std::optional<std::string> extraUsageCurrency;
     std::optional<std::string> extraUsageDisabledReason;
+    // How many of the minor units' digits are fractions of one major unit.
+    std::int64_t extraUsageDecimalPlaces = 2;
     std::string fetchedAtIso;
     std::optional<std::string> rawBody;
     std::vector<GenericUsageWindow> extraWindows;
@@ -116,8 +119,8 @@ struct ClaudeAiUsageReport {
                        sevenDayOmeletteResetsAtIso, sevenDayCoworkUtilization, sevenDayCoworkResetsAtIso,
                        sevenDayOauthAppsUtilization, sevenDayOauthAppsResetsAtIso, extraUsageIsEnabled,
                        extraUsageUsedCreditsMinor, extraUsageMonthlyLimitMinor, extraUsageUtilization,
-                       extraUsageCurrency, extraUsageDisabledReason, fetchedAtIso, rawBody, extraWindows,
-                       schemaDriftNotes);
+                       extraUsageCurrency, extraUsageDisabledReason, extraUsageDecimalPlaces, fetchedAtIso, rawBody,
+                       extraWindows, schemaDriftNotes);
 };
 
 struct ClaudeAiUsageFetchResult {

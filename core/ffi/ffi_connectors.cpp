@@ -102,8 +102,11 @@ std::optional<std::string> rate_limit_reached_kind(const std::optional<cc::Json>
     if (!value) return std::nullopt;
     if (value->is_string()) return value->get<std::string>();
     if (value->is_object()) {
-        auto kind = value->find("kind");
-        if (kind != value->end() && kind->is_string()) return kind->get<std::string>();
+        // The backend names it in "type"; "kind" is an older spelling.
+        for (const char* member : {"type", "kind"}) {
+            auto found = value->find(member);
+            if (found != value->end() && found->is_string()) return found->get<std::string>();
+        }
     }
     return std::nullopt;
 }
@@ -204,6 +207,7 @@ ClaudeAiUsageReport claude_report(const claude::ClaudeAiUsageResponse& r, std::s
         out.extraUsageUtilization = e.utilization;
         out.extraUsageCurrency = e.currency;
         out.extraUsageDisabledReason = e.disabledReason;
+        out.extraUsageDecimalPlaces = e.decimalPlaces;
     }
     out.fetchedAtIso = format_bridge_instant(fetchedAt);
     out.rawBody = std::move(rawBody);
@@ -225,7 +229,7 @@ ChatGptUsageReport chatgpt_report(const chatgpt::ChatGptUsageResponse& r, Bridge
     if (r.credits) {
         out.creditsHasCredits = r.credits->hasCredits;
         out.creditsUnlimited = r.credits->unlimited;
-        out.creditsBalanceUsd = r.credits->balance;
+        out.creditsBalance = r.credits->balance;
     }
     if (r.rateLimitResetCredits) {
         const auto& summary = *r.rateLimitResetCredits;
@@ -397,10 +401,17 @@ ConnectionTestResult test_api_key_connection(std::string_view providerSlug, std:
     std::optional<ConnectorError> failure;
     std::string success;
     if (slug == "openrouter") {
-        cc::openrouter::OpenRouterConnector connector;
-        auto r = run_blocking([&] { return connector.fetch_auth_key_with_key(apiKey); });
-        if (!r.ok()) failure = r.error();
-        success = "OpenRouter key verified";
+        // The key must read what the refresh reads; its own status only
+        // informs.
+        auto r = openrouter_credits(apiKey);
+        if (!r.ok()) {
+            failure = r.error();
+        } else {
+            success = "OpenRouter key verified";
+            cc::openrouter::OpenRouterConnector connector;
+            auto status = run_blocking([&] { return connector.fetch_auth_key_with_key(apiKey); });
+            if (status.ok()) success += "; " + cc::openrouter::key_status_text(status.value());
+        }
     } else if (slug == "anthropic") {
         auto r = anthropic_costs(apiKey);
         if (!r.ok()) failure = r.error();

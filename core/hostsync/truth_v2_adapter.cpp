@@ -140,42 +140,9 @@ std::string legacy_window_id(std::string_view providerId, std::string_view trimm
            (durationSeconds ? std::to_string(*durationSeconds) : std::string("none"));
 }
 
-CentsResult credit_balance_cents(std::string_view raw) {
-    const std::string text = corvane_json::trim_unicode_whitespace(raw);
-    CentsResult invalid{std::nullopt, Code::InvalidCreditBalance};
-    if (text.empty() || text.front() == '+' || text.front() == '-') return invalid;
-    const auto firstDot = text.find('.');
-    if (firstDot != std::string::npos && text.find('.', firstDot + 1) != std::string::npos) return invalid;
-    const std::string_view whole = std::string_view(text).substr(0, firstDot);
-    const std::string_view fraction =
-        firstDot == std::string::npos ? std::string_view() : std::string_view(text).substr(firstDot + 1);
-    if (whole.empty()) return invalid;
-    std::int64_t wholeValue = 0;
-    for (char c : whole) {
-        if (c < '0' || c > '9') return invalid;
-        if (__builtin_mul_overflow(wholeValue, 10, &wholeValue) ||
-            __builtin_add_overflow(wholeValue, c - '0', &wholeValue))
-            return invalid;
-    }
-    if (fraction.size() >= 3) return {std::nullopt, Code::UnsupportedMoneyPrecision};
-    std::int64_t fractionValue = 0;
-    for (char c : fraction) {
-        if (c < '0' || c > '9') return invalid;
-        fractionValue = fractionValue * 10 + (c - '0');
-    }
-    if (fraction.size() == 1) fractionValue *= 10;
-    std::int64_t cents = 0;
-    if (__builtin_mul_overflow(wholeValue, 100, &cents) || __builtin_add_overflow(cents, fractionValue, &cents))
-        return invalid;
-    if (cents > tv::kMaxSafeAmountMinor) return invalid;
-    return {cents, Code::InvalidCreditBalance};
-}
-
 namespace {
 
-std::optional<tv::QuotaWallet> project_wallet(const model::Provider& provider, const json& raw,
-                                              const TruthClocks& clocks, DiagnosticSet& diagnostics,
-                                              std::vector<tv::CreditBalanceRecord>& balanceRecords,
+std::optional<tv::QuotaWallet> project_wallet(const json& raw, const TruthClocks& clocks, DiagnosticSet& diagnostics,
                                               std::optional<Instant>& readAt) {
     auto read = LegacyQuotaWallet::from_json_value(raw);
     if (!read) {
@@ -199,28 +166,9 @@ std::optional<tv::QuotaWallet> project_wallet(const model::Provider& provider, c
     if (legacy.resetDetailsKnown || !legacy.resets.empty()) walletCodes.insert(Code::UnrepresentableResetDetails);
     wire.resetDetails.state = tv::ResetDetails::Unavailable{tv::UnknownReason::ProviderDoesNotExposeDetails};
 
-    std::optional<tv::CreditBalanceRecord> record;
-    if (!legacy.creditsUnlimited && legacy.creditBalanceUSD) {
-        const CentsResult cents = credit_balance_cents(*legacy.creditBalanceUSD);
-        if (!cents.cents) {
-            walletCodes.insert(cents.failure);
-        } else {
-            auto money = tv::MoneyValue::create(*cents.cents, "USD", tv::MoneyPeriod::OneTime, tv::MoneySemantic::Balance);
-            if (!money) {
-                diagnostics.insert(Code::InvalidCreditBalance);
-                return std::nullopt;
-            }
-            auto pool = tv::CreditPool::create("aggregate-usd", tv::CreditOrigin::Unknown, std::nullopt, *money);
-            auto balance = tv::CreditBalanceRecord::create("aggregate-usd-balance", provider.id, "aggregate-usd", *money,
-                                                           legacy.refreshedAt);
-            if (!pool || !balance) {
-                diagnostics.insert(Code::InvalidCreditBalance);
-                return std::nullopt;
-            }
-            wire.creditPools.push_back(std::move(pool).value());
-            record = std::move(balance).value();
-        }
-    }
+    // The wallet's credit balance counts the provider's credits, not money;
+    // the envelope's pools and balance records carry money only, so it has
+    // no place there.
     auto wallet = tv::QuotaWallet::from_wire(std::move(wire));
     if (!wallet) {
         // Unavailable details agree with any count; kept as a guard all the same.
@@ -228,7 +176,6 @@ std::optional<tv::QuotaWallet> project_wallet(const model::Provider& provider, c
         return std::nullopt;
     }
     diagnostics.insert(walletCodes.begin(), walletCodes.end());
-    if (record) balanceRecords.push_back(std::move(*record));
     readAt = readAt ? std::max(*readAt, legacy.refreshedAt) : legacy.refreshedAt;
     return std::move(wallet).value();
 }
@@ -346,10 +293,9 @@ std::optional<tv::ProviderTruth> project_provider(const model::Provider& provide
         return tv::utf8_less(a.stableWindowID, b.stableWindowID);
     });
 
-    std::vector<tv::CreditBalanceRecord> balances;
     std::optional<tv::QuotaWallet> wallet;
     if (provider.quotaWallet && !provider.quotaWallet->is_null())
-        wallet = project_wallet(provider, *provider.quotaWallet, clocks, diagnostics, balances, readAt);
+        wallet = project_wallet(*provider.quotaWallet, clocks, diagnostics, readAt);
 
     if (!readAt) return std::nullopt;
     tv::ProviderTruthWire wire;
@@ -362,7 +308,6 @@ std::optional<tv::ProviderTruth> project_provider(const model::Provider& provide
     }
     wire.quotaWindows = std::move(projected);
     wire.wallet = std::move(wallet);
-    wire.creditBalanceRecords = std::move(balances);
     auto truth = tv::ProviderTruth::from_wire(std::move(wire));
     if (!truth) {
         if (contractViolation) *contractViolation = true;

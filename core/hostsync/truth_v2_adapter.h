@@ -25,6 +25,8 @@ struct LegacyQuotaWallet {
     std::optional<std::int64_t> bankedResetCount;
     bool resetDetailsKnown = false;
     std::vector<json> resets;
+    // Read under its legacy name; a count of the provider's credits, not
+    // dollars, so the projection never turns it into money.
     std::optional<std::string> creditBalanceUSD;
     bool creditsUnlimited = false;
     Instant refreshedAt{};
@@ -85,11 +87,5 @@ std::string percent_encode_identifier(std::string_view text);
 std::string legacy_window_id(std::string_view providerId, std::string_view trimmedWindowKey,
                              std::optional<std::uint64_t> durationSeconds);
 
-// "12.5" -> 1250 cents; the failure is InvalidCreditBalance or UnsupportedMoneyPrecision.
-struct CentsResult {
-    std::optional<std::int64_t> cents;
-    UsageTruthV2DiagnosticCode failure = UsageTruthV2DiagnosticCode::InvalidCreditBalance;
-};
-CentsResult credit_balance_cents(std::string_view text);
 
 }  // namespace corvane_hostsync::truth_v2_adapter

@@ -11,6 +11,7 @@
 #include "shared/analytics/ProviderWindowRowsPresentation.h"
 #include "shared/kit/PaceBar.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/model/CreditsText.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/store/ProviderStore.h"
@@ -440,8 +441,8 @@ PopoverRailTile railTile(const Provider& provider, bool hideMoney, Date now, Hou
         out.percentTint = usageTint(row.percent);
         out.windowName = WindowLabelTaxonomy::windowLabel(row.rawLabel, std::nullopt, std::nullopt);
     }
-    if (!hideMoney && provider.quotaWallet && provider.quotaWallet->creditBalanceUSD)
-        out.credit = filled("$%@ left", "%@", *provider.quotaWallet->creditBalanceUSD);
+    if (!hideMoney && provider.quotaWallet)
+        if (auto credits = credits_text::text(provider.quotaWallet->creditsBalance)) out.credit = credits->toStdString();
     return out;
 }
 

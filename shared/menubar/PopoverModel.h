@@ -162,7 +162,7 @@ struct PopoverRailTile {
     std::string percentText;  // "--" without a window
     KitColor percentTint = KitColor::secondary;
     std::string windowName;   // "wallet" without a window
-    std::optional<std::string> credit;  // "$12.40 left"
+    std::optional<std::string> credit;  // "12.40 credits": a count, not money
     bool operator==(const PopoverRailTile&) const = default;
 };
 

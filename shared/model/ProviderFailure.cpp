@@ -23,13 +23,20 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
+// What the provider said, after its "answered with an error: ".
+constexpr std::string_view kAnsweredWithError = "answered with an error: ";
+
 Kind classify(std::string_view stored) {
     const std::string text = lowered(stored);
     const auto has = [&text](std::initializer_list<const char*> words) {
         return std::any_of(words.begin(), words.end(),
                            [&text](const char* w) { return text.find(w) != std::string::npos; });
     };
+    // First: the provider's own words may hold any of the phrases below.
+    if (text.find(kAnsweredWithError) != std::string::npos) return Kind::providerMessage;
     if (has({"account-lifetime usage"})) return Kind::accountLifetime;
+    if (has({"use an admin api key"})) return Kind::adminKeyNeeded;
+    if (has({"needs a management key"})) return Kind::managementKeyNeeded;
     // A transport failure names itself first; its detail may hold any
     // number ("timed out after 401 milliseconds").
     const bool transport = text.rfind("network error", 0) == 0 || text.rfind("network issue", 0) == 0;
@@ -75,6 +82,12 @@ QString serviceOf(const std::string& stored) {
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+QString providerWords(const std::string& stored) {
+    const auto at = lowered(stored).find(kAnsweredWithError);
+    if (at == std::string::npos) return {};
+    return QString::fromStdString(stored.substr(at + kAnsweredWithError.size())).trimmed();
+}
+
 }  // namespace
 
 ProviderFailure ProviderFailure::of(std::string_view stored) { return {classify(stored), std::string(stored)}; }
@@ -112,6 +125,16 @@ QString ProviderFailure::text() const {
             return tr("The key works but lacks billing permission (HTTP 403) \u2014 use a billing or admin key.");
         case Kind::authRefused:
             return tr("The provider refused the key \u2014 reconnect with a billing or admin key.");
+        case Kind::adminKeyNeeded:
+            return tr("This is not an Anthropic Admin API key \u2014 cost reports need one (sk-ant-admin\u2026); an "
+                      "organisation admin creates it at console.anthropic.com/settings/admin-keys.");
+        case Kind::managementKeyNeeded:
+            return tr("OpenRouter's credits need a management key, not an ordinary API key \u2014 create one at "
+                      "openrouter.ai/settings/management-keys.");
+        case Kind::providerMessage:
+            return tr("The provider answered with an error: \u201C%1\u201D \u2014 Corvane tries again at the next "
+                      "refresh.")
+                .arg(providerWords(stored));
         case Kind::missingCredential: return tr("No key or sign-in stored \u2014 reconnect.");
         case Kind::keyringUnavailable:
             return tr("The key could not be read from the keyring \u2014 unlock the keyring, then refresh.");
@@ -146,6 +169,9 @@ QString ProviderFailure::shortText() const {
         case Kind::keyRejected: return tr("key rejected");
         case Kind::permissionMissing: return tr("key lacks billing permission");
         case Kind::authRefused: return tr("key refused");
+        case Kind::adminKeyNeeded: return tr("not an Admin API key");
+        case Kind::managementKeyNeeded: return tr("needs a management key");
+        case Kind::providerMessage: return tr("provider reported an error");
         case Kind::missingCredential: return tr("nothing stored to sign in with");
         case Kind::keyringUnavailable: return tr("keyring not readable");
         case Kind::rateLimited: return tr("rate limited");
@@ -169,6 +195,8 @@ bool ProviderFailure::asksToReconnect() const {
         case Kind::keyRejected:
         case Kind::permissionMissing:
         case Kind::authRefused:
+        case Kind::adminKeyNeeded:
+        case Kind::managementKeyNeeded:
         case Kind::missingCredential: return true;
         default: return false;
     }

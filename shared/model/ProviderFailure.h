@@ -20,6 +20,9 @@ enum class ProviderFailureKind {
     botCheck,            // the service's bot check turned the automated request away
     keyRejected,         // HTTP 401 for a key
     permissionMissing,   // HTTP 403: the key works but may not read spend
+    adminKeyNeeded,      // Anthropic's cost report: an ordinary key, not an Admin API key
+    managementKeyNeeded, // OpenRouter's credits: an ordinary key, not a management key
+    providerMessage,     // the provider answered with an error in its own words
     authRefused,         // 401 or 403, stored before the two were told apart
     missingCredential,   // nothing stored to sign in with
     keyringUnavailable,  // the key could not be read from the keyring

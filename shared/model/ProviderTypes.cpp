@@ -175,7 +175,7 @@ json QuotaWalletState::toJson() const {
     json list = json::array();
     for (const auto& r : resets) list.push_back(r.toJson());
     o["resets"] = std::move(list);
-    putOpt(o, "creditBalanceUSD", creditBalanceUSD);
+    putOpt(o, "creditsBalance", creditsBalance);
     putOpt(o, "creditsUnlimited", creditsUnlimited);
     o["refreshedAt"] = isoDateString(refreshedAt);
     o["source"] = source;
@@ -188,7 +188,8 @@ QuotaWalletState QuotaWalletState::fromJson(const json& v) {
     w.bankedResetCount = optInt64(v, "bankedResetCount");
     w.resetDetailsKnown = requireBool(v, "resetDetailsKnown");
     w.resets = decodeArray(require(v, "resets"), "resets", [](const json& r) { return QuotaWalletReset::fromJson(r); });
-    w.creditBalanceUSD = optString(v, "creditBalanceUSD");
+    w.creditsBalance = optString(v, "creditsBalance");
+    if (!w.creditsBalance) w.creditsBalance = optString(v, "creditBalanceUSD");
     w.creditsUnlimited = optBool(v, "creditsUnlimited");
     w.refreshedAt = requireDate(v, "refreshedAt");
     w.source = requireString(v, "source");
@@ -199,7 +200,7 @@ std::size_t QuotaWalletState::hash() const {
     std::size_t h = hashOfOpt(bankedResetCount);
     hashCombine(h, std::size_t(resetDetailsKnown));
     for (const auto& r : resets) hashCombine(h, r.hash());
-    hashCombine(h, hashOfOpt(creditBalanceUSD));
+    hashCombine(h, hashOfOpt(creditsBalance));
     hashCombine(h, creditsUnlimited ? 2 + std::size_t(*creditsUnlimited) : 0);
     hashCombine(h, hashOf(refreshedAt));
     hashCombine(h, hashOf(source));

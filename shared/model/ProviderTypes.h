@@ -98,7 +98,10 @@ struct QuotaWalletState {
     std::optional<std::int64_t> bankedResetCount;
     bool resetDetailsKnown = false;
     std::vector<QuotaWalletReset> resets;
-    std::optional<std::string> creditBalanceUSD;
+    // The provider's credit balance: a number of credits as it wrote it,
+    // not money. Stored as "creditsBalance"; earlier builds wrote the same
+    // number as "creditBalanceUSD".
+    std::optional<std::string> creditsBalance;
     std::optional<bool> creditsUnlimited;
     Date refreshedAt{};
     std::string source;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 
+#include "shared/model/CreditsText.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/overview/OverviewFigures.h"
 #include "shared/overview/OverviewTranslation.h"
@@ -57,8 +58,7 @@ OverviewExtraCreditsRow OverviewExtraCreditsRow::make(const Provider& p, bool hi
             r.bankedText = trOverview("%1 banked").arg(*w->bankedResetCount);
             if (*w->bankedResetCount >= 1) r.bankedColor = KitColor::accent;
         }
-        if (!hideMoney && w->creditBalanceUSD)
-            r.creditBalanceText = trOverview("$%1 remaining").arg(QString::fromStdString(*w->creditBalanceUSD));
+        if (!hideMoney) r.creditBalanceText = credits_text::text(w->creditsBalance);
         if (w->resetDetailsKnown && !w->resets.empty() && w->resets.front().origin != "unknown")
             r.originPill = capitalisedWords(QString::fromStdString(w->resets.front().origin));
     }

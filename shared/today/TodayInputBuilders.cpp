@@ -1,10 +1,10 @@
 #include "shared/today/TodayInputBuilders.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
+#include "shared/model/CreditsText.h"
 #include "shared/model/ExtraUsage.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
@@ -19,16 +19,6 @@ constexpr double rolledOverGrace = 60;
 
 std::string providerKeyOf(const Provider& provider) {
     return CanonicalWindowIdentity::providerKey(provider.slug).value_or(provider.slug);
-}
-
-// The whole text as a finite decimal number.
-std::optional<double> decimalNumber(const std::optional<std::string>& text) {
-    if (!text || text->empty()) return std::nullopt;
-    double value = 0;
-    const char* end = text->data() + text->size();
-    auto [ptr, ec] = std::from_chars(text->data(), end, value);
-    if (ec != std::errc() || ptr != end || !std::isfinite(value)) return std::nullopt;
-    return value;
 }
 
 std::int64_t basisPointsOfFraction(double fraction) {
@@ -133,12 +123,11 @@ std::optional<CorvaneWalletState> TodayInputProvider::localWallet(const Provider
                           corvane_wallet_origin::fromProviderReported(reset.origin), reset.grantedAt, reset.expiresAt,
                           reset.title});
     }
-    std::vector<CorvaneMoneyAmount> balances;
-    if (auto balance = CorvaneMoneyAmount::fromMajor(decimalNumber(source.creditBalanceUSD), "USD",
-                                                     CorvaneMoneyPeriod::oneTime))
-        balances.push_back(*balance);
-    return CorvaneWalletState::make(providerKey, source.bankedResetCount, source.resetDetailsKnown, std::move(grants),
-                                    std::nullopt, std::move(balances), source.refreshedAt);
+    // The wallet's credit balance is a count of credits, not money.
+    auto wallet = CorvaneWalletState::make(providerKey, source.bankedResetCount, source.resetDetailsKnown,
+                                           std::move(grants), std::nullopt, {}, source.refreshedAt);
+    if (credits_text::amount(source.creditsBalance)) wallet.creditsBalance = source.creditsBalance;
+    return wallet;
 }
 
 std::vector<CorvaneMoneyEntry> TodayInputProvider::localMoney(const Provider& provider,
@@ -161,11 +150,6 @@ std::vector<CorvaneMoneyEntry> TodayInputProvider::localMoney(const Provider& pr
     add(CorvaneMoneySemantic::spendMonthToDate,
         CorvaneMoneyAmount::fromMajor(provider.apiSpendMTD, "USD", CorvaneMoneyPeriod::calendarMonth),
         provider.apiSpendFetchedAt);
-    if (provider.quotaWallet)
-        add(CorvaneMoneySemantic::creditBalance,
-            CorvaneMoneyAmount::fromMajor(decimalNumber(provider.quotaWallet->creditBalanceUSD), "USD",
-                                          CorvaneMoneyPeriod::oneTime),
-            provider.quotaWallet->refreshedAt);
     return out;
 }
 

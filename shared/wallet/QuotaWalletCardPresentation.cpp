@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include "shared/kit/WidgetTexts.h"
+#include "shared/model/CreditsText.h"
 
 namespace corvane {
 
@@ -70,6 +71,8 @@ QuotaWalletCardPresentation QuotaWalletCardPresentation::make(const CorvaneWalle
 
     for (const auto& balance : wallet.creditBalances)
         p.balances.push_back({CorvaneMoneySemantic::creditBalance, balance, wallet.providerKey, wallet.refreshedAt});
+    p.creditsCaption = tr("Credits");
+    p.creditsText = credits_text::text(wallet.creditsBalance, locale);
     p.isRedacted = isRedacted;
 
     const KitTint color = adviceColor(advice);

@@ -54,7 +54,9 @@ struct QuotaWalletCardPresentation {
     QString balanceCaption;
     QString valueText;   // the count, or "Not reported"
     QString detailText;  // provider name, and the per-reset note when it applies
-    std::vector<CorvaneMoneyEntry> balances;  // empty: no balance column
+    std::vector<CorvaneMoneyEntry> balances;  // money balances
+    QString creditsCaption;                   // "Credits"
+    std::optional<QString> creditsText;       // "5.39 credits": a count, not money
     bool isRedacted = false;
     KitBadgeModel adviceBadge;
     QString adviceExplanation;
@@ -63,7 +65,8 @@ struct QuotaWalletCardPresentation {
     QString timelineHeading;
     std::vector<EventRow> events;  // empty: no timeline block
 
-    bool showsBalances() const { return !balances.empty(); }
+    // No balance column without a balance of either kind.
+    bool showsBalances() const { return !balances.empty() || creditsText.has_value(); }
     bool showsTimeline() const { return !events.empty(); }
 
     static QuotaWalletCardPresentation make(const CorvaneWalletState& wallet,

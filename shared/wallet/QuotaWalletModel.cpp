@@ -108,7 +108,7 @@ CorvaneWalletState CorvaneWalletState::make(std::string providerKey, std::option
                                             std::vector<CorvaneMoneyAmount> creditBalances, Date refreshedAt) {
     if (creditBalances.empty() && creditBalance) creditBalances.push_back(std::move(*creditBalance));
     return {std::move(providerKey), bankedResetCount, resetDetailsKnown, std::move(grants), std::move(creditBalances),
-            refreshedAt};
+            refreshedAt, std::nullopt};
 }
 
 std::optional<CorvaneMoneyAmount> CorvaneWalletState::creditBalance() const {
@@ -156,6 +156,7 @@ std::size_t CorvaneWalletState::hash() const {
     for (const auto& balance : creditBalances) hashCombine(h, balance.hash());
     hashCombine(h, creditBalances.size());
     hashCombine(h, hashOf(refreshedAt));
+    hashCombine(h, hashOfOpt(creditsBalance));
     return h;
 }
 

@@ -60,6 +60,9 @@ struct CorvaneWalletState {
     std::vector<CorvaneWalletGrant> grants;
     std::vector<CorvaneMoneyAmount> creditBalances;
     Date refreshedAt{};
+    // A count of the provider's own credits as it wrote it ("5.39"): not
+    // money, so never among the balances above.
+    std::optional<std::string> creditsBalance;
 
     // A non-empty list wins over the single balance.
     static CorvaneWalletState make(std::string providerKey, std::optional<std::int64_t> bankedResetCount,

@@ -90,7 +90,7 @@ protected:
         codex.windowStates["Codex weekly"] = w;
         QuotaWalletState wallet;
         wallet.bankedResetCount = 2;
-        wallet.creditBalanceUSD = "12.40";
+        wallet.creditsBalance = "12.40";
         wallet.refreshedAt = now - 4min;
         codex.quotaWallet = wallet;
         auto& openai = addProvider(ProviderKind::api, "openai-api", "vault-openai");

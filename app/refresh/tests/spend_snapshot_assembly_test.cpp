@@ -38,7 +38,7 @@ protected:
                                {"Weekly · All models", window(0.3, 604800)}};
         claude.claudeAiUsageError = "usage endpoint said 500";
         claude.extraUsage = ExtraUsageState(true, 100, 39.5, snapshotNow, std::nullopt, "PLN");
-        claude.quotaWallet = QuotaWalletState{.creditBalanceUSD = "12.50", .refreshedAt = snapshotNow, .source = "test"};
+        claude.quotaWallet = QuotaWalletState{.creditsBalance = "12.50", .refreshedAt = snapshotNow, .source = "test"};
         Provider& openai = addProvider(ProviderKind::api, "openai-api", "openai_admin_key");
         openai.apiSpendMTD = 10;
         openai.apiSpendError = "partial page";
@@ -101,7 +101,7 @@ TEST_F(SpendSnapshotAssemblyTest, PrivacySwitchesDecideWhichMoneyFiguresGoOut) {
             EXPECT_EQ(openai.apiSpendMTD(), 0.0);
             EXPECT_EQ(claude.extraUsageSpentMTD(), 0.0);
             EXPECT_EQ(claude.extraUsageCapUSD(), 0.0);
-            EXPECT_EQ(claude.quotaWallet()->creditBalanceUSD, std::nullopt);
+            EXPECT_EQ(claude.quotaWallet()->creditsBalance, std::nullopt);
         } else {
             EXPECT_EQ(s.monthlySpend(), store->monthlySpend());
             EXPECT_GT(s.monthlySpend(), 0);
@@ -111,7 +111,7 @@ TEST_F(SpendSnapshotAssemblyTest, PrivacySwitchesDecideWhichMoneyFiguresGoOut) {
             EXPECT_EQ(openai.apiSpendMTD(), 10.0);
             EXPECT_NEAR(*claude.extraUsageSpentMTD(), 10, 1e-9);  // 39.5 PLN at 3.95 a dollar
             EXPECT_NEAR(*claude.extraUsageCapUSD(), 100 / 3.95, 1e-9);
-            EXPECT_EQ(claude.quotaWallet()->creditBalanceUSD, "12.50");
+            EXPECT_EQ(claude.quotaWallet()->creditsBalance, "12.50");
         }
         EXPECT_EQ(s.monthlyBudgetUSD(), c.budgetHidden ? 0 : 100);
         EXPECT_EQ(s.budgetMonitoringEnabled(), !c.budgetHidden);

@@ -42,6 +42,29 @@ TEST(WindowMappingTest, ChatGptPrimaryWindow) {
     EXPECT_EQ(s.sourceNote, "chatgpt.com wham/usage — primary (5h), 38% used.");
 }
 
+// The free plan's one weekly window comes in the primary slot: named by its
+// length, never a session. Only a window of at most a day is a session.
+TEST(WindowMappingTest, ChatGptPrimaryWindowIsNamedByItsLength) {
+    struct Case {
+        std::string windowLabel;
+        std::int64_t seconds;
+        std::string label;
+    };
+    for (const Case& c : {Case{"5h", 18000, "Current session (5h)"}, Case{"1d", 86400, "Current session (1d)"},
+                          Case{"?", 0, "Current session (?)"}, Case{"7d", 604800, "Weekly"},
+                          Case{"43200m", 2592000, "Monthly"}, Case{"2880m", 172800, "2-day window"},
+                          Case{"1441m", 86460, "Window (1441m)"}}) {
+        auto report = chatReport();
+        report.planType = "free";
+        report.primary = window(12, c.windowLabel, c.seconds, std::nullopt);
+        const auto map = UR::mapChatGPTWindows(report, now);
+        ASSERT_EQ(map.size(), 1u) << c.seconds;
+        ASSERT_TRUE(map.count(c.label)) << c.seconds << ": " << map.begin()->first;
+        EXPECT_EQ(map.at(c.label).windowKey, "primary");
+        EXPECT_EQ(map.at(c.label).limitWindowSeconds, c.seconds);
+    }
+}
+
 TEST(WindowMappingTest, ChatGptResetAtNowGivesTheResetNote) {
     auto report = chatReport();
     report.primary = window(37.6, "5h", 18000, "2026-03-01T12:00:00Z");

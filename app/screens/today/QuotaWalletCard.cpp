@@ -108,6 +108,15 @@ void QuotaWalletCard::rebuild() {
         list->setContentsMargins(0, 0, 0, 0);
         list->setSpacing(6);
         for (const auto& entry : p.balances) list->addWidget(new CorvaneMoneyLabel(entry, p.isRedacted, balances));
+        if (p.creditsText) {
+            // A count of credits, drawn apart from the money labels.
+            list->addWidget(new KitLabel(p.creditsCaption, TextStyle::caption, QFont::DemiBold, kWalletSecondary, true,
+                                         balances));
+            auto* credits = new KitLabel(p.isRedacted ? CorvaneMoneyLabelModel::redactedText : *p.creditsText,
+                                         TextStyle::title3, QFont::Bold, kWalletPrimary, false, balances);
+            credits->setObjectName(QStringLiteral("wallet-credits"));
+            list->addWidget(credits);
+        }
         balanceRow->addWidget(balances, 0, Qt::AlignTop);
     }
     stack->addLayout(balanceRow);

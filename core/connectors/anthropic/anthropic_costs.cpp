@@ -82,11 +82,14 @@ void check_cost_drift(const Json& tree, DriftNotes& notes) {
     check_cost_buckets_drift(
         tree, "starting_at", "ending_at", JsonKind::String,
         [](const Json& line, const std::string& r, DriftNotes& out) {
-            check_member_kind(line, "amount", r + ".amount", JsonKind::Object, std::nullopt, out);
+            // The documented amount is a decimal string of cents; an object
+            // with its own value and currency is read too.
+            auto amount = line.find("amount");
+            const bool record = amount != line.end() && amount->is_object();
+            if (!record) check_member_kind(line, "amount", r + ".amount", JsonKind::String, std::nullopt, out);
             check_member_kind(line, "description", r + ".description", JsonKind::String, std::nullopt, out);
             check_member_kind(line, "workspace_id", r + ".workspace_id", JsonKind::String, std::nullopt, out);
-            auto amount = line.find("amount");
-            if (amount == line.end() || !amount->is_object()) return;
+            if (!record) return;
             check_member_kind(*amount, "value", r + ".amount.value", JsonKind::String, std::nullopt, out);
             check_member_kind(*amount, "currency", r + ".amount.currency", JsonKind::String, std::nullopt, out);
         },
@@ -187,8 +190,10 @@ ConnectorResult<CostFetchReport> AnthropicAdminConnector::fetch_costs_report_wit
                             {{"anthropic-version", "2023-06-01"}, {"x-api-key", std::string(key), true}}};
     auto body = send_provider_request(client_, request);
     if (!body) {
-        // Only a 403 maps to AuthInsufficient; an ordinary key is the usual cause.
-        if (body.error().kind() == ConnectorErrorKind::AuthInsufficient)
+        // An ordinary API key is refused with a 401 and a key without the
+        // admin scope with a 403: both are not an Admin key.
+        const auto kind = body.error().kind();
+        if (kind == ConnectorErrorKind::AuthInsufficient || kind == ConnectorErrorKind::AuthExpired)
             return ConnectorError::authInsufficient(rejected_key_message());
         return body.error();
     }

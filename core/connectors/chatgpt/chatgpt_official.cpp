@@ -1,6 +1,5 @@
 #include "core/connectors/chatgpt/chatgpt_official.h"
 
-#include "core/connectors/utc_days.h"
 #include "core/connectors/vault_items.h"
 
 namespace corvane_connectors::chatgpt_official {
@@ -62,18 +61,9 @@ ConnectorResult<std::vector<CostRecord>> ChatGptOfficialConnector::fetch_costs(c
     if (!secrets) return secrets.error();
     auto usage = fetch_official_usage_with_secrets(secrets->accessToken, secrets->accountId);
     if (!usage) return usage.error();
-    std::vector<CostRecord> out;
-    if (!usage->credits || !usage->credits->balance) return out;
-    // Non-finite texts ("nan", "inf") are refused: they are no amount.
-    auto amount = parse_float_text(*usage->credits->balance);
-    if (!amount) return out;
-    CostRecord record;
-    record.providerId = "chatgpt";
-    record.amountUsd = *amount;
-    record.day = utc_today();
-    record.confidence = Confidence::Official;
-    out.push_back(record);
-    return out;
+    // The backend's credit balance counts credits, not dollars, and a
+    // subscription reports no spend of its own: there is no cost to give.
+    return std::vector<CostRecord>{};
 }
 
 ConnectorResult<TestReport> ChatGptOfficialConnector::test_connection(const VaultRef& vault) const {

@@ -42,7 +42,7 @@ struct AdditionalRateLimitDetails {
 struct CreditStatusDetails {
     bool hasCredits = false;
     bool unlimited = false;
-    std::optional<std::string> balance;  // US dollars, as text
+    std::optional<std::string> balance;  // a number of credits, as text: not money
     bool operator==(const CreditStatusDetails&) const = default;
 };
 

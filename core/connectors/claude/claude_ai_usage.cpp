@@ -113,7 +113,21 @@ ConnectorResult<std::optional<std::string>> read_optional_string(const Json* v) 
 
 constexpr FieldSpec extraUsageFields[] = {
     {"is_enabled"}, {"monthly_limit"}, {"used_credits"}, {"utilization"}, {"currency"}, {"disabled_reason"},
+    {"decimal_places"},
 };
+
+// A currency's minor-unit exponent: a whole number from 0 to 9; anything
+// else keeps cents.
+constexpr int kMaxDecimalPlaces = 9;
+int decimal_places(const Json* v) {
+    if (!v || !v->is_number_integer()) return 2;
+    if (v->is_number_unsigned()) {
+        const auto n = v->get<std::uint64_t>();
+        return n <= kMaxDecimalPlaces ? static_cast<int>(n) : 2;
+    }
+    const auto n = v->get<std::int64_t>();
+    return n >= 0 && n <= kMaxDecimalPlaces ? static_cast<int>(n) : 2;
+}
 
 ConnectorResult<std::optional<ExtraUsageState>> read_extra_usage(const Json& top) {
     const Json* v = member(top, "extra_usage");
@@ -141,6 +155,7 @@ ConnectorResult<std::optional<ExtraUsageState>> read_extra_usage(const Json& top
     }
     if (currency.value()) out.currency = *currency.value();
     out.disabledReason = reason.value();
+    out.decimalPlaces = decimal_places(f[6]);
     return std::optional<ExtraUsageState>(std::move(out));
 }
 
@@ -311,6 +326,7 @@ DriftNotes usage_drift_notes(const Json& tree) {
             {"is_enabled", JsonKind::Boolean, std::nullopt},  {"monthly_limit", JsonKind::Number, std::nullopt},
             {"used_credits", JsonKind::Number, std::nullopt}, {"utilization", JsonKind::Number, std::nullopt},
             {"currency", JsonKind::String, "USD"},            {"disabled_reason", JsonKind::String, std::nullopt},
+            {"decimal_places", JsonKind::Number, "2"},
         };
         for (const auto& [name, kind, replacement] : checks)
             check_member_kind(*extra, name, member_label("extra_usage", name), kind, replacement, notes);

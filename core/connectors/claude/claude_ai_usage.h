@@ -31,7 +31,8 @@ struct OpusWindowBucket {
     bool operator==(const OpusWindowBucket&) const = default;
 };
 
-// Pay-as-you-go spend; amounts in minor currency units (cents).
+// Pay-as-you-go spend; amounts in minor units of the currency, of which
+// `decimalPlaces` make one major unit (two for cents).
 struct ExtraUsageState {
     std::optional<bool> isEnabled;
     std::optional<double> monthlyLimit;
@@ -39,6 +40,7 @@ struct ExtraUsageState {
     std::optional<double> utilization;  // percent
     std::string currency = "USD";       // as the document gives it
     std::optional<std::string> disabledReason;
+    int decimalPlaces = 2;  // the document's, when it gives a usable one
     bool operator==(const ExtraUsageState&) const = default;
 };
 

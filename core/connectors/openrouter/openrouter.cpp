@@ -13,6 +13,7 @@ namespace corvane_connectors::openrouter {
 namespace {
 
 constexpr std::string_view kNotImplemented = "openrouter.fetch_usage";
+constexpr std::string_view kSettingsHost = "openrouter.ai";
 
 bool is_json_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -128,6 +129,50 @@ ConnectorResult<AuthKeyData> read_auth_key_data(const Json& v) {
                        read_flag(m[4])};
 }
 
+constexpr std::size_t kMaxProviderMessage = 300;
+
+// The provider's own words, on one line and of bounded length, cut only
+// between UTF-8 characters.
+std::string one_line(std::string_view text) {
+    std::string out;
+    for (unsigned char c : text) {
+        if (c < 0x20 || c == 0x7F) {
+            if (!out.empty() && out.back() != ' ') out += ' ';
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    if (out.size() > kMaxProviderMessage) {
+        std::size_t cut = kMaxProviderMessage;
+        while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+        out.resize(cut);
+        out += "\xE2\x80\xA6";
+    }
+    return out;
+}
+
+// OpenRouter reports some failures as a success status with an `error`
+// object instead of the document; that is no reading of zero.
+std::optional<ConnectorError> answered_error(const Json& tree) {
+    if (!tree.is_object()) return std::nullopt;
+    auto error = tree.find("error");
+    if (error == tree.end() || error->is_null()) return std::nullopt;
+    std::string message;
+    std::optional<std::int64_t> code;
+    if (error->is_string()) {
+        message = error->get<std::string>();
+    } else if (error->is_object()) {
+        if (auto m = error->find("message"); m != error->end() && m->is_string()) message = m->get<std::string>();
+        if (auto c = error->find("code"); c != error->end() && c->is_number_integer()) code = c->get<std::int64_t>();
+    }
+    message = one_line(message);
+    if (message.empty()) message = "no message";
+    std::string text = "OpenRouter answered with an error: " + message;
+    if (code) text += " (code " + std::to_string(*code) + ")";
+    return ConnectorError::providerError(std::move(text));
+}
+
 void check_credits_drift(const Json& tree, DriftNotes& notes) {
     note_unknown_top_level_fields(tree, notes, known_members_rule({"data"}));
     if (!tree.is_object()) return;
@@ -148,9 +193,15 @@ std::string plain_decimal_text(double value) {
     return std::string(buf, end);
 }
 
+std::string management_key_message() {
+    return "OpenRouter refused the key for its credits: reading them needs a management key, made at " +
+           std::string(kSettingsHost) + "/settings/management-keys; an ordinary API key cannot read credits.";
+}
+
 ConnectorResult<CostFetchReport> parse_credits_response_with_drift(std::string_view body) {
     auto doc = read_json_document(body, read_credits_envelope);
     if (!doc) return doc.error();
+    if (auto error = answered_error(doc->tree)) return *error;
     CostFetchReport report;
     check_credits_drift(doc->tree, report.schema_drift_notes);
     const double usage = doc->record.data ? doc->record.data->totalUsage : 0.0;
@@ -167,6 +218,7 @@ ConnectorResult<std::vector<CostRecord>> parse_credits_response(std::string_view
 ConnectorResult<OpenRouterKeyStatus> parse_auth_key_response(std::string_view body) {
     auto tree = parse_provider_json(body);
     if (!tree) return tree.error();
+    if (auto error = answered_error(tree.value())) return *error;
     if (auto repeated = repeated_top_level_key(body, "data"))
         return ConnectorError::responseParse("duplicate field `data`" + position_suffix(body, *repeated));
     static constexpr std::array<FieldSpec, 1> fields{{{"data"}}};
@@ -200,12 +252,17 @@ ConnectorResult<std::string> OpenRouterConnector::get(std::string_view path, std
 
 ConnectorResult<CostFetchReport> OpenRouterConnector::fetch_credits_report_with_key(std::string_view apiKey) const {
     auto body = get("/api/v1/credits", apiKey);
-    if (!body) return body.error();
+    if (!body) {
+        // The documented refusal of a key that is not a management key.
+        if (body.error().kind() == ConnectorErrorKind::AuthInsufficient)
+            return ConnectorError::authInsufficient(management_key_message());
+        return body.error();
+    }
     return parse_credits_response_with_drift(body.value());
 }
 
 ConnectorResult<OpenRouterKeyStatus> OpenRouterConnector::fetch_auth_key_with_key(std::string_view apiKey) const {
-    auto body = get("/api/v1/auth/key", apiKey);
+    auto body = get("/api/v1/key", apiKey);
     if (!body) return body.error();
     return parse_auth_key_response(body.value());
 }
@@ -226,12 +283,18 @@ ConnectorResult<std::vector<CostRecord>> OpenRouterConnector::fetch_costs(const 
 ConnectorResult<TestReport> OpenRouterConnector::test_connection(const VaultRef& vault) const {
     auto key = read_vault_item(vault, vault_items::openrouterApiKey);
     if (!key) return key.error();
+    // What the refresh reads decides; the key's own status only informs.
+    auto credits = fetch_credits_report_with_key(key.value());
+    if (!credits) return failed_test_report(credits.error());
     auto status = fetch_auth_key_with_key(key.value());
-    if (!status) return failed_test_report(status.error());
+    if (!status) return TestReport{true, "OpenRouter credits reachable"};
+    return TestReport{true, "OpenRouter credits reachable; " + key_status_text(status.value())};
+}
+
+std::string key_status_text(const OpenRouterKeyStatus& status) {
     auto orUnlimited = [](const std::optional<double>& v) { return v ? plain_decimal_text(*v) : "unlimited"; };
-    return TestReport{true, "OpenRouter auth/key reachable: usage=" + plain_decimal_text(status->usage) +
-                                ", limit=" + orUnlimited(status->limit) +
-                                ", remaining=" + orUnlimited(status->limit_remaining)};
+    return "key usage=" + plain_decimal_text(status.usage) + ", limit=" + orUnlimited(status.limit) +
+           ", remaining=" + orUnlimited(status.limit_remaining);
 }
 
 }  // namespace corvane_connectors::openrouter

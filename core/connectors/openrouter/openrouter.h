@@ -55,7 +55,8 @@ public:
     ConnectorResult<std::vector<UsageRecord>> fetch_usage(const DateRange& range) const override;
     // The range is ignored: the one record is the lifetime usage, dated today.
     ConnectorResult<std::vector<CostRecord>> fetch_costs(const DateRange& range, const VaultRef& vault) const override;
-    // A vault failure or a missing key is the operation's error.
+    // A vault failure or a missing key is the operation's error. Asks the
+    // credits document, as the refresh does, then the key's status.
     ConnectorResult<TestReport> test_connection(const VaultRef& vault) const override;
 
 private:
@@ -69,6 +70,13 @@ ConnectorResult<CostFetchReport> parse_credits_response_with_drift(std::string_v
 ConnectorResult<std::vector<CostRecord>> parse_credits_response(std::string_view body);
 // A second top-level `data` is refused; repeats inside `data` keep the last value.
 ConnectorResult<OpenRouterKeyStatus> parse_auth_key_response(std::string_view body);
+
+// What a refusal of the credits document (HTTP 403) says: a management key
+// is needed, and where to make one.
+std::string management_key_message();
+
+// "key usage=1.25, limit=unlimited, remaining=unlimited".
+std::string key_status_text(const OpenRouterKeyStatus& status);
 
 // Shortest round-trip decimal, never an exponent; whole numbers without a
 // fraction (10, 2.5, 0).

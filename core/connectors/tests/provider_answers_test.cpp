@@ -116,8 +116,9 @@ TEST_F(ProviderAnswers, ABotCheckOrAWebPageIsNeverReadAsDataAndNeverRetried) {
             server.on("GET", connector.path, row.response);
             auto error = connector.call(*this);
             ASSERT_TRUE(error.has_value());
-            // The Anthropic cost report names its own remedy for a 403.
-            if (std::string(connector.name) == "anthropic costs" && row.error == map_http_status(403))
+            // The Anthropic cost report and OpenRouter's credits name their own remedy for a 403.
+            const std::string name = connector.name;
+            if ((name == "anthropic costs" || name == "openrouter credits") && row.error == map_http_status(403))
                 EXPECT_EQ(error->kind(), ConnectorErrorKind::AuthInsufficient);
             else
                 EXPECT_EQ(*error, row.error);

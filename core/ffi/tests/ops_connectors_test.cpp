@@ -105,6 +105,7 @@ TEST_F(ConnectorCalls, ClaudeSuccessCarriesTheFlatReportRawBodyAndTierHint) {
     EXPECT_EQ(rep.extraUsageUsedCreditsMinor, 1235);
     EXPECT_EQ(rep.extraUsageMonthlyLimitMinor, 5000);
     EXPECT_EQ(rep.extraUsageCurrency, "USD");
+    EXPECT_EQ(rep.extraUsageDecimalPlaces, 2);  // none given: cents
     EXPECT_EQ(rep.rawBody, kClaudeUsage);
     EXPECT_NE(rep.fetchedAtIso.find("+00:00"), std::string::npos);
     ASSERT_EQ(server.requestsFor(kUsagePath).size(), 1u);
@@ -207,7 +208,7 @@ TEST_F(ConnectorCalls, ChatGptSuccessConvertsWindowsCreditsAndBankedResets) {
     ASSERT_TRUE(rep.secondary.has_value());
     EXPECT_EQ(rep.secondary->windowLabel, "7d");
     EXPECT_FALSE(rep.secondary->resetAtIso.has_value());
-    EXPECT_EQ(rep.creditsBalanceUsd, "85.41");
+    EXPECT_EQ(rep.creditsBalance, "85.41");
     EXPECT_EQ(rep.creditsHasCredits, true);
     EXPECT_EQ(rep.rateLimitReachedKind, "rate_limit_reached");
     EXPECT_EQ(rep.resetCreditsAvailableCount, 2);
@@ -221,6 +222,39 @@ TEST_F(ConnectorCalls, ChatGptSuccessConvertsWindowsCreditsAndBankedResets) {
     ASSERT_EQ(reqs.size(), 1u);
     EXPECT_FALSE(reqs[0].header("ChatGPT-Account-Id").has_value());
     EXPECT_EQ(reqs[0].header("Authorization"), "Bearer tok-1");
+
+    // The backend names the limit that was reached in "type"; "kind" is read too.
+    const std::pair<const char*, std::optional<std::string>> reached[] = {
+        {R"({"type":"usage_limit_reached"})", "usage_limit_reached"},
+        {R"({"type":"weekly","kind":"older"})", "weekly"},
+        {R"({"kind":"older"})", "older"},
+        {R"("plain")", "plain"},
+        {R"({"type":7})", std::nullopt},
+        {"null", std::nullopt},
+    };
+    for (const auto& [value, kind] : reached) {
+        server.on("GET", "/backend-api/wham/usage",
+                  ScriptedResponse::json(200, std::string(R"({"rate_limit_reached_type":)") + value + "}"));
+        auto with = chatgpt("tok-1", "");
+        ASSERT_TRUE(with.report.has_value()) << value;
+        EXPECT_EQ(with.report->rateLimitReachedKind, kind) << value;
+    }
+}
+
+TEST_F(ConnectorCalls, ClaudeExtraUsageCarriesItsDecimalPlaces) {
+    server.on("GET", kOrgsPath, ScriptedResponse::json(200, "[]"));
+    const std::pair<const char*, std::int64_t> cases[] = {
+        {"0", 0}, {"3", 3}, {"2", 2}, {"null", 2}, {"\"0\"", 2}, {"1.5", 2}, {"-1", 2}, {"10", 2}};
+    for (const auto& [places, expected] : cases) {
+        server.on("GET", kUsagePath,
+                  ScriptedResponse::json(200, std::string(R"({"five_hour":{"utilization":1},"extra_usage":{"is_enabled":true,)"
+                                                          R"("used_credits":1234,"currency":"JPY","decimal_places":)") +
+                                                  places + "}}"));
+        auto r = claude();
+        ASSERT_TRUE(r.report.has_value()) << places;
+        EXPECT_EQ(r.report->extraUsageDecimalPlaces, expected) << places;
+        EXPECT_EQ(r.report->extraUsageUsedCreditsMinor, 1234) << places;
+    }
 }
 
 TEST_F(ConnectorCalls, ChatGptFailuresBecomeKinds) {
@@ -282,7 +316,11 @@ TEST_F(ConnectorCalls, CostCallsFillTheResultOrCarryKindAndMessage) {
             const char* kind;
             const char* messagePrefix;
         };
-        for (const Failure& f : {Failure{401, "{}", "auth", "auth expired: "},
+        // Anthropic's cost report refuses an ordinary API key with a 401.
+        const char* refused = std::string_view(c.name) == "anthropic"
+                                  ? "auth insufficient: Anthropic Admin Cost API rejected the key"
+                                  : "auth expired: ";
+        for (const Failure& f : {Failure{401, "{}", "auth", refused},
                                  Failure{429, "{}", "provider",
                                          "rate limited: provider is rate-limiting us \xE2\x80\x94 try again in a few minutes"},
                                  Failure{200, "{", "parse", "response parse error: "}}) {
@@ -318,7 +356,8 @@ TEST_F(ConnectorCalls, OpenAiKeyTravelsAsBearerAndCoversTheMonthToDate) {
 }
 
 TEST_F(ConnectorCalls, KeyTestDispatchesOnTheSlugWithoutItsApiSuffix) {
-    server.on("GET", "/api/v1/auth/key", ScriptedResponse::json(200, R"({"data":{"usage":1}})"));
+    server.on("GET", "/api/v1/credits", ScriptedResponse::json(200, R"({"data":{"total_usage":1}})"));
+    server.on("GET", "/api/v1/key", ScriptedResponse::json(200, R"({"data":{"usage":1}})"));
     server.on("GET", "/v1/organization/costs", ScriptedResponse::json(200, R"({"data":[]})"));
     server.on("GET", "/v1/organizations/cost_report", ScriptedResponse::json(403, "{}"));
     struct Case {
@@ -329,7 +368,8 @@ TEST_F(ConnectorCalls, KeyTestDispatchesOnTheSlugWithoutItsApiSuffix) {
         const char* path;
     };
     const std::vector<Case> cases = {
-        {"openrouter-api-api", true, std::nullopt, "OpenRouter key verified", "/api/v1/auth/key"},
+        {"openrouter-api-api", true, std::nullopt,
+         "OpenRouter key verified; key usage=1, limit=unlimited, remaining=unlimited", "/api/v1/credits"},
         {"openai-api", true, std::nullopt, "OpenAI Admin Costs permission verified", "/v1/organization/costs"},
         {"openai", true, std::nullopt, "OpenAI Admin Costs permission verified", "/v1/organization/costs"},
         {"OpenAI", false, "provider", "not implemented yet: no connector ships for this provider", nullptr},
@@ -341,7 +381,9 @@ TEST_F(ConnectorCalls, KeyTestDispatchesOnTheSlugWithoutItsApiSuffix) {
         EXPECT_EQ(r.ok, c.ok) << c.slug;
         EXPECT_EQ(r.errorKind, c.kind) << c.slug;
         EXPECT_EQ(r.message, c.message) << c.slug;
-        EXPECT_EQ(server.requestCount(), c.path ? 1u : 0u) << c.slug;
+        // OpenRouter's key status follows its credits as a second call.
+        const std::size_t calls = !c.path ? 0u : std::string_view(c.path) == "/api/v1/credits" ? 2u : 1u;
+        EXPECT_EQ(server.requestCount(), calls) << c.slug;
         if (c.path) {
             EXPECT_EQ(server.requestsFor(c.path).size(), 1u) << c.slug;
         }

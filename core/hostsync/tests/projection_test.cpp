@@ -148,21 +148,19 @@ TEST(HostsyncProjection, ScopedWeeklyWindows) {
     EXPECT_EQ(only_window(project({provider("p", {other})})).scope, "providerReported");
 }
 
-TEST(HostsyncProjection, CreditBalanceText) {
-    struct Case { const char* text; std::optional<std::int64_t> cents; Code failure; };
-    for (const Case& c : {Case{"12.5", 1250, {}}, Case{"12.", 1200, {}}, Case{"0012.05", 1205, {}}, Case{" 7 ", 700, {}},
-                          Case{"90071992547409.91", 9007199254740991, {}},
-                          Case{"90071992547409.92", {}, Code::InvalidCreditBalance},
-                          Case{"12.345", {}, Code::UnsupportedMoneyPrecision}, Case{"-1", {}, Code::InvalidCreditBalance},
-                          Case{"+1", {}, Code::InvalidCreditBalance}, Case{"1.2.3", {}, Code::InvalidCreditBalance},
-                          Case{"1,5", {}, Code::InvalidCreditBalance}, Case{".5", {}, Code::InvalidCreditBalance},
-                          Case{"", {}, Code::InvalidCreditBalance},
-                          Case{"99999999999999999999", {}, Code::InvalidCreditBalance}}) {
-        const auto r = ta::credit_balance_cents(c.text);
-        EXPECT_EQ(r.cents, c.cents) << c.text;
-        if (!c.cents) {
-            EXPECT_EQ(r.failure, c.failure) << c.text;
-        }
+// The wallet's balance counts the provider's credits: whatever its text, it
+// never becomes a money pool or balance record, and is no diagnostic.
+TEST(HostsyncProjection, CreditBalanceIsNeverMoney) {
+    for (const char* text : {"12.5", "12.", "0012.05", " 7 ", "90071992547409.92", "12.345", "-1", "1,5", ""}) {
+        auto p = provider("p");
+        p.quotaWallet = json{{"bankedResetCount", 1}, {"creditBalanceUSD", text}, {"refreshedAt", "2026-04-01T10:00:00Z"}};
+        const auto r = project({p});
+        ASSERT_EQ(r.kind, ta::UsageTruthV2Projection::Kind::Built) << text;
+        EXPECT_TRUE(r.diagnostics.empty()) << text;
+        const auto& truth = r.envelope->providers()[0];
+        ASSERT_TRUE(truth.wallet()) << text;
+        EXPECT_TRUE(truth.wallet()->creditPools().empty()) << text;
+        EXPECT_TRUE(truth.creditBalanceRecords().empty()) << text;
     }
 }
 
@@ -177,9 +175,8 @@ TEST(HostsyncProjection, LegacyWallets) {
     const auto& truth = w.envelope->providers()[0];
     ASSERT_TRUE(truth.wallet());
     EXPECT_EQ(std::get<tv::BankedResetCount::Observed>(truth.wallet()->bankedResetCount().state).count, 2u);
-    ASSERT_EQ(truth.wallet()->creditPools().size(), 1u);
-    EXPECT_EQ(truth.wallet()->creditPools()[0].balance().amountMinor(), 1250);
-    EXPECT_EQ(truth.creditBalanceRecords().at(0).stableRecordId(), "aggregate-usd-balance");
+    EXPECT_TRUE(truth.wallet()->creditPools().empty());
+    EXPECT_TRUE(truth.creditBalanceRecords().empty());
     EXPECT_EQ(truth.providerReadAt(), wire_instant("2026-04-01T10:00:00Z"));
 
     const auto negative = with_wallet(R"({"bankedResetCount":-1,"resets":[1],"refreshedAt":"2026-04-01T10:00:00Z"})");

@@ -5,6 +5,7 @@
 
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/menubar/PopoverModel.h"
+#include "testing/english_locale.h"
 
 namespace corvane {
 namespace {
@@ -297,6 +298,7 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
 }
 
 TEST_F(PopoverModelTest, RailTiles) {
+    const testing::ScopedEnglishLocale english;  // the credit count in English digits
     for (const auto& [f, tint] : std::vector<std::pair<double, KitColor>>{
              {0.4999, KitColor::accent}, {0.5, KitColor::warning}, {0.8, KitColor::systemRed}}) {
         const auto tile = P::railTile(popoverSubscription("claude-subscription", {{"weekly", f}}, "Claude Subscription"),
@@ -308,14 +310,14 @@ TEST_F(PopoverModelTest, RailTiles) {
     auto wallet = popoverSubscription("chatgpt-subscription", {}, "ChatGPT Plus Subscription");
     QuotaWalletState state;
     state.bankedResetCount = 0;
-    state.creditBalanceUSD = "12.40";
+    state.creditsBalance = "12.40";
     wallet.quotaWallet = state;
     auto tile = P::railTile(wallet, false, kNow, history);
     EXPECT_EQ(tile.percentText, "--");
     EXPECT_EQ(tile.windowName, "wallet");
     EXPECT_EQ(tile.bankedResets, 0);
     EXPECT_EQ(tile.bankedTint, KitColor::secondary);
-    EXPECT_EQ(tile.credit, "$12.40 left");
+    EXPECT_EQ(tile.credit, "12.40 credits");  // a count of credits, never money
     EXPECT_EQ(tile.shortName, "ChatGPT");
     tile = P::railTile(wallet, true, kNow, history);
     EXPECT_FALSE(tile.credit);

@@ -88,6 +88,16 @@ TEST(ProviderFailureTest, EveryStoredTextReadsAsWhatHappened) {
         {"bot check: the service answered with a browser check instead of data — try again later", K::botCheck,
          "automated request refused", false},
         {"something nobody wrote down", K::other, "needs attention", false},
+        // A key of the wrong sort, as the refresh stores the core's words.
+        {"admin key needed — Anthropic Admin Cost API rejected the key. Use an Admin API key (sk-ant-admin...) from "
+         "console.anthropic.com/settings/admin-keys. Regular sk-ant-api... keys lack the required scope.",
+         K::adminKeyNeeded, "not an Admin API key", true},
+        {"management key needed — OpenRouter refused the key for its credits: reading them needs a management key, "
+         "made at openrouter.ai/settings/management-keys; an ordinary API key cannot read credits.",
+         K::managementKeyNeeded, "needs a management key", true},
+        // The provider's own words, whatever they say.
+        {"OpenRouter answered with an error: Missing credential (HTTP 401), rate limited (code 401)",
+         K::providerMessage, "provider reported an error", false},
     };
     for (const auto& c : cases) {
         const auto failure = ProviderFailure::of(c.stored);
@@ -110,6 +120,9 @@ TEST(ProviderFailureTest, EveryStoredTextReadsAsWhatHappened) {
               QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
     EXPECT_EQ(ProviderFailure::of("bot check: the service answered with a browser check").text(),
               QStringLiteral("The provider refused the automated request; Corvane will try again later."));
+    EXPECT_EQ(ProviderFailure::of("OpenRouter answered with an error: Insufficient credits (code 402)").text(),
+              QStringLiteral("The provider answered with an error: \u201CInsufficient credits (code 402)\u201D "
+                             "\u2014 Corvane tries again at the next refresh."));
     // Each kind has a sentence of its own.
     std::map<K, QString> sentence;
     for (const auto& c : cases) sentence.emplace(c.kind, ProviderFailure::of(c.stored).text());
@@ -177,7 +190,8 @@ TEST(ProviderFailureTest, PolishForEveryWording) {
         "auth expired", "missing credential", "Keychain: locked", "rate limited", "provider unavailable",
         "provider error: HTTP 302 Found", "timed out", "SSL certificate problem", "network error",
         "response parse error", "service issue", "usage stale", "account-lifetime usage", "something else",
-        "bot check \u2014 Claude.ai refused the automated request", "bot check: the service answered"};
+        "bot check \u2014 Claude.ai refused the automated request", "bot check: the service answered",
+        "Use an Admin API key", "needs a management key", "OpenRouter answered with an error: Key disabled"};
     const auto texts = [&stored] {
         QStringList out;
         for (const char* s : stored) {
@@ -204,6 +218,9 @@ TEST(ProviderFailureTest, PolishForEveryWording) {
     EXPECT_TRUE(polish.contains(QStringLiteral("nieoczekiwana odpowiedź (HTTP 302 Found)")));
     EXPECT_TRUE(polish.contains(
         QStringLiteral("Serwis Claude.ai odrzucił automatyczne zapytanie; Corvane spróbuje ponownie później.")));
+    // The provider's own words stay as it wrote them.
+    EXPECT_TRUE(polish.contains(QStringLiteral("Dostawca odpowiedział błędem: \u201EKey disabled\u201D \u2014 Corvane "
+                                               "spróbuje ponownie przy następnym odświeżaniu.")));
 }
 
 }  // namespace

@@ -67,9 +67,19 @@ TEST(QuotaWalletTest, ResetIdsAndOptionalKeys) {
     EXPECT_EQ(QuotaWalletState::fromJson(written), wallet);
 
     wallet.resets = {noGrant, sameId};
-    wallet.creditBalanceUSD = "3.10";
+    wallet.creditsBalance = "3.10";
     wallet.creditsUnlimited = false;
     EXPECT_EQ(QuotaWalletState::fromJson(json::parse(wallet.toJson().dump())), wallet);
+    // The balance counts credits: written under a name that says so; the name
+    // earlier builds wrote it under is still read.
+    EXPECT_EQ(wallet.toJson().at("creditsBalance"), "3.10");
+    EXPECT_FALSE(wallet.toJson().contains("creditBalanceUSD"));
+    json earlier = wallet.toJson();
+    earlier.erase("creditsBalance");
+    earlier["creditBalanceUSD"] = "7.25";
+    EXPECT_EQ(QuotaWalletState::fromJson(earlier).creditsBalance, "7.25");
+    earlier["creditsBalance"] = "8";
+    EXPECT_EQ(QuotaWalletState::fromJson(earlier).creditsBalance, "8");
 
     for (const char* key : {"resetDetailsKnown", "resets", "refreshedAt", "source"}) {
         json broken = written;

@@ -43,14 +43,15 @@ TEST(OverviewExtraCreditsTest, CapBarAndAmounts) {
 }
 
 TEST(OverviewExtraCreditsTest, WalletLine) {
+    const testing::ScopedEnglishLocale english;
     QuotaWalletState w;
     w.bankedResetCount = 2;
-    w.creditBalanceUSD = "12.50";
+    w.creditsBalance = "12.50";
     w.resets = {{"five_hour", "available", "referral", std::nullopt, std::nullopt, std::nullopt}};
     auto r = OverviewExtraCreditsRow::make(withExtra(std::nullopt, w), false);
     EXPECT_EQ(r.bankedText, "2 banked");
     EXPECT_EQ(r.bankedColor, KitColor::accent);
-    EXPECT_EQ(r.creditBalanceText, QString("$12.50 remaining"));
+    EXPECT_EQ(r.creditBalanceText, QString("12.50 credits"));  // credits, not dollars
     EXPECT_EQ(r.originPill, std::nullopt);  // details unknown
     w.resetDetailsKnown = true;
     r = OverviewExtraCreditsRow::make(withExtra(std::nullopt, w), true);

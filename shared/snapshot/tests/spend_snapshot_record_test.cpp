@@ -21,7 +21,7 @@ SpendSnapshot fullSnapshot() {
     wallet.resetDetailsKnown = true;
     wallet.resets.push_back(QuotaWalletReset{"weekly", "available", "grant", at("2025-01-02T03:04:05Z"),
                                              at("2025-02-02T03:04:05Z"), std::string("Banked"), std::nullopt});
-    wallet.creditBalanceUSD = "12.50";
+    wallet.creditsBalance = "12.50";
     wallet.creditsUnlimited = false;
     wallet.refreshedAt = at("2025-01-31T09:00:00Z");
     wallet.source = "usage-endpoint";

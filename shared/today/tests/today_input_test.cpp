@@ -108,7 +108,7 @@ TEST(TodayInputBuildersTest, LocalProvidersWalletAndMoney) {
     QuotaWalletState wallet;
     wallet.bankedResetCount = 3;
     wallet.resetDetailsKnown = true;
-    wallet.creditBalanceUSD = "12.5";
+    wallet.creditsBalance = "12.5";
     wallet.refreshedAt = fromNow(-20);
     for (auto [type, status, origin] : {std::tuple{"daily", " Used\n", "promo"}, {"daily", "GRANTED", "gift"},
                                         {"weekly", "granted", "paid"}})
@@ -135,24 +135,25 @@ TEST(TodayInputBuildersTest, LocalProvidersWalletAndMoney) {
     EXPECT_EQ(p.wallet->grants[0].origin, CorvaneWalletOrigin::promotional);
     EXPECT_EQ(p.wallet->grants[1].origin, std::nullopt);
     EXPECT_EQ(p.wallet->grants[2].title, "Bonus");
-    const CorvaneMoneyAmount balance{1250, "USD", CorvaneMoneyPeriod::oneTime};
-    EXPECT_EQ(p.wallet->creditBalances, std::vector<CorvaneMoneyAmount>{balance});
+    // The wallet's balance counts credits: it is carried as credits, never as money.
+    EXPECT_TRUE(p.wallet->creditBalances.empty());
+    EXPECT_EQ(p.wallet->creditsBalance, "12.5");
 
     using Sem = CorvaneMoneySemantic;
     const std::vector<CorvaneMoneyEntry> money = {
         {Sem::subscriptionPrice, {2000, "USD", CorvaneMoneyPeriod::calendarMonth}, "p1", std::nullopt},
         {Sem::extraUsage, {325, "EUR", CorvaneMoneyPeriod::calendarMonth}, "p1", fromNow(-100)},
         {Sem::spendMonthToDate, {150, "USD", CorvaneMoneyPeriod::calendarMonth}, "p1", fromNow(-50)},
-        {Sem::creditBalance, balance, "p1", fromNow(-20)},
     };
     EXPECT_EQ(p.money, money);
 
-    // No price entry for an unknown price or an API account; no balance for a non-number.
+    // No price entry for an unknown price or an API account; no credits for a non-number.
     init.monthlyPriceSource = MonthlyPriceSource::unknown;
-    init.quotaWallet->creditBalanceUSD = "12.5 USD";
+    init.quotaWallet->creditsBalance = "12.5 USD";
     const auto plain = TodayInputProvider::fromLocal(Provider(init), kNow, 900);
     EXPECT_EQ(plain.money.size(), 2u);
     EXPECT_TRUE(plain.wallet->creditBalances.empty());
+    EXPECT_EQ(plain.wallet->creditsBalance, std::nullopt);
     init.kind = ProviderKind::api;
     init.monthlyPriceSource = MonthlyPriceSource::userConfirmed;
     EXPECT_EQ(TodayInputProvider::localMoney(Provider(init), "p1").front().semantic, Sem::extraUsage);

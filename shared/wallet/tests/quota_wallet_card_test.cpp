@@ -71,6 +71,19 @@ TEST(QuotaWalletCardTest, BalancesInListOrderAndHiddenWhenRedacted) {
     }
 }
 
+// A provider's own credits are a count beside the money balances, never one of them.
+TEST(QuotaWalletCardTest, CreditsAreACountNotAMoneyBalance) {
+    auto wallet = cardWallet(1, true);
+    wallet.creditsBalance = "5.39";
+    const auto p = card(wallet);
+    EXPECT_TRUE(p.showsBalances());
+    EXPECT_TRUE(p.balances.empty());
+    EXPECT_EQ(p.creditsCaption, QStringLiteral("Credits"));
+    EXPECT_EQ(p.creditsText, QStringLiteral("5.39 credits"));
+    wallet.creditsBalance = "five";
+    EXPECT_FALSE(card(wallet).showsBalances());
+}
+
 TEST(QuotaWalletCardTest, AdviceBadgeColourAndAccessibility) {
     struct Case {
         QuotaWalletAdvice advice;

@@ -63,10 +63,15 @@ TEST_F(AnthropicCosts, StatusHandling) {
     ASSERT_TRUE(report.ok());
     EXPECT_EQ(report.value(), (TestReport{false, "auth insufficient: " + rejected}));
 
+    // An ordinary API key is refused with a 401: the same advice, not an
+    // expired sign-in.
     server.on("GET", kPath, ScriptedResponse::text(401, "not json"));
-    auto expired = connector().fetch_costs(range, vault);
-    ASSERT_FALSE(expired.ok());
-    EXPECT_EQ(expired.error().kind(), ConnectorErrorKind::AuthExpired);
+    auto ordinary = connector().fetch_costs(range, vault);
+    ASSERT_FALSE(ordinary.ok());
+    EXPECT_EQ(ordinary.error(), ConnectorError::authInsufficient(rejected));
+    report = connector().test_connection(vault);
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report.value(), (TestReport{false, "auth insufficient: " + rejected}));
 
     server.on("GET", kPath, ScriptedResponse::json(200, R"({"data":[]})"));
     report = connector().test_connection(vault);
@@ -110,23 +115,22 @@ TEST(AnthropicParse, AmountForms) {
         std::vector<std::string> notes;
     };
     const std::vector<Case> cases{
-        {R"({"amount":"123.45","currency":"USD"})", 1.2345, {R + ".amount: expected object, got string"}},
-        {R"({"amount":250,"currency":"usd"})", 2.5, {R + ".amount: expected object, got number"}},
-        {R"({"amount":" 250 ","currency":"Usd"})", 2.5, {R + ".amount: expected object, got string"}},
-        {R"({"amount":"250"})", std::nullopt, {R + ".amount: expected object, got string"}},
-        {R"({"amount":"NaN","currency":"USD"})", std::nullopt, {R + ".amount: expected object, got string"}},
-        {R"({"amount":"inf","currency":"USD"})", std::nullopt, {R + ".amount: expected object, got string"}},
+        {R"({"amount":"123.45","currency":"USD"})", 1.2345, {}},
+        {R"({"amount":250,"currency":"usd"})", 2.5, {R + ".amount: expected string, got number"}},
+        {R"({"amount":" 250 ","currency":"Usd"})", 2.5, {}},
+        {R"({"amount":"250"})", std::nullopt, {}},
+        {R"({"amount":"NaN","currency":"USD"})", std::nullopt, {}},
+        {R"({"amount":"inf","currency":"USD"})", std::nullopt, {}},
         {R"({"amount":{"value":"123.45","currency":"USD"}})", 123.45, {}},
         {R"({"amount":{"value":123.45,"currency":"USD"}})", 123.45, {R + ".amount.value: expected string, got number"}},
         {R"({"amount":{"value":" 1","currency":"USD"}})", std::nullopt, {}},
         {R"({"amount":{"value":"Infinity","currency":"USD"}})", std::nullopt, {}},
         {R"({"amount":{"value":"1"},"currency":"USD"})", std::nullopt, {}},  // the line's currency is not asked
         {R"({"amount":{"currency":"USD"}})", std::nullopt, {}},
-        {R"({"amount":true,"currency":"USD"})", std::nullopt, {R + ".amount: expected object, got boolean"}},
+        {R"({"amount":true,"currency":"USD"})", std::nullopt, {R + ".amount: expected string, got boolean"}},
         {R"({"amount":"5","currency":"USD","description":7})", std::nullopt,
-         {R + ".amount: expected object, got string", R + ".description: expected string, got number"}},
-        {R"({"amount":"5","currency":"USD","workspace_id":null,"description":"Claude"})", 0.05,
-         {R + ".amount: expected object, got string"}},
+         {R + ".description: expected string, got number"}},
+        {R"({"amount":"5","currency":"USD","workspace_id":null,"description":"Claude"})", 0.05, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

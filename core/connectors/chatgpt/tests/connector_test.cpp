@@ -146,32 +146,14 @@ TEST_F(ChatGptConnector, UnusableAddressOrTokenFailsAsNetworkWithoutSending) {
     EXPECT_EQ(server.requestCount(), 0u);
 }
 
-TEST_F(ChatGptConnector, CreditBalanceAsCostRecord) {
-    struct Row {
-        std::string body;
-        std::optional<double> amount;
-    };
-    const Row rows[] = {
-        {R"({"credits":{"balance":"12.5"}})", 12.5},
-        {R"({"credits":{"balance":12.5}})", 12.5},
-        {R"({"credits":{"balance":"0"}})", 0.0},
-        {R"({"credits":{"balance":"12.5 USD"}})", std::nullopt},
-        {R"({"credits":{"balance":"nan"}})", std::nullopt},
-        {R"({"credits":{"balance":"inf"}})", std::nullopt},
-        {R"({"credits":{"has_credits":true}})", std::nullopt},
-        {R"({"credits":null})", std::nullopt},
-        {R"({})", std::nullopt},
-    };
-    for (const auto& row : rows) {
-        server.on("GET", chatgptUsagePath, ScriptedResponse::json(200, row.body));
+// The credit balance counts credits, not dollars: it never becomes a cost.
+TEST_F(ChatGptConnector, CreditBalanceIsNoCostRecord) {
+    for (const char* body : {R"({"credits":{"has_credits":true,"balance":"12.5"}})", R"({"credits":{"balance":12.5}})",
+                             R"({"credits":{"balance":"0"}})", R"({"credits":null})", R"({})"}) {
+        server.on("GET", chatgptUsagePath, ScriptedResponse::json(200, body));
         auto r = connector().fetch_costs(DateRange{date::year{2020} / 1 / 1, date::year{2020} / 2 / 1}, vault);
-        ASSERT_TRUE(r.ok()) << row.body << ": " << r.error().display();
-        if (!row.amount) {
-            EXPECT_TRUE(r.value().empty()) << row.body;
-            continue;
-        }
-        ASSERT_EQ(r.value().size(), 1u) << row.body;
-        EXPECT_EQ(r.value()[0], (CostRecord{"chatgpt", today(), *row.amount, Confidence::Official})) << row.body;
+        ASSERT_TRUE(r.ok()) << body << ": " << r.error().display();
+        EXPECT_TRUE(r.value().empty()) << body;
     }
     server.on("GET", chatgptUsagePath, ScriptedResponse::json(401, "{}"));
     auto expired = connector().fetch_costs(DateRange{}, vault);

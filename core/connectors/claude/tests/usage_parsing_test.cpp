@@ -72,7 +72,7 @@ TEST(ClaudeUsageParse, MalformedValuesFailTheWholeParse) {
         R"({"extra_usage":{"is_enabled":"yes"}})",
         R"({"extra_usage":{"currency":5}})",
         R"({"extra_usage":{"disabled_reason":{}}})",
-        R"({"extra_usage":[true,1,2,3,"USD",null,"one too many"]})",
+        R"({"extra_usage":[true,1,2,3,"USD",null,2,"one too many"]})",
     };
     for (const char* body : bodies) {
         auto r = parse_usage_response(body);

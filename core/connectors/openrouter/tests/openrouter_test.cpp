@@ -42,40 +42,58 @@ TEST_F(OpenRouter, CreditsBecomeOneRecordDatedToday) {
 }
 
 TEST_F(OpenRouter, TrailingSlashIsKept) {
-    server.on("GET", "//api/v1/auth/key", ScriptedResponse::json(200, R"({"data":{"usage":1}})"));
+    server.on("GET", "//api/v1/key", ScriptedResponse::json(200, R"({"data":{"usage":1}})"));
     auto r = connector("/").fetch_auth_key_with_key("k");
     ASSERT_TRUE(r.ok()) << r.error().display();
-    EXPECT_EQ(server.requests().at(0).target, "//api/v1/auth/key");
+    EXPECT_EQ(server.requests().at(0).target, "//api/v1/key");
 }
 
+// The test reads the credits, as the refresh does; the key's status (at its
+// current path) only adds to the message.
 TEST_F(OpenRouter, KeyTestMessages) {
     InMemoryVault vault;
     vault.set("openrouter_api_key", Secret("sk-or-2"));
+    server.on("GET", "/api/v1/credits", ScriptedResponse::json(200, R"({"data":{"total_usage":1}})"));
     struct Case {
         std::string body;
         std::string message;
     };
     const std::vector<Case> cases{
         {R"({"data":{"usage":1.25,"limit":null,"limit_remaining":null,"label":"x"}})",
-         "OpenRouter auth/key reachable: usage=1.25, limit=unlimited, remaining=unlimited"},
+         "OpenRouter credits reachable; key usage=1.25, limit=unlimited, remaining=unlimited"},
         {R"({"data":{"usage":0,"limit":10,"limit_remaining":"4"}})",
-         "OpenRouter auth/key reachable: usage=0, limit=10, remaining=4"},
+         "OpenRouter credits reachable; key usage=0, limit=10, remaining=4"},
         {R"({"data":{"usage":2.5,"limit":1e20,"limit_remaining":"four"}})",
-         "OpenRouter auth/key reachable: usage=2.5, limit=100000000000000000000, remaining=unlimited"},
+         "OpenRouter credits reachable; key usage=2.5, limit=100000000000000000000, remaining=unlimited"},
         {R"({"data":{"usage":"NaN","limit":"inf"}})",
-         "OpenRouter auth/key reachable: usage=0, limit=unlimited, remaining=unlimited"},
-        {R"({})", "OpenRouter auth/key reachable: usage=0, limit=unlimited, remaining=unlimited"},
+         "OpenRouter credits reachable; key usage=0, limit=unlimited, remaining=unlimited"},
+        {R"({})", "OpenRouter credits reachable; key usage=0, limit=unlimited, remaining=unlimited"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
-        server.on("GET", "/api/v1/auth/key", ScriptedResponse::json(200, c.body));
+        server.on("GET", "/api/v1/key", ScriptedResponse::json(200, c.body));
         auto r = connector().test_connection(vault);
         ASSERT_TRUE(r.ok()) << r.error().display();
         EXPECT_EQ(r.value(), (TestReport{true, c.message}));
     }
     EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer sk-or-2");
+    EXPECT_TRUE(server.requestsFor("/api/v1/auth/key").empty());
 
-    server.on("GET", "/api/v1/auth/key", ScriptedResponse::json(401, R"({"error":{}})"));
+    // The status failing does not fail the test.
+    server.on("GET", "/api/v1/key", ScriptedResponse::json(401, R"({"error":{}})"));
+    auto informative = connector().test_connection(vault);
+    ASSERT_TRUE(informative.ok());
+    EXPECT_EQ(informative.value(), (TestReport{true, "OpenRouter credits reachable"}));
+
+    // The credits refused: an ordinary key needs a management key; a bad key is rejected.
+    server.on("GET", "/api/v1/credits",
+              ScriptedResponse::json(403, R"({"error":{"code":403,"message":"Only management keys can perform this operation"}})"));
+    auto ordinary = connector().test_connection(vault);
+    ASSERT_TRUE(ordinary.ok());
+    EXPECT_EQ(ordinary.value(), failed_test_report(ConnectorError::authInsufficient(management_key_message())));
+    EXPECT_NE(ordinary->message.find("management key"), std::string::npos);
+    EXPECT_NE(ordinary->message.find("openrouter.ai/settings/management-keys"), std::string::npos);
+    server.on("GET", "/api/v1/credits", ScriptedResponse::json(401, R"({"error":{}})"));
     auto expired = connector().test_connection(vault);
     ASSERT_TRUE(expired.ok());
     EXPECT_EQ(expired.value(), failed_test_report(map_http_status(401)));
@@ -105,7 +123,6 @@ TEST(OpenRouterParse, CreditsDrift) {
         {R"({"data":{"total_credits":25,"total_usage":"7.5"}})", 7.5, {"data.total_usage: expected number, got string"}},
         {R"({"data":{"total_credits":null,"total_usage":2}})", 2, {"data.total_credits: null coerced to 0"}},
         {R"({})", 0, {}},
-        {R"({"error":{"code":1}})", 0, {"unknown top-level field: error"}},
         {R"({"data":"x"})", 0, {"data: expected object, got string"}},
         {R"({"data":null})", 0, {}},
         {R"({"zeta":1,"data":{},"alpha":2})", 0, {"unknown top-level field: alpha", "unknown top-level field: zeta"}},
@@ -123,6 +140,27 @@ TEST(OpenRouterParse, CreditsDrift) {
         EXPECT_EQ(r->records[0].amountUsd, c.amount);
         EXPECT_EQ(r->schema_drift_notes, c.notes);
     }
+    // A success status with an error object is an error in the provider's words, not a reading of 0.
+    struct Refusal {
+        std::string body;
+        std::string text;
+    };
+    for (const Refusal& c : {Refusal{R"({"error":{"code":402,"message":"Insufficient credits"}})",
+                                     "OpenRouter answered with an error: Insufficient credits (code 402)"},
+                             Refusal{R"({"error":{"code":1}})", "OpenRouter answered with an error: no message (code 1)"},
+                             Refusal{R"({"data":{"total_usage":5},"error":"Key disabled\n\tby admin"})",
+                                     "OpenRouter answered with an error: Key disabled by admin"},
+                             Refusal{R"({"error":{"message":")" + std::string(400, 'x') + R"("}})",
+                                     "OpenRouter answered with an error: " + std::string(300, 'x') + "\xE2\x80\xA6"}}) {
+        SCOPED_TRACE(c.body);
+        auto r = parse_credits_response_with_drift(c.body);
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error(), ConnectorError::providerError(c.text));
+        auto key = parse_auth_key_response(c.body);
+        ASSERT_FALSE(key.ok());
+        EXPECT_EQ(key.error(), ConnectorError::providerError(c.text));
+    }
+    EXPECT_TRUE(parse_credits_response_with_drift(R"({"error":null,"data":{"total_usage":1}})").ok());
     for (std::string_view bad : {"", "null", "[1,2]", "\"s\"", "7", "{\"data\":"}) {
         SCOPED_TRACE(bad);
         auto r = parse_credits_response(bad);
