@@ -545,7 +545,8 @@ QWidget* Pass::widget(QWidget* live, QWidget* draft, const std::function<void(QW
     const bool outer = changedThis_;
     changedThis_ = false;
     generic(live, draft);
-    const bool laid = leaf(live, draft) && (!figures || figures->takeFigures(*draft));
+    const bool laid = (figures && !figures->takesQtProperties() ? true : leaf(live, draft)) &&
+                      (!figures || figures->takeFigures(*draft));
     const bool changed = changedThis_;
     changedThis_ = outer;
     if (!laid) return replaced(draft);

@@ -64,6 +64,9 @@ public:
     virtual Children childPolicy() const { return Children::follow; }
     // Once its children have followed the draft's (a layout that depends on their sizes).
     virtual void childrenFollowed() {}
+    // False for a Qt control of ours whose shown text or value it sets itself
+    // (a label that elides to its width): its Qt properties are its own.
+    virtual bool takesQtProperties() const { return true; }
 };
 
 // For a `takeFigures`: takes `theirs` when it differs; true when it did.

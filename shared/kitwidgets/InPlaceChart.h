@@ -5,11 +5,16 @@
 // Qt Charts.
 
 #include <QAbstractAxis>
+#include <QAbstractBarSeries>
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsSimpleTextItem>
 #include <QLegend>
+#include <QLegendMarker>
 #include <QPen>
 #include <QScatterSeries>
 #include <QTextStream>
@@ -33,6 +38,7 @@ inline QString chartFigures(QChart* chart) {
         s << axis->metaObject()->className() << ':' << int(axis->alignment()) << ':' << axis->labelsColor().name()
           << ':' << axis->isVisible() << ':';
         if (auto* value = qobject_cast<QValueAxis*>(axis)) s << value->min() << '-' << value->max() << ':';
+        if (auto* bars = qobject_cast<QBarCategoryAxis*>(axis)) s << bars->categories().join(QChar(0x1f)) << ':';
         if (auto* category = qobject_cast<QCategoryAxis*>(axis)) {
             s << category->startValue() << ':' << int(category->labelsPosition()) << ':';
             for (const QString& label : category->categoriesLabels())
@@ -40,8 +46,31 @@ inline QString chartFigures(QChart* chart) {
         }
         s << ';';
     }
+    auto points = [&s](const QXYSeries* xy) {
+        const QPen pen = xy->pen();
+        s << pen.color().name(QColor::HexArgb) << '/' << pen.widthF() << '/' << int(pen.style()) << '/';
+        for (qreal d : pen.dashPattern()) s << d << ' ';
+        s << xy->color().name(QColor::HexArgb) << ':';
+        for (const QPointF& p : xy->points()) s << p.x() << ' ' << p.y() << ',';
+    };
     for (QAbstractSeries* series : chart->series()) {
-        s << series->metaObject()->className() << ':' << series->name() << ':' << series->attachedAxes().size() << ':';
+        s << series->metaObject()->className() << ':' << series->name() << ':' << series->attachedAxes().size() << ':'
+          << series->opacity() << ':';
+        if (auto* bars = qobject_cast<QAbstractBarSeries*>(series)) {
+            s << bars->barWidth() << ':';
+            for (QBarSet* set : bars->barSets()) {
+                s << set->label() << '/' << set->color().name(QColor::HexArgb) << '/'
+                  << set->borderColor().name(QColor::HexArgb) << '/';
+                for (int i = 0; i < set->count(); ++i) s << set->at(i) << ' ';
+                s << '|';
+            }
+        }
+        if (auto* area = qobject_cast<QAreaSeries*>(series)) {
+            s << area->brush().color().name(QColor::HexArgb) << '/' << area->pen().color().name(QColor::HexArgb) << ':';
+            if (area->upperSeries()) points(area->upperSeries());
+            s << '~';
+            if (area->lowerSeries()) points(area->lowerSeries());
+        }
         if (auto* xy = qobject_cast<QXYSeries*>(series)) {
             const QPen pen = xy->pen();
             s << pen.color().name(QColor::HexArgb) << '/' << pen.widthF() << '/' << int(pen.style()) << '/';
@@ -53,6 +82,8 @@ inline QString chartFigures(QChart* chart) {
         }
         s << ';';
     }
+    for (const QLegendMarker* marker : chart->legend()->markers())
+        s << "m:" << marker->label() << ':' << marker->isVisible() << ';';
     for (QGraphicsItem* item : chart->childItems())
         if (auto* text = dynamic_cast<QGraphicsSimpleTextItem*>(item))
             s << "t:" << text->text() << ':' << text->brush().color().name() << ':' << text->font().toString() << ';';

@@ -29,6 +29,7 @@
 
 #include "app/screens/today/QuotaWalletCard.h"
 #include "app/screens/today/TodayCards.h"
+#include "shared/kitwidgets/InPlaceChart.h"
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/UsageHistoryStore.h"
@@ -46,12 +47,21 @@ namespace pd = provider_detail;
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // A one-line label that elides at its tail and may shrink below its text.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public QLabel, public in_place::Figures {
 public:
     explicit ElidedLabel(QString text, QWidget* parent = nullptr) : QLabel(parent), full_(std::move(text)) {
         setTextFormat(Qt::PlainText);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(full_);
+    }
+    // What it shows is its whole text cut to its width.
+    bool takesQtProperties() const override { return false; }
+    bool takeFigures(QWidget& draft) override {
+        if (in_place::take(full_, static_cast<ElidedLabel&>(draft).full_)) {
+            updateGeometry();
+            setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+        }
+        return true;
     }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
     QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(full_), QLabel::sizeHint().height()}; }
@@ -158,7 +168,7 @@ QChartView* chartView(QChart* chart, QWidget* parent) {
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 4, 0, 0));
     chart->legend()->setAlignment(Qt::AlignBottom);
-    auto* view = new QChartView(chart, parent);
+    auto* view = new in_place::ChartView(chart, parent);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(220);
     view->setObjectName(QStringLiteral("provider-detail-chart"));
@@ -506,8 +516,10 @@ void ProviderDetailSheet::loadHistory() {
 }
 
 void ProviderDetailSheet::rebuild() {
-    int scrollY = scroll_->verticalScrollBar()->value();
+    // Drawn afresh and laid over what is shown: the chosen segment keeps the
+    // focus and the sheet its scroll position when the history arrives.
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("provider-detail-content"));
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(16, 16, 16, 16);
     column_->setSpacing(11);
@@ -523,8 +535,8 @@ void ProviderDetailSheet::rebuild() {
     column_->addWidget(activityCard());
     column_->addWidget(sourceHealthCard(entry));
     column_->addStretch(1);
-    scroll_->setWidget(content);
-    QTimer::singleShot(0, this, [this, scrollY] { scroll_->verticalScrollBar()->setValue(scrollY); });
+    column_ = nullptr;  // the draft's, gone once laid over
+    in_place::show(scroll_, content);
 }
 
 QWidget* ProviderDetailSheet::headerCard() {

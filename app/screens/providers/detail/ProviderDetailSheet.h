@@ -14,6 +14,7 @@
 #include "shared/detail/StatisticsSummary.h"
 #include "shared/detail/StatsSeries.h"
 #include "shared/kitwidgets/CardChrome.h"
+#include "shared/kitwidgets/InPlace.h"
 
 class QChartView;
 class QLabel;
@@ -33,11 +34,12 @@ struct ProviderDetailServices {
 };
 
 // The usage-windows card's content: a header and one row per window.
-class ProviderLimitsSection : public QWidget {
+class ProviderLimitsSection : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     ProviderLimitsSection(const Provider& provider, const std::optional<SpendSnapshot::SnapshotChange>& change, Date now,
                           QWidget* parent = nullptr);
+    bool takeFigures(QWidget&) override { return true; }
 };
 
 // What the sheet reads from the history stores, worked out off the GUI thread.

@@ -280,7 +280,9 @@ TEST_F(AlertsSectionTest, SendTestSaysWhatBecameOfTheTest) {
         settle();
         // Drawn again in place: the same button, with the focus the click gave it.
         EXPECT_EQ(s->notificationsCard()->findChild<QPushButton*>("settings-send-test-notification"), test.data());
-        if (test) EXPECT_TRUE(test->hasFocus());
+        if (test) {
+            EXPECT_TRUE(test->hasFocus());
+        }
         auto* note = s->notificationsCard()->findChild<QLabel*>("settings-send-test-result");
         return note ? note->text().toStdString() : std::string();
     };

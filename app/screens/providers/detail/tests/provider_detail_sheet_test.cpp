@@ -10,6 +10,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <QtCharts/QAreaSeries>
@@ -210,6 +211,58 @@ TEST(ProviderDetailSheetTest, SheetOpensLoadsHistoryAndClosesOnEscape) {
     EXPECT_EQ(scroll->horizontalScrollBar()->value(), scroll->horizontalScrollBar()->maximum());
     QTest::keyClick(&sheet, Qt::Key_Escape);
     EXPECT_FALSE(sheet.isVisible());
+}
+
+// A segment chosen with the keyboard on a sheet scrolled half way: the loads
+// it starts (and a load with the same figures) draw the sheet again in place,
+// the focus, the scroll position and the cards staying as they are.
+TEST(ProviderDetailSheetTest, ItKeepsThePlaceWhileItsHistoryLoadsAgain) {
+    app();
+    HourlyUsageStore hourly(std::nullopt, 100);
+    UsageHistoryStore days(std::nullopt);
+    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    auto p = claude({{"five_hour", state(0.42, dateNow() + 2h)}, {"seven_day", state(0.7, dateNow() + 90h)}});
+    ProviderDetailSheet sheet(p, {&hourly, &days, &selection});
+    QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
+    sheet.resize(520, 420);
+    sheet.show();
+    ASSERT_TRUE(loaded.wait(5000));
+    QApplication::processEvents();
+    QApplication::setActiveWindow(&sheet);
+    auto* page = sheet.findChild<QScrollArea*>();
+    ASSERT_NE(page, nullptr);
+    QWidget* content = page->widget();
+    auto* history = sheet.findChild<QWidget*>("provider-detail-history");
+    ASSERT_NE(history, nullptr);
+    QToolButton* weekly = nullptr;
+    for (auto* b : history->findChildren<QToolButton*>())
+        if (b->isCheckable() && !b->isChecked() && b->parentWidget()->accessibleName() == "History granularity") weekly = b;
+    ASSERT_NE(weekly, nullptr);
+    weekly->setFocus(Qt::TabFocusReason);
+    ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() / 2);
+    const int scrolled = page->verticalScrollBar()->value();
+
+    QTest::keyClick(weekly, Qt::Key_Space);  // another granularity: a new load and chart
+    ASSERT_TRUE(loaded.wait(5000));
+    QApplication::processEvents();
+    EXPECT_EQ(page->widget(), content);
+    EXPECT_EQ(sheet.findChild<QWidget*>("provider-detail-history"), history);
+    EXPECT_TRUE(weekly->isChecked());
+    EXPECT_EQ(QApplication::focusWidget(), weekly);
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
+
+    // The same figures again: nothing is made again.
+    QSet<QWidget*> widgets;
+    for (auto* w : sheet.findChildren<QWidget*>()) widgets.insert(w);
+    emit selection.changed();
+    ASSERT_TRUE(loaded.wait(5000));
+    QApplication::processEvents();
+    QSet<QWidget*> now;
+    for (auto* w : sheet.findChildren<QWidget*>()) now.insert(w);
+    EXPECT_EQ(now, widgets);
+    EXPECT_EQ(QApplication::focusWidget(), weekly);
+    EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
 }
 
 // Saves the sheet per granularity when CORVANE_DETAIL_SHOT names a folder.
