@@ -498,7 +498,7 @@ HttpsTestServer::HttpsTestServer(Options options) : impl_(std::make_unique<Impl>
 
     impl_->ioc = std::make_unique<asio::io_context>(impl_->options.threads);
     tcp::acceptor acceptor(*impl_->ioc);
-    const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), 0);
+    const tcp::endpoint endpoint(asio::ip::make_address_v4("127.0.0.1"), options.port);
     acceptor.open(endpoint.protocol());
     acceptor.set_option(tcp::acceptor::reuse_address(true));
     acceptor.bind(endpoint);

@@ -72,6 +72,9 @@ public:
         // Further host names the certificate covers (a browser test maps
         // them to 127.0.0.1).
         std::vector<std::string> dnsNames;
+        // 0: any free port. A test in a network namespace of its own may
+        // take the service's own (443).
+        std::uint16_t port = 0;
     };
     using Handler = std::function<ScriptedResponse(const RecordedRequest&)>;
 

@@ -7,8 +7,10 @@
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/store/ProviderStore.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QLabel>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -57,9 +59,30 @@ void reportNotices(corvane::MainWindow& window) {
     std::fflush(stdout);
 }
 
+// "texts <object name>": one line for each shown widget of that name, with
+// the texts of its shown labels and buttons in order, then "texts end".
+void reportTexts(corvane::MainWindow& window, const QString& name) {
+    for (QWidget* widget : window.findChildren<QWidget*>(name)) {
+        if (!widget->isVisibleTo(&window)) continue;
+        QStringList texts;
+        for (QWidget* child : widget->findChildren<QWidget*>()) {
+            if (!child->isVisibleTo(&window)) continue;
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(child)) text = label->text();
+            else if (auto* button = qobject_cast<QAbstractButton*>(child)) text = button->text();
+            text = text.simplified();
+            if (!text.isEmpty()) texts << text;
+        }
+        std::printf("texts %s: %s\n", name.toUtf8().constData(), texts.join(QStringLiteral(" | ")).toUtf8().constData());
+    }
+    std::printf("texts end\n");
+    std::fflush(stdout);
+}
+
 // Commands on standard input, one a line. "budget-edits N": sets the
 // monthly budget to 1, 2, ... N, each a save of its own, and quits at once.
-// "notices": reports the stored-file notices.
+// "notices": reports the stored-file notices. "show <section>": selects that
+// section of the window (its raw name, "providers"). "texts <name>": above.
 void listenForCommands(corvane::MainWindow& owner) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &owner);
     auto* pending = new std::string;
@@ -81,6 +104,10 @@ void listenForCommands(corvane::MainWindow& owner) {
                 QCoreApplication::quit();
             } else if (line == "notices") {
                 reportNotices(owner);
+            } else if (line.rfind("show ", 0) == 0) {
+                owner.setSelection(QString::fromStdString(line.substr(5)));
+            } else if (line.rfind("texts ", 0) == 0) {
+                reportTexts(owner, QString::fromStdString(line.substr(6)));
             }
         }
     });
