@@ -48,9 +48,10 @@ QString rgba(const QColor& c) {
 
 // One line that ends in "…" when it has less room than its text; it may
 // shrink to nothing, so long provider names never widen the column.
-class ElidedLabel : public QLabel {
+class ElidedLabel : public QLabel, public in_place::Figures {
 public:
     using QLabel::QLabel;
+    bool takeFigures(QWidget&) override { return true; }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
 
 protected:
@@ -210,8 +211,13 @@ QScrollArea* horizontalScroller(const QString& name, QWidget* content, const QSt
 }
 
 // A chip of the filter strip: clickable face with symbol, title and usage bar.
-class FilterChip : public QFrame {
+class FilterChip : public QFrame, public in_place::Figures {
 public:
+    // The draft's click: it holds what the chip chooses now.
+    bool takeFigures(QWidget& draft) override {
+        onClick_ = std::move(static_cast<FilterChip&>(draft).onClick_);
+        return true;
+    }
     FilterChip(const PopoverFilterChip& chip, const QPalette& pal, std::function<void()> onClick)
         : onClick_(std::move(onClick)) {
         setObjectName(QStringLiteral("providerFilterChip"));
@@ -491,15 +497,11 @@ void MenuBarContentView::rebuildNow() {
         before = body_->grab();
         beforeAt = body_->pos();
     }
-    if (body_) {
-        column_->removeWidget(body_);
-        body_->hide();
-        // Out of the column at once; deleted after the event that caused the rebuild.
-        body_->setParent(nullptr);
-        body_->deleteLater();
-    }
+    // Drawn afresh and laid over what is shown, so a chip, a pin button or the
+    // scrolled strip keeps its place while figures change.
     auto* body = new QWidget;
     body->setObjectName(QStringLiteral("popoverBody"));
+    in_place::setOwnState(body);  // the cross-fade's effect is its own
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
@@ -515,9 +517,8 @@ void MenuBarContentView::rebuildNow() {
     divider->setObjectName(QStringLiteral("popoverDivider"));
     layout->addWidget(divider);
     // Header (0), title row (1), then the body; the footer follows it.
-    column_->insertWidget(2, body);
-    body->show();  // counted by the column's size at once, not after the queued show
-    body_ = body;
+    in_place::show(body_, column_, 2, body);
+    body_->show();  // counted by the column's size at once, not after the queued show
 
     if (!badge_) {
         const QColor accent = kit::color(KitColor::accent, pal);
@@ -808,6 +809,7 @@ QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
     for (const auto& row : list.rows) {
         auto* rowWidget = new QWidget;
         rowWidget->setObjectName(QStringLiteral("popoverProviderRow"));
+        in_place::setKey(rowWidget, q(row.slug));
         auto* rowStack = new QVBoxLayout(rowWidget);
         rowStack->setContentsMargins(0, 0, 0, 0);
         rowStack->setSpacing(2);
@@ -815,6 +817,7 @@ QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
         for (const auto& w : row.windows) {
             auto* line = new QWidget;
             line->setObjectName(QStringLiteral("popoverWindowRow"));
+            in_place::setKey(line, q(w.label));
             auto* lineStack = new QVBoxLayout(line);
             lineStack->setContentsMargins(2, 0, 0, 0);
             lineStack->setSpacing(2);

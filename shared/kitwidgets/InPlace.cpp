@@ -690,7 +690,7 @@ void Pass::generic(QWidget* l, QWidget* d) {
             return e ? e->opacity() : -1.0;
         };
         const double lo = opacity(l), dO = opacity(d);
-        if (lo != dO || lo < 0) {
+        if (!ownsState(l) && (lo != dO || lo < 0)) {
             differs_ = true;
             if (!dry()) {
                 l->setGraphicsEffect(d->graphicsEffect());  // moved over, or none
@@ -973,11 +973,15 @@ bool Pass::leaf(QWidget* l, QWidget* d) {
             } else if (dry()) {
                 widget(lw, dw, {});
             } else {
-                widget(lw, dw, [ls, ds](QWidget* replacement) {
+                const QSize drafted = dw->size();
+                QWidget* now = widget(lw, dw, [ls, ds](QWidget* replacement) {
                     ds->takeWidget();
                     ls->takeWidget();
                     ls->setWidget(replacement);
                 });
+                // A content that does not follow the area's size has the size its builder gave it.
+                if (!ls->widgetResizable() && now == lw)
+                    sync(lw->size(), drafted, [&](QSize v) { lw->resize(v); });
             }
         }
     }

@@ -39,9 +39,9 @@ void setKey(QWidget* widget, const QString& key);
 QString key(const QWidget* widget);
 
 // A state the person sets on this widget at run time (a disclosure opened, a
-// part shown by the widget's own resize rule): its checked state, arrow,
-// value and visibility stay as they are on screen instead of following the
-// draft.
+// part shown by the widget's own resize rule, a fade running over it): its
+// checked state, arrow, value, visibility and graphics effect stay as they
+// are on screen instead of following the draft.
 void setOwnState(QWidget* widget);
 // A layout whose direction the widget sets at run time (a row that becomes a column).
 void setOwnState(QLayout* layout);

@@ -279,6 +279,54 @@ TEST_F(PopoverViewTest, VerticalWheelMovesTheFilterStripSideways) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+// The strip scrolled sideways and the control with the focus stay through a
+// refresh with the same figures (nothing is made or changed) and one with new
+// figures (shown in the same widgets).
+TEST_F(PopoverViewTest, ARefreshKeepsTheStripScrolledAndTheWidgetsInPlace) {
+    fixture();
+    auto v = view();
+    QApplication::setActiveWindow(v.get());
+    auto* strip = v->findChild<QScrollArea*>("providerFilterStrip");
+    ASSERT_NE(strip, nullptr);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    auto* refreshButton = v->findChild<QPushButton*>("popoverRefresh");
+    ASSERT_NE(refreshButton, nullptr);
+    refreshButton->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    auto widgets = [&] {
+        QSet<QWidget*> out;
+        for (auto* w : v->findChildren<QWidget*>())
+            if (!w->isWindow()) out.insert(w);
+        return out;
+    };
+    const auto before = widgets();
+    QWidget* body = v->findChild<QWidget*>("popoverBody");
+
+    useProviders();  // the same figures again
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(widgets(), before);
+    EXPECT_EQ(bar->value(), scrolled);
+
+    providers[1].windowStates["Codex weekly"].directPercent = 0.75;
+    useProviders();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_EQ(v->findChild<QWidget*>("popoverBody"), body);
+    EXPECT_EQ(v->findChild<QScrollArea*>("providerFilterStrip"), strip);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(QApplication::focusWidget(), refreshButton);
+    bool shown = false;
+    for (auto* l : body->findChildren<QLabel*>()) shown = shown || l->text().contains(QStringLiteral("25%"));
+    EXPECT_TRUE(shown) << "the new share left";
+    for (QWidget* w : before)
+        if (!widgets().contains(w)) ADD_FAILURE() << "made again: " << w->metaObject()->className() << " "
+                                                  << w->objectName().toStdString();
+}
+
 TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
     server.on("GET", "/api/organizations/org-1/usage",
               ScriptedResponse::json(200, R"({"five_hour":{"utilization":42,"resets_at":"2099-01-01T00:00:00Z"}})"));
