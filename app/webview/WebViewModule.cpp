@@ -448,12 +448,25 @@ QString pathOf(const QUrl& url) { return url.path(QUrl::FullyEncoded); }
 // the reading.
 class DocumentReader final : public QObject {
 public:
+    // The time runs from here, and the reading counts as a view of the
+    // profile from here on, so the profile cannot be closed under it.
     DocumentReader(Session& session, DocumentRequest request, std::function<void(DocumentReading)> done)
         : session_(session), request_(std::move(request)), done_(std::move(done)) {
         reading_.bodies.resize(request_.urls.size());
+        // Cookies of other sites stay home while nothing else shows the
+        // profile (a sign-in in a sheet may need its frames' cookies).
+        filtered_ = session_.openViews == 0;
+        ++session_.openViews;
+        deadline_.setSingleShot(true);
+        QObject::connect(&deadline_, &QTimer::timeout, this, [this] {
+            finish(sawCheck_ ? QStringLiteral("the bot check did not pass within %1 ms").arg(request_.timeLimit.count())
+                             : QStringLiteral("no answer within %1 ms").arg(request_.timeLimit.count()));
+        });
+        deadline_.start(request_.timeLimit);
     }
 
     void start() {
+        if (finished_) return;
         if (request_.urls.empty()) return finish({});
         const QUrl origin = request_.urls.front().adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
         auto* store = session_.profile()->cookieStore();
@@ -465,12 +478,8 @@ public:
             cookie.setSecure(true);
             store->setCookie(cookie, origin);
         }
-        // Cookies of other sites stay home while nothing else shows the
-        // profile (a sign-in in a sheet may need its frames' cookies).
-        filtered_ = session_.openViews == 0;
         if (filtered_) store->setCookieFilter([](const QWebEngineCookieStore::FilterRequest& r) { return !r.thirdParty; });
 
-        ++session_.openViews;
         QStringList paths;
         for (const auto& url : request_.urls) paths << pathOf(url);
         page_ = new DocumentPage(
@@ -498,12 +507,6 @@ public:
             else
                 error.rejectCertificate();
         });
-        deadline_.setSingleShot(true);
-        QObject::connect(&deadline_, &QTimer::timeout, this, [this] {
-            finish(sawCheck_ ? QStringLiteral("the bot check did not pass within %1 ms").arg(request_.timeLimit.count())
-                             : QStringLiteral("no answer within %1 ms").arg(request_.timeLimit.count()));
-        });
-        deadline_.start(request_.timeLimit);
         loadNext();
     }
 
