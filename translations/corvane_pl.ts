@@ -1295,6 +1295,10 @@
             <translation>%lld</translation>
         </message>
         <message>
+            <source>(estimated price)</source>
+            <translation>(cena szacunkowa)</translation>
+        </message>
+        <message>
             <source>(price not set)</source>
             <translation>(cena nieustawiona)</translation>
         </message>
@@ -1733,6 +1737,10 @@
         <message>
             <source>%1%2 / uncapped</source>
             <translation>%1%2 / bez limitu</translation>
+        </message>
+        <message>
+            <source>(estimated price)</source>
+            <translation>(cena szacunkowa)</translation>
         </message>
         <message>
             <source>(price not set)</source>

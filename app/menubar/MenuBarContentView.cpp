@@ -728,6 +728,10 @@ QWidget* MenuBarContentView::budgetSummary(const StatusLabelInput& in) {
         auto* warning = textLabel(q(*summary.warning), 7.5, QFont::Normal, QColor(255, 149, 0));
         warning->setObjectName(QStringLiteral("popoverPriceNotSet"));
         figures->addWidget(warning, 0, Qt::AlignRight);
+    } else if (summary.note) {
+        auto* note = textLabel(q(*summary.note), 7.5, QFont::Normal, secondary);
+        note->setObjectName(QStringLiteral("popoverPriceEstimated"));
+        figures->addWidget(note, 0, Qt::AlignRight);
     }
     auto* top = new QHBoxLayout;
     top->addWidget(caption, 0, Qt::AlignTop);

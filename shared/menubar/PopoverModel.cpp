@@ -208,8 +208,13 @@ PopoverBudgetSummary budgetSummary(const StatusLabelInput& input) {
                        menubar_money::formatted("$%.0f", figures.budget);
     else
         out.headline = menubar_money::formatted("$%.2f", figures.spend);
-    if (!hidden.moneyHidden && ProviderStore::hasUnknownSubscriptionPrice(input.providers))
-        out.warning = tr("(price not set)");
+    if (!hidden.moneyHidden) {
+        switch (ProviderStore::subscriptionPriceNote(input.providers)) {
+        case ProviderStore::PriceNote::notSet: out.warning = tr("(price not set)"); break;
+        case ProviderStore::PriceNote::estimated: out.note = tr("(estimated price)"); break;
+        case ProviderStore::PriceNote::none: break;
+        }
+    }
     if (figures.active && !hidden.budgetHidden) {
         out.bar = figures.fraction;
         out.barTint = usageTint(figures.fraction);

@@ -62,7 +62,8 @@ enum class PopoverForm { capacityCard, compact, bento, gauge };
 struct PopoverBudgetSummary {
     std::string caption;
     std::string headline;
-    std::optional<std::string> warning;  // "(price not set)"
+    std::optional<std::string> warning;  // "(price not set)": a subscription without a price
+    std::optional<std::string> note;     // "(estimated price)": one priced by the catalogue's estimate
     std::optional<double> bar;           // the budget's share, when shown
     KitColor barTint = KitColor::accent;
     std::string subtitle;

@@ -193,7 +193,7 @@ std::optional<QString> desktopNameLine(const std::optional<std::string>& compute
 KitColor syncDotColor(bool anyProviderError) { return anyProviderError ? KitColor::accentSecondary : KitColor::accent; }
 
 BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget, bool monitoring,
-                      const PrivacyMode& privacy, std::optional<QString> note, bool unconfirmedPrice,
+                      const PrivacyMode& privacy, std::optional<QString> note, ProviderStore::PriceNote priceNote,
                       const std::string& currency) {
     const bool hideCosts = privacy.hideInOverview || privacy.hideCosts;
     BudgetCard c;
@@ -205,7 +205,7 @@ BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget
         c.amount = money(spend.total(), currency, 2);
     }
     c.currencyNote = std::move(note);
-    c.showsUnconfirmedPriceNote = !hideCosts && unconfirmedPrice;
+    c.priceNote = hideCosts ? ProviderStore::PriceNote::none : priceNote;
     if (monitoring) {
         c.budgetText = (privacy.hideInOverview || privacy.hideBudget) ? QStringLiteral("\u2014") : money(budget, currency, 0);
         c.barFraction = std::clamp(fraction, 0.0, 1.0);

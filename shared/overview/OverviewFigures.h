@@ -15,6 +15,7 @@
 #include "shared/analytics/WindowPace.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/model/Provider.h"
+#include "shared/store/ProviderStore.h"
 #include "shared/model/ProviderTypes.h"
 
 namespace corvane {
@@ -114,7 +115,8 @@ struct BudgetCard {
     QString heading;  // "Monthly spend" or "Current costs"
     QString amount;
     std::optional<QString> currencyNote;
-    bool showsUnconfirmedPriceNote = false;
+    // "(price not set)" in orange, "(estimated price)" quietly, or nothing.
+    ProviderStore::PriceNote priceNote = ProviderStore::PriceNote::none;
     bool monitoring = false;
     // Monitoring on:
     QString budgetText;
@@ -125,7 +127,7 @@ struct BudgetCard {
     QString breakdownText;
 };
 BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget, bool monitoring,
-                      const PrivacyMode& privacy, std::optional<QString> currencyNote, bool unconfirmedPrice,
+                      const PrivacyMode& privacy, std::optional<QString> currencyNote, ProviderStore::PriceNote priceNote,
                       const std::string& currency);
 
 }  // namespace OverviewFigures

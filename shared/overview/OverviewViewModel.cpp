@@ -103,12 +103,10 @@ std::optional<QString> OverviewViewModel::desktopNameLine() const {
 OverviewFigures::BudgetCard OverviewViewModel::budgetCard() {
     const auto& ordered = orderedProviders();
     const std::string currency = displayCurrency();
-    // Counts catalogue estimates as well as unknown prices.
-    const bool unconfirmed = ProviderStore::hasUnknownSubscriptionPrice(ordered);
     return OverviewFigures::budgetCard(budgetRatio(), spend(),
                                        CurrencyFX::convert(services_.store.monthlyBudgetUSD(), "USD", currency),
-                                       budgetMonitoringOn(), services_.store.privacy(), currencyNote(), unconfirmed,
-                                       currency);
+                                       budgetMonitoringOn(), services_.store.privacy(), currencyNote(),
+                                       ProviderStore::subscriptionPriceNote(ordered), currency);
 }
 
 }  // namespace corvane

@@ -73,6 +73,12 @@ QString carrierLimitationText(CarrierLimitation limitation) {
              "on the phone; if both are already current, this is a fault worth reporting.");
 }
 
+std::optional<QString> carrierLimitationNotice(std::optional<CarrierLimitation> limitation,
+                                               std::uint32_t pairedDeviceCount) {
+    if (!limitation || pairedDeviceCount == 0) return std::nullopt;
+    return carrierLimitationText(*limitation);
+}
+
 QString backgroundSyncFailureNote() { return c("Background sync could not be changed. Try again."); }
 
 bool backgroundSyncShowsOn(platform::LoginItemStatus status) {

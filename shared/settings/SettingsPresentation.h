@@ -47,6 +47,10 @@ QString pairedDevicesLine(std::uint32_t pairedDeviceCount, std::int64_t lastDevi
 
 enum class CarrierLimitation { partial, withoutMobileSnapshot };
 QString carrierLimitationText(CarrierLimitation limitation);
+// The notice under the paired devices: what the last publication could not
+// carry, said only while a phone is paired (with none, nobody misses it).
+std::optional<QString> carrierLimitationNotice(std::optional<CarrierLimitation> limitation,
+                                               std::uint32_t pairedDeviceCount);
 
 QString backgroundSyncFailureNote();
 // The switch shows on while the agent is enabled or waits for the user's

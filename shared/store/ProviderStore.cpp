@@ -383,6 +383,14 @@ bool ProviderStore::subscriptionSpendIsEstimated(const std::vector<Provider>& pr
     });
 }
 
+ProviderStore::PriceNote ProviderStore::subscriptionPriceNote(const std::vector<Provider>& providers) {
+    const bool notSet = std::any_of(providers.begin(), providers.end(), [](const Provider& p) {
+        return isEnabledSubscription(p) && p.monthlyPriceSource == MonthlyPriceSource::unknown;
+    });
+    if (notSet) return PriceNote::notSet;
+    return subscriptionSpendIsEstimated(providers) ? PriceNote::estimated : PriceNote::none;
+}
+
 std::string ProviderStore::displayCurrency() { return CurrencyFX::displayCurrency(); }
 
 bool ProviderStore::isBudgetMonitoringActive() const { return budgetMonitoringEnabled_ && monthlyBudgetUSD_ > 0; }

@@ -133,6 +133,11 @@ public:
                                               const std::string& displayCurrency);
     static bool hasUnknownSubscriptionPrice(const std::vector<Provider>& providers);
     static bool subscriptionSpendIsEstimated(const std::vector<Provider>& providers);
+    // What a spend figure says of the subscription prices in it: an enabled
+    // subscription without a price, else one priced by the catalogue's
+    // estimate, else nothing.
+    enum class PriceNote { none, estimated, notSet };
+    static PriceNote subscriptionPriceNote(const std::vector<Provider>& providers);
 
     // ---- spend totals and budget of this store ----
     static std::string displayCurrency();

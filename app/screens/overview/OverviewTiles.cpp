@@ -262,9 +262,13 @@ QWidget* makeBudgetCard(const OverviewFigures::BudgetCard& c, std::function<void
     fv->addWidget(amount, 0, Qt::AlignRight);
     if (c.currencyNote)
         fv->addWidget(label(*c.currencyNote, TS::caption2, QFont::DemiBold, {KitColor::secondary, 1}), 0, Qt::AlignRight);
-    if (c.showsUnconfirmedPriceNote)
+    if (c.priceNote == ProviderStore::PriceNote::notSet)
         fv->addWidget(label(QCoreApplication::translate("Overview", "(price not set)"), TS::caption2, QFont::Normal,
                             {KitColor::systemOrange, 1}),
+                      0, Qt::AlignRight);
+    else if (c.priceNote == ProviderStore::PriceNote::estimated)
+        fv->addWidget(label(QCoreApplication::translate("Overview", "(estimated price)"), TS::caption2, QFont::Normal,
+                            {KitColor::secondary, 1}),
                       0, Qt::AlignRight);
     h->addWidget(figures);
     v->addWidget(head);

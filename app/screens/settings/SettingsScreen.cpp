@@ -200,18 +200,23 @@ QWidget* connectionPage(const ScreenServices& services, QWidget* parent) {
         auto* notice = settingsCaption(QString(), card);
         notice->setObjectName(QStringLiteral("settings-relay-carrier-limitation"));
         card->body()->addWidget(notice);
-        auto update = [notice, cloud] {
+        auto* daemon = services.syncDaemon;
+        auto update = [notice, cloud, daemon] {
             const auto& limitation = cloud->carrierLimitation();
-            notice->setVisible(limitation.has_value());
-            if (!limitation) return;
-            const bool partial = std::holds_alternative<relay::RelayCarrierLimitation::Partial>(limitation->value);
-            notice->setText(ConnectionSettings::carrierLimitationText(
-                partial ? ConnectionSettings::CarrierLimitation::partial
-                        : ConnectionSettings::CarrierLimitation::withoutMobileSnapshot));
+            std::optional<ConnectionSettings::CarrierLimitation> kind;
+            if (limitation)
+                kind = std::holds_alternative<relay::RelayCarrierLimitation::Partial>(limitation->value)
+                           ? ConnectionSettings::CarrierLimitation::partial
+                           : ConnectionSettings::CarrierLimitation::withoutMobileSnapshot;
+            const auto text =
+                ConnectionSettings::carrierLimitationNotice(kind, daemon ? daemon->status().pairedDeviceCount : 0);
+            notice->setVisible(text.has_value());
+            notice->setText(text.value_or(QString()));
             notice->setAccessibleName(notice->text());
         };
         update();
         QObject::connect(cloud, &relay::CloudSnapshotPublisher::stateChanged, notice, update);
+        if (daemon) QObject::connect(daemon, &sync::SyncDaemonController::statusChanged, notice, update);
     }
     column->addWidget(new PhoneCompanionCard(page));
     return page;

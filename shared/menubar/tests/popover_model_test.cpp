@@ -207,8 +207,22 @@ TEST_F(PopoverModelTest, BudgetSummaryTable) {
     unpriced.monthlyPriceSource = MonthlyPriceSource::unknown;
     auto in = input({unpriced}).store;
     EXPECT_EQ(P::budgetSummary(in).warning, "(price not set)");
+    EXPECT_FALSE(P::budgetSummary(in).note);
+    // The catalogue's estimate is said as such, quietly, not as a missing price.
+    auto estimated = popoverSubscription("claude-subscription", {{"5h", 0.1}});
+    estimated.monthlyPriceUSD = 200;
+    estimated.monthlyPriceSource = MonthlyPriceSource::catalogEstimate;
+    auto withEstimate = input({estimated}).store;
+    EXPECT_FALSE(P::budgetSummary(withEstimate).warning);
+    EXPECT_EQ(P::budgetSummary(withEstimate).note, "(estimated price)");
+    // An unset price anywhere wins over an estimate elsewhere.
+    auto both = input({estimated, unpriced}).store;
+    EXPECT_EQ(P::budgetSummary(both).warning, "(price not set)");
+    EXPECT_FALSE(P::budgetSummary(both).note);
     in.privacy = costs;
     EXPECT_FALSE(P::budgetSummary(in).warning);
+    withEstimate.privacy = costs;
+    EXPECT_FALSE(P::budgetSummary(withEstimate).note);
 }
 
 TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {

@@ -223,8 +223,9 @@ TEST(OverviewFiguresTest, MonthEndForecastAndChart) {
 }
 
 TEST(OverviewFiguresTest, BudgetCardTable) {
+    using Note = ProviderStore::PriceNote;
     PrivacyMode none;
-    auto card = F::budgetCard(0.25, {0, 0, 50}, 200, true, none, std::nullopt, false, "USD");
+    auto card = F::budgetCard(0.25, {0, 0, 50}, 200, true, none, std::nullopt, Note::none, "USD");
     EXPECT_EQ(card.heading, "Monthly spend");
     EXPECT_EQ(card.amount, "$50");
     EXPECT_EQ(card.budgetText, "$200");
@@ -232,25 +233,26 @@ TEST(OverviewFiguresTest, BudgetCardTable) {
     EXPECT_EQ(card.barColor, KitColor::accent);
     EXPECT_EQ(card.shareText, "25% of budget");
 
-    card = F::budgetCard(1, {0, 0, 260}, 200, true, none, std::nullopt, true, "USD");
+    card = F::budgetCard(1, {0, 0, 260}, 200, true, none, std::nullopt, Note::notSet, "USD");
     EXPECT_EQ(card.barColor, KitColor::systemRed);
     EXPECT_EQ(card.shareText, "100% of budget");
-    EXPECT_TRUE(card.showsUnconfirmedPriceNote);
+    EXPECT_EQ(card.priceNote, Note::notSet);
+    EXPECT_EQ(F::budgetCard(1, {}, 200, true, none, std::nullopt, Note::estimated, "USD").priceNote, Note::estimated);
 
     PrivacyMode costs;
     costs.hideCosts = true;
-    card = F::budgetCard(0.25, {0, 0, 50}, 200, true, costs, std::nullopt, true, "USD");
+    card = F::budgetCard(0.25, {0, 0, 50}, 200, true, costs, std::nullopt, Note::notSet, "USD");
     EXPECT_EQ(card.amount, "25%");
     EXPECT_EQ(card.budgetText, "$200");
-    EXPECT_FALSE(card.showsUnconfirmedPriceNote);
+    EXPECT_EQ(card.priceNote, Note::none);
     costs.hideBudget = true;
-    EXPECT_EQ(F::budgetCard(0.25, {}, 200, true, costs, std::nullopt, false, "USD").budgetText, "\u2014");
+    EXPECT_EQ(F::budgetCard(0.25, {}, 200, true, costs, std::nullopt, Note::none, "USD").budgetText, "\u2014");
 
-    card = F::budgetCard(0, {20, 1, 2}, 0, false, costs, std::nullopt, false, "USD");
+    card = F::budgetCard(0, {20, 1, 2}, 0, false, costs, std::nullopt, Note::none, "USD");
     EXPECT_EQ(card.heading, "Current costs");
     EXPECT_EQ(card.amount, "--");
     EXPECT_EQ(card.breakdownText, "Cost monitoring");
-    EXPECT_EQ(F::budgetCard(0, {20, 1, 2}, 0, false, none, std::nullopt, false, "USD").breakdownText,
+    EXPECT_EQ(F::budgetCard(0, {20, 1, 2}, 0, false, none, std::nullopt, Note::none, "USD").breakdownText,
               "cost monitoring \u00b7 subscriptions $20 \u00b7 API $3");
 }
 

@@ -72,6 +72,14 @@ TEST(ConnectionSettingsTest, PairedDevicesLineAndCarrierNotice) {
     EXPECT_EQ(ConnectionSettings::lastFetchText(t - 172800, now), QStringLiteral("last fetch 2d ago"));
     EXPECT_NE(ConnectionSettings::carrierLimitationText(ConnectionSettings::CarrierLimitation::partial),
               ConnectionSettings::carrierLimitationText(ConnectionSettings::CarrierLimitation::withoutMobileSnapshot));
+    // No warning about phones while none is paired.
+    using L = ConnectionSettings::CarrierLimitation;
+    for (const auto limitation : {L::partial, L::withoutMobileSnapshot}) {
+        EXPECT_FALSE(ConnectionSettings::carrierLimitationNotice(limitation, 0));
+        EXPECT_EQ(ConnectionSettings::carrierLimitationNotice(limitation, 1),
+                  ConnectionSettings::carrierLimitationText(limitation));
+    }
+    EXPECT_FALSE(ConnectionSettings::carrierLimitationNotice(std::nullopt, 2));
 }
 
 TEST(MenuBarGlanceSettingsTest, RotationPreviewChipsAndSliders) {
