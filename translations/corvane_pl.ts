@@ -3189,12 +3189,12 @@
     <context>
         <name>QuotaWalletCard</name>
         <message>
-            <source>Banked resets</source>
-            <translation>Zapisane resety</translation>
+            <source>Balance</source>
+            <translation>Saldo</translation>
         </message>
         <message>
-            <source>Credits</source>
-            <translation>Kredyty</translation>
+            <source>Banked resets</source>
+            <translation>Zapisane resety</translation>
         </message>
         <message>
             <source>Not reported</source>

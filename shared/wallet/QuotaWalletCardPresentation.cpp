@@ -71,7 +71,7 @@ QuotaWalletCardPresentation QuotaWalletCardPresentation::make(const CorvaneWalle
 
     for (const auto& balance : wallet.creditBalances)
         p.balances.push_back({CorvaneMoneySemantic::creditBalance, balance, wallet.providerKey, wallet.refreshedAt});
-    p.creditsCaption = tr("Credits");
+    p.creditsCaption = tr("Balance");
     p.creditsText = credits_text::text(wallet.creditsBalance, locale);
     p.isRedacted = isRedacted;
 

@@ -55,7 +55,7 @@ struct QuotaWalletCardPresentation {
     QString valueText;   // the count, or "Not reported"
     QString detailText;  // provider name, and the per-reset note when it applies
     std::vector<CorvaneMoneyEntry> balances;  // money balances
-    QString creditsCaption;                   // "Credits"
+    QString creditsCaption;                   // "Balance"
     std::optional<QString> creditsText;       // "5.39 credits": a count, not money
     bool isRedacted = false;
     KitBadgeModel adviceBadge;

@@ -109,7 +109,7 @@ void QuotaWalletCard::rebuild() {
         list->setSpacing(6);
         for (const auto& entry : p.balances) list->addWidget(new CorvaneMoneyLabel(entry, p.isRedacted, balances));
         if (p.creditsText) {
-            // A count of credits, drawn apart from the money labels.
+            // A count of credits under its caption, drawn apart from the money labels.
             list->addWidget(new KitLabel(p.creditsCaption, TextStyle::caption, QFont::DemiBold, kWalletSecondary, true,
                                          balances));
             auto* credits = new KitLabel(p.isRedacted ? CorvaneMoneyLabelModel::redactedText : *p.creditsText,

@@ -78,7 +78,7 @@ TEST(QuotaWalletCardTest, CreditsAreACountNotAMoneyBalance) {
     const auto p = card(wallet);
     EXPECT_TRUE(p.showsBalances());
     EXPECT_TRUE(p.balances.empty());
-    EXPECT_EQ(p.creditsCaption, QStringLiteral("Credits"));
+    EXPECT_EQ(p.creditsCaption, QStringLiteral("Balance"));
     EXPECT_EQ(p.creditsText, QStringLiteral("5.39 credits"));
     wallet.creditsBalance = "five";
     EXPECT_FALSE(card(wallet).showsBalances());
