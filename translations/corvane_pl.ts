@@ -4495,6 +4495,14 @@
             <source>now</source>
             <translation>teraz</translation>
         </message>
+        <message>
+            <source>Someone on this network is trying PINs; pairing by PIN is paused for %1 min</source>
+            <translation>Ktoś w tej sieci próbuje odgadnąć PIN; parowanie PIN-em jest wstrzymane na %1 min</translation>
+        </message>
+        <message>
+            <source>A phone could not be paired: the desktop could not save its session (%1)</source>
+            <translation>Nie udało się sparować telefonu: komputer nie mógł zapisać jego sesji (%1)</translation>
+        </message>
     </context>
     <context>
         <name>SyncStatusMessage</name>

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/base/descriptor_limit.h"
 #include "platform/base/number_text.h"
 #include "platform/qt/kit/appearance.h"
 #include "platform/qt/widgethost/url_opener.h"
@@ -38,6 +39,8 @@ std::string executablePath() {
 
 int main(int argc, char** argv) {
     using namespace corvane;
+    // The desktop's soft limit of 1,024 descriptors is only a default: the host takes the hard one, as the program does.
+    platform::raiseOpenFileLimit();
     QApplication app(argc, argv);
     // The application object set the user's LC_NUMERIC; numbers stay C-library "C".
     platform::useCNumericLocale();

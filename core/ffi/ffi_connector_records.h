@@ -217,8 +217,12 @@ struct SyncDaemonStatus {
     std::uint64_t pairPinExpiresAt = 0;
     std::uint32_t pairedDeviceCount = 0;
     std::uint64_t lastDeviceFetchAt = 0;
+    // PIN pairing paused after guessing, until this Unix second; 0: not paused.
+    std::uint64_t pairPinPausedUntil = 0;
+    // Why the last pairing was refused for want of a saved session; empty: none.
+    std::string pairingSaveFailure;
     CORVANE_FFI_RECORD(SyncDaemonStatus, running, mdnsActive, port, hostname, fingerprintHex, pairUrl, pairPin,
-                       pairPinExpiresAt, pairedDeviceCount, lastDeviceFetchAt);
+                       pairPinExpiresAt, pairedDeviceCount, lastDeviceFetchAt, pairPinPausedUntil, pairingSaveFailure);
 };
 
 struct SyncDaemonFfiError {

@@ -68,6 +68,8 @@ SyncDaemonStatus SyncDaemon::runningStatus() const {
     const auto summary = daemon_->paired_device_summary();
     s.pairedDeviceCount = summary.count;
     s.lastDeviceFetchAt = summary.lastFetchAt;
+    s.pairPinPausedUntil = daemon_->pair_pin_paused_until();
+    s.pairingSaveFailure = daemon_->pairing_save_failure();
     return s;
 }
 

@@ -227,19 +227,32 @@ SessionGate require_session(const AppState& state, std::optional<std::string_vie
     return SessionGate::Accepted;
 }
 
-void record_new_session(const AppState& state, std::string_view bearerToken, std::uint64_t issuedAt) {
+SyncdResult<void> record_new_session(const AppState& state, std::string_view bearerToken, std::uint64_t issuedAt) {
+    const std::string key = session_key(bearerToken);
     std::unique_lock lock(state.sessions->mutex);
-    state.sessions->value.sessions[session_key(bearerToken)] = SessionRecord{issuedAt};
+    state.sessions->value.sessions[key] = SessionRecord{issuedAt};
+    SyncdResult<void> written;
     if (state.sessionWriter) {
         lock.unlock();
-        // The token is handed out only once its record is on disk (or the
-        // write has failed and been logged).
-        state.sessionWriter->waitFor(state.sessionWriter->schedule(SessionStoreWriter::Reason::NewSession));
-        return;
+        // The token is handed out only once its record is on disk.
+        written = state.sessionWriter->waitFor(state.sessionWriter->schedule(SessionStoreWriter::Reason::NewSession));
+    } else {
+        written = persist_session_store(state.sessionsPath, state.sessions->value);
+        lock.unlock();
     }
-    if (auto written = persist_session_store(state.sessionsPath, state.sessions->value); !written) {
-        log_continuing("failed to persist new session", written.error());
+    if (state.sessionSaveFailure) {
+        std::lock_guard failure(state.sessionSaveFailure->mutex);
+        state.sessionSaveFailure->value = written ? std::string() : written.error().detail();
     }
+    if (written) return written;
+    log_line("failed to persist new session; pairing refused: " + written.error().text());
+    std::unique_lock again(state.sessions->mutex);
+    auto it = state.sessions->value.sessions.find(key);
+    // A later use of the same token (a pairing again within the second) keeps it.
+    if (it != state.sessions->value.sessions.end() && it->second.lastSeen == issuedAt) {
+        state.sessions->value.sessions.erase(it);
+    }
+    return written;
 }
 
 SessionStoreWriter::SessionStoreWriter(std::filesystem::path path, std::shared_ptr<SharedLocked<SessionStore>> store)
@@ -273,26 +286,32 @@ void SessionStoreWriter::writeOnce() {
         text = session_store_text(store_->value);
     }
     const SyncdResult<void> written = write_daemon_file(path_, text, kOwnerOnlyFileMode);
-    if (!written) {
-        const bool fresh = reasons & static_cast<unsigned>(Reason::NewSession);
-        log_continuing(fresh ? "failed to persist new session" : "failed to persist session refresh",
-                       written.error());
-    }
+    // A new session's failure is reported by its pairing, which refuses.
+    const bool onlyFresh = reasons == static_cast<unsigned>(Reason::NewSession);
+    if (!written && !onlyFresh) log_continuing("failed to persist session refresh", written.error());
     {
         std::lock_guard lock(mutex_);
         completed_ = std::max(completed_, covers);
         ++writes_;
+        outcomes_.emplace_back(covers, written);
+        // Waiters are woken at once; a few outcomes back is plenty.
+        while (outcomes_.size() > 64) outcomes_.pop_front();
     }
     done_.notify_all();
 }
 
-void SessionStoreWriter::waitFor(std::uint64_t ticket) {
-    if (queue_.isCurrent()) return;
+SyncdResult<void> SessionStoreWriter::waitFor(std::uint64_t ticket) {
+    if (queue_.isCurrent()) return {};
     std::unique_lock lock(mutex_);
     done_.wait(lock, [&] { return completed_ >= ticket; });
+    // Writes cover ever later tickets: the first that covers this one is its write.
+    for (const auto& [covers, outcome] : outcomes_) {
+        if (covers >= ticket) return outcome;
+    }
+    return SyncdError::io("the session store's write outcome is no longer known");
 }
 
-void SessionStoreWriter::flush() { waitFor(schedule(Reason::Refresh)); }
+void SessionStoreWriter::flush() { (void)waitFor(schedule(Reason::Refresh)); }
 
 std::uint64_t SessionStoreWriter::writesDone() const {
     std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -62,8 +63,9 @@ public:
 
     // Asks for a write of the store's current content; returns a ticket.
     std::uint64_t schedule(Reason reason);
-    // Returns once a write that began after `ticket` was asked for has ended.
-    void waitFor(std::uint64_t ticket);
+    // Returns once a write that began after `ticket` was asked for has ended,
+    // with that write's outcome.
+    SyncdResult<void> waitFor(std::uint64_t ticket);
     // schedule + waitFor.
     void flush();
     // Number of writes made so far (for tests of the coalescing).
@@ -79,6 +81,8 @@ private:
     std::uint64_t requested_ = 0;
     std::uint64_t completed_ = 0;
     std::uint64_t writes_ = 0;
+    // The latest writes' outcomes, by the last ticket each covered.
+    std::deque<std::pair<std::uint64_t, SyncdResult<void>>> outcomes_;
     unsigned reasons_ = 0;
     bool queued_ = false;
     corvane::platform::SerialQueue queue_{"corvane-sessions"};  // last: joined first
@@ -91,9 +95,11 @@ enum class SessionGate { Accepted, Unauthorized };
 SessionGate require_session(const AppState& state, std::optional<std::string_view> authorization);
 
 // Stores a record for a freshly minted token and writes the store (through
-// state.sessionWriter when set, waiting for that write); a failed write is
-// logged and the session stays in memory.
-void record_new_session(const AppState& state, std::string_view bearerToken, std::uint64_t issuedAt);
+// state.sessionWriter when set, waiting for that write). A failed write is
+// logged and returned, the record is taken out again and the failure is
+// kept in state.sessionSaveFailure for the desktop to show: a token whose
+// session is not on disk would stop working at the next start.
+SyncdResult<void> record_new_session(const AppState& state, std::string_view bearerToken, std::uint64_t issuedAt);
 
 // Start-up steps for the store: load, stamp legacy records with now (0 before
 // 1970), write back when anything was stamped (a failure is logged).

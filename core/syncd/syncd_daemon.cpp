@@ -149,6 +149,18 @@ PairedDeviceTable::Summary SyncdHandle::paired_device_summary() const {
 
 PinState SyncdHandle::pair_pin() const { return read_pair_pin_nowait(state_.pin); }
 
+std::uint64_t SyncdHandle::pair_pin_paused_until() const {
+    std::unique_lock lock(state_.pinFailures->mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return 0;
+    return state_.pinFailures->value.pausedUntilAt(unix_ts_or_zero(*state_.clock));
+}
+
+std::string SyncdHandle::pairing_save_failure() const {
+    std::unique_lock lock(state_.sessionSaveFailure->mutex, std::try_to_lock);
+    if (!lock.owns_lock()) return {};
+    return state_.sessionSaveFailure->value;
+}
+
 std::string SyncdHandle::pair_url() const {
     std::optional<std::string> account;
     {

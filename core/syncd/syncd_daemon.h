@@ -58,6 +58,12 @@ public:
     PairedDeviceTable::Summary paired_device_summary() const;
     // Never waits: an empty PIN and zeros while it is being replaced.
     PinState pair_pin() const;
+    // Never waits: when PIN pairing is paused after guessing, the end of the
+    // pause (Unix seconds); 0 when it is not, or while the budget is in use.
+    std::uint64_t pair_pin_paused_until() const;
+    // Never waits: why the last pairing was refused for want of a saved
+    // session; empty when it was not, or while the text is being replaced.
+    std::string pairing_save_failure() const;
     std::string pair_url() const;
 
     const std::string& hostname() const { return hostname_; }

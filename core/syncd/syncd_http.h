@@ -53,6 +53,9 @@ struct HttpResponse {
     std::string body;
     // Set for GET /v1/snapshot/sse: after the head, the server runs the stream.
     std::optional<EventStreamPlan> stream;
+    // The request carried a valid session or made one: the server keeps
+    // such a connection when it must make room for new ones.
+    bool authenticated = false;
 
     static HttpResponse bare(int status) {
         HttpResponse r;

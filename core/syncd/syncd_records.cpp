@@ -157,7 +157,13 @@ PinAttemptLog::Verdict PinAttemptLog::admit(const std::string& address, std::uin
     pruneStale(now);
     auto it = attempts_.find(address);
     if (it == attempts_.end()) {
-        if (attempts_.size() >= capacity_) return Verdict::Limited;
+        if (attempts_.size() >= capacity_) {
+            // The daemon-wide budget bounds the guessing; this log only spreads it.
+            auto oldest = std::min_element(attempts_.begin(), attempts_.end(), [](const auto& a, const auto& b) {
+                return a.second.back() < b.second.back();
+            });
+            attempts_.erase(oldest);
+        }
         it = attempts_.emplace(address, std::vector<std::uint64_t>{}).first;
     }
     std::vector<std::uint64_t>& list = it->second;
@@ -174,14 +180,32 @@ std::vector<std::uint64_t> PinAttemptLog::attemptsOf(const std::string& address)
 
 // ---- PinFailureBudget ----
 
-bool PinFailureBudget::countFailure(const PinState& current) {
-    if (current.pin != pin || current.issuedAt != issuedAt) {
-        pin = current.pin;
-        issuedAt = current.issuedAt;
-        failures = 0;
-    }
-    ++failures;
-    return failures >= PIN_FAILURES_PER_PIN;
+bool PinFailureBudget::pausedAt(std::uint64_t now) const {
+    return now < pausedUntil && pausedUntil - now <= PIN_PAUSE_MAX_SECS;
+}
+
+namespace {
+
+// A whole day passed since the last pause ended.
+bool rested(const PinFailureBudget& budget, std::uint64_t now) {
+    return budget.pausedUntil != 0 && now >= budget.pausedUntil && now - budget.pausedUntil >= PIN_PAUSE_RESET_SECS;
+}
+
+}  // namespace
+
+std::uint64_t PinFailureBudget::nextPauseSecs(std::uint64_t now) const {
+    const unsigned step = rested(*this, now) ? 0 : pausesInRow;
+    // From the tenth on every pause is the longest.
+    return step >= 10 ? PIN_PAUSE_MAX_SECS : std::min(PIN_PAUSE_FIRST_SECS << step, PIN_PAUSE_MAX_SECS);
+}
+
+bool PinFailureBudget::countFailure(std::uint64_t now) {
+    if (++failures < PIN_FAILURES_PER_PIN) return false;
+    const std::uint64_t pause = nextPauseSecs(now);
+    pausesInRow = rested(*this, now) ? 1 : std::min(pausesInRow + 1, 10u);
+    failures = 0;
+    pausedUntil = now + pause;
+    return true;
 }
 
 // ---- AppState ----
@@ -200,6 +224,7 @@ AppState AppState::create(SyncdConfig config, Bytes sharedSecret, PinState pin, 
     s.sessionsPath = std::move(sessionsPath);
     s.pinAttempts = std::make_shared<SharedMutex<PinAttemptLog>>(PinAttemptLog{});
     s.pinFailures = std::make_shared<SharedMutex<PinFailureBudget>>(PinFailureBudget{});
+    s.sessionSaveFailure = std::make_shared<SharedMutex<std::string>>(std::string());
     s.clock = clock ? std::move(clock) : system_clock();
     s.deliveryCache = std::make_shared<DeliveryCache>();
     return s;

@@ -31,6 +31,13 @@ inline constexpr std::size_t MAX_PAIRED_DEVICE_ADDRESSES = 1024;
 // Wrong PINs, from all addresses together, after which the PIN is replaced:
 // the per-address limit alone lets many addresses share the guessing.
 inline constexpr std::size_t PIN_FAILURES_PER_PIN = 10;
+// After each such replacement PIN pairing pauses, every pause twice the one
+// before up to an hour, so that any number of addresses together get no more
+// than ten guesses an hour. A day without a forced replacement after the last
+// pause ended starts the doubling again.
+inline constexpr std::uint64_t PIN_PAUSE_FIRST_SECS = 5;
+inline constexpr std::uint64_t PIN_PAUSE_MAX_SECS = 3600;
+inline constexpr std::uint64_t PIN_PAUSE_RESET_SECS = 86'400;
 
 struct SyncdConfig {
     std::filesystem::path statePath;
@@ -120,7 +127,8 @@ public:
     // Trims the address's list to the attempt window; Limited when it already
     // holds the maximum (this attempt is then not added), else appends now.
     // Lists whose newest time has left the window are dropped; when the log
-    // is full of live lists a new address is Limited rather than evicting one.
+    // is full of live lists the list with the oldest newest time makes way,
+    // so a flood of addresses cannot lock everyone else out.
     Verdict admit(const std::string& address, std::uint64_t now);
 
     std::size_t addressCount() const { return attempts_.size(); }
@@ -152,14 +160,24 @@ struct SharedMutex {
 
 using SharedPin = std::shared_ptr<SharedLocked<PinState>>;
 
-// Wrong PINs counted against one PIN (text and issue time), daemon-wide.
+// Wrong PINs from every address together, and the pause of PIN pairing that
+// follows each spent budget. Failures carry over a rotation that was not
+// forced, so waiting for the PIN to change buys no further guesses.
 struct PinFailureBudget {
-    std::string pin;
-    std::uint64_t issuedAt = 0;
-    std::size_t failures = 0;
+    std::size_t failures = 0;       // since the last forced replacement
+    unsigned pausesInRow = 0;       // sets the length of the next pause
+    std::uint64_t pausedUntil = 0;  // 0: never paused
 
-    // Counts a wrong guess of `current`; true when the budget is spent.
-    bool countFailure(const PinState& current);
+    // Counts a wrong guess at `now`; true when it spent the budget: the caller
+    // replaces the PIN, and PIN pairing is paused from now on.
+    bool countFailure(std::uint64_t now);
+    // A pause ending more than the longest pause after `now` was set before
+    // the clock went back and no longer holds.
+    bool pausedAt(std::uint64_t now) const;
+    // The end of the pause in force at `now`, or 0.
+    std::uint64_t pausedUntilAt(std::uint64_t now) const { return pausedAt(now) ? pausedUntil : 0; }
+    // The pause that the next spent budget at `now` starts.
+    std::uint64_t nextPauseSecs(std::uint64_t now) const;
 };
 
 class SessionStoreWriter;  // sessions.h
@@ -179,6 +197,9 @@ struct AppState {
     std::filesystem::path sessionsPath;
     std::shared_ptr<SharedMutex<PinAttemptLog>> pinAttempts;
     std::shared_ptr<SharedMutex<PinFailureBudget>> pinFailures;
+    // Why the last pairing was refused for want of a saved session (the
+    // store's write error); empty once a pairing's session is saved again.
+    std::shared_ptr<SharedMutex<std::string>> sessionSaveFailure;
     std::shared_ptr<const SyncdClock> clock;
     // When set, store writes go to this background writer; otherwise they
     // happen in place under the store's lock.

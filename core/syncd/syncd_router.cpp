@@ -43,6 +43,17 @@ std::string_view trim(std::string_view s) {
 
 enum class Route { Health, Pair, PairWithPin, Snapshot, SnapshotSse };
 
+HttpResponse paired(HttpResponse response) {
+    response.authenticated = true;
+    return response;
+}
+
+// A token whose session is not on disk would stop working at the next start:
+// the pairing is refused instead. The reason stays on the desktop.
+HttpResponse session_not_saved() {
+    return HttpResponse::text(503, "The desktop could not save the new session; pairing did not complete");
+}
+
 struct RouteEntry {
     std::string_view path;
     Route route;
@@ -116,6 +127,7 @@ SnapshotStart start_snapshot(const AppState& state, const std::string& peerIp, c
     const auto version = negotiate_snapshot_wire_version(requested_wire_version(headers), start.legacy);
     if (!version) {
         start.answer = upgrade_required_response(start.legacy);
+        start.answer->authenticated = true;
         return start;
     }
     start.version = *version;
@@ -269,18 +281,23 @@ HttpResponse health(const AppState& state, const CarrierServices& carriers) {
 
 HttpResponse pair(const AppState& state, const std::string& peerIp, const PairBody& body) {
     if (!verify_hmac_hex(state.sharedSecret, body.clientPubkeyHash, body.secondMember)) return HttpResponse::bare(401);
-    const std::optional<std::uint64_t> now = unix_ts();
+    const std::optional<std::uint64_t> now = unix_ts(*state.clock);
     if (!now) return HttpResponse::bare(500);
     const std::string token = mint_session_token(state.sharedSecret, body.clientPubkeyHash, *now);
-    record_new_session(state, token, *now);
+    if (!record_new_session(state, token, *now)) return session_not_saved();
     enter_device(state, peerIp);
-    return HttpResponse::json(200, pair_response_body(state, token, *now));
+    return paired(HttpResponse::json(200, pair_response_body(state, token, *now)));
 }
 
 HttpResponse pair_with_pin(const AppState& state, const std::string& peerIp, const PairBody& body) {
-    const std::optional<std::uint64_t> now = unix_ts();
+    const std::optional<std::uint64_t> now = unix_ts(*state.clock);
     if (!now) return HttpResponse::bare(500);
     std::unique_lock attempts(state.pinAttempts->mutex);
+    {
+        // While paused no PIN is checked, from any address; the attempt is not recorded.
+        std::lock_guard budget(state.pinFailures->mutex);
+        if (state.pinFailures->value.pausedAt(*now)) return HttpResponse::bare(429);
+    }
     if (state.pinAttempts->value.admit(peerIp, *now) == PinAttemptLog::Verdict::Limited) {
         return HttpResponse::bare(429);
     }
@@ -291,21 +308,21 @@ HttpResponse pair_with_pin(const AppState& state, const std::string& peerIp, con
         bool spent = false;
         {
             std::lock_guard budget(state.pinFailures->mutex);
-            spent = state.pinFailures->value.countFailure(current);
+            spent = state.pinFailures->value.countFailure(*now);
         }
         pin.unlock();
-        // Guesses spread over many addresses all count against this PIN;
-        // once the budget is spent the PIN is replaced.
+        // Guesses spread over many addresses all count against one budget;
+        // once it is spent the PIN is replaced and PIN pairing pauses.
         if (spent) refresh_pair_pin(state.config, state.pin, *state.clock);
         return HttpResponse::bare(401);
     }
     const std::string token = mint_session_token(state.sharedSecret, body.clientPubkeyHash, *now);
-    record_new_session(state, token, *now);
+    if (!record_new_session(state, token, *now)) return session_not_saved();
     enter_device(state, peerIp);
     std::string answer = pair_response_body(state, token, *now);
     pin.unlock();
     attempts.unlock();
-    return HttpResponse::json(200, std::move(answer));
+    return paired(HttpResponse::json(200, std::move(answer)));
 }
 
 HttpResponse snapshot(const AppState& state, const std::string& peerIp, const HeaderList& headers,
@@ -313,13 +330,18 @@ HttpResponse snapshot(const AppState& state, const std::string& peerIp, const He
     SnapshotStart start = start_snapshot(state, peerIp, headers);
     if (start.answer) return std::move(*start.answer);
     Delivery delivery = deliver_snapshot(state, start.version, carriers, seen);
+    HttpResponse response;
     switch (delivery.outcome) {
-        case DeliveryOutcome::Unreadable: return HttpResponse::bare(500);
-        case DeliveryOutcome::Refused: return upgrade_required_response(start.legacy);
-        case DeliveryOutcome::Delivered: break;
+        case DeliveryOutcome::Unreadable: response = HttpResponse::bare(500); break;
+        case DeliveryOutcome::Refused: response = upgrade_required_response(start.legacy); break;
+        case DeliveryOutcome::Delivered:
+            response = HttpResponse::json(200, std::move(delivery.body));
+            for (auto& header : wire_response_headers(start.version, start.legacy)) {
+                response.headers.push_back(std::move(header));
+            }
+            break;
     }
-    HttpResponse response = HttpResponse::json(200, std::move(delivery.body));
-    for (auto& header : wire_response_headers(start.version, start.legacy)) response.headers.push_back(std::move(header));
+    response.authenticated = true;
     return response;
 }
 
@@ -331,6 +353,7 @@ HttpResponse snapshot_sse(const AppState& state, const std::string& peerIp, cons
     response.headers.emplace_back("cache-control", "no-cache");
     for (auto& header : wire_response_headers(start.version, start.legacy)) response.headers.push_back(std::move(header));
     response.stream = EventStreamPlan{state, start.version};
+    response.authenticated = true;
     return response;
 }
 

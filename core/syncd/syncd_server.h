@@ -6,7 +6,9 @@
 // in the .cpp files.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/syncd/syncd_error.h"
@@ -15,14 +17,37 @@
 
 namespace corvane_syncd {
 
+// The time connection deadlines are measured in; tests move it by hand.
+using SteadyNow = std::function<std::chrono::steady_clock::time_point()>;
+
 struct ServerOptions {
     CarrierServices carriers = default_carrier_services();
     std::chrono::milliseconds streamTick{15'000};
     std::chrono::milliseconds keepAlive{15'000};
-    std::chrono::milliseconds handshakeLimit{10'000};
     std::chrono::milliseconds acceptPause{50};
     unsigned networkThreads = 2;
     unsigned blockingThreads = 4;
+
+    // Anyone on the network can connect without a token, so every phase of a
+    // connection has a deadline, past which the connection is closed.
+    std::chrono::milliseconds handshakeLimit{10'000};  // from the accept
+    std::chrono::milliseconds headerLimit{10'000};     // a request's head, from its first byte
+    std::chrono::milliseconds bodyLimit{30'000};       // a request's body, after its head
+    std::chrono::milliseconds idleLimit{60'000};       // between requests
+    std::chrono::milliseconds writeStallLimit{30'000}; // a write without progress, or a full queue
+    std::chrono::milliseconds closeLimit{2'000};       // the TLS close exchange, or reading what is left
+    // Open connections at most; the server also keeps to a quarter of the
+    // process's descriptor limit. At the cap the oldest connection that
+    // carried no valid session makes way for the new one.
+    std::size_t maxConnections = 256;
+    // Answer bytes a connection may have waiting; reading pauses while full.
+    std::size_t outputQueueLimit = 256 * 1024;
+    // Request bodies beyond each connection's first 16 KiB come out of this
+    // daemon-wide pool; a body that finds it empty is refused as too large.
+    std::size_t bodyPoolBytes = 16 * 1024 * 1024;
+    SteadyNow steadyNow;  // empty: the steady clock
+    // How often deadlines are looked at while any connection is open.
+    std::chrono::milliseconds sweepInterval{500};
 };
 
 // OpenSSL 3 is the process's only TLS provider; nothing to install.
@@ -47,6 +72,9 @@ public:
 
     // The port the listener reported.
     std::uint16_t port() const;
+    // Connections open now, and the most that may be.
+    std::size_t openConnections() const;
+    std::size_t connectionCap() const;
     const AppState& state() const;
     // Immediate stop: stops accepting, drops every connection (event streams
     // included) and returns once the server's threads have ended. Idempotent.

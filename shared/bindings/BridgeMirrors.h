@@ -197,8 +197,13 @@ struct SyncDaemonStatus {
     std::uint64_t pairPinExpiresAt;
     std::uint32_t pairedDeviceCount;
     std::uint64_t lastDeviceFetchAt;
+    // PIN pairing paused after guessing, until this Unix second; 0: not paused.
+    std::uint64_t pairPinPausedUntil;
+    // Why the last pairing was refused for want of a saved session; empty: none.
+    std::string pairingSaveFailure;
     CORVANE_BRIDGE_RECORD(SyncDaemonStatus, running, mdnsActive, port, hostname, fingerprintHex, pairUrl, pairPin,
-                          pairPinExpiresAt, pairedDeviceCount, lastDeviceFetchAt)
+                          pairPinExpiresAt, pairedDeviceCount, lastDeviceFetchAt, pairPinPausedUntil,
+                          pairingSaveFailure)
 };
 
 // The bridge's only declared error; its cases keep the core's names.

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace corvane::SyncSharePresentation {
@@ -59,6 +60,15 @@ QString expiryText(const QDateTime& expiresAt, const QDateTime& now) {
     return expiresAt > now ? text("Expires %1").arg(relative) : text("Expired %1").arg(relative);
 }
 
+QString pinPauseText(const QDateTime& pausedUntil, const QDateTime& now) {
+    const qint64 seconds = std::max<qint64>(1, now.secsTo(pausedUntil));
+    return text("Someone on this network is trying PINs; pairing by PIN is paused for %1 min").arg((seconds + 59) / 60);
+}
+
+QString pairingSaveFailureText(const QString& reason) {
+    return text("A phone could not be paired: the desktop could not save its session (%1)").arg(reason);
+}
+
 bool shouldAskForFreshStatus(const QDateTime& expiresAt, const QDateTime& now,
                              const std::optional<QDateTime>& lastAskedAt) {
     if (!expiresAt.isValid()) return false;
@@ -87,6 +97,10 @@ SyncSharePanelPresentation make(const SyncSharePanelState& state, const QDateTim
         p.discovery = SyncShareDiscoveryLine{QStringLiteral("wifi"), text("Starting local discovery…"), false};
     }
     p.qrCacheKey = state.pairUrl;
+    if (state.pinPausedUntil.isValid() && state.pinPausedUntil > now) {
+        p.pinPause = pinPauseText(state.pinPausedUntil, now);
+    }
+    if (!state.pairingSaveFailure.isEmpty()) p.pairingSaveFailure = pairingSaveFailureText(state.pairingSaveFailure);
     // A second reset while one runs would stop and start the daemon again.
     p.resetEnabled = !state.resetInFlight;
     p.refreshPinEnabled = !state.resetInFlight;

@@ -28,6 +28,10 @@ struct SyncSharePanelState {
     QString pairUrl;             // the advertised pair link
     // A reset was asked for and its new status has not arrived yet.
     bool resetInFlight = false;
+    // PIN pairing is paused after wrong guesses until then (invalid: not paused).
+    QDateTime pinPausedUntil;
+    // Why the daemon refused the last pairing: its session could not be saved (empty: it did not).
+    QString pairingSaveFailure;
 };
 
 struct SyncShareDiscoveryLine {
@@ -49,6 +53,9 @@ struct SyncSharePanelPresentation {
     QString qrCacheKey;  // the pair link text itself
     bool resetEnabled = false;
     bool refreshPinEnabled = false;
+    // Warnings under the PIN, in orange.
+    std::optional<QString> pinPause;
+    std::optional<QString> pairingSaveFailure;
 
     // Not-running face.
     bool showDiagnosticsHint = false;
@@ -62,6 +69,9 @@ inline constexpr int kQrSide = 180;         // points the code is shown in
 inline constexpr int kQrCacheLimit = 8;     // images kept, by link text
 inline constexpr int kStatusAskDelaySecs = 1;   // after the PIN's expiry
 inline constexpr int kStatusAskRepeatSecs = 10; // while the daemon still reports the old PIN
+// While shown the panel also asks every few seconds: guessing can replace the
+// PIN and pause PIN pairing at any moment.
+inline constexpr int kStatusPollSecs = 5;
 
 SyncSharePanelPresentation make(const SyncSharePanelState& state, const QDateTime& now);
 
@@ -71,6 +81,11 @@ QString shortFingerprint(const QString& fingerprintHex);
 QString formattedPin(const QString& pin);
 // "Expires in 9 min", "Expired 2 min ago"; an expiry equal to now has expired.
 QString expiryText(const QDateTime& expiresAt, const QDateTime& now);
+// "Someone on this network is trying PINs; pairing by PIN is paused for 3 min":
+// whole minutes left, rounded up.
+QString pinPauseText(const QDateTime& pausedUntil, const QDateTime& now);
+// "A phone could not be paired: the desktop could not save its session (<reason>)".
+QString pairingSaveFailureText(const QString& reason);
 // "in 9 min", "2 min ago", "now" (under a second either way).
 QString relativeText(const QDateTime& target, const QDateTime& now);
 // The daemon replaces an expired PIN on its own; the panel asks for the new

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTimeZone>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -168,6 +169,15 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     expiry_ = captionLabel(QString(), pairingFace_);
     expiry_->setObjectName(QStringLiteral("sync-share-expiry"));
     pinBlock->addWidget(expiry_);
+    for (QLabel** warning : {&pinPause_, &pairingFailure_}) {
+        *warning = captionLabel(QString(), pairingFace_, false);
+        QPalette warningPalette = (*warning)->palette();
+        warningPalette.setColor(QPalette::WindowText, orange(warningPalette));
+        (*warning)->setPalette(warningPalette);
+        pinBlock->addWidget(*warning);
+    }
+    pinPause_->setObjectName(QStringLiteral("sync-share-pin-paused"));
+    pairingFailure_->setObjectName(QStringLiteral("sync-share-pairing-failure"));
     pairing->addLayout(pinBlock);
     layout->addWidget(pairingFace_);
 
@@ -242,6 +252,10 @@ SyncSharePanelState SyncSharePanel::state() const {
     s.displayHostName = QString::fromStdString(sync::displayHostName(controller_.advertisedHostname()));
     s.pairUrl = QString::fromStdString(controller_.advertisedPairURL());
     s.resetInFlight = resetInFlight_;
+    if (status.pairPinPausedUntil != 0) {
+        s.pinPausedUntil = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(status.pairPinPausedUntil), QTimeZone::utc());
+    }
+    s.pairingSaveFailure = QString::fromStdString(status.pairingSaveFailure);
     return s;
 }
 
@@ -263,6 +277,10 @@ void SyncSharePanel::refresh() {
     pin_->setText(p.pin);
     expiry_->setVisible(p.expiry.has_value());
     expiry_->setText(p.expiry.value_or(QString()));
+    pinPause_->setVisible(p.pinPause.has_value());
+    pinPause_->setText(p.pinPause.value_or(QString()));
+    pairingFailure_->setVisible(p.pairingSaveFailure.has_value());
+    pairingFailure_->setText(p.pairingSaveFailure.value_or(QString()));
     discovery_->setVisible(p.discovery.has_value());
     if (p.discovery) {
         const QColor colour = p.discovery->warning ? orange(palette()) : kit::color(KitColor::secondary, palette());
@@ -307,8 +325,10 @@ void SyncSharePanel::showQr(const QString& pairUrl) {
 void SyncSharePanel::tick() {
     const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTimeUtc();
     const QDateTime expiry = controller_.pairPinExpiresAt();
-    if (controller_.status().running && SP::shouldAskForFreshStatus(expiry, now, lastStatusAsk_)) {
+    const bool polled = ++ticksSincePoll_ >= SP::kStatusPollSecs;
+    if (controller_.status().running && (polled || SP::shouldAskForFreshStatus(expiry, now, lastStatusAsk_))) {
         lastStatusAsk_ = now;
+        ticksSincePoll_ = 0;
         controller_.refreshStatus();
     }
     refresh();

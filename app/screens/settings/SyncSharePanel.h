@@ -68,12 +68,15 @@ private:
     QLabel* pin_ = nullptr;
     QPushButton* refreshPin_ = nullptr;
     QLabel* expiry_ = nullptr;
+    QLabel* pinPause_ = nullptr;
+    QLabel* pairingFailure_ = nullptr;
     QLabel* hint_ = nullptr;
     QPushButton* restart_ = nullptr;
 
     QString qrKey_;
     QImage qrShown_;
     std::optional<QDateTime> lastStatusAsk_;
+    int ticksSincePoll_ = 0;
     bool resetInFlight_ = false;
     QString fingerprintAtReset_;
 };

@@ -60,7 +60,7 @@ TEST(FfiEncoding, GoldenVectors) {
          {0, 0, 0, 3, 0, 0, 0, 1, 0x78}},
         {"StartFailed(abc)", encode(SyncDaemonFfiError(SyncDaemonFfiError::StartFailed{"abc"})),
          {0, 0, 0, 3, 0, 0, 0, 3, 'a', 'b', 'c'}},
-        {"stopped daemon status", encode(stopped), Bytes(42, 0)},
+        {"stopped daemon status", encode(stopped), Bytes(54, 0)},
         {"empty cost total", encode(cost_total_usd({})), {0x80, 0, 0, 0, 0, 0, 0, 0}},
         {"i64 -2", encode(std::int64_t{-2}), {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
         {"u32 port", encode(std::uint32_t{7642}), {0, 0, 0x1D, 0xDA}},

@@ -1,17 +1,24 @@
-// HTTPS serving: accept loop, TLS handshake under a time limit, protocol
+// HTTPS serving: accept loop with a connection cap, TLS handshake, protocol
 // choice by the first bytes, HTTP/1.1 (Beast parser) and HTTP/2 (nghttp2),
-// and the event stream shared by both.
+// and the event stream shared by both. Anyone on the network can connect,
+// so each connection is bounded in time (a deadline per phase), memory
+// (lazy TLS state, a bounded output queue with read back-pressure, a shared
+// pool for request bodies) and number.
 
 #include "core/syncd/syncd_server.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -111,6 +118,9 @@ SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config) {
     if (ec) return SyncdError::io(ec.message());
     if (SSL_CTX_check_private_key(native) != 1) return SyncdError::io("private key does not match the certificate");
     SSL_CTX_set_alpn_select_cb(native, select_alpn, nullptr);
+    // An idle connection keeps no TLS buffers, and a flood of handshakes no more sessions than this.
+    SSL_CTX_set_mode(native, SSL_MODE_RELEASE_BUFFERS);
+    SSL_CTX_sess_set_cache_size(native, 1024);
     return {};
 }
 
@@ -132,12 +142,36 @@ std::string reason_phrase(int status) {
     return std::string(http::obsolete_reason(static_cast<http::status>(status)));
 }
 
+using Steady = std::chrono::steady_clock;
+constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+// Request body bytes each connection may hold before drawing on the daemon-wide pool.
+constexpr std::size_t kBodyAllowance = 16 * 1024;
+constexpr std::size_t kMaxHeaderListBytes = 16 * 1024;
+constexpr std::uint32_t kMaxConcurrentStreams = 100;
+// Writes go out in pieces this large, so a slow reader still shows progress.
+constexpr std::size_t kWriteChunk = 16 * 1024;
+constexpr std::string_view kHeadersTooLarge = "Request header fields too large";
+
+// Request body bytes held for one request: the part within the connection's
+// allowance and the part drawn from the pool.
+struct BodyCharge {
+    std::size_t allowance = 0;
+    std::size_t pool = 0;
+    std::size_t total() const { return allowance + pool; }
+};
+
 }  // namespace
 
-// What the server keeps of each connection, to drop it on stop.
-struct Closable {
-    virtual ~Closable() = default;
+// What the server keeps of each connection: to look at its deadlines, to
+// make room for a new one, and to drop it on stop.
+struct Tracked {
+    virtual ~Tracked() = default;
+    // Only while no server thread runs.
     virtual void forceClose() = 0;
+    // From any thread.
+    virtual bool evictable() const = 0;
+    virtual void evict() = 0;
+    virtual void sweep(std::int64_t now) = 0;
 };
 
 struct SyncdServer::Impl {
@@ -153,6 +187,13 @@ struct SyncdServer::Impl {
         for (unsigned i = 1; i < std::max(1u, options.networkThreads); ++i) {
             moreLoops.push_back(std::make_unique<asio::io_context>(1));
         }
+        // Descriptors are the whole program's: connections take at most a quarter.
+        rlimit limit{};
+        std::size_t byDescriptors = options.maxConnections;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+            byDescriptors = static_cast<std::size_t>(limit.rlim_cur / 4);
+        }
+        cap = std::max<std::size_t>(1, std::min(options.maxConnections, byDescriptors));
     }
 
     ServerOptions options;
@@ -166,19 +207,66 @@ struct SyncdServer::Impl {
     // Optional: it must go before the loop it is registered with.
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptPause;
+    std::optional<asio::steady_timer> sweepTimer;
+    bool sweeping = false;  // first loop only
     std::vector<std::thread> threads;
     std::uint16_t port = 0;
     std::mutex stopMutex;
     bool stopped = false;
-    std::mutex connMutex;
-    std::vector<std::weak_ptr<Closable>> connections;
 
-    void track(const std::shared_ptr<Closable>& c) {
+    std::size_t cap = 1;
+    std::atomic<std::size_t> open{0};
+    std::size_t peakSinceTrim = 0;  // first loop only
+    std::atomic<bool> closedSinceTrim{false};
+    std::atomic<std::size_t> bodyPool{0};
+
+    std::mutex connMutex;
+    std::vector<std::weak_ptr<Tracked>> connections;  // in accept order
+
+    std::int64_t now() const {
+        return (options.steadyNow ? options.steadyNow() : Steady::now()).time_since_epoch().count();
+    }
+    static std::int64_t after(std::int64_t from, std::chrono::milliseconds limit) {
+        return from + std::chrono::duration_cast<Steady::duration>(limit).count();
+    }
+
+    bool takeFromBodyPool(std::size_t n) {
+        std::size_t used = bodyPool.load();
+        do {
+            if (used + n > options.bodyPoolBytes) return false;
+        } while (!bodyPool.compare_exchange_weak(used, used + n));
+        return true;
+    }
+    void giveToBodyPool(std::size_t n) {
+        if (n) bodyPool.fetch_sub(n);
+    }
+
+    void connectionClosed() {
+        open.fetch_sub(1);
+        closedSinceTrim = true;
+    }
+
+    void track(const std::shared_ptr<Tracked>& c) {
         std::lock_guard lock(connMutex);
         std::erase_if(connections, [](const auto& w) { return w.expired(); });
         connections.push_back(c);
     }
 
+    // The oldest connection that carried no valid session goes; false when none may.
+    bool makeRoom() {
+        std::lock_guard lock(connMutex);
+        for (const auto& weak : connections) {
+            if (auto c = weak.lock(); c && c->evictable()) {
+                c->evict();
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void armSweep();
+    void sweep();
+    void trimIfQuiet();
     void acceptNext();
     void stop();
 };
@@ -256,46 +344,95 @@ private:
     bool stopped_ = false;
 };
 
-class Connection : public Closable, public std::enable_shared_from_this<Connection> {
+// One accepted connection, on its own strand. Until the peer sends its first
+// bytes it holds only the socket; then TLS, then HTTP/1.1 or HTTP/2. Every
+// phase has a deadline, kept in atomics that the server's sweep reads.
+class Connection : public Tracked, public std::enable_shared_from_this<Connection> {
 public:
-    void forceClose() override { close(); }
-
     Connection(SyncdServer::Impl& server, tcp::socket socket)
-        : server_(server), strand_(socket.get_executor()), stream_(std::move(socket), server.tls),
-          handshakeTimer_(strand_) {
+        : server_(server), strand_(socket.get_executor()), socket_(std::move(socket)) {
         error_code ec;
-        const tcp::endpoint peer = stream_.next_layer().remote_endpoint(ec);
+        const tcp::endpoint peer = socket_.remote_endpoint(ec);
         hasPeer_ = !ec;
         if (hasPeer_) {
             peerIp_ = peer.address().to_string();
             peerPort_ = peer.port();
         }
+        deadlineIn(Phase::Handshake, server_.options.handshakeLimit);
     }
 
-    ~Connection() {
+    ~Connection() override {
         if (h2_) nghttp2_session_del(h2_);
+    }
+
+    void forceClose() override { close(); }
+
+    bool evictable() const override { return !authenticated_ && !closing_ && !evicting_; }
+
+    // At once: a close exchange would keep the descriptor the newcomer needs.
+    void evict() override {
+        evicting_ = true;
+        asio::post(strand_, [self = shared_from_this()] { self->close(); });
+    }
+
+    void sweep(std::int64_t now) override {
+        const std::int64_t due = std::min({phaseDeadline_.load(), writeDeadline_.load(), fullDeadline_.load()});
+        if (due > now || deadlinePosted_.exchange(true)) return;
+        asio::post(strand_, [self = shared_from_this()] {
+            self->deadlinePosted_ = false;
+            self->onDeadline();
+        });
     }
 
     void start() {
         auto self = shared_from_this();
-        handshakeTimer_.expires_after(server_.options.handshakeLimit);
-        handshakeTimer_.async_wait([self](error_code ec) {
-            if (!ec && !self->handshakeDone_) self->close();
-        });
-        stream_.async_handshake(ssl::stream_base::server, [self](error_code ec) {
-            self->handshakeDone_ = true;
-            self->handshakeTimer_.cancel();
-            if (ec) return self->close();
-            self->detectProtocol();
+        // No TLS state before the peer's first bytes: a silent connection costs a socket.
+        socket_.async_wait(tcp::socket::wait_read, [self](error_code ec) {
+            if (ec || self->closed_) return self->close();
+            self->tls_.emplace(std::move(self->socket_), self->server_.tls);
+            self->tls_->async_handshake(ssl::stream_base::server, [self](error_code ec) {
+                if (ec || self->closed_) return self->close();
+                self->handshakeDone_ = true;
+                self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
+                self->detectProtocol();
+            });
         });
     }
 
 private:
-    // ---- shared ----
+    enum class Phase { Handshake, Reading, Idle, Busy, H2, Closing };
 
-    void close() {
+    // ---- deadlines and closing ----
+
+    void deadlineIn(Phase phase, std::chrono::milliseconds limit) {
+        phase_ = phase;
+        phaseDeadline_ = SyncdServer::Impl::after(server_.now(), limit);
+    }
+
+    void noDeadline(Phase phase) {
+        phase_ = phase;
+        phaseDeadline_ = kNoDeadline;
+    }
+
+    void onDeadline() {
         if (closed_) return;
-        closed_ = true;
+        const std::int64_t now = server_.now();
+        // The peer does not read what it is sent.
+        if (writeDeadline_ <= now || fullDeadline_ <= now) return close();
+        if (phaseDeadline_ > now) return;
+        switch (phase_) {
+            case Phase::Handshake:
+            case Phase::Closing: return close();
+            case Phase::H2: return endH2();
+            case Phase::Reading:
+            case Phase::Idle:
+            case Phase::Busy: return closeGracefully();
+        }
+    }
+
+    tcp::socket& lowest() { return tls_ ? tls_->next_layer() : socket_; }
+
+    void stopStreams() {
         for (auto& [id, st] : h2Streams_) {
             if (st.runner) st.runner->stop();
         }
@@ -303,37 +440,133 @@ private:
         // The runners' sinks hold this connection; letting them go ends it.
         h1Runner_.reset();
         for (auto& [id, st] : h2Streams_) st.runner.reset();
-        error_code ignored;
-        stream_.next_layer().shutdown(tcp::socket::shutdown_both, ignored);
-        stream_.next_layer().close(ignored);
     }
 
-    void enqueue(std::string bytes, std::function<void()> after = {}) {
+    // At once: no close_notify, whatever is still queued dropped.
+    void close() {
         if (closed_) return;
-        outq_.push_back({std::move(bytes), std::move(after)});
+        closed_ = true;
+        closing_ = true;
+        phaseDeadline_ = kNoDeadline;
+        writeDeadline_ = kNoDeadline;
+        fullDeadline_ = kNoDeadline;
+        stopStreams();
+        releaseBody(h1Charge_);
+        for (auto& [id, st] : h2Streams_) releaseBody(st.charge);
+        error_code ignored;
+        lowest().shutdown(tcp::socket::shutdown_both, ignored);
+        lowest().close(ignored);
+        server_.connectionClosed();
+    }
+
+    // What is queued goes out, then TLS ends with close_notify, under the
+    // close deadline.
+    void closeGracefully() {
+        if (closed_ || closing_) return;
+        if (!tls_ || !handshakeDone_) return close();
+        closing_ = true;
+        stopStreams();
+        deadlineIn(Phase::Closing, server_.options.closeLimit);
+        maybeShutdown();
+    }
+
+    void maybeShutdown() {
+        if (closed_ || shutdownStarted_ || writing_ || !outq_.empty()) return;
+        if (readPending_) {
+            // Its handler comes back here once the read has ended.
+            error_code ignored;
+            lowest().cancel(ignored);
+            return;
+        }
+        shutdownStarted_ = true;
+        tls_->async_shutdown([self = shared_from_this()](error_code) { self->close(); });
+    }
+
+    // A read ended in `ec`, or brought bytes while closing.
+    void readEnded(error_code ec) {
+        if (closed_) return;
+        if (closing_) return maybeShutdown();
+        // The peer's close_notify is answered with ours.
+        if (ec == asio::error::eof) return closeGracefully();
+        close();
+    }
+
+    // ---- request bodies ----
+
+    bool chargeBody(BodyCharge& charge, std::size_t n) {
+        if (bodyAllowanceUsed_ + n <= kBodyAllowance) {
+            bodyAllowanceUsed_ += n;
+            charge.allowance += n;
+            return true;
+        }
+        if (!server_.takeFromBodyPool(n)) return false;
+        charge.pool += n;
+        return true;
+    }
+
+    void releaseBody(BodyCharge& charge) {
+        bodyAllowanceUsed_ -= charge.allowance;
+        server_.giveToBodyPool(charge.pool);
+        charge = {};
+    }
+
+    // ---- writing ----
+
+    void enqueue(std::string bytes, std::function<void()> after = {}) {
+        if (closed_ || shutdownStarted_) return;
+        queued_ += bytes.size();
+        outq_.push_back({std::move(bytes), 0, std::move(after)});
+        noteQueue();
         if (!writing_) writeNext();
     }
 
+    void noteQueue() {
+        if (queued_ < server_.options.outputQueueLimit) {
+            fullDeadline_ = kNoDeadline;
+        } else if (fullDeadline_ == kNoDeadline) {
+            fullDeadline_ = SyncdServer::Impl::after(server_.now(), server_.options.writeStallLimit);
+        }
+    }
+
     void writeNext() {
-        if (outq_.empty() || closed_) {
+        if (closed_) return;
+        if (outq_.empty()) {
             writing_ = false;
+            writeDeadline_ = kNoDeadline;
+            if (closing_) maybeShutdown();
             return;
         }
         writing_ = true;
+        Pending& front = outq_.front();
+        const std::size_t n = std::min(kWriteChunk, front.bytes.size() - front.sent);
+        writeDeadline_ = SyncdServer::Impl::after(server_.now(), server_.options.writeStallLimit);
         auto self = shared_from_this();
-        asio::async_write(stream_, asio::buffer(outq_.front().bytes), [self](error_code ec, std::size_t) {
-            if (ec) return self->close();
-            auto after = std::move(self->outq_.front().after);
-            self->outq_.pop_front();
-            if (after) after();
+        asio::async_write(*tls_, asio::buffer(front.bytes.data() + front.sent, n), [self](error_code ec, std::size_t written) {
+            if (ec || self->closed_) return self->close();
+            Pending& done = self->outq_.front();
+            done.sent += written;
+            self->queued_ -= written;
+            self->noteQueue();
+            if (done.sent == done.bytes.size()) {
+                auto after = std::move(done.after);
+                self->outq_.pop_front();
+                if (after) after();
+            }
+            // Room again: nghttp2 may have more, and a paused reader goes on.
+            if (self->h2_ && !self->closed_) {
+                self->pumpH2();
+                self->readH2();
+            }
             self->writeNext();
         });
     }
 
     void detectProtocol() {
         auto self = shared_from_this();
-        stream_.async_read_some(buffer_.prepare(4096), [self](error_code ec, std::size_t n) {
-            if (ec) return self->close();
+        readPending_ = true;
+        tls_->async_read_some(buffer_.prepare(4096), [self](error_code ec, std::size_t n) {
+            self->readPending_ = false;
+            if (ec || self->closing_) return self->readEnded(ec);
             self->buffer_.commit(n);
             const std::string_view seen(static_cast<const char*>(self->buffer_.data().data()), self->buffer_.size());
             const std::size_t cmp = std::min(seen.size(), kH2Preface.size());
@@ -356,12 +589,22 @@ private:
 
     void readH1Header() {
         parser_.emplace();
-        parser_->header_limit(16 * 1024);
+        parser_->header_limit(kMaxHeaderListBytes);
         // The length is judged after the route is known; the body limit is set then.
         parser_->body_limit(boost::none);
+        h1Head_ = false;
+        h1BodyUnread_ = false;
         auto self = shared_from_this();
-        http::async_read_header(stream_, buffer_, *parser_, [self](error_code ec, std::size_t) {
-            if (ec) return self->close();
+        readPending_ = true;
+        http::async_read_header(*tls_, buffer_, *parser_, [self](error_code ec, std::size_t) {
+            self->readPending_ = false;
+            if (self->closing_) return self->readEnded(ec);
+            if (ec == http::error::header_limit) {
+                // Answered, then the rest is read and dropped for a moment before closing.
+                self->h1BodyUnread_ = true;
+                return self->writeH1(HttpResponse::text(431, std::string(kHeadersTooLarge)), false);
+            }
+            if (ec) return self->readEnded(ec);
             self->onH1Header();
         });
     }
@@ -381,40 +624,58 @@ private:
 
         if (auto early = server_.router.preflight(head)) {
             // The body is not read, so the connection cannot carry another request.
+            h1BodyUnread_ = bodyPending;
             return writeH1(std::move(*early), !bodyPending && h1KeepAlive_);
         }
         HttpRequest request = toRequest(std::move(head));
         if (!bodyPending) return dispatchH1(std::move(request));
         if (const auto length = parser_->content_length(); length && *length > kMaxJsonBodyBytes) {
-            request.bodyTooLarge = true;
-            h1KeepAlive_ = false;
-            return dispatchH1(std::move(request));
+            return refuseH1Body(std::move(request));
         }
 
         const auto expect = header_value(request.headers, "expect");
         if (expect && beast::iequals(*expect, "100-continue")) enqueue("HTTP/1.1 100 Continue\r\n\r\n");
         parser_->body_limit(kMaxJsonBodyBytes);
+        deadlineIn(Phase::Reading, server_.options.bodyLimit);
+        readH1Body(std::make_shared<HttpRequest>(std::move(request)));
+    }
+
+    void refuseH1Body(HttpRequest request) {
+        request.bodyTooLarge = true;
+        h1KeepAlive_ = false;
+        h1BodyUnread_ = true;
+        releaseBody(h1Charge_);
+        parser_.reset();
+        dispatchH1(std::move(request));
+    }
+
+    void readH1Body(std::shared_ptr<HttpRequest> pending) {
         auto self = shared_from_this();
-        auto pending = std::make_shared<HttpRequest>(std::move(request));
-        http::async_read(stream_, buffer_, *parser_, [self, pending](error_code ec, std::size_t) {
-            if (ec == http::error::body_limit) {
-                pending->bodyTooLarge = true;
-                self->h1KeepAlive_ = false;
-                return self->dispatchH1(std::move(*pending));
-            }
+        readPending_ = true;
+        http::async_read_some(*tls_, buffer_, *parser_, [self, pending](error_code ec, std::size_t) {
+            self->readPending_ = false;
+            if (self->closing_) return self->readEnded(ec);
+            if (ec == http::error::body_limit) return self->refuseH1Body(std::move(*pending));
             if (ec == asio::error::eof || ec == ssl::error::stream_truncated || ec == asio::error::operation_aborted) {
                 return self->close();
             }
             if (ec) {
                 self->h1KeepAlive_ = false;
+                self->h1BodyUnread_ = true;
                 return self->writeH1(HttpResponse::text(400, "Failed to read the request body"), false);
             }
+            const std::size_t size = self->parser_->get().body().size();
+            if (size > self->h1Charge_.total() && !self->chargeBody(self->h1Charge_, size - self->h1Charge_.total())) {
+                return self->refuseH1Body(std::move(*pending));
+            }
+            if (!self->parser_->is_done()) return self->readH1Body(pending);
             pending->body = std::move(self->parser_->get().body());
             self->dispatchH1(std::move(*pending));
         });
     }
 
     void dispatchH1(HttpRequest request) {
+        noDeadline(Phase::Busy);
         // A prepared snapshot is answered here: two thread hand-offs cost more than the answer.
         if (auto answer = server_.router.answerAtOnce(request)) return writeH1(std::move(*answer), h1KeepAlive_);
         auto self = shared_from_this();
@@ -428,6 +689,10 @@ private:
     }
 
     void writeH1(HttpResponse response, bool keepAlive) {
+        if (closed_ || closing_) return;
+        releaseBody(h1Charge_);
+        if (response.authenticated) authenticated_ = true;
+        noDeadline(Phase::Busy);
         std::string out = "HTTP/1.1 " + std::to_string(response.status) + " " + reason_phrase(response.status) + "\r\n";
         for (const auto& [name, value] : response.headers) out.append(name).append(": ").append(value).append("\r\n");
         if (response.stream && !h1Head_) {
@@ -436,6 +701,10 @@ private:
             enqueue(std::move(out));
             h1Runner_ = std::make_shared<EventStreamRunner>(server_, strand_, std::move(*response.stream),
                                                            [self](std::string bytes) {
+                                                               // A stream nobody reads is not kept up.
+                                                               if (self->queued_ > 4 * self->server_.options.outputQueueLimit) {
+                                                                   return self->close();
+                                                               }
                                                                char size[32];
                                                                std::snprintf(size, sizeof size, "%zx\r\n", bytes.size());
                                                                self->enqueue(std::string(size) + bytes + "\r\n");
@@ -450,8 +719,31 @@ private:
         if (!h1Head_) out.append(response.body);
         auto self = shared_from_this();
         enqueue(std::move(out), [self, keepAlive] {
-            if (keepAlive) self->readH1Header();
-            else self->lingerClose();
+            if (keepAlive) self->awaitNextRequest();
+            else if (self->h1BodyUnread_) self->lingerClose();
+            else self->closeGracefully();
+        });
+    }
+
+    // Between requests only a small buffer waits for the next one.
+    void awaitNextRequest() {
+        if (closed_ || closing_) return;
+        parser_.reset();
+        if (buffer_.size() > 0) {
+            deadlineIn(Phase::Reading, server_.options.headerLimit);
+            return readH1Header();
+        }
+        buffer_.shrink_to_fit();
+        scratch_.shrink_to_fit();
+        deadlineIn(Phase::Idle, server_.options.idleLimit);
+        auto self = shared_from_this();
+        readPending_ = true;
+        tls_->async_read_some(buffer_.prepare(1024), [self](error_code ec, std::size_t n) {
+            self->readPending_ = false;
+            if (ec || self->closing_) return self->readEnded(ec);
+            self->buffer_.commit(n);
+            self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
+            self->readH1Header();
         });
     }
 
@@ -459,16 +751,22 @@ private:
     // so an unread body does not reset the connection before the answer is read.
     void lingerClose() {
         if (closed_) return;
-        auto self = shared_from_this();
-        handshakeTimer_.expires_after(std::chrono::seconds(2));
-        handshakeTimer_.async_wait([self](error_code) { self->close(); });
+        stopStreams();
+        deadlineIn(Phase::Closing, server_.options.closeLimit);
         drain(0);
     }
 
     void drain(std::size_t total) {
         if (closed_ || total > 8 * kMaxJsonBodyBytes) return close();
         auto self = shared_from_this();
-        stream_.async_read_some(scratch_.prepare(16384), [self, total](error_code ec, std::size_t n) {
+        readPending_ = true;
+        tls_->async_read_some(scratch_.prepare(16384), [self, total](error_code ec, std::size_t n) {
+            self->readPending_ = false;
+            if (ec == asio::error::eof) {
+                // The peer is done and said so: answer its close_notify.
+                self->closing_ = true;
+                return self->maybeShutdown();
+            }
             if (ec) return self->close();
             self->scratch_.consume(n);
             self->drain(total + n);
@@ -478,8 +776,10 @@ private:
     // Keeps a read open under an event stream so a client that goes away ends it.
     void watchH1Close() {
         auto self = shared_from_this();
-        stream_.async_read_some(scratch_.prepare(1024), [self](error_code ec, std::size_t n) {
-            if (ec) return self->close();
+        readPending_ = true;
+        tls_->async_read_some(scratch_.prepare(1024), [self](error_code ec, std::size_t n) {
+            self->readPending_ = false;
+            if (ec || self->closing_) return self->readEnded(ec);
             self->scratch_.consume(n);
             self->watchH1Close();
         });
@@ -490,6 +790,14 @@ private:
     struct H2Stream {
         HttpRequestHead head;
         std::string body;
+        BodyCharge charge;
+        std::size_t headerBytes = 0;
+        std::int64_t begunAt = 0;
+        std::int64_t headersDoneAt = 0;
+        std::int64_t lastPulledAt = 0;  // when nghttp2 last took answer bytes
+        bool headersDone = false;
+        bool headersTooLarge = false;
+        bool requestDone = false;
         bool tooLarge = false;
         bool skipBody = false;
         bool headOnly = false;
@@ -506,7 +814,8 @@ private:
         nghttp2_session_callbacks_new(&cbs);
         nghttp2_session_callbacks_set_on_begin_headers_callback(cbs, [](nghttp2_session*, const nghttp2_frame* f, void* u) {
             if (f->hd.type == NGHTTP2_HEADERS && f->headers.cat == NGHTTP2_HCAT_REQUEST) {
-                self_of(u).h2Streams_[f->hd.stream_id];
+                Connection& c = self_of(u);
+                c.h2Streams_[f->hd.stream_id].begunAt = c.server_.now();
             }
             return 0;
         });
@@ -515,9 +824,21 @@ private:
                     size_t valuelen, uint8_t, void* u) {
                 auto it = self_of(u).h2Streams_.find(f->hd.stream_id);
                 if (it == self_of(u).h2Streams_.end()) return 0;
+                H2Stream& st = it->second;
+                // Counted as decoded, as the limit announced in SETTINGS reckons
+                // them; past it nothing more is kept (a small block can name
+                // the same large table entry many times).
+                st.headerBytes += namelen + valuelen + 32;
+                if (st.headersTooLarge || st.headerBytes > kMaxHeaderListBytes) {
+                    if (!st.headersTooLarge) {
+                        st.headersTooLarge = true;
+                        st.head = HttpRequestHead{};
+                    }
+                    return 0;
+                }
                 const std::string n(reinterpret_cast<const char*>(name), namelen);
                 std::string v(reinterpret_cast<const char*>(value), valuelen);
-                HttpRequestHead& head = it->second.head;
+                HttpRequestHead& head = st.head;
                 if (n == ":method") head.method = std::move(v);
                 else if (n == ":path") head.target = std::move(v);
                 else if (n == ":authority") head.headers.emplace_back("host", std::move(v));
@@ -526,14 +847,16 @@ private:
             });
         nghttp2_session_callbacks_set_on_data_chunk_recv_callback(
             cbs, [](nghttp2_session*, uint8_t, int32_t id, const uint8_t* data, size_t len, void* u) {
-                auto it = self_of(u).h2Streams_.find(id);
-                if (it == self_of(u).h2Streams_.end()) return 0;
+                Connection& c = self_of(u);
+                auto it = c.h2Streams_.find(id);
+                if (it == c.h2Streams_.end()) return 0;
                 H2Stream& st = it->second;
                 if (st.skipBody || st.tooLarge) return 0;
-                if (st.body.size() + len > kMaxJsonBodyBytes) {
+                if (st.body.size() + len > kMaxJsonBodyBytes || !c.chargeBody(st.charge, len)) {
                     st.tooLarge = true;
                     st.body.clear();
                     st.body.shrink_to_fit();
+                    c.releaseBody(st.charge);
                     return 0;
                 }
                 st.body.append(reinterpret_cast<const char*>(data), len);
@@ -544,14 +867,38 @@ private:
             if (f->hd.type != NGHTTP2_HEADERS && f->hd.type != NGHTTP2_DATA) return 0;
             auto it = c.h2Streams_.find(f->hd.stream_id);
             if (it == c.h2Streams_.end()) return 0;
+            H2Stream& st = it->second;
             if (f->hd.type == NGHTTP2_HEADERS && f->headers.cat == NGHTTP2_HCAT_REQUEST) {
-                it->second.head.peerIp = c.peerIp_;
-                it->second.head.peerPort = c.peerPort_;
-                it->second.head.hasPeer = c.hasPeer_;
-                it->second.headOnly = it->second.head.method == "HEAD";
-                if (c.server_.router.preflight(it->second.head)) it->second.skipBody = true;
+                st.headersDone = true;
+                st.headersDoneAt = c.server_.now();
+                if (st.headersTooLarge) {
+                    st.skipBody = true;
+                    c.respondH2(f->hd.stream_id, HttpResponse::text(431, std::string(kHeadersTooLarge)));
+                } else {
+                    st.head.peerIp = c.peerIp_;
+                    st.head.peerPort = c.peerPort_;
+                    st.head.hasPeer = c.hasPeer_;
+                    st.headOnly = st.head.method == "HEAD";
+                    // Only the pairing routes read a body.
+                    if (c.server_.router.preflight(st.head) || st.head.method != "POST") st.skipBody = true;
+                }
             }
-            if (f->hd.flags & NGHTTP2_FLAG_END_STREAM) c.dispatchH2(f->hd.stream_id);
+            if (f->hd.flags & NGHTTP2_FLAG_END_STREAM) {
+                st.requestDone = true;
+                if (!st.responded) c.dispatchH2(f->hd.stream_id);
+            }
+            return 0;
+        });
+        nghttp2_session_callbacks_set_on_frame_send_callback(cbs, [](nghttp2_session* s, const nghttp2_frame* f, void* u) {
+            // Answered before the request ended (a refused head): the rest of it is not wanted.
+            if ((f->hd.type != NGHTTP2_HEADERS && f->hd.type != NGHTTP2_DATA) || !(f->hd.flags & NGHTTP2_FLAG_END_STREAM)) {
+                return 0;
+            }
+            Connection& c = self_of(u);
+            auto it = c.h2Streams_.find(f->hd.stream_id);
+            if (it != c.h2Streams_.end() && !it->second.requestDone) {
+                nghttp2_submit_rst_stream(s, NGHTTP2_FLAG_NONE, f->hd.stream_id, NGHTTP2_NO_ERROR);
+            }
             return 0;
         });
         nghttp2_session_callbacks_set_on_stream_close_callback(cbs, [](nghttp2_session*, int32_t id, uint32_t, void* u) {
@@ -559,13 +906,20 @@ private:
             auto it = c.h2Streams_.find(id);
             if (it == c.h2Streams_.end()) return 0;
             if (it->second.runner) it->second.runner->stop();
+            c.releaseBody(it->second.charge);
             c.h2Streams_.erase(it);
+            if (c.h2Streams_.empty()) c.h2IdleSince_ = c.server_.now();
             return 0;
         });
         nghttp2_session_server_new(&h2_, cbs, this);
         nghttp2_session_callbacks_del(cbs);
-        // Library defaults for windows and stream limits; the server's SETTINGS must go first.
-        nghttp2_submit_settings(h2_, NGHTTP2_FLAG_NONE, nullptr, 0);
+        // The server's SETTINGS go first; the library's flood limits stay in force.
+        const nghttp2_settings_entry settings[] = {
+            {NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS, kMaxConcurrentStreams},
+            {NGHTTP2_SETTINGS_MAX_HEADER_LIST_SIZE, static_cast<std::uint32_t>(kMaxHeaderListBytes)},
+        };
+        nghttp2_submit_settings(h2_, NGHTTP2_FLAG_NONE, settings, std::size(settings));
+        h2IdleSince_ = server_.now();
         const auto data = buffer_.data();
         inH2Recv_ = true;
         const auto consumed =
@@ -574,30 +928,40 @@ private:
         buffer_.consume(buffer_.size());
         if (consumed < 0) return close();
         pumpH2();
+        updateH2Deadline();
         readH2();
     }
 
     void readH2() {
+        if (closed_ || closing_ || readPending_ || !h2_) return;
+        // Back-pressure: nothing more is read while the answers wait.
+        if (queued_ >= server_.options.outputQueueLimit) return;
         auto self = shared_from_this();
-        stream_.async_read_some(buffer_.prepare(16384), [self](error_code ec, std::size_t n) {
-            if (ec) return self->close();
+        readPending_ = true;
+        tls_->async_read_some(buffer_.prepare(16384), [self](error_code ec, std::size_t n) {
+            self->readPending_ = false;
+            if (ec || self->closing_) return self->readEnded(ec);
             self->buffer_.commit(n);
             const auto data = self->buffer_.data();
             self->inH2Recv_ = true;
             const auto rv = nghttp2_session_mem_recv(self->h2_, static_cast<const uint8_t*>(data.data()), data.size());
             self->inH2Recv_ = false;
             self->buffer_.consume(self->buffer_.size());
+            // A protocol error or one of the library's flood limits.
             if (rv < 0) return self->close();
             self->pumpH2();
-            if (!self->closed_) self->readH2();
+            self->updateH2Deadline();
+            self->readH2();
         });
     }
 
     void pumpH2() {
         // Not from nghttp2's own callbacks; the reader pumps once the input is taken.
         if (closed_ || !h2_ || inH2Recv_) return;
+        // Output is taken only while the queue has room: what waits stays with
+        // nghttp2, whose own limits then apply to it.
         std::string out;
-        while (true) {
+        while (queued_ + out.size() < server_.options.outputQueueLimit) {
             const uint8_t* data = nullptr;
             const auto n = nghttp2_session_mem_send(h2_, &data);
             if (n < 0) return close();
@@ -605,7 +969,37 @@ private:
             out.append(reinterpret_cast<const char*>(data), static_cast<std::size_t>(n));
         }
         if (!out.empty()) enqueue(std::move(out));
-        if (!nghttp2_session_want_read(h2_) && !nghttp2_session_want_write(h2_) && outq_.empty() && !writing_) close();
+        if (!nghttp2_session_want_read(h2_) && !nghttp2_session_want_write(h2_) && outq_.empty() && !writing_) {
+            return closeGracefully();
+        }
+        updateH2Deadline();
+    }
+
+    // Head and body deadlines of unfinished requests, the write limit of answers
+    // the peer grants no window for, and the idle limit when no stream is open.
+    void updateH2Deadline() {
+        if (closing_) return;
+        const auto& o = server_.options;
+        std::int64_t due = h2Streams_.empty() ? SyncdServer::Impl::after(h2IdleSince_, o.idleLimit) : kNoDeadline;
+        for (const auto& [id, st] : h2Streams_) {
+            if (!st.headersDone) {
+                due = std::min(due, SyncdServer::Impl::after(st.begunAt, o.headerLimit));
+            } else if (!st.requestDone && !st.responded) {
+                due = std::min(due, SyncdServer::Impl::after(st.headersDoneAt, o.bodyLimit));
+            } else if (st.responded && !st.out.empty()) {
+                due = std::min(due, SyncdServer::Impl::after(st.lastPulledAt, o.writeStallLimit));
+            }
+        }
+        phase_ = Phase::H2;
+        phaseDeadline_ = due;
+    }
+
+    // GOAWAY, then the TLS close.
+    void endH2() {
+        if (closed_ || closing_) return;
+        nghttp2_session_terminate_session(h2_, NGHTTP2_NO_ERROR);
+        pumpH2();
+        closeGracefully();
     }
 
     void dispatchH2(int32_t id) {
@@ -635,6 +1029,7 @@ private:
         }
         H2Stream& st = it->second;
         const std::size_t n = std::min(length, st.out.size());
+        st.lastPulledAt = c.server_.now();
         std::memcpy(buf, st.out.data(), n);
         st.out.erase(0, n);
         if (st.out.empty()) {
@@ -649,6 +1044,8 @@ private:
         if (it == h2Streams_.end() || closed_) return;
         H2Stream& st = it->second;
         st.responded = true;
+        releaseBody(st.charge);
+        if (response.authenticated) authenticated_ = true;
         const std::string status = std::to_string(response.status);
         const bool streaming = response.stream.has_value() && !st.headOnly;
         if (!response.stream) response.headers.emplace_back("content-length", std::to_string(response.body.size()));
@@ -668,6 +1065,7 @@ private:
         }
         for (const auto& [name, value] : lowered) add(name, value);
         const bool hasBody = streaming || (!st.headOnly && !response.body.empty());
+        st.lastPulledAt = server_.now();
         if (hasBody) {
             st.out = streaming ? std::string() : std::move(response.body);
             st.endWhenDrained = !streaming;
@@ -683,19 +1081,30 @@ private:
                                                            [self, id](std::string bytes) {
                                                                auto found = self->h2Streams_.find(id);
                                                                if (found == self->h2Streams_.end()) return;
-                                                               found->second.out.append(bytes);
-                                                               nghttp2_session_resume_data(self->h2_, id);
+                                                               // A stream nobody reads is not kept up.
+                                                               if (found->second.out.size() > self->server_.options.outputQueueLimit) {
+                                                                   found->second.runner->stop();
+                                                                   nghttp2_submit_rst_stream(self->h2_, NGHTTP2_FLAG_NONE, id,
+                                                                                             NGHTTP2_CANCEL);
+                                                               } else {
+                                                                   if (found->second.out.empty()) {
+                                                                       found->second.lastPulledAt = self->server_.now();
+                                                                   }
+                                                                   found->second.out.append(bytes);
+                                                                   nghttp2_session_resume_data(self->h2_, id);
+                                                               }
                                                                self->pumpH2();
                                                            });
             st.runner->start();
         }
         pumpH2();
+        updateH2Deadline();
     }
 
     SyncdServer::Impl& server_;
     asio::any_io_executor strand_;
-    ssl::stream<tcp::socket> stream_;
-    asio::steady_timer handshakeTimer_;
+    tcp::socket socket_;                              // until the TLS stream takes it
+    std::optional<ssl::stream<tcp::socket>> tls_;
     beast::flat_buffer buffer_;
     beast::flat_buffer scratch_;
     std::string peerIp_;
@@ -703,25 +1112,82 @@ private:
     bool hasPeer_ = false;
     bool handshakeDone_ = false;
     bool closed_ = false;
+    bool shutdownStarted_ = false;
+    bool readPending_ = false;
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> authenticated_{false};
+    std::atomic<bool> evicting_{false};
+    std::atomic<bool> deadlinePosted_{false};
+
+    Phase phase_ = Phase::Handshake;
+    std::atomic<std::int64_t> phaseDeadline_{kNoDeadline};
+    std::atomic<std::int64_t> writeDeadline_{kNoDeadline};
+    std::atomic<std::int64_t> fullDeadline_{kNoDeadline};
 
     struct Pending {
         std::string bytes;
+        std::size_t sent = 0;
         std::function<void()> after;
     };
     std::deque<Pending> outq_;
+    std::size_t queued_ = 0;
     bool writing_ = false;
+
+    std::size_t bodyAllowanceUsed_ = 0;
+    BodyCharge h1Charge_;
 
     std::optional<http::request_parser<http::string_body>> parser_;
     bool h1Head_ = false;
     bool h1KeepAlive_ = true;
+    bool h1BodyUnread_ = false;
     std::shared_ptr<EventStreamRunner> h1Runner_;
 
     nghttp2_session* h2_ = nullptr;
     bool inH2Recv_ = false;
+    std::int64_t h2IdleSince_ = 0;
     std::map<int32_t, H2Stream> h2Streams_;
 };
 
 }  // namespace
+
+void SyncdServer::Impl::armSweep() {
+    if (sweeping) return;
+    sweeping = true;
+    sweepTimer->expires_after(options.sweepInterval);
+    sweepTimer->async_wait([this](error_code ec) {
+        if (ec) {
+            sweeping = false;
+            return;
+        }
+        sweep();
+    });
+}
+
+void SyncdServer::Impl::sweep() {
+    const std::int64_t at = now();
+    bool any = false;
+    {
+        std::lock_guard lock(connMutex);
+        std::erase_if(connections, [](const auto& w) { return w.expired(); });
+        for (const auto& weak : connections) {
+            if (auto c = weak.lock()) c->sweep(at);
+        }
+        any = !connections.empty();
+    }
+    trimIfQuiet();
+    sweeping = false;
+    if (any) armSweep();
+}
+
+// After a burst of connections the allocator gives back what they used.
+void SyncdServer::Impl::trimIfQuiet() {
+    const std::size_t current = open.load();
+    if (!closedSinceTrim) return;
+    if (current != 0 && (peakSinceTrim < 32 || current > peakSinceTrim / 4)) return;
+    closedSinceTrim = false;
+    peakSinceTrim = current;
+    asio::post(*pool, [] { ::malloc_trim(0); });
+}
 
 void SyncdServer::Impl::acceptNext() {
     const std::size_t loop = nextLoop++ % (moreLoops.size() + 1);
@@ -736,12 +1202,20 @@ void SyncdServer::Impl::acceptNext() {
             });
             return;
         }
+        if (open.load() >= cap && !makeRoom()) {
+            // Every connection carries a session: the newcomer is turned away.
+            error_code ignored;
+            socket.close(ignored);
+            return acceptNext();
+        }
         // Answers go out as soon as they are written, not held for the peer's acknowledgement.
         error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
+        peakSinceTrim = std::max(peakSinceTrim, open.fetch_add(1) + 1);
         auto connection = std::make_shared<Connection>(*this, std::move(socket));
         track(connection);
         connection->start();
+        armSweep();
         acceptNext();
     });
 }
@@ -774,6 +1248,7 @@ void SyncdServer::Impl::stop() {
     // others: its pending accept holds a socket that belongs to one of them,
     // and destroying the loop destroys that socket.
     acceptPause.reset();
+    sweepTimer.reset();
     acceptor.reset();
     io.reset();
     // Destroying the contexts drops every connection still open.
@@ -785,6 +1260,10 @@ SyncdServer::SyncdServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SyncdServer::~SyncdServer() { stop(); }
 
 std::uint16_t SyncdServer::port() const { return impl_->port; }
+
+std::size_t SyncdServer::openConnections() const { return impl_->open.load(); }
+
+std::size_t SyncdServer::connectionCap() const { return impl_->cap; }
 
 const AppState& SyncdServer::state() const { return impl_->router.state(); }
 
@@ -818,6 +1297,7 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
         impl->port = local.port();
     }
     impl->acceptPause.emplace(*impl->io);
+    impl->sweepTimer.emplace(*impl->io);
     impl->acceptNext();
     std::vector<asio::io_context*> loops{impl->io.get()};
     for (auto& loop : impl->moreLoops) loops.push_back(loop.get());

@@ -224,6 +224,41 @@ TEST_F(DaemonAbiTest, RefreshPinReplacesThePinAndReportsAFailedWrite) {
     EXPECT_NE(daemon->running().pairPin, refreshed.status->pairPin);  // the old PIN is revoked in memory
 }
 
+// What the pairing panel tells the person: that PIN pairing is paused after
+// guessing, and that a pairing was refused because its session could not be saved.
+TEST_F(DaemonAbiTest, StatusReportsAPinPauseAndARefusedPairing) {
+    auto daemon = make();
+    const auto s = *daemon->start().status;
+    EXPECT_EQ(s.pairPinPausedUntil, 0u);
+    EXPECT_EQ(s.pairingSaveFailure, "");
+    const std::string url = "https://127.0.0.1:" + std::to_string(s.port);
+    const std::string wrong = s.pairPin == "000000" ? "111111" : "000000";
+    const std::uint64_t before = unix_ts_or_zero(*system_clock());
+    // Ten wrong PINs from four addresses, three at most from each.
+    for (int i = 0; i < 10; ++i) {
+        const std::string code = run_command(
+            "curl -sk --max-time 20 -o /dev/null -w '%{http_code}' --interface 127.0.0." + std::to_string(2 + i / 3) +
+            " -X POST -H 'Content-Type: application/json' --data '{\"client_pubkey_hash\":\"p\",\"pin\":\"" + wrong +
+            "\"}' " + url + "/v1/pair_with_pin");
+        EXPECT_EQ(code, "401") << i;
+    }
+    const auto paused = daemon->running();
+    EXPECT_GE(paused.pairPinPausedUntil, before + PIN_PAUSE_FIRST_SECS);
+    EXPECT_LE(paused.pairPinPausedUntil, unix_ts_or_zero(*system_clock()) + PIN_PAUSE_FIRST_SECS);
+    EXPECT_NE(paused.pairPin, s.pairPin) << "the guessed PIN was replaced";
+
+    std::filesystem::create_directories(certDir_ / "sessions.json");
+    const Bytes secret = *base64_decode_strict(read_file(certDir_ / "shared_secret.txt"));
+    const std::string code = run_command(
+        "curl -sk --max-time 20 -o /dev/null -w '%{http_code}' -X POST -H 'Content-Type: application/json' --data "
+        "'{\"client_pubkey_hash\":\"phone-1\",\"proof\":\"" + hex_lower(hmac_sha256(secret, "phone-1")) + "\"}' " +
+        url + "/v1/pair 2>/dev/null");
+    EXPECT_EQ(code, "503");
+    EXPECT_NE(daemon->running().pairingSaveFailure.find("sessions.json"), std::string::npos)
+        << daemon->running().pairingSaveFailure;
+    EXPECT_EQ(daemon->shutdown().code, 0);
+}
+
 TEST_F(DaemonAbiTest, PublisherAccountIsKeptAcrossStartsAndShownInTheLink) {
     auto daemon = make();
     daemon->setAccount(std::string(" abc"));

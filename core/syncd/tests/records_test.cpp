@@ -113,19 +113,63 @@ TEST(PinAttemptLogTest, ThreeAttemptsPerWindowPerAddress) {
     EXPECT_EQ(future.admit("x", 10), V::Limited);
 }
 
-TEST(PinAttemptLogTest, StaleListsArePrunedAndTheLogIsCapped) {
+TEST(PinAttemptLogTest, StaleListsArePrunedAndAFullLogDropsItsOldestList) {
     PinAttemptLog log(2);
     using V = PinAttemptLog::Verdict;
     EXPECT_EQ(log.admit("a", 1000), V::Counted);
     EXPECT_EQ(log.admit("b", 1100), V::Counted);
-    EXPECT_EQ(log.admit("c", 1200), V::Limited) << "full of live lists: a newcomer waits";
+    EXPECT_EQ(log.admit("a", 1150), V::Counted);
+    // Full of live lists: b's newest attempt is the oldest, so b makes way and c is judged.
+    EXPECT_EQ(log.admit("c", 1200), V::Counted) << "a full log must not lock newcomers out";
     EXPECT_EQ(log.addressCount(), 2u);
-    // Once a's only attempt has left the window, its list goes.
-    EXPECT_EQ(log.admit("c", 1300), V::Counted);
+    EXPECT_TRUE(log.attemptsOf("b").empty());
+    EXPECT_EQ(log.attemptsOf("a"), (std::vector<std::uint64_t>{1000, 1150}));
+    // Once a's attempts have left the window, its list goes.
+    EXPECT_EQ(log.admit("d", 1460), V::Counted);
     EXPECT_EQ(log.addressCount(), 2u);
     EXPECT_TRUE(log.attemptsOf("a").empty());
-    EXPECT_EQ(log.admit("c", 1500), V::Counted);
-    EXPECT_EQ(log.addressCount(), 1u) << "b's list had gone stale";
+    EXPECT_EQ(log.admit("d", 1600), V::Counted);
+    EXPECT_EQ(log.addressCount(), 1u) << "c's list had gone stale";
+}
+
+// Ten wrong guesses from anywhere replace the PIN and pause PIN pairing; the
+// pauses double from 5 s to an hour, and a day's rest starts them again.
+TEST(PinFailureBudgetTest, EverySpentBudgetPausesTwiceAsLongUpToAnHour) {
+    PinFailureBudget budget;
+    std::uint64_t now = 10'000;
+    const auto spend = [&] {
+        for (std::size_t i = 1; i < PIN_FAILURES_PER_PIN; ++i) EXPECT_FALSE(budget.countFailure(now));
+        EXPECT_TRUE(budget.countFailure(now));
+    };
+    std::vector<std::uint64_t> pauses;
+    for (int k = 0; k < 13; ++k) {
+        spend();
+        EXPECT_TRUE(budget.pausedAt(now));
+        pauses.push_back(budget.pausedUntil - now);
+        EXPECT_EQ(budget.pausedUntilAt(budget.pausedUntil - 1), budget.pausedUntil);
+        EXPECT_FALSE(budget.pausedAt(budget.pausedUntil)) << "the pause ends at its last second";
+        now = budget.pausedUntil;
+    }
+    EXPECT_EQ(pauses, (std::vector<std::uint64_t>{5, 10, 20, 40, 80, 160, 320, 640, 1280, 2560, 3600, 3600, 3600}));
+
+    // Failures carry over a PIN that changed on its own: waiting buys no guesses.
+    for (int i = 0; i < 9; ++i) budget.countFailure(now + 600);
+    EXPECT_TRUE(budget.countFailure(now + 900));
+    EXPECT_EQ(budget.pausedUntil, now + 900 + 3600);
+
+    // A day after the last pause ended the doubling starts again.
+    now = budget.pausedUntil + PIN_PAUSE_RESET_SECS - 1;
+    EXPECT_EQ(budget.nextPauseSecs(now), 3600u);
+    now += 1;
+    EXPECT_EQ(budget.nextPauseSecs(now), 5u);
+    spend();
+    EXPECT_EQ(budget.pausedUntil, now + 5);
+    spend();
+    EXPECT_EQ(budget.pausedUntil, now + 10);
+
+    // A clock set far back does not leave PIN pairing paused for longer than a pause lasts.
+    EXPECT_FALSE(budget.pausedAt(now - 2 * PIN_PAUSE_MAX_SECS));
+    EXPECT_EQ(budget.pausedUntilAt(now - 2 * PIN_PAUSE_MAX_SECS), 0u);
 }
 
 }  // namespace

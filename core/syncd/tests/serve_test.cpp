@@ -44,8 +44,8 @@ protected:
         pin_ = PinState::fresh();
     }
 
-    void startServer(ServerOptions options = {}) {
-        AppState state = AppState::create(config_, secret_.bytes, pin_, {}, session_store_path(config_));
+    void startServer(ServerOptions options = {}, std::shared_ptr<const SyncdClock> clock = nullptr) {
+        AppState state = AppState::create(config_, secret_.bytes, pin_, {}, session_store_path(config_), std::move(clock));
         auto started = SyncdServer::start(std::move(state), std::move(options));
         ASSERT_TRUE(started) << started.error().text();
         server_ = std::move(started).value();
@@ -181,38 +181,46 @@ TEST_F(ServeTest, PairsByProofAndRefusesBadBodies) {
     EXPECT_EQ(server_->state().pinAttempts->value.addressCount(), 0u);
 }
 
-TEST_F(ServeTest, PinAttemptsAreLimitedPerAddressAndPerPin) {
-    startServer();
-    const std::string wrongPin = pin_.pin == "000000" ? "111111" : "000000";
-    const std::string args = "-X POST -H 'Content-Type: application/json' --data '{\"client_pubkey_hash\":\"p\",\"pin\":\"" +
-                             wrongPin + "\"}'";
+TEST_F(ServeTest, PinAttemptsAreLimitedPerAddressAndDaemonWide) {
+    auto clock = std::make_shared<ManualClock>(1'800'000'000);
+    pin_ = PinState{"123456", 1'800'000'000, PIN_LIFETIME_SECS};
+    startServer({}, clock);
+    const auto pinArgs = [](const std::string& pin) {
+        return "-X POST -H 'Content-Type: application/json' --data '{\"client_pubkey_hash\":\"p\",\"pin\":\"" + pin + "\"}'";
+    };
+    const std::string args = pinArgs("000000");
     std::vector<int> seen;
     for (int i = 0; i < 4; ++i) seen.push_back(curl(args, "/v1/pair_with_pin").status);
     EXPECT_EQ(seen, (std::vector<int>{401, 401, 401, 429}));
 
-    // Seven more wrong guesses from other loopback addresses spend the PIN's budget of ten.
+    // Seven more wrong guesses from other loopback addresses spend the daemon-wide budget of ten.
     // The PIN is read under its lock, as the server's threads write it.
     const auto currentPin = [&] {
         std::shared_lock lock(server_->state().pin->mutex);
         return server_->state().pin->value.pin;
     };
-    const std::string before = currentPin();
     int sent = 3;
     for (const char* source : {"127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
-        for (int i = 0; i < 3 && sent < 11; ++i, ++sent) {
+        for (int i = 0; i < 3 && sent < 10; ++i, ++sent) {
             EXPECT_EQ(curl(std::string("--interface ") + source + " " + args, "/v1/pair_with_pin").status, 401);
             if (sent == 8) {
-                EXPECT_EQ(currentPin(), before);
+                EXPECT_EQ(currentPin(), "123456");
             }
         }
     }
-    std::shared_lock lock(server_->state().pin->mutex);
-    EXPECT_NE(server_->state().pin->value.pin, before);
+    const std::string replaced = currentPin();
+    EXPECT_NE(replaced, "123456");
 
-    const PinState current = server_->state().pin->value;
-    lock.unlock();
-    const std::string right = "-X POST -H 'Content-Type: application/json' --data '{\"client_pubkey_hash\":\"p\",\"pin\":\"" +
-                              current.pin + "\"}'";
+    // PIN pairing now pauses for everyone, the right PIN included; the proof still pairs.
+    const std::string right = pinArgs(replaced);
+    EXPECT_EQ(curl("--interface 127.0.0.9 " + right, "/v1/pair_with_pin").status, 429);
+    EXPECT_EQ(curl("--http2 " + right, "/v1/pair_with_pin", "[::1]").status, 429);
+    pairToken();
+    {
+        std::lock_guard lock(server_->state().pinFailures->mutex);
+        EXPECT_EQ(server_->state().pinFailures->value.pausedUntil, 1'800'000'005u);
+    }
+    clock->set(1'800'000'005);
     EXPECT_EQ(curl("--interface 127.0.0.9 " + right, "/v1/pair_with_pin").status, 200);
     EXPECT_EQ(curl("--http2 " + args, "/v1/pair_with_pin", "[::1]").status, 401);
 }

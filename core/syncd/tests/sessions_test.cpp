@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/syncd/syncd_crypto.h"
 #include "core/syncd/tests/syncd_test_support.h"
 
@@ -335,21 +337,48 @@ TEST_F(BearerGateTest, MalformedAuthorizationValuesAreRefused) {
     EXPECT_EQ(state_.sessions->value.sessions.at(session_key(token)).lastSeen, kT);
 }
 
-TEST_F(BearerGateTest, FailedWritesAreLoggedAndTheSessionStaysInMemory) {
-    testing::write_file(root_ / "blocker", "x");
-    state_.sessionsPath = root_ / "blocker" / "sessions.json";
-    const std::string token = mint_session_token(kSecret, "phone", kT);
+// A token whose session is not on disk would stop working at the next start:
+// the failed write is returned, the record taken out again and the reason
+// kept for the desktop, in place and through the background writer alike.
+TEST_F(BearerGateTest, AFailedWriteRefusesTheNewSessionAndAFailedRefreshIsLogged) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background writer" : "in place");
+        testing::write_file(root_ / "blocker", "x");
+        state_.sessionsPath = root_ / "blocker" / "sessions.json";
+        state_.sessionWriter =
+            background ? std::make_shared<SessionStoreWriter>(state_.sessionsPath, state_.sessions) : nullptr;
+        const std::string token = mint_session_token(kSecret, "phone", kT);
 
-    ::testing::internal::CaptureStderr();
-    record_new_session(state_, token, kT);
-    std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(log.starts_with("corvane-syncd: failed to persist new session; continuing: I/O error: ")) << log;
+        ::testing::internal::CaptureStderr();
+        const SyncdResult<void> saved = record_new_session(state_, token, kT);
+        std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_FALSE(saved);
+        EXPECT_EQ(log.rfind("corvane-syncd: failed to persist new session; pairing refused: I/O error: ", 0), 0u) << log;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+        EXPECT_FALSE(state_.sessions->value.sessions.contains(session_key(token)));
+        EXPECT_EQ(require_session(state_, "Bearer " + token), SessionGate::Unauthorized);
+        EXPECT_NE(state_.sessionSaveFailure->value.find("blocker"), std::string::npos)
+            << state_.sessionSaveFailure->value;
 
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(require_session(state_, "Bearer " + token), SessionGate::Accepted);
-    log = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(log.starts_with("corvane-syncd: failed to persist session refresh; continuing: I/O error: "))
-        << log;
+        // A session that is on disk and refreshed while the disk fails: logged, still accepted.
+        const std::string kept = mint_session_token(kSecret, "kept", kT);
+        state_.sessions->value.sessions[session_key(kept)] = SessionRecord{kT};
+        clock_->set(static_cast<std::int64_t>(kT) + 7);
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(require_session(state_, "Bearer " + kept), SessionGate::Accepted);
+        if (state_.sessionWriter) state_.sessionWriter->flush();
+        log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log.rfind("corvane-syncd: failed to persist session refresh; continuing: I/O error: ", 0), 0u) << log;
+
+        // Once the store can be written again a pairing clears the desktop's notice.
+        state_.sessionsPath = certDir_ / "sessions.json";
+        if (state_.sessionWriter) state_.sessionWriter = std::make_shared<SessionStoreWriter>(state_.sessionsPath, state_.sessions);
+        EXPECT_TRUE(record_new_session(state_, token, kT + 7));
+        EXPECT_TRUE(state_.sessionSaveFailure->value.empty());
+        EXPECT_TRUE(load_session_store(state_.sessionsPath).sessions.contains(session_key(token)));
+        clock_->set(static_cast<std::int64_t>(kT));
+        state_.sessions->value.sessions.clear();
+    }
 }
 
 }  // namespace

@@ -38,12 +38,13 @@ Bytes cat(std::initializer_list<Bytes> parts) {
 }
 
 SyncDaemonStatus stoppedStatus() {
-    return SyncDaemonStatus{false, false, 7642, "mac", "", "", "", 0, 0, 0};
+    return SyncDaemonStatus{false, false, 7642, "mac", "", "", "", 0, 0, 0, 0, ""};
 }
 
 Bytes stoppedStatusBytes() {
     return cat({{0, 0, 0, 0, 0x1D, 0xDA}, text("mac"), {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0},
-                {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}});
+                {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0},
+                {0, 0, 0, 0}});
 }
 
 TEST(BridgeConverters, GoldenBytesWrittenAndReadBack) {

@@ -2,8 +2,11 @@
 
 #include "shared/sync/SyncSharePresentation.h"
 
+#include "testing/polish_lookup_probe.h"
+
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QTimeZone>
 
 namespace corvane {
@@ -91,6 +94,44 @@ TEST(SyncSharePresentationTest, AsksForAFreshStatusASecondAfterThePinExpired) {
     EXPECT_TRUE(P::shouldAskForFreshStatus(expiry, kNow.addSecs(1), kNow.addSecs(-30)));
     EXPECT_FALSE(P::shouldAskForFreshStatus(expiry, kNow.addSecs(10), kNow.addSecs(1)));
     EXPECT_TRUE(P::shouldAskForFreshStatus(expiry, kNow.addSecs(11), kNow.addSecs(1)));
+}
+
+// After wrong guesses the daemon pauses PIN pairing; the panel says for how
+// many whole minutes still, and why a pairing was refused when its session
+// could not be saved.
+TEST(SyncSharePresentationTest, WarnsOfAPausedPinAndOfARefusedPairing) {
+    auto s = running();
+    auto p = P::make(s, kNow);
+    EXPECT_FALSE(p.pinPause || p.pairingSaveFailure);
+    const std::vector<std::pair<int, int>> minutesLeft{{5, 1}, {60, 1}, {61, 2}, {125, 3}, {3600, 60}};
+    for (const auto& [seconds, minutes] : minutesLeft) {
+        s.pinPausedUntil = kNow.addSecs(seconds);
+        EXPECT_EQ(P::make(s, kNow).pinPause,
+                  QStringLiteral("Someone on this network is trying PINs; pairing by PIN is paused for %1 min").arg(minutes))
+            << seconds;
+    }
+    for (int ended : {0, -30}) {
+        s.pinPausedUntil = kNow.addSecs(ended);
+        EXPECT_FALSE(P::make(s, kNow).pinPause) << ended;
+    }
+    s.pairingSaveFailure = QStringLiteral("write sessions.json: No space left on device");
+    EXPECT_EQ(P::make(s, kNow).pairingSaveFailure,
+              QStringLiteral("A phone could not be paired: the desktop could not save its session "
+                             "(write sessions.json: No space left on device)"));
+}
+
+TEST(SyncSharePresentationPolishTest, TheWarningsComeFromThePolishTable) {
+    int argc = 1;
+    char name[] = "shared_sync_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    EXPECT_EQ(P::pinPauseText(kNow.addSecs(300), kNow),
+              QStringLiteral("Ktoś w tej sieci próbuje odgadnąć PIN; parowanie PIN-em jest wstrzymane na 5 min"));
+    EXPECT_EQ(P::pairingSaveFailureText(QStringLiteral("x")),
+              QStringLiteral("Nie udało się sparować telefonu: komputer nie mógł zapisać jego sesji (x)"));
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 }  // namespace

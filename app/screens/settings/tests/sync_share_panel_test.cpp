@@ -116,6 +116,41 @@ private:
     std::uint64_t expiresAt_;
 };
 
+// A daemon under PIN guessing: once asked for its status it reports the
+// replaced PIN, PIN pairing paused and a pairing refused for want of a saved
+// session.
+class GuessedPinDaemon : public SyncDaemonProtocol {
+public:
+    explicit GuessedPinDaemon(std::uint64_t now) : now_(now) {}
+    SyncDaemonStatus refreshPin() override { return status(); }
+    void regenerate() override {}
+    void setPublisherAccountId(const std::optional<std::string>&) override {}
+    void shutdown() override {}
+    SyncDaemonStatus start() override {
+        SyncDaemonStatus s{};
+        s.running = true;
+        s.mdnsActive = true;
+        s.port = 7642;
+        s.hostname = "halvorin-Studio.local";
+        s.fingerprintHex = std::string(64, 'c');
+        s.pairUrl = "halvorin://pair?host=halvorin-Studio.local&port=7642&fp=cc&secret=x&v=1";
+        s.pairPin = "111111";
+        s.pairPinExpiresAt = now_ + 200;
+        return s;
+    }
+    SyncDaemonStatus status() override {
+        SyncDaemonStatus s = start();
+        s.pairPin = "444444";
+        s.pairPinExpiresAt = now_ + 300;
+        s.pairPinPausedUntil = now_ + 130;
+        s.pairingSaveFailure = "write sessions.json: No space left on device";
+        return s;
+    }
+
+private:
+    std::uint64_t now_;
+};
+
 class SyncSharePanelTest : public testing::IsolatedStorageTest {
 protected:
     void SetUp() override {
@@ -242,6 +277,32 @@ TEST_F(SyncSharePanelTest, TheDaemonsRotatedPinReplacesAnExpiredOneWithoutAClick
     EXPECT_EQ(child<QLabel>(panel, "sync-share-expiry")->text(), QStringLiteral("Expires in 9 min"));
     EXPECT_EQ(recorder_->count("status"), 1) << "asked once; the new PIN is not due";
     EXPECT_EQ(recorder_->count("refreshPin"), 0);
+}
+
+// Guessing replaces the PIN and pauses PIN pairing at any moment: the open
+// panel asks the daemon every few seconds and says so, in orange, without a click.
+TEST_F(SyncSharePanelTest, APausedPinAndARefusedPairingShowWithoutAClick) {
+    const auto now = QDateTime::fromSecsSinceEpoch(1741079702, QTimeZone::utc());
+    auto c = controller(std::make_unique<GuessedPinDaemon>(now.toSecsSinceEpoch()));
+    SyncSharePanel panel(*c, nullptr, [now] { return now; });
+    panel.show();
+    child<QPushButton>(panel, "sync-restart-sharing")->click();
+    auto* pin = child<QLabel>(panel, "sync-share-pin");
+    ASSERT_TRUE(runUntil([&] { return pin->text() == QStringLiteral("111 111"); }));
+    auto* paused = child<QLabel>(panel, "sync-share-pin-paused");
+    auto* refused = child<QLabel>(panel, "sync-share-pairing-failure");
+    EXPECT_FALSE(paused->isVisible());
+    EXPECT_FALSE(refused->isVisible());
+
+    ASSERT_TRUE(runUntil([&] { return pin->text() == QStringLiteral("444 444"); }));
+    EXPECT_GE(recorder_->count("status"), 1);
+    EXPECT_TRUE(paused->isVisible());
+    EXPECT_EQ(paused->text(), QStringLiteral("Someone on this network is trying PINs; pairing by PIN is paused for 3 min"));
+    EXPECT_TRUE(refused->isVisible());
+    EXPECT_EQ(refused->text(), QStringLiteral("A phone could not be paired: the desktop could not save its session "
+                                              "(write sessions.json: No space left on device)"));
+    EXPECT_EQ(paused->palette().color(QPalette::WindowText), refused->palette().color(QPalette::WindowText));
+    EXPECT_NE(paused->palette().color(QPalette::WindowText), pin->palette().color(QPalette::WindowText));
 }
 
 }  // namespace

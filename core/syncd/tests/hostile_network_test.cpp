@@ -1,0 +1,611 @@
+// The HTTPS server against a peer with no token that tries to take its
+// memory, descriptors and time, or to guess the PIN, while a paired phone
+// keeps fetching its snapshot. Deadlines run on a clock the test moves
+// forward; the sizes are small, the bounds those of the real server.
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/syncd/credentials.h"
+#include "core/syncd/sessions.h"
+#include "core/syncd/syncd_crypto.h"
+#include "core/syncd/syncd_router.h"
+#include "core/syncd/syncd_server.h"
+#include "core/syncd/tests/syncd_test_support.h"
+#include "core/syncd/tests/tls_probe.h"
+#include "testing/resident_memory.h"
+
+namespace corvane_syncd::testing {
+namespace {
+
+using corvane::testing::kMiB;
+using corvane::testing::kResidentCeilingsHold;
+using corvane::testing::kResidentCeilingSkipped;
+
+constexpr const char* kDeliverableState =
+    R"({"wireContract":{"desktopVersion":"0.8.0"},"providers":[],)"
+    R"("mobileSnapshotV3":{"snapshotContentAt":"2020-01-01T00:00:00Z","snapshotTransportAt":"2020-01-01T00:00:00Z"}})";
+
+// The daemon's part of the memory during one attack may grow by this much (the goal is 64 MiB).
+constexpr std::size_t kAttackGrowth = 64 * kMiB;
+
+// The process's resident memory has grown by less than `growth` since `before`.
+::testing::AssertionResult residentWithin(std::size_t before, std::size_t growth) {
+    if (!kResidentCeilingsHold) return ::testing::AssertionSuccess() << kResidentCeilingSkipped;
+    const std::size_t now = resident_bytes();
+    if (now < before + growth) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "resident memory grew by " << (now - before) / kMiB << " MiB, the bound is "
+                                         << growth / kMiB << " MiB";
+}
+
+// Fetches the snapshot every 50 ms on a keep-alive connection, as the phone does,
+// opening a new one only when the server closed the old.
+class PhoneProbe {
+public:
+    PhoneProbe(std::uint16_t port, std::string token) : port_(port), token_(std::move(token)) {
+        thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+    ~PhoneProbe() { stop(); }
+
+    void stop() {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+    }
+    // Every fetch answered 200, and at least `atLeast` of them.
+    ::testing::AssertionResult servedThroughout(int atLeast = 3) {
+        stop();
+        std::lock_guard lock(mutex_);
+        if (static_cast<int>(statuses_.size()) < atLeast) {
+            return ::testing::AssertionFailure() << "only " << statuses_.size() << " fetches";
+        }
+        for (int s : statuses_) {
+            if (s != 200) return ::testing::AssertionFailure() << "a fetch answered " << s;
+        }
+        return ::testing::AssertionSuccess() << statuses_.size() << " fetches";
+    }
+
+private:
+    void run(std::stop_token stop) {
+        std::unique_ptr<TlsClient> connection;
+        while (!stop.stop_requested()) {
+            int status = 0;
+            for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
+                if (!connection || connection->closed()) connection = TlsClient::open(port_);
+                if (connection) {
+                    status = connection->request("GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " +
+                                                 token_ + "\r\nx-corvane-wire-version: 3\r\n\r\n");
+                }
+                if (status == 0) connection.reset();
+            }
+            {
+                std::lock_guard lock(mutex_);
+                statuses_.push_back(status);
+            }
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+
+    std::uint16_t port_;
+    std::string token_;
+    std::mutex mutex_;
+    std::vector<int> statuses_;
+    std::jthread thread_;
+};
+
+class HostileNetworkTest : public SyncdTest {
+protected:
+    void SetUp() override {
+        SyncdTest::SetUp();
+        config_.port = 0;
+        ASSERT_TRUE(ensure_cert(config_));
+        ASSERT_TRUE(ensure_shared_secret(config_));
+        auto secret = read_shared_secret(config_);
+        ASSERT_TRUE(secret);
+        secret_ = secret.value();
+        write_file(config_.statePath, kDeliverableState);
+        ::getrlimit(RLIMIT_NOFILE, &savedLimit_);
+        // The clients write to connections the server has cut.
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+
+    void TearDown() override {
+        server_.reset();
+        ::setrlimit(RLIMIT_NOFILE, &savedLimit_);
+    }
+
+    // Deadlines measured on real time plus whatever the test skipped.
+    ServerOptions options() {
+        ServerOptions o;
+        o.sweepInterval = 10ms;
+        o.steadyNow = [skip = skip_] { return std::chrono::steady_clock::now() + std::chrono::nanoseconds(skip->load()); };
+        return o;
+    }
+
+    void start(ServerOptions o, std::shared_ptr<const SyncdClock> clock = nullptr) {
+        AppState state = AppState::create(config_, secret_.bytes, PinState{"123456", unix_ts_or_zero(clock ? *clock : *system_clock()), 300},
+                                          {}, session_store_path(config_), std::move(clock));
+        auto started = SyncdServer::start(std::move(state), std::move(o));
+        ASSERT_TRUE(started) << started.error().text();
+        server_ = std::move(started).value();
+    }
+
+    std::uint16_t port() const { return server_->port(); }
+
+    // Moves the deadline clock on.
+    void skip(std::chrono::milliseconds by) { skip_->fetch_add(std::chrono::nanoseconds(by).count()); }
+
+    // The phone pairs by the proof the QR code's secret gives.
+    std::string pairPhone(int* status = nullptr) {
+        auto client = TlsClient::open(port());
+        if (!client) return {};
+        const std::string body = R"({"client_pubkey_hash":"phone","proof":")" +
+                                 hex_lower(hmac_sha256(secret_.bytes, "phone")) + "\"}";
+        std::string answer;
+        const int code = client->request("POST /v1/pair HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
+                                         "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body,
+                                         5s, &answer);
+        if (status) *status = code;
+        const auto at = answer.find("\"session_token\":\"");
+        if (code != 200 || at == std::string::npos) return {};
+        return answer.substr(at + 17, answer.find('"', at + 17) - at - 17);
+    }
+
+    int fetch(TlsClient& client, const std::string& token) {
+        return client.request("GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " + token +
+                              "\r\nx-corvane-wire-version: 3\r\n\r\n");
+    }
+
+    // Waits until the server holds at most `count` connections.
+    bool openFallsTo(std::size_t count, std::chrono::milliseconds limit = 3s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (server_->openConnections() > count && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(5ms);
+        return server_->openConnections() <= count;
+    }
+
+    SharedSecret secret_;
+    std::unique_ptr<SyncdServer> server_;
+    std::shared_ptr<std::atomic<std::int64_t>> skip_ = std::make_shared<std::atomic<std::int64_t>>(0);
+    rlimit savedLimit_{};
+};
+
+// ---- HTTP/2 floods ----
+
+// A peer that sends SETTINGS or PING frames as fast as it can and reads none
+// of the acknowledgements: the server stops reading once its queue is full
+// and closes the connection when it stays full.
+TEST_F(HostileNetworkTest, ASettingsOrPingFloodFromAPeerThatNeverReadsIsCut) {
+    start(options());
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    for (const bool settings : {true, false}) {
+        SCOPED_TRACE(settings ? "SETTINGS" : "PING");
+        const std::size_t before = resident_bytes();
+        PhoneProbe phone(port(), token);
+        auto flood = TlsClient::open(port(), "h2", nullptr, 4096);
+        ASSERT_TRUE(flood);
+        ASSERT_TRUE(flood->send(std::string(kH2ClientPreface) + h2_settings()));
+        std::string burst;
+        for (int i = 0; i < 2000; ++i) burst += settings ? h2_settings() : h2_ping();
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < end && flood->send(burst, 300ms)) {
+        }
+        EXPECT_TRUE(residentWithin(before, kAttackGrowth));
+        // The library's flood limit ends a burst of unanswered SETTINGS at once;
+        // PINGs fill the queue, which then stays full past the write limit.
+        if (tcp_still_open(flood->fd())) skip(31s);
+        EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
+        EXPECT_TRUE(tcp_closed_within(flood->fd(), 3s));
+        EXPECT_TRUE(phone.servedThroughout(1));
+    }
+}
+
+// A peer that sends 20,000 requests and reads nothing holds the answers of at
+// most the stream limit, and is closed once it stays stalled.
+TEST_F(HostileNetworkTest, AStalledPeerWithThousandsOfRequestsIsBoundedAndThenClosed) {
+    start(options());
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    const std::size_t before = resident_bytes();
+    PhoneProbe phone(port(), token);
+    auto stalled = TlsClient::open(port(), "h2", nullptr, 4096);
+    ASSERT_TRUE(stalled);
+    std::string requests = std::string(kH2ClientPreface) + h2_settings();
+    const std::string block = hpack_request("GET", "/v1/health");
+    for (std::uint32_t i = 0; i < 20'000; ++i) requests += h2_headers(2 * i + 1, block, true);
+    stalled->send(requests, 5s);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(residentWithin(before, 16 * kMiB));
+
+    skip(31s);
+    std::this_thread::sleep_for(50ms);
+    skip(3s);
+    EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
+    EXPECT_TRUE(tcp_closed_within(stalled->fd(), 3s));
+    EXPECT_TRUE(phone.servedThroughout());
+}
+
+// The server announces its limits, refuses streams past the hundredth, keeps
+// no more than its pool of unfinished bodies, and closes connections whose
+// bodies never end.
+TEST_F(HostileNetworkTest, ConnectionsOpeningStreamsGetAHundredAndBodiesFromABoundedPool) {
+    start(options());
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    const std::size_t before = resident_bytes();
+    PhoneProbe phone(port(), token);
+
+    const std::string post = hpack_request("POST", "/v1/pair_with_pin", {{"content-type", "application/json"}});
+    const std::string chunk(15'000, 'x');
+    std::vector<std::unique_ptr<TlsClient>> peers;
+    for (int k = 0; k < 4; ++k) {
+        auto peer = TlsClient::open(port(), "h2");
+        ASSERT_TRUE(peer);
+        std::string out = std::string(kH2ClientPreface) + h2_settings();
+        for (std::uint32_t i = 0; i < 150; ++i) {
+            out += h2_headers(2 * i + 1, post, false);
+            // Four pieces a stream: up to the stream's window, never its end.
+            for (int piece = 0; piece < 4; ++piece) out += h2_frame(NGHTTP2_DATA, 0, 2 * i + 1, chunk);
+        }
+        ASSERT_TRUE(peer->send(out, 5s));
+        peers.push_back(std::move(peer));
+    }
+
+    // What the first peer was told: the server's SETTINGS, and a refusal for each stream past the hundredth.
+    std::string bytes = peers[0]->read(500ms);
+    ASSERT_GE(bytes.size(), 9u);
+    std::vector<H2Frame> frames = h2_frames(bytes);
+    ASSERT_FALSE(frames.empty());
+    EXPECT_EQ(frames[0].type, NGHTTP2_SETTINGS);
+    EXPECT_EQ(h2_setting(frames[0].payload, NGHTTP2_SETTINGS_MAX_CONCURRENT_STREAMS), 100u);
+    EXPECT_EQ(h2_setting(frames[0].payload, NGHTTP2_SETTINGS_MAX_HEADER_LIST_SIZE), 16384u);
+    int refused = 0;
+    for (const H2Frame& f : frames) {
+        if (f.type == NGHTTP2_RST_STREAM && f.payload == std::string("\0\0\0\x07", 4)) ++refused;
+    }
+    EXPECT_EQ(refused, 50);
+    // 4 x 100 streams x 60,000 bytes were offered; the pool keeps 16 MiB of them.
+    EXPECT_TRUE(residentWithin(before, 40 * kMiB));
+
+    skip(29s);
+    std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(tcp_still_open(peers[1]->fd())) << "a body has 30 s";
+    skip(2s);
+    std::this_thread::sleep_for(50ms);
+    skip(3s);
+    EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
+    for (auto& peer : peers) EXPECT_TRUE(tcp_closed_within(peer->fd(), 3s));
+    EXPECT_TRUE(phone.servedThroughout());
+}
+
+// Headers are counted as they are decoded: a small block that names one large
+// table entry thousands of times gets 431 and costs no copies.
+TEST_F(HostileNetworkTest, AHeaderBlockPastTheListLimitIsAnswered431) {
+    start(options());
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    const std::size_t before = resident_bytes();
+    PhoneProbe phone(port(), token);
+    auto peer = TlsClient::open(port(), "h2");
+    ASSERT_TRUE(peer);
+    // 4 KB into the dynamic table (index 62), then 12,000 one-byte references to it: about 48 MB decoded.
+    std::string block = hpack_request("GET", "/v1/health") + hpack_literal("x-big", std::string(4000, 'b'), true);
+    block += std::string(12'000, '\xBE');
+    ASSERT_LE(block.size(), 16384u);
+    ASSERT_TRUE(peer->send(std::string(kH2ClientPreface) + h2_settings() + h2_settings_ack() + h2_headers(1, block, true) +
+                           h2_headers(3, hpack_request("GET", "/v1/health"), true)));
+    HpackReader hpack;
+    std::map<std::uint32_t, int> statuses;
+    std::string bytes;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (statuses.size() < 2 && std::chrono::steady_clock::now() < end) {
+        bytes += peer->read(100ms);
+        for (const H2Frame& f : h2_frames(bytes)) {
+            if (f.type == NGHTTP2_HEADERS) statuses[f.stream] = hpack.status(f.payload);
+        }
+    }
+    EXPECT_EQ(statuses[1], 431);
+    EXPECT_EQ(statuses[3], 200) << "the connection serves on";
+    EXPECT_TRUE(residentWithin(before, 8 * kMiB));
+    EXPECT_TRUE(phone.servedThroughout(1));
+}
+
+// ---- time ----
+
+// Every phase of a connection ends at its deadline and not before: silent TCP,
+// a TLS connection that sends no request, a head sent byte by byte, a chunked
+// body that never ends, keep-alive between requests, an idle HTTP/2 connection.
+TEST_F(HostileNetworkTest, EveryPhaseOfAConnectionHasADeadline) {
+    start(options());
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    struct Case {
+        const char* name;
+        std::chrono::milliseconds limit;
+        std::function<std::unique_ptr<TlsClient>(int& tcp)> open;  // a TLS client, or a bare socket in `tcp`
+        bool closeNotify;
+    };
+    const auto tls = [this](const std::string& first, const char* alpn = "http/1.1") {
+        return [this, first, alpn](int&) {
+            auto c = TlsClient::open(port(), alpn);
+            if (c && !first.empty()) c->send(first);
+            return c;
+        };
+    };
+    const Case cases[] = {
+        {"silent TCP", 10s, [this](int& tcp) { tcp = tcp_connect(port()); return nullptr; }, false},
+        {"TLS, no request", 10s, tls(""), true},
+        {"a head byte by byte", 10s, tls("GET /v1/health HTTP/1.1\r\nHost: desk\r\nX-Slow: a"), true},
+        {"a chunked body without end", 30s,
+         tls("POST /v1/pair HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
+             "Transfer-Encoding: chunked\r\n\r\n10\r\n{\"client_pubkey\r\n"),
+         true},
+        {"keep-alive after a request", 60s,
+         [this](int&) {
+             auto c = TlsClient::open(port());
+             if (c && c->request("GET /v1/health HTTP/1.1\r\nHost: desk\r\n\r\n") != 200) c.reset();
+             return c;
+         },
+         true},
+        {"HTTP/2 without a stream", 60s, tls(std::string(kH2ClientPreface) + h2_settings(), "h2"), true},
+    };
+    PhoneProbe phone(port(), token);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int tcp = -1;
+        std::unique_ptr<TlsClient> client = c.open(tcp);
+        ASSERT_TRUE(client || tcp >= 0);
+        const int fd = client ? client->fd() : tcp;
+        std::this_thread::sleep_for(50ms);
+        skip(c.limit - 1s);
+        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(tcp_still_open(fd)) << "closed before its deadline";
+        skip(2s);
+        if (client) {
+            const std::string rest = client->read(3s, [&](const std::string&) { return client->closed(); });
+            EXPECT_TRUE(client->closed());
+            EXPECT_EQ(client->sawCloseNotify(), c.closeNotify);
+            if (std::string_view(c.name).starts_with("HTTP/2")) {
+                std::string frames = rest;
+                bool goaway = false;
+                for (const H2Frame& f : h2_frames(frames)) goaway = goaway || f.type == NGHTTP2_GOAWAY;
+                EXPECT_TRUE(goaway);
+            }
+        } else {
+            EXPECT_TRUE(tcp_closed_within(tcp, 3s));
+            ::close(tcp);
+        }
+    }
+    EXPECT_TRUE(phone.servedThroughout());
+}
+
+// A hundred endless bodies hold no more than the pool; a phone that pairs by
+// the QR code's proof meanwhile is answered, its small body within its own
+// connection's allowance.
+TEST_F(HostileNetworkTest, EndlessBodiesShareABoundedPoolAndPairingGoesOn) {
+    start(options());
+    const std::size_t before = resident_bytes();
+    std::vector<std::unique_ptr<TlsClient>> peers;
+    const std::string chunk = "4000\r\n" + std::string(0x4000, 'a') + "\r\n";
+    std::string body;
+    for (int i = 0; i < 16; ++i) body += chunk;  // 256 KiB a connection
+    int refused = 0;
+    for (int k = 0; k < 100; ++k) {
+        auto peer = TlsClient::open(port());
+        ASSERT_TRUE(peer);
+        peer->send("POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
+                   "Transfer-Encoding: chunked\r\n\r\n" + body, 2s);
+        peers.push_back(std::move(peer));
+    }
+    for (auto& peer : peers) {
+        if (peer->read(20ms).rfind("HTTP/1.1 413", 0) == 0) ++refused;
+    }
+    EXPECT_GT(refused, 0) << "25 MiB offered, 16 MiB pooled";
+    EXPECT_TRUE(residentWithin(before, 40 * kMiB));
+    int status = 0;
+    EXPECT_FALSE(pairPhone(&status).empty());
+    EXPECT_EQ(status, 200);
+}
+
+// ---- descriptors ----
+
+// With the usual low descriptor limit, idle connections without a session
+// fill the server's cap; the oldest make way, the phone's connection stays,
+// and a new connection from the phone is served.
+TEST_F(HostileNetworkTest, AtALowDescriptorLimitIdleConnectionsMakeWayForThePhone) {
+    rlimit low = savedLimit_;
+    low.rlim_cur = 320;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    start(options());
+    EXPECT_EQ(server_->connectionCap(), 80u) << "a quarter of the descriptors";
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    auto phone = TlsClient::open(port());
+    ASSERT_TRUE(phone);
+    ASSERT_EQ(fetch(*phone, token), 200);
+
+    std::vector<std::unique_ptr<TlsClient>> idle;
+    for (int i = 0; i < 150; ++i) {
+        auto c = TlsClient::open(port());
+        ASSERT_TRUE(c) << "connection " << i;
+        idle.push_back(std::move(c));
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_LE(server_->openConnections(), server_->connectionCap());
+    EXPECT_EQ(fetch(*phone, token), 200) << "the phone's connection carries a session and stays";
+    auto again = TlsClient::open(port());
+    ASSERT_TRUE(again);
+    EXPECT_EQ(fetch(*again, token), 200);
+    // The oldest idle connections went first.
+    EXPECT_TRUE(idle.front()->closedWithin(1s));
+    EXPECT_TRUE(tcp_still_open(idle.back()->fd()));
+}
+
+// Connections that never speak cost a socket, not TLS state; thousands of
+// them, and thousands of reconnects, leave the memory as it was.
+TEST_F(HostileNetworkTest, SilentAndReconnectingConnectionsCostLittleAndAreGivenBack) {
+    start(options());
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    PhoneProbe phone(port(), token);
+    std::this_thread::sleep_for(200ms);
+    const std::size_t before = resident_bytes();
+    std::vector<int> silent;
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = tcp_connect(port());
+        ASSERT_GE(fd, 0);
+        silent.push_back(fd);
+    }
+    std::this_thread::sleep_for(200ms);
+    EXPECT_LE(server_->openConnections(), server_->connectionCap() + 1);
+    EXPECT_TRUE(residentWithin(before, 16 * kMiB));
+    for (int fd : silent) ::close(fd);
+
+    for (int i = 0; i < 2000; ++i) {
+        const int fd = tcp_connect(port());
+        if (fd >= 0) ::close(fd);
+    }
+    for (int i = 0; i < 100; ++i) TlsClient::open(port());
+    EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(residentWithin(before, 8 * kMiB)) << "given back";
+    EXPECT_TRUE(phone.servedThroughout());
+}
+
+// ---- HTTP/1.1 limits and the TLS close ----
+
+TEST_F(HostileNetworkTest, OversizeHeadsAreAnswered431AndAClosedConnectionEndsWithCloseNotify) {
+    start(options());
+    std::string manyHeaders;
+    for (int i = 0; i < 10'000; ++i) manyHeaders += "a: b\r\n";
+    for (const std::string& head :
+         {"GET /v1/health HTTP/1.1\r\nHost: desk\r\nX-Long: " + std::string(1'000'000, 'x') + "\r\n\r\n",
+          "GET /v1/health HTTP/1.1\r\nHost: desk\r\n" + manyHeaders + "\r\n"}) {
+        auto client = TlsClient::open(port());
+        ASSERT_TRUE(client);
+        client->send(head, 2s);
+        const std::string answer = client->read(2s, [](const std::string& got) { return got.find("\r\n\r\n") != std::string::npos; });
+        EXPECT_EQ(answer.rfind("HTTP/1.1 431 ", 0), 0u) << answer.substr(0, 40);
+        EXPECT_NE(answer.find("connection: close"), std::string::npos);
+    }
+    auto client = TlsClient::open(port());
+    ASSERT_TRUE(client);
+    EXPECT_EQ(client->request("GET /v1/health HTTP/1.1\r\nHost: desk\r\nConnection: close\r\n\r\n"), 200);
+    EXPECT_TRUE(client->closedWithin(2s));
+    EXPECT_TRUE(client->sawCloseNotify());
+}
+
+// ---- pairing ----
+
+// Guesses from 2,000 addresses, one a second for six hours: after each ten
+// wrong ones the PIN is replaced and PIN pairing pauses, twice as long each
+// time up to an hour, so the guesses checked stay at ten an hour and never
+// more than ten against one PIN; the owner's PIN from a new address pairs once
+// the pause is over.
+TEST_F(HostileNetworkTest, GuessesFromThousandsOfAddressesAreBoundedToTenAnHour) {
+    const std::int64_t t0 = 1'800'000'000;
+    auto clock = std::make_shared<ManualClock>(t0);
+    AppState state = AppState::create(config_, secret_.bytes, PinState{"123456", static_cast<std::uint64_t>(t0), 300}, {},
+                                      session_store_path(config_), clock);
+    const auto currentPin = [&] {
+        std::shared_lock lock(state.pin->mutex);
+        return state.pin->value.pin;
+    };
+    std::vector<int> checkedPerHour(6, 0);
+    std::map<std::string, int> checkedPerPin;  // by PIN and issue time
+    for (std::int64_t s = 0; s < 6 * 3600; ++s) {
+        const auto now = static_cast<std::uint64_t>(t0 + s);
+        clock->set(t0 + s);
+        PinState pin;
+        {
+            // The PIN's own rotation, as the rotation task makes it.
+            std::unique_lock lock(state.pin->mutex);
+            if (!state.pin->value.isCurrentAt(now)) state.pin->value = PinState::fresh(now, {});
+            pin = state.pin->value;
+        }
+        const std::string address = "10.0." + std::to_string(s % 2000 / 250) + "." + std::to_string(s % 250);
+        const std::string guess = pin.pin == "000000" ? "000001" : "000000";
+        const HttpResponse r = pair_with_pin(state, address, PairBody{"attacker", guess});
+        ASSERT_NE(r.status, 200);
+        if (r.status != 429) {
+            ++checkedPerHour[static_cast<std::size_t>(s / 3600)];
+            ++checkedPerPin[pin.pin + "@" + std::to_string(pin.issuedAt)];
+        }
+    }
+    for (const auto& [pin, checked] : checkedPerPin) EXPECT_LE(checked, 10) << pin;
+    // Pauses of 5 s to 2,560 s take the first 85 minutes: 110 guesses; then ten an hour.
+    EXPECT_LE(checkedPerHour[0], 110);
+    for (std::size_t h = 2; h < 6; ++h) EXPECT_LE(checkedPerHour[h], 10) << "hour " << h;
+    EXPECT_LE(checkedPerHour[0] + checkedPerHour[1] + checkedPerHour[2] + checkedPerHour[3] + checkedPerHour[4] +
+                  checkedPerHour[5],
+              160);
+    std::uint64_t until = 0;
+    {
+        std::lock_guard lock(state.pinFailures->mutex);
+        until = state.pinFailures->value.pausedUntilAt(static_cast<std::uint64_t>(t0 + 6 * 3600));
+    }
+    ASSERT_GT(until, 0u);
+    // The owner, during the pause and after it.
+    EXPECT_EQ(pair_with_pin(state, "192.168.1.20", PairBody{"owner", currentPin()}).status, 429);
+    clock->set(static_cast<std::int64_t>(until));
+    {
+        std::unique_lock lock(state.pin->mutex);
+        state.pin->value = PinState::fresh(until, {});
+    }
+    const HttpResponse owner = pair_with_pin(state, "192.168.1.20", PairBody{"owner", currentPin()});
+    EXPECT_EQ(owner.status, 200);
+    EXPECT_TRUE(owner.authenticated);
+}
+
+// A pairing whose session cannot be written is refused and leaves no token
+// behind; once the store can be written a pairing's token outlives a restart.
+TEST_F(HostileNetworkTest, APairingWhoseSessionCannotBeSavedIsRefused) {
+    start(options());
+    const std::filesystem::path store = session_store_path(config_);
+    std::filesystem::create_directories(store);  // the write cannot replace a folder
+    int status = 0;
+    ::testing::internal::CaptureStderr();
+    EXPECT_TRUE(pairPhone(&status).empty());
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 503);
+    EXPECT_NE(log.find("failed to persist new session; pairing refused"), std::string::npos) << log;
+    {
+        std::shared_lock lock(server_->state().sessions->mutex);
+        EXPECT_TRUE(server_->state().sessions->value.sessions.empty());
+    }
+    {
+        std::lock_guard lock(server_->state().sessionSaveFailure->mutex);
+        EXPECT_FALSE(server_->state().sessionSaveFailure->value.empty());
+    }
+
+    std::filesystem::remove(store);
+    const std::string token = pairPhone(&status);
+    ASSERT_EQ(status, 200);
+    {
+        std::lock_guard lock(server_->state().sessionSaveFailure->mutex);
+        EXPECT_TRUE(server_->state().sessionSaveFailure->value.empty());
+    }
+    server_.reset();
+    AppState state = AppState::create(config_, secret_.bytes, PinState::fresh(), load_session_store(store), store);
+    auto restarted = SyncdServer::start(std::move(state), options());
+    ASSERT_TRUE(restarted);
+    server_ = std::move(restarted).value();
+    auto client = TlsClient::open(port());
+    ASSERT_TRUE(client);
+    EXPECT_EQ(fetch(*client, token), 200) << "the token handed out is kept";
+}
+
+}  // namespace
+}  // namespace corvane_syncd::testing

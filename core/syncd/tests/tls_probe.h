@@ -1,0 +1,362 @@
+#pragma once
+
+// Blocking clients for the daemon's hostile-network tests: raw TCP, TLS
+// (OpenSSL, HTTP/1.1 or HTTP/2 by ALPN), hand-made HTTP/2 frames and an
+// HPACK decoder for the answers. Every read and write has a time limit, so
+// a server that stops answering fails the test instead of hanging it.
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <nghttp2/nghttp2.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane_syncd::testing {
+
+using namespace std::chrono_literals;
+
+// A TCP connection to 127.0.0.1:port from `source` (any 127.x.y.z); -1 on failure.
+inline int tcp_connect(std::uint16_t port, const char* source = nullptr, int receiveBuffer = 0) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (source) {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        ::inet_pton(AF_INET, source, &local.sin_addr);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+// True once the peer has closed `fd` (read gives 0 or an error) within `limit`.
+inline bool tcp_closed_within(int fd, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    char buf[4096];
+    while (std::chrono::steady_clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (::poll(&p, 1, static_cast<int>(std::max<std::int64_t>(1, left.count()))) <= 0) continue;
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) return true;
+    }
+    return false;
+}
+
+// The peer has not closed `fd`: nothing to read yet, or bytes waiting (not consumed).
+inline bool tcp_still_open(int fd) {
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
+}
+
+// VmRSS of this process in bytes.
+inline std::size_t resident_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+    }
+    return 0;
+}
+
+class TlsClient {
+public:
+    // Connected and handshaken, or null.
+    static std::unique_ptr<TlsClient> open(std::uint16_t port, const char* alpn = "http/1.1",
+                                           const char* source = nullptr, int receiveBuffer = 0) {
+        const int fd = tcp_connect(port, source, receiveBuffer);
+        if (fd < 0) return nullptr;
+        auto client = std::unique_ptr<TlsClient>(new TlsClient(fd));
+        if (!client->handshake(alpn)) return nullptr;
+        return client;
+    }
+
+    ~TlsClient() {
+        if (ssl_) SSL_free(ssl_);
+        if (fd_ >= 0) ::close(fd_);
+    }
+    TlsClient(const TlsClient&) = delete;
+    TlsClient& operator=(const TlsClient&) = delete;
+
+    int fd() const { return fd_; }
+
+    // Writes all of `bytes` unless the peer stops reading for `limit`.
+    bool send(std::string_view bytes, std::chrono::milliseconds limit = 5s) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!bytes.empty()) {
+            const int n = SSL_write(ssl_, bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 16384)));
+            if (n > 0) {
+                bytes.remove_prefix(static_cast<std::size_t>(n));
+                continue;
+            }
+            const int err = SSL_get_error(ssl_, n);
+            if (err != SSL_ERROR_WANT_WRITE && err != SSL_ERROR_WANT_READ) return false;
+            if (!waitFor(err == SSL_ERROR_WANT_WRITE ? POLLOUT : POLLIN, end)) return false;
+        }
+        return true;
+    }
+
+    // What arrives within `limit`, or until `enough` holds or the peer closes.
+    std::string read(std::chrono::milliseconds limit, const std::function<bool(const std::string&)>& enough = {}) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::string out;
+        char buf[16384];
+        while (!(enough && enough(out))) {
+            const int n = SSL_read(ssl_, buf, sizeof buf);
+            if (n > 0) {
+                out.append(buf, static_cast<std::size_t>(n));
+                continue;
+            }
+            const int err = SSL_get_error(ssl_, n);
+            if (err == SSL_ERROR_ZERO_RETURN) {
+                closeNotify_ = true;
+                closed_ = true;
+                break;
+            }
+            if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) {
+                closed_ = true;
+                break;
+            }
+            if (!waitFor(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, end)) break;
+        }
+        return out;
+    }
+
+    // Reads until the peer closes; true when it did within `limit`.
+    bool closedWithin(std::chrono::milliseconds limit) {
+        read(limit, [this](const std::string&) { return closed_; });
+        return closed_;
+    }
+    bool closed() const { return closed_; }
+    // The peer ended TLS with close_notify.
+    bool sawCloseNotify() const { return closeNotify_; }
+
+    // One HTTP/1.1 request whose answer is read whole (by content-length); 0 when none came.
+    int request(const std::string& head, std::chrono::milliseconds limit = 5s, std::string* body = nullptr) {
+        if (!send(head)) return 0;
+        const std::string answer = read(limit, [](const std::string& got) {
+            const std::size_t end = got.find("\r\n\r\n");
+            if (end == std::string::npos) return false;
+            const std::size_t at = got.find("content-length: ");
+            if (at == std::string::npos || at > end) return true;
+            return got.size() >= end + 4 + std::stoul(got.substr(at + 16));
+        });
+        if (answer.rfind("HTTP/1.1 ", 0) != 0) return 0;
+        if (body) *body = answer.substr(std::min(answer.size(), answer.find("\r\n\r\n") + 4));
+        return std::stoi(answer.substr(9, 3));
+    }
+
+private:
+    explicit TlsClient(int fd) : fd_(fd) {
+        ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL, 0) | O_NONBLOCK);
+    }
+
+    static SSL_CTX* context() {
+        static SSL_CTX* ctx = [] {
+            SSL_CTX* c = SSL_CTX_new(TLS_client_method());
+            SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
+            return c;
+        }();
+        return ctx;
+    }
+
+    bool handshake(const char* alpn) {
+        ssl_ = SSL_new(context());
+        SSL_set_fd(ssl_, fd_);
+        const std::size_t len = std::strlen(alpn);
+        std::string wire(1, static_cast<char>(len));
+        wire.append(alpn);
+        SSL_set_alpn_protos(ssl_, reinterpret_cast<const unsigned char*>(wire.data()), static_cast<unsigned>(wire.size()));
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (true) {
+            const int rc = SSL_connect(ssl_);
+            if (rc == 1) return true;
+            const int err = SSL_get_error(ssl_, rc);
+            if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) return false;
+            if (!waitFor(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT, end)) return false;
+        }
+    }
+
+    bool waitFor(short events, std::chrono::steady_clock::time_point end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd_, events, 0};
+        return ::poll(&p, 1, static_cast<int>(left.count())) > 0;
+    }
+
+    int fd_ = -1;
+    SSL* ssl_ = nullptr;
+    bool closed_ = false;
+    bool closeNotify_ = false;
+};
+
+// ---- HTTP/2 by hand ----
+
+inline constexpr std::string_view kH2ClientPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+
+inline std::string h2_frame(std::uint8_t type, std::uint8_t flags, std::uint32_t stream, std::string_view payload) {
+    std::string out;
+    const auto len = static_cast<std::uint32_t>(payload.size());
+    out.push_back(static_cast<char>(len >> 16));
+    out.push_back(static_cast<char>(len >> 8));
+    out.push_back(static_cast<char>(len));
+    out.push_back(static_cast<char>(type));
+    out.push_back(static_cast<char>(flags));
+    out.push_back(static_cast<char>((stream >> 24) & 0x7F));
+    out.push_back(static_cast<char>(stream >> 16));
+    out.push_back(static_cast<char>(stream >> 8));
+    out.push_back(static_cast<char>(stream));
+    out.append(payload);
+    return out;
+}
+
+inline std::string h2_settings() { return h2_frame(NGHTTP2_SETTINGS, 0, 0, {}); }
+inline std::string h2_settings_ack() { return h2_frame(NGHTTP2_SETTINGS, NGHTTP2_FLAG_ACK, 0, {}); }
+inline std::string h2_ping() { return h2_frame(NGHTTP2_PING, 0, 0, std::string(8, 'p')); }
+
+// An HPACK integer with an N-bit prefix whose high bits are `flags`.
+inline std::string hpack_int(std::uint64_t value, int prefixBits, std::uint8_t flags) {
+    std::string out;
+    const std::uint64_t max = (1u << prefixBits) - 1;
+    if (value < max) {
+        out.push_back(static_cast<char>(flags | value));
+        return out;
+    }
+    out.push_back(static_cast<char>(flags | max));
+    value -= max;
+    while (value >= 128) {
+        out.push_back(static_cast<char>((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.push_back(static_cast<char>(value));
+    return out;
+}
+
+inline std::string hpack_string(std::string_view s) { return hpack_int(s.size(), 7, 0) + std::string(s); }
+
+// A literal field with a new name, not indexed; or added to the dynamic table.
+inline std::string hpack_literal(std::string_view name, std::string_view value, bool indexed = false) {
+    return std::string(1, indexed ? '\x40' : '\x00') + hpack_string(name) + hpack_string(value);
+}
+
+inline std::string hpack_request(std::string_view method, std::string_view path,
+                                 const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    std::string block = hpack_literal(":method", method) + hpack_literal(":scheme", "https") +
+                        hpack_literal(":path", path) + hpack_literal(":authority", "desk");
+    for (const auto& [name, value] : extra) block += hpack_literal(name, value);
+    return block;
+}
+
+inline std::string h2_headers(std::uint32_t stream, std::string_view block, bool endStream) {
+    return h2_frame(NGHTTP2_HEADERS, NGHTTP2_FLAG_END_HEADERS | (endStream ? NGHTTP2_FLAG_END_STREAM : 0), stream, block);
+}
+
+struct H2Frame {
+    std::uint8_t type = 0;
+    std::uint8_t flags = 0;
+    std::uint32_t stream = 0;
+    std::string payload;
+};
+
+// Splits `bytes` into whole frames; a partial one at the end stays in `bytes`.
+inline std::vector<H2Frame> h2_frames(std::string& bytes) {
+    std::vector<H2Frame> out;
+    std::size_t at = 0;
+    while (bytes.size() - at >= 9) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const std::size_t len = (std::size_t(p[0]) << 16) | (std::size_t(p[1]) << 8) | p[2];
+        if (bytes.size() - at < 9 + len) break;
+        H2Frame f;
+        f.type = p[3];
+        f.flags = p[4];
+        f.stream = ((std::uint32_t(p[5]) & 0x7F) << 24) | (std::uint32_t(p[6]) << 16) | (std::uint32_t(p[7]) << 8) | p[8];
+        f.payload = bytes.substr(at + 9, len);
+        out.push_back(std::move(f));
+        at += 9 + len;
+    }
+    bytes.erase(0, at);
+    return out;
+}
+
+// The server's header blocks, decoded in order (one table for the connection).
+class HpackReader {
+public:
+    HpackReader() { nghttp2_hd_inflate_new(&inflater_); }
+    ~HpackReader() { nghttp2_hd_inflate_del(inflater_); }
+    HpackReader(const HpackReader&) = delete;
+    HpackReader& operator=(const HpackReader&) = delete;
+
+    // The value of ":status" in a HEADERS payload (no padding or priority), or 0.
+    int status(const std::string& block) {
+        int status = 0;
+        const auto* in = reinterpret_cast<const uint8_t*>(block.data());
+        std::size_t left = block.size();
+        while (true) {
+            nghttp2_nv nv;
+            int flags = 0;
+            const ssize_t used = nghttp2_hd_inflate_hd2(inflater_, &nv, &flags, in, left, 1);
+            if (used < 0) return 0;
+            in += used;
+            left -= static_cast<std::size_t>(used);
+            if (flags & NGHTTP2_HD_INFLATE_EMIT) {
+                if (std::string_view(reinterpret_cast<const char*>(nv.name), nv.namelen) == ":status") {
+                    status = std::stoi(std::string(reinterpret_cast<const char*>(nv.value), nv.valuelen));
+                }
+            }
+            if (flags & NGHTTP2_HD_INFLATE_FINAL) {
+                nghttp2_hd_inflate_end_headers(inflater_);
+                return status;
+            }
+            if (used == 0 && !(flags & NGHTTP2_HD_INFLATE_EMIT)) return status;
+        }
+    }
+
+private:
+    nghttp2_hd_inflater* inflater_ = nullptr;
+};
+
+// The value of one SETTINGS parameter in a SETTINGS payload.
+inline std::optional<std::uint32_t> h2_setting(const std::string& payload, std::uint16_t id) {
+    for (std::size_t at = 0; at + 6 <= payload.size(); at += 6) {
+        const auto* p = reinterpret_cast<const unsigned char*>(payload.data() + at);
+        if (((std::uint16_t(p[0]) << 8) | p[1]) == id) {
+            return (std::uint32_t(p[2]) << 24) | (std::uint32_t(p[3]) << 16) | (std::uint32_t(p[4]) << 8) | p[5];
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace corvane_syncd::testing
