@@ -19,6 +19,7 @@
 #include "core/hostsync/dates.h"
 #include "core/syncd/credentials.h"
 #include "core/syncd/syncd_daemon.h"
+#include "platform/base/descriptor_limit.h"
 
 namespace c = corvane_hostsync::carrier;
 namespace m = corvane_hostsync::model;
@@ -83,6 +84,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s DIR PORT [PROVIDERS]\n", argv[0]);
         return 2;
     }
+    // As the program does at its start.
+    corvane::platform::raiseOpenFileLimit();
     const fs::path dir = argv[1];
     const auto port = static_cast<std::uint16_t>(std::atoi(argv[2]));
     const int providers = std::min(argc > 3 ? std::atoi(argv[3]) : 2, 5);

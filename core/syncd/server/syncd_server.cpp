@@ -453,6 +453,8 @@ private:
         stopStreams();
         releaseBody(h1Charge_);
         for (auto& [id, st] : h2Streams_) releaseBody(st.charge);
+        // What follows a write holds this connection; the bytes stay, a write in flight may still read them.
+        for (Pending& pending : outq_) pending.after = nullptr;
         error_code ignored;
         lowest().shutdown(tcp::socket::shutdown_both, ignored);
         lowest().close(ignored);

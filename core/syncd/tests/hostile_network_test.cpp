@@ -23,15 +23,33 @@
 #include "core/syncd/syncd_router.h"
 #include "core/syncd/syncd_server.h"
 #include "core/syncd/tests/syncd_test_support.h"
-#include "core/syncd/tests/tls_probe.h"
 #include "testing/resident_memory.h"
+#include "testing/tls_client.h"
 
 namespace corvane_syncd::testing {
 namespace {
 
+using corvane::testing::H2Frame;
+using corvane::testing::h2_frame;
+using corvane::testing::h2_frames;
+using corvane::testing::h2_headers;
+using corvane::testing::h2_ping;
+using corvane::testing::h2_setting;
+using corvane::testing::h2_settings;
+using corvane::testing::h2_settings_ack;
+using corvane::testing::hpack_literal;
+using corvane::testing::hpack_request;
+using corvane::testing::HpackReader;
+using corvane::testing::kH2ClientPreface;
 using corvane::testing::kMiB;
 using corvane::testing::kResidentCeilingsHold;
 using corvane::testing::kResidentCeilingSkipped;
+using corvane::testing::resident_bytes;
+using corvane::testing::tcp_closed_within;
+using corvane::testing::tcp_connect;
+using corvane::testing::tcp_still_open;
+using corvane::testing::TlsClient;
+using namespace std::chrono_literals;
 
 constexpr const char* kDeliverableState =
     R"({"wireContract":{"desktopVersion":"0.8.0"},"providers":[],)"

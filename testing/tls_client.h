@@ -1,9 +1,10 @@
 #pragma once
 
-// Blocking clients for the daemon's hostile-network tests: raw TCP, TLS
-// (OpenSSL, HTTP/1.1 or HTTP/2 by ALPN), hand-made HTTP/2 frames and an
-// HPACK decoder for the answers. Every read and write has a time limit, so
-// a server that stops answering fails the test instead of hanging it.
+// Blocking clients for the LAN daemon's hostile-network tests and attack
+// benchmark: raw TCP, TLS (OpenSSL, HTTP/1.1 or HTTP/2 by ALPN), hand-made
+// HTTP/2 frames and an HPACK decoder for the answers. Every read and write
+// has a time limit, so a server that stops answering fails the test
+// instead of hanging it.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -30,7 +31,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane_syncd::testing {
+namespace corvane::testing {
 
 using namespace std::chrono_literals;
 
@@ -359,4 +360,4 @@ inline std::optional<std::uint32_t> h2_setting(const std::string& payload, std::
     return std::nullopt;
 }
 
-}  // namespace corvane_syncd::testing
+}  // namespace corvane::testing

@@ -1,0 +1,241 @@
+// One attack on a TLS server on 127.0.0.1 by a peer with no token, for the
+// side-by-side run in syncd-under-attack/: while it lasts a paired phone
+// fetches GET /v1/snapshot every 50 ms on a keep-alive connection, and the
+// server's resident memory (the sum over the given processes) is sampled
+// every 100 ms; then the run waits and samples it once more.
+//
+//     syncd_attack MODE PORT PIDS TOKEN [SECONDS] [AFTER]
+//
+// MODE: settings-flood, ping-flood (HTTP/2 frames from peers that never
+// read, reconnecting when cut), idle-tls (1,014 TLS connections that send
+// nothing, reopened when closed), silent-tcp (2,000 TCP connections without
+// TLS), reconnect (TCP connections opened and closed at once, 10,000 at
+// most), stalled-gets (20,000 HTTP/2 GETs on a connection that never reads),
+// endless-bodies (100 chunked bodies that never end), probe (no attack:
+// beside h2load). PIDS: comma-separated. Prints one line of key=value pairs.
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testing/tls_client.h"
+
+namespace t = corvane::testing;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+std::size_t resident_of(const std::vector<int>& pids) {
+    std::size_t total = 0;
+    for (int pid : pids) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("VmRSS:", 0) == 0) total += static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+        }
+    }
+    return total;
+}
+
+double mib(std::size_t bytes) { return static_cast<double>(bytes) / (1024.0 * 1024.0); }
+
+struct Probe {
+    std::vector<double> latenciesMs;
+    int failures = 0;
+};
+
+void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& stop, Probe& out) {
+    std::unique_ptr<t::TlsClient> connection;
+    while (!stop) {
+        const auto started = Clock::now();
+        int status = 0;
+        for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
+            if (!connection || connection->closed()) connection = t::TlsClient::open(port);
+            if (connection) {
+                status = connection->request("GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " + token +
+                                             "\r\nx-corvane-wire-version: 3\r\n\r\n", 10s);
+            }
+            if (status == 0) connection.reset();
+        }
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+        if (status == 200) out.latenciesMs.push_back(ms);
+        else ++out.failures;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
+double percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<std::size_t>(p * static_cast<double>(values.size() - 1));
+    return values[at];
+}
+
+// Not closed by the server: what arrived is read and dropped (an attacker
+// does not decode it), until nothing more is waiting.
+bool still_open(int fd) {
+    char buf[65536];
+    while (true) {
+        const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT);
+        if (n > 0) continue;
+        return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    }
+}
+
+// Frames from peers that never read; a peer that is cut is replaced.
+void flood(std::uint16_t port, bool settings, Clock::time_point end, long& reconnects) {
+    std::string burst;
+    for (int i = 0; i < 4000; ++i) burst += settings ? t::h2_settings() : t::h2_ping();
+    while (Clock::now() < end) {
+        auto peer = t::TlsClient::open(port, "h2", nullptr, 4096);
+        if (!peer) {
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        ++reconnects;
+        if (!peer->send(std::string(t::kH2ClientPreface) + t::h2_settings())) continue;
+        while (Clock::now() < end && peer->send(burst, 200ms)) {
+        }
+        // Stalled, not cut: hold it (without reading) until the server cuts it or the run ends.
+        while (Clock::now() < end && t::tcp_still_open(peer->fd())) {
+            std::this_thread::sleep_for(50ms);
+            pollfd p{peer->fd(), POLLRDHUP, 0};
+            if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) break;
+        }
+    }
+}
+
+template <class Open>
+void hold(std::size_t count, Clock::time_point end, long& reconnects, Open open) {
+    std::vector<std::unique_ptr<t::TlsClient>> clients;
+    while (Clock::now() < end) {
+        for (std::size_t i = 0; i < count && Clock::now() < end; ++i) {
+            if (i < clients.size() && clients[i] && still_open(clients[i]->fd())) continue;
+            auto fresh = open();
+            if (i < clients.size()) clients[i] = std::move(fresh);
+            else clients.push_back(std::move(fresh));
+            ++reconnects;
+        }
+        std::this_thread::sleep_for(200ms);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 5) {
+        std::fprintf(stderr, "usage: %s MODE PORT PIDS TOKEN [SECONDS] [AFTER]\n", argv[0]);
+        return 2;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+    const std::string mode = argv[1];
+    const auto port = static_cast<std::uint16_t>(std::atoi(argv[2]));
+    std::vector<int> pids;
+    {
+        std::stringstream list(argv[3]);
+        std::string pid;
+        while (std::getline(list, pid, ',')) pids.push_back(std::atoi(pid.c_str()));
+    }
+    const std::string token = argv[4];
+    const auto seconds = std::chrono::seconds(argc > 5 ? std::atoi(argv[5]) : 15);
+    const auto after = std::chrono::seconds(argc > 6 ? std::atoi(argv[6]) : 60);
+
+    const std::size_t idle = resident_of(pids);
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> peak{idle};
+    std::thread sampler([&] {
+        while (!stop) {
+            peak = std::max(peak.load(), resident_of(pids));
+            std::this_thread::sleep_for(100ms);
+        }
+    });
+    Probe probe;
+    std::thread phone([&] { run_probe(port, token, stop, probe); });
+
+    const auto end = Clock::now() + seconds;
+    long reconnects = 0;
+    std::vector<std::unique_ptr<t::TlsClient>> held;
+    if (mode == "settings-flood" || mode == "ping-flood") {
+        std::vector<std::thread> peers;
+        std::vector<long> counts(4, 0);
+        for (int k = 0; k < 4; ++k) peers.emplace_back([&, k] { flood(port, mode == "settings-flood", end, counts[k]); });
+        for (auto& p : peers) p.join();
+        for (long c : counts) reconnects += c;
+    } else if (mode == "idle-tls") {
+        hold(1014, end, reconnects, [&] { return t::TlsClient::open(port); });
+    } else if (mode == "silent-tcp") {
+        std::vector<int> fds(2000, -1);
+        while (Clock::now() < end) {
+            for (int& fd : fds) {
+                if (fd >= 0 && still_open(fd)) continue;
+                if (fd >= 0) ::close(fd);
+                fd = t::tcp_connect(port);
+                ++reconnects;
+            }
+            std::this_thread::sleep_for(200ms);
+        }
+        for (int fd : fds) {
+            if (fd >= 0) ::close(fd);
+        }
+    } else if (mode == "reconnect") {
+        while (Clock::now() < end && reconnects < 10'000) {
+            const int fd = t::tcp_connect(port);
+            if (fd >= 0) ::close(fd);
+            ++reconnects;
+        }
+        std::this_thread::sleep_until(end);
+    } else if (mode == "stalled-gets") {
+        auto peer = t::TlsClient::open(port, "h2", nullptr, 4096);
+        if (peer) {
+            std::string requests = std::string(t::kH2ClientPreface) + t::h2_settings();
+            const std::string block = t::hpack_request("GET", "/v1/snapshot", {{"authorization", "Bearer x"}});
+            for (std::uint32_t i = 0; i < 20'000; ++i) requests += t::h2_headers(2 * i + 1, block, true);
+            peer->send(requests, seconds);
+            held.push_back(std::move(peer));
+        }
+        std::this_thread::sleep_until(end);
+    } else if (mode == "endless-bodies") {
+        std::vector<std::unique_ptr<t::TlsClient>> peers;
+        for (int k = 0; k < 100; ++k) {
+            auto peer = t::TlsClient::open(port);
+            if (!peer) continue;
+            peer->send("POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n");
+            peers.push_back(std::move(peer));
+        }
+        const std::string chunk = "4000\r\n" + std::string(0x4000, 'a') + "\r\n";
+        while (Clock::now() < end) {
+            for (auto& peer : peers) peer->send(chunk, 5ms);
+            std::this_thread::sleep_for(20ms);
+        }
+    } else if (mode == "probe") {
+        std::this_thread::sleep_until(end);
+    } else {
+        std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
+        stop = true;
+        phone.join();
+        sampler.join();
+        return 2;
+    }
+    held.clear();
+    stop = true;
+    phone.join();
+    sampler.join();
+    std::this_thread::sleep_for(after);
+    const std::size_t later = resident_of(pids);
+    std::printf("idle_mib=%.1f peak_mib=%.1f after_mib=%.1f p50_ms=%.1f p99_ms=%.1f fetches=%zu failed=%d connects=%ld\n",
+                mib(idle), mib(peak), mib(later), percentile(probe.latenciesMs, 0.5), percentile(probe.latenciesMs, 0.99),
+                probe.latenciesMs.size(), probe.failures, reconnects);
+    return 0;
+}
