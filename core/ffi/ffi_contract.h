@@ -9,7 +9,7 @@
 
 namespace corvane_ffi {
 
-inline constexpr std::uint32_t kContractVersion = 28;
+inline constexpr std::uint32_t kContractVersion = 29;
 
 // FNV-1a over the text, folded to 16 bits.
 constexpr std::uint16_t signature_checksum(std::string_view text) {

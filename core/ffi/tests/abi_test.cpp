@@ -39,7 +39,7 @@ std::string take_text(ByteBuffer b) {
 }
 
 TEST(FfiAbi, ContractVersionAndEveryChecksumMatchTheSharedSignatures) {
-    EXPECT_EQ(ffi_corvane_ffi_contract_version(), 28u);
+    EXPECT_EQ(ffi_corvane_ffi_contract_version(), 29u);
     int count = 0;
 #define CHECK_ONE(name, signature)                                                              \
     {                                                                                           \
