@@ -64,6 +64,25 @@
         </message>
     </context>
     <context>
+        <name>BudgetTexts</name>
+        <message>
+            <source>%1 of budget</source>
+            <translation>%1 budżetu</translation>
+        </message>
+        <message>
+            <source>%1 over</source>
+            <translation>przekroczony o %1</translation>
+        </message>
+        <message>
+            <source>Over budget by %1 — %2 of %3</source>
+            <translation>Budżet przekroczony o %1 — %2 z %3</translation>
+        </message>
+        <message>
+            <source>Over budget — %1 of budget</source>
+            <translation>Budżet przekroczony — %1 budżetu</translation>
+        </message>
+    </context>
+    <context>
         <name>CarrierMismatchCopy</name>
         <message>
             <source>Check Corvane's version on the computer. Update it if it is older; if it is the same or newer, this is a fault worth reporting rather than an update worth hunting.</source>
@@ -1264,24 +1283,24 @@
     <context>
         <name>MenuBarLabel</name>
         <message>
-            <source>$%.0f left</source>
-            <translation>zostało $%.0f</translation>
+            <source>%@ left</source>
+            <translation>zostało %@</translation>
         </message>
         <message>
             <source>%dd left</source>
             <translation>zostało %d d</translation>
         </message>
         <message>
-            <source>API $%.0f</source>
-            <translation>API $%.0f</translation>
+            <source>API %@</source>
+            <translation>API %@</translation>
         </message>
         <message>
             <source>Spent this month %s</source>
             <translation>Wydano w tym miesiącu %s</translation>
         </message>
         <message>
-            <source>Subs $%.0f</source>
-            <translation>Subskr. $%.0f</translation>
+            <source>Subs %@</source>
+            <translation>Subskr. %@</translation>
         </message>
     </context>
     <context>
@@ -1289,6 +1308,10 @@
         <message>
             <source>% used · ↻ time until reset</source>
             <translation>% zużycia · ↻ czas do odnowienia</translation>
+        </message>
+        <message>
+            <source>%@/mo</source>
+            <translation>%@/mies.</translation>
         </message>
         <message>
             <source>%lld</source>
@@ -1305,6 +1328,10 @@
         <message>
             <source>+ %lld more in Providers tab</source>
             <translation>+ %lld więcej w karcie Dostawcy</translation>
+        </message>
+        <message>
+            <source>API %@</source>
+            <translation>API %@</translation>
         </message>
         <message>
             <source>All providers up to date</source>
@@ -1393,6 +1420,10 @@
         <message>
             <source>Specific window</source>
             <translation>Wybrane okno</translation>
+        </message>
+        <message>
+            <source>Subs %@</source>
+            <translation>Subskr. %@</translation>
         </message>
         <message>
             <source>Unpin %@ from menu bar</source>
@@ -1717,6 +1748,18 @@
         <message>
             <source> / mo</source>
             <translation> / mies.</translation>
+        </message>
+        <message>
+            <source>$%1 remaining</source>
+            <translation>pozostało $%1</translation>
+        </message>
+        <message>
+            <source>%1 / %2</source>
+            <translation>%1 / %2</translation>
+        </message>
+        <message>
+            <source>%1 / uncapped</source>
+            <translation>%1 / bez limitu</translation>
         </message>
         <message>
             <source>%1 banked</source>

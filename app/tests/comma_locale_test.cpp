@@ -165,7 +165,8 @@ TEST_F(CommaLocaleTest, StoredNumbersReadBackAndAmountsKeepTheirPoint) {
         {"an API account's spend on the Providers screen",
          [] { return provider_row::statusLine(apiAccountSpending(1.75), true).value_or("").toStdString(); },
          "$1.75 this month"},
-        {"the menu bar's spend", [] { return menubar_money::formatted("$%.2f", 85.41); }, "$85.41"},
+        {"the menu bar's spend",
+         [] { return CurrencyFX::moneyText(85.41, "USD", CurrencyFX::MoneyDigits::cents).toStdString(); }, "$85.41"},
         {"a reminder's stored progress", [] { return reminderProgress(0.95); }, "0.94999999999999996"},
     };
     for (const bool guarded : {false, true}) {

@@ -22,6 +22,8 @@
 #include "app/services/StandardServices.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/detail/ProviderWindowDetail.h"
+#include "shared/kit/WidgetTexts.h"
+#include "shared/model/CurrencyFX.h"
 #include "shared/model/Localization.h"
 #include "shared/notifications/SnapshotNotificationPass.h"
 #include "shared/overview/ComputerNameCache.h"
@@ -223,20 +225,18 @@ protected:
 // What one refresh's figures look like on each surface.
 struct Figures {
     int percent;          // of the 5-hour window
-    int headlinePercent;  // the Overview's headline rounds halves away from zero
     int otherRounding;    // what cutting or rounding halves up would show instead
     QString countdown;    // to its reset
     QString resetClock;   // the reset's local time
     QString pace;
-    QString amount;       // the OpenAI account's month so far, with a point
-    QString wholeAmount;  // the same where a surface shows whole units
+    double spend;         // the OpenAI account's month so far
     QString left;         // what remains of the window
 
     QString percentText() const { return QString::number(percent) + "%"; }
-    // The same in the locale's own way, where a surface's rule takes the
-    // locale ("$41,68" under pl_PL); the popover and the Providers screen
-    // always write a point.
-    QString localAmount() const { return "$" + QLocale().toString(amount.mid(1).toDouble(), 'f', 2); }
+    // Every amount in the locale's currency form ("$41.68", "41,68 $").
+    QString amount() const { return CurrencyFX::moneyText(spend, "USD", CurrencyFX::MoneyDigits::cents); }
+    // The same where a surface shows whole units.
+    QString wholeAmount() const { return CurrencyFX::moneyText(spend, "USD", CurrencyFX::MoneyDigits::whole); }
     QString reset() const { return "\u21ba " + countdown; }
     QString resetAndClock() const { return reset() + " \u00b7 " + resetClock; }
 };
@@ -255,7 +255,7 @@ void expectShows(const std::vector<Surface>& surfaces, const Figures& f, const F
         for (const auto& token : s.expected)
             EXPECT_TRUE(all.contains(token)) << step << " " << s.name << " lacks \"" << token.toStdString()
                                              << "\": " << all.toStdString();
-        for (const auto& stale : {other.pace, other.amount, other.localAmount()})
+        for (const auto& stale : {other.pace, other.amount()})
             EXPECT_FALSE(all.contains(stale))
                 << step << " " << s.name << " still shows \"" << stale.toStdString() << "\": " << all.toStdString();
         // As a figure: a text of its own, or at the start or end of one (the
@@ -280,16 +280,18 @@ void expectShows(const std::vector<Surface>& surfaces, const Figures& f, const F
 // stored: the label shows the chosen windows, and the compact and bento
 // popovers give way to the capacity card (no pace, no amounts).
 TEST_F(SurfacesAgreeTest, OneWindowAndOneAmountReadTheSameEverywhere) {
-    auto clockOf = [](qint64 seconds) { return QDateTime::fromSecsSinceEpoch(seconds).toString("HH:mm"); };
+    auto clockOf = [](qint64 seconds) {
+        return resetMomentText(dateFromSecondsSince1970(double(seconds)), dateNow(), QLocale());
+    };
     // 2 h 30 m of 5 h left: 0.498 elapsed, so 70.6 % (shown 71 %) runs 21 %
     // ahead; then 3 h 20 m left, 0.332 elapsed, and 82.5 % runs 49 % ahead.
     // 82.5 is a tie: percent texts round it to even, 82 %, the way printf
-    // does, wherever they are drawn. The spare seconds keep the countdowns
-    // for the test's run.
+    // does, wherever they are drawn, the Overview's headline too. The spare
+    // seconds keep the countdowns for the test's run.
     const qint64 firstReset = QDateTime::currentSecsSinceEpoch() + 2 * 3600 + 30 * 60 + 50;
     const qint64 secondReset = QDateTime::currentSecsSinceEpoch() + 3 * 3600 + 20 * 60 + 50;
-    const Figures first{71, 71, 70, "2h 30m", clockOf(firstReset), "+21% ahead", "$41.68", "$42", "29% left"};
-    const Figures second{82, 83, 83, "3h 20m", clockOf(secondReset), "+49% ahead", "$52.35", "$52", "18% left"};
+    const Figures first{71, 70, "2h 30m", clockOf(firstReset), "+21% ahead", 41.68, "29% left"};
+    const Figures second{82, 83, "3h 20m", clockOf(secondReset), "+49% ahead", 52.35, "18% left"};
 
     resetAt_ = firstReset;
     refreshOnce();
@@ -304,10 +306,10 @@ TEST_F(SurfacesAgreeTest, OneWindowAndOneAmountReadTheSameEverywhere) {
         out.push_back({"tray", {QString::fromStdString(tray.model().line())}, {"Claude 5h " + f.percentText()}});
         out.push_back({"popover", painted(compact.get()), {f.percentText(), f.left, f.resetAndClock()}});
         out.push_back({"overview", painted(screen->widget()),
-                       {"Claude 5h at " + QString::number(f.headlinePercent) + "% \u2014 pace " + f.pace, f.percentText(), f.left,
-                        f.resetAndClock(), "Pace: " + f.pace, f.localAmount()}});
+                       {"Claude 5h at " + f.percentText() + " \u2014 pace " + f.pace, f.percentText(), f.left,
+                        f.resetAndClock(), "Pace: " + f.pace, f.amount()}});
         out.push_back({"providers", painted(providers.get()),
-                       {f.percentText() + " used \u00b7 " + f.resetAndClock(), f.amount + " this month"}});
+                       {f.percentText() + " used \u00b7 " + f.resetAndClock(), f.amount() + " this month"}});
         // Layouts of another style: built afresh, with the open popover
         // hidden so it changes without a cross-fade.
         compact->hide();
@@ -333,7 +335,7 @@ TEST_F(SurfacesAgreeTest, OneWindowAndOneAmountReadTheSameEverywhere) {
                        widgetTexts(WidgetDisplayMode::customWindows, WS::gauge, WF::systemMedium),
                        {f.percentText(), f.reset(), f.pace}});
         out.push_back({"widget budget", widgetTexts(WidgetDisplayMode::budgetTotal, WS::rows, WF::systemMedium),
-                       {f.wholeAmount + " MTD", "API " + f.localAmount()}});
+                       {f.amount() + " MTD", "API " + f.amount()}});
         return out;
     };
     expectShows(surfaces(first), first, second, "first refresh:");
@@ -513,7 +515,10 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
     refreshOnce();
     settle();
 
-    const auto local = [](double amount, int digits) { return "$" + QLocale().toString(amount, 'f', digits); };
+    using Digits = CurrencyFX::MoneyDigits;
+    const auto money = [](double amount, Digits digits = Digits::centsWhenFractional) {
+        return CurrencyFX::moneyText(amount, "USD", digits);
+    };
     StatusLabelController tray({*store, *menuBar, *windows_});
     auto compact = popover();
     auto screen = overview();
@@ -526,10 +531,10 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
         {"popover", painted(compact.get()), {"38%", "62% left"}},
         {"overview", painted(screen->widget()),
          // The spend tile's parts: the price, the API account, the extra usage.
-         {local(114.25, 2), "$100", "$2", local(12.25, 2), "38%", "62% left"}},
-        {"providers", painted(providers.get()), {"38% used", "$2.00 this month"}},
+         {money(114.25), money(100), money(2), money(12.25), "38%", "62% left"}},
+        {"providers", painted(providers.get()), {"38% used", money(2, Digits::cents) + " this month"}},
         {"widget budget", widgetTexts(WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemMedium),
-         {"$114 MTD", "API " + local(14.25, 2) + " \u00b7 Subscriptions " + local(100, 0) + "/mo"}},
+         {money(114.25) + " MTD", "API " + money(14.25) + " \u00b7 Subscriptions " + money(100) + "/mo"}},
         {"widget rows", widgetTexts(WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemMedium),
          {"38%"}},
     };
@@ -540,7 +545,7 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
         // Cut or rounded away from even, the window would read 37 % or 63 %
         // left; with the disabled rows the parts would be $389 and $52 (or
         // $64 with the extra usage).
-        for (const QString wrong : {"37%", "63%", "$389", "$52", "$64"})
+        for (const QString wrong : {QStringLiteral("37%"), QStringLiteral("63%"), money(389), money(52), money(64)})
             EXPECT_FALSE(texts.contains(wrong)) << s.name << " shows " << wrong.toStdString() << ": " << texts.toStdString();
     }
     // The window's stored note and the detail sheet's figures say the same.

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <map>
 
-#include "platform/base/number_text.h"
 #include "shared/analytics/WindowForecast.h"
 #include "shared/history/HourlyUsageStore.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/Provider.h"
 #include "shared/naming/NamingText.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
@@ -30,7 +30,7 @@ struct LiveWindow {
     const UsageState* state;
 };
 
-std::string windowRowPercentText(double percent) { return platform::fillFixed("%.0f%%", percent * 100); }  // halves to even
+std::string windowRowPercentText(double percent) { return shownPercentText(percent).toStdString(); }
 
 // Ranking for a cut list: higher percent, a reset before none, the earlier
 // reset, the full label regardless of case.

@@ -31,9 +31,7 @@ std::optional<std::int64_t> visibleEtaSeconds(std::optional<std::int64_t> eta, s
 }
 
 std::string resetClockText(Date resetAt, Date now, const QLocale& locale, const QTimeZone& timeZone) {
-    const bool dayOrMore = resetAt - now >= std::chrono::seconds(86400);
-    return resetClockLabel(dayOrMore ? ResetClockKind::weekdayTime : ResetClockKind::time, resetAt, locale, timeZone)
-        .toStdString();
+    return resetMomentText(resetAt, now, locale, timeZone).toStdString();
 }
 
 std::string compactDuration(std::int64_t seconds) {

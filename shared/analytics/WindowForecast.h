@@ -35,7 +35,7 @@ std::optional<std::int64_t> etaSeconds(double currentPercent, double previousPer
 std::optional<std::int64_t> visibleEtaSeconds(std::optional<std::int64_t> eta, std::optional<Date> resetAt, Date now,
                                               double horizonSeconds);
 
-// "Tue 14:05" for a reset a day or more away, else "14:05" (locale forms).
+// resetMomentText: "14:05" today, "Tue 14:05" within six days, "Tue 13 Jan 14:05" further.
 std::string resetClockText(Date resetAt, Date now, const QLocale& locale, const QTimeZone& timeZone);
 
 // Minutes rounded up, at least 1: "59m", "2h 15m", "3d 4h" (no minutes past a day).

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "shared/kit/WidgetTexts.h"
+
 namespace corvane {
 namespace {
 
@@ -36,7 +38,7 @@ WindowPace::RiskTone WindowPace::Result::riskTone() const {
 }
 
 std::optional<std::string> WindowPace::Result::displayText() const {
-    const long percent = std::lround(deltaPercent * 100);
+    const long long percent = shownPercent(deltaPercent);
     switch (kind) {
     case Kind::ahead:
         return "Pace: +" + std::to_string(percent) + "% ahead";

@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include "shared/detail/ProviderWindowDetail.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/providers/ProviderRowModel.h"
@@ -301,7 +302,7 @@ KitTint activityCellColor(std::optional<int> level) {
 QString activityCellLabel(const CorvaneBento::ActivityCell& cell) {
     auto day = QString::fromStdString(cell.day);
     if (!cell.peak) return day + QStringLiteral(", no data");
-    return day + QStringLiteral(", ") + QString::number(std::llround(*cell.peak * 100)) + QStringLiteral(" percent peak");
+    return day + QStringLiteral(", ") + QString::number(shownPercent(*cell.peak)) + QStringLiteral(" percent peak");
 }
 
 const Provider* providerForRequest(const std::vector<Provider>& providers, const QString& slug) {

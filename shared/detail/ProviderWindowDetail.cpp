@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QString>
 
+#include "shared/kit/WidgetTexts.h"
+
 namespace corvane {
 
 namespace {
@@ -136,12 +138,8 @@ std::optional<Date> latestReadingDate(const Provider& provider) {
 }
 
 namespace {
-// The used percent as every surface prints it: printf's "%.0f" of the
-// fraction, halves to the even neighbour.
-long long shownUsedPercent(double percentUsed) {
-    const double p = std::isfinite(percentUsed) ? percentUsed : 0;
-    return static_cast<long long>(std::nearbyint(p * 100));
-}
+// The used percent as every surface prints it.
+long long shownUsedPercent(double percentUsed) { return shownPercent(percentUsed); }
 }  // namespace
 
 std::string remainingPercentText(double percentUsed) {

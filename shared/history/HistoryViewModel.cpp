@@ -197,15 +197,15 @@ QString noUsageText() {
 
 std::string rangeText(const UsageHistorySeries& series) {
     if (!series.minUsedBasisPoints || !series.maxUsedBasisPoints) return kDash;
-    return UsageHistoryDescription::percentText(*series.minUsedBasisPoints) + "\u2013" +
-           UsageHistoryDescription::percentText(*series.maxUsedBasisPoints);
+    return UsageHistoryDescription::wholePercentText(*series.minUsedBasisPoints) + "\u2013" +
+           UsageHistoryDescription::wholePercentText(*series.maxUsedBasisPoints);
 }
 
 std::vector<Statistic> statistics(const UsageHistorySeries& series) {
     using UsageHistoryDescription::deltaPointsText;
-    using UsageHistoryDescription::percentText;
+    using UsageHistoryDescription::wholePercentText;
     return {
-        {tr("Latest"), series.latestUsedBasisPoints ? percentText(*series.latestUsedBasisPoints) : kDash},
+        {tr("Latest"), series.latestUsedBasisPoints ? wholePercentText(*series.latestUsedBasisPoints) : kDash},
         {tr("Change"), series.deltaBasisPoints ? deltaPointsText(*series.deltaBasisPoints) + " pp" : kDash},
         {tr("Range"), rangeText(series)},
         {tr("Samples"), std::to_string(series.sampleCount)},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 
 namespace corvane {
@@ -46,6 +47,10 @@ bool blank(const std::string& text) {
 
 std::string percentText(std::int64_t basisPoints) { return magnitudeText(basisPoints) + "%"; }
 
+std::string wholePercentText(std::int64_t basisPoints) {
+    return shownPercentText(static_cast<double>(basisPoints) / 10000.0).toStdString();
+}
+
 std::string deltaPointsText(std::int64_t basisPoints) {
     if (basisPoints == 0) return "0";
     const std::int64_t magnitude = basisPoints < 0 ? -basisPoints : basisPoints;
@@ -71,10 +76,11 @@ std::string describe(const UsageHistorySeries& series, const UsageHistorySummary
     std::vector<std::string> parts;
     parts.push_back(series.displayName);
     if (series.origin == UsageHistorySampleOrigin::importedLocalHistory) parts.push_back(copy.imported);
-    parts.push_back(copy.latest(percentText(*series.latestUsedBasisPoints)));
+    parts.push_back(copy.latest(wholePercentText(*series.latestUsedBasisPoints)));
     if (series.deltaBasisPoints) parts.push_back(copy.delta(deltaPointsText(*series.deltaBasisPoints)));
     if (series.minUsedBasisPoints && series.maxUsedBasisPoints)
-        parts.push_back(copy.range(percentText(*series.minUsedBasisPoints), percentText(*series.maxUsedBasisPoints)));
+        parts.push_back(
+            copy.range(wholePercentText(*series.minUsedBasisPoints), wholePercentText(*series.maxUsedBasisPoints)));
     parts.push_back(copy.coverage(summary.capturedDays, summary.coverageWindowDays));
     if (!series.resetMarkers.empty()) parts.push_back(copy.resets(static_cast<std::int64_t>(series.resetMarkers.size())));
     if (summary.dataAge) parts.push_back(copy.dataAge(ageText(*summary.dataAge)));

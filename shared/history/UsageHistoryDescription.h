@@ -37,8 +37,10 @@ std::string describe(const UsageHistorySeries& series, const UsageHistorySummary
 std::string describeAll(const std::vector<UsageHistorySeries>& series, const UsageHistorySummary& summary,
                         const UsageHistoryCopy& copy);
 std::string describeChart(const std::vector<UsageHistorySeries>& series, const UsageHistoryCopy& copy);
-// 4250 → "42.5%" ("42,5%" where the decimal separator is a comma).
+// 4250 → "42.5%" ("42,5%" where the decimal separator is a comma): a reading of the table.
 std::string percentText(std::int64_t basisPoints);
+// 3750 → "38%": a figure as every other surface writes it (shownPercentText).
+std::string wholePercentText(std::int64_t basisPoints);
 // 300 → "+3", -4 → "-0", 0 → "0".
 std::string deltaPointsText(std::int64_t basisPoints);
 // 5400 → "1h 30m", 90060 → "1d 1h", negative → "0m".

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "platform/base/number_text.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 
 namespace corvane {
@@ -157,19 +157,10 @@ std::size_t CorvaneMoneyEntry::hash() const {
 namespace CorvaneVariantA {
 
 QString money(double value, const std::string& currency, int precision, const QLocale& locale) {
-    const std::string code = CurrencyFX::normalizedCurrency(currency);
-    if (!std::isfinite(value)) value = 0;
-    QString number;
-    if (auto text = CurrencyFX::decimalString(value, precision, true, locale)) {
-        number = QString::fromStdString(*text);
-    } else {
-        number = QString::fromStdString(platform::fixedText(value, precision));
-    }
-    if (code == "USD") return QStringLiteral("$") + number;
-    if (code == "EUR") return QStringLiteral("€") + number;
-    if (code == "GBP") return QStringLiteral("£") + number;
-    if (code == "PLN" && locale.language() == QLocale::Polish) return number + QStringLiteral(" zł");
-    return QString::fromStdString(code) + QLatin1Char(' ') + number;
+    return CurrencyFX::moneyText(value, currency,
+                                 precision <= 0 ? CurrencyFX::MoneyDigits::whole
+                                                : CurrencyFX::MoneyDigits::centsWhenFractional,
+                                 locale);
 }
 
 bool hasBudget(bool monitoringEnabled, std::optional<double> budget) {
@@ -188,6 +179,64 @@ double clampedProgress(double value) {
 }
 
 }  // namespace CorvaneVariantA
+
+BudgetStanding BudgetStanding::of(double spend, double budget, CurrencyFX::MoneyDigits digits) {
+    BudgetStanding out;
+    out.digits = digits;
+    if (!std::isfinite(spend)) spend = 0;
+    if (!(std::isfinite(budget) && budget > 0)) return out;
+    out.share = spend / budget;
+    out.spendMinor = CurrencyFX::shownMinorUnits(spend, digits);
+    out.budgetMinor = CurrencyFX::shownMinorUnits(budget, digits);
+    return out;
+}
+
+double BudgetStanding::barFraction() const { return CorvaneVariantA::clampedProgress(share); }
+
+QString BudgetStanding::percentText() const { return shownPercentText(share); }
+
+QString BudgetStanding::overAmountText(const std::string& currency, const QLocale& locale) const {
+    return CurrencyFX::moneyTextOfMinorUnits(overMinor(), currency, digits, locale);
+}
+
+namespace BudgetTexts {
+
+namespace {
+QString tr(const char* text) { return QCoreApplication::translate("BudgetTexts", text); }
+}  // namespace
+
+QString shareOfBudget(const BudgetStanding& standing) {
+    //: The month's spend as a share of the budget; %1 is "83%"
+    return tr("%1 of budget").arg(standing.percentText());
+}
+
+QString overBy(const QString& amount) {
+    //: How much the month's spend is above the budget; %1 is an amount
+    return tr("%1 over").arg(amount);
+}
+
+QString shareLine(const BudgetStanding& standing, const std::string& currency, bool amountsShown,
+                  const QLocale& locale) {
+    QString line = shareOfBudget(standing);
+    if (amountsShown && standing.isOver())
+        line += QStringLiteral(" \u00b7 ") + overBy(standing.overAmountText(currency, locale));
+    return line;
+}
+
+std::optional<QString> overBudgetHeadline(const BudgetStanding& standing, const std::string& currency,
+                                          bool amountsShown, const QLocale& locale) {
+    if (!standing.isOver()) return std::nullopt;
+    if (!amountsShown) {
+        //: Overview header over the budget with money hidden; %1 is "103%"
+        return tr("Over budget \u2014 %1 of budget").arg(standing.percentText());
+    }
+    //: Overview header over the budget; %1 what is over, %2 the share ("103%"), %3 the budget
+    return tr("Over budget by %1 \u2014 %2 of %3")
+        .arg(standing.overAmountText(currency, locale), standing.percentText(),
+             CurrencyFX::moneyTextOfMinorUnits(standing.budgetMinor, currency, standing.digits, locale));
+}
+
+}  // namespace BudgetTexts
 
 CorvaneMoneyLabelModel CorvaneMoneyLabelModel::make(const CorvaneMoneyEntry& entry, bool isRedacted,
                                                     const QLocale& locale) {

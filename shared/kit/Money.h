@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "shared/kit/VisualKit.h"
+#include "shared/model/CurrencyFX.h"
 #include "shared/model/JsonCoding.h"
 
 namespace corvane {
@@ -85,12 +86,49 @@ struct CorvaneMoneyEntry {
 };
 
 namespace CorvaneVariantA {
-// "$12.5", "€3", "12 zł" (Polish locale), "PLN 12", "JPY 1,200"; grouping on.
+// CurrencyFX::moneyText, whole units at precision 0 or less: "$12.50",
+// "€3", "12 zł" (Polish locale), "PLN 12", "JPY 1,200".
 QString money(double value, const std::string& currency, int precision, const QLocale& locale = QLocale());
 bool hasBudget(bool monitoringEnabled, std::optional<double> budget);
 double remaining(double budget, double spend);  // never below 0
 double clampedProgress(double value);           // 0…1; not finite gives 0
 }  // namespace CorvaneVariantA
+
+// The month's spend against its budget as every surface writes it. The
+// share is the real one (1.03 over the budget: "103%"); only a bar stops at
+// full. What is over comes from the two amounts as the surface shows them,
+// so "$174.25 / $170" is "$4.25 over" and "$174 / $170" is "$4 over".
+struct BudgetStanding {
+    double share = 0;               // spend ÷ budget, not capped; 0 without a budget
+    std::int64_t spendMinor = 0;    // the spend as shown, in hundredths
+    std::int64_t budgetMinor = 0;   // the budget as shown
+    CurrencyFX::MoneyDigits digits = CurrencyFX::MoneyDigits::centsWhenFractional;
+
+    // No budget (0 or less, or not finite) gives a standing that is never over.
+    static BudgetStanding of(double spend, double budget,
+                             CurrencyFX::MoneyDigits digits = CurrencyFX::MoneyDigits::centsWhenFractional);
+    double barFraction() const;  // 0…1
+    bool isOver() const { return budgetMinor > 0 && spendMinor > budgetMinor; }
+    std::int64_t overMinor() const { return isOver() ? spendMinor - budgetMinor : 0; }
+    QString percentText() const;  // "103%"
+    QString overAmountText(const std::string& currency, const QLocale& locale = QLocale()) const;
+    bool operator==(const BudgetStanding&) const = default;
+};
+
+namespace BudgetTexts {
+// "83% of budget".
+QString shareOfBudget(const BudgetStanding& standing);
+// "$4.25 over".
+QString overBy(const QString& amount);
+// "83% of budget", over the budget "103% of budget · $4.25 over"; with
+// `amountsShown` false (money hidden) only the share.
+QString shareLine(const BudgetStanding& standing, const std::string& currency, bool amountsShown,
+                  const QLocale& locale = QLocale());
+// The headline over the budget: "Over budget by $4.25 — 103% of $170", or
+// with money hidden "Over budget — 103% of budget"; none while not over.
+std::optional<QString> overBudgetHeadline(const BudgetStanding& standing, const std::string& currency,
+                                          bool amountsShown, const QLocale& locale = QLocale());
+}  // namespace BudgetTexts
 
 // What the money label shows for one entry.
 struct CorvaneMoneyLabelModel {

@@ -11,7 +11,6 @@
 #include <QStringList>
 #include <QTextBoundaryFinder>
 
-#include "platform/base/number_text.h"
 
 namespace corvane {
 
@@ -35,6 +34,7 @@ QString kindName(ResetClockKind kind) {
         case ResetClockKind::time: return QStringLiteral("time");
         case ResetClockKind::weekdayTime: return QStringLiteral("weekday-time");
         case ResetClockKind::weekday: return QStringLiteral("weekday");
+        case ResetClockKind::weekdayDateTime: return QStringLiteral("weekday-date-time");
     }
     return {};
 }
@@ -50,6 +50,13 @@ QString hourMinuteFormat(const QLocale& locale) {
     return locale.timeFormat(QLocale::ShortFormat).remove(seconds).trimmed();
 }
 
+// The day and short month in the order of the locale's short date.
+QString dayMonthFormat(const QLocale& locale) {
+    const QString date = locale.dateFormat(QLocale::ShortFormat);
+    const qsizetype day = date.indexOf(QLatin1Char('d')), month = date.indexOf(QLatin1Char('M'));
+    return month >= 0 && month < day ? QStringLiteral("MMM d") : QStringLiteral("d MMM");
+}
+
 QString formatClockLabel(ResetClockKind kind, Date resetAt, const QLocale& locale, const QTimeZone& timeZone) {
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(resetAt.time_since_epoch().count(), timeZone);
     switch (kind) {
@@ -57,6 +64,9 @@ QString formatClockLabel(ResetClockKind kind, Date resetAt, const QLocale& local
         case ResetClockKind::weekdayTime:
             return locale.toString(at, QStringLiteral("ddd ") + hourMinuteFormat(locale));
         case ResetClockKind::weekday: return locale.toString(at, QStringLiteral("ddd"));
+        case ResetClockKind::weekdayDateTime:
+            return locale.toString(at, QStringLiteral("ddd ") + dayMonthFormat(locale) + QLatin1Char(' ') +
+                                           hourMinuteFormat(locale));
     }
     return {};
 }
@@ -89,6 +99,14 @@ QStringList trimmed(QStringList parts, bool punctuationToo) {
 
 }  // namespace
 
+long long shownPercent(double fraction) {
+    const double percent = std::isfinite(fraction) ? fraction * 100 : 0;
+    if (!(std::fabs(percent) < 9e18)) return percent < 0 ? -9000000000000000000LL : 9000000000000000000LL;
+    return static_cast<long long>(std::nearbyint(percent));
+}
+
+QString shownPercentText(double fraction) { return QString::number(shownPercent(fraction)) + QLatin1Char('%'); }
+
 QString resetClockLabel(ResetClockKind kind, Date resetAt, const QLocale& locale, const QTimeZone& timeZone) {
     const long long unixSeconds =
         std::chrono::floor<std::chrono::seconds>(resetAt.time_since_epoch()).count();
@@ -111,6 +129,17 @@ QString resetClockLabel(ResetClockKind kind, Date resetAt, const QLocale& locale
     if (cache.labels.size() > resetClockLabelCacheLimit - 1) cache.labels.clear();
     cache.labels.insert_or_assign(key, label);
     return label;
+}
+
+QString resetMomentText(Date at, Date now, const QLocale& locale, const QTimeZone& timeZone) {
+    const auto localDate = [&timeZone](Date d) {
+        return QDateTime::fromMSecsSinceEpoch(d.time_since_epoch().count(), timeZone).date();
+    };
+    const qint64 days = localDate(now).daysTo(localDate(at));
+    const ResetClockKind kind = days == 0                    ? ResetClockKind::time
+                                : days > -7 && days < 7      ? ResetClockKind::weekdayTime
+                                                             : ResetClockKind::weekdayDateTime;
+    return resetClockLabel(kind, at, locale, timeZone);
 }
 
 std::size_t resetClockLabelCacheCount() {
@@ -141,10 +170,7 @@ QString resetCountdownText(std::optional<Date> resetAt, Date now, ResetCountdown
     const bool dayOrMore = minutes >= 1440;
     const QString separator = QStringLiteral(" · ");
     switch (style) {
-        case ResetCountdownStyle::withClock:
-            return text + separator +
-                   resetClockLabel(dayOrMore ? ResetClockKind::weekdayTime : ResetClockKind::time, *resetAt, locale,
-                                   timeZone);
+        case ResetCountdownStyle::withClock: return text + separator + resetMomentText(*resetAt, now, locale, timeZone);
         case ResetCountdownStyle::withWeekday:
             if (dayOrMore) return text + separator + resetClockLabel(ResetClockKind::weekday, *resetAt, locale, timeZone);
             return text;
@@ -164,9 +190,7 @@ WidgetWindowUsagePresentation WidgetWindowUsagePresentation::resolve(std::option
 QString WidgetWindowUsagePresentation::percentText() const {
     switch (kind) {
         case Kind::live: {
-            const double value = std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0);
-            // Halves to even, as printf does.
-            return QString::fromStdString(platform::fillFixed("%.0f%%", value * 100));
+            return shownPercentText(std::isnan(fraction) ? 0 : std::clamp(fraction, 0.0, 1.0));
         }
         case Kind::awaitingRefresh:
             //: Widget window reset needs a fresh snapshot

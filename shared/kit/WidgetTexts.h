@@ -15,19 +15,31 @@
 
 namespace corvane {
 
+// Every percentage a person reads (windows, budgets, caps): the share × 100
+// as a whole number, halves to the even neighbour as printf does (0.825
+// gives "82%"), not capped (1.03 gives "103%"); not finite gives "0%".
+long long shownPercent(double fraction);
+QString shownPercentText(double fraction);
+
 enum class ResetCountdownStyle { countdownOnly, withClock, withWeekday };
 
 // "↺ 2h 5m", "↺ 3d 4h · Mon 14:05", "↺ now", "↺ —".
 QString resetCountdownText(std::optional<Date> resetAt, Date now, ResetCountdownStyle style,
                            const QLocale& locale = QLocale(), const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 
-enum class ResetClockKind { time, weekdayTime, weekday };
+enum class ResetClockKind { time, weekdayTime, weekday, weekdayDateTime };
 
 // The reset's clock text in the locale and time zone, formatted once per
 // (kind, minute, locale, hour cycle, calendar, zone) and then served from a
 // cache of at most 512 entries that is emptied whole when full.
 QString resetClockLabel(ResetClockKind kind, Date resetAt, const QLocale& locale, const QTimeZone& timeZone);
 inline constexpr std::size_t resetClockLabelCacheLimit = 512;
+// When a reset (or another moment) falls, as every surface writes it, in the
+// locale and time zone and without seconds: the clock time alone on the
+// same day as `now` ("14:05"), the weekday with it up to six days away
+// ("Tue 14:05"), and the date too a week or more away ("Tue 13 Jan 14:05").
+QString resetMomentText(Date at, Date now, const QLocale& locale = QLocale(),
+                        const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 std::size_t resetClockLabelCacheCount();  // for tests
 void clearResetClockLabelCache();         // for tests
 

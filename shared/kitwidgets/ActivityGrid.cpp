@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane {
@@ -87,7 +88,7 @@ bool CorvaneActivityGrid::event(QEvent* event) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (auto cell = cellAt(help->pos())) {
             const QString day = QString::fromStdString(cell->day);
-            const QString text = cell->peak ? tr("%1: peak %2%").arg(day).arg(std::lround(*cell->peak * 100))
+            const QString text = cell->peak ? tr("%1: peak %2%").arg(day).arg(shownPercent(*cell->peak))
                                             : tr("%1: no activity").arg(day);
             QToolTip::showText(help->globalPos(), text, this);
         } else {

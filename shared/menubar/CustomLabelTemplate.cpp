@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "platform/base/number_text.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 
 namespace corvane {
@@ -30,7 +30,7 @@ std::string decimal(double value) { return CurrencyFX::formatNumber(value, 2, QL
 }  // namespace
 
 std::string renderCustomTemplate(const std::string& text, const TemplateContext& context) {
-    const std::string pct = platform::fillFixed("%.0f%%", context.pctRatio * 100);
+    const std::string pct = shownPercentText(context.pctRatio).toStdString();
 
     std::string out = text;
     replaceAll(out, "${pct}%", pct);

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QString>
 
-#include "platform/base/number_text.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/store/ProviderStore.h"
 
@@ -26,9 +25,17 @@ MenuBarBudgetFigures MenuBarBudgetFigures::of(const std::vector<Provider>& provi
               ProviderStore::extraUsageMonthSoFar(providers, displayCurrency);
     out.budget = CurrencyFX::convert(monthlyBudgetUSD, "USD", displayCurrency);
     out.active = budgetMonitoringEnabled && monthlyBudgetUSD > 0;
+    out.currency = CurrencyFX::normalizedCurrency(displayCurrency);
     // A conversion that zeroes the budget must not divide by 0.
-    if (out.active && out.budget > 0) out.fraction = std::min(out.spend / out.budget, 1.0);
+    if (out.active && out.budget > 0) {
+        out.share = out.spend / out.budget;
+        out.fraction = std::min(out.share, 1.0);
+    }
     return out;
+}
+
+BudgetStanding MenuBarBudgetFigures::standing(CurrencyFX::MoneyDigits digits) const {
+    return active ? BudgetStanding::of(spend, budget, digits) : BudgetStanding{};
 }
 
 MenuBarBudgetFigures MenuBarBudgetFigures::of(const ProviderStore& store) {
@@ -38,13 +45,14 @@ MenuBarBudgetFigures MenuBarBudgetFigures::of(const ProviderStore& store) {
 
 namespace menubar_money {
 
-std::string formatted(const char* format, double value) { return platform::fillFixed(format, value); }
+std::string amount(const MenuBarBudgetFigures& figures, double value, CurrencyFX::MoneyDigits digits) {
+    return CurrencyFX::moneyText(value, figures.currency, digits).toStdString();
+}
 
-std::string share(const char* format, double fraction) { return formatted(format, fraction * 100); }
-
-std::string hiddenAmountText(const MenuBarBudgetFigures& figures, bool shareShown, const char* shareFormat) {
-    if (shareShown && figures.active) return share(shareFormat, figures.fraction);
-    return hiddenText;
+std::string hiddenAmountText(const MenuBarBudgetFigures& figures, bool shareShown, bool ofBudget) {
+    if (!shareShown || !figures.active) return hiddenText;
+    const auto standing = figures.standing(CurrencyFX::MoneyDigits::cents);
+    return (ofBudget ? BudgetTexts::shareOfBudget(standing) : standing.percentText()).toStdString();
 }
 
 std::string filledTranslation(const char* context, const char* english, const char* specifier,

@@ -1,7 +1,7 @@
 #pragma once
 // Money in the menu bar (status label and popover): the month's figures in
-// the display currency, written after a fixed "$", and the one rule for
-// hiding them. Money is hidden when `hideOnMenuBar` or `hideCosts` is on,
+// the display currency, written as every amount is (CurrencyFX::moneyText),
+// and the one rule for hiding them. Money is hidden when `hideOnMenuBar` or `hideCosts` is on,
 // the budget when `hideOnMenuBar` or `hideBudget` is on; wherever money is
 // hidden, no amount is shown: the budget's share stands in for it when the
 // caller may show the share, otherwise "--".
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "shared/kit/Money.h"
 #include "shared/model/Provider.h"
 #include "shared/model/ProviderTypes.h"
 
@@ -34,7 +35,12 @@ struct MenuBarBudgetFigures {
     double api = 0;
     double budget = 0;         // the monthly budget converted from US dollars
     bool active = false;       // monitoring on and a budget above 0
-    double fraction = 0;       // spend / budget, capped at 1; 0 when not active
+    double fraction = 0;       // spend / budget, capped at 1 for bars; 0 when not active
+    double share = 0;          // spend / budget as it is, for texts ("103%")
+    std::string currency = "USD";
+
+    // The spend against the budget with the amounts written in `digits`.
+    BudgetStanding standing(CurrencyFX::MoneyDigits digits) const;
 
     static MenuBarBudgetFigures of(const std::vector<Provider>& providers, double monthlyBudgetUSD,
                                    bool budgetMonitoringEnabled, const std::string& displayCurrency);
@@ -46,21 +52,17 @@ namespace menubar_money {
 
 inline constexpr const char* hiddenText = "--";
 
-// One number through a fixed printf format with a single "%.Nf", e.g.
-// "$%.0f" or "$%.2f / $%.0f"'s parts, written with a point under every
-// locale; the dollar sign stays whatever the display currency.
-std::string formatted(const char* format, double value);
-// The budget share with one "%.0f" of the share × 100 in `format`.
-std::string share(const char* format, double fraction);
+// An amount in the figures' display currency.
+std::string amount(const MenuBarBudgetFigures& figures, double value, CurrencyFX::MoneyDigits digits);
 
-// What stands in for a hidden amount: the share with `shareFormat` when
-// `shareShown` (the caller's budget rule: the budget active and not hidden),
-// otherwise "--". The popover passes "%.0f%% of budget", the label "%.0f%%".
-std::string hiddenAmountText(const MenuBarBudgetFigures& figures, bool shareShown, const char* shareFormat);
+// What stands in for a hidden amount: the share ("103%", or with
+// `ofBudget` "103% of budget") when `shareShown` (the caller's budget rule:
+// the budget active and not hidden), otherwise "--".
+std::string hiddenAmountText(const MenuBarBudgetFigures& figures, bool shareShown, bool ofBudget);
 
 // The translation of `english` with its one `specifier` filled after the
 // lookup, so a translation can move the figure but never change how it is
-// read ("$%.0f left", "Pin %@ to menu bar").
+// read ("%@ left", "Pin %@ to menu bar").
 std::string filledTranslation(const char* context, const char* english, const char* specifier,
                               const std::string& value);
 

@@ -195,19 +195,20 @@ std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const Menu
 // ---- budget and spend ----
 
 PopoverBudgetSummary budgetSummary(const StatusLabelInput& input) {
+    using Digits = CurrencyFX::MoneyDigits;
     const auto figures = MenuBarBudgetFigures::of(input.providers, input.monthlyBudgetUSD,
                                                   input.budgetMonitoringEnabled, input.displayCurrency);
     const auto hidden = MenuBarMoneyPrivacy::of(input.privacy);
+    const auto standing = figures.standing(Digits::centsWhenFractional);
     PopoverBudgetSummary out;
     out.caption = figures.active ? tr("Monthly spend") : tr("Monthly costs");
-    const char* shareFormat = "%.0f%% of budget";
     if (hidden.moneyHidden)
-        out.headline = menubar_money::hiddenAmountText(figures, !hidden.budgetHidden, shareFormat);
+        out.headline = menubar_money::hiddenAmountText(figures, !hidden.budgetHidden, true);
     else if (figures.active && !input.privacy.hideBudget)
-        out.headline = menubar_money::formatted("$%.2f", figures.spend) + " / " +
-                       menubar_money::formatted("$%.0f", figures.budget);
+        out.headline = menubar_money::amount(figures, figures.spend, Digits::cents) + " / " +
+                       menubar_money::amount(figures, figures.budget, Digits::centsWhenFractional);
     else
-        out.headline = menubar_money::formatted("$%.2f", figures.spend);
+        out.headline = menubar_money::amount(figures, figures.spend, Digits::cents);
     if (!hidden.moneyHidden) {
         switch (ProviderStore::subscriptionPriceNote(input.providers)) {
         case ProviderStore::PriceNote::notSet: out.warning = tr("(price not set)"); break;
@@ -217,13 +218,16 @@ PopoverBudgetSummary budgetSummary(const StatusLabelInput& input) {
     }
     if (figures.active && !hidden.budgetHidden) {
         out.bar = figures.fraction;
-        out.barTint = usageTint(figures.fraction);
-        out.subtitle = menubar_money::share(shareFormat, figures.fraction);
+        out.barTint = usageTint(figures.share);
+        out.subtitle = BudgetTexts::shareLine(standing, figures.currency, !hidden.moneyHidden).toStdString();
     } else if (hidden.moneyHidden) {
         out.subtitle = menubar_money::hiddenText;
     } else {
-        out.subtitle = menubar_money::formatted("Subs $%.0f", figures.subscriptions) + " \u00B7 " +
-                       menubar_money::formatted("API $%.0f", figures.api);
+        // The two parts add up to the headline: cents wherever there are some.
+        out.subtitle = filled("Subs %@", "%@", menubar_money::amount(figures, figures.subscriptions,
+                                                                    Digits::centsWhenFractional)) +
+                       " \u00B7 " +
+                       filled("API %@", "%@", menubar_money::amount(figures, figures.api, Digits::centsWhenFractional));
     }
     return out;
 }
@@ -245,7 +249,11 @@ PopoverTrailingLabel providerTrailingLabel(const Provider& provider, const Priva
     if (provider.monthlyPriceSource == MonthlyPriceSource::unknown) return {Kind::setPrice, tr("Set price"), {}};
     if (!provider.monthlyPriceUSD) return {};
     if (MenuBarMoneyPrivacy::of(privacy).moneyHidden) return {Kind::price, "sub", {}};
-    PopoverTrailingLabel out{Kind::price, menubar_money::formatted("$%.0f/mo", *provider.monthlyPriceUSD), {}};
+    const std::string currency = ProviderStore::displayCurrency();
+    const std::string price =
+        CurrencyFX::moneyText(provider.monthlyPriceInDisplayCurrency(currency), currency, CurrencyFX::MoneyDigits::whole)
+            .toStdString();
+    PopoverTrailingLabel out{Kind::price, filled("%@/mo", "%@", price), {}};
     if (provider.monthlyPriceSource == MonthlyPriceSource::catalogEstimate) out.estimate = tr("\u2248 estimate");
     return out;
 }
@@ -319,7 +327,10 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
     if (provider.kind == ProviderKind::api) {
         out.monthToDate = MenuBarMoneyPrivacy::of(privacy).moneyHidden
                               ? std::string("\u2014")
-                              : menubar_money::formatted("$%.2f", provider.apiSpendMTD.value_or(0));
+                              : CurrencyFX::moneyText(CurrencyFX::convert(provider.apiSpendMTD.value_or(0), "USD",
+                                                                          ProviderStore::displayCurrency()),
+                                                      ProviderStore::displayCurrency(), CurrencyFX::MoneyDigits::cents)
+                                    .toStdString();
         return out;
     }
     const auto caps = provider.multiWindowLimits();

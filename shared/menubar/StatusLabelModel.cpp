@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/menubar/MenuBarProviderSelection.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/model/ProviderFailure.h"
@@ -26,8 +27,6 @@ namespace {
 std::string filled(const char* english, const char* specifier, const std::string& value) {
     return menubar_money::filledTranslation("MenuBarLabel", english, specifier, value);
 }
-
-std::string number(double value) { return menubar_money::formatted("%.0f", value); }
 
 const Provider* firstWithSlug(const std::vector<Provider>& providers, const std::string& slug) {
     for (const auto& provider : providers)
@@ -63,7 +62,7 @@ StatusLabelInput StatusLabelInput::of(const ProviderStore& store, std::optional<
 
 namespace MenuBarLabel {
 
-std::string percentText(double fraction) { return menubar_money::formatted("%.0f%%", fraction * 100); }
+std::string percentText(double fraction) { return shownPercentText(fraction).toStdString(); }
 
 KitColor menuBarTint(MenuBarColorTheme theme, double fraction, const MenuBarPreferences& prefs) {
     switch (theme) {
@@ -198,32 +197,41 @@ ChipValue chipValue(MenuBarSystemChip chip, const StatusLabelInput& input, const
     const bool moneyHidden = MenuBarMoneyPrivacy::of(input.privacy).moneyHidden;
     auto money = [&](std::string text, std::string shortText, double fraction) {
         if (!moneyHidden) return ChipValue{std::move(text), fraction, std::move(shortText)};
-        const auto standIn = menubar_money::hiddenAmountText(figures, !input.privacy.hideBudget, "%.0f%%");
+        const auto standIn = menubar_money::hiddenAmountText(figures, !input.privacy.hideBudget, false);
         return ChipValue{standIn, budgetShown ? figures.fraction : 0, standIn};
     };
     const double ratio = budgetShown ? figures.fraction : 0;
     auto ofBudget = [&](double amount) { return budgetShown && figures.budget > 0 ? amount / figures.budget : 0; };
-    const std::string spend = menubar_money::formatted("$%.0f", figures.spend);
+    // The label writes whole units.
+    auto whole = [&](double amount) { return menubar_money::amount(figures, amount, CurrencyFX::MoneyDigits::whole); };
+    const std::string spend = whole(figures.spend);
 
     switch (chip) {
         case MenuBarSystemChip::budgetTotalDollar: return money(spend, spend, ratio);
         case MenuBarSystemChip::budgetTotalPercent:
             if (budgetShown) {
-                const auto share = percentText(figures.fraction);
+                const auto share = percentText(figures.share);
                 return {share, figures.fraction, share};
             }
             return money(spend, spend, 0);
         case MenuBarSystemChip::budgetRemainingDollar: {
             if (!budgetShown) return money(spend, spend, 0);
-            const double left = std::max(figures.budget - figures.spend, 0.0);
-            return money(filled("$%.0f left", "%.0f", number(left)), "$" + number(left), figures.fraction);
+            const auto standing = figures.standing(CurrencyFX::MoneyDigits::whole);
+            if (standing.isOver()) {
+                const std::string over = standing.overAmountText(figures.currency).toStdString();
+                return money(BudgetTexts::overBy(QString::fromStdString(over)).toStdString(), "+" + over,
+                             figures.fraction);
+            }
+            const std::string left = CurrencyFX::moneyTextOfMinorUnits(standing.budgetMinor - standing.spendMinor,
+                                                                       figures.currency, CurrencyFX::MoneyDigits::whole)
+                                         .toStdString();
+            return money(filled("%@ left", "%@", left), left, figures.fraction);
         }
         case MenuBarSystemChip::apiSpendTotalDollar:
-            return money(filled("API $%.0f", "%.0f", number(figures.api)), "$" + number(figures.api),
-                         ofBudget(figures.api));
+            return money(filled("API %@", "%@", whole(figures.api)), whole(figures.api), ofBudget(figures.api));
         case MenuBarSystemChip::subscriptionsTotalDollar:
-            return money(filled("Subs $%.0f", "%.0f", number(figures.subscriptions)),
-                         "$" + number(figures.subscriptions), ofBudget(figures.subscriptions));
+            return money(filled("Subs %@", "%@", whole(figures.subscriptions)), whole(figures.subscriptions),
+                         ofBudget(figures.subscriptions));
         case MenuBarSystemChip::daysLeftInMonth: {
             const auto days = std::to_string(remainingDaysInMonth(input.now, input.timeZone));
             return {filled("%dd left", "%d", days), 0, days + "d"};
@@ -310,8 +318,9 @@ struct Builder {
         cell.kind = Cell::Kind::budgetTotal;
         cell.tint = attention ? KitColor::accentSecondary : KitColor::accent;
         cell.fraction = figures.fraction;
-        const std::string amount = moneyHidden ? menubar_money::hiddenAmountText(figures, !input.privacy.hideBudget, "%.0f%%")
-                                               : menubar_money::formatted("$%.0f", figures.spend);
+        const std::string amount =
+            moneyHidden ? menubar_money::hiddenAmountText(figures, !input.privacy.hideBudget, false)
+                        : menubar_money::amount(figures, figures.spend, CurrencyFX::MoneyDigits::whole);
         FormatTexts t;
         t.shortText = t.figure = t.templated = amount;
         t.longText = menubar_money::filledTranslation("MenuBarLabel", "Spent this month %s", "%s", amount);
@@ -319,7 +328,7 @@ struct Builder {
         t.dotDiameter = attention ? 7.0 : 6.0;
         if (prefs.format() == MenuBarFormat::percentOnly && shareShown) {
             // The figure alone: the budget's share, in the colour of that share.
-            t.figure = percentText(figures.fraction);
+            t.figure = percentText(figures.share);
             if (!attention) cell.tint = tint(figures.fraction);
         }
         applyFormat(cell, t);

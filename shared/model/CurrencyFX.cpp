@@ -1,5 +1,6 @@
 #include "shared/model/CurrencyFX.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -157,11 +158,80 @@ std::string formatNumber(double value, int precision, const QLocale& locale) {
     return text;
 }
 
+namespace {
+
+// Amounts beyond this many units are written as this many: their hundredths
+// still fit 64 bits.
+constexpr double kLargestAmount = 9.2e16;
+
+// `value` × 10^digits to the nearest whole number, halves away from zero,
+// rounding the shortest decimal that reads back as the value: 0.285 is
+// 0.29 (as written), not the 0.28 its binary neighbour below would give.
+std::int64_t roundedDecimal(double value, int digits) {
+    if (!(std::fabs(value) < kLargestAmount))
+        return static_cast<std::int64_t>(std::copysign(kLargestAmount, value) * std::pow(10.0, digits));
+    char buffer[64];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed);
+    if (written.ec != std::errc()) return std::llround(value * std::pow(10.0, digits));
+    const std::string text(buffer, written.ptr);
+    const auto dot = text.find('.');
+    const std::string whole = text.substr(0, dot);
+    std::string fraction = dot == std::string::npos ? std::string() : text.substr(dot + 1);
+    fraction.resize(std::max<std::size_t>(fraction.size(), std::size_t(digits) + 1), '0');
+    std::int64_t units = 0;
+    for (char c : whole + fraction.substr(0, std::size_t(digits))) units = units * 10 + (c - '0');
+    if (fraction[std::size_t(digits)] >= '5') ++units;
+    return value < 0 ? -units : units;
+}
+
+QLocale moneyLocale(const QLocale& locale) {
+    // The C locale has no currency form of its own ("1.75$"): the program's
+    // source language stands in.
+    if (locale.language() == QLocale::C) return QLocale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
+
+}  // namespace
+
+std::int64_t shownMinorUnits(double amount, MoneyDigits digits) {
+    if (!std::isfinite(amount)) return 0;
+    if (digits == MoneyDigits::whole) return roundedDecimal(amount, 0) * 100;
+    return roundedDecimal(amount, 2);
+}
+
+double shownAmount(double amount, MoneyDigits digits) {
+    return static_cast<double>(shownMinorUnits(amount, digits)) / 100.0;
+}
+
+QString moneyTextOfMinorUnits(std::int64_t minorUnits, const std::string& currency, MoneyDigits digits,
+                              const QLocale& given) {
+    const QLocale locale = moneyLocale(given);
+    const std::string code = normalizedCurrency(currency);
+    // "zł" is the Polish sign; elsewhere the code says which currency it is.
+    const QString sign = code == "PLN" && locale.language() != QLocale::Polish
+                             ? QStringLiteral("PLN")
+                             : QString::fromStdString(symbol(code)).trimmed();
+    const std::uint64_t magnitude =
+        minorUnits < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(minorUnits) : static_cast<std::uint64_t>(minorUnits);
+    const bool showsCents =
+        digits == MoneyDigits::cents || (digits == MoneyDigits::centsWhenFractional && magnitude % 100 != 0);
+    QString text = showsCents ? locale.toCurrencyString(static_cast<double>(magnitude) / 100.0, sign, 2)
+                              : locale.toCurrencyString(static_cast<qulonglong>(magnitude / 100), sign);
+    // A symbol of letters in front keeps a space from the figure ("CHF 7", "zł 12.50").
+    if (!sign.isEmpty() && sign.back().isLetter() && text.startsWith(sign) && text.size() > sign.size() &&
+        text.at(sign.size()).isDigit())
+        text.insert(sign.size(), QChar(0x00A0));
+    if (minorUnits < 0) text.prepend(locale.negativeSign());
+    return text;
+}
+
+QString moneyText(double amount, const std::string& currency, MoneyDigits digits, const QLocale& locale) {
+    return moneyTextOfMinorUnits(shownMinorUnits(amount, digits), currency, digits, locale);
+}
+
 std::string format(double amount, const std::string& currency, int precision, const QLocale& locale) {
-    auto code = normalizedCurrency(currency);
-    auto number = formatNumber(amount, precision, locale);
-    if (code == "PLN") return number + " zł";
-    return symbol(code) + number;
+    const auto digits = precision <= 0 ? MoneyDigits::whole : MoneyDigits::centsWhenFractional;
+    return moneyText(amount, currency, digits, locale).toStdString();
 }
 
 std::size_t formatterCacheCount() {

@@ -1,5 +1,6 @@
 #include "shared/notifications/SnapshotNotificationPass.h"
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
@@ -121,7 +122,7 @@ void checkWindowThresholds(State& state, const SnapshotProviders& providers, con
                 const double left = secondsBetweenDates(*window.resetAt(), now);
                 if (left > 0 && left <= prefs.windowResetReminderMinutes * 60.0) {
                     const long long minutes = minutesUntilReset(left);
-                    const long long shown = percent <= 0 ? 0 : wholePercentOf(std::min(percent, 1.0));
+                    const long long shown = percent <= 0 ? 0 : shownPercent(std::min(percent, 1.0));
                     const auto windowName =
                         WindowLabelTaxonomy::windowLabel(window.label(), window.windowKey(), window.limitWindowSeconds());
                     notifications.post(NotificationCategory::windowResetReminder,
@@ -134,7 +135,7 @@ void checkWindowThresholds(State& state, const SnapshotProviders& providers, con
             const auto title = WindowLabelTaxonomy::providerLabel(provider.displayName(), "") + " · " +
                                WindowLabelTaxonomy::descriptiveWindowLabel(window.label(), window.windowKey(),
                                                                            window.limitWindowSeconds()) +
-                               " · " + std::to_string(wholePercentOf(percent)) + "%";
+                               " · " + std::to_string(shownPercent(percent)) + "%";
             notifications.post(NotificationCategory::windowThreshold, title,
                                approachingLimitBody(window.label(), window.resetAt(), now), slug, percent);
         }
@@ -198,7 +199,7 @@ void announceRenewal(State& state, const TakenRenewal& taken, Date now, LegacyNo
     // Recorded first: a notice held back later still counts as sent.
     state.lastWindowCrossing[taken.key] = now;
     state.saveCrossings(now);
-    const long long percent = taken.current <= 0 ? 0 : wholePercentOf(std::min(taken.current, 1.0));
+    const long long percent = taken.current <= 0 ? 0 : shownPercent(std::min(taken.current, 1.0));
     const auto kind = classifyRenewal(state, taken.slug, taken.rawWindow, taken.usage, taken.renewedAt);
     const auto name = renewalName(taken.provider, taken.rawWindow, taken.usage);
     if (!isWindowNotificationEnabled(state, taken.slug, taken.rawWindow)) return;
@@ -356,7 +357,7 @@ void checkPredictiveAlerts(State& state, const SpendSnapshot& snapshot, const No
             const double current = clampedFraction(window.percent());
             const double rise = current - clampedFraction(before);
             if (!(rise >= snapshotMinimumRise)) continue;
-            const auto percent = wholePercentOf(current);
+            const auto percent = shownPercent(current);
             const auto name = forecastDisplayName(provider.displayName(), window.label());
             const auto nearLimit = [&] {
                 if (!claimPredictiveCooldown(state, predictiveKey(slug, window.label(), window.resetAt(), "near"),

@@ -1,5 +1,6 @@
 #include "shared/notifications/WindowResetReminders.h"
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/JsonCoding.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
@@ -41,7 +42,7 @@ Copy makeCopy(const std::string& providerName, const std::string& window, std::o
     const auto windowName = WindowLabelTaxonomy::windowLabel(window, windowKey, limitWindowSeconds);
     Copy copy;
     if (percent) {
-        const long long pct = *percent <= 0 ? 0 : std::llround(std::min(*percent, 1.0) * 100);
+        const long long pct = *percent <= 0 ? 0 : shownPercent(std::min(*percent, 1.0));
         copy.title = NotificationDispatcher::resetSoonTitle(provider, windowName, pct, shown);
     } else {
         copy.title = provider + " " + windowName + " — reset in " + std::to_string(shown) + " min";

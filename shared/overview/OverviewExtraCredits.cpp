@@ -26,21 +26,22 @@ OverviewExtraCreditsRow OverviewExtraCreditsRow::make(const Provider& p, bool hi
     const auto& extra = p.extraUsage;
     const bool hasCap = extra && extra->monthCapUSD;
     if (extra) {
-        const QString symbol = QString::fromStdString(extra->currencySymbol());
-        const QString spent = QString::fromStdString(
-            CurrencyFX::decimalString(extra->spentMonthToDateUSD, 2, true, QLocale()).value_or("0"));
+        // In the currency the provider reports, not converted.
+        const auto amount = [&extra](double value) {
+            return CurrencyFX::moneyText(value, extra->extraUsageCurrency, CurrencyFX::MoneyDigits::centsWhenFractional);
+        };
+        const QString spent = amount(extra->spentMonthToDateUSD);
         if (!hasCap) {
             r.amountColor = KitColor::secondary;
             if (!extra->enabled) {
                 r.amountText = trOverview("not enabled");
             } else {
-                r.amountText = hideMoney ? trOverview("extra") : trOverview("%1%2 / uncapped").arg(symbol, spent);
+                r.amountText = hideMoney ? trOverview("extra") : trOverview("%1 / uncapped").arg(spent);
             }
         } else {
             r.amountColor = KitColor::primary;
-            r.amountText = hideMoney ? trOverview("extra")
-                                     : trOverview("%1%2 / %3%4").arg(symbol, spent, symbol,
-                                                                     QString::asprintf("%.0f", *extra->monthCapUSD));
+            r.amountText =
+                hideMoney ? trOverview("extra") : trOverview("%1 / %2").arg(spent, amount(*extra->monthCapUSD));
             const double cap = *extra->monthCapUSD;
             const double f = cap > 0 ? extra->spentMonthToDateUSD / cap : 0;
             r.capBar = std::min(std::max(f, 0.0), 1.0);

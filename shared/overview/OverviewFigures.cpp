@@ -9,6 +9,7 @@
 #include <QDateTime>
 
 #include "shared/history/UsageHistoryStore.h"
+#include "shared/kit/Money.h"
 #include "shared/kit/PaceBar.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/overview/OverviewTranslation.h"
@@ -18,9 +19,11 @@ namespace corvane {
 
 namespace {
 using detail::trOverview;
-QString money(double amount, const std::string& currency, int digits) {
-    return QString::fromStdString(CurrencyFX::format(amount, currency, digits));
+QString money(double amount, const std::string& currency, CurrencyFX::MoneyDigits digits) {
+    return CurrencyFX::moneyText(amount, currency, digits);
 }
+constexpr auto kCents = CurrencyFX::MoneyDigits::centsWhenFractional;
+constexpr auto kWhole = CurrencyFX::MoneyDigits::whole;
 }  // namespace
 
 namespace OverviewPrivacy {
@@ -176,12 +179,12 @@ bool chartHasBars(const std::vector<SpendBarPoint>& points) {
 }
 
 QString spendAmountText(double total, const std::string& currency, bool hideMoney) {
-    return hideMoney ? QStringLiteral("\u2014") : money(total, currency, 2);
+    return hideMoney ? QStringLiteral("\u2014") : money(total, currency, kCents);
 }
 
 QString forecastText(double forecast, const std::string& currency, bool hideMoney) {
     if (hideMoney) return trOverview("Month-end forecast");
-    return trOverview("~%1 by month end").arg(money(forecast, currency, 0));
+    return trOverview("~%1 by month end").arg(money(forecast, currency, kWhole));
 }
 
 std::optional<QString> desktopNameLine(const std::optional<std::string>& computerName,
@@ -192,32 +195,38 @@ std::optional<QString> desktopNameLine(const std::optional<std::string>& compute
 
 KitColor syncDotColor(bool anyProviderError) { return anyProviderError ? KitColor::accentSecondary : KitColor::accent; }
 
-BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget, bool monitoring,
-                      const PrivacyMode& privacy, std::optional<QString> note, ProviderStore::PriceNote priceNote,
-                      const std::string& currency) {
+BudgetCard budgetCard(const OverviewSpend& spend, double budget, bool monitoring, const PrivacyMode& privacy,
+                      std::optional<QString> note, ProviderStore::PriceNote priceNote, const std::string& currency) {
     const bool hideCosts = privacy.hideInOverview || privacy.hideCosts;
+    const auto standing = monitoring ? BudgetStanding::of(spend.total(), budget) : BudgetStanding{};
     BudgetCard c;
     c.monitoring = monitoring;
     c.heading = monitoring ? trOverview("Monthly spend") : trOverview("Current costs");
     if (hideCosts) {
-        c.amount = monitoring ? QString::asprintf("%.0f%%", fraction * 100) : QStringLiteral("--");
+        c.amount = monitoring ? standing.percentText() : QStringLiteral("--");
     } else {
-        c.amount = money(spend.total(), currency, 2);
+        c.amount = money(spend.total(), currency, kCents);
     }
     c.currencyNote = std::move(note);
     c.priceNote = hideCosts ? ProviderStore::PriceNote::none : priceNote;
     if (monitoring) {
-        c.budgetText = (privacy.hideInOverview || privacy.hideBudget) ? QStringLiteral("\u2014") : money(budget, currency, 0);
-        c.barFraction = std::clamp(fraction, 0.0, 1.0);
-        c.barColor = overviewFractionColor(fraction);
-        c.shareText = trOverview("%1% of budget").arg(QString::asprintf("%.0f", fraction * 100));
+        c.budgetText = (privacy.hideInOverview || privacy.hideBudget) ? QStringLiteral("\u2014") : money(budget, currency, kCents);
+        c.barFraction = standing.barFraction();
+        c.barColor = overviewFractionColor(standing.share);
+        c.shareText = BudgetTexts::shareLine(standing, currency, !hideCosts);
     } else {
         c.breakdownText = hideCosts ? trOverview("Cost monitoring")
                                     : trOverview("cost monitoring \u00b7 subscriptions %1 \u00b7 API %2")
-                                          .arg(money(spend.subscriptions, currency, 2),
-                                               money(spend.extra + spend.api, currency, 2));
+                                          .arg(money(spend.subscriptions, currency, kCents),
+                                               money(spend.extra + spend.api, currency, kCents));
     }
     return c;
+}
+
+std::optional<QString> overBudgetLine(const OverviewSpend& spend, double budget, bool monitoring,
+                                      const PrivacyMode& privacy, const std::string& currency) {
+    if (!monitoring || privacy.hideInOverview || privacy.hideBudget) return std::nullopt;
+    return BudgetTexts::overBudgetHeadline(BudgetStanding::of(spend.total(), budget), currency, !privacy.hideCosts);
 }
 
 }  // namespace OverviewFigures

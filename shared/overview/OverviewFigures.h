@@ -77,6 +77,7 @@ bool hasUsageData(const Provider& provider);
 bool anyUsageData(const std::vector<Provider>& ordered);
 bool budgetMonitoringOn(bool enabled, double monthlyBudgetUSD);
 bool anyProviderError(const std::vector<Provider>& ordered);
+// Capped at 1, for bars and gauges.
 double budgetRatio(bool enabled, double monthlyBudgetUSD, const std::vector<Provider>& ordered,
                    const std::string& currency);
 // "≈ FX · static 2026-06-15" or none.
@@ -126,9 +127,15 @@ struct BudgetCard {
     // Monitoring off:
     QString breakdownText;
 };
-BudgetCard budgetCard(double fraction, const OverviewSpend& spend, double budget, bool monitoring,
-                      const PrivacyMode& privacy, std::optional<QString> currencyNote, ProviderStore::PriceNote priceNote,
+// The share is the real one ("103% of budget · $4.25 over"); the bar stops at full.
+BudgetCard budgetCard(const OverviewSpend& spend, double budget, bool monitoring, const PrivacyMode& privacy,
+                      std::optional<QString> currencyNote, ProviderStore::PriceNote priceNote,
                       const std::string& currency);
+// The header's line while the month's spend is over the budget ("Over budget
+// by $4.25 — 103% of $170"); none otherwise, without a budget or while the
+// budget is hidden. With costs hidden it names the share only.
+std::optional<QString> overBudgetLine(const OverviewSpend& spend, double budget, bool monitoring,
+                                      const PrivacyMode& privacy, const std::string& currency);
 
 }  // namespace OverviewFigures
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "shared/analytics/WindowForecast.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
@@ -29,7 +30,7 @@ std::string joinedLabel(const std::string& providerName, std::string windowName)
     return providerName + " " + windowName;
 }
 
-long long roundedPercent(double fraction) { return std::llround(std::min(fraction, 1.0) * 100); }
+long long roundedPercent(double fraction) { return shownPercent(std::min(fraction, 1.0)); }
 
 }  // namespace
 
@@ -69,12 +70,14 @@ std::vector<Candidate> candidates(const std::vector<Provider>& providers, const 
 
 namespace {
 
-// The window closest to its limit or running furthest ahead, when one is.
-std::optional<std::string> hotLine(const std::vector<Candidate>& candidates) {
+// The window closest to its limit or running furthest ahead, when one is;
+// with `atLimitOnly`, among the windows at their limit only.
+std::optional<std::string> hotLine(const std::vector<Candidate>& candidates, bool atLimitOnly = false) {
     const Candidate* chosen = nullptr;
     double best = 0;
     for (const auto& c : candidates) {
         if (!(c.percent >= 0.7 || c.pace.isAhead())) continue;
+        if (atLimitOnly && c.percent < 1) continue;
         const double score = c.percent + (c.pace.isAhead() ? c.pace.deltaPercent : 0);
         if (!chosen || score > best) {
             chosen = &c;
@@ -87,7 +90,7 @@ std::optional<std::string> hotLine(const std::vector<Candidate>& candidates) {
         const long long n = chosen->percent <= 0 ? 0 : roundedPercent(chosen->percent);
         if (chosen->pace.isAhead())
             return name + " at " + std::to_string(n) + "% \u2014 pace +" +
-                   std::to_string(std::llround(chosen->pace.deltaPercent * 100)) + "% ahead";
+                   std::to_string(shownPercent(chosen->pace.deltaPercent)) + "% ahead";
         return name + " at " + std::to_string(n) + "% \u2014 approaching the limit";
     }
     return std::nullopt;
@@ -115,8 +118,14 @@ std::string text(const std::vector<Candidate>& candidates, Date now) {
 }
 
 std::string text(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
-                 const std::function<void()>& onCompute) {
+                 const std::function<void()>& onCompute, const std::optional<std::string>& overBudget) {
     const auto found = candidates(providers, windowLimits, now, onCompute);
+    // A window that stops work now outranks the money; the money outranks a
+    // window that is only getting close.
+    if (overBudget) {
+        if (auto limit = hotLine(found, true)) return *limit;
+        return *overBudget;
+    }
     if (auto hot = hotLine(found)) return *hot;
     // A provider whose refresh failed is not "on track".
     if (const auto failing = ProviderFailure::failing(providers); !failing.empty())
@@ -127,9 +136,11 @@ std::string text(const std::vector<Provider>& providers, const WindowLimits& win
 }  // namespace OverviewInsight
 
 OverviewInsightCacheKey OverviewInsightCacheKey::build(const std::vector<Provider>& providers,
-                                                       const OverviewInsight::WindowLimits& windowLimits, Date now) {
+                                                       const OverviewInsight::WindowLimits& windowLimits, Date now,
+                                                       std::optional<std::string> overBudget) {
     OverviewInsightCacheKey key;
     key.now = now;
+    key.overBudget = std::move(overBudget);
     for (const auto& p : providers)
         if (isSubscription(p)) key.signatures.push_back({p.id(), p.windowStates, windowLimits(p)});
     for (const auto& f : ProviderFailure::failing(providers)) key.failures.push_back(f.providerName + '\n' + f.failure.stored);
@@ -138,10 +149,11 @@ OverviewInsightCacheKey OverviewInsightCacheKey::build(const std::vector<Provide
 
 std::string OverviewInsightCache::text(const std::vector<Provider>& providers,
                                        const OverviewInsight::WindowLimits& windowLimits, Date now,
-                                       const std::function<void()>& onCompute) {
-    auto key = OverviewInsightCacheKey::build(providers, windowLimits, now);
+                                       const std::function<void()>& onCompute,
+                                       const std::optional<std::string>& overBudget) {
+    auto key = OverviewInsightCacheKey::build(providers, windowLimits, now, overBudget);
     if (cachedKey_ && *cachedKey_ == key) return cachedText_;
-    cachedText_ = OverviewInsight::text(providers, windowLimits, now, onCompute);
+    cachedText_ = OverviewInsight::text(providers, windowLimits, now, onCompute, overBudget);
     cachedKey_ = std::move(key);
     return cachedText_;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The Overview's one line of advice: the subscription window that most needs
+// The Overview's one line of advice: a window at its limit, else the month's
+// spend over its budget, else the subscription window that most needs
 // attention, else a provider whose refresh failed, else how long until the
-// next reset. English only, but for the failure line.
+// next reset. The window lines are English only.
 
 #include <cstdint>
 #include <functional>
@@ -35,9 +36,12 @@ std::vector<Candidate> candidates(const std::vector<Provider>& providers, const 
                                   const std::function<void()>& onCompute = {});
 // Never empty. The windows alone: a hot one, else the next reset.
 std::string text(const std::vector<Candidate>& candidates, Date now);
-// A hot window, else the failing providers, else the next reset.
+// A window at its limit, else `overBudget` (the caller's line while the
+// spend is over the budget), else a hot window, else the failing providers,
+// else the next reset.
 std::string text(const std::vector<Provider>& providers, const WindowLimits& windowLimits, Date now,
-                 const std::function<void()>& onCompute = {});
+                 const std::function<void()>& onCompute = {},
+                 const std::optional<std::string>& overBudget = std::nullopt);
 
 }  // namespace OverviewInsight
 
@@ -50,18 +54,21 @@ struct OverviewInsightCacheKey {
     };
     std::vector<ProviderSignature> signatures;
     std::vector<std::string> failures;  // name and stored text of each failing provider
+    std::optional<std::string> overBudget;
     Date now{};
     bool operator==(const OverviewInsightCacheKey&) const = default;
 
     static OverviewInsightCacheKey build(const std::vector<Provider>& providers,
-                                         const OverviewInsight::WindowLimits& windowLimits, Date now);
+                                         const OverviewInsight::WindowLimits& windowLimits, Date now,
+                                         std::optional<std::string> overBudget = std::nullopt);
 };
 
 // One entry, keyed by its inputs.
 class OverviewInsightCache {
 public:
     std::string text(const std::vector<Provider>& providers, const OverviewInsight::WindowLimits& windowLimits, Date now,
-                     const std::function<void()>& onCompute = {});
+                     const std::function<void()>& onCompute = {},
+                     const std::optional<std::string>& overBudget = std::nullopt);
 
 private:
     std::optional<OverviewInsightCacheKey> cachedKey_;

@@ -51,7 +51,12 @@ const std::vector<Provider>& OverviewViewModel::orderedProviders() {
 }
 
 std::string OverviewViewModel::insightText() {
-    return insight_.text(services_.store.providers(), [](const Provider& p) { return p.multiWindowLimits(); }, now_);
+    const std::string currency = displayCurrency();
+    const auto overBudget =
+        OverviewFigures::overBudgetLine(spend(), CurrencyFX::convert(services_.store.monthlyBudgetUSD(), "USD", currency),
+                                        budgetMonitoringOn(), services_.store.privacy(), currency);
+    return insight_.text(services_.store.providers(), [](const Provider& p) { return p.multiWindowLimits(); }, now_,
+                         {}, overBudget ? std::optional<std::string>(overBudget->toStdString()) : std::nullopt);
 }
 
 QString OverviewViewModel::refreshStatusText() const {
@@ -103,8 +108,7 @@ std::optional<QString> OverviewViewModel::desktopNameLine() const {
 OverviewFigures::BudgetCard OverviewViewModel::budgetCard() {
     const auto& ordered = orderedProviders();
     const std::string currency = displayCurrency();
-    return OverviewFigures::budgetCard(budgetRatio(), spend(),
-                                       CurrencyFX::convert(services_.store.monthlyBudgetUSD(), "USD", currency),
+    return OverviewFigures::budgetCard(spend(), CurrencyFX::convert(services_.store.monthlyBudgetUSD(), "USD", currency),
                                        budgetMonitoringOn(), services_.store.privacy(), currencyNote(),
                                        ProviderStore::subscriptionPriceNote(ordered), currency);
 }

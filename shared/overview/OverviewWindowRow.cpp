@@ -25,7 +25,7 @@ std::optional<QString> OverviewWindowRow::noteText(const std::optional<std::stri
     if (note.isEmpty() || lower == QStringLiteral("sample data")) return std::nullopt;
     for (const char* word : {"reset", "refresh", "error", "expired"})
         if (lower.contains(QLatin1String(word))) return note;
-    const QString value = QString::number(std::llround(fraction.value_or(0) * 100)) + QLatin1Char('%');
+    const QString value = shownPercentText(fraction.value_or(0));
     if (note.contains(value) && lower.contains(QStringLiteral("used"))) return std::nullopt;
     return note;
 }

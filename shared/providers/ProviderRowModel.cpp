@@ -3,8 +3,8 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include "platform/base/number_text.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/model/CurrencyFX.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
@@ -12,9 +12,8 @@ namespace corvane::provider_row {
 
 namespace {
 
-// The amounts keep their point under every locale ("$20.00 / mo").
-QString dollars(const char* format, double amount) {
-    return QString::fromStdString(platform::fillFixed(format, amount));
+QString cents(double amount, const std::string& currency, const QLocale& locale = QLocale()) {
+    return CurrencyFX::moneyText(amount, currency, CurrencyFX::MoneyDigits::cents, locale);
 }
 
 const QString kDot = QStringLiteral(" \u00B7 ");
@@ -44,7 +43,7 @@ std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale
     QStringList parts;
     parts << QString::fromStdString(
         WindowLabelTaxonomy::descriptiveWindowLabel(best->first, w.windowKey, w.limitWindowSeconds));
-    if (w.directPercent) parts << dollars("%.0f", *w.directPercent * 100) + QStringLiteral("% used");
+    if (w.directPercent) parts << shownPercentText(*w.directPercent) + QStringLiteral(" used");
     if (w.resetAt)
         parts << resetCountdownText(w.resetAt, now, ResetCountdownStyle::withClock, locale,
                                     QTimeZone::systemTimeZone());
@@ -67,7 +66,7 @@ std::optional<QString> statusLine(const Provider& p, bool hasStoredKey, Date now
     const bool hasNote = p.note && !p.note->empty();
     if (p.kind == ProviderKind::api) {
         if (p.apiSpendMTD) {
-            QString line = dollars("$%.2f this month", *p.apiSpendMTD);
+            QString line = cents(*p.apiSpendMTD, "USD", locale) + QStringLiteral(" this month");
             if (p.apiSpendFetchedAt) line += kDot + QStringLiteral("refreshed ") + shortTime(*p.apiSpendFetchedAt, locale);
             return line;
         }
@@ -100,7 +99,7 @@ std::optional<QString> subscriptionPriceText(const RowInputs& r) {
     if (p.kind == ProviderKind::api || r.hideMoney || p.monthlyPriceSource == MonthlyPriceSource::unknown ||
         !p.monthlyPriceUSD)
         return std::nullopt;
-    return dollars("$%.2f / mo", *p.monthlyPriceUSD);
+    return cents(*p.monthlyPriceUSD, p.priceCurrency) + QStringLiteral(" / mo");
 }
 
 PlanValue planValue(const RowInputs& r) {

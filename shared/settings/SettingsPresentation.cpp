@@ -1,5 +1,6 @@
 #include "shared/settings/SettingsPresentation.h"
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/settings/SettingsFormatting.h"
 
 #include <QCoreApplication>
@@ -105,7 +106,7 @@ namespace MenuBarGlanceSettings {
 
 QString secondsValueText(double seconds) { return QString::number(static_cast<long long>(std::trunc(seconds))) + 's'; }
 
-QString percentValueText(double ratio) { return QString::asprintf("%.0f%%", ratio * 100); }
+QString percentValueText(double ratio) { return shownPercentText(ratio); }
 
 RotationStatus rotationStatus(int count, double intervalSec) {
     if (count > 0)

@@ -323,36 +323,49 @@ namespace {
 bool isEnabledSubscription(const Provider& p) { return p.enabled && p.kind == ProviderKind::subscription; }
 }  // namespace
 
+namespace {
+// Each part rounded to the cent as it is shown before it is added, so a
+// total reads as the sum of the amounts beside it ($14.875 counts as $14.88).
+struct ShownSum {
+    std::int64_t minor = 0;
+    void add(double amount) { minor += CurrencyFX::shownMinorUnits(amount, CurrencyFX::MoneyDigits::cents); }
+    double value() const { return static_cast<double>(minor) / 100.0; }
+};
+}  // namespace
+
 double ProviderStore::subscriptionMonthlySpend(const std::vector<Provider>& providers, const std::string& currency) {
-    double total = 0;
+    ShownSum total;
     for (const auto& p : providers) {
         if (!isEnabledSubscription(p) || p.monthlyPriceSource == MonthlyPriceSource::unknown) continue;
-        total += CurrencyFX::convert(p.monthlySubscriptionPriceForTotalsUSD(), p.priceCurrency, currency);
+        total.add(CurrencyFX::convert(p.monthlySubscriptionPriceForTotalsUSD(), p.priceCurrency, currency));
     }
-    return total;
+    return total.value();
 }
 
 double ProviderStore::extraUsageMonthSoFar(const std::vector<Provider>& providers, const std::string& currency) {
-    double total = 0;
+    ShownSum total;
     for (const auto& p : providers) {
         if (!isEnabledSubscription(p) || !p.extraUsage) continue;
-        total += CurrencyFX::convert(p.extraUsage->spentMonthToDateUSD, p.extraUsage->extraUsageCurrency, currency);
+        total.add(CurrencyFX::convert(p.extraUsage->spentMonthToDateUSD, p.extraUsage->extraUsageCurrency, currency));
     }
-    return total;
+    return total.value();
 }
 
 double ProviderStore::apiMonthSoFarSpend(const std::vector<Provider>& providers, const std::string& currency) {
-    double total = 0;
+    ShownSum total;
     for (const auto& p : providers) {
         if (!p.enabled || p.kind != ProviderKind::api || !p.apiSpendMTD) continue;
-        total += CurrencyFX::convert(*p.apiSpendMTD, "USD", currency);
+        total.add(CurrencyFX::convert(*p.apiSpendMTD, "USD", currency));
     }
-    return total;
+    return total.value();
 }
 
 double ProviderStore::monthlySpend(const std::vector<Provider>& providers, const std::string& currency) {
-    return subscriptionMonthlySpend(providers, currency) + extraUsageMonthSoFar(providers, currency) +
-           apiMonthSoFarSpend(providers, currency);
+    ShownSum total;
+    for (double part : {subscriptionMonthlySpend(providers, currency), extraUsageMonthSoFar(providers, currency),
+                        apiMonthSoFarSpend(providers, currency)})
+        total.add(part);
+    return total.value();
 }
 
 bool ProviderStore::monthlySpendUsesApproximateFX(const std::vector<Provider>& providers, const std::string& currency) {

@@ -18,12 +18,9 @@ QString cardUtf8(const std::string& text) { return QString::fromStdString(text);
 }  // namespace
 
 std::int64_t roundedPercent(std::int64_t basisPoints) {
-    // Integer halves to the even neighbour, as every other percent text
-    // rounds (printf's "%.0f"), without a trip through floating point.
-    const std::int64_t q = basisPoints / 100, r = basisPoints % 100;
-    if (r > 50 || (r == 50 && q % 2 != 0)) return q + 1;
-    if (r < -50 || (r == -50 && q % 2 != 0)) return q - 1;
-    return q;
+    // From the same fraction the other surfaces read (2950 is 0.295, shown as
+    // "29%" there), not from the exact quotient.
+    return shownPercent(static_cast<double>(basisPoints) / 10000.0);
 }
 
 namespace today_section_header {

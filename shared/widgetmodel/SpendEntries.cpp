@@ -9,7 +9,7 @@
 #include <QLocale>
 #include <QUuid>
 
-#include "platform/base/number_text.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/MicroLabels.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -273,7 +273,7 @@ std::vector<MultiProviderRow> multiProviderRows(const SpendSnapshot& snapshot, c
                     break;
                 }
                 const double used = std::clamp(std::isfinite(w.percent()) ? w.percent() : 0.0, 0.0, 1.0);
-                row.metricText = platform::fillFixed("%.0f%%", used * 100);
+                row.metricText = shownPercentText(used).toStdString();
                 row.progress = used;
                 row.forecastEtaSeconds = w.forecastEtaSeconds();
                 break;

@@ -8,8 +8,8 @@
 #include <set>
 #include <unordered_map>
 
-#include "platform/base/number_text.h"
 #include "shared/analytics/WindowPace.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/MicroLabels.h"
 #include "shared/surfaces/UsageWindowSelection.h"
@@ -20,7 +20,7 @@ namespace {
 
 double seconds(Date date) { return secondsSince1970(date); }
 
-std::string percentText(double fraction) { return platform::fillFixed("%.0f%%", fraction * 100); }
+std::string percentText(double fraction) { return shownPercentText(fraction).toStdString(); }
 
 bool isBudgetMode(WidgetDisplayMode mode) {
     switch (mode) {
@@ -163,9 +163,11 @@ SpendEntry::SpendEntry(Init in)
       rotatesWindows(in.rotatesWindows),
       widgetTapURL(std::move(in.widgetTapURL)) {}
 
-double SpendEntry::budgetRatio() const {
+double SpendEntry::budgetRatio() const { return std::min(budgetShare(), 1.0); }
+
+double SpendEntry::budgetShare() const {
     if (!usesBudgetMonitoring()) return 0;
-    return std::min(spendUSD / budgetUSD, 1.0);
+    return spendUSD / budgetUSD;
 }
 
 double SpendEntry::staleThresholdMinutes() const { return std::max(refreshIntervalMin * 2, 90.0); }

@@ -170,7 +170,8 @@ struct SpendEntry {
 
     bool usesBudgetMonitoring() const { return budgetMonitoringEnabled && budgetUSD > 0; }
     // Spend over budget, at most 1; 0 without a budget.
-    double budgetRatio() const;
+    double budgetRatio() const;  // capped at 1, for the bar
+    double budgetShare() const;  // spend ÷ budget as it is, for texts
     // Twice the refresh interval, at least 90.
     double staleThresholdMinutes() const;
     bool isStale() const;

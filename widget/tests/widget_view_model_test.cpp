@@ -205,8 +205,13 @@ TEST(WidgetViewBudget, AmountsInTheDisplayCurrencyWithoutConvertingAgain) {
     const auto quarter = entry({.spendUSD = 50, .budgetUSD = 200, .hasData = true});
     EXPECT_EQ(budgetAmountText(quarter), QStringLiteral("$50 · 25%"));
     EXPECT_DOUBLE_EQ(quarter.budgetRatio(), 0.25);
+    // Over the budget the share is the real one and the line says by how much;
+    // the bar stops at full.
     const auto over = entry({.spendUSD = 300, .budgetUSD = 200, .hasData = true});
-    EXPECT_EQ(budgetAmountText(over), QStringLiteral("$300 · 100%"));
+    EXPECT_EQ(budgetAmountText(over), QStringLiteral("$300 · 150%"));
+    EXPECT_DOUBLE_EQ(over.budgetRatio(), 1);
+    EXPECT_EQ(budgetLineText(over, WidgetRowSize::small), QStringLiteral("$100 over · of $200 budget"));
+    EXPECT_EQ(budgetLineText(quarter, WidgetRowSize::small), QStringLiteral("of $200 budget"));
     EXPECT_EQ(tint(WidgetColorTheme::automatic, over.budgetRatio()), KitColor::systemRed);
     EXPECT_EQ(tint(WidgetColorTheme::monochrome, over.budgetRatio()), KitColor::secondary);
     EXPECT_EQ(summaryTitle(entry({.budgetUSD = 0, .budgetMonitoringEnabled = true, .hasData = true})),
@@ -215,7 +220,7 @@ TEST(WidgetViewBudget, AmountsInTheDisplayCurrencyWithoutConvertingAgain) {
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const auto polish = entry({.spendUSD = 197.5, .budgetUSD = 395, .hasData = true, .displayCurrency = "PLN"});
     const QString text = budgetAmountText(polish);
-    EXPECT_TRUE(text.contains(QStringLiteral("198"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("197,50"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("zł"))) << text.toStdString();
     EXPECT_TRUE(text.endsWith(QStringLiteral("50%"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("780"))) << text.toStdString();

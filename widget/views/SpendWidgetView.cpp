@@ -459,13 +459,7 @@ struct SpendWidgetView::Painter {
             const double fraction = entry.budgetRatio();
             capsule(QRectF(r.left(), y, r.width(), 4), fraction, tint(fraction));
             y += 8;
-            const QString budgetText = money(entry, entry.budgetUSD, 0);
-            QString line;
-            if (size == WidgetRowSize::small) line = trSpendWidget("of %1 budget").arg(budgetText);
-            else if (size == WidgetRowSize::medium)
-                line = trSpendWidget("of %1 budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
-            else
-                line = trSpendWidget("of %1 monthly budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+            const QString line = budgetLineText(entry, size);
             gap(text(QRect(r.left(), y, r.width(), 20), line, pxFont(size == WidgetRowSize::large ? caption : caption2),
                      secondary, Qt::AlignLeft, 0.75));
         } else if (size != WidgetRowSize::large) {

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include "shared/kit/DeepLinkRoute.h"
+#include "shared/kit/Money.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 
@@ -257,12 +258,11 @@ QString money(const SpendEntry& entry, double amount, int fractionDigits) {
 }
 
 QString amountAndPercentText(const SpendEntry& entry, double amount, double fraction) {
-    return money(entry, amount, 0) + QStringLiteral(" · ") + QString::asprintf("%.0f", fraction * 100) +
-           QStringLiteral("%");
+    return money(entry, amount, 2) + QStringLiteral(" · ") + shownPercentText(fraction);
 }
 
 QString monthToDateText(const SpendEntry& entry, double amount) {
-    return tr("%1 MTD").arg(money(entry, amount, 0));
+    return tr("%1 MTD").arg(money(entry, amount, 2));
 }
 
 QString apiAndSubscriptionsText(const SpendEntry& entry) {
@@ -275,8 +275,22 @@ QString summaryTitle(const SpendEntry& entry) {
 }
 
 QString budgetAmountText(const SpendEntry& entry) {
-    if (entry.usesBudgetMonitoring()) return amountAndPercentText(entry, entry.spendUSD, entry.budgetRatio());
+    if (entry.usesBudgetMonitoring()) return amountAndPercentText(entry, entry.spendUSD, entry.budgetShare());
     return monthToDateText(entry, entry.spendUSD);
+}
+
+QString budgetLineText(const SpendEntry& entry, WidgetRowSize size) {
+    const QString budgetText = money(entry, entry.budgetUSD, 2);
+    QString line;
+    if (size == WidgetRowSize::small) line = tr("of %1 budget").arg(budgetText);
+    else if (size == WidgetRowSize::medium)
+        line = tr("of %1 budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+    else
+        line = tr("of %1 monthly budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+    const auto standing = BudgetStanding::of(entry.spendUSD, entry.budgetUSD);
+    if (standing.isOver())
+        line = BudgetTexts::overBy(standing.overAmountText(entry.displayCurrency)) + QStringLiteral(" · ") + line;
+    return line;
 }
 
 FreshnessLine budgetFreshnessLine(const SpendEntry& entry, Date now, bool desktopUpgradeRequired) {

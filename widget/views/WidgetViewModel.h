@@ -95,11 +95,17 @@ FooterLine footerLine(const SpendEntry& entry, Date now, WidgetRowSize size, boo
 
 // Amounts are already in the entry's display currency.
 QString money(const SpendEntry& entry, double amount, int fractionDigits);
+// "$174.25 · 103%": the real share, cents when there are some, so the amount
+// reads as the sum of the API and subscription amounts under it.
 QString amountAndPercentText(const SpendEntry& entry, double amount, double fraction);
 QString monthToDateText(const SpendEntry& entry, double amount);
 QString apiAndSubscriptionsText(const SpendEntry& entry);
 QString summaryTitle(const SpendEntry& entry);
 QString budgetAmountText(const SpendEntry& entry);
+// The line under the budget bar: "of $170 budget" (small), "… · 5 days left"
+// (medium), "of $170 monthly budget · 5 days left" (large), led by "$4.25
+// over · " while the spend is over the budget.
+QString budgetLineText(const SpendEntry& entry, WidgetRowSize size);
 struct FreshnessLine {
     QString text;
     bool orange = false;

@@ -263,9 +263,11 @@ TEST_F(TrayRefreshTest, LabelFollowsARefreshWithoutATrayHost) {
             if (a < b) EXPECT_NE(icons[a], icons[b]) << menubar_format::rawValue(a) << " " << menubar_format::rawValue(b);
     // The icon has no room for more words: the long label says them in the tooltip.
     EXPECT_EQ(icons[F::longLabel], icons[F::shortLabel]);
-    EXPECT_TRUE(item.toolTip().startsWith("$0")) << item.toolTip().toStdString();
+    // The month's spend as every amount is written, in the locale's form.
+    const QString none = CurrencyFX::moneyText(0, "USD", CurrencyFX::MoneyDigits::whole);
+    EXPECT_TRUE(item.toolTip().startsWith(none)) << item.toolTip().toStdString();
     menuBar->setFormat(F::longLabel);
-    EXPECT_TRUE(item.toolTip().startsWith("Spent this month $0")) << item.toolTip().toStdString();
+    EXPECT_TRUE(item.toolTip().startsWith("Spent this month " + none)) << item.toolTip().toStdString();
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(DailySummaryControllerTest, AMomentSleptThroughIsPostedOnceOnWaking) {
     const auto& summary = service.added[0].content;
     EXPECT_EQ(summary.interruptionLevel, platform::NotificationInterruptionLevel::passive);
     // 20 fixed + 0.5 metered on day 2 of 31: 20 + 0.25 × 31 = 27.75, a day's share of it 0.895.
-    EXPECT_EQ(summary.body, "Yesterday spent: €0.9. Forecast end-of-month: €27.");
+    EXPECT_EQ(summary.body, "Yesterday spent: €0.90. Forecast end-of-month: €27.");
     EXPECT_EQ(controller->pendingFireDate(), localDate(2026, 3, 3, 9));
 }
 

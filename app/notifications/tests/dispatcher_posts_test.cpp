@@ -81,10 +81,14 @@ TEST_F(DispatcherPostsTest, EachCheckReachesTheServer) {
 
 TEST_F(DispatcherPostsTest, PolishTexts) {
     setPolishLanguageOverride(true);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
     const auto posts = runAll();
+    QLocale::setDefault(previous);
     ASSERT_EQ(posts.size(), 5u);
     EXPECT_EQ(posts[0].first, "Budżet na 80%");
-    EXPECT_EQ(posts[0].second, "Wydatki miesięczne $85 z $100.");
+    // The amounts in the Polish form, as the Overview writes them.
+    EXPECT_EQ(posts[0].second, "Wydatki miesięczne 85\u00a0$ z 100\u00a0$ (85%).");
     EXPECT_EQ(posts[1].first, "Claude · five_hour 80% — pełne za ~30m");
     EXPECT_EQ(posts[1].second, "Zbliżasz się do limitu five_hour. Reset za 2h.");
     EXPECT_EQ(posts[2].second, "Odnowiony zgodnie z harmonogramem. Teraz 5%.");

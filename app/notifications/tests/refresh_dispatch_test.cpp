@@ -144,7 +144,8 @@ TEST_F(DispatchInputsTest, TheBudgetIsTheEffectiveOneInTheDisplayCurrency) {
         EXPECT_EQ(posted[0].first, *c.title);
         EXPECT_TRUE(posted[0].second.starts_with(c.bodyStart)) << posted[0].second;
         if (std::string(c.currency) == "PLN") {
-            EXPECT_NE(posted[0].second.find(" zł."), std::string::npos);
+            // "zł" in a Polish locale, the code elsewhere.
+            EXPECT_NE(posted[0].second.find(QLocale().language() == QLocale::Polish ? " zł" : "PLN"), std::string::npos);
         }
         EXPECT_EQ(posted[0].second.find('$') == std::string::npos, std::string(c.currency) != "USD")
             << posted[0].second;

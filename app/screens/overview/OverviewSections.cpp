@@ -167,7 +167,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     card->setStroke(stroke);
     card->setAccessibleName(QStringLiteral("Most at risk: %1, %2 percent")
                                 .arg(q(window->providerName))
-                                .arg(std::llround(window->percent * 100)));
+                                .arg(shownPercent(window->percent)));
     card->setAccessibleDescription(trOverview("Shows provider usage, history, and reset details"));
     auto* body = new QWidget;
     body->setAttribute(Qt::WA_TransparentForMouseEvents);

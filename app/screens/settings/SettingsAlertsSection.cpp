@@ -11,6 +11,7 @@
 
 #include "app/notifications/CorvaneNotifications.h"
 #include "app/notifications/DailySummaryController.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/settings/AlertsSettingsPresentation.h"
 #include "shared/store/ProviderStore.h"
@@ -489,7 +490,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         lines->addWidget(name);
         auto* slider = new SettingsSliderControl(
             tr("Alert at"), current.alertAt.value_or(prefs.windowThreshold), 0.5, 1.0, 0.05, prefs.windowThreshold,
-            QString(), false, [](double v) { return QString::asprintf("%.0f%%", v * 100); }, block);
+            QString(), false, [](double v) { return shownPercentText(v); }, block);
         // The override as it is when changed: the slider outlives this drawing.
         connect(slider, &SettingsSliderControl::valueChanged, n, [modify, slug = provider.slug](double v) {
             modify([&](NotificationPrefs& p) { p.perProviderThresholds[slug].alertAt = v; });

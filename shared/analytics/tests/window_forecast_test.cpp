@@ -55,12 +55,14 @@ TEST(WindowForecast, CompactDurations) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(WindowForecast::compactDuration(seconds), text) << seconds;
 }
 
-TEST(WindowForecast, ResetClockTextNamesTheWeekdayFromADayAway) {
+TEST(WindowForecast, ResetClockTextNamesTheWeekdayFromTheNextDay) {
     const QLocale british(QLocale::English, QLocale::UnitedKingdom);
     const QTimeZone utc("UTC");
     const Date now = *parseIsoDate("2026-01-05T14:05:00Z");  // a Monday
     EXPECT_EQ(WindowForecast::resetClockText(now + seconds(86400), now, british, utc), "Tue 14:05");
-    EXPECT_EQ(WindowForecast::resetClockText(now + seconds(86399), now, british, utc), "14:04");
+    // Under a day away but past midnight: tomorrow, not a time today.
+    EXPECT_EQ(WindowForecast::resetClockText(now + seconds(86399), now, british, utc), "Tue 14:04");
+    EXPECT_EQ(WindowForecast::resetClockText(now + seconds(35640), now, british, utc), "23:59");
     const QLocale american(QLocale::English, QLocale::UnitedStates);
     const auto twelveHour = WindowForecast::resetClockText(now + seconds(3600), now, american, QTimeZone("America/New_York"));
     EXPECT_EQ(twelveHour.rfind("10:05", 0), 0u) << twelveHour;

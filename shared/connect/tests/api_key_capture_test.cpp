@@ -304,7 +304,7 @@ TEST(LocalUsageCard, TokensMoneyAndRows) {
     EXPECT_EQ(local_usage_card::formatTokens(2000000, en), QStringLiteral("2M"));
     EXPECT_EQ(local_usage_card::formatTokens(999999, en), QStringLiteral("1000K"));
     EXPECT_EQ(local_usage_card::money(123.4, en), QStringLiteral("$123"));
-    EXPECT_EQ(local_usage_card::money(12.5, en), QStringLiteral("$12.5"));
+    EXPECT_EQ(local_usage_card::money(12.5, en), QStringLiteral("$12.50"));
     EXPECT_EQ(local_usage_card::money(99.999, en), QStringLiteral("$100"));
     EXPECT_EQ(local_usage_card::present(std::nullopt), std::nullopt);
 }

@@ -99,7 +99,7 @@ TEST(DetailSheetModelTest, ChartTablesColoursAndCaptions) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     using Day = UsageHistoryStore::ProviderDayPoint;
     EXPECT_EQ(pd::dailySpendCaption({{"2026-03-01", 0.1, 42.5}, {"2026-03-02", 0.1, std::nullopt}}),
-              QStringLiteral("Spend (MTD) latest: $42.5"));
+              QStringLiteral("Spend (MTD) latest: $42.50"));
     EXPECT_EQ(pd::dailySpendCaption({{"2026-03-01", 0.1, 150.4}}), QStringLiteral("Spend (MTD) latest: $150"));
     EXPECT_FALSE(pd::dailySpendCaption({{"2026-03-01", 0.1, 9.0}, {"2026-03-02", 0.1, 0.0}}));
     EXPECT_FALSE(pd::dailySpendCaption(std::vector<Day>{}));

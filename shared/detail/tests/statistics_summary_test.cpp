@@ -59,7 +59,7 @@ TEST(StatisticsSummaryTest, ThisMonthRowsInDollars) {
     Provider p(init);
     auto rows = statistics_summary::thisMonthRows(p, at(2026, 3, 10, 12), QTimeZone::utc(), kEnglish);
     std::vector<std::pair<std::string, std::string>> expected{
-        {"Plan cost", "$20 /mo"}, {"Spend so far", "$62"}, {"Daily average", "$6.2"},
+        {"Plan cost", "$20 /mo"}, {"Spend so far", "$62"}, {"Daily average", "$6.20"},
         {"Projected month", "≈ $192"}, {"Extra usage", "$12 of $50 cap"}};
     EXPECT_EQ(rows, expected);
 

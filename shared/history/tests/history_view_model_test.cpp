@@ -58,7 +58,7 @@ TEST_F(HistoryViewModelTest, SentencesOfASeries) {
     const auto copy = UsageHistoryCopy::standard();
     auto s = claudeWeekly();
     EXPECT_EQ(D::describe(s, summaryOf({}), copy),
-              "Claude weekly. Latest 42%. change +3 percentage points. range 10% to 55.5%. 12 of 30 days captured. "
+              "Claude weekly. Latest 42%. change +3 percentage points. range 10% to 56%. 12 of 30 days captured. "
               "2 resets in range. data age 5m. estimated forecast from 18 samples.");
     auto bare = s;
     bare.latestUsedBasisPoints.reset();
@@ -185,7 +185,7 @@ TEST_F(HistoryViewModelTest, StatisticsOfASeries) {
     ASSERT_EQ(stats.size(), 4u);
     EXPECT_EQ(stats[0], (V::Statistic{"Latest", "42%"}));
     EXPECT_EQ(stats[1].value, "+3 pp");
-    EXPECT_EQ(stats[2].value, "10%\u201355.5%");
+    EXPECT_EQ(stats[2].value, "10%\u201356%");
     s.deltaBasisPoints = 0;
     s.maxUsedBasisPoints.reset();
     s.sampleCount = 7;

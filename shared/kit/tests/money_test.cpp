@@ -108,11 +108,12 @@ TEST(MoneyTest, MoneyTexts) {
         {12, "JPY", 2, kEnglish, "JPY 12"},
         {12, "PLN", 2, kPolish, "12 zł"},
         {12, "PLN", 2, kEnglish, "PLN 12"},
-        {3.5, "eur", 2, kEnglish, "€3.5"},
-        {3.5, "GBP", 2, kEnglish, "£3.5"},
+        {3.5, "eur", 2, kEnglish, "€3.50"},
+        {3.5, "GBP", 2, kEnglish, "£3.50"},
+        {3.5, "USD", 0, kEnglish, "$4"},
         {7, "", 2, kEnglish, "$7"},
         {kInf, "USD", 2, kEnglish, "$0"},
-        {12345.5, "PLN", 2, kPolish, "12 345,5 zł"},
+        {12345.5, "PLN", 2, kPolish, "12 345,50 zł"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plain(CorvaneVariantA::money(c.value, c.currency, c.precision, c.locale)), QString::fromUtf8(c.expected))
@@ -141,13 +142,13 @@ TEST(MoneyTest, LabelModelByRedactionAndSemantic) {
     const CorvaneMoneyEntry spend{S::spendMonthToDate, {1250, "USD", P::calendarMonth}, "openai", std::nullopt};
     auto shown = CorvaneMoneyLabelModel::make(spend, false, kEnglish);
     EXPECT_EQ(shown.title, QStringLiteral("Spend this month"));
-    EXPECT_EQ(shown.amountText, QStringLiteral("$12.5"));
+    EXPECT_EQ(shown.amountText, QStringLiteral("$12.50"));
     EXPECT_EQ(shown.caption, QStringLiteral("Metered — accrued so far this period"));
     EXPECT_TRUE(shown.amountIsBold);
     EXPECT_EQ(shown.amountColor, (KitTint{KitColor::accent, 1}));
     EXPECT_EQ(shown.fill, (KitTint{KitColor::accent, 0.07}));
     EXPECT_EQ(shown.accessibilityLabel, shown.title);
-    EXPECT_EQ(shown.accessibilityValue, QStringLiteral("metered spend, $12.5"));
+    EXPECT_EQ(shown.accessibilityValue, QStringLiteral("metered spend, $12.50"));
 
     auto hidden = CorvaneMoneyLabelModel::make(spend, true, kEnglish);
     EXPECT_EQ(hidden.amountText, QStringLiteral("••••"));

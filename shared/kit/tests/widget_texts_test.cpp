@@ -47,8 +47,13 @@ TEST(WidgetTextsTest, CountdownSuffixByStyle) {
     const Case cases[] = {
         {kNow + 2h + 5min, Style::withClock, "↺ 2h 5m · 14:05"},
         {kNow + 76h, Style::withClock, "↺ 3d 4h · Thu 16:00"},
-        {kNow + 23h, Style::withClock, "↺ 23h 0m · 11:00"},
+        // The clock alone only on the same day: tomorrow 11:00 names its weekday.
+        {kNow + 11h, Style::withClock, "↺ 11h 0m · 23:00"},
+        {kNow + 23h, Style::withClock, "↺ 23h 0m · Tue 11:00"},
         {kNow + 25h, Style::withClock, "↺ 1d 1h · Tue 13:00"},
+        // A week or more away the date too.
+        {kNow + 6 * 24h, Style::withClock, "↺ 6d 0h · Sun 12:00"},
+        {kNow + 9 * 24h, Style::withClock, "↺ 9d 0h · Wed 22 Apr 12:00"},
         {kNow + 23h, Style::withWeekday, "↺ 23h 0m"},
         {kNow + 25h, Style::withWeekday, "↺ 1d 1h · Tue"},
     };

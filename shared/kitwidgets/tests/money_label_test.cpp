@@ -15,13 +15,13 @@ TEST(MoneyLabelTest, LinesColoursAndRedaction) {
     for (QLabel* line : {label.titleLabel(), label.amountLabel(), label.captionLabel()})
         EXPECT_EQ(line->textFormat(), Qt::PlainText);
     EXPECT_EQ(label.titleLabel()->text(), QStringLiteral("Spend this month"));
-    EXPECT_EQ(label.amountLabel()->text(), QStringLiteral("$12.5"));
+    EXPECT_EQ(label.amountLabel()->text(), QStringLiteral("$12.50"));
     EXPECT_EQ(label.captionLabel()->text(), QStringLiteral("Metered — accrued so far this period"));
     EXPECT_TRUE(label.amountLabel()->font().bold());
     EXPECT_EQ(label.amountLabel()->palette().color(QPalette::WindowText),
               kit::color(KitColor::accent, label.palette()));
     EXPECT_EQ(label.accessibleName(), QStringLiteral("Spend this month"));
-    EXPECT_EQ(label.accessibleDescription(), QStringLiteral("metered spend, $12.5"));
+    EXPECT_EQ(label.accessibleDescription(), QStringLiteral("metered spend, $12.50"));
 
     label.setRedacted(true);
     EXPECT_EQ(label.amountLabel()->text(), QStringLiteral("••••"));

@@ -1,11 +1,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/base/notification_center.h"
 #include "platform/qt/user_defaults.h"
+#include "testing/english_locale.h"
 #include "testing/test_root.h"
 #include "shared/menubar/MenuBarPreferences.h"
 
@@ -15,6 +17,8 @@ class MenuBarTest : public IsolatedStorageTest {
 protected:
     void SetUp() override {
         IsolatedStorageTest::SetUp();
+        // The expected texts are the English ones, amounts in the English form.
+        english_ = std::make_unique<ScopedEnglishLocale>();
         folder_ = QString::fromStdString(makeTempDir("defaults").string());
         observer_ = platform::NotificationCenter::defaultCenter().observe(
             menuBarCyclingChangedNotification, platform::DeliveryThread::Posting,
@@ -27,6 +31,7 @@ protected:
     int cyclingPosts = 0;
 
 private:
+    std::unique_ptr<ScopedEnglishLocale> english_;
     QString folder_;
     platform::ObserverToken observer_;
 };

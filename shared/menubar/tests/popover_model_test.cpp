@@ -179,7 +179,10 @@ TEST_F(PopoverModelTest, BudgetSummaryTable) {
     budget.hideBudget = true;
     costs.hideCosts = true;
     const std::vector<Case> cases = {
-        {"over", 250, 200, none, "Monthly spend", "$250.00 / $200", "100% of budget", 1.0, KitColor::systemRed},
+        // Over the budget the bar stops at full; the text says how far over.
+        {"over", 250, 200, none, "Monthly spend", "$250.00 / $200", "125% of budget \u00B7 $50 over", 1.0,
+         KitColor::systemRed},
+        {"tie", 165, 200, none, "Monthly spend", "$165.00 / $200", "82% of budget", 0.825, KitColor::systemRed},
         {"45", 90, 200, none, "Monthly spend", "$90.00 / $200", "45% of budget", 0.45, KitColor::accent},
         {"50", 100, 200, none, "Monthly spend", "$100.00 / $200", "50% of budget", 0.5, KitColor::warning},
         {"80", 160, 200, none, "Monthly spend", "$160.00 / $200", "80% of budget", 0.8, KitColor::systemRed},
@@ -187,6 +190,8 @@ TEST_F(PopoverModelTest, BudgetSummaryTable) {
         {"budget hidden", 100, 200, budget, "Monthly spend", "$100.00", "Subs $0 \u00B7 API $100", std::nullopt,
          KitColor::warning},
         {"costs hidden", 100, 200, costs, "Monthly spend", "50% of budget", "50% of budget", 0.5, KitColor::warning},
+        {"costs hidden, over", 250, 200, costs, "Monthly spend", "125% of budget", "125% of budget", 1.0,
+         KitColor::systemRed},
         {"no budget", 100, 0, none, "Monthly costs", "$100.00", "Subs $0 \u00B7 API $100", std::nullopt,
          KitColor::accent},
     };

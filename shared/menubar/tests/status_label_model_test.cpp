@@ -338,10 +338,11 @@ TEST_F(StatusLabelTest, ChipsInTheDisplayCurrency) {
     auto in = withBudget({Provider(sub), labelApi("openai-api", 25)}, 100);  // 25 USD = 23 EUR
     in.displayCurrency = "EUR";
     auto model = StatusLabelModel::make(in, prefs);
+    // The amounts are in euros, so they carry the euro's sign.
     EXPECT_EQ(texts(model),
-              (std::vector<std::string>{"$42 left", "API $23", "Subs $27", "54%", "0d left", "\u0394 \u2014"}));
+              (std::vector<std::string>{"€42 left", "API €23", "Subs €27", "54%", "0d left", "\u0394 \u2014"}));
     EXPECT_NEAR(model.cells[1].fraction, 0.25, 1e-9);
-    EXPECT_EQ(model.cells[0].shortText, "$42");
+    EXPECT_EQ(model.cells[0].shortText, "€42");
 
     in.now = *parseIsoDate("2026-02-16T08:00:00Z");
     EXPECT_EQ(StatusLabelModel::make(in, prefs).cells[4].text, "12d left");
@@ -350,9 +351,9 @@ TEST_F(StatusLabelTest, ChipsInTheDisplayCurrency) {
 
     in.budgetMonitoringEnabled = false;
     model = StatusLabelModel::make(in, prefs);
-    EXPECT_EQ(model.cells[0].text, "$50");
+    EXPECT_EQ(model.cells[0].text, "€50");
     EXPECT_EQ(model.cells[0].fraction, 0);
-    EXPECT_EQ(model.cells[3].text, "$50");
+    EXPECT_EQ(model.cells[3].text, "€50");
 }
 
 TEST_F(StatusLabelTest, TintsFollowThemeAndTheThresholdsOfTheMoment) {

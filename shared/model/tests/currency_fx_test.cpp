@@ -43,36 +43,73 @@ TEST(CurrencyFXTest, Symbols) {
     EXPECT_EQ(CurrencyFX::symbol("PLN"), "zł");
 }
 
-TEST(CurrencyFXTest, FormatsMoneyInTheLocale) {
+// Every amount a person reads is written one way: the locale's currency
+// form, two fraction digits when the amount has cents, none when whole
+// (where the surface shows whole units), a minus in front.
+TEST(CurrencyFXTest, MoneyTextsInTheLocalesCurrencyForm) {
+    using D = CurrencyFX::MoneyDigits;
+    const QLocale c = QLocale::c();
+    const QLocale german(QLocale::German, QLocale::Germany);
     struct Case {
         double amount;
         const char* currency;
-        int precision;
+        D digits;
         QLocale locale;
         const char* expected;
     };
     const Case cases[] = {
-        {12.5, "pln", 2, kPolish, "12,5 zł"},
-        {49.99, "PLN", 2, kPolish, "49,99 zł"},
-        {12.5, "USD", 2, kEnglish, "$12.5"},
-        {1000000, "USD", 0, kEnglish, "$1000000"},
-        {1234.5, "USD", 2, kEnglish, "$1234.5"},
-        {1234.5, "EUR", 2, kPolish, "€1234,5"},
-        {3, "eur", 2, kEnglish, "€3"},
-        {0.79, "GBP", 2, kEnglish, "£0.79"},
-        {7, "chf", 2, kEnglish, "CHF 7"},
-        {-3, "USD", 2, kEnglish, "$-3"},
-        {2.675, "USD", 5, kEnglish, "$2.68"},    // precision capped at 2; the tie goes to the even digit
-        {0.125, "USD", 2, kEnglish, "$0.12"},    // an exact tie rounds to even
-        {0.375, "USD", 2, kEnglish, "$0.38"},
-        {9.996, "USD", 2, kEnglish, "$10"},
-        {2.5, "USD", -1, kEnglish, "$2"},
-        {NAN, "USD", 2, kEnglish, "$0"},
-        {INFINITY, "PLN", 2, kPolish, "0 zł"},
+        // One fraction digit gets its second; whole amounts show none or two.
+        {12.5, "USD", D::centsWhenFractional, kEnglish, "$12.50"},
+        {12.5, "USD", D::centsWhenFractional, c, "$12.50"},  // C writes the English form, not "12.50$"
+        {12.5, "USD", D::centsWhenFractional, kPolish, "12,50\u00a0$"},
+        {12.5, "USD", D::cents, german, "12,50\u00a0$"},
+        {200, "USD", D::centsWhenFractional, kEnglish, "$200"},
+        {200, "USD", D::centsWhenFractional, kPolish, "200\u00a0$"},
+        {200, "USD", D::cents, kEnglish, "$200.00"},
+        {200, "USD", D::cents, kPolish, "200,00\u00a0$"},
+        {41.75, "USD", D::centsWhenFractional, kPolish, "41,75\u00a0$"},
+        {12.5, "USD", D::whole, kEnglish, "$13"},  // halves away from zero
+        {12.49, "USD", D::whole, kPolish, "12\u00a0$"},
+        // Grouping as the locale groups.
+        {1234.5, "USD", D::centsWhenFractional, kEnglish, "$1,234.50"},
+        {1234.5, "USD", D::centsWhenFractional, kPolish, "1234,50\u00a0$"},
+        {12345.67, "USD", D::centsWhenFractional, kPolish, "12\u00a0345,67\u00a0$"},
+        {1000000, "USD", D::whole, kEnglish, "$1,000,000"},
+        // The currency's sign; "zł" in a Polish locale, the code elsewhere.
+        {49.99, "pln", D::centsWhenFractional, kPolish, "49,99\u00a0zł"},
+        {49.99, "PLN", D::centsWhenFractional, kEnglish, "PLN\u00a049.99"},
+        {3, "eur", D::centsWhenFractional, kEnglish, "€3"},
+        {0.79, "GBP", D::centsWhenFractional, kEnglish, "£0.79"},
+        {7, "chf", D::centsWhenFractional, kEnglish, "CHF\u00a07"},
+        {7, "", D::centsWhenFractional, kEnglish, "$7"},
+        // A minus in front, not the accounting parentheses.
+        {-3, "USD", D::centsWhenFractional, kEnglish, "-$3"},
+        {-3.5, "USD", D::centsWhenFractional, kPolish, "-3,50\u00a0$"},
+        // Cents as the decimal was written, halves away from zero.
+        {0.125, "USD", D::centsWhenFractional, kEnglish, "$0.13"},
+        {0.285, "USD", D::centsWhenFractional, kEnglish, "$0.29"},
+        {1.005, "USD", D::centsWhenFractional, kEnglish, "$1.01"},
+        {14.875, "USD", D::centsWhenFractional, kEnglish, "$14.88"},
+        {9.996, "USD", D::centsWhenFractional, kEnglish, "$10"},
+        {-0.004, "USD", D::centsWhenFractional, kEnglish, "$0"},
+        {NAN, "USD", D::centsWhenFractional, kEnglish, "$0"},
+        {INFINITY, "PLN", D::centsWhenFractional, kPolish, "0\u00a0zł"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(CurrencyFX::format(c.amount, c.currency, c.precision, c.locale), c.expected)
+        EXPECT_EQ(CurrencyFX::moneyText(c.amount, c.currency, c.digits, c.locale).toStdString(), c.expected)
             << c.amount << " " << c.currency << " " << c.locale.name().toStdString();
+    // format() is the same rule: precision 0 or less is whole units.
+    EXPECT_EQ(CurrencyFX::format(2.5, "USD", -1, kEnglish), "$3");
+    EXPECT_EQ(CurrencyFX::format(2.675, "USD", 5, kEnglish), "$2.68");
+    EXPECT_EQ(CurrencyFX::format(12.5, "pln", 2, kPolish), "12,50\u00a0zł");
+    // What the texts show, in hundredths, so shown parts add up.
+    EXPECT_EQ(CurrencyFX::shownMinorUnits(14.875, D::cents), 1488);
+    EXPECT_EQ(CurrencyFX::shownMinorUnits(14.875, D::whole), 1500);
+    EXPECT_EQ(CurrencyFX::shownMinorUnits(-2.5, D::whole), -300);
+    EXPECT_EQ(CurrencyFX::shownMinorUnits(1e300, D::cents), CurrencyFX::shownMinorUnits(9.2e16, D::cents));
+    EXPECT_DOUBLE_EQ(CurrencyFX::shownAmount(100 + 20 + 12.5 + 41.75, D::cents) +
+                         CurrencyFX::shownAmount(14.875, D::cents),
+                     189.13);
 }
 
 TEST(CurrencyFXTest, FormatterCacheIsBounded) {

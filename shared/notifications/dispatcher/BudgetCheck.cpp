@@ -1,6 +1,6 @@
 #include "shared/notifications/NotificationDispatcher.h"
 
-#include "platform/base/number_text.h"
+#include "shared/kit/Money.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/model/Localization.h"
 #include "shared/notifications/dispatcher/DispatcherSupport.h"
@@ -50,23 +50,23 @@ std::string budgetTitle(long long percent) {
 }
 
 std::string budgetBody(double spend, double budget, const std::string& currency) {
-    double value = std::isfinite(spend) ? spend : 0;
-    std::string spendText = CurrencyFX::decimalString(value, 2, false, currentLocale()).value_or("0");
-    // Beyond a 64-bit whole number the budget is printed without a fraction.
-    const double whole = std::trunc(budget);
-    std::string budgetText;
-    if (std::isfinite(whole) && std::fabs(whole) < 9.2e18) {
-        budgetText = std::to_string(static_cast<long long>(whole));
-    } else {
-        budgetText = platform::fixedText(std::isfinite(whole) ? whole : 0.0, 0);
-    }
-    // Both figures are in the display currency: its sign, not always "$".
-    const auto code = CurrencyFX::normalizedCurrency(currency);
-    const auto money = [&code](const std::string& number) {
-        return code == "PLN" ? number + " zł" : CurrencyFX::symbol(code) + number;
+    // The figures the Overview, the tray and the widget show for the same month.
+    const auto standing = BudgetStanding::of(spend, budget);
+    const QLocale locale = currentLocale();
+    const auto money = [&](std::int64_t minor) {
+        return CurrencyFX::moneyTextOfMinorUnits(minor, currency, CurrencyFX::MoneyDigits::centsWhenFractional, locale)
+            .toStdString();
     };
-    return localized("Monthly spend " + money(spendText) + " of " + money(budgetText) + ".",
-                     "Wydatki miesięczne " + money(spendText) + " z " + money(budgetText) + ".");
+    const std::string spendText = money(standing.spendMinor), budgetText = money(standing.budgetMinor);
+    const std::string share = standing.percentText().toStdString();
+    if (standing.isOver()) {
+        const std::string over = money(standing.overMinor());
+        return localized("Monthly spend " + spendText + " of " + budgetText + " (" + share + "), " + over + " over.",
+                         "Wydatki miesięczne " + spendText + " z " + budgetText + " (" + share + "), " + over +
+                             " ponad budżet.");
+    }
+    return localized("Monthly spend " + spendText + " of " + budgetText + " (" + share + ").",
+                     "Wydatki miesięczne " + spendText + " z " + budgetText + " (" + share + ").");
 }
 
 }  // namespace corvane::NotificationDispatcher

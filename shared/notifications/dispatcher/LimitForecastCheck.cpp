@@ -1,5 +1,6 @@
 #include "shared/notifications/NotificationDispatcher.h"
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/Localization.h"
 #include "shared/notifications/dispatcher/DispatcherSupport.h"
 
@@ -47,7 +48,7 @@ std::string minutesToFullText(double secondsToFull) {
 
 std::string limitForecastTitle(const std::string& provider, const std::string& window, double percent,
                                double secondsToFull) {
-    const auto head = provider + " · " + window + " " + std::to_string(wholePercent(percent)) + "% — ";
+    const auto head = provider + " · " + window + " " + std::to_string(shownPercent(percent)) + "% — ";
     const auto minutes = minutesToFullText(secondsToFull);
     return localized(head + "full in ~" + minutes, head + "pełne za ~" + minutes);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/base/number_text.h"
 #include "shared/analytics/WindowForecast.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/Localization.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/notifications/dispatcher/DispatcherSupport.h"
@@ -107,7 +108,7 @@ void checkLimitRenewals(State& state, const std::vector<Provider>& providers, co
             state.lastWindowCrossing[key] = now;
             state.saveCrossings(now);
             const double current = *usage.directPercent;
-            const long long percent = current <= 0 ? 0 : wholePercent(std::min(current, 1.0));
+            const long long percent = current <= 0 ? 0 : shownPercent(std::min(current, 1.0));
             const auto kind = classifyRenewal(state, provider.slug, window, usage, now);
             const auto name = renewalName(provider, window, usage);
             if (!isWindowNotificationEnabled(state, provider.slug, window)) continue;

@@ -1,5 +1,6 @@
 #include "shared/notifications/NotificationDispatcher.h"
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/Localization.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/notifications/dispatcher/DispatcherSupport.h"
@@ -48,7 +49,7 @@ void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers,
         if (rise < minimumRise) continue;
         const auto& slug = r.provider->slug;
         const auto name = forecastDisplayName(r.provider->displayName, *r.window);
-        const auto percent = wholePercent(r.current);
+        const auto percent = shownPercent(r.current);
         const auto nearLimit = [&] {
             // Same cooldown as the pace levels, kept under its own key.
             if (!claimPredictiveCooldown(state, predictiveKey(slug, *r.window, r.state->resetAt, "near"), prefs, now))

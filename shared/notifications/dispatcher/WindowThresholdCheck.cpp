@@ -1,6 +1,7 @@
 #include "shared/notifications/NotificationDispatcher.h"
 
 #include "shared/bindings/NotificationsFunctions.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/Localization.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/notifications/dispatcher/DispatcherSupport.h"
@@ -107,7 +108,7 @@ void checkWindowThresholds(State& state, const std::vector<Provider>& providers,
                 const double left = secondsBetween(*usage.resetAt, now);
                 if (left > 0 && left <= prefs.windowResetReminderMinutes * 60.0) {
                     const long long minutes = minutesUntilReset(left);
-                    const long long shown = percent <= 0 ? 0 : wholePercent(std::min(percent, 1.0));
+                    const long long shown = percent <= 0 ? 0 : shownPercent(std::min(percent, 1.0));
                     const auto windowName =
                         WindowLabelTaxonomy::windowLabel(window, usage.windowKey, usage.limitWindowSeconds);
                     notifications.post(NotificationCategory::windowResetReminder,
@@ -120,7 +121,7 @@ void checkWindowThresholds(State& state, const std::vector<Provider>& providers,
             const auto title = WindowLabelTaxonomy::providerLabel(provider.displayName, "") + " · " +
                                WindowLabelTaxonomy::descriptiveWindowLabel(window, usage.windowKey,
                                                                            usage.limitWindowSeconds) +
-                               " · " + std::to_string(wholePercent(percent)) + "%";
+                               " · " + std::to_string(shownPercent(percent)) + "%";
             notifications.post(NotificationCategory::windowThreshold, title,
                                approachingLimitBody(window, usage.resetAt, now), provider.slug, percent);
         }

@@ -80,10 +80,10 @@ TEST(DailySummaryPlan, BodyWritesTheAmountsInTheDisplayCurrency) {
     const Case cases[] = {
         {{20, 600, "USD"}, english, "Yesterday spent: $20. Forecast end-of-month: $600."},
         {{100.0 / 3, 1000, "USD"}, english, "Yesterday spent: $33.33. Forecast end-of-month: $1,000."},
-        {{1234.5, 40000, "USD"}, english, "Yesterday spent: $1,234.5. Forecast end-of-month: $40,000."},
-        {{3.5, 100, "eur"}, english, "Yesterday spent: €3.5. Forecast end-of-month: €100."},
-        {{12.5, 380, "PLN"}, polish, "Yesterday spent: 12,5 zł. Forecast end-of-month: 380 zł."},
-        {{12.5, 380, "PLN"}, english, "Yesterday spent: PLN 12.5. Forecast end-of-month: PLN 380."},
+        {{1234.5, 40000, "USD"}, english, "Yesterday spent: $1,234.50. Forecast end-of-month: $40,000."},
+        {{3.5, 100, "eur"}, english, "Yesterday spent: €3.50. Forecast end-of-month: €100."},
+        {{12.5, 380, "PLN"}, polish, "Yesterday spent: 12,50\u00a0zł. Forecast end-of-month: 380\u00a0zł."},
+        {{12.5, 380, "PLN"}, english, "Yesterday spent: PLN\u00a012.50. Forecast end-of-month: PLN\u00a0380."},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DailySummary::body(c.figures, c.locale), c.expected) << c.figures.currency;

@@ -111,11 +111,14 @@ TEST_F(DispatcherChecksTest, BudgetAnnouncesTheHighestNewCrossingOncePerUTCMonth
     ASSERT_EQ(poster.posts.size(), 1u);
     EXPECT_EQ(poster.posts[0].title, "Budget at 100%");
 
-    EXPECT_EQ(D::budgetBody(1234.5, 2000.75), "Monthly spend $1234.5 of $2000.");
+    // The amounts as every surface writes them, with the real share and what is over.
+    EXPECT_EQ(D::budgetBody(1234.5, 2000.75), "Monthly spend $1,234.50 of $2,000.75 (62%).");
+    EXPECT_EQ(D::budgetBody(174.25, 170), "Monthly spend $174.25 of $170 (102%), $4.25 over.");
     EXPECT_EQ(D::budgetTitle(57), "Budget at 57%");
     EXPECT_FALSE(D::budgetBody(1, 1e300).empty());
     setPolishLanguageOverride(true);
     EXPECT_EQ(D::budgetTitle(80), "Budżet na 80%");
+    EXPECT_EQ(D::budgetBody(174.25, 170), "Wydatki miesięczne $174.25 z $170 (102%), $4.25 ponad budżet.");
 }
 
 TEST_F(DispatcherChecksTest, LadderComesFromTheCore) {

@@ -28,7 +28,7 @@ TEST(WindowResetRemindersTest, IdentifiersHashSlugAndWindowOnly) {
     EXPECT_EQ(R::identifier(r), "corvane.window-reset.803f1913755b6e");
 }
 
-TEST(WindowResetRemindersTest, CopyRoundsMinutesUpAndPercentHalfAway) {
+TEST(WindowResetRemindersTest, CopyRoundsMinutesUpAndPercentAsEverySurface) {
     const auto window = WindowLabelTaxonomy::windowLabel("five_hour", std::nullopt, std::nullopt);
     struct Case {
         double secondsLeft;
@@ -37,7 +37,8 @@ TEST(WindowResetRemindersTest, CopyRoundsMinutesUpAndPercentHalfAway) {
         bool shortNotice;
     };
     const std::vector<Case> cases{
-        {121, 0.125, "Claude " + window + ": 13% — reset in 3 min", false},
+        {121, 0.125, "Claude " + window + ": 12% — reset in 3 min", false},
+        {121, 0.135, "Claude " + window + ": 14% — reset in 3 min", false},
         {120, 0.824, "Claude " + window + ": 82% — reset in 2 min", true},
         {-30, 1.3, "Claude " + window + ": 100% — reset in 1 min", true},
         {600, -0.2, "Claude " + window + ": 0% — reset in 10 min", false},

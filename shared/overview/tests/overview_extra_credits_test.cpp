@@ -37,7 +37,7 @@ TEST(OverviewExtraCreditsTest, CapBarAndAmounts) {
     }
     EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(20, 50)), false).amountText, "$20 / $50");
     EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(20, 50)), true).amountText, "extra");
-    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(3.5, std::nullopt)), false).amountText, "$3.5 / uncapped");
+    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(3.5, std::nullopt)), false).amountText, "$3.50 / uncapped");
     EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(capped(0, std::nullopt, false)), false).amountText, "not enabled");
     EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(std::nullopt), false).amountText, "not enabled");
 }

@@ -13,6 +13,7 @@
 #include "shared/model/Localization.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewGrid.h"
+#include "testing/english_locale.h"
 #include "translations/Translations.h"
 
 namespace corvane {
@@ -194,6 +195,7 @@ Date localDay(int year, int month, int day) {
 }
 
 TEST(OverviewFiguresTest, MonthEndForecastAndChart) {
+    const testing::ScopedEnglishLocale english;
     const Date tenthOfJune = localDay(2026, 6, 10);
     EXPECT_DOUBLE_EQ(F::monthEndForecast({40, 5, 15}, tenthOfJune), 100);
     EXPECT_DOUBLE_EQ(F::monthEndForecast({20, 0, 0}, tenthOfJune), 20);
@@ -223,9 +225,10 @@ TEST(OverviewFiguresTest, MonthEndForecastAndChart) {
 }
 
 TEST(OverviewFiguresTest, BudgetCardTable) {
+    const testing::ScopedEnglishLocale english;
     using Note = ProviderStore::PriceNote;
     PrivacyMode none;
-    auto card = F::budgetCard(0.25, {0, 0, 50}, 200, true, none, std::nullopt, Note::none, "USD");
+    auto card = F::budgetCard({0, 0, 50}, 200, true, none, std::nullopt, Note::none, "USD");
     EXPECT_EQ(card.heading, "Monthly spend");
     EXPECT_EQ(card.amount, "$50");
     EXPECT_EQ(card.budgetText, "$200");
@@ -233,27 +236,45 @@ TEST(OverviewFiguresTest, BudgetCardTable) {
     EXPECT_EQ(card.barColor, KitColor::accent);
     EXPECT_EQ(card.shareText, "25% of budget");
 
-    card = F::budgetCard(1, {0, 0, 260}, 200, true, none, std::nullopt, Note::notSet, "USD");
+    // Over the budget the bar stops at full; its text does not.
+    card = F::budgetCard({0, 0, 260}, 200, true, none, std::nullopt, Note::notSet, "USD");
     EXPECT_EQ(card.barColor, KitColor::systemRed);
-    EXPECT_EQ(card.shareText, "100% of budget");
+    EXPECT_DOUBLE_EQ(card.barFraction, 1);
+    EXPECT_EQ(card.shareText, "130% of budget \u00b7 $60 over");
     EXPECT_EQ(card.priceNote, Note::notSet);
-    EXPECT_EQ(F::budgetCard(1, {}, 200, true, none, std::nullopt, Note::estimated, "USD").priceNote, Note::estimated);
+    EXPECT_EQ(F::budgetCard({}, 200, true, none, std::nullopt, Note::estimated, "USD").priceNote, Note::estimated);
 
     PrivacyMode costs;
     costs.hideCosts = true;
-    card = F::budgetCard(0.25, {0, 0, 50}, 200, true, costs, std::nullopt, Note::notSet, "USD");
+    card = F::budgetCard({0, 0, 50}, 200, true, costs, std::nullopt, Note::notSet, "USD");
     EXPECT_EQ(card.amount, "25%");
     EXPECT_EQ(card.budgetText, "$200");
     EXPECT_EQ(card.priceNote, Note::none);
     costs.hideBudget = true;
-    EXPECT_EQ(F::budgetCard(0.25, {}, 200, true, costs, std::nullopt, Note::none, "USD").budgetText, "\u2014");
+    EXPECT_EQ(F::budgetCard({}, 200, true, costs, std::nullopt, Note::none, "USD").budgetText, "\u2014");
 
-    card = F::budgetCard(0, {20, 1, 2}, 0, false, costs, std::nullopt, Note::none, "USD");
+    card = F::budgetCard({20, 1, 2}, 0, false, costs, std::nullopt, Note::none, "USD");
     EXPECT_EQ(card.heading, "Current costs");
     EXPECT_EQ(card.amount, "--");
     EXPECT_EQ(card.breakdownText, "Cost monitoring");
-    EXPECT_EQ(F::budgetCard(0, {20, 1, 2}, 0, false, none, std::nullopt, Note::none, "USD").breakdownText,
+    EXPECT_EQ(F::budgetCard({20, 1, 2}, 0, false, none, std::nullopt, Note::none, "USD").breakdownText,
               "cost monitoring \u00b7 subscriptions $20 \u00b7 API $3");
+}
+
+TEST(OverviewFiguresTest, OverBudgetLineFollowsPrivacy) {
+    const testing::ScopedEnglishLocale english;
+    PrivacyMode none, costs, budget, overview;
+    costs.hideCosts = true;
+    budget.hideBudget = true;
+    overview.hideInOverview = true;
+    const OverviewSpend over{120, 12.5, 41.75};  // $174.25 of $170
+    EXPECT_EQ(F::overBudgetLine(over, 170, true, none, "USD"), "Over budget by $4.25 \u2014 102% of $170");
+    EXPECT_EQ(F::overBudgetLine(over, 170, true, costs, "USD"), "Over budget \u2014 102% of budget");
+    EXPECT_EQ(F::overBudgetLine(over, 170, true, budget, "USD"), std::nullopt);
+    EXPECT_EQ(F::overBudgetLine(over, 170, true, overview, "USD"), std::nullopt);
+    EXPECT_EQ(F::overBudgetLine(over, 170, false, none, "USD"), std::nullopt);  // monitoring off
+    EXPECT_EQ(F::overBudgetLine(over, 174.25, true, none, "USD"), std::nullopt);  // exactly at it
+    EXPECT_EQ(F::overBudgetLine({0, 0, 188.70}, 170, true, none, "USD"), "Over budget by $18.70 \u2014 111% of $170");
 }
 
 TEST(OverviewGridTest, ColumnsAvailabilityAndCells) {

@@ -69,6 +69,34 @@ TEST(OverviewInsightTest, TextRuleTable) {
     EXPECT_EQ(line({Provider(api)}), "You're on track \u2014 nothing resets in the next 3h");
 }
 
+// Over the budget the header leads with the money: it outranks a window
+// that is only getting close and the on-track line, not a window at its limit.
+TEST(OverviewInsightTest, OverBudgetOutranksAllButAWindowAtItsLimit) {
+    const std::string over = "Over budget by $4.25 \u2014 102% of $170";
+    struct Case {
+        const char* name;
+        std::vector<W> windows;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"on track", {{"a", 0.1, 600}}, over},
+        {"approaching", {{"a", 0.95, 600}}, over},
+        {"ahead of pace", {{"a", 0.50, 13500}}, over},
+        {"at its limit", {{"a", 1.0, 600}}, "Claude 5h at 100% \u2014 approaching the limit"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OverviewInsight::text({usageSubscription("Claude", "claude-subscription", c.windows)}, capsOf, at(0),
+                                        {}, over),
+                  c.expected)
+            << c.name;
+    // The line is part of what the memo remembers.
+    const std::vector<Provider> providers = {usageSubscription("Claude", "claude-subscription", {{"a", 0.2, 600}})};
+    OverviewInsightCache cache;
+    EXPECT_EQ(cache.text(providers, capsOf, at(0)), "You're on track \u2014 next reset in 10m");
+    EXPECT_EQ(cache.text(providers, capsOf, at(0), {}, over), over);
+    EXPECT_EQ(cache.text(providers, capsOf, at(0)), "You're on track \u2014 next reset in 10m");
+}
+
 TEST(OverviewInsightTest, CodexLabelsDoNotRepeatTheName) {
     const auto codex = usageSubscription("Codex", "chatgpt-subscription", {{"Codex Spark", 0.8, 600, std::nullopt}, {"Codex", 0.1, 600, std::nullopt}});
     const auto cs = OverviewInsight::candidates({codex}, capsOf, at(0));

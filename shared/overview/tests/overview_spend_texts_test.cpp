@@ -2,6 +2,7 @@
 // API account texts.
 #include "shared/overview/OverviewSpendTexts.h"
 #include "shared/providers/ProviderRowModel.h"
+#include "testing/english_locale.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,7 @@ TEST(OverviewSpendTextsTest, StatusFeedsAreUniqueAndSorted) {
 }
 
 TEST(OverviewSpendTextsTest, SpendSummaryAndPriceButtons) {
+    const testing::ScopedEnglishLocale english;
     const std::vector unknown{pricedSubscription("claude-pro", std::nullopt, MonthlyPriceSource::unknown)};
     EXPECT_FALSE(T::subscriptionSpendSummary(unknown, true, "USD"));
     const auto onlyButton = T::subscriptionSpendSummary(unknown, false, "USD");

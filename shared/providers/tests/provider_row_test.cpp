@@ -62,6 +62,7 @@ TEST(ProviderStatusLine, Precedence) {
 }
 
 TEST(ProviderStatusLine, ApiBranches) {
+    const testing::ScopedEnglishLocale english;
     Provider p = make(ProviderKind::api);
     EXPECT_EQ(statusLine(p, false), QStringLiteral("No API key stored yet"));
     p.note = "n";
@@ -112,6 +113,7 @@ TEST(ProviderRenderSignature, BrandHexAndFields) {
 }
 
 TEST(ProviderRenderSignature, PlanValueAndDensity) {
+    const testing::ScopedEnglishLocale english;
     Provider p = make(ProviderKind::subscription);
     p.monthlyPriceUSD = 20;
     p.monthlyPriceSource = MonthlyPriceSource::userConfirmed;

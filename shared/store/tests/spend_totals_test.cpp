@@ -42,15 +42,17 @@ TEST(SpendTotalsTest, ConversionAndFlags) {
     zeroExtra.extraUsage = ExtraUsageState(true, std::nullopt, 0, dateNow(), std::nullopt, "GBP");
     auto extraOnApi = api("e");
     extraOnApi.extraUsage = ExtraUsageState(true, std::nullopt, 5, dateNow(), std::nullopt, "EUR");
+    // Each part is counted as it is shown, to the cent (20 / 0.92 = 21.739… is
+    // $21.74), so a total reads as the sum of the amounts beside it.
     Case cases[] = {
-        {"eur price in usd", {subscription("s", 20, "EUR")}, "USD", 20 / 0.92, 0, 0, true},
+        {"eur price in usd", {subscription("s", 20, "EUR")}, "USD", 21.74, 0, 0, true},
         {"case-insensitive code", {lowerEur}, "EUR", 20, 0, 0, false},
         {"unknown code unconverted", {unknownCode}, "USD", 7, 0, 0, false},
         {"unknown price source", {subscription("u")}, "EUR", 0, 0, 0, false},
-        {"extra usage switched off still counts", {extra}, "USD", 0, 10 / 0.92, 0, true},
+        {"extra usage switched off still counts", {extra}, "USD", 0, 10.87, 0, true},
         {"zero extra does not flag", {zeroExtra}, "USD", 0, 0, 0, false},
         {"extra on an api account", {extraOnApi}, "USD", 0, 0, 0, true},
-        {"api spend to pln", {api("a", 12.5)}, "PLN", 0, 0, 12.5 * 3.95, true},
+        {"api spend to pln", {api("a", 12.5)}, "PLN", 0, 0, 49.38, true},
         {"api without spend", {api("a")}, "PLN", 0, 0, 0, false},
     };
     for (const auto& c : cases) {
@@ -61,6 +63,19 @@ TEST(SpendTotalsTest, ConversionAndFlags) {
         EXPECT_DOUBLE_EQ(S::monthlySpend(c.providers, c.currency), c.subscriptions + c.extra + c.apiSpend);
         EXPECT_EQ(S::monthlySpendUsesApproximateFX(c.providers, c.currency), c.approximate);
     }
+}
+
+TEST(SpendTotalsTest, TheTotalIsTheSumOfThePartsAsShown) {
+    // $100 + $20 + $12.50 + $41.75 + $14.875: the last part reads $14.88, so
+    // the month reads $189.13, not the $189.12 of the unrounded sum.
+    const std::vector<Provider> providers{subscription("a", 100), subscription("b", 20), api("c", 12.5),
+                                          api("d", 41.75), api("e", 14.875)};
+    EXPECT_DOUBLE_EQ(S::subscriptionMonthlySpend(providers, "USD"), 120);
+    EXPECT_DOUBLE_EQ(S::apiMonthSoFarSpend(providers, "USD"), 69.13);
+    EXPECT_DOUBLE_EQ(S::monthlySpend(providers, "USD"), 189.13);
+    EXPECT_EQ(CurrencyFX::moneyText(S::monthlySpend(providers, "USD"), "USD", CurrencyFX::MoneyDigits::cents,
+                                    QLocale(QLocale::English, QLocale::UnitedStates)),
+              QStringLiteral("$189.13"));
 }
 
 TEST(SpendTotalsTest, EstimatesUseTheTierPrice) {

@@ -384,9 +384,9 @@ TEST_F(SpendEntriesTest, ProviderListAmountsAreWrittenInTheSnapshotsCurrencyWith
         std::vector<std::string> texts;  // converted again from dollars they would read 1560, 780,13 and 2340,38
     };
     const std::vector<Case> cases{
-        {WidgetMultiMetric::monthlyPriceUSD, {"395 zł/mo", "0 zł/mo"}},
-        {WidgetMultiMetric::apiSpendMTD, {"0 zł MTD", "197,5 zł MTD"}},
-        {WidgetMultiMetric::combinedDollar, {"592,5 zł", "197,5 zł"}},
+        {WidgetMultiMetric::monthlyPriceUSD, {"395\u00a0zł/mo", "0\u00a0zł/mo"}},
+        {WidgetMultiMetric::apiSpendMTD, {"0\u00a0zł MTD", "197,50\u00a0zł MTD"}},
+        {WidgetMultiMetric::combinedDollar, {"592,50\u00a0zł", "197,50\u00a0zł"}},
     };
     for (const auto& c : cases) {
         WidgetDisplayIntent list;

@@ -11,6 +11,7 @@
 #include "app/screens/ScreenServices.h"
 #include "app/DeepLinks.h"
 #include "platform/base/notification_center.h"
+#include "shared/model/CurrencyFX.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/UsageHistoryStore.h"
@@ -546,21 +547,22 @@ TEST_F(OverviewScreenTest, TodayViewsSkipDisabledProvidersAndRedactOnlyForCosts)
     off.displayName = "Anthropic API";
     store_->setProviders({claude(), off});
     auto screen = makeScreen();
+    const QString twenty = CurrencyFX::moneyText(20, "USD", CurrencyFX::MoneyDigits::centsWhenFractional);
     const QStringList all = texts(find<QWidget>(*screen, "overview-today-first")) +
                             texts(find<QWidget>(*screen, "overview-today-second"));
     EXPECT_FALSE(all.join('|').contains("Anthropic"));
-    EXPECT_TRUE(all.join('|').contains("$20"));
+    EXPECT_TRUE(all.join('|').contains(twenty));
 
     PrivacyMode budgetOnly;
     budgetOnly.hideBudget = true;
     store_->setPrivacy(budgetOnly);
     settle();
-    EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-today-second")).join('|').contains("$20"));
+    EXPECT_TRUE(texts(find<QWidget>(*screen, "overview-today-second")).join('|').contains(twenty));
     PrivacyMode costs;
     costs.hideCosts = true;
     store_->setPrivacy(costs);
     settle();
-    EXPECT_FALSE(texts(find<QWidget>(*screen, "overview-today-second")).join('|').contains("$20"));
+    EXPECT_FALSE(texts(find<QWidget>(*screen, "overview-today-second")).join('|').contains(twenty));
 }
 
 TEST_F(OverviewScreenTest, EditingLeavesTheLayoutAloneAndOffersMoves) {
@@ -1013,7 +1015,8 @@ TEST_F(OverviewScreenTest, KeepsTheFocusAndScrollThroughTicksAndRefreshes) {
     EXPECT_EQ(screen->lastDraw().added, 0);
     EXPECT_EQ(screen->lastDraw().removed, 0);
     const QStringList shown = texts(content);
-    EXPECT_FALSE(shown.filter(QRegularExpression(QStringLiteral("^\\$55[.,]1"))).isEmpty()) << shown.join(" | ").toStdString();
+    EXPECT_FALSE(shown.filter(CurrencyFX::moneyText(55.10, "USD", CurrencyFX::MoneyDigits::cents)).isEmpty())
+        << shown.join(" | ").toStdString();
     EXPECT_TRUE(shown.filter(QStringLiteral("41")).isEmpty()) << shown.join(" | ").toStdString();
     EXPECT_EQ(QApplication::focusWidget(), card);
     EXPECT_EQ(find<QWidget>(*screen, "overview-provider-card-claude-subscription"), card);
