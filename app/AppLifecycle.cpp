@@ -3,10 +3,12 @@
 #include "app/AutoRefreshController.h"
 #include "app/DeepLinks.h"
 #include "app/WindowRouter.h"
+#include "shared/notifications/NotificationActions.h"
 #include "shared/privacy/ConnectionAudit.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/CrashLogWriter.h"
 #include "shared/shell/CrashReporting.h"
+#include "shared/settings/SettingsSections.h"
 #include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -152,7 +154,9 @@ void AppLifecycle::handleNotificationResponse(const NotificationResponse& respon
     } else if (action == "snooze_1d") {
         services_.notifications.snoozeCategory(response.categoryIdentifier, 24);
     } else if (action == "open_settings") {
-        router.showMainWindow(CorvaneDeepLinkRoute::of(CorvaneDeepLinkRoute::Kind::settings));
+        const auto category = NotificationCategories::fromRawValue(response.categoryIdentifier);
+        router.showMainWindow(CorvaneDeepLinkRoute::settings(SettingsSections::rawValue(
+            category ? NotificationActions::settingsSection(*category) : SettingsSectionID::alertsAndDigests)));
     } else {
         router.showMainWindow(std::nullopt);
     }

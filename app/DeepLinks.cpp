@@ -49,6 +49,9 @@ void CorvaneDeepLinkRouter::consumeOverviewCustomizeRequest(const QUuid& id) {
 void CorvaneDeepLinkRouter::apply(const CorvaneDeepLinkRoute& route) {
     using Kind = CorvaneDeepLinkRoute::Kind;
     const QString raw = route.sectionRawValue();
+    // Before the section is shown: the Settings screen it builds reads it.
+    settingsSectionRequest_.reset();
+    if (route.kind == Kind::settings && !route.settingsSection.isEmpty()) settingsSectionRequest_ = route.settingsSection;
     auto defaults = CorvaneStorageContext::current().standardDefaults();
     defaults.setString(QString::fromLatin1(kMainSelectionKey), raw);
     emit mainSelectionWritten(raw);

@@ -10,6 +10,7 @@
 #include <QUuid>
 
 #include <optional>
+#include <utility>
 
 namespace corvane {
 
@@ -33,6 +34,9 @@ public:
     void requestCustomWindowsPicker();
     void consumeProviderDetailRequest(const QUuid& id);
     void consumeOverviewCustomizeRequest(const QUuid& id);
+    // The Settings section a route asked for, once: the next Settings screen
+    // opens at it.
+    std::optional<QString> takeSettingsSectionRequest() { return std::exchange(settingsSectionRequest_, std::nullopt); }
 
     // Writes "halvorin.mainSelection" and issues the route's request.
     void apply(const CorvaneDeepLinkRoute& route);
@@ -47,6 +51,7 @@ private:
     std::optional<QUuid> customWindowsPickerRequestID_;
     std::optional<QUuid> overviewCustomizeRequestID_;
     std::optional<ProviderDetailRequest> providerDetailRequest_;
+    std::optional<QString> settingsSectionRequest_;
 };
 
 namespace CorvaneLinks {

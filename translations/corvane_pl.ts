@@ -3023,6 +3023,17 @@
         </message>
     </context>
     <context>
+        <name>ProviderWindowDetail</name>
+        <message>
+            <source>resets %1</source>
+            <translation>reset %1</translation>
+        </message>
+        <message>
+            <source>resets unavailable</source>
+            <translation>reset niedostępny</translation>
+        </message>
+    </context>
+    <context>
         <name>ProviderWindowRows</name>
         <message>
             <source>Reset now</source>

@@ -2,6 +2,7 @@
 #include "app/AutoRefreshController.h"
 #include "app/DeepLinks.h"
 #include "app/MainWindow.h"
+#include "app/screens/settings/SettingsScreen.h"
 #include "app/UpdaterController.h"
 #include "app/StoredFileNoticeBar.h"
 #include "app/WindowRouter.h"
@@ -320,7 +321,9 @@ TEST_F(MainWindowTest, RouterNeverPicksAnotherWindow) {
 }
 
 TEST_F(MainWindowTest, NotificationResponsesRouteOrSnooze) {
-    MainWindow window(services());
+    auto withLinks = services();
+    withLinks.screens.links = &CorvaneDeepLinkRouter::shared();
+    MainWindow window(withLinks);
     shell->router.registerMainSceneOpener([&window] { window.show(); });
     const auto& snoozed = shell->notifications.snoozed;
     auto handleNotificationResponse = [this](const NotificationResponse& response) {
@@ -333,6 +336,28 @@ TEST_F(MainWindowTest, NotificationResponsesRouteOrSnooze) {
     ASSERT_TRUE(CorvaneDeepLinkRouter::shared().providerDetailRequest());
     EXPECT_EQ(CorvaneDeepLinkRouter::shared().providerDetailRequest()->slug, QStringLiteral("claude-subscription"));
 
+    // "Open Settings" opens the page of what the notice is about: a budget
+    // notice the budget's, a pairing notice pairing, any other the alerts.
+    const auto settingsPage = [&window] {
+        auto* settings = qobject_cast<SettingsView*>(window.currentScreen());
+        return settings ? std::optional(settings->selectedSection()) : std::nullopt;
+    };
+    const std::pair<const char*, SettingsSectionID> pages[] = {
+        {"budget_threshold", SettingsSectionID::dataHistoryAndRefresh},
+        {"window_threshold", SettingsSectionID::alertsAndDigests},
+        {"predictive_budget", SettingsSectionID::alertsAndDigests},
+        {"pair_needs_repair", SettingsSectionID::connectionAndSource},
+        {"budget_threshold", SettingsSectionID::dataHistoryAndRefresh},  // also when Settings is already shown
+    };
+    for (const auto& [category, page] : pages) {
+        handleNotificationResponse({category, "open_settings", {}});
+        EXPECT_EQ(shownSection(window), QStringLiteral("settings")) << category;
+        EXPECT_EQ(settingsPage(), page) << category;
+    }
+    // A visit of Settings of the person's own still starts where visits start.
+    window.setSelection(Section::overview);
+    window.setSelection(Section::settings);
+    EXPECT_EQ(settingsPage(), SettingsSections::defaultSection);
     handleNotificationResponse({"window_threshold", "open_settings", {}});
     EXPECT_EQ(shownSection(window), QStringLiteral("settings"));
     handleNotificationResponse({"not_a_category", "open_settings", {}});

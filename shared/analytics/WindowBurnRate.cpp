@@ -128,13 +128,17 @@ Result evaluate(std::optional<double> currentPercent, std::optional<Date> resetA
     return result;
 }
 
-std::string Result::displayText(Date) const {
+std::string Result::displayText(Date now) const {
     if (!burnRatePercentPerHour) return "Burn rate unavailable";
     if (!(*burnRatePercentPerHour > idleRateThresholdPercentPerHour)) return "idle - no meaningful burn";
     if (runway && *runway == 0) return "limit reached";
     std::string text = rateText(*burnRatePercentPerHour) + "%/h";
     const std::string separator = " \u00b7 ";
-    if (runway) text += separator + "~" + durationText(*runway) + " left";
+    if (runway) {
+        // A window that resets before the runway ends lasts until its reset.
+        const bool resetFirst = resetAt && secondsBetween(now, *resetAt) > 0 && *runway >= secondsBetween(now, *resetAt);
+        text += separator + (resetFirst ? std::string("lasts until the reset") : "~" + durationText(*runway) + " left");
+    }
     if (!verdict) return text;
     switch (*verdict) {
         case Verdict::comfortable: return text + separator + "comfortable";
@@ -143,9 +147,7 @@ std::string Result::displayText(Date) const {
         case Verdict::willExhaustEarly: {
             if (!projectedExhaustionAt) return text;
             text += separator + "out " +
-                    resetClockLabel(ResetClockKind::time, *projectedExhaustionAt, QLocale(),
-                                    QTimeZone::systemTimeZone())
-                        .toStdString();
+                    resetMomentText(*projectedExhaustionAt, now, QLocale(), QTimeZone::systemTimeZone()).toStdString();
             if (resetAt) text += " (" + durationText(std::max(0.0, secondsBetween(*projectedExhaustionAt, *resetAt))) + " early)";
             return text;
         }

@@ -47,9 +47,10 @@ struct Result {
     bool hasMeaningfulRate() const {
         return burnRatePercentPerHour && *burnRatePercentPerHour > idleRateThresholdPercentPerHour;
     }
-    // One English line: "12%/h · ~3h 20m left · comfortable", "limit reached",
-    // "idle - no meaningful burn", "Burn rate unavailable". `now` does not
-    // change it.
+    // One English line: "12%/h · ~3h 20m left · will run out early…", "12%/h ·
+    // lasts until the reset · comfortable" (the runway reaches past the reset
+    // `now` is ahead of), "limit reached", "idle - no meaningful burn", "Burn
+    // rate unavailable".
     std::string displayText(Date now) const;
 
     bool operator==(const Result&) const = default;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
@@ -165,10 +166,12 @@ std::string relativeResetText(std::optional<Date> resetAt, Date now) {
     return "resets in " + std::to_string(d) + "d " + std::to_string(h) + "h";
 }
 
-std::string resetClockText(std::optional<Date> resetAt) {
-    if (!resetAt) return "resets unavailable";
-    auto when = QDateTime::fromMSecsSinceEpoch(resetAt->time_since_epoch().count()).toLocalTime();
-    return "resets " + QLocale().toString(when.time(), QLocale::ShortFormat).toStdString();
+std::string resetClockText(std::optional<Date> resetAt, Date now, const QLocale& locale, const QTimeZone& timeZone) {
+    if (!resetAt) return QCoreApplication::translate("ProviderWindowDetail", "resets unavailable").toStdString();
+    //: A window's reset moment on the detail sheet; %1 is "14:05", "Tue 14:05" or "Tue 13 Jan 14:05"
+    return QCoreApplication::translate("ProviderWindowDetail", "resets %1")
+        .arg(resetMomentText(*resetAt, now, locale, timeZone))
+        .toStdString();
 }
 
 bool recentIncreaseApplies(const std::optional<SpendSnapshot::SnapshotChange>& change, const std::string& slug,

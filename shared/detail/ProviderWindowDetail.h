@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include <QLocale>
+#include <QTimeZone>
+
 #include "shared/kit/VisualKit.h"
 #include "shared/model/Provider.h"
 #include "shared/snapshot/SpendSnapshot.h"
@@ -63,8 +66,10 @@ std::string recentIncreaseText(double rise);
 std::string usedPercentText(double percentUsed);
 // "resets in 1d 3h", "resets in <1m", "reset due", "reset unavailable".
 std::string relativeResetText(std::optional<Date> resetAt, Date now);
-// "resets 14:05" in the locale's short time, or "resets unavailable".
-std::string resetClockText(std::optional<Date> resetAt);
+// "resets 14:05" today, "resets Tue 14:05" within six days, "resets Tue 13 Jan
+// 14:05" further (resetMomentText), or "resets unavailable"; translated.
+std::string resetClockText(std::optional<Date> resetAt, Date now, const QLocale& locale = QLocale(),
+                           const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 
 // Whether `change` belongs to the row `itemLabel` of the provider `slug`.
 bool recentIncreaseApplies(const std::optional<SpendSnapshot::SnapshotChange>& change, const std::string& slug,

@@ -8,6 +8,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "shared/analytics/WindowBurnRate.h"
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
@@ -138,17 +139,14 @@ std::optional<UsageHistoryResetMarker> resetMarker(std::int64_t from, std::int64
     return UsageHistoryResetMarker{at, from, to};
 }
 
-std::optional<UsageHistoryForecast> forecast(const UsageHistorySample& latest,
-                                             const std::vector<UsageHistoryPoint>& points, Date now) {
-    if (points.size() < 2) return std::nullopt;
-    const double share = std::clamp(static_cast<double>(latest.usedBasisPoints) / 10000.0, 0.0, 1.0);
-    std::vector<WindowBurnRate::Sample> samples;
-    samples.reserve(points.size());
-    for (const auto& p : points) samples.push_back({p.observedAt, static_cast<double>(p.usedBasisPoints) / 10000.0});
-    std::optional<double> rate = WindowBurnRate::recentTrendRate(samples, share, now);
-    if (!rate && latest.resetAt && latest.durationSeconds && *latest.durationSeconds >= 1) {
-        const double duration = static_cast<double>(*latest.durationSeconds);
-        double elapsed = duration - between(now, *latest.resetAt);
+// The forecast at `now` of a window at `share` of its limit, from `rate`
+// (points per hour) or, without one, the average since the window began.
+std::optional<UsageHistoryForecast> forecastAt(double share, std::optional<double> rate, std::optional<Date> resetAt,
+                                               std::optional<std::int64_t> durationSeconds, std::int64_t sampleCount,
+                                               Date now) {
+    if (!rate && resetAt && durationSeconds && *durationSeconds >= 1) {
+        const double duration = static_cast<double>(*durationSeconds);
+        double elapsed = duration - between(now, *resetAt);
         if (elapsed > 0) {
             elapsed = std::min(elapsed, duration);
             if (elapsed >= kMinimumElapsed) {
@@ -159,14 +157,14 @@ std::optional<UsageHistoryForecast> forecast(const UsageHistorySample& latest,
     }
     UsageHistoryForecast result;
     result.estimated = true;
-    result.sampleCount = static_cast<std::int64_t>(points.size());
-    result.windowResetAt = latest.resetAt;
+    result.sampleCount = sampleCount;
+    result.windowResetAt = resetAt;
     if (share >= 1) {
-        if (!rate && !latest.resetAt) return std::nullopt;
+        if (!rate && !resetAt) return std::nullopt;
         result.burnRatePercentPerHour = rate;
         result.runway = 0;
         result.projectedExhaustionAt = now;
-        if (latest.resetAt) result.verdict = WindowBurnRate::Verdict::willExhaustEarly;
+        if (resetAt) result.verdict = WindowBurnRate::Verdict::willExhaustEarly;
         return result;
     }
     if (!rate) return std::nullopt;
@@ -175,12 +173,39 @@ std::optional<UsageHistoryForecast> forecast(const UsageHistorySample& latest,
         result.burnRatePercentPerHour = rate;
         result.runway = runway;
         result.projectedExhaustionAt = plusSeconds(now, runway);
-        result.verdict = WindowBurnRate::verdict(runway, latest.resetAt, now);
+        result.verdict = WindowBurnRate::verdict(runway, resetAt, now);
     } else {
         result.burnRatePercentPerHour = 0;
         result.verdict = WindowBurnRate::Verdict::idle;
     }
     return result;
+}
+
+double shareOf(std::int64_t basisPoints) { return std::clamp(static_cast<double>(basisPoints) / 10000.0, 0.0, 1.0); }
+
+// The rate from `from` to `to`, points per hour: none for readings too close
+// together (300 s), a drop (a reset between them) or an implausible rate.
+std::optional<double> riseRate(const UsageHistoryPoint& from, const UsageHistoryPoint& to) {
+    const double gap = between(from.observedAt, to.observedAt);
+    if (gap < WindowBurnRate::minimumTrendSeconds) return std::nullopt;
+    const double delta = shareOf(to.usedBasisPoints) - shareOf(from.usedBasisPoints);
+    if (delta < -WindowBurnRate::minimumMeaningfulDelta) return std::nullopt;
+    if (std::fabs(delta) < WindowBurnRate::minimumMeaningfulDelta) return 0.0;
+    const double rate = delta / gap * 3600 * 100;
+    if (!std::isfinite(rate) || rate > kRateCeiling) return std::nullopt;
+    return rate;
+}
+
+// The latest reading against the one before it in its cycle (never against
+// itself, which gave 0 %/h once the reading was five minutes old).
+std::optional<UsageHistoryForecast> forecast(const UsageHistorySample& latest,
+                                             const std::vector<UsageHistoryPoint>& points, Date now) {
+    if (points.size() < 2) return std::nullopt;
+    std::optional<double> rate = riseRate(points[points.size() - 2], points.back());
+    if (rate && between(points[points.size() - 2].observedAt, points.back().observedAt) > WindowBurnRate::recentTrendMaximumAge)
+        rate.reset();
+    return forecastAt(shareOf(latest.usedBasisPoints), rate, latest.resetAt, latest.durationSeconds,
+                      static_cast<std::int64_t>(points.size()), now);
 }
 
 bool sameIgnoringCase(const std::string& a, const std::string& b) {
@@ -452,14 +477,36 @@ std::optional<UsageHistorySeries> windowed(const UsageHistorySeries& series, Dat
     const auto& last = points.back();
     result.latestUsedBasisPoints = last.usedBasisPoints;
     result.latestObservedAt = last.observedAt;
-    if (points.size() >= 2) result.deltaBasisPoints = last.usedBasisPoints - first.usedBasisPoints;
+    // The change over the range: from the last reading before it began, when
+    // there is one, else from its first reading.
+    const UsageHistoryPoint* before = nullptr;
+    for (const auto& segment : series.segments)
+        for (const auto& p : segment.points)
+            if (p.observedAt < since && (!before || p.observedAt > before->observedAt)) before = &p;
+    const UsageHistoryPoint& start = before ? *before : first;
+    if (before || points.size() >= 2) result.deltaBasisPoints = last.usedBasisPoints - start.usedBasisPoints;
     auto [low, high] = std::minmax_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
         return a.usedBasisPoints < b.usedBasisPoints;
     });
     result.minUsedBasisPoints = low->usedBasisPoints;
     result.maxUsedBasisPoints = high->usedBasisPoints;
     result.sampleCount = static_cast<std::int64_t>(points.size());
-    if (result.latestObservedAt == series.latestObservedAt) result.forecast = series.forecast;
+    if (result.latestObservedAt == series.latestObservedAt) {
+        result.forecast = series.forecast;
+        // The rate over the range, as the change: from the same reading when it
+        // is of the latest's cycle, else from the cycle's first in the range.
+        const UsageHistoryPoint* from = start.segment == last.segment ? &start : nullptr;
+        if (!from)
+            for (const auto& p : points)
+                if (p.segment == last.segment) {
+                    from = &p;
+                    break;
+                }
+        if (series.forecast && from && from->observedAt < last.observedAt)
+            if (const auto rate = riseRate(*from, last))
+                result.forecast = forecastAt(shareOf(last.usedBasisPoints), rate, series.forecast->windowResetAt,
+                                             series.durationSeconds, series.forecast->sampleCount, until);
+    }
     return result;
 }
 

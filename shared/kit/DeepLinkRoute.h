@@ -15,14 +15,19 @@ struct CorvaneDeepLinkRoute {
     Kind kind = Kind::overview;
     QString slug;             // provider only
     bool showsDetail = false;  // provider only
+    // settings only: the raw value of the Settings section to open (no link
+    // carries one; the program's own routes do), empty for where visits start.
+    QString settingsSection;
 
     static CorvaneDeepLinkRoute provider(QString slug, bool showsDetail) {
-        return {Kind::provider, std::move(slug), showsDetail};
+        return {Kind::provider, std::move(slug), showsDetail, {}};
     }
-    static CorvaneDeepLinkRoute of(Kind kind) { return {kind, {}, false}; }
+    static CorvaneDeepLinkRoute of(Kind kind) { return {kind, {}, false, {}}; }
+    static CorvaneDeepLinkRoute settings(QString section) { return {Kind::settings, {}, false, std::move(section)}; }
 
     bool operator==(const CorvaneDeepLinkRoute& other) const {
         if (kind != other.kind) return false;
+        if (kind == Kind::settings) return settingsSection == other.settingsSection;
         return kind != Kind::provider || (slug == other.slug && showsDetail == other.showsDetail);
     }
 

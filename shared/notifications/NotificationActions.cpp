@@ -43,6 +43,15 @@ std::vector<A> forCategory(NotificationCategory category) {
     return {A::snooze1h, A::snooze1d, A::openSettings, A::openMain};
 }
 
+SettingsSectionID settingsSection(NotificationCategory category) {
+    switch (category) {
+    case NotificationCategory::budgetThreshold: return SettingsSectionID::dataHistoryAndRefresh;
+    case NotificationCategory::pairDisconnected:
+    case NotificationCategory::pairNeedsRepair: return SettingsSectionID::connectionAndSource;
+    default: return SettingsSectionID::alertsAndDigests;
+    }
+}
+
 }  // namespace NotificationActions
 
 namespace {

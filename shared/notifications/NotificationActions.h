@@ -4,6 +4,7 @@
 
 #include "platform/qt/notifications/user_notification_center.h"
 #include "shared/notifications/NotificationPrefs.h"
+#include "shared/settings/SettingsSections.h"
 
 #include <array>
 #include <optional>
@@ -27,6 +28,9 @@ bool isForeground(NotificationAction action);
 // Window-reset reminders: open provider, snooze 30 min; every other
 // category: snooze 1h, snooze today, open settings, open the program.
 std::vector<NotificationAction> forCategory(NotificationCategory category);
+// Where "Open Settings" leads: a budget notice to the page where the budget
+// is set, a pairing notice to pairing, every other alert to the alerts.
+SettingsSectionID settingsSection(NotificationCategory category);
 }  // namespace NotificationActions
 
 // Second-generation posts have a category of their own with the one button

@@ -69,20 +69,25 @@ TEST_F(NotificationCentreTest, ASnoozeButtonSnoozesThePostsCategory) {
 }
 
 // The window-threshold check's reset-soon notice offers "Snooze 30 min" and
-// "Open provider"; both work, also when the program started again since.
+// "Open provider"; both work, also when the program started again since, and
+// a notice whose button was used is withdrawn.
 TEST_F(NotificationCentreTest, AResetSoonNoticeOfTheThresholdCheckSnoozesAndOpensItsProviderAfterARestart) {
     centre->notifications().modifyPrefs([](NotificationPrefs& p) {
         for (const auto category : NotificationCategories::allCases) p.enabledCategories.insert(category);
     });
-    auto usage = UsageState(0, now, Confidence::official, std::nullopt, now + std::chrono::minutes(4), 0.96,
-                            "five_hour", 18000);
-    ProviderInit init;
-    init.slug = "claude-subscription";
-    init.displayName = "Claude";
-    init.windowStates = {{"five_hour", usage}};
-    NotificationDispatcher::State state(std::nullopt, [] { return NotificationsV2Preferences{}; });
-    NotificationDispatcher::checkWindowThresholds(state, {Provider(init)}, centre->notifications().prefs(), now,
-                                                  centre->notifications());
+    // The check's notice for a window at 96 % that resets in 4 minutes.
+    const auto postResetSoon = [this] {
+        auto usage = UsageState(0, now, Confidence::official, std::nullopt, now + std::chrono::minutes(4), 0.96,
+                                "five_hour", 18000);
+        ProviderInit init;
+        init.slug = "claude-subscription";
+        init.displayName = "Claude";
+        init.windowStates = {{"five_hour", usage}};
+        NotificationDispatcher::State state(std::nullopt, [] { return NotificationsV2Preferences{}; });
+        NotificationDispatcher::checkWindowThresholds(state, {Provider(init)}, centre->notifications().prefs(), now,
+                                                      centre->notifications());
+    };
+    postResetSoon();
     centre->service().finishDeliveries(std::chrono::seconds(20));
     ASSERT_EQ(server->callCount(), 1u);
     const auto notice = server->last();
@@ -93,6 +98,7 @@ TEST_F(NotificationCentreTest, AResetSoonNoticeOfTheThresholdCheckSnoozesAndOpen
     start();  // quit and launched again while the notice is on screen
     server->invokeAction(notice.id, "snooze_30m");
     ASSERT_TRUE(spinUntil([&] { return pendingIds().size() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return server->closedIds() == std::vector<uint>{notice.id}; }));
     EXPECT_TRUE(pendingIds()[0].starts_with(WindowResetReminders::identifierPrefix)) << pendingIds()[0];
     EXPECT_TRUE(pendingIds()[0].ends_with(".snooze")) << pendingIds()[0];
 
@@ -110,11 +116,20 @@ TEST_F(NotificationCentreTest, AResetSoonNoticeOfTheThresholdCheckSnoozesAndOpen
     QCoreApplication::processEvents();
     EXPECT_TRUE(pendingIds().empty());
 
+    // The next window's notice: its "Open provider", after a restart too.
+    postResetSoon();
+    centre->service().finishDeliveries(std::chrono::seconds(20));
+    ASSERT_EQ(server->callCount(), 3u);
+    const auto third = server->last();
+    testing::settleBus();
+    start();
     auto& links = CorvaneDeepLinkRouter::shared();
     const auto before = links.providerDetailRequest();
-    server->invokeAction(notice.id, "open_provider");
+    server->invokeAction(third.id, "open_provider");
     ASSERT_TRUE(spinUntil([&] { return links.providerDetailRequest() != before; }));
     EXPECT_EQ(links.providerDetailRequest()->slug, QStringLiteral("claude-subscription"));
+    ASSERT_TRUE(spinUntil([&] { return server->closedIds().size() == 3; }));
+    EXPECT_EQ(server->closedIds(), (std::vector<uint>{notice.id, again.id, third.id}));
 }
 
 TEST_F(NotificationCentreTest, QuittingDeliversThePendingDigestFirst) {

@@ -1,6 +1,7 @@
 #include "app/screens/settings/SettingsScreen.h"
 
 #include "app/Autostart.h"
+#include "app/DeepLinks.h"
 #include "app/relay/CloudSnapshotPublisher.h"
 #include "app/diagnostics/DiagnosticsLogWindow.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
@@ -662,7 +663,8 @@ QWidget* SettingsView::buildPage(SettingsSectionID section, QWidget* parent) {
 }
 
 QWidget* makeSettingsScreen(const ScreenServices& services, QWidget* parent) {
-    return new SettingsView(services, std::nullopt, parent);
+    return new SettingsView(services, services.links ? services.links->takeSettingsSectionRequest() : std::nullopt,
+                            parent);
 }
 
 }  // namespace corvane

@@ -281,6 +281,13 @@ void FreedesktopNotificationCenter::onActionInvoked(uint id, const QString& acti
     NotificationResponse response{delivered->identifier, delivered->categoryIdentifier, actionKey.toStdString(),
                                   delivered->userInfo};
     if (responseHandler_) responseHandler_(response);
+    // A notice whose button was used has done its work: withdrawn, also where
+    // the server keeps critical or resident notices on screen.
+    QDBusMessage close = QDBusMessage::createMethodCall(message.service(), QString::fromLatin1(objectPath),
+                                                        QString::fromLatin1(interfaceName),
+                                                        QStringLiteral("CloseNotification"));
+    close << id;
+    whenFinished(bus_.asyncCall(close, notifyTimeoutMs), [](QDBusPendingCallWatcher&) {});
 }
 
 void FreedesktopNotificationCenter::onNotificationClosed(uint id, uint, const QDBusMessage& message) {

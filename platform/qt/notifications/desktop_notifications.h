@@ -6,8 +6,9 @@
 // click is the "default" action), urgency from the interruption level,
 // "desktop-entry", and a sound from the program's fixed list of sound names
 // or "suppress-sound". The server's ids are mapped back to our identifiers
-// and user info so ActionInvoked turns into a response. Signals are taken
-// only from the current owner of the server's name.
+// and user info so ActionInvoked turns into a response, after which the
+// notice is closed. Signals are taken only from the current owner of the
+// server's name.
 //
 // Every bus call is asynchronous; the object lives on the main thread.
 

@@ -137,6 +137,18 @@ TEST_F(WindowBurnRateTest, DisplayTexts) {
         {{.burnRatePercentPerHour = 3, .runway = 3600, .verdict = Verdict::idle}, "3%/h \u00b7 ~1h left \u00b7 idle"},
         {{.burnRatePercentPerHour = 40, .runway = 600, .verdict = Verdict::willExhaustEarly},
          "40%/h \u00b7 ~10m left"},
+        // A projection that reaches past the reset: the window lasts until it,
+        // not "~4h 52m" for a window resetting in 2 h, nor "~495h 8m" for a
+        // weekly one resetting in 4 days.
+        {{.burnRatePercentPerHour = 12, .runway = 17520, .verdict = Verdict::comfortable, .resetAt = ahead(7200)},
+         "12%/h \u00b7 lasts until the reset \u00b7 comfortable"},
+        {{.burnRatePercentPerHour = 0.2, .runway = 495 * 3600 + 480, .verdict = Verdict::comfortable,
+          .resetAt = ahead(4 * 86400)},
+         "0.2%/h \u00b7 lasts until the reset \u00b7 comfortable"},
+        {{.burnRatePercentPerHour = 5, .runway = 7200, .verdict = Verdict::tight, .resetAt = ahead(7200)},
+         "5%/h \u00b7 lasts until the reset \u00b7 tight - near reset"},
+        {{.burnRatePercentPerHour = 5, .runway = 7199, .verdict = Verdict::willExhaustEarly, .resetAt = ahead(7200)},
+         "5%/h \u00b7 ~2h left"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.result.displayText(burnNow), c.text);
 

@@ -104,8 +104,15 @@ TEST(ProviderWindowDetailTest, Texts) {
         {now + 27h, "resets in 1d 3h"},
     };
     for (const auto& [reset, text] : resets) EXPECT_EQ(relativeResetText(reset, now), text);
-    EXPECT_EQ(resetClockText(std::nullopt), "resets unavailable");
-    EXPECT_EQ(resetClockText(now).rfind("resets ", 0), 0u);
+    // The reset moment as every surface writes it: a weekly window resetting in
+    // 4 days names its day, not a clock time that reads as today; no seconds.
+    const QLocale british(QLocale::English, QLocale::UnitedKingdom);
+    const QTimeZone utc = QTimeZone::utc();
+    EXPECT_EQ(resetClockText(std::nullopt, now), "resets unavailable");
+    EXPECT_EQ(resetClockText(now + 2h + 21min + 23s, now, british, utc), "resets 14:21");
+    EXPECT_EQ(resetClockText(now + 4 * 24h + 2h + 21min + 23s, now, british, utc), "resets Sat 14:21");
+    EXPECT_EQ(resetClockText(now + 9 * 24h, now, british, utc), "resets Thu 19 Mar 12:00");
+    EXPECT_EQ(resetClockText(now + 2h, now, QLocale::c(), utc), "resets 14:00");  // C's short form has seconds
 }
 
 TEST(ProviderWindowDetailTest, RecentIncreaseBelongsOnlyToItsRow) {

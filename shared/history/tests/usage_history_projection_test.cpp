@@ -138,6 +138,34 @@ TEST_F(UsageHistoryProjectionTest, ForecastOfTheCurrentSegment) {
     ASSERT_TRUE(rising.forecast);
     EXPECT_NEAR(*rising.forecast->runway, 6 * 3600, 1);
     EXPECT_EQ(rising.forecast->sampleCount, 2);
+    // The same readings looked at half an hour later still rise 10 points an
+    // hour: the rate compares the latest reading with the one before it, not
+    // with itself ("0%/h").
+    auto later = P::buildSeries(fileOf({sample("s", at(1), 3000, at(20)), sample("s", at(2), 4000, at(20))}),
+                                at(2, 30), {})[0];
+    ASSERT_TRUE(later.forecast);
+    EXPECT_NEAR(*later.forecast->burnRatePercentPerHour, 10, 1e-9);
+}
+
+// The change and the rate of a range compare its latest reading with the one
+// before the range began: a window rising 2.4 points an hour, read hourly,
+// seen over the last 24 hours half an hour after its latest reading.
+TEST_F(UsageHistoryProjectionTest, ARangeIsMeasuredFromTheReadingBeforeIt) {
+    std::vector<UsageHistorySample> readings;
+    for (int hour = 0; hour <= 30; ++hour) readings.push_back(sample("s", at(hour), 1000 + 240 * hour, at(100)));
+    const Date now = at(30, 30);
+    const auto series = P::buildSeries(fileOf(readings), now, {})[0];
+    const auto day = *P::windowed(series, now - std::chrono::hours(24), now);
+    // From 34 % (the 06:00 reading, the last before the range) to 82 %.
+    EXPECT_EQ(day.latestUsedBasisPoints, 8200);
+    EXPECT_EQ(day.deltaBasisPoints, 8200 - (1000 + 240 * 6));
+    ASSERT_TRUE(day.forecast);
+    EXPECT_NEAR(*day.forecast->burnRatePercentPerHour, 2.4, 1e-9);
+    EXPECT_NEAR(*day.forecast->runway, (1 - 0.82) / 2.4 * 100 * 3600, 1);
+    // Without a reading before the range, its first reading is the start.
+    const auto all = *P::windowed(series, at(0), now);
+    EXPECT_EQ(all.deltaBasisPoints, 240 * 30);
+    EXPECT_NEAR(*all.forecast->burnRatePercentPerHour, 2.4, 1e-9);
 }
 
 TEST_F(UsageHistoryProjectionTest, SummaryHeader) {
@@ -251,7 +279,7 @@ TEST_F(UsageHistoryProjectionTest, ARangeCutRecomputesTheFigures) {
     EXPECT_EQ(early.latestUsedBasisPoints, 1000);
     EXPECT_EQ(early.minUsedBasisPoints, 1000);
     EXPECT_EQ(early.maxUsedBasisPoints, 1000);
-    EXPECT_FALSE(early.deltaBasisPoints);
+    EXPECT_EQ(early.deltaBasisPoints, 1000 - 8000);  // from the reading before the range
     EXPECT_EQ(early.sampleCount, 1);
 
     UsageHistorySummary summary;

@@ -288,7 +288,7 @@ ProviderLimitsSection::ProviderLimitsSection(const Provider& provider,
         used->setObjectName(QStringLiteral("provider-detail-window-used"));
         used->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         title->addWidget(used);
-        auto* clock = label(q(resetClockText(item.state.resetAt)), 0.85, secondary, row);
+        auto* clock = label(q(resetClockText(item.state.resetAt, now)), 0.85, secondary, row);
         clock->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         title->addWidget(clock);
         r->addLayout(title);

@@ -134,6 +134,14 @@ TEST_F(DesktopNotificationsTest, AnAnswerToANoticeShownBeforeARestartReachesTheN
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
+    // The remembered entry, as the first instance wrote it.
+    QFile stored(QString::fromStdString(file.string()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    auto document = QJsonDocument::fromJson(stored.readAll()).object();
+    stored.close();
+    auto entries = document.value("shown").toArray();
+    ASSERT_EQ(entries.size(), 1);
+
     std::vector<NotificationResponse> responses;
     auto after = std::make_unique<FreedesktopNotificationCenter>(QDBusConnection::sessionBus(), options);
     after->setResponseHandler([&](const NotificationResponse& response) { responses.push_back(response); });
@@ -141,14 +149,15 @@ TEST_F(DesktopNotificationsTest, AnAnswerToANoticeShownBeforeARestartReachesTheN
     ASSERT_TRUE(spinUntil([&] { return responses.size() == 1; }));
     EXPECT_EQ(responses[0], (NotificationResponse{"window_reset_reminder_A", "window_reset_reminder", "snooze_30m",
                                                   {{"corvane_provider_slug", "claude"}}}));
+    // The notice is withdrawn once its button was used, and forgotten in the file.
+    ASSERT_TRUE(spinUntil([&] { return server->closedIds() == std::vector<uint>{shown}; }));
+    ASSERT_TRUE(spinUntil([&] {
+        QFile again(QString::fromStdString(file.string()));
+        return again.open(QIODevice::ReadOnly) &&
+               QJsonDocument::fromJson(again.readAll()).object().value("shown").toArray().isEmpty();
+    }));
 
     // Written by an instance that still runs: that one answers, not this one.
-    QFile stored(QString::fromStdString(file.string()));
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    auto document = QJsonDocument::fromJson(stored.readAll()).object();
-    stored.close();
-    auto entries = document.value("shown").toArray();
-    ASSERT_EQ(entries.size(), 1);
     auto entry = entries[0].toObject();
     entry.insert("pid", double(::getppid()));
     entries[0] = entry;
@@ -211,15 +220,27 @@ TEST_F(DesktopNotificationsTest, ActionsOfOurNotificationsBecomeResponses) {
               (NotificationResponse{"window_threshold_A", "limit_forecast", "snooze_1h", {{"corvane_provider_slug", "claude"}}}));
     EXPECT_EQ(responses[1].requestIdentifier, "limit_forecast_B");
     EXPECT_EQ(responses[1].actionIdentifier, kDefaultNotificationActionIdentifier);
-
-    // Once closed, the id is forgotten.
-    server.close(first);
+    // A notice whose button was used is withdrawn (the critical ones too,
+    // which servers keep on screen), and then forgotten.
+    ASSERT_TRUE(spinUntil([&] { return server.closedIds().size() == 2; }));
+    EXPECT_EQ(server.closedIds(), (std::vector<uint>{first, second}));
+    testing::settleBus();
     server.invokeAction(first, "open_main");
-    server.invokeAction(second, "open_main");
+    testing::settleBus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(responses.size(), 2u);
+
+    // One the server closed itself is forgotten as well; another stays answerable.
+    const uint third = deliver(center, server, request("limit_forecast_C")).id;
+    const uint fourth = deliver(center, server, request("limit_forecast_D")).id;
+    testing::settleBus();
+    server.close(third);
+    server.invokeAction(third, "open_main");
+    server.invokeAction(fourth, "open_main");
     ASSERT_TRUE(spinUntil([&] { return responses.size() == 3; }));
     testing::settleBus();
     ASSERT_EQ(responses.size(), 3u);
-    EXPECT_EQ(responses[2].requestIdentifier, "limit_forecast_B");
+    EXPECT_EQ(responses[2].requestIdentifier, "limit_forecast_D");
 }
 
 TEST_F(DesktopNotificationsTest, AuthorisedOnlyWhileAServerAnswers) {

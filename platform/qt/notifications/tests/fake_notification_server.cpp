@@ -27,6 +27,7 @@ struct FakeNotificationServer::State {
     QStringList capabilities;
     mutable std::mutex mutex;
     std::vector<RecordedNotify> calls;
+    std::vector<uint> closed;  // ids asked for by CloseNotification
     uint nextId = 1;
     QString connectionName;
     std::unique_ptr<QThread> thread;
@@ -68,7 +69,20 @@ public:
             reply = message.createReply(QVariantList{QStringLiteral("fake"), QStringLiteral("tests"),
                                                      QStringLiteral("1"), QStringLiteral("1.2")});
         } else if (member == QLatin1String("CloseNotification")) {
+            const uint id = message.arguments().value(0).toUInt();
+            {
+                std::lock_guard guard(state_.mutex);
+                state_.closed.push_back(id);
+            }
             reply = message.createReply();
+            // As a server does: the notice goes, closed by the call (reason 3).
+            auto closedSignal = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
+                                                           QStringLiteral("org.freedesktop.Notifications"),
+                                                           QStringLiteral("NotificationClosed"));
+            closedSignal.setArguments({QVariant::fromValue(id), QVariant::fromValue(3u)});
+            connection.send(reply);
+            connection.send(closedSignal);
+            return true;
         } else {
             reply = message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.UnknownMethod"), member);
         }
@@ -136,6 +150,11 @@ FakeNotificationServer::~FakeNotificationServer() {
 std::vector<RecordedNotify> FakeNotificationServer::calls() const {
     std::lock_guard guard(state_->mutex);
     return state_->calls;
+}
+
+std::vector<uint> FakeNotificationServer::closedIds() const {
+    std::lock_guard guard(state_->mutex);
+    return state_->closed;
 }
 
 std::size_t FakeNotificationServer::callCount() const {

@@ -42,6 +42,8 @@ public:
 
     std::vector<RecordedNotify> calls() const;
     std::size_t callCount() const;
+    // The ids the client asked to close, in order.
+    std::vector<uint> closedIds() const;
     // The last call; the test fails when there is none.
     RecordedNotify last() const;
 
