@@ -284,6 +284,18 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         auto* group = new QWidget(box);
         auto* g = new QVBoxLayout(group);
         g->setContentsMargins(14, 9, 14, 9);
+        // The disclosure's own chevron, then its label: the switched-off eye
+        // and the count, in the secondary colour.
+        const QColor secondary = rowColor(RowColor::secondary, this);
+        auto* header = new QHBoxLayout;
+        header->setContentsMargins(0, 0, 0, 0);
+        header->setSpacing(2);
+        auto* chevron = new QToolButton(group);
+        chevron->setObjectName(QStringLiteral("disabledGroupChevron"));
+        chevron->setAutoRaise(true);
+        chevron->setFocusPolicy(Qt::NoFocus);
+        chevron->setIconSize(QSize(10, 10));
+        chevron->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
         auto* toggle = new QToolButton(group);
         toggle->setObjectName(kind == ProviderKind::api ? QStringLiteral("apiDisabledGroup")
                                                         : QStringLiteral("subscriptionDisabledGroup"));
@@ -291,12 +303,27 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         toggle->setAutoRaise(true);
         toggle->setCheckable(true);
         // A disclosure, not a push button: no pressed face while open.
-        toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
+                                  .arg(secondary.name(QColor::HexArgb)));
+        QFont labelFont = toggle->font();
+        labelFont.setWeight(QFont::DemiBold);
+        toggle->setFont(labelFont);
+        const QSize eye(QFontMetrics(labelFont).height() - 2, QFontMetrics(labelFont).height() - 2);
+        toggle->setIconSize(eye);
+        toggle->setIcon(platform::Symbols::tintedIcon(QStringLiteral("eye.slash"), secondary, eye));
         const bool open = expandedDisabledKinds_.count(kind) > 0;
         toggle->setChecked(open);
-        toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
+        auto showChevron = [chevron, secondary](bool on) {
+            chevron->setIcon(platform::Symbols::tintedIcon(on ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                                           secondary, QSize(10, 10)));
+        };
+        showChevron(open);
         toggle->setText(tr("Disabled (%1)").arg(disabled.size()));
-        g->addWidget(toggle);
+        connect(chevron, &QToolButton::clicked, toggle, &QToolButton::toggle);
+        header->addWidget(chevron);
+        header->addWidget(toggle);
+        header->addStretch(1);
+        g->addLayout(header);
         auto* inner = new QWidget(group);
         auto* il = new QVBoxLayout(inner);
         il->setContentsMargins(0, 0, 0, 0);
@@ -307,9 +334,9 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         }
         inner->setVisible(open);
         g->addWidget(inner);
-        connect(toggle, &QToolButton::toggled, this, [this, kind, toggle, inner](bool on) {
+        connect(toggle, &QToolButton::toggled, this, [this, kind, showChevron, inner](bool on) {
             if (on) expandedDisabledKinds_.insert(kind); else expandedDisabledKinds_.erase(kind);
-            toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+            showChevron(on);
             inner->setVisible(on);
         });
         list->addWidget(group);

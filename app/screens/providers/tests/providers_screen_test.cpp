@@ -172,6 +172,17 @@ TEST_F(ProvidersScreenTest, SectionsOrderToggleAndStaleActions) {
     ASSERT_TRUE(group);
     EXPECT_EQ(group->text(), QStringLiteral("Disabled (1)"));
     EXPECT_FALSE(group->isChecked());
+    // Its label draws the switched-off eye; the chevron beside it opens it too.
+    EXPECT_FALSE(group->icon().isNull());
+    EXPECT_EQ(group->arrowType(), Qt::NoArrow);
+    auto* chevron = group->parentWidget()->findChild<QToolButton*>(QStringLiteral("disabledGroupChevron"));
+    ASSERT_TRUE(chevron);
+    const QImage closedChevron = chevron->icon().pixmap(10, 10).toImage();
+    chevron->click();
+    EXPECT_TRUE(group->isChecked());
+    EXPECT_NE(chevron->icon().pixmap(10, 10).toImage(), closedChevron) << "points down while open";
+    group->click();
+    EXPECT_FALSE(group->isChecked());
     const QUuid b = store->providers()[1].id();
     auto* row = screen.row(b);
     ASSERT_TRUE(row);
