@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "shared/connect/BetaConnect.h"
 #include "shared/shell/OffGuiThread.h"
 
 namespace corvane::provider_connection {
@@ -21,16 +22,17 @@ const std::vector<std::string>& fixedAccounts() {
 
 std::set<std::string> probeAccounts(const std::vector<Provider>& providers) {
     std::set<std::string> names(fixedAccounts().begin(), fixedAccounts().end());
-    for (const auto& p : providers)
+    for (const auto& p : providers) {
         if (p.vaultKey) names.insert(*p.vaultKey);
+        // The session a web-view connector stores decides the row's state.
+        if (SubscriptionConnectConfig::tableSlugs().contains(QString::fromStdString(p.slug)))
+            names.insert(defaultCookieAccount(p.slug));
+    }
     return names;
 }
 
 std::string defaultCookieAccount(const std::string& slug) {
-    std::string base = endsWith(slug, "-subscription") ? slug.substr(0, slug.size() - 13) : slug;
-    std::replace(base.begin(), base.end(), '-', '_');
-    if (base.empty()) base = "unknown";
-    return base + "_session_cookie";
+    return SubscriptionConnectConfig::forSlug(QString::fromStdString(slug)).sessionAccount().toStdString();
 }
 
 bool Presence::isStored(const std::string& account) const {

@@ -19,14 +19,16 @@ namespace corvane {
 
 namespace provider_connection {
 
-// The accounts every probe reads, besides the providers' own key ids.
+// The accounts every probe reads, besides the providers' own key ids and
+// the session accounts of the web-view connectors' providers.
 const std::vector<std::string>& fixedAccounts();
 std::set<std::string> probeAccounts(const std::vector<Provider>& providers);
 
 // The keychain account of a web-view connector's session cookie.
 using CookieAccountFor = std::function<std::string(const std::string& slug)>;
-// The prefix-based default: the slug without "-subscription", underscores for
-// hyphens, then "_session_cookie"; "unknown_session_cookie" for an empty one.
+// The account the slug's connect configuration names, where its sheet
+// stores the session: the configuration's key prefix, then
+// "_session_cookie" ("unknown_session_cookie" for a slug without one).
 std::string defaultCookieAccount(const std::string& slug);
 
 struct Presence {

@@ -50,6 +50,10 @@ Presence probe(std::set<std::string> accounts, SecretReader read) {
 TEST(ProviderConnectionProbe, PresenceTable) {
     const auto accounts = probeAccounts({make("openai-api", "openai_admin"), make("x-api")});
     EXPECT_EQ(accounts.size(), 7u);  // six fixed names and one key id
+    // A web-view connector's provider adds the session account its sheet stores.
+    const auto withBeta = probeAccounts({make("gemini-subscription"), make("acme-subscription")});
+    EXPECT_EQ(withBeta.size(), 7u);
+    EXPECT_TRUE(withBeta.contains("gemini_subscription_session_cookie"));
     const Presence p = probe(accounts, [](const std::string& name) -> std::optional<std::string> {
         if (name == "claude_ai_session_cookie") return "c";
         if (name == "claude_ai_org_id") return "";  // empty counts as absent
@@ -69,9 +73,12 @@ TEST(ProviderConnectionProbe, PresenceTable) {
 }
 
 TEST(ProviderConnectionProbe, StatesAndRoutes) {
+    // The session of a web-view connector lies where its connect
+    // configuration stores it; a shorter name of the slug counts for nothing.
     const Presence p = Presence::from({{"claude_ai_session_cookie", true},
                                        {"claude_ai_org_id", true},
-                                       {"perplexity_session_cookie", true},
+                                       {"perplexity_subscription_session_cookie", true},
+                                       {"grok_session_cookie", true},
                                        {"anthropic_admin", true}});
     using S = ProviderConnectionState;
     using K = Route::Kind;
@@ -83,6 +90,8 @@ TEST(ProviderConnectionProbe, StatesAndRoutes) {
         {make("claude-subscription"), S::connected, {K::claudeAi, {}}},
         {make("chatgpt-subscription"), S::connect, {K::chatGpt, {}}},
         {make("perplexity-subscription"), S::connected, {K::comingSoon, {}}},
+        {make("grok-subscription"), S::connect, {K::comingSoon, {}}},
+        {make("github-copilot-subscription"), S::connect, {K::comingSoon, {}}},
         {make("anthropic-api", "anthropic_admin"), S::reconnect, {K::apiKey, "anthropic"}},
         {make("openrouter-api", "or_key"), S::connect, {K::apiKey, "openrouter"}},
         {make("gemini-api", "anthropic_admin"), S::reconnect, {K::comingSoon, {}}},

@@ -505,6 +505,30 @@ TEST_F(ProvidersScreenTest, KeyStoredForTheVaultKeyTurnsTheRowToReconnect) {
     EXPECT_EQ(row->connectButton()->text(), QStringLiteral("Reconnect"));
 }
 
+// A beta subscription's row reads "Connected" once the session its
+// connection sheet stores (under the account its connect configuration
+// names) is in the keyring.
+TEST_F(ProvidersScreenTest, ASessionStoredByABetaConnectSheetReadsConnected) {
+    ProviderInit init;
+    init.kind = ProviderKind::subscription;
+    init.displayName = "Gemini Advanced";
+    init.slug = "gemini-subscription";
+    store->setProviders({Provider(init)});
+    KeychainVault::resetInMemoryStores();
+    for (const auto& step : betaSessionSteps(SubscriptionConnectConfig::forSlug(QStringLiteral("gemini-subscription")),
+                                             {{QStringLiteral("__Secure-1PSID"), QStringLiteral("sid-1"),
+                                               QStringLiteral(".google.com")}}))
+        KeychainVault::write(step.key, step.value);
+    ProvidersScreen screen(*store, sheets(), [](const std::string& k) { return KeychainVault::read(k); });
+    bool probed = false;
+    QObject::connect(&screen, &ProvidersScreen::presenceRefreshed, [&] { probed = true; });
+    screen.show();
+    spin([&] { return probed; });
+    auto* row = screen.row(store->providers()[0].id());
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->connectButton()->text(), QStringLiteral("Connected"));
+}
+
 // A key the API sheet stored shows on the row as soon as the sheet closes,
 // without leaving the screen.
 TEST_F(ProvidersScreenTest, ClosingTheApiKeySheetReadsTheKeyringAgain) {
