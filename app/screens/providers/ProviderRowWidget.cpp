@@ -114,6 +114,8 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     name->setFont(bold);
     const bool switchedOff = provider_row::looksSwitchedOff(p);
     name->setTextColor(rowColor(switchedOff ? RowColor::secondary : RowColor::primary, this));
+    // Cut on screen when long: the tooltip holds the whole text, wrapped.
+    name->setToolTip(Qt::convertFromPlainText(name->text(), Qt::WhiteSpaceNormal));
     line1Layout_->addWidget(name);
     auto* badges = new QWidget(line1_);
     auto* badgeRow = new QHBoxLayout(badges);
@@ -200,8 +202,14 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         f.setPointSizeF(f.pointSizeF() * 0.9);
         status->setFont(f);
         status->setTextColor(rowColor(RowColor::secondary, this));
+        status->setToolTip(Qt::convertFromPlainText(status->text(), Qt::WhiteSpaceNormal));
         column->addWidget(status);
     }
+    // What a screen reader reads after the row's name: the provider's whole
+    // name and status line, however they are cut on screen.
+    QString described = QString::fromStdString(p.displayName);
+    if (signature_.liveDetailLine) described += QStringLiteral("\n") + *signature_.liveDetailLine;
+    setAccessibleDescription(described);
     row->addWidget(info, 1);
 
     // Connection pill.

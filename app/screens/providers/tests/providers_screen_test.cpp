@@ -30,6 +30,7 @@
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/webview/EmbeddedBrowser.h"
 #include "shared/kitwidgets/FittedTextLabel.h"
+#include "shared/kitwidgets/PlainToolTip.h"
 #include "shared/kitwidgets/SelectionField.h"
 #include "app/DeepLinks.h"
 #include "shared/connect/BetaConnect.h"
@@ -359,7 +360,11 @@ TEST_F(ProvidersScreenTest, RowNameAndStatusLineKeepToTwoLines) {
         EXPECT_TRUE(fit.elided);
         EXPECT_DOUBLE_EQ(fit.scale, 0.8);
         EXPECT_EQ(fitted->text().toStdString(), std::string(name) == "providerName" ? longName : longNote);
+        // Cut on screen, whole in the tooltip.
+        EXPECT_EQ(shownToolTipText(label->toolTip()).toStdString(), fitted->text().toStdString());
     }
+    EXPECT_EQ(row.accessibleName(), QStringLiteral("Open provider details"));
+    EXPECT_EQ(row.accessibleDescription().toStdString(), longName + "\n" + longNote);
     // Shrinking comes before cutting: widths at which the text needs three
     // lines at full size but two at 80 %, two at full size, or one.
     auto* fitted = qobject_cast<FittedTextLabel*>(row.findChild<QLabel*>(QStringLiteral("providerName")));
