@@ -5512,8 +5512,8 @@
     <context>
         <name>corvane::ProviderLimitsSection</name>
         <message>
-            <source>No usage limit windows in the latest desktop snapshot.</source>
-            <translation>Najnowsza migawka z komputera nie zawiera okien limitów użycia.</translation>
+            <source>No usage limit windows in the last refresh on this computer.</source>
+            <translation>Ostatnie odświeżenie na tym komputerze nie zwróciło żadnych okien limitów użycia.</translation>
         </message>
         <message>
             <source>Usage windows</source>

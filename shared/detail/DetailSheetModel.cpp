@@ -9,6 +9,7 @@
 #include "shared/detail/ProviderWindowDetail.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/wallet/QuotaWalletCardPresentation.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/providers/ProviderRowModel.h"
 #include "shared/today/TodayInputBuilders.h"
@@ -117,10 +118,8 @@ QString windowsReportedText(const std::optional<TodayInputProvider>& entry) {
 
 QString lastReadText(const std::optional<TodayInputProvider>& entry) {
     if (!entry || !entry->readAt) return tr("Never read");
-    auto when = qt(*entry->readAt, QTimeZone::systemTimeZone());
-    QLocale locale;
-    return locale.toString(when.date(), QLocale::ShortFormat) + QStringLiteral(", ") +
-           locale.toString(when.time(), QLocale::ShortFormat);
+    // The wallet card beside it writes its dates the same way.
+    return abbreviatedDateTimeText(*entry->readAt, QLocale(), QTimeZone::systemTimeZone());
 }
 
 double hourlyLookBack(CorvaneStatsRange range) {

@@ -2,6 +2,13 @@
 
 #include "shared/detail/DetailSheetModel.h"
 #include "shared/detail/tests/detail_test_support.h"
+#include "shared/wallet/QuotaWalletCardPresentation.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
+
+#include "testing/english_locale.h"
 
 using namespace corvane;
 using namespace corvane::detail_test;
@@ -67,6 +74,23 @@ TEST(DetailSheetModelTest, DataStateFollowsTheFifteenMinuteHorizon) {
                                    opened);
     ASSERT_TRUE(three);
     EXPECT_EQ(pd::windowsReportedText(three), "1 of 3 read");
+}
+
+// "Last provider read" is written as the wallet card beside it writes dates:
+// the locale's abbreviated date (its short month name, no numeric date) and
+// its short time.
+TEST(DetailSheetModelTest, LastProviderReadUsesTheAbbreviatedDate) {
+    const Date opened = at(2026, 3, 10, 12);
+    const auto entry = pd::todayProvider(provider({{"five_hour", window(0.2, opened + 1h, opened - 5min)}}), opened);
+    ASSERT_TRUE(entry && entry->readAt);
+    EXPECT_EQ(pd::lastReadText(entry), abbreviatedDateTimeText(*entry->readAt, QLocale(), QTimeZone::systemTimeZone()));
+    // Where the short date is numeric ("3/10/26" in English): "Mar 10, 2026".
+    const corvane::testing::ScopedEnglishLocale english;
+    const QString text = pd::lastReadText(entry);
+    EXPECT_TRUE(text.startsWith(QLocale().toString(QDateTime::fromMSecsSinceEpoch(entry->readAt->time_since_epoch().count()).date(),
+                                                   QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ')))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('/'))) << text.toStdString();
 }
 
 TEST(DetailSheetModelTest, WalletWindowLabels) {

@@ -1,5 +1,7 @@
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 
+#include <QPainter>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
@@ -45,6 +47,35 @@ namespace {
 namespace pd = provider_detail;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The provider's mark: a 40-point rounded square of its accent colour at
+// 16 % (8 % when switched off) with a 12-point dot of the accent at its
+// centre; a switched-off provider's mark is drawn at 55 % as a whole.
+class ProviderDetailIcon : public QWidget {
+public:
+    ProviderDetailIcon(QColor accent, bool enabled, QWidget* parent) : QWidget(parent), accent_(accent), enabled_(enabled) {
+        setObjectName(QStringLiteral("provider-detail-icon"));
+        setFixedSize(40, 40);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(enabled_ ? 1.0 : 0.55);
+        painter.setPen(Qt::NoPen);
+        QColor fill = accent_;
+        fill.setAlphaF(accent_.alphaF() * (enabled_ ? 0.16 : 0.08));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), 10, 10);
+        painter.setBrush(accent_);
+        painter.drawEllipse(QRectF(rect()).center(), 6, 6);
+    }
+
+private:
+    QColor accent_;
+    bool enabled_;
+};
 
 // A one-line label that elides at its tail and may shrink below its text.
 class ElidedLabel : public QLabel, public in_place::Figures {
@@ -259,7 +290,7 @@ ProviderLimitsSection::ProviderLimitsSection(const Provider& provider,
     v->setSpacing(12);
     v->addWidget(headerLine(tr("Usage windows"), QString::number(items.size()), this));
     if (items.empty()) {
-        v->addWidget(label(tr("No usage limit windows in the latest desktop snapshot."), 0.95, secondary, this, false,
+        v->addWidget(label(tr("No usage limit windows in the last refresh on this computer."), 0.95, secondary, this, false,
                            true));
         return;
     }
@@ -543,16 +574,7 @@ QWidget* ProviderDetailSheet::headerCard() {
     auto* c = card("provider-detail-header", nullptr);
     auto* top = new QHBoxLayout;
     QColor accent = pd::brandColor(provider_).value_or(kit::color(pd::iconTint(provider_), palette()));
-    auto* icon = new QLabel(q(provider_.displayName).left(1).toUpper(), c);
-    icon->setAlignment(Qt::AlignCenter);
-    icon->setFixedSize(40, 40);
-    QColor fill = accent;
-    fill.setAlphaF(provider_.enabled ? 0.16 : 0.08);
-    QColor ink = accent;
-    if (!provider_.enabled) ink.setAlphaF(0.55);
-    icon->setStyleSheet(QStringLiteral("border-radius: 10px; background: %1; color: %2; font-weight: 700; font-size: 17px;")
-                            .arg(fill.name(QColor::HexArgb), ink.name(QColor::HexArgb)));
-    top->addWidget(icon);
+    top->addWidget(new ProviderDetailIcon(accent, provider_.enabled, c));
     auto* names = new QVBoxLayout;
     names->setSpacing(2);
     names->addWidget(label(q(provider_.displayName), 1.1, primary, c, true));

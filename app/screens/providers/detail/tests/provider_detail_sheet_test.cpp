@@ -265,6 +265,55 @@ TEST(ProviderDetailSheetTest, ItKeepsThePlaceWhileItsHistoryLoadsAgain) {
     EXPECT_EQ(page->verticalScrollBar()->value(), scrolled);
 }
 
+// The header's mark is the accent's dot on a pale square of the same colour,
+// no letter; a switched-off provider's mark is paler; and a provider without
+// windows says so in the words the rest of the sheet uses for this computer.
+TEST(ProviderDetailSheetTest, HeaderMarkIsTheAccentDotAndTheTextsSpeakOfThisComputer) {
+    app();
+    HourlyUsageStore hourly(std::nullopt, 100);
+    UsageHistoryStore days(std::nullopt);
+    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    ProviderInit init;
+    init.displayName = "Northwind";
+    init.slug = "northwind-subscription";
+    init.brandHex = "#D97706";
+    const QColor accent(0xD9, 0x77, 0x06);
+    auto centreAndCorner = [&](bool enabled) {
+        init.enabled = enabled;
+        ProviderDetailSheet sheet(Provider(init), {&hourly, &days, &selection});
+        QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
+        sheet.show();
+        EXPECT_TRUE(loaded.wait(5000));
+        auto* icon = sheet.findChild<QWidget*>(QStringLiteral("provider-detail-icon"));
+        EXPECT_TRUE(icon);
+        if (!icon) return std::pair<QColor, QColor>();
+        EXPECT_EQ(icon->size(), QSize(40, 40));
+        EXPECT_EQ(qobject_cast<QLabel*>(icon), nullptr) << "drawn, not a letter";
+        const QImage image = icon->grab().toImage();
+        return std::pair<QColor, QColor>(image.pixelColor(20, 20), image.pixelColor(20, 3));
+    };
+    const auto [centre, edge] = centreAndCorner(true);
+    EXPECT_LE(std::abs(centre.red() - accent.red()) + std::abs(centre.green() - accent.green()) +
+                  std::abs(centre.blue() - accent.blue()), 12)
+        << centre.name().toStdString();
+    // The square: the accent at 16 % over the card, far lighter than the dot.
+    EXPECT_GT(edge.lightness(), centre.lightness() + 60) << edge.name().toStdString();
+    const auto [dimCentre, dimEdge] = centreAndCorner(false);
+    EXPECT_GT(dimCentre.lightness(), centre.lightness() + 20) << "drawn at 55 %";
+    EXPECT_GE(dimEdge.lightness(), edge.lightness());
+
+    init.enabled = true;
+    ProviderDetailSheet sheet(Provider(init), {&hourly, &days, &selection});
+    QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
+    sheet.show();
+    EXPECT_TRUE(loaded.wait(5000));
+    QStringList texts;
+    for (auto* l : sheet.findChildren<QLabel*>()) texts << l->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("No usage limit windows in the last refresh on this computer.")))
+        << texts.join(" | ").toStdString();
+    EXPECT_FALSE(texts.join(" ").contains(QStringLiteral("snapshot")));
+}
+
 // Saves the sheet per granularity when CORVANE_DETAIL_SHOT names a folder.
 TEST(ProviderDetailSheetTest, PicturesForReview) {
     const char* folder = std::getenv("CORVANE_DETAIL_SHOT");
