@@ -39,12 +39,13 @@ private:
         static State s;
         return s;
     }
-    // The object's shared data, where a widget in the making is marked already.
+    // The object's shared data, where a widget in the making is marked already
+    // (reached through a member pointer: the object is no Peek).
     struct Peek : QObject {
-        static const QObjectData* data(QObject* o) { return static_cast<Peek*>(o)->d_ptr.data(); }
+        static constexpr auto data = &Peek::d_ptr;
     };
     static void added(QObject* object) {
-        const QObjectData* d = Peek::data(object);
+        const QObjectData* d = (object->*Peek::data).data();
         if (d->willBeWidget || d->isWidget) ++state().widgets;
         if (state().chained) state().chained(object);
     }

@@ -22,6 +22,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -1645,6 +1646,89 @@ Outcome show(QPointer<QWidget>& slot, QBoxLayout* layout, int index, QWidget* dr
     }
     Outcome outcome;
     slot = show(slot.data(), draft, &outcome);
+    return outcome;
+}
+
+Outcome show(QListWidget* list, std::vector<ListItem> items) {
+    constexpr int keyRole = Qt::UserRole + 0x7c0;
+    Outcome outcome;
+    auto keyOf = [&](int row) { return list->item(row)->data(keyRole).toString(); };
+    // Where the person is reading: the first item in view, and how far down it sits.
+    auto* bar = list->verticalScrollBar();
+    QString topKey;
+    int topY = 0;
+    if (bar->value() > 0)
+        if (QListWidgetItem* top = list->itemAt(QPoint(1, 1))) {
+            topKey = top->data(keyRole).toString();
+            topY = list->visualItemRect(top).top();
+        }
+    auto fill = [&](QListWidgetItem* item, ListItem& wanted, bool fresh) {
+        for (auto it = wanted.data.begin(); it != wanted.data.end(); ++it)
+            if (item->data(it.key()) != it.value()) {
+                item->setData(it.key(), it.value());
+                if (!fresh) ++outcome.changed;
+            }
+        if (item->flags() != wanted.flags) item->setFlags(wanted.flags);
+        if (!wanted.widget) return;
+        const QSize hint(list->viewport()->width(), wanted.widget->sizeHint().height());
+        if (item->sizeHint() != hint) item->setSizeHint(hint);
+        QWidget* shown = list->itemWidget(item);
+        if (!shown) {
+            list->setItemWidget(item, wanted.widget);
+            ++outcome.added;
+            return;
+        }
+        Outcome row;
+        show(shown, wanted.widget, &row);
+        outcome.changed += row.changed;
+        outcome.added += row.added;
+        outcome.removed += row.removed;
+    };
+    std::map<QString, int> wanted;
+    for (const auto& i : items) ++wanted[i.key];
+    // The focus inside a row that goes is handed to the row of its key that comes.
+    QString focusKey;
+    Place focusPlace;
+    if (QWidget* focus = QApplication::focusWidget())
+        for (int r = 0; r < list->count(); ++r)
+            if (QWidget* w = list->itemWidget(list->item(r)); w && w->isAncestorOf(focus)) {
+                focusKey = keyOf(r);
+                focusPlace = capture(w);
+            }
+    QWidget* refocus = nullptr;
+    int row = 0;
+    for (auto& entry : items) {
+        while (row < list->count() && wanted[keyOf(row)] == 0) {
+            delete list->takeItem(row);
+            ++outcome.removed;
+        }
+        if (row < list->count() && keyOf(row) == entry.key) {
+            fill(list->item(row), entry, false);
+        } else {
+            auto* item = new QListWidgetItem;
+            item->setData(keyRole, entry.key);
+            list->insertItem(row, item);
+            ++outcome.added;
+            QWidget* drawn = entry.widget;
+            fill(item, entry, true);
+            if (drawn && entry.key == focusKey && !focusPlace.focus.isEmpty()) refocus = drawn;
+        }
+        --wanted[entry.key];
+        ++row;
+    }
+    while (list->count() > row) {
+        delete list->takeItem(row);
+        ++outcome.removed;
+    }
+    if (refocus) restoreFocus(refocus, focusPlace);
+    if (!topKey.isEmpty() && outcome.any())
+        for (int r = 0; r < list->count(); ++r)
+            if (keyOf(r) == topKey) {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                list->doItemsLayout();
+                bar->setValue(bar->value() + list->visualItemRect(list->item(r)).top() - topY);
+                break;
+            }
     return outcome;
 }
 

@@ -19,14 +19,17 @@
 // kept widget keeps must therefore look up what it acts on when it runs (a
 // slug, an id, a section), not hold a copy of the figures it was built with.
 
+#include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 
 class QBoxLayout;
 class QLayout;
+class QListWidget;
 class QObject;
 class QScrollArea;
 class QWidget;
@@ -100,6 +103,18 @@ Outcome show(QScrollArea* area, QWidget* draft);
 // A widget kept in `slot`, the item at `index` of `layout`: set at the first
 // call, laid over after.
 Outcome show(QPointer<QWidget>& slot, QBoxLayout* layout, int index, QWidget* draft);
+
+// The items of a list, by key: an item of a key already shown is kept (its
+// selection and the focus with it) and takes the new texts and values, its
+// row widget laid over like any draft; new items come in and gone ones go,
+// the first item in view staying where it is.
+struct ListItem {
+    QString key;
+    QMap<int, QVariant> data;  // by role: the text, values for the handlers
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    QWidget* widget = nullptr;  // drawn over the item; taken
+};
+Outcome show(QListWidget* list, std::vector<ListItem> items);
 
 // A widget that lives on between drafts (made once, not by the builder): the
 // builder puts this stand-in where it goes and the lasting widget takes its

@@ -42,9 +42,7 @@ WidgetWindow::WidgetWindow(const QString& instanceID, WidgetFamily family, Spend
 }
 
 void WidgetWindow::showEntry(SpendEntry entry, Date displayDate, SpendWidgetView::Preferences preferences) {
-    view_->setPreferences(preferences);
-    view_->setEntry(std::move(entry));
-    view_->setDisplayDate(displayDate);
+    view_->display(std::move(entry), displayDate, preferences);
 }
 
 bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -99,4 +100,51 @@ TEST(CustomWindowPickerSheet, SpaceAndEnterToggleWindowsFromTheKeyboard) {
     EXPECT_EQ(changed.count(), 4);
     EXPECT_TRUE(sheet.isVisible());
     EXPECT_TRUE(list->item(1)->data(Qt::UserRole + 1).toInt() == 0);
+}
+
+// Moving a window with its button from the keyboard keeps the focus on that
+// window's button in its new row; toggling a window in a list scrolled half
+// way keeps the list where it is and the keyboard's current window.
+TEST(CustomWindowPickerSheet, AChangeKeepsTheFocusTheCurrentWindowAndTheScrollPosition) {
+    widgetTestApp();
+    std::vector<WindowOptionEntity> options;
+    for (int i = 0; i < 30; ++i) options.push_back(option("W" + std::to_string(i)));
+    CustomWindowPickerSheet sheet({"W1", "W2", "W3", "W4"}, options, nullptr, [options] { return options; });
+    QSignalSpy loaded(&sheet, &CustomWindowPickerSheet::optionsLoaded);
+    sheet.resize(420, 520);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    ASSERT_TRUE(loaded.wait(5000));
+    QApplication::processEvents();
+
+    QPushButton* down = sheet.moveButton(0, false);
+    down->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(down, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"W2", "W1", "W3", "W4"}));
+    // The moved window's own button, one row further down.
+    EXPECT_EQ(QApplication::focusWidget(), sheet.moveButton(1, false));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet.selectionKeys(), (std::vector<std::string>{"W2", "W3", "W1", "W4"}));
+    EXPECT_EQ(QApplication::focusWidget(), sheet.moveButton(2, false));
+
+    QListWidget* windows = sheet.windowsList();
+    auto* bar = windows->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    QListWidgetItem* current = windows->itemAt(QPoint(5, windows->viewport()->height() / 2));
+    ASSERT_NE(current, nullptr);
+    windows->setCurrentItem(current);
+    windows->setFocus(Qt::TabFocusReason);
+    const int scrolled = bar->value();
+    const QString id = current->data(Qt::UserRole).toString();
+    QWidget* row = windows->itemWidget(current);
+    QTest::keyClick(windows, Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet.selectionKeys().back(), id.toStdString());
+    EXPECT_EQ(windows->currentItem(), current);
+    EXPECT_EQ(windows->itemWidget(current), row);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(QApplication::focusWidget(), windows);
 }

@@ -216,3 +216,38 @@ TEST(SpendWidgetView, EveryPaintedTextIsPolishUnderAPolishInterface) {
     EXPECT_TRUE(polish.askedContexts().contains(QStringLiteral("SpendWidgetView")));
     EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
+
+// The host hands the entry, its preferences and the moment again on every
+// tick: only a change of one of them repaints the widget.
+TEST(SpendWidgetView, AnUnchangedEntryOrMomentPaintsNothing) {
+    useBundledFont();
+    SpendWidgetView view(fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows), WidgetFamily::systemMedium, {});
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QApplication::processEvents();
+    int paints = 0;
+    struct Counter : QObject {
+        int* n;
+        explicit Counter(int* count) : n(count) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++*n;
+            return false;
+        }
+    } counter(&paints);
+    view.installEventFilter(&counter);
+    auto tick = [&](const SpendEntry& entry, Date at, SpendWidgetView::Preferences p = {}) {
+        view.display(entry, at, p);
+        QApplication::processEvents();
+    };
+    const auto entry = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    tick(entry, kSpendNow + 1min);
+    const int afterFirst = paints;
+    EXPECT_GE(afterFirst, 1);  // the moment moved on
+    tick(entry, kSpendNow + 1min);
+    EXPECT_EQ(paints, afterFirst);
+    tick(entry, kSpendNow + 2min);
+    EXPECT_GT(paints, afterFirst);
+    const int afterSecond = paints;
+    tick(entry, kSpendNow + 2min, {.privacyMode = true});
+    EXPECT_GT(paints, afterSecond);
+}

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include <QBrush>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 #include <QPointer>
 
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/shell/OffGuiThread.h"
 #include "widget/views/WidgetViewModel.h"
@@ -29,12 +31,6 @@ QLabel* positionBadge(int number, QWidget* parent) {
     badge->setStyleSheet(QStringLiteral("border-radius: 11px; background: palette(highlight); "
                                         "color: palette(highlighted-text); font-weight: 600;"));
     return badge;
-}
-
-// Rows follow the list's width; only their height comes from the content.
-void placeRow(QListWidget* list, QListWidgetItem* item, QWidget* row) {
-    item->setSizeHint(QSize(list->viewport()->width(), row->sizeHint().height()));
-    list->setItemWidget(item, row);
 }
 
 void fitRows(QListWidget* list) {
@@ -126,10 +122,8 @@ bool CustomWindowPickerSheet::eventFilter(QObject* watched, QEvent* event) {
 
 void CustomWindowPickerSheet::apply(std::vector<std::string> keys) {
     keys_ = WindowDisplaySelection::sanitizedIDs(keys);
-    // The rows are made anew: the keyboard's place in the list stays.
-    const int current = windows_->currentRow();
+    // The rows are laid over in place: the keyboard's place in the list stays.
     rebuild();
-    if (current >= 0 && current < windows_->count()) windows_->setCurrentRow(current);
     emit selectionChanged(keys_);
 }
 
@@ -152,13 +146,14 @@ void CustomWindowPickerSheet::rebuild() {
     for (const auto& option : options_) byID.insert_or_assign(option.id, option);
     showAll_->setEnabled(!options_.empty());
 
-    selected_->clear();
-    moveButtons_.clear();
-    if (keys_.empty()) {
-        auto* item = new QListWidgetItem(tr("None selected"), selected_);
-        item->setForeground(palette().color(QPalette::PlaceholderText));
-        item->setFlags(Qt::NoItemFlags);
-    }
+    // Both lists keep their rows while the same windows show: the row being
+    // worked with keeps the focus and each list its scroll position.
+    std::vector<in_place::ListItem> chosen;
+    if (keys_.empty())
+        chosen.push_back({QStringLiteral("none"),
+                          {{Qt::DisplayRole, tr("None selected")},
+                           {Qt::ForegroundRole, QBrush(palette().color(QPalette::PlaceholderText))}},
+                          Qt::NoItemFlags});
     for (std::size_t i = 0; i < keys_.size(); ++i) {
         const auto found = byID.find(keys_[i]);
         const WindowOptionEntity entry = found != byID.end() ? found->second : WindowOptionEntity::fallback(keys_[i]);
@@ -188,25 +183,30 @@ void CustomWindowPickerSheet::rebuild() {
         up->setEnabled(i != 0);
         down->setEnabled(i + 1 != keys_.size());
         const int index = int(i);
-        connect(up, &QPushButton::clicked, this, [this, index] { move(index, -1); });
-        connect(down, &QPushButton::clicked, this, [this, index] { move(index, 1); });
+        // The window's place when clicked: a kept row may show it at another.
+        const std::string id = keys_[i];
+        auto place = [this, id] {
+            return int(std::find(keys_.begin(), keys_.end(), id) - keys_.begin());
+        };
+        connect(up, &QPushButton::clicked, this, [this, place] { move(place(), -1); });
+        connect(down, &QPushButton::clicked, this, [this, place] { move(place(), 1); });
         h->addWidget(up);
         h->addWidget(down);
-        moveButtons_.push_back({up, down});
-        auto* item = new QListWidgetItem(selected_);
-        item->setData(Qt::UserRole, QString::fromStdString(keys_[i]));
-        placeRow(selected_, item, row);
+        chosen.push_back({QString::fromStdString(keys_[i]), {{Qt::UserRole, QString::fromStdString(keys_[i])}},
+                          Qt::ItemIsSelectable | Qt::ItemIsEnabled, row});
     }
+    in_place::show(selected_, std::move(chosen));
+    moveButtons_.clear();
+    for (int i = 0; i < selected_->count(); ++i)
+        if (QWidget* row = selected_->itemWidget(selected_->item(i))) {
+            const auto buttons = row->findChildren<QPushButton*>();
+            if (buttons.size() == 2) moveButtons_.push_back({buttons[0], buttons[1]});
+        }
 
-    windows_->clear();
+    std::vector<in_place::ListItem> all;
     for (const auto& option : options_) {
         const auto at = std::find(keys_.begin(), keys_.end(), option.id);
         const QString title = QString::fromStdString(option.displayTitle());
-        auto* item = new QListWidgetItem(windows_);
-        item->setData(Qt::UserRole, QString::fromStdString(option.id));
-        item->setData(Qt::AccessibleTextRole, title);
-        item->setData(Qt::UserRole + 1, at != keys_.end() ? int(at - keys_.begin()) + 1 : 0);
-        item->setData(Qt::UserRole + 2, at != keys_.end());
         auto* row = new QWidget;
         row->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* h = new QHBoxLayout(row);
@@ -219,9 +219,14 @@ void CustomWindowPickerSheet::rebuild() {
         mark->setStyleSheet(at != keys_.end() ? QStringLiteral("color: palette(highlight); font-size: 18px;")
                                               : QStringLiteral("color: palette(mid); font-size: 18px;"));
         h->addWidget(mark);
-        placeRow(windows_, item, row);
-        item->setFlags(Qt::ItemIsEnabled);
+        all.push_back({QString::fromStdString(option.id),
+                       {{Qt::UserRole, QString::fromStdString(option.id)},
+                        {Qt::AccessibleTextRole, title},
+                        {Qt::UserRole + 1, at != keys_.end() ? int(at - keys_.begin()) + 1 : 0},
+                        {Qt::UserRole + 2, at != keys_.end()}},
+                       Qt::ItemIsEnabled, row});
     }
+    in_place::show(windows_, std::move(all));
 }
 
 }  // namespace corvane

@@ -524,19 +524,37 @@ QUrl SpendWidgetView::linkAt(QPoint point) const {
     return tapURL();
 }
 
+// Each repaints only when what it draws from changed.
 void SpendWidgetView::setEntry(SpendEntry entry) {
+    const bool same = entry == entry_;
+    const Date shownAt = displayDate();
     entry_ = std::move(entry);
     displayDate_.reset();
+    if (same && displayDate() == shownAt) return;
+    update();
+}
+
+void SpendWidgetView::display(SpendEntry entry, std::optional<Date> date, Preferences preferences) {
+    const bool same = entry == entry_ && preferences == preferences_;
+    const Date shownAt = displayDate();
+    entry_ = std::move(entry);
+    displayDate_ = date;
+    preferences_ = preferences;
+    if (same && displayDate() == shownAt) return;
     update();
 }
 
 void SpendWidgetView::setPreferences(Preferences preferences) {
+    if (preferences == preferences_) return;
     preferences_ = preferences;
     update();
 }
 
 void SpendWidgetView::setDisplayDate(std::optional<Date> date) {
+    if (date == displayDate_) return;
+    const Date shownAt = displayDate();
     displayDate_ = date;
+    if (displayDate() == shownAt) return;
     update();
 }
 

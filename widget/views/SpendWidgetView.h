@@ -21,6 +21,7 @@ public:
         bool lockScreenCompact = true;
         bool desktopUpgradeRequired = false;
         bool accessibilityTextSize = false;
+        bool operator==(const Preferences&) const = default;
     };
     // "corvane.widget.privacyMode" and "corvane.widget.lockScreenCompact" of
     // the suite; the upgrade latch as given.
@@ -35,6 +36,9 @@ public:
     // date until set. The host moves it on every minute between entries.
     void setDisplayDate(std::optional<Date> date);
     void setPreferences(Preferences preferences);
+    // All three at once, as the host hands them on every tick: one repaint, and
+    // none when nothing it draws from changed.
+    void display(SpendEntry entry, std::optional<Date> date, Preferences preferences);
     Date displayDate() const { return displayDate_.value_or(entry_.date); }
     widget_view::Content content() const;
     QUrl tapURL() const { return widget_view::tapURL(entry_); }
