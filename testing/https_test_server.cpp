@@ -208,6 +208,29 @@ ScriptedResponse ScriptedResponse::text(int status, std::string body) {
     return r;
 }
 
+ScriptedResponse ScriptedResponse::html(int status, std::string body) {
+    return with(status, {{"Content-Type", "text/html; charset=UTF-8"}}, std::move(body));
+}
+
+ScriptedResponse ScriptedResponse::with(int status, HttpHeaders headers, std::string body) {
+    ScriptedResponse r;
+    r.status = status;
+    r.headers = std::move(headers);
+    r.body = std::move(body);
+    return r;
+}
+
+std::string ScriptedResponse::botCheckPage(const std::string& script) {
+    return "<!DOCTYPE html><html lang=\"en-US\"><head><title>Just a moment...</title></head><body>"
+           "<noscript>Enable JavaScript and cookies to continue</noscript><script>" +
+           script + "</script></body></html>";
+}
+
+ScriptedResponse ScriptedResponse::botCheck(const std::string& script) {
+    return with(403, {{"Content-Type", "text/html; charset=UTF-8"}, {"cf-mitigated", "challenge"}},
+                botCheckPage(script));
+}
+
 std::optional<std::string> RecordedRequest::header(std::string_view name) const {
     for (const auto& h : headers)
         if (equalsIgnoreCase(h.name, name)) return h.value;

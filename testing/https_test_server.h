@@ -51,6 +51,16 @@ struct ScriptedResponse {
 
     static ScriptedResponse json(int status, std::string body);
     static ScriptedResponse text(int status, std::string body);
+    // A web page ("text/html; charset=UTF-8").
+    static ScriptedResponse html(int status, std::string body);
+    // Exactly these headers (none added but Content-Length).
+    static ScriptedResponse with(int status, HttpHeaders headers, std::string body);
+    // What a service behind a bot check answers a client it takes for a bot:
+    // 403, "cf-mitigated: challenge" and the check's "Just a moment..." page
+    // with `script` in it (a browser's answer to the check: it sets a cookie
+    // and loads the page again).
+    static ScriptedResponse botCheck(const std::string& script = {});
+    static std::string botCheckPage(const std::string& script = {});
 };
 
 struct RecordedRequest {

@@ -15,13 +15,7 @@ int main(int argc, char** argv) {
     }
     corvane::testing::fake_service::Service service(static_cast<std::uint16_t>(std::atoi(argv[1])), {"claude.ai"},
                                                     argv[2]);
-    const auto check = [] {
-        ScriptedResponse r = ScriptedResponse::text(
-            403, "<!DOCTYPE html><html><head><title>Just a moment...</title></head><body>"
-                 "<noscript>Enable JavaScript and cookies to continue</noscript></body></html>");
-        r.headers = {{"Content-Type", "text/html; charset=UTF-8"}, {"cf-mitigated", "challenge"}};
-        return r;
-    };
+    const auto check = [] { return ScriptedResponse::botCheck(); };
     service.on(std::string("/api/organizations/") + argv[3] + "/usage", check);
     service.on("/api/organizations", check);
     return service.serve();

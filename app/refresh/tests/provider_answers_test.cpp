@@ -24,23 +24,10 @@ using testing::RefreshTest;
 using testing::ScriptedResponse;
 using namespace std::chrono_literals;
 
-constexpr const char* kChallengePage =
-    "<!DOCTYPE html><html lang=\"en-US\"><head><title>Just a moment...</title></head><body>"
-    "<noscript>Enable JavaScript and cookies to continue</noscript><script>/* challenge */</script></body></html>";
+const std::string kChallengePage = ScriptedResponse::botCheckPage();
 
-ScriptedResponse answer(int status, HttpHeaders headers, std::string body) {
-    ScriptedResponse r;
-    r.status = status;
-    r.headers = std::move(headers);
-    r.body = std::move(body);
-    return r;
-}
-
-ScriptedResponse botCheck() {
-    return answer(403, {{"Content-Type", "text/html; charset=UTF-8"}, {"cf-mitigated", "challenge"}}, kChallengePage);
-}
-
-ScriptedResponse webPage() { return answer(200, {{"Content-Type", "text/html; charset=UTF-8"}}, kChallengePage); }
+ScriptedResponse botCheck() { return ScriptedResponse::botCheck(); }
+ScriptedResponse webPage() { return ScriptedResponse::html(200, kChallengePage); }
 
 // One provider of each family, with figures from an earlier refresh.
 class ProviderAnswersTest : public RefreshTest {

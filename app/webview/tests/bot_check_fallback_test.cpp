@@ -30,15 +30,6 @@ constexpr const char* kOrgsPath = "/api/organizations";
 constexpr const char* kClearance = "cv_clearance=passed";
 constexpr const char* kPastedSession = "sk-ant-sid01-pasted";
 
-ScriptedResponse challenge(const std::string& script) {
-    ScriptedResponse r = ScriptedResponse::text(
-        403, "<!DOCTYPE html><html><head><title>Just a moment...</title></head><body>"
-             "<noscript>Enable JavaScript and cookies to continue</noscript><script>" +
-                 script + "</script></body></html>");
-    r.headers = {{"Content-Type", "text/html; charset=UTF-8"}, {"cf-mitigated", "challenge"}};
-    return r;
-}
-
 // The check's own answer: it sets the clearance cookie and loads the page again.
 const std::string kPassingScript =
     std::string("document.cookie = '") + kClearance + "; path=/; secure'; setTimeout(function () { location.reload(); }, 50);";
@@ -89,7 +80,7 @@ protected:
             return [script, body](const RecordedRequest& request) {
                 if (request.header("Cookie").value_or("").find(kClearance) != std::string::npos)
                     return ScriptedResponse::json(200, body);
-                return challenge(script);
+                return ScriptedResponse::botCheck(script);
             };
         };
         server.onHandler("GET", kUsagePath,

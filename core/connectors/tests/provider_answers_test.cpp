@@ -22,21 +22,13 @@ using corvane_secrets::Secret;
 
 namespace {
 
-constexpr const char* kChallengePage =
-    "<!DOCTYPE html><html lang=\"en-US\"><head><title>Just a moment...</title></head>"
-    "<body><noscript>Enable JavaScript and cookies to continue</noscript></body></html>";
+const std::string kChallengePage = ScriptedResponse::botCheckPage();
 
 ScriptedResponse answer(int status, HttpHeaders headers, std::string body) {
-    ScriptedResponse r;
-    r.status = status;
-    r.headers = std::move(headers);
-    r.body = std::move(body);
-    return r;
+    return ScriptedResponse::with(status, std::move(headers), std::move(body));
 }
 
-ScriptedResponse botCheck() {
-    return answer(403, {{"Content-Type", "text/html; charset=UTF-8"}, {"cf-mitigated", "challenge"}}, kChallengePage);
-}
+ScriptedResponse botCheck() { return ScriptedResponse::botCheck(); }
 
 class ProviderAnswers : public FakeProviderTest {
 protected:

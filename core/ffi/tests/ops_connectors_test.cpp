@@ -134,18 +134,8 @@ struct FailureCase {
     std::size_t requests;
 };
 
-// The service's bot check: a 403 with its marker header and a challenge page.
-ScriptedResponse botCheck() {
-    ScriptedResponse r = ScriptedResponse::text(403, "<!DOCTYPE html><title>Just a moment...</title>");
-    r.headers = {{"Content-Type", "text/html; charset=UTF-8"}, {"cf-mitigated", "challenge"}};
-    return r;
-}
-
-ScriptedResponse webPage() {
-    ScriptedResponse r = ScriptedResponse::text(200, "<!DOCTYPE html><title>Sign in</title>");
-    r.headers = {{"Content-Type", "text/html"}};
-    return r;
-}
+ScriptedResponse botCheck() { return ScriptedResponse::botCheck(); }
+ScriptedResponse webPage() { return ScriptedResponse::html(200, "<!DOCTYPE html><title>Sign in</title>"); }
 
 ScriptedResponse redirect() {
     auto r = ScriptedResponse::json(302, "{}");
@@ -454,7 +444,7 @@ TEST_F(ConnectorCalls, ClaudeDocumentsFetchedElsewhereAreReadLikeTheFetch) {
     EXPECT_EQ(server.requestCount(), 0u);
     // No list: the hint is inferred; a page instead of the usage: a parse failure.
     EXPECT_EQ(read(kClaudeUsage, "").planHint, "pro");
-    auto page = read("<!DOCTYPE html><title>Just a moment...</title>", "");
+    auto page = read(ScriptedResponse::botCheckPage(), "");
     EXPECT_FALSE(page.report.has_value());
     EXPECT_EQ(page.errorKind, "parse");
     EXPECT_EQ(page.message, "response parse error: the service answered with a web page instead of JSON");
