@@ -4282,6 +4282,10 @@
             <translation>%1 w tym mies.</translation>
         </message>
         <message>
+            <source>%1 over</source>
+            <translation>+%1</translation>
+        </message>
+        <message>
             <source>(price not set)</source>
             <translation>(cena nieustawiona)</translation>
         </message>
@@ -4462,6 +4466,10 @@
             <translation>%1 s temu</translation>
         </message>
         <message>
+            <source>A phone could not be paired: the desktop could not save its session (%1)</source>
+            <translation>Nie udało się sparować telefonu: komputer nie mógł zapisać jego sesji (%1)</translation>
+        </message>
+        <message>
             <source>Cancel</source>
             <translation>Anuluj</translation>
         </message>
@@ -4526,6 +4534,10 @@
             <translation>Udostępnianie na urządzenia mobilne</translation>
         </message>
         <message>
+            <source>Someone on this network is trying PINs; pairing by PIN is paused for %1 min</source>
+            <translation>Ktoś w tej sieci próbuje odgadnąć PIN; parowanie PIN-em jest wstrzymane na %1 min</translation>
+        </message>
+        <message>
             <source>Starting local discovery…</source>
             <translation>Uruchamianie wykrywania w sieci lokalnej…</translation>
         </message>
@@ -4548,14 +4560,6 @@
         <message>
             <source>now</source>
             <translation>teraz</translation>
-        </message>
-        <message>
-            <source>Someone on this network is trying PINs; pairing by PIN is paused for %1 min</source>
-            <translation>Ktoś w tej sieci próbuje odgadnąć PIN; parowanie PIN-em jest wstrzymane na %1 min</translation>
-        </message>
-        <message>
-            <source>A phone could not be paired: the desktop could not save its session (%1)</source>
-            <translation>Nie udało się sparować telefonu: komputer nie mógł zapisać jego sesji (%1)</translation>
         </message>
     </context>
     <context>

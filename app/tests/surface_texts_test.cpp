@@ -230,7 +230,8 @@ TEST_F(SurfaceTextsTest, EverySurfaceWritesAmountsPercentagesAndResetsOneWay) {
          "$189.13 \u00b7 111%", "189,13\u00a0$ \u00b7 111%"},
         {"widget: over the budget",
          [&] { return widget_view::budgetLineText(widgetEntry(189.13, 170), WidgetRowSize::small); },
-         "$19.13 over \u00b7 of $170 budget", "przekroczony o 19,13\u00a0$ \u00b7 z bud\u017cetu 170\u00a0$"},
+         // The widget's narrow line: a shorter form in Polish.
+         "$19.13 over \u00b7 of $170 budget", "+19,13\u00a0$ \u00b7 z bud\u017cetu 170\u00a0$"},
         {"widget: the parts", [&] { return widget_view::apiAndSubscriptionsText(widgetEntry(189.13, 0, 69.13, 120)); },
          "API $69.13 \u00b7 Subscriptions $120/mo", "API 69,13\u00a0$ \u00b7 Subskrypcje 120\u00a0$/mies."},
         {"budget notice", [&] { return q(NotificationDispatcher::budgetBody(189.13, 170, "USD")); },

@@ -8,8 +8,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLocale>
-#include <QPaintDevice>
-#include <QPaintEngine>
 #include <QPainter>
 
 #include "app/WindowRouter.h"
@@ -30,6 +28,7 @@
 #include "shared/overview/OverviewLayout.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/english_locale.h"
+#include "testing/painted_texts.h"
 #include "translations/Translations.h"
 #include "widget/host/TimelineProvider.h"
 #include "widget/views/SpendWidgetView.h"
@@ -48,52 +47,8 @@ QApplication& application() {
     return *app;
 }
 
-// The texts a widget paints, in paint order.
-class PaintedTexts final : public QPaintDevice {
-public:
-    explicit PaintedTexts(QSize size) : size_(size) {}
-    QPaintEngine* paintEngine() const override { return &engine_; }
-    QStringList texts() const { return engine_.texts; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-            case PdmWidth: return size_.width();
-            case PdmHeight: return size_.height();
-            case PdmWidthMM: return size_.width() * 254 / 960;
-            case PdmHeightMM: return size_.height() * 254 / 960;
-            case PdmNumColors: return INT_MAX;
-            case PdmDepth: return 32;
-            case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
-            case PdmDevicePixelRatio: return 1;
-            case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-            default: return 0;
-        }
-    }
-
-private:
-    struct Engine final : QPaintEngine {
-        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
-        Type type() const override { return QPaintEngine::User; }
-        QStringList texts;
-    };
-    QSize size_;
-    mutable Engine engine_;
-};
-
 // What a person sees of a widget tree: every text it paints.
-QStringList painted(QWidget* root) {
-    PaintedTexts device(root->size());
-    root->render(&device);
-    return device.texts();
-}
+QStringList painted(QWidget* root) { return testing::paintedTexts(root); }
 
 class SurfacesAgreeTest : public testing::RefreshTest {
 protected:

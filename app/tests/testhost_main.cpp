@@ -3,11 +3,17 @@
 // shows on standard output, one line per event.
 #include "app/LaunchEntry.h"
 #include "app/MainWindow.h"
+#include "app/MenuBarExtra.h"
 #include "app/StoredFileNoticeBar.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/painted_texts.h"
+#include "widget/host/TimelineProvider.h"
+#include "widget/views/SpendWidgetView.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
@@ -79,10 +85,43 @@ void reportTexts(corvane::MainWindow& window, const QString& name) {
     std::fflush(stdout);
 }
 
+// "popup: <painted texts>" for the tray popup while it is shown, then "popup end".
+void reportPopup() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible() && qobject_cast<corvane::MenuBarPopup*>(top))
+            std::printf("popup: %s\n",
+                        corvane::testing::paintedTexts(top).join(QStringLiteral(" | ")).toUtf8().constData());
+    std::printf("popup end\n");
+    std::fflush(stdout);
+}
+
+// "widget <family>: <painted texts>": a budget widget of that family
+// ("small", "medium", "large") drawn by the widget's own view from the
+// snapshot file the program wrote, as the desktop's widget host draws it.
+void reportWidget(const std::string& family) {
+    using corvane::WidgetFamily;
+    const WidgetFamily f = family == "small"   ? WidgetFamily::systemSmall
+                           : family == "large" ? WidgetFamily::systemLarge
+                                               : WidgetFamily::systemMedium;
+    corvane::SpendTimelineProvider timeline;
+    corvane::WidgetDisplayIntent intent;
+    intent.mode = corvane::WidgetDisplayMode::budgetTotal;
+    intent.style = corvane::WidgetStyle::rows;
+    corvane::SpendWidgetView view(timeline.snapshot(intent, {f, false}), f, {});
+    view.resize(corvane::SpendWidgetView::familySize(f));
+    std::printf("widget %s: %s\n", family.c_str(),
+                corvane::testing::paintedTexts(&view).join(QStringLiteral(" | ")).toUtf8().constData());
+    std::fflush(stdout);
+}
+
 // Commands on standard input, one a line. "budget-edits N": sets the
 // monthly budget to 1, 2, ... N, each a save of its own, and quits at once.
+// "budget N": monitoring on with a monthly budget of N dollars.
 // "notices": reports the stored-file notices. "show <section>": selects that
 // section of the window (its raw name, "providers"). "texts <name>": above.
+// "click <name>": clicks the window's button of that name ("refreshButton").
+// "trigger <name>": triggers the window's menu action of that name
+// ("showMenuBarPopover"). "popup": above. "widget <family>": above.
 void listenForCommands(corvane::MainWindow& owner) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &owner);
     auto* pending = new std::string;
@@ -108,6 +147,19 @@ void listenForCommands(corvane::MainWindow& owner) {
                 owner.setSelection(QString::fromStdString(line.substr(5)));
             } else if (line.rfind("texts ", 0) == 0) {
                 reportTexts(owner, QString::fromStdString(line.substr(6)));
+            } else if (line.rfind("budget ", 0) == 0) {
+                auto& store = corvane::ProviderStore::shared();
+                store.setMonthlyBudgetUSD(std::stod(line.substr(7)));
+                store.setBudgetMonitoringEnabled(true);
+            } else if (line.rfind("click ", 0) == 0) {
+                if (auto* button = owner.findChild<QAbstractButton*>(QString::fromStdString(line.substr(6))))
+                    button->click();
+            } else if (line.rfind("trigger ", 0) == 0) {
+                if (auto* action = owner.findChild<QAction*>(QString::fromStdString(line.substr(8)))) action->trigger();
+            } else if (line == "popup") {
+                reportPopup();
+            } else if (line.rfind("widget ", 0) == 0) {
+                reportWidget(line.substr(7));
             }
         }
     });

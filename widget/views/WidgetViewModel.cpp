@@ -288,8 +288,9 @@ QString budgetLineText(const SpendEntry& entry, WidgetRowSize size) {
     else
         line = tr("of %1 monthly budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
     const auto standing = BudgetStanding::of(entry.spendUSD, entry.budgetUSD);
+    //: What the month's spend is above the budget, in the widget's narrow line; %1 is an amount
     if (standing.isOver())
-        line = BudgetTexts::overBy(standing.overAmountText(entry.displayCurrency)) + QStringLiteral(" · ") + line;
+        line = tr("%1 over").arg(standing.overAmountText(entry.displayCurrency)) + QStringLiteral(" · ") + line;
     return line;
 }
 
