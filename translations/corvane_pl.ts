@@ -1966,6 +1966,10 @@
             <translation>Nie teraz</translation>
         </message>
         <message>
+            <source>Not refreshed: %1</source>
+            <translation>Nie odświeżono: %1</translation>
+        </message>
+        <message>
             <source>Numbers may be stale</source>
             <translation>Dane mogą być nieaktualne</translation>
         </message>

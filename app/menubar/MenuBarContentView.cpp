@@ -213,6 +213,7 @@ QScrollArea* horizontalScroller(const QString& name, QWidget* content, const QSt
 // A chip of the filter strip: clickable face with symbol, title and usage bar.
 class FilterChip : public QFrame, public in_place::Figures {
 public:
+    static constexpr int maximumChipTitleWidth = 150;
     // The draft's click: it holds what the chip chooses now.
     bool takeFigures(QWidget& draft) override {
         onClick_ = std::move(static_cast<FilterChip&>(draft).onClick_);
@@ -239,7 +240,13 @@ public:
         face->setSpacing(4);
         const QColor ink = chip.selected ? accent : kit::color(KitColor::primary, pal);
         face->addWidget(symbolLabel(chip.symbol, ink, 11));
-        face->addWidget(textLabel(q(chip.title), 8, QFont::DemiBold, ink));
+        // The provider's whole name on one line; a very long one ends in an
+        // ellipsis and is whole in the tooltip.
+        auto* title = textLabel(q(chip.title), 8, QFont::DemiBold, ink, Lines::one);
+        title->setObjectName(QStringLiteral("providerFilterTitle"));
+        title->setMaximumWidth(maximumChipTitleWidth);
+        setToolTip(q(chip.title));
+        face->addWidget(title);
         column->addLayout(face);
         auto* bar = new PaceProgressBar(chip.fraction, std::nullopt, kit::color(chip.tint, pal), 3);
         bar->setObjectName(QStringLiteral("providerFilterBar"));

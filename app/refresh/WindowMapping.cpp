@@ -72,24 +72,25 @@ std::string chatGPTLimitDisplayName(const std::string& name) {
 std::map<std::string, UsageState> mapChatGPTWindows(const ChatGptUsageReport& report, Date now) {
     std::map<std::string, UsageState> windows;
     const std::string host = chatGPTWebHost;
-    auto put = [&](const ChatGptWindow& w, const std::string& label, const std::string& key, const std::string& name) {
-        const std::string head = host + " wham/usage — " + name + " (" + w.windowLabel + ")";
-        auto state = makeWindow(w.usedPercent, w.resetAtIso, head + ", ",
-                                head + ", window reset — tap Refresh to update.", now);
+    // A note names the window as the person reads it, never by the
+    // endpoint or the service's key for it.
+    auto put = [&](const ChatGptWindow& w, const std::string& label, const std::string& key) {
+        const std::string head = host + " " + label + " — ";
+        auto state = makeWindow(w.usedPercent, w.resetAtIso, head, head + "window reset — click Refresh to update.", now);
         if (!state) return;
         state->windowKey = key;
         state->limitWindowSeconds = w.limitWindowSeconds;
         windows[label] = *state;
     };
-    if (report.primary) put(*report.primary, chatGPTPrimaryLabel(*report.primary), "primary", "primary");
-    if (report.secondary) put(*report.secondary, "Weekly · All models", "secondary", "secondary");
+    if (report.primary) put(*report.primary, chatGPTPrimaryLabel(*report.primary), "primary");
+    if (report.secondary) put(*report.secondary, "Weekly · All models", "secondary");
     for (const auto& limit : report.additionalLimits) {
         const std::string name = !limit.limitName.empty()        ? limit.limitName
                                  : !limit.meteredFeature.empty() ? limit.meteredFeature
                                                                  : "additional";
         const std::string display = chatGPTLimitDisplayName(name);
-        if (limit.primary) put(*limit.primary, display + " (" + limit.primary->windowLabel + ")", name, name);
-        if (limit.secondary) put(*limit.secondary, display + " weekly", name, name);
+        if (limit.primary) put(*limit.primary, display + " (" + limit.primary->windowLabel + ")", name);
+        if (limit.secondary) put(*limit.secondary, display + " weekly", name);
     }
     return windows;
 }
@@ -132,7 +133,7 @@ std::map<std::string, UsageState> mapClaudeWindows(const ClaudeAiUsageReport& r,
         if (!f.reading) continue;
         const std::string words = f.words;
         auto state = makeWindow(*f.reading, f.reset, "claude.ai " + words + " — ",
-                                "claude.ai " + words + " — window reset — tap Refresh to update.", now);
+                                "claude.ai " + words + " — window reset — click Refresh to update.", now);
         if (!state) continue;
         state->windowKey = f.key;
         state->limitWindowSeconds = f.seconds;
@@ -141,7 +142,7 @@ std::map<std::string, UsageState> mapClaudeWindows(const ClaudeAiUsageReport& r,
     for (const auto& extra : r.extraWindows) {
         if (windows.count(extra.label) || !extra.utilization) continue;
         auto state = makeWindow(*extra.utilization, extra.resetsAtIso, "claude.ai " + extra.label + " — ",
-                                "claude.ai " + extra.label + " — window reset — tap Refresh to update.", now);
+                                "claude.ai " + extra.label + " — window reset — click Refresh to update.", now);
         if (!state) continue;
         state->windowKey = normalizedClaudeWindowKey(extra.key);
         state->scopeModelDisplayName = extra.scopeModelDisplayName;

@@ -321,7 +321,7 @@ TEST_F(SurfacesAgreeTest, PaceAtTheEdgeOfItsBandIsOneVerdictEverywhere) {
     };
     const Case cases[] = {
         {0.7, "+10% ahead", "Claude 5h at 70% \u2014 pace +10% ahead"},
-        {0.5, "-10% behind", nullptr},
+        {0.5, "10% behind", nullptr},
         {0.6999, "on track", nullptr},
         {0.5001, "on track", nullptr},
         {1.0, "+40% ahead", "Claude 5h at 100% \u2014 pace +40% ahead"},

@@ -61,7 +61,7 @@ Names modelSymbols() {
         add(n, provider_row::kindSymbol(kind).toStdString(), QStringLiteral("provider row kind"));
     }
     for (auto state : {ProviderConnectionState::connect, ProviderConnectionState::reconnect,
-                       ProviderConnectionState::connected})
+                       ProviderConnectionState::connected, ProviderConnectionState::signInExpired})
         add(n, provider_row::connectionSymbol(state).toStdString(), QStringLiteral("provider row connection"));
     for (auto chip : menubar_system_chip::allCases())
         add(n, menubar_system_chip::symbol(chip), QStringLiteral("menu-bar chip"));

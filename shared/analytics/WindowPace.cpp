@@ -43,7 +43,8 @@ std::optional<std::string> WindowPace::Result::displayText() const {
     case Kind::ahead:
         return "Pace: +" + std::to_string(percent) + "% ahead";
     case Kind::behind:
-        return "Pace: " + std::to_string(percent) + "% behind";
+        // "behind" already says which way: the amount is said without its sign.
+        return "Pace: " + std::to_string(std::labs(percent)) + "% behind";
     case Kind::onPace:
         return "Pace: on track";
     case Kind::unavailable:

@@ -101,12 +101,8 @@ std::string attentionText(bool needsAttention) {
 std::string shortName(const Provider& provider) {
     const auto& slug = provider.slug;
     if (slug == "claude-subscription") return "Claude";
-    if (slug == "chatgpt-subscription") return "Codex";
-    if (slug == "openai") return "OpenAI";
-    if (slug == "anthropic") return "Anthropic";
-    if (slug == "gemini") return "Gemini";
-    // Characters, not bytes: a name is never cut inside a letter.
-    return QString::fromStdString(provider.displayName).left(9).toStdString();
+    // The provider's own name, whole: a name cut to "OpenAI AP" names nothing.
+    return provider.displayName;
 }
 
 KitColor usageTint(double fraction) {
@@ -243,9 +239,13 @@ PopoverColor providerAccentColor(const Provider& provider) {
 
 PopoverTrailingLabel providerTrailingLabel(const Provider& provider, const PrivacyMode& privacy) {
     using Kind = PopoverTrailingLabel::Kind;
-    if (provider.kind == ProviderKind::api)
+    if (provider.kind == ProviderKind::api) {
+        // Its amount this month, as the other rows show theirs.
+        if (provider.apiSpendMTD && !MenuBarMoneyPrivacy::of(privacy).moneyHidden)
+            return {Kind::price, menubar_money::formatted("$%.2f", *provider.apiSpendMTD), {}};
         return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("api"), {}}
                                  : PopoverTrailingLabel{Kind::noKey, tr("no key"), {}};
+    }
     if (provider.monthlyPriceSource == MonthlyPriceSource::unknown) return {Kind::setPrice, tr("Set price"), {}};
     if (!provider.monthlyPriceUSD) return {};
     if (MenuBarMoneyPrivacy::of(privacy).moneyHidden) return {Kind::price, "sub", {}};

@@ -74,7 +74,7 @@ struct PopoverBudgetSummary {
 struct PopoverTrailingLabel {
     enum class Kind { none, apiKey, noKey, setPrice, price };
     Kind kind = Kind::none;
-    std::string text;                     // "api", "no key", "Set price", "$20/mo" or "sub"
+    std::string text;                     // "api", "no key", "Set price", "$20/mo", "$12.34" (API spend) or "sub"
     std::optional<std::string> estimate;  // "≈ estimate"
     bool operator==(const PopoverTrailingLabel&) const = default;
 };

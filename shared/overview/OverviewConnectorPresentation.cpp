@@ -1,5 +1,7 @@
 #include "shared/overview/OverviewConnectorPresentation.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 
 #include "shared/model/ProviderFailure.h"
@@ -39,6 +41,11 @@ std::optional<OverviewIssueRow> issueRow(const Provider& p) {
 
 bool showsConnectBox(const Provider& p) {
     return p.multiWindowLimits().empty() && !p.claudeAiUsageError && !p.chatgptUsageError;
+}
+
+bool showsConnectHint(const std::vector<const Provider*>& subscriptions) {
+    return std::any_of(subscriptions.begin(), subscriptions.end(),
+                       [](const Provider* p) { return showsConnectBox(*p); });
 }
 
 OverviewConnectPrompt connectPrompt(const Provider& p) {

@@ -42,6 +42,9 @@ std::optional<OverviewIssueRow> issueRow(const Provider& provider);
 OverviewConnectPrompt connectPrompt(const Provider& provider);
 // The connect box stands in for windows only when no issue text explains their absence.
 bool showsConnectBox(const Provider& provider);
+// The section's line that limits appear once connected: only while one of
+// the shown subscriptions still shows its connect box.
+bool showsConnectHint(const std::vector<const Provider*>& subscriptions);
 }  // namespace OverviewConnector
 
 }  // namespace corvane

@@ -25,6 +25,11 @@ OverviewExtraCreditsRow OverviewExtraCreditsRow::make(const Provider& p, bool hi
     OverviewExtraCreditsRow r;
     const auto& extra = p.extraUsage;
     const bool hasCap = extra && extra->monthCapUSD;
+    // An account that holds credits has something beyond its plan: "not
+    // enabled" beside them would say it has nothing. Its header says nothing
+    // and the wallet line carries the credits.
+    const bool holdsCredits = p.quotaWallet && credits_text::text(p.quotaWallet->creditsBalance).has_value();
+    const QString off = holdsCredits ? QString() : trOverview("not enabled");
     if (extra) {
         // In the currency the provider reports, not converted.
         const auto amount = [&extra](double value) {
@@ -34,7 +39,7 @@ OverviewExtraCreditsRow OverviewExtraCreditsRow::make(const Provider& p, bool hi
         if (!hasCap) {
             r.amountColor = KitColor::secondary;
             if (!extra->enabled) {
-                r.amountText = trOverview("not enabled");
+                r.amountText = off;
             } else {
                 r.amountText = hideMoney ? trOverview("extra") : trOverview("%1 / uncapped").arg(spent);
             }
@@ -49,7 +54,7 @@ OverviewExtraCreditsRow OverviewExtraCreditsRow::make(const Provider& p, bool hi
         }
         if (extra->sourceNote) r.sourceNote = QString::fromStdString(*extra->sourceNote);
     } else {
-        r.amountText = trOverview("not enabled");
+        r.amountText = off;
     }
     if (const auto& w = p.quotaWallet) {
         r.showsWallet = true;

@@ -12,6 +12,7 @@
 #include "shared/kit/Money.h"
 #include "shared/kit/PaceBar.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/overview/OverviewTranslation.h"
 #include "shared/store/ProviderStore.h"
 
@@ -106,6 +107,13 @@ bool anyProviderError(const std::vector<Provider>& ordered) {
     return std::any_of(ordered.begin(), ordered.end(), [](const Provider& p) {
         return p.enabled && (p.claudeAiUsageError || p.chatgptUsageError || p.apiSpendError);
     });
+}
+
+std::optional<QString> notRefreshedPill(const std::vector<Provider>& ordered) {
+    QStringList names;
+    for (const auto& failed : ProviderFailure::failing(ordered)) names << QString::fromStdString(failed.providerName);
+    if (names.isEmpty()) return std::nullopt;
+    return trOverview("Not refreshed: %1").arg(names.join(QStringLiteral(", ")));
 }
 
 double budgetRatio(bool enabled, double monthlyBudgetUSD, const std::vector<Provider>& ordered,

@@ -77,6 +77,10 @@ bool hasUsageData(const Provider& provider);
 bool anyUsageData(const std::vector<Provider>& ordered);
 bool budgetMonitoringOn(bool enabled, double monthlyBudgetUSD);
 bool anyProviderError(const std::vector<Provider>& ordered);
+// The header's pill beside the refresh time: which providers the last
+// refresh did not bring up to date ("Not refreshed: OpenAI, Claude"); none
+// while every one succeeded (a note such as lifetime-only usage is none).
+std::optional<QString> notRefreshedPill(const std::vector<Provider>& ordered);
 // Capped at 1, for bars and gauges.
 double budgetRatio(bool enabled, double monthlyBudgetUSD, const std::vector<Provider>& ordered,
                    const std::string& currency);

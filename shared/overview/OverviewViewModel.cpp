@@ -80,6 +80,9 @@ bool OverviewViewModel::budgetMonitoringOn() const {
 }
 
 bool OverviewViewModel::anyProviderError() { return OverviewFigures::anyProviderError(orderedProviders()); }
+std::optional<QString> OverviewViewModel::notRefreshedPill() {
+    return OverviewFigures::notRefreshedPill(orderedProviders());
+}
 
 double OverviewViewModel::budgetRatio() {
     return OverviewFigures::budgetRatio(services_.store.budgetMonitoringEnabled(), services_.store.monthlyBudgetUSD(),

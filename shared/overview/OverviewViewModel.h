@@ -65,6 +65,7 @@ public:
     bool anyUsageData();
     bool budgetMonitoringOn() const;
     bool anyProviderError();
+    std::optional<QString> notRefreshedPill();
     double budgetRatio();
     std::optional<QString> currencyNote() const;
 

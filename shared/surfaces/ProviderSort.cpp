@@ -28,8 +28,9 @@ struct CaseTexts {
 const CaseTexts& texts(ProviderSortOrder order) {
     static const CaseTexts table[] = {
         {ProviderSortOrder::defaultOrder, "default", "My order", "Moja kolejność", "line.3.horizontal"},
+        // Bars, not a warning: the order ranks usage, it warns of nothing.
         {ProviderSortOrder::mostAtRisk, "mostAtRisk", "Highest usage first", "Najpierw najwyższe wykorzystanie",
-         "exclamationmark.triangle"},
+         "chart.bar"},
         {ProviderSortOrder::fastestPace, "fastestPace", "Fastest pace", "Najszybsze tempo",
          "gauge.with.dots.needle.67percent"},
         {ProviderSortOrder::newestChange, "newestChange", "Recently changed usage first",

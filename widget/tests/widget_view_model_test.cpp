@@ -94,7 +94,7 @@ TEST(WidgetViewGauge, MostAtRiskSkipsWindowsResetMoreThanAMinuteAgo) {
     };
     EXPECT_EQ(badge(0.75, halfway), QStringLiteral("+25% ahead"));
     EXPECT_EQ(badge(0.55, halfway), QStringLiteral("on track"));
-    EXPECT_EQ(badge(0.2, kNow + std::chrono::seconds(std::int64_t(week * 0.6))), QStringLiteral("-20% behind"));
+    EXPECT_EQ(badge(0.2, kNow + std::chrono::seconds(std::int64_t(week * 0.6))), QStringLiteral("20% behind"));
     EXPECT_FALSE(paceBadgeText(gaugePace(CorvaneBento::RiskWindow("p", "P", "Weekly", 0.5), kNow)));
 }
 

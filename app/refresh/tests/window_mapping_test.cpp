@@ -38,8 +38,9 @@ TEST(WindowMappingTest, ChatGptPrimaryWindow) {
     EXPECT_EQ(s.limitWindowSeconds, 18000);
     EXPECT_EQ(s.confidence, Confidence::official);
     EXPECT_EQ(s.lastReadAt, now);
-    // The note says the percent the window shows (38 %), not the count's whole part.
-    EXPECT_EQ(s.sourceNote, "chatgpt.com wham/usage — primary (5h), 38% used.");
+    // The note says the percent the window shows (38 %), not the count's whole
+    // part, and names the window as the person reads it.
+    EXPECT_EQ(s.sourceNote, "chatgpt.com Current session (5h) — 38% used.");
 }
 
 // The free plan's one weekly window comes in the primary slot: named by its
@@ -74,7 +75,7 @@ TEST(WindowMappingTest, ChatGptResetAtNowGivesTheResetNote) {
     EXPECT_EQ(s.current, 0);
     EXPECT_EQ(s.directPercent, 0.0);
     EXPECT_EQ(s.resetAt, now);
-    EXPECT_EQ(s.sourceNote, "chatgpt.com wham/usage — primary (5h), window reset — tap Refresh to update.");
+    EXPECT_EQ(s.sourceNote, "chatgpt.com Current session (5h) — window reset — click Refresh to update.");
     EXPECT_EQ(map.at("Weekly · All models").windowKey, "secondary");
 }
 
@@ -98,7 +99,8 @@ TEST(WindowMappingTest, ChatGptAdditionalLimitNames) {
         ASSERT_EQ(map.size(), 2u) << c.display;
         EXPECT_EQ(map.at(c.display + " (5h)").windowKey, c.key);
         EXPECT_EQ(map.at(c.display + " weekly").windowKey, c.key);
-        EXPECT_EQ(map.at(c.display + " weekly").sourceNote, "chatgpt.com wham/usage — " + c.key + " (7d), 30% used.");
+        // Named as shown, never by the endpoint or the service's key.
+        EXPECT_EQ(map.at(c.display + " weekly").sourceNote, "chatgpt.com " + c.display + " weekly — 30% used.");
     }
 }
 
@@ -159,7 +161,7 @@ TEST(WindowMappingTest, ClaudeFixedWindowsTable) {
         report.*c.reset = "2026-03-01T11:00:00Z";
         map = UR::mapClaudeWindows(report, now);
         EXPECT_EQ(map.at(c.label).sourceNote,
-                  std::string("claude.ai ") + c.words + " — window reset — tap Refresh to update.");
+                  std::string("claude.ai ") + c.words + " — window reset — click Refresh to update.");
     }
 }
 

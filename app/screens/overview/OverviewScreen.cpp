@@ -349,8 +349,8 @@ QWidget* OverviewScreen::header() {
     auto* refreshLine = label(model_->refreshStatusText(), TS::caption, QFont::Normal, {KitColor::secondary, 1});
     refreshLine->setObjectName(QStringLiteral("overview-refresh-status"));
     sh->addWidget(refreshLine);
-    if (model_->anyProviderError()) {
-        auto* pill = overview_kit::statusPill(tr("Stale"), StatusPillTone::orange);
+    if (const auto notRefreshed = model_->notRefreshedPill()) {
+        auto* pill = overview_kit::statusPill(*notRefreshed, StatusPillTone::orange);
         pill->setObjectName(QStringLiteral("overview-stale-pill"));
         sh->addWidget(pill);
     }

@@ -241,9 +241,10 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
         }
     }
     v->addWidget(head);
-    v->addWidget(label(trOverview("Real per-subscription limits appear once you connect the official endpoint (Claude.ai or "
-                          "OpenAI)."),
-                       TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
+    if (OverviewConnector::showsConnectHint(subs))
+        v->addWidget(label(trOverview("Real per-subscription limits appear once you connect the official endpoint "
+                                      "(Claude.ai or OpenAI)."),
+                           TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     if (subs.empty())
         v->addWidget(label(trOverview("No subscriptions enabled \u2014 add or enable in the Providers tab."), TS::caption,
                            QFont::Normal, {KitColor::secondary, 1}));

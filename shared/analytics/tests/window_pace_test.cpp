@@ -33,14 +33,14 @@ TEST(WindowPace, PaceToneAndText) {
         {0.59, 0.5, Kind::onPace, 0, Tone::calm, "Pace: on track"},
         {0.95, 0.5, Kind::ahead, 0.45, Tone::critical, "Pace: +45% ahead"},
         {0.89, 0.5, Kind::ahead, 0.39, Tone::warning, "Pace: +39% ahead"},
-        {0.2, 0.7, Kind::behind, -0.5, Tone::calm, "Pace: -50% behind"},
+        {0.2, 0.7, Kind::behind, -0.5, Tone::calm, "Pace: 50% behind"},
         {1.4, 0.5, Kind::ahead, 0.5, Tone::critical, "Pace: +50% ahead"},  // counts as 1
-        {-0.2, 0.5, Kind::behind, -0.5, Tone::calm, "Pace: -50% behind"},  // counts as 0
+        {-0.2, 0.5, Kind::behind, -0.5, Tone::calm, "Pace: 50% behind"},  // counts as 0
         {0.1234, 0, Kind::ahead, 0.123, Tone::warning, "Pace: +12% ahead"},
         // The band's edges: exactly 0.1 either way is off pace, though 0.6 - 0.5
         // and 0.4 - 0.5 land a hair inside it in binary.
         {0.6, 0.5, Kind::ahead, 0.1, Tone::warning, "Pace: +10% ahead"},
-        {0.4, 0.5, Kind::behind, -0.1, Tone::calm, "Pace: -10% behind"},
+        {0.4, 0.5, Kind::behind, -0.1, Tone::calm, "Pace: 10% behind"},
         {0.7, 0.6, Kind::ahead, 0.1, Tone::warning, "Pace: +10% ahead"},
         {0.5999, 0.5, Kind::onPace, 0, Tone::calm, "Pace: on track"},
         {0.4001, 0.5, Kind::onPace, 0, Tone::calm, "Pace: on track"},

@@ -97,7 +97,8 @@ TEST_F(PopoverModelTest, FilterChipsCarryShortNamesFractionsAndFixedBands) {
     EXPECT_TRUE(chips[0].selected);
     EXPECT_EQ(chips[0].fraction, 0);
 
-    auto in = input({popoverApi("openai", 150), popoverSubscription("chatgpt-subscription", {{"weekly", 0.3}}),
+    auto in = input({popoverApi("openai-api", 150, "OpenAI API"),
+                     popoverSubscription("chatgpt-subscription", {{"weekly", 0.3}}, "OpenAI"),
                      popoverSubscription("mistral-pro", {{"daily", std::nullopt}}, "Mistral Le Chat Pro")},
                     100);
     in.selection = MenuBarProviderSelection::provider("chatgpt-subscription");
@@ -106,7 +107,7 @@ TEST_F(PopoverModelTest, FilterChipsCarryShortNamesFractionsAndFixedBands) {
     EXPECT_FALSE(chips[0].selected);
     EXPECT_EQ(chips[0].fraction, 1);  // the largest chip, whichever is selected
     EXPECT_EQ((std::vector<std::string>{chips[1].title, chips[2].title, chips[3].title}),
-              (std::vector<std::string>{"OpenAI", "Codex", "Mistral L"}));
+              (std::vector<std::string>{"OpenAI API", "OpenAI", "Mistral Le Chat Pro"}));  // whole, as named
     EXPECT_EQ(chips[1].fraction, 1);
     EXPECT_EQ(chips[1].tint, KitColor::systemRed);
     EXPECT_TRUE(chips[2].selected);
@@ -246,8 +247,17 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     EXPECT_TRUE(list.legend);
     ASSERT_EQ(list.rows.size(), 6u);
     EXPECT_EQ(list.more, "+ 1 more in Providers tab");
-    EXPECT_EQ(list.rows[1].trailing.text, "api");
-    EXPECT_EQ(list.rows[2].trailing.text, "no key");
+    // An API row shows its amount this month; "api" / "no key" only without one.
+    EXPECT_EQ(list.rows[1].trailing.text, "$1.00");
+    EXPECT_EQ(list.rows[2].trailing.text, "$1.00");
+    Provider noSpend = providers[1];
+    noSpend.apiSpendMTD.reset();
+    EXPECT_EQ(P::providerTrailingLabel(noSpend, {}).text, "api");
+    noSpend.vaultKey.reset();
+    EXPECT_EQ(P::providerTrailingLabel(noSpend, {}).text, "no key");
+    PrivacyMode hidden;
+    hidden.hideCosts = true;
+    EXPECT_EQ(P::providerTrailingLabel(providers[1], hidden).text, "api");
     EXPECT_EQ(list.rows[0].trailing.text, "$20/mo");
     const auto& lines = list.rows[0].windows;
     ASSERT_EQ(lines.size(), 3u);

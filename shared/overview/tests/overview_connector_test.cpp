@@ -79,5 +79,20 @@ TEST(OverviewConnectorTest, ConnectBoxOnlyWithoutWindowsAndIssue) {
     EXPECT_FALSE(OverviewConnector::showsConnectBox(Provider(init)));
 }
 
+// "Real limits appear once you connect" only while a shown subscription
+// waits for its connection: never when both are connected, nor with none.
+TEST(OverviewConnectorTest, ConnectHintOnlyWhileOneWaits) {
+    ProviderInit init;
+    init.slug = "claude-subscription";
+    init.windowStates["5h"] = UsageState(10, Date(), Confidence::official, std::nullopt, std::nullopt, 0.1);
+    const Provider claude(init);
+    init.slug = "chatgpt-subscription";
+    const Provider chatgpt(init);
+    const Provider waiting = subscription("chatgpt-subscription", std::nullopt);
+    EXPECT_FALSE(OverviewConnector::showsConnectHint({&claude, &chatgpt}));
+    EXPECT_TRUE(OverviewConnector::showsConnectHint({&claude, &waiting}));
+    EXPECT_FALSE(OverviewConnector::showsConnectHint({}));
+}
+
 }  // namespace
 }  // namespace corvane

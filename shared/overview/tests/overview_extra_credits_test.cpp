@@ -62,5 +62,22 @@ TEST(OverviewExtraCreditsTest, WalletLine) {
     EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(std::nullopt, w), false).bankedText, "Resets unknown");
 }
 
+// An account holding credits is not "not enabled" beside them (the ChatGPT
+// refresh reports no extra usage of its own, only the wallet).
+TEST(OverviewExtraCreditsTest, CreditsAreNotCalledNotEnabled) {
+    const testing::ScopedEnglishLocale english;
+    QuotaWalletState w;
+    w.creditsBalance = "85.41";
+    for (bool hideMoney : {false, true}) {
+        for (const auto& extra : {std::optional<ExtraUsageState>{}, std::optional(capped(0, std::nullopt, false))}) {
+            const auto r = OverviewExtraCreditsRow::make(withExtra(extra, w), hideMoney);
+            EXPECT_TRUE(r.amountText.isEmpty()) << r.amountText.toStdString();
+            EXPECT_EQ(r.creditBalanceText, hideMoney ? std::nullopt : std::optional<QString>("85.41 credits"));
+        }
+    }
+    w.creditsBalance.reset();
+    EXPECT_EQ(OverviewExtraCreditsRow::make(withExtra(std::nullopt, w), false).amountText, "not enabled");
+}
+
 }  // namespace
 }  // namespace corvane

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/english_locale.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
@@ -52,6 +54,30 @@ TEST(OverviewFiguresTest, UsageDataAndErrors) {
     EXPECT_FALSE(F::anyProviderError({Provider(failing)}));
     failing.enabled = true;
     EXPECT_TRUE(F::anyProviderError({Provider(failing)}));
+}
+
+// The pill beside "Last refresh" names the providers the refresh did not
+// bring up to date, and is absent when none failed.
+TEST(OverviewFiguresTest, NotRefreshedPillNamesTheFailures) {
+    const testing::ScopedEnglishLocale english;
+    auto provider = [](const char* slug, const char* name, ProviderKind kind) {
+        ProviderInit init;
+        init.slug = slug;
+        init.displayName = name;
+        init.kind = kind;
+        return Provider(init);
+    };
+    Provider claude = provider("claude-subscription", "Claude", ProviderKind::subscription);
+    Provider openai = provider("openai-api", "OpenAI API", ProviderKind::api);
+    Provider openrouter = provider("openrouter-api", "OpenRouter API", ProviderKind::api);
+    openrouter.apiSpendError = "OpenRouter account-lifetime usage: $7.5. Monthly spend is not exposed by this endpoint.";
+    EXPECT_FALSE(F::notRefreshedPill({claude, openai, openrouter}));  // a note is no failure
+    openai.apiSpendError = "OpenAI API: HTTP 503";
+    EXPECT_EQ(F::notRefreshedPill({claude, openai, openrouter}), QStringLiteral("Not refreshed: OpenAI"));
+    claude.claudeAiUsageError = "Claude is unreachable: network error. Will retry automatically.";
+    EXPECT_EQ(F::notRefreshedPill({claude, openai}), QStringLiteral("Not refreshed: Claude, OpenAI"));
+    openai.enabled = false;
+    EXPECT_EQ(F::notRefreshedPill({claude, openai}), QStringLiteral("Not refreshed: Claude"));
 }
 
 TEST(OverviewFiguresTest, BudgetRatio) {

@@ -102,8 +102,8 @@ TEST(OverviewWindowRowTest, PaceTakesThePaceRulesColour) {
         KitColor tint;
     };
     for (const Case& c : {Case{0.55, "Pace: on track", KitColor::secondary},
-                          Case{0.5, "Pace: -10% behind", KitColor::secondary},
-                          Case{0.2, "Pace: -40% behind", KitColor::secondary},
+                          Case{0.5, "Pace: 10% behind", KitColor::secondary},
+                          Case{0.2, "Pace: 40% behind", KitColor::secondary},
                           Case{0.7, "Pace: +10% ahead", KitColor::warning},
                           Case{0.999, "Pace: +40% ahead", KitColor::warning},  // 0.399 shown rounded
                           Case{1.0, "Pace: +40% ahead", KitColor::systemRed}}) {

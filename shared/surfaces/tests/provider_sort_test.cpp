@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
 
 #include "shared/model/Localization.h"
 
@@ -62,6 +63,13 @@ TEST(ProviderSortOrder, RawValuesTextsAndMigration) {
     EXPECT_EQ(order::label(O::defaultOrder, false), "My order");
     EXPECT_EQ(order::label(O::newestChange, true), "Ostatnio zmienione użycie najpierw");
     EXPECT_EQ(order::systemImage(O::fastestPace), "gauge.with.dots.needle.67percent");
+    // Every order has a drawing of its own; none borrows the warning sign.
+    std::set<std::string> symbols;
+    for (auto o : order::allCases()) {
+        EXPECT_NE(order::systemImage(o), "exclamationmark.triangle") << order::rawValue(o);
+        symbols.insert(order::systemImage(o));
+    }
+    EXPECT_EQ(symbols.size(), order::allCases().size());
     setPolishLanguageOverride(true);
     EXPECT_EQ(order::label(O::nextReset), "Najbliższy reset");
     setPolishLanguageOverride(false);
