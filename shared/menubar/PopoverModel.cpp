@@ -241,8 +241,14 @@ PopoverTrailingLabel providerTrailingLabel(const Provider& provider, const Priva
     using Kind = PopoverTrailingLabel::Kind;
     if (provider.kind == ProviderKind::api) {
         // Its amount this month, as the other rows show theirs.
-        if (provider.apiSpendMTD && !MenuBarMoneyPrivacy::of(privacy).moneyHidden)
-            return {Kind::price, menubar_money::formatted("$%.2f", *provider.apiSpendMTD), {}};
+        if (provider.apiSpendMTD && !MenuBarMoneyPrivacy::of(privacy).moneyHidden) {
+            const std::string currency = ProviderStore::displayCurrency();
+            return {Kind::price,
+                    CurrencyFX::moneyText(CurrencyFX::convert(*provider.apiSpendMTD, "USD", currency), currency,
+                                          CurrencyFX::MoneyDigits::cents)
+                        .toStdString(),
+                    {}};
+        }
         return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("api"), {}}
                                  : PopoverTrailingLabel{Kind::noKey, tr("no key"), {}};
     }
