@@ -20,7 +20,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -28,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/resident_memory.h"
 #include "testing/tls_client.h"
 
 namespace t = corvane::testing;
@@ -38,13 +38,7 @@ namespace {
 
 std::size_t resident_of(const std::vector<int>& pids) {
     std::size_t total = 0;
-    for (int pid : pids) {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(status, line)) {
-            if (line.rfind("VmRSS:", 0) == 0) total += static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
-        }
-    }
+    for (int pid : pids) total += t::statusBytes("VmRSS", std::to_string(pid));
     return total;
 }
 

@@ -9,15 +9,20 @@
 
 namespace corvane::testing {
 
-// VmHWM of /proc/self/status in bytes; 0 when it cannot be read.
-inline std::size_t peakResidentBytes() {
-    std::ifstream status("/proc/self/status");
+// A line "<key>: <n> kB" of /proc/<pid>/status in bytes; 0 when it cannot be read.
+inline std::size_t statusBytes(const std::string& key, const std::string& pid = "self") {
+    std::ifstream status("/proc/" + pid + "/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return static_cast<std::size_t>(std::stoull(line.substr(6))) * 1024;
+        if (line.rfind(key + ":", 0) == 0) return static_cast<std::size_t>(std::stoull(line.substr(key.size() + 1))) * 1024;
     }
     return 0;
 }
+
+// VmHWM of /proc/self/status in bytes; 0 when it cannot be read.
+inline std::size_t peakResidentBytes() { return statusBytes("VmHWM"); }
+// VmRSS, what the process holds now.
+inline std::size_t residentBytes() { return statusBytes("VmRSS"); }
 
 inline constexpr std::size_t kMiB = std::size_t{1} << 20;
 

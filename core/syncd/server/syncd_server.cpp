@@ -563,18 +563,27 @@ private:
         });
     }
 
-    void detectProtocol() {
-        auto self = shared_from_this();
+    // One read; an error, or bytes while closing, end the connection its way.
+    // `onBytes` runs on the strand with this connection kept alive.
+    template <class OnBytes>
+    void readSome(asio::mutable_buffer into, OnBytes onBytes) {
         readPending_ = true;
-        tls_->async_read_some(buffer_.prepare(4096), [self](error_code ec, std::size_t n) {
+        tls_->async_read_some(into, [self = shared_from_this(), onBytes = std::move(onBytes)](error_code ec,
+                                                                                           std::size_t n) mutable {
             self->readPending_ = false;
             if (ec || self->closing_) return self->readEnded(ec);
-            self->buffer_.commit(n);
-            const std::string_view seen(static_cast<const char*>(self->buffer_.data().data()), self->buffer_.size());
+            onBytes(n);
+        });
+    }
+
+    void detectProtocol() {
+        readSome(buffer_.prepare(4096), [this](std::size_t n) {
+            buffer_.commit(n);
+            const std::string_view seen(static_cast<const char*>(buffer_.data().data()), buffer_.size());
             const std::size_t cmp = std::min(seen.size(), kH2Preface.size());
-            if (seen.substr(0, cmp) != kH2Preface.substr(0, cmp)) return self->readH1Header();
-            if (seen.size() < kH2Preface.size()) return self->detectProtocol();
-            self->startH2();
+            if (seen.substr(0, cmp) != kH2Preface.substr(0, cmp)) return readH1Header();
+            if (seen.size() < kH2Preface.size()) return detectProtocol();
+            startH2();
         });
     }
 
@@ -738,14 +747,10 @@ private:
         buffer_.shrink_to_fit();
         scratch_.shrink_to_fit();
         deadlineIn(Phase::Idle, server_.options.idleLimit);
-        auto self = shared_from_this();
-        readPending_ = true;
-        tls_->async_read_some(buffer_.prepare(1024), [self](error_code ec, std::size_t n) {
-            self->readPending_ = false;
-            if (ec || self->closing_) return self->readEnded(ec);
-            self->buffer_.commit(n);
-            self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
-            self->readH1Header();
+        readSome(buffer_.prepare(1024), [this](std::size_t n) {
+            buffer_.commit(n);
+            deadlineIn(Phase::Reading, server_.options.headerLimit);
+            readH1Header();
         });
     }
 
@@ -777,13 +782,9 @@ private:
 
     // Keeps a read open under an event stream so a client that goes away ends it.
     void watchH1Close() {
-        auto self = shared_from_this();
-        readPending_ = true;
-        tls_->async_read_some(scratch_.prepare(1024), [self](error_code ec, std::size_t n) {
-            self->readPending_ = false;
-            if (ec || self->closing_) return self->readEnded(ec);
-            self->scratch_.consume(n);
-            self->watchH1Close();
+        readSome(scratch_.prepare(1024), [this](std::size_t n) {
+            scratch_.consume(n);
+            watchH1Close();
         });
     }
 
@@ -938,22 +939,18 @@ private:
         if (closed_ || closing_ || readPending_ || !h2_) return;
         // Back-pressure: nothing more is read while the answers wait.
         if (queued_ >= server_.options.outputQueueLimit) return;
-        auto self = shared_from_this();
-        readPending_ = true;
-        tls_->async_read_some(buffer_.prepare(16384), [self](error_code ec, std::size_t n) {
-            self->readPending_ = false;
-            if (ec || self->closing_) return self->readEnded(ec);
-            self->buffer_.commit(n);
-            const auto data = self->buffer_.data();
-            self->inH2Recv_ = true;
-            const auto rv = nghttp2_session_mem_recv(self->h2_, static_cast<const uint8_t*>(data.data()), data.size());
-            self->inH2Recv_ = false;
-            self->buffer_.consume(self->buffer_.size());
+        readSome(buffer_.prepare(16384), [this](std::size_t n) {
+            buffer_.commit(n);
+            const auto data = buffer_.data();
+            inH2Recv_ = true;
+            const auto rv = nghttp2_session_mem_recv(h2_, static_cast<const uint8_t*>(data.data()), data.size());
+            inH2Recv_ = false;
+            buffer_.consume(buffer_.size());
             // A protocol error or one of the library's flood limits.
-            if (rv < 0) return self->close();
-            self->pumpH2();
-            self->updateH2Deadline();
-            self->readH2();
+            if (rv < 0) return close();
+            pumpH2();
+            updateH2Deadline();
+            readH2();
         });
     }
 

@@ -44,7 +44,6 @@ using corvane::testing::kH2ClientPreface;
 using corvane::testing::kMiB;
 using corvane::testing::kResidentCeilingsHold;
 using corvane::testing::kResidentCeilingSkipped;
-using corvane::testing::resident_bytes;
 using corvane::testing::tcp_closed_within;
 using corvane::testing::tcp_connect;
 using corvane::testing::tcp_still_open;
@@ -61,7 +60,7 @@ constexpr std::size_t kAttackGrowth = 64 * kMiB;
 // The process's resident memory has grown by less than `growth` since `before`.
 ::testing::AssertionResult residentWithin(std::size_t before, std::size_t growth) {
     if (!kResidentCeilingsHold) return ::testing::AssertionSuccess() << kResidentCeilingSkipped;
-    const std::size_t now = resident_bytes();
+    const std::size_t now = corvane::testing::residentBytes();
     if (now < before + growth) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "resident memory grew by " << (now - before) / kMiB << " MiB, the bound is "
                                          << growth / kMiB << " MiB";
@@ -123,16 +122,10 @@ private:
     std::jthread thread_;
 };
 
-class HostileNetworkTest : public SyncdTest {
+class HostileNetworkTest : public ServingTest {
 protected:
     void SetUp() override {
-        SyncdTest::SetUp();
-        config_.port = 0;
-        ASSERT_TRUE(ensure_cert(config_));
-        ASSERT_TRUE(ensure_shared_secret(config_));
-        auto secret = read_shared_secret(config_);
-        ASSERT_TRUE(secret);
-        secret_ = secret.value();
+        ServingTest::SetUp();
         write_file(config_.statePath, kDeliverableState);
         ::getrlimit(RLIMIT_NOFILE, &savedLimit_);
         // The clients write to connections the server has cut.
@@ -164,6 +157,18 @@ protected:
 
     // Moves the deadline clock on.
     void skip(std::chrono::milliseconds by) { skip_->fetch_add(std::chrono::nanoseconds(by).count()); }
+    // Past `limit`, then past the close exchange a deadline may have begun.
+    void skipPast(std::chrono::milliseconds limit) {
+        skip(limit + 1s);
+        std::this_thread::sleep_for(50ms);
+        skip(3s);
+    }
+
+    // The server with the test's options and the phone paired to it: the phone's token.
+    std::string startAndPair() {
+        start(options());
+        return pairPhone();
+    }
 
     // The phone pairs by the proof the QR code's secret gives.
     std::string pairPhone(int* status = nullptr) {
@@ -193,7 +198,6 @@ protected:
         return server_->openConnections() <= count;
     }
 
-    SharedSecret secret_;
     std::unique_ptr<SyncdServer> server_;
     std::shared_ptr<std::atomic<std::int64_t>> skip_ = std::make_shared<std::atomic<std::int64_t>>(0);
     rlimit savedLimit_{};
@@ -205,12 +209,11 @@ protected:
 // of the acknowledgements: the server stops reading once its queue is full
 // and closes the connection when it stays full.
 TEST_F(HostileNetworkTest, ASettingsOrPingFloodFromAPeerThatNeverReadsIsCut) {
-    start(options());
-    const std::string token = pairPhone();
+    const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
     for (const bool settings : {true, false}) {
         SCOPED_TRACE(settings ? "SETTINGS" : "PING");
-        const std::size_t before = resident_bytes();
+        const std::size_t before = corvane::testing::residentBytes();
         PhoneProbe phone(port(), token);
         auto flood = TlsClient::open(port(), "h2", nullptr, 4096);
         ASSERT_TRUE(flood);
@@ -233,10 +236,9 @@ TEST_F(HostileNetworkTest, ASettingsOrPingFloodFromAPeerThatNeverReadsIsCut) {
 // A peer that sends 20,000 requests and reads nothing holds the answers of at
 // most the stream limit, and is closed once it stays stalled.
 TEST_F(HostileNetworkTest, AStalledPeerWithThousandsOfRequestsIsBoundedAndThenClosed) {
-    start(options());
-    const std::string token = pairPhone();
+    const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
-    const std::size_t before = resident_bytes();
+    const std::size_t before = corvane::testing::residentBytes();
     PhoneProbe phone(port(), token);
     auto stalled = TlsClient::open(port(), "h2", nullptr, 4096);
     ASSERT_TRUE(stalled);
@@ -247,9 +249,7 @@ TEST_F(HostileNetworkTest, AStalledPeerWithThousandsOfRequestsIsBoundedAndThenCl
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(residentWithin(before, 16 * kMiB));
 
-    skip(31s);
-    std::this_thread::sleep_for(50ms);
-    skip(3s);
+    skipPast(30s);
     EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
     EXPECT_TRUE(tcp_closed_within(stalled->fd(), 3s));
     EXPECT_TRUE(phone.servedThroughout());
@@ -259,10 +259,9 @@ TEST_F(HostileNetworkTest, AStalledPeerWithThousandsOfRequestsIsBoundedAndThenCl
 // no more than its pool of unfinished bodies, and closes connections whose
 // bodies never end.
 TEST_F(HostileNetworkTest, ConnectionsOpeningStreamsGetAHundredAndBodiesFromABoundedPool) {
-    start(options());
-    const std::string token = pairPhone();
+    const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
-    const std::size_t before = resident_bytes();
+    const std::size_t before = corvane::testing::residentBytes();
     PhoneProbe phone(port(), token);
 
     const std::string post = hpack_request("POST", "/v1/pair_with_pin", {{"content-type", "application/json"}});
@@ -300,9 +299,7 @@ TEST_F(HostileNetworkTest, ConnectionsOpeningStreamsGetAHundredAndBodiesFromABou
     skip(29s);
     std::this_thread::sleep_for(50ms);
     EXPECT_TRUE(tcp_still_open(peers[1]->fd())) << "a body has 30 s";
-    skip(2s);
-    std::this_thread::sleep_for(50ms);
-    skip(3s);
+    skipPast(1s);
     EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
     for (auto& peer : peers) EXPECT_TRUE(tcp_closed_within(peer->fd(), 3s));
     EXPECT_TRUE(phone.servedThroughout());
@@ -311,10 +308,9 @@ TEST_F(HostileNetworkTest, ConnectionsOpeningStreamsGetAHundredAndBodiesFromABou
 // Headers are counted as they are decoded: a small block that names one large
 // table entry thousands of times gets 431 and costs no copies.
 TEST_F(HostileNetworkTest, AHeaderBlockPastTheListLimitIsAnswered431) {
-    start(options());
-    const std::string token = pairPhone();
+    const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
-    const std::size_t before = resident_bytes();
+    const std::size_t before = corvane::testing::residentBytes();
     PhoneProbe phone(port(), token);
     auto peer = TlsClient::open(port(), "h2");
     ASSERT_TRUE(peer);
@@ -346,8 +342,7 @@ TEST_F(HostileNetworkTest, AHeaderBlockPastTheListLimitIsAnswered431) {
 // a TLS connection that sends no request, a head sent byte by byte, a chunked
 // body that never ends, keep-alive between requests, an idle HTTP/2 connection.
 TEST_F(HostileNetworkTest, EveryPhaseOfAConnectionHasADeadline) {
-    start(options());
-    const std::string token = pairPhone();
+    const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
     struct Case {
         const char* name;
@@ -414,7 +409,7 @@ TEST_F(HostileNetworkTest, EveryPhaseOfAConnectionHasADeadline) {
 // connection's allowance.
 TEST_F(HostileNetworkTest, EndlessBodiesShareABoundedPoolAndPairingGoesOn) {
     start(options());
-    const std::size_t before = resident_bytes();
+    const std::size_t before = corvane::testing::residentBytes();
     std::vector<std::unique_ptr<TlsClient>> peers;
     const std::string chunk = "4000\r\n" + std::string(0x4000, 'a') + "\r\n";
     std::string body;
@@ -474,12 +469,11 @@ TEST_F(HostileNetworkTest, AtALowDescriptorLimitIdleConnectionsMakeWayForThePhon
 // Connections that never speak cost a socket, not TLS state; thousands of
 // them, and thousands of reconnects, leave the memory as it was.
 TEST_F(HostileNetworkTest, SilentAndReconnectingConnectionsCostLittleAndAreGivenBack) {
-    start(options());
-    const std::string token = pairPhone();
+    const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
     PhoneProbe phone(port(), token);
     std::this_thread::sleep_for(200ms);
-    const std::size_t before = resident_bytes();
+    const std::size_t before = corvane::testing::residentBytes();
     std::vector<int> silent;
     for (int i = 0; i < 2000; ++i) {
         const int fd = tcp_connect(port());

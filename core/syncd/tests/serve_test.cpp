@@ -31,16 +31,10 @@ std::string lower(std::string s) {
     return s;
 }
 
-class ServeTest : public SyncdTest {
+class ServeTest : public ServingTest {
 protected:
     void SetUp() override {
-        SyncdTest::SetUp();
-        config_.port = 0;
-        ASSERT_TRUE(ensure_cert(config_));
-        ASSERT_TRUE(ensure_shared_secret(config_));
-        auto secret = read_shared_secret(config_);
-        ASSERT_TRUE(secret);
-        secret_ = secret.value();
+        ServingTest::SetUp();
         pin_ = PinState::fresh();
     }
 
@@ -90,7 +84,6 @@ protected:
                    R"("mobileSnapshotV3":{"snapshotContentAt":"2020-01-01T00:00:00Z","snapshotTransportAt":"2020-01-01T00:00:00Z"}})");
     }
 
-    SharedSecret secret_;
     PinState pin_;
     std::unique_ptr<SyncdServer> server_;
 };

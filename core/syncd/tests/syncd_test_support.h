@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/syncd/credentials.h"
 #include "core/syncd/syncd_clock.h"
 #include "core/syncd/syncd_records.h"
 #include "testing/test_root.h"
@@ -38,6 +39,23 @@ protected:
     std::filesystem::path root_;
     std::filesystem::path certDir_;
     SyncdConfig config_;
+};
+
+// What serving needs besides: a certificate, key and secret in the test's
+// folder, and any free port.
+class ServingTest : public SyncdTest {
+protected:
+    void SetUp() override {
+        SyncdTest::SetUp();
+        config_.port = 0;
+        ASSERT_TRUE(ensure_cert(config_));
+        ASSERT_TRUE(ensure_shared_secret(config_));
+        auto secret = read_shared_secret(config_);
+        ASSERT_TRUE(secret);
+        secret_ = secret.value();
+    }
+
+    SharedSecret secret_;
 };
 
 inline std::string read_file(const std::filesystem::path& p) {

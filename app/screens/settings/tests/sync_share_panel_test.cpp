@@ -88,31 +88,33 @@ private:
     std::vector<std::string> calls_;
 };
 
+// A running daemon's status with `pin`, which runs out at `expiry`.
+SyncDaemonStatus runningWithPin(std::string pin, std::uint64_t expiry) {
+    SyncDaemonStatus s{};
+    s.running = true;
+    s.mdnsActive = true;
+    s.port = 7642;
+    s.hostname = "halvorin-Studio.local";
+    s.fingerprintHex = std::string(64, 'c');
+    s.pairUrl = "halvorin://pair?host=halvorin-Studio.local&port=7642&fp=cc&secret=x&v=1";
+    s.pairPin = std::move(pin);
+    s.pairPinExpiresAt = expiry;
+    return s;
+}
+
 // A daemon whose PIN 111111 runs out at `expiresAt`; asked after that it
 // reports the PIN it rotated to.
 class RotatingPinDaemon : public SyncDaemonProtocol {
 public:
     explicit RotatingPinDaemon(std::uint64_t expiresAt) : expiresAt_(expiresAt) {}
-    SyncDaemonStatus refreshPin() override { return running("333333", expiresAt_ + 900); }
+    SyncDaemonStatus refreshPin() override { return runningWithPin("333333", expiresAt_ + 900); }
     void regenerate() override {}
     void setPublisherAccountId(const std::optional<std::string>&) override {}
     void shutdown() override {}
-    SyncDaemonStatus start() override { return running("111111", expiresAt_); }
-    SyncDaemonStatus status() override { return running("222222", expiresAt_ + 600); }
+    SyncDaemonStatus start() override { return runningWithPin("111111", expiresAt_); }
+    SyncDaemonStatus status() override { return runningWithPin("222222", expiresAt_ + 600); }
 
 private:
-    SyncDaemonStatus running(std::string pin, std::uint64_t expiry) const {
-        SyncDaemonStatus s{};
-        s.running = true;
-        s.mdnsActive = true;
-        s.port = 7642;
-        s.hostname = "halvorin-Studio.local";
-        s.fingerprintHex = std::string(64, 'c');
-        s.pairUrl = "halvorin://pair?host=halvorin-Studio.local&port=7642&fp=cc&secret=x&v=1";
-        s.pairPin = std::move(pin);
-        s.pairPinExpiresAt = expiry;
-        return s;
-    }
     std::uint64_t expiresAt_;
 };
 
@@ -126,22 +128,9 @@ public:
     void regenerate() override {}
     void setPublisherAccountId(const std::optional<std::string>&) override {}
     void shutdown() override {}
-    SyncDaemonStatus start() override {
-        SyncDaemonStatus s{};
-        s.running = true;
-        s.mdnsActive = true;
-        s.port = 7642;
-        s.hostname = "halvorin-Studio.local";
-        s.fingerprintHex = std::string(64, 'c');
-        s.pairUrl = "halvorin://pair?host=halvorin-Studio.local&port=7642&fp=cc&secret=x&v=1";
-        s.pairPin = "111111";
-        s.pairPinExpiresAt = now_ + 200;
-        return s;
-    }
+    SyncDaemonStatus start() override { return runningWithPin("111111", now_ + 200); }
     SyncDaemonStatus status() override {
-        SyncDaemonStatus s = start();
-        s.pairPin = "444444";
-        s.pairPinExpiresAt = now_ + 300;
+        SyncDaemonStatus s = runningWithPin("444444", now_ + 300);
         s.pairPinPausedUntil = now_ + 130;
         s.pairingSaveFailure = "write sessions.json: No space left on device";
         return s;
