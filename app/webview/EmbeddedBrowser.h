@@ -81,7 +81,8 @@ struct DocumentRequest {
     // only; any other address it is sent to ends the reading.
     std::vector<QUrl> urls;
     // Set into the profile for the documents' origin before the first load
-    // (a session the person pasted instead of signing in here).
+    // (a session the person pasted instead of signing in here), and taken
+    // out again afterwards unless the service has replaced one meanwhile.
     std::vector<BrowserCookieRecord> cookies;
     // For the whole reading.
     std::chrono::milliseconds timeLimit{20000};

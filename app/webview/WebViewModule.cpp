@@ -12,6 +12,7 @@
 #include <QNetworkCookie>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QSslCertificate>
@@ -35,6 +36,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -469,6 +471,7 @@ public:
         if (finished_) return;
         if (request_.urls.empty()) return finish({});
         const QUrl origin = request_.urls.front().adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+        origin_ = origin;
         auto* store = session_.profile()->cookieStore();
         for (const auto& c : request_.cookies) {
             QNetworkCookie cookie(c.name.toUtf8(), c.value.toUtf8());
@@ -477,6 +480,7 @@ public:
             if (!c.domain.isEmpty() && QHostAddress(origin.host()).isNull()) cookie.setDomain(c.domain);
             cookie.setSecure(true);
             store->setCookie(cookie, origin);
+            setCookies_.push_back(cookie);
         }
         if (filtered_) store->setCookieFilter([](const QWebEngineCookieStore::FilterRequest& r) { return !r.thirdParty; });
 
@@ -571,6 +575,7 @@ private:
         deadline_.stop();
         reading_.problem = std::move(problem);
         if (filtered_) session_.profile()->cookieStore()->setCookieFilter(nullptr);
+        takeBackSetCookies();
         // The page goes first, then the answer: the profile may be closed
         // right after it.
         QTimer::singleShot(0, this, [this] {
@@ -583,10 +588,33 @@ private:
         });
     }
 
+    // The cookies set for the reading go again: a session pasted elsewhere
+    // must not stay in the profile, where it would count as the browser's
+    // sign-in and win over a later paste. When the service has replaced one
+    // of them meanwhile (a rotated session), the profile keeps the service's.
+    void takeBackSetCookies() {
+        if (setCookies_.empty()) return;
+        const auto now = session_.cookies();
+        const QString host = origin_.host().toLower();
+        const auto unchanged = [&](const QNetworkCookie& set) {
+            const QString name = QString::fromUtf8(set.name());
+            return std::none_of(now.begin(), now.end(), [&](const BrowserCookieRecord& c) {
+                const QString domain = c.domain.toLower().remove(QRegularExpression(QStringLiteral("^\\.")));
+                const bool ours = host == domain || host.endsWith(QLatin1Char('.') + domain);
+                return ours && c.name == name && c.value != QString::fromUtf8(set.value());
+            });
+        };
+        if (!std::all_of(setCookies_.begin(), setCookies_.end(), unchanged)) return;
+        auto* store = session_.profile()->cookieStore();
+        for (const auto& cookie : setCookies_) store->deleteCookie(cookie, origin_);
+    }
+
     Session& session_;
     DocumentRequest request_;
     std::function<void(DocumentReading)> done_;
     DocumentReading reading_;
+    QUrl origin_;
+    std::vector<QNetworkCookie> setCookies_;
     DocumentPage* page_ = nullptr;
     QTimer deadline_;
     std::size_t index_ = 0;

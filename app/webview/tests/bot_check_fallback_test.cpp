@@ -11,8 +11,11 @@
 
 #include <future>
 
+#include "app/refresh/ClaudeSubscriptionRefresh.h"
+#include "app/webview/BrowserCookieSource.h"
 #include "app/webview/BrowserDocuments.h"
 #include "app/webview/EmbeddedBrowser.h"
+#include "app/webview/StoredProfileCookies.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/shell/AppLog.h"
@@ -54,7 +57,15 @@ protected:
         });
         documents_ = std::make_unique<EmbeddedBrowserDocuments>(
             [] { return corvaneWebViewModule(); }, profilePath(), QByteArray::fromStdString(server.caCertificatePem()));
-        auto deps = dependencies();
+        // The profile's cookies as the program's refresh reads them; the
+        // service's cookies are the loopback address's here.
+        profileCookies_ = std::make_unique<BrowserCookieSource>([] { return corvaneWebViewModule(); }, profilePath());
+        browserCookies = profileCookies_.get();
+        ProviderFamilyRegistry families;
+        families.add(ProviderKind::subscription, "claude-subscription",
+                     std::make_shared<ClaudeSubscriptionRefresh>(ClaudeSubscriptionRefresh::Calls::bindings(),
+                                                                 "127.0.0.1", server.baseUrl()));
+        auto deps = dependencies(std::move(families));
         deps.browserDocuments = documents_.get();
         refresher = std::make_unique<UsageRefresher>(deps);
 
@@ -66,6 +77,7 @@ protected:
     }
     void TearDown() override {
         refresher.reset();
+        browserCookies = nullptr;
         corvaneWebViewModule()->closePersistentSession();
         AppLog::setDiagnosticsSink(nullptr);
         ::unsetenv("CORVANE_TEST_BROWSER_READ_MS");
@@ -102,6 +114,7 @@ protected:
     const Provider& claude() { return store->providers().at(0); }
 
     std::unique_ptr<EmbeddedBrowserDocuments> documents_;
+    std::unique_ptr<BrowserCookieSource> profileCookies_;
     std::mutex logLock_;
     std::vector<std::string> logLines_;
 };
@@ -137,8 +150,17 @@ TEST_F(BotCheckFallbackTest, TheConnectorMeetsTheCheckAndTheBrowserReadsTheFigur
     }
     EXPECT_TRUE(cleared);
     EXPECT_EQ(paths, (std::set<std::string>{kUsagePath, kOrgsPath}));
-    // Nothing had the profile open: it is closed again.
+    // Nothing had the profile open: it is closed again, and what it stores
+    // holds the check's cookie but not the pasted session.
     EXPECT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+    const auto stored = [this](const char* name) {
+        const auto read = readStoredProfileCookies(std::filesystem::path(profilePath().toStdString()), dateNow());
+        return std::count_if(read.cookies.begin(), read.cookies.end(),
+                             [name](const WebViewCookie& c) { return c.name == name; });
+    };
+    spinUntil([&] { return stored("cv_clearance") == 1; });
+    EXPECT_EQ(stored("sessionKey"), 0);
+    EXPECT_EQ(stored("lastActiveOrg"), 0);
 }
 
 // When the browser cannot get past the check either, the person reads the
@@ -173,16 +195,44 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
     }
 }
 
-// A sheet shows the profile: the reading uses it and leaves it open.
-TEST_F(BotCheckFallbackTest, AProfileASheetShowsStaysOpen) {
-    serveBehindTheCheck(kPassingScript);
+// A sheet shows the profile: the reading uses it and leaves it open. The
+// pasted session does not stay in the profile (it would pass for the
+// browser's sign-in and win over a later paste); the check's cookie does.
+// A session the service rotated during the reading stays, and the next
+// refresh stores it.
+TEST_F(BotCheckFallbackTest, AProfileASheetShowsStaysOpenAndKeepsOnlyWhatTheServiceSet) {
     webview::Module* module = corvaneWebViewModule();
     webview::BrowserSession& session = module->persistentSession(profilePath());
     QWidget sheet;
     auto view = module->createView(session, {}, &sheet);
+    const auto names = [&session] {
+        std::map<std::string, std::string> out;
+        for (const auto& c : session.cookies()) out[c.name.toStdString()] = c.value.toStdString();
+        return out;
+    };
+    serveBehindTheCheck(kPassingScript);
     refreshOnce();
     EXPECT_FALSE(claude().claudeAiUsageError) << *claude().claudeAiUsageError << "\n" << logText();
     EXPECT_EQ(module->openedPersistentSession(), &session);
+    spinUntil([&] { return names().count("sessionKey") == 0 && names().count("cv_clearance") == 1; });
+    EXPECT_EQ(names().count("lastActiveOrg"), 0u);
+
+    server.onHandler("GET", kUsagePath, [](const RecordedRequest& request) {
+        if (request.header("Cookie").value_or("").find(kClearance) == std::string::npos)
+            return ScriptedResponse::botCheck(kPassingScript);
+        auto r = ScriptedResponse::json(200, R"({"five_hour":{"utilization":43}})");
+        r.headers.push_back({"Set-Cookie", "sessionKey=sk-ant-sid01-rotated; Path=/; Secure; HttpOnly"});
+        return r;
+    });
+    session.clearDomains({QStringLiteral("127.0.0.1")}, [] {});  // the check anew
+    refreshOnce();
+    EXPECT_EQ(claude().windowStates.at("Current session (5h)").current, 43);
+    spinUntil([&] { return names()["sessionKey"] == "sk-ant-sid01-rotated"; });
+    // The next refresh takes the rotated session from the profile into the keyring.
+    serveBehindTheCheck(kPassingScript);
+    refreshOnce();
+    EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), std::optional<std::string>("sk-ant-sid01-rotated"));
+
     EXPECT_FALSE(module->closePersistentSession());  // the sheet's view still shows it
     view.reset();
     EXPECT_TRUE(module->closePersistentSession());
