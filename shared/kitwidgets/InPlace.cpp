@@ -1656,11 +1656,12 @@ Outcome show(QListWidget* list, std::vector<ListItem> items) {
     // Where the person is reading: the first item in view, and how far down it sits.
     auto* bar = list->verticalScrollBar();
     QString topKey;
-    int topY = 0;
+    int topY = 0, topRow = 0;
     if (bar->value() > 0)
         if (QListWidgetItem* top = list->itemAt(QPoint(1, 1))) {
             topKey = top->data(keyRole).toString();
             topY = list->visualItemRect(top).top();
+            topRow = list->row(top);
         }
     auto fill = [&](QListWidgetItem* item, ListItem& wanted, bool fresh) {
         for (auto it = wanted.data.begin(); it != wanted.data.end(); ++it)
@@ -1724,9 +1725,11 @@ Outcome show(QListWidget* list, std::vector<ListItem> items) {
     if (!topKey.isEmpty() && outcome.any())
         for (int r = 0; r < list->count(); ++r)
             if (keyOf(r) == topKey) {
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
                 list->doItemsLayout();
-                bar->setValue(bar->value() + list->visualItemRect(list->item(r)).top() - topY);
+                if (list->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+                    bar->setValue(bar->value() + r - topRow);
+                else
+                    bar->setValue(bar->value() + list->visualItemRect(list->item(r)).top() - topY);
                 break;
             }
     return outcome;

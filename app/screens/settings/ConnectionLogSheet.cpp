@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "shared/kitwidgets/InPlace.h"
+
 namespace corvane {
 
 namespace {
@@ -66,17 +68,21 @@ ConnectionLogSheet::ConnectionLogSheet(PrivacyAuditLog& log, HostNames displayHo
 }
 
 void ConnectionLogSheet::render() {
-    list_->clear();
+    // By entry: a new one comes in at the top while the rows being read and
+    // the one chosen stay where they are.
     const auto groups = P::groupedEntries(log_.entries());
+    std::vector<in_place::ListItem> items;
     for (const auto& g : groups) {
         QString title = P::titleLine(g.entry, displayHostName_);
         if (const QString badge = P::badge(g.count); !badge.isEmpty()) title += QStringLiteral("   ") + badge;
-        auto* item = new QListWidgetItem(title + '\n' + relative(g.entry.timestamp) + QStringLiteral(" · ") +
-                                         P::outcomeText(g.entry));
-        item->setData(Qt::UserRole, g.id);
-        item->setData(Qt::UserRole + 1, g.count);
-        list_->addItem(item);
+        const QVariant id = g.id;
+        items.push_back({id.toString(),
+                         {{Qt::DisplayRole, title + '\n' + relative(g.entry.timestamp) + QStringLiteral(" · ") +
+                                                P::outcomeText(g.entry)},
+                          {Qt::UserRole, id},
+                          {Qt::UserRole + 1, g.count}}});
     }
+    in_place::show(list_, std::move(items));
     empty_->setVisible(groups.empty());
     list_->setVisible(!groups.empty());
     clear_->setEnabled(!groups.empty());

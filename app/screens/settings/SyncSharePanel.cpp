@@ -284,10 +284,15 @@ void SyncSharePanel::refresh() {
     discovery_->setVisible(p.discovery.has_value());
     if (p.discovery) {
         const QColor colour = p.discovery->warning ? orange(palette()) : kit::color(KitColor::secondary, palette());
-        discoveryIcon_->setPixmap(platform::Symbols::tintedIcon(p.discovery->symbol, colour).pixmap(16, 16));
-        QPalette textPalette = discoveryText_->palette();
-        textPalette.setColor(QPalette::WindowText, colour);
-        discoveryText_->setPalette(textPalette);
+        // Drawn again only when it looks different: the panel ticks every second.
+        const QString look = p.discovery->symbol + colour.name(QColor::HexArgb);
+        if (look != discoveryLook_) {
+            discoveryLook_ = look;
+            discoveryIcon_->setPixmap(platform::Symbols::tintedIcon(p.discovery->symbol, colour).pixmap(16, 16));
+            QPalette textPalette = discoveryText_->palette();
+            textPalette.setColor(QPalette::WindowText, colour);
+            discoveryText_->setPalette(textPalette);
+        }
         discoveryText_->setText(p.discovery->text);
     }
     reset_->setEnabled(p.resetEnabled);

@@ -64,6 +64,7 @@ private:
     QWidget* discovery_ = nullptr;
     QLabel* discoveryIcon_ = nullptr;
     QLabel* discoveryText_ = nullptr;
+    QString discoveryLook_;  // the symbol and colour shown
     QPushButton* reset_ = nullptr;
     QLabel* pin_ = nullptr;
     QPushButton* refreshPin_ = nullptr;

@@ -188,29 +188,33 @@ void WidgetGlanceCard::refreshSelectionState() {
 }
 
 void WidgetGlanceCard::rebuildPreview() {
-    while (auto* item = previewLayout_->takeAt(0)) {
-        if (auto* w = item->widget()) w->deleteLater();
-        delete item;
-    }
     preview_->setVisible(!selectedKeys_.empty());
-    if (selectedKeys_.empty()) return;
-    const auto lines = W::previewLines(
-        W::previewConfiguration(preferences_, W::selectedWindowOptions(options_, selectedKeys_), dateNow()));
-    for (std::size_t i = 0; i < lines.rows.size(); ++i) {
-        auto* row = new SettingsOrderedWindowRow(static_cast<int>(i) + 1, lines.rows[i], preview_);
-        row->setObjectName(QStringLiteral("settings-widget-preview-row"));
-        previewLayout_->addWidget(row);
+    // Drawn afresh and laid over the rows shown.
+    auto* rows = new QWidget;
+    rows->setObjectName(QStringLiteral("settings-widget-preview-rows"));
+    auto* layout = new QVBoxLayout(rows);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    if (!selectedKeys_.empty()) {
+        const auto lines = W::previewLines(
+            W::previewConfiguration(preferences_, W::selectedWindowOptions(options_, selectedKeys_), dateNow()));
+        for (std::size_t i = 0; i < lines.rows.size(); ++i) {
+            auto* row = new SettingsOrderedWindowRow(static_cast<int>(i) + 1, lines.rows[i], rows);
+            row->setObjectName(QStringLiteral("settings-widget-preview-row"));
+            layout->addWidget(row);
+        }
+        if (lines.more) {
+            auto* more = settingsCaption(*lines.more, rows, true);
+            more->setObjectName(QStringLiteral("settings-widget-preview-more"));
+            layout->addWidget(more);
+        }
+        if (lines.rotation) {
+            auto* rotation = settingsCaption(*lines.rotation, rows, true);
+            rotation->setObjectName(QStringLiteral("settings-widget-preview-rotation"));
+            layout->addWidget(rotation);
+        }
     }
-    if (lines.more) {
-        auto* more = settingsCaption(*lines.more, preview_, true);
-        more->setObjectName(QStringLiteral("settings-widget-preview-more"));
-        previewLayout_->addWidget(more);
-    }
-    if (lines.rotation) {
-        auto* rotation = settingsCaption(*lines.rotation, preview_, true);
-        rotation->setObjectName(QStringLiteral("settings-widget-preview-rotation"));
-        previewLayout_->addWidget(rotation);
-    }
+    in_place::show(previewRows_, previewLayout_, 0, rows);
 }
 
 void WidgetGlanceCard::presentWindowPicker() {

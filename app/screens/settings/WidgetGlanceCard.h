@@ -6,6 +6,7 @@
 // refresh interval. Every setting lives in the app-group suite the widget
 // reads; each change the widget can see is followed by one reload request.
 
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/widgetmodel/WidgetOptions.h"
 #include "widget/views/CustomWindowPickerSheet.h"
 #include "shared/surfaces/SurfacePreferences.h"
@@ -75,6 +76,7 @@ private:
     SettingsDisclosureRow* windowsRow_ = nullptr;
     QWidget* preview_ = nullptr;
     QVBoxLayout* previewLayout_ = nullptr;
+    QPointer<QWidget> previewRows_;  // laid over in place
     QWidget* poolControls_ = nullptr;
     SettingsChoiceControl* order_ = nullptr;
     SettingsToggleControl* rotate_ = nullptr;

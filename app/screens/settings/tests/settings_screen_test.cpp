@@ -31,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -247,6 +248,40 @@ TEST_F(SettingsScreenTest, TheConnectionLogFoldsNeighboursAndClears) {
     QApplication::processEvents();
     EXPECT_FALSE(clear->isEnabled());
     EXPECT_FALSE(sheet.findChild<QLabel*>(QStringLiteral("connection-log-empty"))->isHidden());
+}
+
+// The log read half way down with an entry chosen: entries recorded while the
+// sheet is open come in above without taking the choice or the rows in view.
+TEST_F(SettingsScreenTest, TheConnectionLogKeepsTheChosenEntryAndTheRowsInViewAsEntriesArrive) {
+    const auto file = makeTempDir("audit-live") / "privacy-audit-log.v1.json";
+    PrivacyAuditLog log(PrivacyAuditLog::Options{*platform::UserDefaults::open("audit-live", folder_), "legacy", file, 200});
+    for (int i = 0; i < 40; ++i) log.record("host" + std::to_string(i) + ".example", "Usage fetch", "ok");
+    log.flush();
+    ConnectionLogSheet sheet(log, [](std::string_view h) { return sync::displayHostName(h); });
+    sheet.resize(480, 320);
+    sheet.show();
+    QApplication::setActiveWindow(&sheet);
+    QApplication::processEvents();
+    auto* list = sheet.findChild<QListWidget*>(QStringLiteral("connection-log-list"));
+    ASSERT_GT(list->verticalScrollBar()->maximum(), 0);
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() / 2);
+    QListWidgetItem* chosen = list->itemAt(QPoint(5, list->viewport()->height() / 2));
+    ASSERT_NE(chosen, nullptr);
+    list->setCurrentItem(chosen);
+    list->setFocus();
+    const QString chosenId = chosen->data(Qt::UserRole).toString();
+    QListWidgetItem* top = list->itemAt(QPoint(5, 2));
+    const int topY = list->visualItemRect(top).top();
+
+    log.record("newer.example", "Usage fetch", "ok");
+    log.flush();
+    QApplication::processEvents();
+    EXPECT_EQ(list->count(), 41);
+    EXPECT_EQ(list->currentItem(), chosen);
+    EXPECT_EQ(list->currentItem()->data(Qt::UserRole).toString(), chosenId);
+    EXPECT_EQ(list->itemAt(QPoint(5, 2)), top);
+    EXPECT_EQ(list->visualItemRect(top).top(), topY);
+    EXPECT_EQ(QApplication::focusWidget(), list);
 }
 
 TEST_F(SettingsScreenTest, TheBudgetTargetShowsWholeUnitsAndIsStoredUnchanged) {
