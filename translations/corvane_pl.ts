@@ -51,10 +51,6 @@
             <translation>Kopiuj diagnostykę</translation>
         </message>
         <message>
-            <source>Report issue</source>
-            <translation>Zgłoś problem</translation>
-        </message>
-        <message>
             <source>Report issue (%1)</source>
             <translation>Zgłoś problem (%1)</translation>
         </message>
@@ -1607,6 +1603,10 @@
             <translation>Jeden wskaźnik na pasku i konfigurowalne, zmieniające się etykiety, by koszt był widoczny bez otwierania aplikacji.</translation>
         </message>
         <message>
+            <source>Open a BETA provider's Connect sheet → **Copy diagnostic** puts a sanitized report on the clipboard: cookie / key NAMES, OS / app version and the last error, never your cookie or key VALUES.</source>
+            <translation>Otwórz okno połączenia dostawcy BETA → **Kopiuj diagnostykę** kopiuje oczyszczony raport do schowka: NAZWY ciasteczek i kluczy, wersję systemu i aplikacji oraz ostatni błąd, nigdy WARTOŚCI ciasteczek ani kluczy.</translation>
+        </message>
+        <message>
             <source>Open a BETA provider's Connect sheet → use the **Report issue** button at the top.</source>
             <translation>Otwórz okno połączenia dostawcy BETA → użyj przycisku **Zgłoś problem** na górze.</translation>
         </message>
@@ -1689,10 +1689,6 @@
         <message>
             <source>That opens a prefilled email to %1. The body is sanitized — it carries cookie / key NAMES, OS / app version and the last error, but never your cookie or key VALUES.</source>
             <translation>Otworzy się wstępnie wypełniony e-mail do %1. Treść jest oczyszczona — zawiera NAZWY ciasteczek i kluczy, wersję systemu i aplikacji oraz ostatni błąd, ale nigdy WARTOŚCI ciasteczek ani kluczy.</translation>
-        </message>
-        <message>
-            <source>That opens a prefilled email to the feedback address set for this build. The body is sanitized — it carries cookie / key NAMES, OS / app version and the last error, but never your cookie or key VALUES.</source>
-            <translation>Otworzy się wstępnie wypełniony e-mail na adres zgłoszeń ustawiony w tej wersji. Treść jest oczyszczona — zawiera NAZWY ciasteczek i kluczy, wersję systemu i aplikacji oraz ostatni błąd, ale nigdy WARTOŚCI ciasteczek ani kluczy.</translation>
         </message>
         <message>
             <source>The connect sheet (cookie capture or API key paste) is wired up and saves the secret to the keyring.</source>

@@ -2,7 +2,6 @@
 
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/KitPalette.h"
-#include "shared/storage/CorvaneStorageContext.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -66,14 +65,15 @@ BetaFeedbackBar::BetaFeedbackBar(Snapshot snapshot, Options options, QWidget* pa
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     const QString address = options_.feedbackAddress.trimmed();
-    mail_ = new QPushButton(platform::Symbols::icon(QStringLiteral("envelope")),
-                            address.isEmpty() ? t("Report issue") : t("Report issue (%1)").arg(address), this);
-    mail_->setAutoDefault(false);
-    // Without an address there is nobody to mail; copying still works.
-    mail_->setEnabled(!address.isEmpty());
+    // Without an address there is nobody to mail: no button; copying still works.
+    if (!address.isEmpty()) {
+        mail_ = new QPushButton(platform::Symbols::icon(QStringLiteral("envelope")), t("Report issue (%1)").arg(address),
+                                this);
+        mail_->setAutoDefault(false);
+        buttons->addWidget(mail_);
+    }
     copy_ = new QPushButton(platform::Symbols::icon(QStringLiteral("doc.on.doc")), t("Copy diagnostic"), this);
     copy_->setAutoDefault(false);
-    buttons->addWidget(mail_);
     buttons->addWidget(copy_);
     buttons->addStretch();
     column->addLayout(buttons);
@@ -82,9 +82,10 @@ BetaFeedbackBar::BetaFeedbackBar(Snapshot snapshot, Options options, QWidget* pa
                               "or your email."),
                             this, 0.78, false, true));
 
-    connect(mail_, &QPushButton::clicked, this, [this, address] {
-        if (auto url = ProviderFeedback::mailtoURL(snapshot_(), address, options_.versions)) options_.openUrl(*url);
-    });
+    if (mail_)
+        connect(mail_, &QPushButton::clicked, this, [this, address] {
+            if (auto url = ProviderFeedback::mailtoURL(snapshot_(), address, options_.versions)) options_.openUrl(*url);
+        });
     connect(copy_, &QPushButton::clicked, this, [this] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear(QClipboard::Clipboard);
@@ -106,10 +107,6 @@ void BetaFeedbackBar::paintEvent(QPaintEvent*) {
     stroke.setAlphaF(0.4);
     painter.setPen(QPen(stroke, 1));
     painter.drawPath(path);
-}
-
-QString configuredFeedbackAddress() {
-    return CorvaneStorageContext::current().standardDefaults().stringValue(QStringLiteral("corvane.feedback.address")).value_or(QString());
 }
 
 }  // namespace corvane

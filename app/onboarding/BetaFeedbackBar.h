@@ -1,7 +1,8 @@
 #pragma once
 // The bar a beta provider's connection sheet shows: why the provider is
-// beta, "Report issue" (a prefilled mail) and "Copy diagnostic". The report
-// is rebuilt from the sheet's current snapshot on every action.
+// beta, "Report issue" (a prefilled mail, only when this build has the
+// maker's feedback address) and "Copy diagnostic". The report is rebuilt
+// from the sheet's current snapshot on every action.
 
 #include "shared/onboarding/ProviderFeedback.h"
 
@@ -18,13 +19,14 @@ class BetaFeedbackBar : public QWidget {
 public:
     using Snapshot = std::function<ProviderFeedback::ConnectionSnapshot()>;
     struct Options {
-        QString feedbackAddress;  // empty: no mail button action
+        QString feedbackAddress;  // empty: no mail button
         ProviderFeedback::Versions versions = ProviderFeedback::currentVersions();
         std::function<void(const QUrl&)> openUrl;  // empty: QDesktopServices
     };
 
     BetaFeedbackBar(Snapshot snapshot, Options options, QWidget* parent = nullptr);
 
+    // Null without a feedback address.
     QPushButton* mailButton() const { return mail_; }
     QPushButton* copyButton() const { return copy_; }
 
@@ -37,9 +39,5 @@ private:
     QPushButton* mail_ = nullptr;
     QPushButton* copy_ = nullptr;
 };
-
-// The feedback address this build mails beta reports to: the setting
-// "corvane.feedback.address" in the standard suite; empty when unset.
-QString configuredFeedbackAddress();
 
 }  // namespace corvane

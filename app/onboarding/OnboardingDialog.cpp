@@ -6,6 +6,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/settings/DataInventory.h"
+#include "shared/settings/DiagnosticsSettings.h"
 #include "shared/shell/CrashReporting.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -359,7 +360,7 @@ onboarding::PageFacts standardOnboardingFacts() {
         const QString host = settings::hostOf(crash->endpointAddress);
         facts.crashReportService = host.isEmpty() ? QString::fromStdString(crash->endpointAddress) : host;
     }
-    facts.feedbackAddress = configuredFeedbackAddress().trimmed();
+    facts.feedbackAddress = DiagnosticsSettings::feedbackAddress();
     return facts;
 }
 

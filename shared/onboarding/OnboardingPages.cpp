@@ -117,30 +117,34 @@ Page spend() {
 }
 
 Page beta(const PageFacts& facts) {
-    const QString mail =
-        facts.feedbackAddress.isEmpty()
-            ? tr("That opens a prefilled email to the feedback address set for this build. The body is sanitized — it "
-                 "carries cookie / key NAMES, OS / app version and the last error, but never your cookie or key "
-                 "VALUES.")
-            : tr("That opens a prefilled email to %1. The body is sanitized — it carries cookie / key NAMES, OS / app "
-                 "version and the last error, but never your cookie or key VALUES.")
-                  .arg(facts.feedbackAddress);
-    return {14,
-            {title("BETA providers and how to help"),
-             paragraph(tr("Some provider connectors are marked BETA because they depend on provider-specific pages or "
-                          "limited public usage APIs."),
-                       TextStyle::body, false),
-             label("What BETA means"),
-             bullet("The connect sheet (cookie capture or API key paste) is wired up and saves the secret to the "
-                    "keyring."),
-             bullet("The live usage / cost rendering may not work yet — sometimes the provider doesn't publish a usage "
-                    "endpoint at all."),
-             label("How to help"),
-             bullet("Open a BETA provider's Connect sheet → use the **Report issue** button at the top."),
-             bullet(mail),
-             bullet("If you (or an AI assistant) figured out which cookie name carries usage data for that provider, "
-                    "paste the NAME into the email body and the next release can wire it up."),
-             note("Thanks for testing. Corvane only gets better with the BETA reports.")}};
+    Page page{14,
+              {title("BETA providers and how to help"),
+               paragraph(tr("Some provider connectors are marked BETA because they depend on provider-specific pages "
+                            "or limited public usage APIs."),
+                         TextStyle::body, false),
+               label("What BETA means"),
+               bullet("The connect sheet (cookie capture or API key paste) is wired up and saves the secret to the "
+                      "keyring."),
+               bullet("The live usage / cost rendering may not work yet — sometimes the provider doesn't publish a "
+                      "usage endpoint at all."),
+               label("How to help")}};
+    // The mail is offered only where this build names the maker's address.
+    if (!facts.feedbackAddress.isEmpty()) {
+        page.blocks.push_back(bullet("Open a BETA provider's Connect sheet → use the **Report issue** button at the top."));
+        page.blocks.push_back(bullet(tr("That opens a prefilled email to %1. The body is sanitized — it carries cookie "
+                                        "/ key NAMES, OS / app version and the last error, but never your cookie or "
+                                        "key VALUES.")
+                                         .arg(facts.feedbackAddress)));
+        page.blocks.push_back(bullet("If you (or an AI assistant) figured out which cookie name carries usage data for "
+                                     "that provider, paste the NAME into the email body and the next release can wire "
+                                     "it up."));
+    } else {
+        page.blocks.push_back(bullet("Open a BETA provider's Connect sheet → **Copy diagnostic** puts a sanitized report "
+                                     "on the clipboard: cookie / key NAMES, OS / app version and the last error, never "
+                                     "your cookie or key VALUES."));
+    }
+    page.blocks.push_back(note("Thanks for testing. Corvane only gets better with the BETA reports."));
+    return page;
 }
 
 }  // namespace

@@ -87,10 +87,15 @@ std::vector<LinkRow> linkRows(const MakerLinks& links) {
     return rows;
 }
 
-std::optional<QUrl> feedbackMailURL(const QString& mailbox) {
+QString feedbackAddress(const MakerLinks& links) {
     static const QRegularExpression plausible(QStringLiteral("^[^@\\s?&#/:]+@[^@\\s?&#/:]+\\.[^@\\s?&#/:]+$"));
-    const QString address = mailbox.trimmed();
-    if (!plausible.match(address).hasMatch()) return std::nullopt;
+    const QString address = links.feedbackMailbox.trimmed();
+    return plausible.match(address).hasMatch() ? address : QString();
+}
+
+std::optional<QUrl> feedbackMailURL(const QString& mailbox) {
+    const QString address = feedbackAddress({{}, {}, {}, mailbox});
+    if (address.isEmpty()) return std::nullopt;
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
     url.setPath(address);

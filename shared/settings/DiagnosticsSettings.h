@@ -58,6 +58,11 @@ struct LinkRow {
 // Only the pages with a usable https or http address, in the order privacy,
 // terms, support.
 std::vector<LinkRow> linkRows(const MakerLinks& links);
+// The maker's feedback address, the one setting behind "Send feedback", the
+// beta report's "Report issue" and the first-run sheet's mention of it:
+// trimmed, or empty while unset or not a plausible address (then none of
+// them is shown).
+QString feedbackAddress(const MakerLinks& links = MakerLinks::build());
 // mailto: with the subject "Corvane feedback"; none without a plausible address.
 std::optional<QUrl> feedbackMailURL(const QString& mailbox);
 

@@ -1,3 +1,4 @@
+#include "shared/settings/DiagnosticsSettings.h"
 #include "app/onboarding/BetaFeedbackBar.h"
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/onboarding/ProviderHowToPanel.h"
@@ -131,8 +132,13 @@ TEST_F(OnboardingDialogTest, SkipEscapeAndTheCloseButtonCompleteQuittingDoesNot)
     }
 }
 
-TEST_F(OnboardingDialogTest, TheBetaPageShowsReportIssueInBoldWithoutItsMarks) {
-    OnboardingDialog dialog(standardOnboardingFacts(), {});
+// With the maker's address the beta page tells of Report issue (in bold,
+// without its marks) and the mail; without one it promises neither and
+// tells of Copy diagnostic instead.
+TEST_F(OnboardingDialogTest, TheBetaPageOffersTheMailOnlyWithAFeedbackAddress) {
+    auto facts = standardOnboardingFacts();
+    facts.feedbackAddress = QStringLiteral("beta@example.org");
+    OnboardingDialog dialog(facts, {});
     QLabel* report = nullptr;
     for (auto* label : dialog.pages()->widget(5)->findChildren<QLabel*>())
         if (label->text().contains(QStringLiteral("Report issue"))) report = label;
@@ -140,6 +146,15 @@ TEST_F(OnboardingDialogTest, TheBetaPageShowsReportIssueInBoldWithoutItsMarks) {
     EXPECT_EQ(report->textFormat(), Qt::RichText);
     EXPECT_TRUE(report->text().contains(QStringLiteral("<b>Report issue</b>"))) << report->text().toStdString();
     EXPECT_FALSE(report->text().contains(QStringLiteral("**")));
+
+    facts.feedbackAddress.clear();
+    OnboardingDialog without(facts, {});
+    QStringList texts;
+    for (auto* label : without.pages()->widget(5)->findChildren<QLabel*>()) texts << label->text();
+    const QString all = texts.join('\n');
+    EXPECT_FALSE(all.contains(QStringLiteral("Report issue"))) << all.toStdString();
+    EXPECT_FALSE(all.contains(QStringLiteral("email"))) << all.toStdString();
+    EXPECT_TRUE(all.contains(QStringLiteral("<b>Copy diagnostic</b>"))) << all.toStdString();
 }
 
 TEST_F(OnboardingDialogTest, ThePrivacyPageNamesTheResolvedDataFolder) {
@@ -198,7 +213,8 @@ TEST_F(OnboardingDialogTest, EveryPageIsPolishAndThePrivacyListsReadAsSentences)
 }
 
 // The privacy and beta pages name the crash-report service and the feedback
-// address from the same settings the crash reporter and the beta report read.
+// address from the same settings the crash reporter and the beta report read
+// (the feedback address is the build's one setting).
 TEST_F(OnboardingDialogTest, PagesNameTheConfiguredCrashReportServiceAndFeedbackAddress) {
     const char* keys[] = {CrashReportingSetup::endpointKey, CrashReportingSetup::releaseKey,
                           CrashReportingSetup::environmentKey};
@@ -210,10 +226,9 @@ TEST_F(OnboardingDialogTest, PagesNameTheConfiguredCrashReportServiceAndFeedback
         const char* mailLine;
     };
     const Case cases[] = {
-        {nullptr, nullptr, {}, {}, "no crash-report service is configured", "the feedback address set for this build"},
+        {nullptr, nullptr, {}, {}, "no crash-report service is configured", "Copy diagnostic"},
         // Without https the crash reporter does not start, so nothing is named.
-        {"http://reports.example.test/1", " ", {}, {}, "no crash-report service is configured",
-         "the feedback address set for this build"},
+        {"http://reports.example.test/1", " ", {}, {}, "no crash-report service is configured", "Copy diagnostic"},
         {"https://Reports.Example.test/api/1/envelope", " beta@example.org ", QStringLiteral("reports.example.test"),
          QStringLiteral("beta@example.org"), "diagnostics to reports.example.test", "email to beta@example.org."},
     };
@@ -224,11 +239,10 @@ TEST_F(OnboardingDialogTest, PagesNameTheConfiguredCrashReportServiceAndFeedback
             qputenv(CrashReportingSetup::releaseKey, "corvane@1.0");
             qputenv(CrashReportingSetup::environmentKey, "test");
         }
-        const QString key = QStringLiteral("corvane.feedback.address");
-        if (c.address) defaults().setString(key, QString::fromLatin1(c.address)); else defaults().remove(key);
-
-        const auto facts = standardOnboardingFacts();
+        auto facts = standardOnboardingFacts();
         EXPECT_EQ(facts.crashReportService, c.service) << c.crashLine;
+        EXPECT_EQ(facts.feedbackAddress, DiagnosticsSettings::feedbackAddress());
+        facts.feedbackAddress = DiagnosticsSettings::feedbackAddress({{}, {}, {}, QString::fromLatin1(c.address ? c.address : "")});
         EXPECT_EQ(facts.feedbackAddress, c.feedback) << c.mailLine;
         OnboardingDialog dialog(facts, {});
         for (const auto& [page, line] : {std::pair{2, c.crashLine}, std::pair{5, c.mailLine}}) {
@@ -238,7 +252,6 @@ TEST_F(OnboardingDialogTest, PagesNameTheConfiguredCrashReportServiceAndFeedback
         }
     }
     for (const char* key : keys) qunsetenv(key);
-    defaults().remove(QStringLiteral("corvane.feedback.address"));
 }
 
 TEST_F(OnboardingDialogTest, PhoneCardCopiesExactlyTheLinkAndMailsSubjectThenBody) {
@@ -310,7 +323,8 @@ TEST_F(OnboardingDialogTest, FeedbackBarCopiesTheCurrentReportAndMailsOnlyWithAn
     };
     const ProviderFeedback::Versions versions{QStringLiteral("1.0"), QStringLiteral("7"), QStringLiteral("Linux")};
     BetaFeedbackBar none(snapshot, {.feedbackAddress = {}, .versions = versions, .openUrl = {}});
-    EXPECT_FALSE(none.mailButton()->isEnabled());
+    EXPECT_EQ(none.mailButton(), nullptr) << "nobody to mail: no button, not a disabled one";
+    EXPECT_TRUE(none.findChildren<QPushButton*>().size() == 1 && none.copyButton());
 
     QUrl opened;
     BetaFeedbackBar bar(snapshot, {.feedbackAddress = QStringLiteral("beta@example.org"), .versions = versions,

@@ -24,6 +24,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/model/ProviderFailure.h"
+#include "shared/settings/DiagnosticsSettings.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
@@ -70,7 +71,7 @@ GuidedSheetViews standardGuidedSheetViews(const ConnectSheetServices& common) {
     v.webProfilePath = common.webProfilePath;
     v.testCaPem = common.testCaPem;
     v.audit = common.audit;
-    v.feedbackAddress = configuredFeedbackAddress();
+    v.feedbackAddress = DiagnosticsSettings::feedbackAddress();
     return v;
 }
 

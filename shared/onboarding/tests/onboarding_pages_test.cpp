@@ -37,7 +37,7 @@ TEST(OnboardingPagesTest, EveryPageHasItsTitleSpacingAndBlocks) {
         {2, "Privacy & security — what Corvane does and does not do", 14, 13},
         {3, "About keyring prompts", 14, 10},
         {4, "Subscriptions vs API spend", 14, 3},
-        {5, "BETA providers and how to help", 14, 10},
+        {5, "BETA providers and how to help", 14, 8},  // without a feedback address
         {9, "Track every AI subscription + API in one place", 14, 6},
     };
     for (const auto& c : cases) {
@@ -52,7 +52,11 @@ TEST(OnboardingPagesTest, EveryPageHasItsTitleSpacingAndBlocks) {
     EXPECT_EQ(page(1, {}).blocks.back().kind, BlockKind::phoneCard);
     ASSERT_EQ(page(4, {}).blocks[1].cards.size(), 2u);
     // Verbatim rows keep their markers as typed.
-    EXPECT_TRUE(allText(page(5, {})).contains(QStringLiteral("**Report issue**")));
+    EXPECT_TRUE(allText(page(5, {})).contains(QStringLiteral("**Copy diagnostic**")));
+    PageFacts withAddress;
+    withAddress.feedbackAddress = QStringLiteral("beta@example.org");
+    EXPECT_EQ(page(5, withAddress).blocks.size(), 10u);
+    EXPECT_TRUE(allText(page(5, withAddress)).contains(QStringLiteral("**Report issue**")));
     EXPECT_TRUE(allText(page(3, {})).contains(QStringLiteral("`corvane:`")));
 }
 
@@ -72,6 +76,9 @@ TEST(OnboardingPagesTest, ThePrivacyPageTellsWhatThisProgramReallyDoes) {
 
     facts.crashReportService = QStringLiteral("Reports");
     EXPECT_TRUE(allText(page(2, facts)).contains(QStringLiteral("diagnostics to Reports so crashes")));
+    // The mail is promised only with the maker's address.
+    for (const char* promise : {"Report issue", "email", "feedback address"})
+        EXPECT_FALSE(allText(page(5, facts)).contains(QString::fromUtf8(promise))) << promise;
     facts.feedbackAddress = QStringLiteral("beta@example.org");
     EXPECT_TRUE(allText(page(5, facts)).contains(QStringLiteral("prefilled email to beta@example.org.")));
 }

@@ -84,8 +84,13 @@ TEST(DiagnosticsSettingsTest, AboutRowsLinksAndTheFeedbackMail) {
     const auto mail = D::feedbackMailURL(QStringLiteral(" hello@maker.example "));
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->toString(QUrl::FullyEncoded), QStringLiteral("mailto:hello@maker.example?subject=Corvane%20feedback"));
-    for (const char* bad : {"", "not an address", "a@b", "x@y.z?cc=evil@example.com", "a b@c.d"})
+    for (const char* bad : {"", "not an address", "a@b", "x@y.z?cc=evil@example.com", "a b@c.d"}) {
         EXPECT_FALSE(D::feedbackMailURL(QString::fromLatin1(bad))) << bad;
+        EXPECT_EQ(D::feedbackAddress({{}, {}, {}, QString::fromLatin1(bad)}), QString()) << bad;
+    }
+    // The one setting every feedback offer reads: the build's mailbox, trimmed.
+    EXPECT_EQ(D::feedbackAddress({{}, {}, {}, QStringLiteral(" hello@maker.example ")}), QStringLiteral("hello@maker.example"));
+    EXPECT_EQ(D::feedbackAddress(), D::feedbackAddress(D::MakerLinks::build()));
     EXPECT_FALSE(D::localFirstStatement().contains(QStringLiteral("macOS")));
 }
 

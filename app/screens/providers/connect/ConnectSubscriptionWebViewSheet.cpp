@@ -14,6 +14,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/model/Localization.h"
 #include "shared/model/Provider.h"
+#include "shared/settings/DiagnosticsSettings.h"
 #include "shared/shell/AppLog.h"
 #include "shared/store/ProviderStore.h"
 
@@ -121,7 +122,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildSignIn(QWidget* parent) {
         auto* holder = new QWidget(page);
         auto* holderLayout = new QVBoxLayout(holder);
         holderLayout->setContentsMargins(16, 0, 16, 8);
-        holderLayout->addWidget(new BetaFeedbackBar(snapshot, {.feedbackAddress = configuredFeedbackAddress()}, holder));
+        holderLayout->addWidget(new BetaFeedbackBar(snapshot, {.feedbackAddress = DiagnosticsSettings::feedbackAddress()}, holder));
         column->addWidget(holder);
     }
     webArea_ = connect_ui::browserArea(page);
