@@ -1,0 +1,150 @@
+# real_program.sh: the frame the real-program checks share, sourced by each
+# (real_bot_check_answer, real_credits_answer, real_budget_over). The program
+# runs with production storage and the release core in network and mount
+# namespaces of its own, where the services it reads are loopback stand-ins:
+# a private /etc/hosts names them, a private system CA bundle trusts their
+# test CA, and a private keyring holds what the person stored.
+#
+#   . "$(dirname "$0")/real_program.sh"
+#   real_program_frame "USAGE" ARG_COUNT "$@"   # re-runs the script inside; returns there
+#   serve_hosts api.openai.com ...
+#   start_stand_in service "$service" 443 "$XDG_RUNTIME_DIR/ca.pem" ...
+#   trust_ca "$XDG_RUNTIME_DIR/ca.pem"
+#   store_secret openai_admin_api_key sk-...
+#   launch_program [NAME=VALUE ...]              # its commands through `say`
+#   ... report / expect / refuse ...
+#   quit_program
+# CORVANE_SHOTS=DIR keeps the logs and a picture of each screen there.
+
+real_program_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# The outer run: the tools, then the script again inside a throw-away
+# display (started outside the namespaces, see real_shell_first_run), the
+# namespaces with their loopback up, and a private keyring and home. Inside,
+# the display and the program's log setting are set and it returns.
+real_program_frame() {  # real_program_frame USAGE ARG_COUNT "$@"
+  local usage=$1 count=$2
+  shift 2
+  if [ -z "${CORVANE_REAL_PROGRAM_INNER:-}" ]; then
+    [ "$#" -eq "$count" ] || { echo "usage: $usage" >&2; exit 2; }
+    for tool in Xvfb xdotool unshare mount secret-tool dbus-run-session; do
+      command -v "$tool" >/dev/null || { echo "SKIP: $tool missing"; exit 77; }
+    done
+    if ! unshare -mn true 2>/dev/null; then echo "SKIP: cannot make network and mount namespaces"; exit 77; fi
+    [ -f /etc/ssl/certs/ca-certificates.crt ] || { echo "SKIP: no system CA bundle"; exit 77; }
+    # Not the user's storage: the program runs with production storage here.
+    unset CORVANE_TEST_ROOT
+    export CORVANE_REAL_PROGRAM_INNER=1
+    exec "$real_program_root/scripts/with-xvfb" 1600x1000x24 unshare -mn sh -c \
+      'ip link set lo up && exec env -u DISPLAY CORVANE_REAL_PROGRAM_DISPLAY="$DISPLAY" "$0" "$@"' \
+      "$real_program_root/scripts/with-keyring" "$0" "$@"
+  fi
+  export DISPLAY=$CORVANE_REAL_PROGRAM_DISPLAY
+  export QT_QPA_PLATFORM=xcb
+  # Its log on standard error, where the checks read it.
+  export CORVANE_LOG_STDERR=1
+  logs=${CORVANE_SHOTS:-$XDG_RUNTIME_DIR}
+  mkdir -p "$logs"
+  trap 'echo "FAIL: line $LINENO: $BASH_COMMAND" >&2' ERR
+  trap real_program_stop EXIT
+  for tool in "$@"; do [ -x "$tool" ] || fail "$tool is not built"; done
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  for f in "$logs"/*.log; do
+    [ -f "$f" ] && { echo "--- $f"; tail -n 40 "$f"; } >&2
+  done
+  exit 1
+}
+wait_for() {  # wait_for SECONDS CMD...
+  local n=$(( $1 * 10 )); shift
+  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
+  return 1
+}
+shot() { [ -z "${CORVANE_SHOTS:-}" ] || import -window root "$CORVANE_SHOTS/$1.png" 2>/dev/null || true; }
+has() { grep -qF -- "$2" "$1"; }
+
+pid=
+stand_ins=()
+real_program_stop() {
+  if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
+  for p in "${stand_ins[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+}
+
+# These host names are this machine's.
+serve_hosts() {  # serve_hosts NAME...
+  printf '127.0.0.1 localhost %s\n::1 localhost\n' "$*" >"$XDG_RUNTIME_DIR/hosts"
+  mount --bind "$XDG_RUNTIME_DIR/hosts" /etc/hosts
+}
+# A stand-in that says "ready" once it serves; its output in NAME.log.
+start_stand_in() {  # start_stand_in NAME CMD...
+  local name=$1
+  shift
+  "$@" >"$logs/$name.log" 2>&1 &
+  stand_ins+=("$!")
+  wait_for 10 grep -qx ready "$logs/$name.log" || fail "the stand-in $name did not start"
+}
+# The stand-ins' CA is trusted like any other.
+trust_ca() {  # trust_ca PEM
+  cat /etc/ssl/certs/ca-certificates.crt "$1" >"$XDG_RUNTIME_DIR/bundle.crt"
+  mount --bind "$XDG_RUNTIME_DIR/bundle.crt" /etc/ssl/certs/ca-certificates.crt
+}
+# An item the person stored earlier, as the program stores it.
+store_secret() {  # store_secret ACCOUNT VALUE
+  printf '%s' "$2" | secret-tool store --label="Corvane - $1" service dev.fennory.corvane account "$1"
+}
+
+# The program ($program), with its commands on a pipe (`say`) and its
+# reports in texts.log; the first-run sheet, if it shows, closed with Escape.
+launch_program() {  # launch_program [NAME=VALUE ...]
+  rm -f "$XDG_RUNTIME_DIR/commands"
+  mkfifo "$XDG_RUNTIME_DIR/commands"
+  env "$@" "$program" <"$XDG_RUNTIME_DIR/commands" >"$logs/texts.log" 2>"$logs/program.log" &
+  pid=$!
+  exec 3>"$XDG_RUNTIME_DIR/commands"
+  wait_for 30 grep -qx ready "$logs/texts.log" || fail "the program did not start"
+  local sheet='^Welcome to Corvane$' w
+  if wait_for 5 sh -c "[ -n \"\$(xdotool search --onlyvisible --name '$sheet' 2>/dev/null)\" ]"; then
+    w=$(xdotool search --onlyvisible --name "$sheet" 2>/dev/null | head -n 1) || true
+    xdotool windowfocus "$w" key --window "$w" Escape 2>/dev/null || true
+  fi
+}
+say() { echo "$1" >&3; }
+# SIGTERM ends the program with status 0 within a few seconds.
+quit_program() {
+  kill -TERM "$pid"
+  local status=0
+  wait_for 20 sh -c "! kill -0 $pid 2>/dev/null" || fail "the program was still there 20 s after SIGTERM"
+  wait "$pid" || status=$?
+  pid=
+  exec 3>&-
+  [ "$status" -eq 0 ] || fail "the program ended with status $status"
+}
+
+# The last report of COMMAND ("texts overview-screen", "popup") whose line
+# starts with PREFIX, once it holds EXPECTED, or the last one read.
+report() {  # report COMMAND PREFIX EXPECTED
+  local line=
+  for _ in $(seq 1 20); do
+    say "$1"
+    sleep 0.5
+    line=$({ grep "^$2" "$logs/texts.log" || true; } | tail -n 1)
+    case "$line" in *"$3"*) break ;; esac
+  done
+  echo "$line"
+}
+expect() {  # expect WHAT TEXT NEEDLE...
+  local what=$1 text=$2
+  shift 2
+  for needle in "$@"; do
+    case "$text" in *"$needle"*) ;; *) fail "$what lacks \"$needle\": $text" ;; esac
+  done
+}
+refuse() {  # refuse WHAT TEXT NEEDLE...
+  local what=$1 text=$2
+  shift 2
+  for needle in "$@"; do
+    case "$text" in *"$needle"*) fail "$what shows \"$needle\": $text" ;; esac
+  done
+}
