@@ -4424,6 +4424,10 @@
             <translation>Nie udało się uruchomić wykrywania w sieci lokalnej.</translation>
         </message>
         <message>
+            <source>Sharing could not start.</source>
+            <translation>Nie udało się uruchomić udostępniania.</translation>
+        </message>
+        <message>
             <source>Sync daemon failed to start (%1).</source>
             <translation>Nie udało się uruchomić usługi synchronizacji (%1).</translation>
         </message>
@@ -4538,8 +4542,16 @@
             <translation>Ktoś w tej sieci próbuje odgadnąć PIN; parowanie PIN-em jest wstrzymane na %1 min</translation>
         </message>
         <message>
+            <source>Sharing could not start: %1</source>
+            <translation>Nie udało się uruchomić udostępniania: %1</translation>
+        </message>
+        <message>
             <source>Starting local discovery…</source>
             <translation>Uruchamianie wykrywania w sieci lokalnej…</translation>
+        </message>
+        <message>
+            <source>Try Again</source>
+            <translation>Spróbuj ponownie</translation>
         </message>
         <message>
             <source>in %1 d</source>

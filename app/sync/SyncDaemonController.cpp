@@ -147,19 +147,48 @@ struct SyncDaemonController::Worker {
           retryWait(s.retryWait),
           resolve(s.resolveStoragePath),
           makeDaemon(s.makeDaemon),
-          hostName(s.hostName) {
-        if (!launch.labelFromHostName) daemon = makeDaemon(launch);
-    }
+          hostName(s.hostName) {}
 
-    // The first task on the queue when the label waits for the host name.
-    void createDaemon() {
-        launch.hostLabel = productionDaemonHostLabel(hostName());
-        launch.labelFromHostName = false;
+    // The publisher account last handed in, for a daemon made after it.
+    std::optional<std::optional<std::string>> publisherAccountId;
+
+    // Makes the daemon when there is none yet: the first task on the queue,
+    // and again before any call that needs it, after a failed try. A failure
+    // is logged and published, so the pairing panel says why sharing could
+    // not start and offers to try again.
+    bool ensureDaemon() {
+        if (daemon) return true;
+        std::string failure;
         try {
+            if (launch.labelFromHostName) {
+                launch.hostLabel = productionDaemonHostLabel(hostName());
+                launch.labelFromHostName = false;
+            }
             daemon = makeDaemon(launch);
+            if (!daemon) failure = "no daemon was made";
         } catch (const std::exception& error) {
-            log(AppLogLevel::error, std::string("syncd daemon could not be created: ") + error.what(), "syncd");
+            failure = error.what();
         }
+        if (!daemon) {
+            log(AppLogLevel::error, "syncd daemon could not be created: " + failure, "syncd");
+            onOwnerThread([o = owner, text = QString::fromStdString(failure)] { o->setSetUpFailure(text); });
+            return false;
+        }
+        onOwnerThread([o = owner] { o->setSetUpFailure(QString()); });
+        if (publisherAccountId) {
+            try {
+                daemon->setPublisherAccountId(*publisherAccountId);
+            } catch (...) {
+            }
+        }
+        return true;
+    }
+    // For the calls the person asked for: the daemon, or the reason there is
+    // none on the panel.
+    bool daemonOrReport() {
+        if (ensureDaemon()) return true;
+        publishError(QCoreApplication::translate("SyncDaemonController", "Sharing could not start.").toStdString());
+        return false;
     }
 
     std::uint64_t generation() {
@@ -300,8 +329,9 @@ SyncDaemonController::SyncDaemonController(SyncDaemonLaunch launch, SyncDaemonCo
     workerQueue_ = std::make_unique<platform::SerialQueue>(kSyncWorkerQueueLabel);
     worker_ = std::make_shared<Worker>(this, launch_, services_);
     worker_->queue = workerQueue_.get();
-    // Before anything else is queued: every later task finds the daemon.
-    if (!worker_->daemon) enqueue([](Worker& w) { w.createDaemon(); });
+    // Before anything else is queued: every later task finds the daemon, or
+    // tries once more to make it.
+    enqueue([](Worker& w) { w.ensureDaemon(); });
 }
 
 SyncDaemonController::~SyncDaemonController() {
@@ -316,7 +346,6 @@ void SyncDaemonController::enqueue(F work) {
         auto worker = weak.lock();
         if (!worker) return;
         try {
-            if (!worker->daemon && !worker->launch.labelFromHostName) return;  // it could not be made
             work(*worker);
         } catch (const std::exception& error) {
             // Nothing may leave the queue's thread.
@@ -327,7 +356,9 @@ void SyncDaemonController::enqueue(F work) {
 
 void SyncDaemonController::start() {
     const std::uint64_t generation = worker_->generation();
-    enqueue([generation](Worker& w) { w.performStart(generation, false); });
+    enqueue([generation](Worker& w) {
+        if (w.daemonOrReport()) w.performStart(generation, false);
+    });
 }
 
 void SyncDaemonController::stop() {
@@ -335,7 +366,7 @@ void SyncDaemonController::stop() {
     enqueue([](Worker& w) {
         w.log(AppLogLevel::notice, "syncd shutdown requested", "sync-lifecycle");
         try {
-            w.daemon->shutdown();
+            if (w.daemon) w.daemon->shutdown();
         } catch (...) {
         }
         w.onOwnerThread([o = w.owner] { o->didShutdown(); });
@@ -350,6 +381,7 @@ void SyncDaemonController::stopThen(std::function<void()> stopped) {
 
 void SyncDaemonController::refreshPairingPin() {
     enqueue([](Worker& w) {
+        if (!w.daemonOrReport()) return;
         SyncDaemonStatus status{};
         if (w.callReportingFailure([&] { status = w.daemon->refreshPin(); })) w.apply(status, true);
     });
@@ -357,6 +389,7 @@ void SyncDaemonController::refreshPairingPin() {
 
 void SyncDaemonController::refreshStatus() {
     enqueue([](Worker& w) {
+        if (!w.daemon) return;
         SyncDaemonStatus status{};
         try {
             status = w.daemon->status();
@@ -370,6 +403,7 @@ void SyncDaemonController::refreshStatus() {
 void SyncDaemonController::regenerateCredentials() {
     const std::uint64_t generation = worker_->generation();
     enqueue([generation](Worker& w) {
+        if (!w.daemonOrReport()) return;
         if (!w.callReportingFailure([&] { w.daemon->regenerate(); })) return;
         if (!w.credentials.deleteStoredCredentials()) {
             w.log(AppLogLevel::error, "syncd credential reset could not delete every keychain item", "syncd");
@@ -380,6 +414,8 @@ void SyncDaemonController::regenerateCredentials() {
 
 void SyncDaemonController::setPublisherAccountId(const std::optional<std::string>& accountId) {
     enqueue([accountId](Worker& w) {
+        w.publisherAccountId = accountId;
+        if (!w.daemon) return;  // handed over once one is made
         try {
             w.daemon->setPublisherAccountId(accountId);
         } catch (...) {
@@ -438,6 +474,12 @@ void SyncDaemonController::apply(const SyncDaemonStatus& status, bool clearLastE
     publishStatus(status);
     updateNativeBonjour(status);
     if (clearLastError) setLastError(QString());
+}
+
+void SyncDaemonController::setSetUpFailure(const QString& text) {
+    if (text.isNull() == setUpFailure_.isNull() && text == setUpFailure_) return;
+    setUpFailure_ = text;
+    emit setUpFailureChanged();
 }
 
 void SyncDaemonController::setLastError(const QString& text) {

@@ -103,6 +103,9 @@ class SyncDaemonController : public QObject, public ::corvane::SyncDaemonControl
     Q_PROPERTY(bool nativeBonjourActive READ nativeBonjourActive NOTIFY nativeBonjourActiveChanged)
     // A null string is no error.
     Q_PROPERTY(QString nativeBonjourError READ nativeBonjourError NOTIFY nativeBonjourErrorChanged)
+    // Why the daemon could not be made; null once it is. Each start,
+    // PIN refresh and reset tries to make it again first.
+    Q_PROPERTY(QString setUpFailure READ setUpFailure NOTIFY setUpFailureChanged)
 
 public:
     explicit SyncDaemonController(SyncDaemonLaunch launch, SyncDaemonControllerServices services = {},
@@ -132,6 +135,7 @@ public:
     QDateTime pairPinExpiresAt() const { return pairPinExpiresAt_; }
     bool nativeBonjourActive() const { return nativeBonjourActive_; }
     QString nativeBonjourError() const { return nativeBonjourError_; }
+    QString setUpFailure() const { return setUpFailure_; }
 
     // What the pairing panel shows: with the fallback advertisement carrying
     // the service, the local host label (also as the pair link's "host").
@@ -148,6 +152,7 @@ signals:
     void pairPinExpiresAtChanged();
     void nativeBonjourActiveChanged();
     void nativeBonjourErrorChanged();
+    void setUpFailureChanged();
 
 private:
     struct Worker;
@@ -156,6 +161,7 @@ private:
     void apply(const SyncDaemonStatus& status, bool clearLastError);
     void publishStatus(const SyncDaemonStatus& status);
     void setLastError(const QString& text);
+    void setSetUpFailure(const QString& text);
     void didShutdown();
     void updateNativeBonjour(const SyncDaemonStatus& status);
     void stopNativeBonjour();
@@ -176,6 +182,7 @@ private:
     QDateTime pairPinExpiresAt_;
     bool nativeBonjourActive_ = false;
     QString nativeBonjourError_;
+    QString setUpFailure_;
 
     std::unique_ptr<platform::ZeroconfService> nativeBonjourService_;
     std::optional<std::string> nativeBonjourName_;  // the name it was asked to publish under

@@ -28,6 +28,8 @@ QString diagnosticsHint() {
     return text("If this keeps happening, open Diagnostics log from Settings → Privacy & visibility.");
 }
 QString restartButton() { return text("Restart sharing"); }
+QString setUpFailureDetail(const QString& why) { return text("Sharing could not start: %1").arg(why); }
+QString tryAgainButton() { return text("Try Again"); }
 QString resetConfirmationTitle() { return text("Reset pairing code?"); }
 QString resetConfirmationMessage() { return text("Previously paired devices will need to pair again."); }
 QString resetConfirmationCancel() { return text("Cancel"); }
@@ -82,7 +84,10 @@ SyncSharePanelPresentation make(const SyncSharePanelState& state, const QDateTim
     SyncSharePanelPresentation p;
     if (!state.running) {
         p.face = SyncSharePanelPresentation::Face::notRunning;
-        p.showDiagnosticsHint = state.hasLastError;
+        const bool setUpFailed = !state.setUpFailure.isNull();
+        p.detail = setUpFailed ? setUpFailureDetail(state.setUpFailure) : notRunningDetail();
+        p.restartLabel = setUpFailed ? tryAgainButton() : restartButton();
+        p.showDiagnosticsHint = state.hasLastError || setUpFailed;
         p.restartEnabled = true;
         return p;
     }

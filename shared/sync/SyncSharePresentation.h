@@ -32,6 +32,8 @@ struct SyncSharePanelState {
     QDateTime pinPausedUntil;
     // Why the daemon refused the last pairing: its session could not be saved (empty: it did not).
     QString pairingSaveFailure;
+    // Why the sharing service could not be set up; null: it was.
+    QString setUpFailure;
 };
 
 struct SyncShareDiscoveryLine {
@@ -58,6 +60,8 @@ struct SyncSharePanelPresentation {
     std::optional<QString> pairingSaveFailure;
 
     // Not-running face.
+    QString detail;        // what to do, or why sharing could not start
+    QString restartLabel;  // "Restart sharing", or "Try Again" after a failed set-up
     bool showDiagnosticsHint = false;
     bool restartEnabled = false;
 };
@@ -105,6 +109,9 @@ QString notRunningTitle();
 QString notRunningDetail();
 QString diagnosticsHint();
 QString restartButton();
+// "Sharing could not start: <why>".
+QString setUpFailureDetail(const QString& why);
+QString tryAgainButton();
 QString resetConfirmationTitle();
 QString resetConfirmationMessage();
 QString resetConfirmationCancel();

@@ -196,7 +196,10 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     stoppedTitle->setFont(callout);
     stoppedTitleRow->addWidget(stoppedTitle, 1);
     stopped->addLayout(stoppedTitleRow);
-    stopped->addWidget(captionLabel(SP::notRunningDetail(), notRunningFace_));
+    notRunningDetail_ = captionLabel(SP::notRunningDetail(), notRunningFace_);
+    notRunningDetail_->setObjectName(QStringLiteral("sync-share-not-running-detail"));
+    notRunningDetail_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    stopped->addWidget(notRunningDetail_);
     hint_ = captionLabel(SP::diagnosticsHint(), notRunningFace_, true, 0.8);
     hint_->setObjectName(QStringLiteral("sync-share-diagnostics-hint"));
     stopped->addWidget(hint_);
@@ -231,7 +234,8 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     });
     for (auto signal : {&sync::SyncDaemonController::pairPinChanged, &sync::SyncDaemonController::pairPinExpiresAtChanged,
                         &sync::SyncDaemonController::nativeBonjourActiveChanged,
-                        &sync::SyncDaemonController::nativeBonjourErrorChanged})
+                        &sync::SyncDaemonController::nativeBonjourErrorChanged,
+                        &sync::SyncDaemonController::setUpFailureChanged})
         connect(c, signal, this, &SyncSharePanel::refresh);
 
     refresh();
@@ -256,6 +260,7 @@ SyncSharePanelState SyncSharePanel::state() const {
         s.pinPausedUntil = QDateTime::fromSecsSinceEpoch(static_cast<qint64>(status.pairPinPausedUntil), QTimeZone::utc());
     }
     s.pairingSaveFailure = QString::fromStdString(status.pairingSaveFailure);
+    s.setUpFailure = controller_.setUpFailure();
     return s;
 }
 
@@ -266,6 +271,8 @@ void SyncSharePanel::refresh() {
     pairingFace_->setVisible(pairing);
     notRunningFace_->setVisible(!pairing);
     if (!pairing) {
+        notRunningDetail_->setText(p.detail);
+        restart_->setText(p.restartLabel);
         hint_->setVisible(p.showDiagnosticsHint);
         restart_->setEnabled(p.restartEnabled);
         qrKey_.clear();

@@ -71,6 +71,7 @@ private:
     QLabel* expiry_ = nullptr;
     QLabel* pinPause_ = nullptr;
     QLabel* pairingFailure_ = nullptr;
+    QLabel* notRunningDetail_ = nullptr;
     QLabel* hint_ = nullptr;
     QPushButton* restart_ = nullptr;
 

@@ -295,6 +295,46 @@ TEST_F(SyncControllerTest, ScriptedDaemonErrorsEndInTheLastError) {
                                                              "shutdown"}));
 }
 
+// The daemon object cannot be made (say its folder cannot be written): the
+// reason is published for the pairing panel; a start, a PIN refresh or a
+// reset each try again and say so when it still fails; a stop still ends
+// (the delete-all waits for it); once the daemon can be made, a start makes
+// it, hands it the account bound meanwhile and starts it.
+TEST_F(SyncControllerTest, ADaemonThatCannotBeMadeIsReportedAndTriedAgain) {
+    std::atomic<int> refusals{2};
+    std::atomic<int> tries{0};
+    auto daemon = std::make_unique<ScriptedDaemon>();
+    ScriptedDaemon* scripted = daemon.get();
+    scripted->onStart = [] { return runningStatus(4242, "ab"); };
+    auto handOver = std::make_shared<std::unique_ptr<SyncDaemonProtocol>>(std::move(daemon));
+    auto s = services();
+    s.makeDaemon = [&, handOver](const SyncDaemonLaunch&) -> std::unique_ptr<SyncDaemonProtocol> {
+        ++tries;
+        if (refusals.fetch_sub(1) > 0) throw std::runtime_error("cannot create the syncd folder: permission denied");
+        return std::move(*handOver);
+    };
+    auto controller = make(std::move(s));
+    ASSERT_TRUE(runUntil([&] { return !controller->setUpFailure().isNull(); }));
+    EXPECT_EQ(controller->setUpFailure(), "cannot create the syncd folder: permission denied");
+    EXPECT_TRUE(log_.has("syncd daemon could not be created: cannot create the syncd folder: permission denied"));
+
+    controller->setPublisherAccountId(std::string("acct-1"));
+    controller->refreshPairingPin();
+    ASSERT_TRUE(runUntil([&] { return controller->lastError() == "Sharing could not start."; }));
+    bool stopped = false;
+    controller->stopThen([&] { stopped = true; });
+    ASSERT_TRUE(runUntil([&] { return stopped; }));
+    EXPECT_EQ(tries.load(), 2);  // at first, and for the PIN refresh; a stop or an account only wait for one
+    EXPECT_FALSE(controller->status().running);
+
+    controller->start();
+    ASSERT_TRUE(runUntil([&] { return controller->status().running; }));
+    EXPECT_TRUE(controller->setUpFailure().isNull());
+    EXPECT_TRUE(controller->lastError().isNull());
+    EXPECT_EQ(tries.load(), 3);
+    EXPECT_EQ(scripted->calls(), (std::vector<std::string>{"setPublisherAccountId(acct-1)", "start"}));
+}
+
 // After a reset the keychain's old pairing must not come back, not even
 // from the default scope or the older services.
 TEST_F(SyncControllerTest, AResetStartsWithoutRestoringTheOldPairing) {

@@ -160,6 +160,7 @@ protected:
         sync::SyncDaemonControllerServices s;
         auto handOver = std::make_shared<std::unique_ptr<SyncDaemonProtocol>>(std::move(daemon));
         s.makeDaemon = [this, handOver](const sync::SyncDaemonLaunch& l) -> std::unique_ptr<SyncDaemonProtocol> {
+            if (!makeFailure_.empty()) throw std::runtime_error(makeFailure_);
             std::unique_ptr<SyncDaemonProtocol> real = std::move(*handOver);
             if (!real)
                 real = std::make_unique<SyncDaemon>(l.statePath.string(), l.hostLabel, l.stateDirectory.string(), l.port);
@@ -191,7 +192,40 @@ protected:
 
     sync::SyncDaemonLaunch launch_;
     RecordingDaemon* recorder_ = nullptr;
+    // Set: the daemon cannot be made, for this reason (read on the worker,
+    // changed only while it is idle).
+    std::string makeFailure_;
 };
+
+// Sharing that could not be set up says so and why, and its button tries
+// again; once the cause is gone the same click pairs.
+TEST_F(SyncSharePanelTest, SharingThatCouldNotStartSaysWhyAndTriesAgain) {
+    makeFailure_ = "cannot create the syncd folder: permission denied";
+    auto c = controller();
+    SyncSharePanel panel(*c);
+    panel.show();
+    c->start();
+    ASSERT_TRUE(runUntil([&] { return !c->lastError().isNull(); }));
+    QCoreApplication::processEvents();
+    auto* detail = child<QLabel>(panel, "sync-share-not-running-detail");
+    EXPECT_EQ(detail->text(), "Sharing could not start: cannot create the syncd folder: permission denied");
+    EXPECT_TRUE(detail->isVisible());
+    auto* button = child<QPushButton>(panel, "sync-restart-sharing");
+    EXPECT_EQ(button->text(), "Try Again");
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_TRUE(child<QLabel>(panel, "sync-share-diagnostics-hint")->isVisible());
+
+    makeFailure_.clear();
+    button->click();
+    ASSERT_TRUE(runUntil([&] { return c->status().running && !panel.qrImage().isNull(); }));
+    EXPECT_FALSE(button->isVisible());
+    EXPECT_TRUE(c->setUpFailure().isNull());
+    c->stop();
+    ASSERT_TRUE(runUntil([&] { return !c->status().running; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->text(), "Restart sharing");
+    EXPECT_EQ(detail->text().toStdString().rfind("Restart sharing, then pair", 0), 0u);
+}
 
 TEST_F(SyncSharePanelTest, ShowsTheRunningDaemonsPairLinkAsAReadableQrCode) {
     auto c = controller();
