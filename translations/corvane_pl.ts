@@ -1453,8 +1453,8 @@
     <context>
         <name>NotificationDispatcher</name>
         <message>
-            <source>Corvane is showing an older desktop update. Open Corvane on your desktop, check its internet connection, then refresh here.</source>
-            <translation>Corvane pokazuje starszą aktualizację z komputera. Otwórz Corvane na komputerze, sprawdź jego połączenie z internetem, a potem odśwież tutaj.</translation>
+            <source>Corvane has not been able to refresh your usage for a while. Check your internet connection and your providers' sign-ins, then refresh.</source>
+            <translation>Corvane od pewnego czasu nie może odświeżyć danych o zużyciu. Sprawdź połączenie z internetem i logowania u dostawców, a potem odśwież.</translation>
         </message>
         <message>
             <source>Usage data has stopped updating</source>

@@ -105,7 +105,8 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     co_await refresh::yieldMain();
 
     deps_.notifications.evaluateAfterRefresh(store, previousPercents);
-    deps_.notifications.checkStaleData(SnapshotFreshness::latestContentReadAt(store.providers()), false, observedAt,
+    deps_.notifications.checkStaleData(SnapshotFreshness::latestEnabledContentReadAt(store.providers()), false,
+                                       observedAt,
                                        std::max(store.refreshIntervalMin() * 60, 60.0));
     co_await refresh::yieldMain();
 

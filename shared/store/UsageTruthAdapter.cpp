@@ -67,6 +67,9 @@ std::optional<Date> latest(const std::vector<Provider>& providers, Pred include)
 std::optional<Date> latestContentReadAt(const std::vector<Provider>& providers) {
     return latest(providers, [](const Provider&) { return true; });
 }
+std::optional<Date> latestEnabledContentReadAt(const std::vector<Provider>& providers) {
+    return latest(providers, [](const Provider& p) { return p.enabled; });
+}
 std::optional<Date> latestContentReadAt(const CorvanePersistedState& state) {
     return latestContentReadAt(state.providers);
 }

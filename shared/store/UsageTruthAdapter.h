@@ -53,6 +53,9 @@ inline constexpr double fallbackStaleContentThreshold = 1'800;  // seconds
 
 std::vector<Date> contentReadDates(const Provider& provider);
 std::optional<Date> latestContentReadAt(const std::vector<Provider>& providers);
+// The same over the providers switched on: a switched-off one's readings
+// only grow older, and say nothing of whether refreshing works.
+std::optional<Date> latestEnabledContentReadAt(const std::vector<Provider>& providers);
 std::optional<Date> latestContentReadAt(const CorvanePersistedState& state);
 std::optional<Date> latestContentReadAt(std::string_view stateBytes);
 std::optional<Date> contentReadAt(const std::string& slug, const std::vector<Provider>& providers);

@@ -59,6 +59,34 @@ TEST_F(RefreshDispatchTest, CrossingAThresholdInARefreshPostsOneNotice) {
     EXPECT_EQ(refreshAt(100).size(), 2u);
 }
 
+// The stale-data warning watches the providers that are on: a switched-off
+// one's old readings never make it fire (they only grow older), an enabled
+// one's own old reading does, in the desktop's words.
+TEST_F(RefreshDispatchTest, StaleDataCountsOnlyTheProvidersThatAreOn) {
+    const Date twoDaysAgo = dateNow() - std::chrono::hours(48);
+    addProvider(ProviderKind::api, "openai-api", std::nullopt, false).apiSpendFetchedAt = twoDaysAgo;
+    useProviders();
+    server.on("GET", kClaudeUsage, ScriptedResponse::json(500, "{}"));
+    refreshOnce();
+    centre->service().finishDeliveries(std::chrono::seconds(20));
+    EXPECT_TRUE(bus->calls().empty()) << "the Claude read failed; only the switched-off provider has a reading";
+    ASSERT_TRUE(store->providers().at(0).windowStates.empty());
+
+    UsageState old;
+    old.current = 40;
+    old.directPercent = 0.4;
+    old.lastReadAt = twoDaysAgo;
+    providers[0].windowStates["Current session (5h)"] = old;
+    useProviders();
+    refreshOnce();
+    centre->service().finishDeliveries(std::chrono::seconds(20));
+    const auto calls = bus->calls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].summary, QStringLiteral("Usage data has stopped updating"));
+    EXPECT_EQ(calls[0].body, QStringLiteral("Corvane has not been able to refresh your usage for a while. Check your "
+                                            "internet connection and your providers' sign-ins, then refresh."));
+}
+
 // What the driver hands the pass from the store and the preferences: the
 // budget in the display currency (none with budget monitoring off), the
 // refresh interval and the preferences that shape the reminders.

@@ -37,8 +37,8 @@ std::string staleWarningTitle() {
 
 std::string staleWarningBody() {
     return QCoreApplication::translate("NotificationDispatcher",
-                                       "Corvane is showing an older desktop update. Open Corvane on your desktop, "
-                                       "check its internet connection, then refresh here.")
+                                       "Corvane has not been able to refresh your usage for a while. Check your "
+                                       "internet connection and your providers' sign-ins, then refresh.")
         .toStdString();
 }
 
