@@ -13,8 +13,18 @@ namespace D = NotificationDispatcher;
 LegacyRefreshDispatch::LegacyRefreshDispatch(Options options)
     : options_(std::move(options)), state_(options_.defaults, options_.loadPreferences) {}
 
+void LegacyRefreshDispatch::readBeforeChecks() {
+    auto preferences = state_.readV2Preferences();
+    std::lock_guard guard(readLock_);
+    read_ = std::move(preferences);
+}
+
 void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
                                                  const std::map<std::string, double>& previousPercents) {
+    {
+        std::lock_guard guard(readLock_);
+        if (read_) state_.prepareV2Preferences(std::exchange(read_, std::nullopt));
+    }
     if (D::isV2DeliveryEnabled(state_)) return;
     const Date now = options_.now();
     D::LegacyPassInputs inputs{

@@ -7,6 +7,7 @@
 #include "shared/notifications/NotificationPrefs.h"
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace corvane {
@@ -27,6 +28,8 @@ public:
     };
     explicit LegacyRefreshDispatch(Options options);
 
+    // Worker thread. Whatever it read is what the next checks use.
+    void readBeforeChecks() override;
     void evaluateAfterRefresh(ProviderStore& store, const std::map<std::string, double>& previousPercents) override;
     void checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now, double staleAfter) override;
 
@@ -35,6 +38,8 @@ public:
 private:
     Options options_;
     NotificationDispatcher::State state_;
+    std::mutex readLock_;
+    std::optional<std::optional<NotificationsV2Preferences>> read_;  // under readLock_
 };
 
 }  // namespace corvane

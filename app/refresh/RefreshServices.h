@@ -150,6 +150,10 @@ private:
 class RefreshNotificationChecks {
 public:
     virtual ~RefreshNotificationChecks() = default;
+    // On a worker, before the checks of a refresh: reads what they need from
+    // files (the rules preferences, under the app-group lock), so the checks
+    // themselves, on the GUI thread, read none.
+    virtual void readBeforeChecks() {}
     virtual void evaluateAfterRefresh(ProviderStore& store, const std::map<std::string, double>& previousPercents) = 0;
     virtual void checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now, double staleAfter) = 0;
 };

@@ -104,6 +104,12 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     }
     co_await refresh::yieldMain();
 
+    // The rules preferences are read under the app-group lock, which another
+    // process may hold for a while: on a worker.
+    co_await refresh::hop([checks = &deps_.notifications] {
+        checks->readBeforeChecks();
+        return true;
+    });
     deps_.notifications.evaluateAfterRefresh(store, previousPercents);
     deps_.notifications.checkStaleData(SnapshotFreshness::latestEnabledContentReadAt(store.providers()), false,
                                        observedAt,

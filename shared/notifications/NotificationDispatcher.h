@@ -116,7 +116,16 @@ public:
     void saveResetTracking();
     void saveBankedResetCounts(const std::map<std::string, std::int64_t>& counts);
 
+    // The prepared preferences while there are some, else a read of the
+    // document (under the app-group lock: never on the GUI thread).
     std::optional<NotificationsV2Preferences> loadV2Preferences() const;
+    // Reads the document, whatever is prepared; any thread.
+    std::optional<NotificationsV2Preferences> readV2Preferences() const;
+    // What a worker read for the checks of one refresh, which then read no
+    // file on the GUI thread; none: read when asked again.
+    void prepareV2Preferences(std::optional<std::optional<NotificationsV2Preferences>> prepared) {
+        prepared_ = std::move(prepared);
+    }
     // The suite the memories and the small flags live in.
     std::optional<platform::UserDefaults>& defaults() { return defaults_; }
 
@@ -132,6 +141,7 @@ public:
 private:
     std::optional<platform::UserDefaults> defaults_;
     PreferencesLoader loadPreferences_;
+    std::optional<std::optional<NotificationsV2Preferences>> prepared_;
     bool loaded_ = false;
 };
 

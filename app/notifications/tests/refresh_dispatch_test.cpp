@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
+#include <atomic>
+
+#include "shared/rules/NotificationsV2DeliverySwitch.h"
+
 namespace corvane {
 namespace {
 
@@ -24,13 +30,17 @@ protected:
         auto& post = makeCentre(0.5);
         dispatch = std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
             .defaults = defaults(),
-            .loadPreferences = [] { return NotificationsV2Preferences{}; },
+            .loadPreferences = [this] { return loadPreferences(); },
             .prefs = [this]() -> const NotificationPrefs& { return centre->notifications().prefs(); },
             .notifications = &post,
             .underTestHost = true,
         });
         refreshClaudeThrough(*dispatch);
     }
+    // The rules preferences as the dispatch reads them (any thread).
+    std::function<std::optional<NotificationsV2Preferences>()> loadPreferences = [] {
+        return std::optional<NotificationsV2Preferences>(NotificationsV2Preferences{});
+    };
     void TearDown() override {
         refresher.reset();
         dispatch.reset();
@@ -85,6 +95,25 @@ TEST_F(RefreshDispatchTest, StaleDataCountsOnlyTheProvidersThatAreOn) {
     EXPECT_EQ(calls[0].summary, QStringLiteral("Usage data has stopped updating"));
     EXPECT_EQ(calls[0].body, QStringLiteral("Corvane has not been able to refresh your usage for a while. Check your "
                                             "internet connection and your providers' sign-ins, then refresh."));
+}
+
+// The rules preferences (the delivery switch, the per-window switches) are
+// read under the app-group lock, which the background instance may hold: a
+// refresh reads them on a worker, once, and the checks on the GUI thread
+// read no file.
+TEST_F(RefreshDispatchTest, TheRulesPreferencesAreReadOffTheGuiThread) {
+    setCachedV2DeliveryEnabled(std::nullopt);
+    std::atomic<int> reads{0}, readsOnTheGuiThread{0};
+    loadPreferences = [&] {
+        ++reads;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++readsOnTheGuiThread;
+        return std::optional<NotificationsV2Preferences>(NotificationsV2Preferences{});
+    };
+    EXPECT_TRUE(refreshAt(10).empty());
+    EXPECT_EQ(refreshAt(96).size(), 1u);
+    EXPECT_EQ(reads.load(), 2) << "one read per refresh";
+    EXPECT_EQ(readsOnTheGuiThread.load(), 0);
+    setCachedV2DeliveryEnabled(std::nullopt);
 }
 
 // What the driver hands the pass from the store and the preferences: the

@@ -271,13 +271,20 @@ void PrivacySettingsPage::showResult(const settings::LocalDataWipeResult& result
     box->setInformativeText(result.message());
     connect(box, &QMessageBox::finished, this, [this] {
         // A worker stopped mid-write may have put a file back while the alert
-        // was open; a second pass over the files catches it before leaving.
-        auto again = plan();
-        again.stores.clear();
-        again.providerKeys.clear();
-        again.loginItems.clear();
-        settings::runLocalDataWipe(again, *keychain_, *files_);
-        quit_(0);
+        // was open; a second pass over the files catches it before leaving,
+        // off the GUI thread like the first (it asks the keyring too).
+        auto again = std::make_shared<settings::LocalDataWipePlan>(plan());
+        again->stores.clear();
+        again->providerKeys.clear();
+        again->loginItems.clear();
+        settings::WipeKeychain* keychain = keychain_;
+        settings::WipeFiles* files = files_;
+        const Quit quit = quit_;
+        const bool started = runOffGuiThread(
+            "delete all data, second pass", nullptr,
+            [again, keychain, files] { settings::runLocalDataWipe(*again, *keychain, *files); },
+            [quit] { quit(0); });
+        if (!started) quit(0);  // the process is ending already
     });
     box->open();
 }

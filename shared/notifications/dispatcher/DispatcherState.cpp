@@ -157,6 +157,11 @@ void State::saveBankedResetCounts(const std::map<std::string, std::int64_t>& cou
 }
 
 std::optional<NotificationsV2Preferences> State::loadV2Preferences() const {
+    if (prepared_) return *prepared_;
+    return readV2Preferences();
+}
+
+std::optional<NotificationsV2Preferences> State::readV2Preferences() const {
     if (loadPreferences_) return loadPreferences_();
     return NotificationsV2Store(NotificationsV2Store::defaultLedgerURL(), NotificationsV2Store::defaultPreferencesURL())
         .loadPreferences();

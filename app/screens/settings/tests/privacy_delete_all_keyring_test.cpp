@@ -203,7 +203,7 @@ TEST(PrivacyDeleteAllKeyringTest, RealKeyringAndDaemonLeaveOnlyTheLiveLeases) {
     auto* alert = page.findChild<QMessageBox*>(QStringLiteral("settings-privacy-delete-result"));
     ASSERT_NE(alert, nullptr);
     alert->button(QMessageBox::Ok)->click();
-    QApplication::processEvents();
+    testing::eventually([&] { return quitStatus.has_value(); }, std::chrono::seconds(20));
     EXPECT_EQ(quitStatus, 0);
     EXPECT_TRUE(search("dev.fennory.corvane").empty());
 }

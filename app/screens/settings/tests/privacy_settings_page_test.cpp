@@ -24,6 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <atomic>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -96,6 +99,28 @@ Provider provider(ProviderKind kind, std::string name, std::optional<std::string
     init.vaultKey = std::move(key);
     return Provider(init);
 }
+
+// The real keyring calls, each noting whether it came on the GUI thread.
+class ThreadNotingKeychain final : public settings::WipeKeychain {
+public:
+    std::vector<std::string> listKeys() override { return note(), real().listKeys(); }
+    void removeKey(const std::string& key) override { note(), real().removeKey(key); }
+    std::vector<std::pair<std::string, std::string>> listItems() override { return note(), real().listItems(); }
+    void removeItem(const std::string& service, const std::string& account) override {
+        note(), real().removeItem(service, account);
+    }
+    int calls() const { return calls_; }
+    int callsOnTheGuiThread() const { return onGui_; }
+
+private:
+    static settings::WipeKeychain& real() { return settings::vaultKeychain(); }
+    void note() {
+        ++calls_;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) ++onGui_;
+    }
+    std::atomic<int> calls_{0};
+    std::atomic<int> onGui_{0};
+};
 
 class PrivacySettingsPageTest : public testing::IsolatedStorageTest {
 protected:
@@ -190,7 +215,8 @@ TEST_F(PrivacySettingsPageTest, DeleteAllStopsWorkersEmptiesStorageAndQuitsAfter
     KeychainVault::write("chatgpt_access_token", "t");
 
     std::optional<int> quitStatus;
-    PrivacySettingsPage page(services_, nullptr, [&](int status) { quitStatus = status; });
+    ThreadNotingKeychain keychain;
+    PrivacySettingsPage page(services_, nullptr, [&](int status) { quitStatus = status; }, &keychain);
     QString title;
     QObject::connect(&page, &PrivacySettingsPage::wipeFinished, [&](const QString& t, const QString&) { title = t; });
     page.deleteAllConfirmed();
@@ -207,10 +233,13 @@ TEST_F(PrivacySettingsPageTest, DeleteAllStopsWorkersEmptiesStorageAndQuitsAfter
     put(support / "state.json");  // a save that landed while the alert was open
     QMessageBox* alert = page.findChild<QMessageBox*>(QStringLiteral("settings-privacy-delete-result"));
     ASSERT_NE(alert, nullptr);
+    const int firstPassCalls = keychain.calls();
     alert->button(QMessageBox::Ok)->click();
-    QApplication::processEvents();
+    testing::eventually([&] { return quitStatus.has_value(); }, std::chrono::seconds(20));
     EXPECT_EQ(quitStatus, 0);
     EXPECT_FALSE(fs::exists(support / "state.json"));
+    EXPECT_GT(keychain.calls(), firstPassCalls) << "the second pass asks the keyring again";
+    EXPECT_EQ(keychain.callsOnTheGuiThread(), 0) << "both passes off the GUI thread";
 }
 
 TEST_F(PrivacySettingsPageTest, DeleteAllWaitsForTheRefreshInFlightAndNoneStartsAfterIt) {
@@ -240,7 +269,7 @@ TEST_F(PrivacySettingsPageTest, DeleteAllWaitsForTheRefreshInFlightAndNoneStarts
     auto* alert = page.findChild<QMessageBox*>(QStringLiteral("settings-privacy-delete-result"));
     ASSERT_NE(alert, nullptr);
     alert->button(QMessageBox::Ok)->click();
-    QApplication::processEvents();
+    testing::eventually([&] { return quitStatus.has_value(); }, std::chrono::seconds(20));
     EXPECT_EQ(quitStatus, 0);
     EXPECT_EQ(refresh.runs, 1) << "delete-all started a refresh";
     EXPECT_EQ(refresh.stops, 1);
@@ -271,7 +300,8 @@ TEST_F(PrivacySettingsPageTest, DeleteAllTurnsOffBackgroundSyncAndStartAtLoginAn
             fake.manager->refuse = QString::fromLatin1(c.refuse);
             fake.manager->calls.clear();
         }
-        PrivacySettingsPage page(services_, nullptr, [](int) {});
+        std::optional<int> quitStatus;
+        PrivacySettingsPage page(services_, nullptr, [&](int status) { quitStatus = status; });
         QString title, message;
         QObject::connect(&page, &PrivacySettingsPage::wipeFinished, [&](const QString& t, const QString& m) {
             title = t;
@@ -297,7 +327,7 @@ TEST_F(PrivacySettingsPageTest, DeleteAllTurnsOffBackgroundSyncAndStartAtLoginAn
         auto* alert = page.findChild<QMessageBox*>(QStringLiteral("settings-privacy-delete-result"));
         ASSERT_NE(alert, nullptr);
         alert->button(QMessageBox::Ok)->click();
-        QApplication::processEvents();
+        testing::eventually([&] { return quitStatus.has_value(); }, std::chrono::seconds(20));
         {
             std::lock_guard guard(fake.manager->mutex);
             fake.manager->refuse.clear();
@@ -438,7 +468,7 @@ TEST_F(PrivacySettingsPageTest, UndeletableFilesGiveThePartialFailureTitleNaming
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->icon(), QMessageBox::Warning);
     alert->button(QMessageBox::Ok)->click();
-    QApplication::processEvents();
+    testing::eventually([&] { return quitStatus.has_value(); }, std::chrono::seconds(20));
     EXPECT_EQ(quitStatus, 0);
 }
 
