@@ -1,5 +1,6 @@
 #include "app/notifications/NotificationsV2Launcher.h"
 
+#include "shared/shell/AppLog.h"
 #include "shared/shell/OffGuiThread.h"
 #include "shared/rules/NotificationsV2DeliverySwitch.h"
 #include "shared/rules/NotificationsV2SettingsBuilder.h"
@@ -11,6 +12,15 @@ namespace corvane {
 
 namespace {
 bool hasText(const std::optional<std::string>& text) { return text && !text->empty(); }
+
+// Once per run: the core evaluates the other windows and only counts these.
+void logSkippedWindows(const NotificationEngineV2::Outcome& outcome) {
+    if (outcome.skippedWindows == 0) return;
+    AppLog::log(AppLogLevel::notice,
+                "notifications v2 run left out windows with a malformed identifier skipped_windows=" +
+                    std::to_string(outcome.skippedWindows),
+                "notifications");
+}
 }  // namespace
 
 NotificationsV2Launcher::NotificationsV2Launcher(Dependencies dependencies, QObject* parent)
@@ -83,6 +93,7 @@ void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2
             input.utcOffsetMinutes = utcOffsetMinutes(dateNow());
             // Posting waits for the GUI thread; the run delivers nothing itself.
             outcome = NotificationEngineV2::run(input, makeStore(), {}, deps_.evaluate);
+            logSkippedWindows(*outcome);
         }
         // Dropped when the launcher is gone by then.
         postToGuiThread([self, outcome = std::move(outcome)] {
@@ -119,6 +130,7 @@ std::optional<NotificationEngineV2::Outcome> NotificationsV2Launcher::runNow(
     input.now = now;
     input.utcOffsetMinutes = utcOffsetMinutes(dateNow());
     auto outcome = NotificationEngineV2::run(input, makeStore(), {}, deps_.evaluate);
+    logSkippedWindows(outcome);
     if (outcome.preferencesRead) setCachedV2DeliveryEnabled(outcome.deliveryEnabled);
     return outcome;
 }

@@ -274,6 +274,7 @@ NotificationsV2EvaluationResult evaluate_notifications_v2(const NotificationsV2E
     if (!digest.ok()) return rejected(to_bridge(digest.error()));
     out.catalogDigest = std::move(digest).value();
     out.shadowComparison = std::move(comparison);
+    out.skippedWindows = result.skippedWindows;
     return out;
 }
 

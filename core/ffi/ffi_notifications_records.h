@@ -263,7 +263,9 @@ struct NotificationsV2EvaluationResult {
         std::string ledgerJson;
         std::string catalogDigest;
         std::optional<NotificationsV2ShadowComparison> shadowComparison;
-        CORVANE_FFI_RECORD(Evaluated, decisions, ledgerJson, catalogDigest, shadowComparison);
+        // Windows left out because their identifier breaks the key rules.
+        std::uint32_t skippedWindows = 0;
+        CORVANE_FFI_RECORD(Evaluated, decisions, ledgerJson, catalogDigest, shadowComparison, skippedWindows);
     };
     struct Rejected {
         NotificationsV2ErrorCode code;

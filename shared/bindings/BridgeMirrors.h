@@ -1053,7 +1053,9 @@ struct NotificationsV2EvaluationResult {
         std::string ledgerJson;
         std::string catalogDigest;
         std::optional<NotificationsV2ShadowComparison> shadowComparison;
-        CORVANE_BRIDGE_RECORD(Evaluated, decisions, ledgerJson, catalogDigest, shadowComparison)
+        // Windows left out because their identifier breaks the key rules.
+        std::uint32_t skippedWindows = 0;
+        CORVANE_BRIDGE_RECORD(Evaluated, decisions, ledgerJson, catalogDigest, shadowComparison, skippedWindows)
     };
     struct Rejected {
         NotificationsV2ErrorCode code;

@@ -100,6 +100,7 @@ std::optional<Outcome> evaluate(const Prepared& prepared, NotificationsV2Documen
     outcome.deliveryEnabled = deliveryEnabled;
     outcome.preferencesRead = true;
     outcome.catalogDigest = evaluated.catalogDigest;
+    outcome.skippedWindows = evaluated.skippedWindows;
     outcome.auditRows = auditRows(evaluated.decisions, deliveryEnabled, prepared.preferences);
     document.appendAudit(outcome.auditRows);
     if (evaluated.shadowComparison) {

@@ -79,6 +79,9 @@ struct Outcome {
     // them may set the process-wide delivery switch.
     bool preferencesRead = false;
     std::optional<std::string> catalogDigest;
+    // Windows the engine left out of the main evaluation because their
+    // identifier breaks the key rules (the others were evaluated).
+    std::uint32_t skippedWindows = 0;
 
     bool operator==(const Outcome&) const = default;
 };

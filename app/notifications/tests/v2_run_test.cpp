@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/system_log.h"
+
 namespace corvane {
 namespace {
 
@@ -169,6 +171,54 @@ TEST_F(V2RunTest, TheSynchronousRunnerStandsInTheInstallationForAMissingAccountA
     EXPECT_EQ(cachedV2DeliveryEnabled(), true);
     centre->service().finishDeliveries(std::chrono::seconds(5));
     EXPECT_TRUE(bus->calls().empty());
+}
+
+// The engine leaves out a window whose identifier breaks the key rules and
+// evaluates the others; the run says how many, once, also when a shadow run
+// evaluates twice (the dry run for the first-generation posts, then the main).
+TEST_F(V2RunTest, WindowsTheEngineLeftOutAreLoggedOncePerRun) {
+    saveRulesPreferences(false);
+    int evaluations = 0;
+    NotificationsV2Launcher counting(NotificationsV2Launcher::Dependencies{
+        .notifications = &centre->notifications(),
+        .evaluate =
+            [&evaluations](const NotificationsV2EvaluationInput& input) {
+                ++evaluations;
+                auto result = evaluateNotificationsV2(input);  // the core's own
+                if (result.is<NotificationsV2EvaluationResult::Evaluated>())
+                    std::get<NotificationsV2EvaluationResult::Evaluated>(result.value).skippedWindows = 2;
+                return result;
+            },
+    });
+    std::optional<Engine::Outcome> outcome;
+    int runs = 0;
+    QObject::connect(&counting, &NotificationsV2Launcher::runFinished, [&](const std::optional<Engine::Outcome>& o) {
+        outcome = o;
+        ++runs;
+    });
+    centre->notifications().post(NotificationCategory::budgetThreshold, "Budget", "body");
+    platform::ScopedLogCapture log;
+    counting.launch(rules_testing::carrier({{"5h", 0.85}}), Engine::EntryPoint::foreground, std::string("account-1"),
+                    false, dateNow());
+    spinUntil([&] { return runs == 1; });
+    ASSERT_TRUE(outcome);
+    EXPECT_EQ(outcome->status, Engine::Status::evaluated());
+    EXPECT_EQ(evaluations, 2);
+    EXPECT_EQ(outcome->skippedWindows, 2u);
+    std::vector<std::string> lines;
+    for (const auto& entry : log.entries())
+        if (entry.message.find("malformed identifier") != std::string::npos) lines.push_back(entry.message);
+    EXPECT_EQ(lines, std::vector<std::string>{
+                         "notifications v2 run left out windows with a malformed identifier skipped_windows=2"});
+
+    // A run without any says nothing.
+    platform::ScopedLogCapture quiet;
+    launcher->launch(rules_testing::carrier({{"5h", 0.85}}), Engine::EntryPoint::foreground, std::string("account-1"),
+                     false, dateNow());
+    waitForRuns(1);
+    ASSERT_TRUE(lastOutcome);
+    EXPECT_EQ(lastOutcome->skippedWindows, 0u);
+    for (const auto& entry : quiet.entries()) EXPECT_EQ(entry.message.find("malformed identifier"), std::string::npos);
 }
 
 TEST_F(V2RunTest, UtcOffsetsAreHeldWithinEighteenHours) {

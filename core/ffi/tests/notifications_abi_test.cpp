@@ -250,6 +250,7 @@ TEST(NotificationsAbi, EvaluateDeduplicatesWithTheReturnedLedgerAndShadowsWithou
     EXPECT_EQ(d.decidedAtIso, in.nowIso);
     EXPECT_EQ(e->catalogDigest.size(), 64u);
     EXPECT_FALSE(e->shadowComparison);
+    EXPECT_EQ(e->skippedWindows, 0u);
 
     // Passing the returned ledger back deduplicates.
     auto again = in;
