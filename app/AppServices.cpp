@@ -307,7 +307,7 @@ int AppServices::runWindowInstance(QApplication& app, const std::optional<QStrin
     app.setQuitOnLastWindowClosed(!tray.install());
     // The popover also opens from the View menu, also where no tray exists.
     if (auto* view = window.findChild<QMenu*>(QStringLiteral("viewMenu"))) {
-        QAction* popover = view->addAction(QCoreApplication::translate("MenuBarExtra", "Show Menu Bar Popover"));
+        QAction* popover = view->addAction(QCoreApplication::translate("MenuBarExtra", "Show Tray Popup"));
         popover->setObjectName(QStringLiteral("showMenuBarPopover"));
         QObject::connect(popover, &QAction::triggered, &tray, [&tray] { tray.togglePopup(); });
     }

@@ -653,10 +653,6 @@
             <translation>przed chwilą</translation>
         </message>
         <message>
-            <source>⚠ Update Corvane on your Mac · %1</source>
-            <translation>⚠ Zaktualizuj Corvane na komputerze · %1</translation>
-        </message>
-        <message>
             <source>⚠ Update Corvane on your desktop · %1</source>
             <translation>⚠ Zaktualizuj Corvane na komputerze · %1</translation>
         </message>
@@ -1010,12 +1006,12 @@
             <translation>Wersja aplikacji</translation>
         </message>
         <message>
-            <source>Auto-updates</source>
-            <translation>Automatyczne aktualizacje</translation>
+            <source>Application id</source>
+            <translation>Identyfikator aplikacji</translation>
         </message>
         <message>
-            <source>Bundle id</source>
-            <translation>Identyfikator pakietu</translation>
+            <source>Auto-updates</source>
+            <translation>Automatyczne aktualizacje</translation>
         </message>
         <message>
             <source>Core library</source>
@@ -1272,8 +1268,8 @@
     <context>
         <name>MenuBarExtra</name>
         <message>
-            <source>Show Menu Bar Popover</source>
-            <translation>Pokaż panel paska menu</translation>
+            <source>Show Tray Popup</source>
+            <translation>Pokaż okienko zasobnika</translation>
         </message>
     </context>
     <context>
@@ -1370,20 +1366,20 @@
             <translation>Otwórz Corvane</translation>
         </message>
         <message>
-            <source>Open Settings &gt; Menu bar</source>
-            <translation>Otwórz Ustawienia &gt; Pasek menu</translation>
+            <source>Open Settings &gt; Tray</source>
+            <translation>Otwórz Ustawienia &gt; Zasobnik</translation>
         </message>
         <message>
             <source>Open main window</source>
             <translation>Otwórz okno główne</translation>
         </message>
         <message>
-            <source>Pin %@ to menu bar</source>
-            <translation>Przypnij %@ do paska menu</translation>
+            <source>Pin %@ to the tray</source>
+            <translation>Przypnij %@ do zasobnika</translation>
         </message>
         <message>
-            <source>Pin to menu bar</source>
-            <translation>Przypnij do paska menu</translation>
+            <source>Pin to tray</source>
+            <translation>Przypnij do zasobnika</translation>
         </message>
         <message>
             <source>Pinned window burn rate: %@</source>
@@ -1422,8 +1418,8 @@
             <translation>Subskr. %@</translation>
         </message>
         <message>
-            <source>Unpin %@ from menu bar</source>
-            <translation>Odepnij %@ z paska menu</translation>
+            <source>Unpin %@ from the tray</source>
+            <translation>Odepnij %@ z zasobnika</translation>
         </message>
         <message>
             <source>Usage and quota wallet</source>
@@ -1579,8 +1575,8 @@
             <translation>Jeśli Ty (lub asystent AI) ustalisz, które ciasteczko niesie dane o użyciu tego dostawcy, wklej jego NAZWĘ do treści e-maila, a następna wersja może to obsłużyć.</translation>
         </message>
         <message>
-            <source>Install Corvane on your iPhone, then open Settings → Share with mobile devices on this computer. Scan the pairing QR code in the iPhone app; pairing codes expire after 5 minutes.</source>
-            <translation>Zainstaluj Corvane na iPhonie, a potem otwórz na tym komputerze Ustawienia → Udostępnianie urządzeniom mobilnym. Zeskanuj kod QR parowania w aplikacji na iPhone’a; kody parowania wygasają po 5 minutach.</translation>
+            <source>Install Corvane on your phone, then open Settings → Share with mobile devices on this computer. Scan the pairing QR code in the phone app; pairing codes expire after 5 minutes.</source>
+            <translation>Zainstaluj Corvane na telefonie, a potem otwórz na tym komputerze Ustawienia → Udostępnianie urządzeniom mobilnym. Zeskanuj kod QR parowania w aplikacji na telefonie; kody parowania wygasają po 5 minutach.</translation>
         </message>
         <message>
             <source>Local notifications when any session window or monthly budget crosses a threshold.</source>
@@ -1599,8 +1595,8 @@
             <translation>Dalej</translation>
         </message>
         <message>
-            <source>One menu-bar gauge + customizable rotating chips so the cost is glanceable without opening the app.</source>
-            <translation>Jeden wskaźnik na pasku i konfigurowalne, zmieniające się etykiety, by koszt był widoczny bez otwierania aplikacji.</translation>
+            <source>One tray gauge + customizable rotating chips so the cost is glanceable without opening the app.</source>
+            <translation>Jeden wskaźnik w zasobniku i konfigurowalne, zmieniające się etykiety, by koszt był widoczny bez otwierania aplikacji.</translation>
         </message>
         <message>
             <source>Open a BETA provider's Connect sheet → **Copy diagnostic** puts a sanitized report on the clipboard: cookie / key NAMES, OS / app version and the last error, never your cookie or key VALUES.</source>
@@ -1611,8 +1607,8 @@
             <translation>Otwórz okno połączenia dostawcy BETA → użyj przycisku **Zgłoś problem** na górze.</translation>
         </message>
         <message>
-            <source>Pair with your iPhone</source>
-            <translation>Sparuj z iPhone’em</translation>
+            <source>Pair with your phone</source>
+            <translation>Sparuj z telefonem</translation>
         </message>
         <message>
             <source>Pay-per-token billing. Corvane shows month-to-date spend from the provider billing endpoint.</source>
@@ -1691,7 +1687,7 @@
             <translation>Otworzy się wstępnie wypełniony e-mail do %1. Treść jest oczyszczona — zawiera NAZWY ciasteczek i kluczy, wersję systemu i aplikacji oraz ostatni błąd, ale nigdy WARTOŚCI ciasteczek ani kluczy.</translation>
         </message>
         <message>
-            <source>The connect sheet (cookie capture or API key paste) is wired up and saves the secret to the keyring.</source>
+            <source>The connect sheet (cookie capture or API key paste) works and saves the secret to the keyring.</source>
             <translation>Okno połączenia (przechwycenie ciasteczka lub wklejenie klucza API) działa i zapisuje sekret w pęku kluczy.</translation>
         </message>
         <message>
@@ -1727,8 +1723,8 @@
             <translation>Przy włączonym publikowaniu przez przekaźnik wysyła migawkę Twoich danych o użyciu, zaszyfrowaną end-to-end dla sparowanych telefonów; przekaźnik nie może jej odczytać.</translation>
         </message>
         <message>
-            <source>You can audit which keys exist with your keyring manager (for example Passwords and Keys) → search for `corvane:`. Corvane never reads anything outside its own service id.</source>
-            <translation>Zapisane klucze możesz sprawdzić w menedżerze kluczy (np. Hasła i klucze) → wyszukaj `corvane:`. Corvane nigdy nie czyta niczego poza własnym identyfikatorem usługi.</translation>
+            <source>You can audit which keys exist with your keyring manager (for example Passwords and Keys) → search for “corvane:”. Corvane never reads anything outside its own service id.</source>
+            <translation>Zapisane klucze możesz sprawdzić w menedżerze kluczy (np. Hasła i klucze) → wyszukaj „corvane:”. Corvane nigdy nie czyta niczego poza własnym identyfikatorem usługi.</translation>
         </message>
         <message>
             <source>You can review the privacy policy and Data Inventory any time from Settings.</source>
@@ -1846,8 +1842,8 @@
             <translation>Corvane nie mógł tego włączyć automatycznie. Nadal możesz to włączyć w Ustawienia &gt; Uruchamianie przy logowaniu.</translation>
         </message>
         <message>
-            <source>Corvane v%1 · bundle %2</source>
-            <translation>Corvane v%1 · pakiet %2</translation>
+            <source>Corvane v%1 · app id %2</source>
+            <translation>Corvane v%1 · identyfikator aplikacji %2</translation>
         </message>
         <message>
             <source>Cost monitoring</source>
@@ -1992,10 +1988,6 @@
         <message>
             <source>Paste key</source>
             <translation>Wklej klucz</translation>
-        </message>
-        <message>
-            <source>Paste token (30s)</source>
-            <translation>Wklej token (30 s)</translation>
         </message>
         <message>
             <source>Pay-as-you-go usage via official Costs/Usage APIs. Requires an API key in the system keyring.</source>
@@ -2289,10 +2281,6 @@
             <translation>Użyj starszego polecenia tylko wtedy, gdy polecenie z `.access` nic nie zwraca.</translation>
         </message>
         <message>
-            <source>Usually optional. Multi-account users can paste `accountId` from `~/.codex/auth.json` if support asks for it.</source>
-            <translation>Zwykle opcjonalny. Osoby z kilkoma kontami mogą wkleić `accountId` z `~/.codex/auth.json`, jeśli poprosi o to pomoc techniczna.</translation>
-        </message>
-        <message>
             <source>Usually optional. Multi-account users can paste accountId from ~/.codex/auth.json if support asks for it.</source>
             <translation>Zwykle opcjonalny. Osoby z kilkoma kontami mogą wkleić accountId z ~/.codex/auth.json, jeśli poprosi o to pomoc techniczna.</translation>
         </message>
@@ -2302,10 +2290,6 @@
         </message>
         <message>
             <source>a1b2c3d4-… (from auth.json → accountId)</source>
-            <translation>a1b2c3d4-… (z auth.json → accountId)</translation>
-        </message>
-        <message>
-            <source>a1b2c3d4-… (z auth.json → accountId)</source>
             <translation>a1b2c3d4-… (z auth.json → accountId)</translation>
         </message>
         <message>
@@ -2374,10 +2358,6 @@
         <message>
             <source>Cookie detected in clipboard — pasted for you. Click Save.</source>
             <translation>Wykryto cookie w schowku — wklejone. Kliknij Zapisz.</translation>
-        </message>
-        <message>
-            <source>Cookie detected in clipboard — pasted for you. Verify the org id and click Save.</source>
-            <translation>Wykryto cookie w schowku — wklejone. Sprawdź identyfikator organizacji i kliknij Zapisz.</translation>
         </message>
         <message>
             <source>Cookie value doesn't look like sessionKey (expected: %1…, ≥40 chars).</source>
@@ -2567,10 +2547,6 @@
             <translation>Corvane potrzebuje klucza administratora OpenAI (Admin key), aby odczytać wydatki. Tworzy go właściciel organizacji na platform.openai.com → Settings → Organization → Admin keys.</translation>
         </message>
         <message>
-            <source>Corvane needs an OpenAI key with organization billing access so it can read spend.</source>
-            <translation>Corvane potrzebuje klucza OpenAI z dostępem do rozliczeń organizacji, aby odczytać wydatki.</translation>
-        </message>
-        <message>
             <source>Could not delete: %1</source>
             <translation>Nie udało się usunąć: %1</translation>
         </message>
@@ -2597,10 +2573,6 @@
         <message>
             <source>OpenAI spend is read from /v1/organization/costs. Ordinary sk- and sk-proj- keys return HTTP 403; use an Admin key (it starts with sk-admin-).</source>
             <translation>Wydatki OpenAI są odczytywane z /v1/organization/costs. Zwykłe klucze sk- i sk-proj- zwracają HTTP 403; użyj klucza administratora (zaczyna się od sk-admin-).</translation>
-        </message>
-        <message>
-            <source>OpenAI spend is read from /v1/organization/costs. The key needs admin access on the organization.</source>
-            <translation>Wydatki OpenAI są odczytywane z /v1/organization/costs. Klucz musi mieć uprawnienia administratora organizacji.</translation>
         </message>
         <message>
             <source>Paste API key</source>
@@ -2661,8 +2633,8 @@
             <translation>Dotyczy pasków budżetu i limitów budżetu w Przeglądzie, w widżetach i w migawkach sparowanych urządzeń.</translation>
         </message>
         <message>
-            <source>Affects costs in the menu bar, Overview, widgets, and mirrored paired-device snapshots.</source>
-            <translation>Dotyczy kosztów na pasku menu, w Przeglądzie, w widżetach i w migawkach sparowanych urządzeń.</translation>
+            <source>Affects costs in the tray, Overview, widgets, and mirrored paired-device snapshots.</source>
+            <translation>Dotyczy kosztów w zasobniku, w Przeglądzie, w widżetach i w migawkach sparowanych urządzeń.</translation>
         </message>
         <message>
             <source>Applies on this computer. Paired devices mirror these visibility choices where noted.</source>
@@ -2709,12 +2681,12 @@
             <translation>Ukryj w oknie głównym (Przegląd)</translation>
         </message>
         <message>
-            <source>Hide in widget snapshots</source>
-            <translation>Ukryj w migawkach widżetów</translation>
+            <source>Hide in the tray</source>
+            <translation>Ukryj w zasobniku</translation>
         </message>
         <message>
-            <source>Hide on menu bar</source>
-            <translation>Ukryj na pasku menu</translation>
+            <source>Hide in widget snapshots</source>
+            <translation>Ukryj w migawkach widżetów</translation>
         </message>
         <message>
             <source>Local to this computer</source>
@@ -2729,12 +2701,8 @@
             <translation>Maskuje dokładne koszty w Przeglądzie na tym komputerze, zostawiając widoczne procenty zużycia.</translation>
         </message>
         <message>
-            <source>Masks exact costs in the menu bar on this computer; shows budget percent only when Budget monitoring is on.</source>
-            <translation>Maskuje dokładne koszty na pasku menu tego komputera; procent budżetu pokazuje tylko przy włączonym monitorowaniu budżetu.</translation>
-        </message>
-        <message>
-            <source>Menu bar on this computer only</source>
-            <translation>Tylko pasek menu tego komputera</translation>
+            <source>Masks exact costs in the tray on this computer; shows budget percent only when Budget monitoring is on.</source>
+            <translation>Maskuje dokładne koszty w zasobniku tego komputera; procent budżetu pokazuje tylko przy włączonym monitorowaniu budżetu.</translation>
         </message>
         <message>
             <source>On this computer</source>
@@ -2769,8 +2737,8 @@
             <translation>Te opcje konserwacji dotyczą tylko tego komputera.</translation>
         </message>
         <message>
-            <source>These options affect the menu bar on this computer.</source>
-            <translation>Te opcje dotyczą paska menu na tym komputerze.</translation>
+            <source>These options affect the tray on this computer.</source>
+            <translation>Te opcje dotyczą zasobnika na tym komputerze.</translation>
         </message>
         <message>
             <source>These options affect this computer's Overview and the snapshots used by widgets and paired phones.</source>
@@ -2779,6 +2747,10 @@
         <message>
             <source>This removes local snapshots, histories, caches, logs, preferences, and Corvane keyring entries. Corvane quits afterwards.</source>
             <translation>Zostaną usunięte lokalne migawki, historie, pamięci podręczne, dzienniki, preferencje i wpisy Corvane w pęku kluczy. Potem Corvane się zamknie.</translation>
+        </message>
+        <message>
+            <source>Tray on this computer only</source>
+            <translation>Tylko zasobnik tego komputera</translation>
         </message>
         <message>
             <source>Write local crash files on this computer</source>
@@ -3794,12 +3766,12 @@
             <translation>Żadne sparowane urządzenie jeszcze się nie połączyło.</translation>
         </message>
         <message>
-            <source>Paired devices: %1 iPhone (%2)</source>
-            <translation>Sparowane urządzenia: %1 iPhone (%2)</translation>
+            <source>Paired devices: %1 phone (%2)</source>
+            <translation>Sparowane urządzenia: %1 telefon (%2)</translation>
         </message>
         <message>
-            <source>Paired devices: %1 iPhones (%2)</source>
-            <translation>Sparowane urządzenia: %1 iPhone (%2)</translation>
+            <source>Paired devices: %1 phones (%2)</source>
+            <translation>Sparowane urządzenia — telefony: %1 (%2)</translation>
         </message>
         <message>
             <source>Part of what this computer tracks is not sent to paired phones yet: it uses a limit window this version of the mobile app does not know. Everything else syncs normally.</source>
@@ -3923,8 +3895,8 @@
             <translation>Ta sama suma wyrażona jako procent miesięcznego budżetu.</translation>
         </message>
         <message>
-            <source>Show a window or enable a chip to see rotation in the menu bar.</source>
-            <translation>Pokaż okno lub włącz etykietę, aby zobaczyć rotację na pasku menu.</translation>
+            <source>Show a window or enable a chip to see rotation in the tray.</source>
+            <translation>Pokaż okno lub włącz etykietę, aby zobaczyć rotację w zasobniku.</translation>
         </message>
         <message>
             <source>Subscriptions total ($)</source>
@@ -3985,8 +3957,8 @@
             <translation>Dodatkowe wskaźniki w rotacji</translation>
         </message>
         <message>
-            <source>Affects the colored dot in every menu-bar format. Monochrome is good for users who find the traffic-light noisy.</source>
-            <translation>Dotyczy kolorowej kropki w każdym formacie paska menu. Wersja jednobarwna przyda się osobom, którym sygnalizacja świetlna przeszkadza.</translation>
+            <source>Affects the colored dot in every tray format. Monochrome is good for users who find the traffic-light noisy.</source>
+            <translation>Dotyczy kolorowej kropki w każdym formacie zasobnika. Wersja jednobarwna przyda się osobom, którym sygnalizacja świetlna przeszkadza.</translation>
         </message>
         <message>
             <source>Auto-switch when any window &gt; threshold</source>
@@ -4065,12 +4037,12 @@
             <translation>Zielony do</translation>
         </message>
         <message>
-            <source>Hidden providers never appear in the menu bar or its dropdown, regardless of pinning.</source>
-            <translation>Ukryci dostawcy nigdy nie pojawiają się na pasku menu ani w jego panelu, niezależnie od przypięcia.</translation>
+            <source>Hidden providers never appear in the tray or its popup, regardless of pinning.</source>
+            <translation>Ukryci dostawcy nigdy nie pojawiają się w zasobniku ani w jego okienku, niezależnie od przypięcia.</translation>
         </message>
         <message>
-            <source>How often the menu bar pulls fresh data. API providers refresh only when their cached snapshot is older than this interval.</source>
-            <translation>Jak często pasek menu pobiera świeże dane. Dostawcy API odświeżają się tylko wtedy, gdy ich zapisana migawka jest starsza niż ten odstęp.</translation>
+            <source>How often Corvane pulls fresh data. API providers refresh only when their cached snapshot is older than this interval.</source>
+            <translation>Jak często Corvane pobiera świeże dane. Dostawcy API odświeżają się tylko wtedy, gdy ich zapisana migawka jest starsza niż ten odstęp.</translation>
         </message>
         <message>
             <source>Interval</source>
@@ -4083,10 +4055,6 @@
         <message>
             <source>Long label</source>
             <translation>Długa etykieta</translation>
-        </message>
-        <message>
-            <source>Menu bar display</source>
-            <translation>Wyświetlanie na pasku menu</translation>
         </message>
         <message>
             <source>Monochrome</source>
@@ -4165,16 +4133,16 @@
             <translation>Synchronizuj po zamknięciu Corvane</translation>
         </message>
         <message>
-            <source>The menu bar shows the first three visible windows.</source>
-            <translation>Pasek menu pokazuje pierwsze trzy widoczne okna.</translation>
+            <source>The tray shows the first three visible windows.</source>
+            <translation>Zasobnik pokazuje pierwsze trzy widoczne okna.</translation>
         </message>
         <message>
-            <source>These chips appear alongside the visible windows in the rotating menu bar.</source>
-            <translation>Te etykiety pojawiają się obok widocznych okien w rotacji na pasku menu.</translation>
+            <source>These chips appear alongside the visible windows in the rotating tray label.</source>
+            <translation>Te etykiety pojawiają się obok widocznych okien w rotacji etykiety w zasobniku.</translation>
         </message>
         <message>
-            <source>These controls affect only the menu bar on this computer.</source>
-            <translation>Te ustawienia dotyczą tylko paska menu na tym komputerze.</translation>
+            <source>These controls affect only the tray on this computer.</source>
+            <translation>Te ustawienia dotyczą tylko zasobnika na tym komputerze.</translation>
         </message>
         <message>
             <source>This computer is the source of truth for budget vs cost mode. Paired phones mirror this setting as read-only data.</source>
@@ -4187,6 +4155,10 @@
         <message>
             <source>Traffic light (green / orange / red)</source>
             <translation>Sygnalizacja świetlna (zielony / pomarańczowy / czerwony)</translation>
+        </message>
+        <message>
+            <source>Tray display</source>
+            <translation>Wyświetlanie w zasobniku</translation>
         </message>
         <message>
             <source>USD / month</source>
@@ -4205,8 +4177,8 @@
             <translation>Widoczne okna i kolejność</translation>
         </message>
         <message>
-            <source>When any subscription window crosses the threshold, the menu bar temporarily shows that window instead of your default choice.</source>
-            <translation>Gdy któreś okno subskrypcji przekroczy próg, pasek menu tymczasowo pokazuje to okno zamiast Twojego domyślnego wyboru.</translation>
+            <source>When any subscription window crosses the threshold, the tray temporarily shows that window instead of your default choice.</source>
+            <translation>Gdy któreś okno subskrypcji przekroczy próg, zasobnik tymczasowo pokazuje to okno zamiast Twojego domyślnego wyboru.</translation>
         </message>
     </context>
     <context>
@@ -4240,10 +4212,6 @@
             <translation>Podglądy</translation>
         </message>
         <message>
-            <source>Menu bar and desktop widgets</source>
-            <translation>Pasek menu i widżety pulpitu</translation>
-        </message>
-        <message>
             <source>Overview layout, density, hide costs</source>
             <translation>Układ przeglądu, gęstość, ukrywanie kosztów</translation>
         </message>
@@ -4258,6 +4226,10 @@
         <message>
             <source>Refresh cadence, budgets, mirrored state</source>
             <translation>Częstotliwość odświeżania, budżety, stan lustrzany</translation>
+        </message>
+        <message>
+            <source>Tray and desktop widgets</source>
+            <translation>Zasobnik i widżety pulpitu</translation>
         </message>
         <message>
             <source>Version, diagnostics, support</source>
@@ -4298,6 +4270,10 @@
             <translation>Budżet</translation>
         </message>
         <message>
+            <source>Click to view</source>
+            <translation>Kliknij, aby zobaczyć</translation>
+        </message>
+        <message>
             <source>Corvane</source>
             <translation>Corvane</translation>
         </message>
@@ -4320,10 +4296,6 @@
         <message>
             <source>Privacy mode is on</source>
             <translation>Tryb prywatności jest włączony</translation>
-        </message>
-        <message>
-            <source>Tap to view</source>
-            <translation>Dotknij, aby zobaczyć</translation>
         </message>
         <message>
             <source>Top providers</source>
@@ -4538,12 +4510,12 @@
             <translation>Udostępnianie na urządzenia mobilne</translation>
         </message>
         <message>
-            <source>Someone on this network is trying PINs; pairing by PIN is paused for %1 min</source>
-            <translation>Ktoś w tej sieci próbuje odgadnąć PIN; parowanie PIN-em jest wstrzymane na %1 min</translation>
-        </message>
-        <message>
             <source>Sharing could not start: %1</source>
             <translation>Nie udało się uruchomić udostępniania: %1</translation>
+        </message>
+        <message>
+            <source>Someone on this network is trying PINs; pairing by PIN is paused for %1 min</source>
+            <translation>Ktoś w tej sieci próbuje odgadnąć PIN; parowanie PIN-em jest wstrzymane na %1 min</translation>
         </message>
         <message>
             <source>Starting local discovery…</source>
@@ -4755,8 +4727,8 @@
             <translation>Pozwala widżetom rysować się w kompaktowym układzie trybu czuwania.</translation>
         </message>
         <message>
-            <source>Choose the windows and order for Today, widgets and the menu bar on this computer. Paired devices keep their own choices.</source>
-            <translation>Wybierz okna i ich kolejność dla widoku Dziś, widżetów i paska menu na tym komputerze. Sparowane urządzenia zachowują własne wybory.</translation>
+            <source>Choose the windows and order for Today, widgets and the tray on this computer. Paired devices keep their own choices.</source>
+            <translation>Wybierz okna i ich kolejność dla widoku Dziś, widżetów i zasobnika na tym komputerze. Sparowane urządzenia zachowują własne wybory.</translation>
         </message>
         <message>
             <source>Compact lock-screen layout</source>
@@ -4771,8 +4743,8 @@
             <translation>Na tym komputerze</translation>
         </message>
         <message>
-            <source>On this computer, widgets hide numbers and show only "tap to view".</source>
-            <translation>Na tym komputerze widżety ukrywają liczby i pokazują tylko „dotknij, aby zobaczyć”.</translation>
+            <source>On this computer, widgets hide numbers and show only "click to view".</source>
+            <translation>Na tym komputerze widżety ukrywają liczby i pokazują tylko „kliknij, aby zobaczyć”.</translation>
         </message>
         <message>
             <source>Privacy mode</source>
@@ -5247,20 +5219,28 @@
             <translation>Skopiowano link do pobrania Corvane</translation>
         </message>
         <message>
+            <source>Corvane for your phone</source>
+            <translation>Corvane na telefon</translation>
+        </message>
+        <message>
+            <source>Get Corvane for your phone</source>
+            <translation>Pobierz Corvane na telefon</translation>
+        </message>
+        <message>
             <source>QR code — link to download Corvane</source>
             <translation>Kod QR — link do pobrania Corvane</translation>
         </message>
         <message>
-            <source>Scan with your iPhone camera.</source>
-            <translation>Zeskanuj aparatem iPhone’a.</translation>
+            <source>Scan with your phone's camera.</source>
+            <translation>Zeskanuj aparatem telefonu.</translation>
         </message>
         <message>
             <source>Send link by email</source>
             <translation>Wyślij link e-mailem</translation>
         </message>
         <message>
-            <source>Send the Corvane iPhone download link by email</source>
-            <translation>Wyślij e-mailem link do pobrania Corvane na iPhone’a</translation>
+            <source>Send the Corvane phone download link by email</source>
+            <translation>Wyślij e-mailem link do pobrania Corvane na telefon</translation>
         </message>
     </context>
     <context>
@@ -5704,6 +5684,10 @@
             <translation>Corvane nie prosił jeszcze o zgodę na powiadomienia.</translation>
         </message>
         <message>
+            <source>Corvane test notification</source>
+            <translation>Powiadomienie testowe Corvane</translation>
+        </message>
+        <message>
             <source>Corvane will alert when a budget threshold is crossed while Budget monitoring is on, or when a window threshold (80%+) is crossed. No notification is expected when nothing has crossed.</source>
             <translation>Corvane powiadomi, gdy przy włączonym monitorowaniu budżetu zostanie przekroczony próg budżetu albo gdy zostanie przekroczony próg okna (80%+). Gdy nic nie zostało przekroczone, powiadomień nie będzie.</translation>
         </message>
@@ -5726,6 +5710,10 @@
         <message>
             <source>Grouping</source>
             <translation>Grupowanie</translation>
+        </message>
+        <message>
+            <source>If you see this, notifications work. Click it to open Corvane.</source>
+            <translation>Jeśli to widzisz, powiadomienia działają. Kliknij je, aby otworzyć Corvane.</translation>
         </message>
         <message>
             <source>Mutes Corvane notifications on this computer during the window below.</source>

@@ -461,7 +461,7 @@ void MenuBarContentView::fillViewMenu() {
         });
     }
     menu->addSeparator();
-    QAction* settings = menu->addAction(trText("Open Settings > Menu bar"));
+    QAction* settings = menu->addAction(trText("Open Settings > Tray"));
     settings->setObjectName(QStringLiteral("popoverOpenSettings"));
     connect(settings, &QAction::triggered, this, [this] {
         // The router writes the main window's section and tells it so.
@@ -852,7 +852,7 @@ QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
             pin->setIcon(platform::Symbols::tintedIcon(QStringLiteral("pin"), pinInk, QSize(12, 12)));
             pin->setIconSize(QSize(12, 12));
             pin->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(rgba(pinInk)));
-            pin->setToolTip(trText("Pin to menu bar"));
+            pin->setToolTip(trText("Pin to tray"));
             pin->setAccessibleName(q(w.pinAccessibleText));
             pin->setCheckable(false);
             pin->setProperty("pinned", w.pinned);

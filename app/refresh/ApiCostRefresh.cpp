@@ -32,7 +32,7 @@ refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Da
     }
     if (keychainError) {
         context.audit(host, "error");
-        provider.apiSpendError = "Keychain: " + *keychainError;
+        provider.apiSpendError = "Keyring: " + *keychainError;
         co_return provider;
     }
     if (!key) {

@@ -33,7 +33,7 @@ const CaseText kDisplayModes[] = {
     {"budget_total", "Monthly budget total",
      "Today's behavior - total spend across all providers vs monthly budget."},
     {"specific_window", "Specific provider window",
-     "Pick a single subscription window (e.g. Claude 5h session, OpenAI weekly) and pin its percent to the menu bar."},
+     "Pick a single subscription window (e.g. Claude 5h session, OpenAI weekly) and pin its percent to the tray."},
     {"most_recent_change", "Most recently changed window",
      "Auto-pick whichever provider window had the biggest jump since the previous refresh."},
 };

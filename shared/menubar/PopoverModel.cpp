@@ -290,8 +290,8 @@ PopoverWindowLine windowLine(const Provider& provider, const PlanUsageCap& cap, 
     const auto& pins = prefs.pinnedWindows();
     out.pinned = std::find(pins.begin(), pins.end(), PinnedWindow{provider.slug, cap.label}) != pins.end();
     out.pinEnabled = out.pinned || pins.size() < MenuBarLabel::maximumWindows;
-    out.pinAccessibleText = out.pinned ? filled("Unpin %@ from menu bar", "%@", cap.label)
-                                       : filled("Pin %@ to menu bar", "%@", cap.label);
+    out.pinAccessibleText = out.pinned ? filled("Unpin %@ from the tray", "%@", cap.label)
+                                       : filled("Pin %@ to the tray", "%@", cap.label);
     return out;
 }
 

@@ -25,7 +25,7 @@ Page welcome() {
                     "when they exist."),
              bullet("API spend month-to-date from each provider's billing API (OpenAI Costs, Anthropic Admin Cost "
                     "Report, etc.)."),
-             bullet("One menu-bar gauge + customizable rotating chips so the cost is glanceable without opening the "
+             bullet("One tray gauge + customizable rotating chips so the cost is glanceable without opening the "
                     "app."),
              bullet("Local notifications when any session window or monthly budget crosses a threshold."),
              note("Corvane is a viewer. It never sends prompts to any model and never sees the content of your AI "
@@ -36,9 +36,9 @@ Page pairing() {
     // No firewall paragraph: this platform puts no prompt in front of the
     // same-network sync.
     return {12,
-            {title("Pair with your iPhone"),
-             paragraph(tr("Install Corvane on your iPhone, then open Settings → Share with mobile devices on this "
-                          "computer. Scan the pairing QR code in the iPhone app; pairing codes expire after 5 "
+            {title("Pair with your phone"),
+             paragraph(tr("Install Corvane on your phone, then open Settings → Share with mobile devices on this "
+                          "computer. Scan the pairing QR code in the phone app; pairing codes expire after 5 "
                           "minutes."),
                        TextStyle::body, true),
              {BlockKind::phoneCard, {}}}};
@@ -97,7 +97,7 @@ Page keyring() {
              bullet("Your login keyring probably has a different password from your account, or it is not unlocked "
                     "at sign-in. Give it your login password so the desktop unlocks it for you."),
              bullet("You can audit which keys exist with your keyring manager (for example Passwords and Keys) → "
-                    "search for `corvane:`. Corvane never reads anything outside its own service id."),
+                    "search for \u201ccorvane:\u201d. Corvane never reads anything outside its own service id."),
              note("Why so many prompts? Because we deliberately use a fresh keyring read on every refresh instead of "
                   "caching secrets in memory. That keeps the attack surface tiny.")}};
 }
@@ -123,7 +123,7 @@ Page beta(const PageFacts& facts) {
                             "or limited public usage APIs."),
                          TextStyle::body, false),
                label("What BETA means"),
-               bullet("The connect sheet (cookie capture or API key paste) is wired up and saves the secret to the "
+               bullet("The connect sheet (cookie capture or API key paste) works and saves the secret to the "
                       "keyring."),
                bullet("The live usage / cost rendering may not work yet — sometimes the provider doesn't publish a "
                       "usage endpoint at all."),

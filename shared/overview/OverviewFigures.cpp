@@ -139,7 +139,7 @@ QString footerPrivacyLine() { return trOverview("Private by design. Provider API
 QString footerBuildLine(const QString& bundleVersion, const std::optional<std::string>& bundleIdentifier) {
     const QString id = bundleIdentifier && !bundleIdentifier->empty() ? QString::fromStdString(*bundleIdentifier)
                                                                       : QStringLiteral("\u2014");
-    return trOverview("Corvane v%1 \u00b7 bundle %2").arg(appShortVersionString(bundleVersion), id);
+    return trOverview("Corvane v%1 \u00b7 app id %2").arg(appShortVersionString(bundleVersion), id);
 }
 
 long long refreshIntervalMinutes(std::optional<double> stored) {

@@ -59,7 +59,7 @@ std::vector<AboutRow> versionRows(const std::string& appVersion, const QString& 
         {t("App version"), QString::fromStdString(appVersion)},
         {t("Core library"), coreVersion},
         {t("Pricing snapshot"), QString::fromUtf8(pricingSnapshot)},
-        {t("Bundle id"), QString::fromStdString(hasBundle ? *bundleIdentifier : fallbackBundleIdentifier)},
+        {t("Application id"), QString::fromStdString(hasBundle ? *bundleIdentifier : fallbackBundleIdentifier)},
     };
 }
 

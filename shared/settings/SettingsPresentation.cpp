@@ -62,7 +62,7 @@ QString lastFetchText(std::int64_t lastDeviceFetchAt, const QDateTime& now) {
 
 QString pairedDevicesLine(std::uint32_t count, std::int64_t lastDeviceFetchAt, const QDateTime& now) {
     if (count == 0) return c("No paired device has connected yet.");
-    const QString devices = count == 1 ? c("Paired devices: %1 iPhone (%2)") : c("Paired devices: %1 iPhones (%2)");
+    const QString devices = count == 1 ? c("Paired devices: %1 phone (%2)") : c("Paired devices: %1 phones (%2)");
     return devices.arg(count).arg(lastFetchText(lastDeviceFetchAt, now));
 }
 
@@ -114,7 +114,7 @@ RotationStatus rotationStatus(int count, double intervalSec) {
                     .arg(count)
                     .arg(static_cast<long long>(std::trunc(intervalSec))),
                 false};
-    return {t("SettingsGlanceMenuBarCard", "Show a window or enable a chip to see rotation in the menu bar."), true};
+    return {t("SettingsGlanceMenuBarCard", "Show a window or enable a chip to see rotation in the tray."), true};
 }
 
 TemplateContext previewContext() { return {"claude", "5h session", 0.73, 73, 100, 27, 12}; }

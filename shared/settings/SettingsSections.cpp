@@ -58,7 +58,7 @@ QString subtitle(SettingsSectionID id) {
     switch (id) {
         case S::connectionAndSource: return t("Pairing, sharing, trusted devices");
         case S::appearanceAndLayout: return t("Overview layout, density, hide costs");
-        case S::glanceSurfaces: return t("Menu bar and desktop widgets");
+        case S::glanceSurfaces: return t("Tray and desktop widgets");
         case S::alertsAndDigests: return t("Alerts, categories, quiet hours");
         case S::dataHistoryAndRefresh: return t("Refresh cadence, budgets, mirrored state");
         case S::privacy: return t("What's hidden on each surface");

@@ -100,7 +100,7 @@ std::string shared() { return resolve({}); }
 }  // namespace CorvaneKeychainAccessGroup
 
 KeychainVault::KeychainError KeychainVault::KeychainError::unhandled(std::int32_t status) {
-    return KeychainError(Kind::unhandled, status, "Keychain status " + std::to_string(status));
+    return KeychainError(Kind::unhandled, status, "Keyring status " + std::to_string(status));
 }
 
 KeychainVault::KeychainError KeychainVault::KeychainError::encoding() {

@@ -47,8 +47,8 @@ const std::vector<WidgetDisplayIntent::Parameter>& WidgetDisplayIntent::paramete
     static const std::vector<Parameter> list = {
         {"mode", "Shows", nullptr},
         {"style", "Style", nullptr},
-        {"openOnTap", "Open on tap", nullptr},
-        {"tapProvider", "Provider to open", "Used when Open on tap is Provider."},
+        {"openOnTap", "Open on click", nullptr},
+        {"tapProvider", "Provider to open", "Used when Open on click is Provider."},
         {"providerSlug", "Provider (for Provider window)", "The provider to show for provider-window widgets."},
         {"windowLabel", "Usage window (for Provider window)", "The usage bucket to show for the selected provider."},
         {"multiProviders", "Providers (for Provider list)", "Pick the providers to show together (up to 5)."},

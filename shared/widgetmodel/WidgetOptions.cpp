@@ -23,7 +23,7 @@ const WidgetOptionTable<WidgetStyle>& widgetOptionTable(WidgetStyle) {
 
 const WidgetOptionTable<WidgetTapDestination>& widgetOptionTable(WidgetTapDestination) {
     using E = WidgetTapDestination;
-    static const WidgetOptionTable<E> table{"Tap destination",
+    static const WidgetOptionTable<E> table{"Click destination",
                                             {{E::overview, "overview", "Overview"},
                                              {E::providers, "providers", "Providers"},
                                              {E::provider, "provider", "Provider detail"},

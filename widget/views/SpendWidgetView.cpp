@@ -577,7 +577,7 @@ void SpendWidgetView::paintEvent(QPaintEvent*) {
     const auto shown = content();
     switch (shown) {
         case Content::privacy:
-            painter.stateBlock(area, trSpendWidget("Tap to view"), trSpendWidget("Privacy mode is on"), compact);
+            painter.stateBlock(area, trSpendWidget("Click to view"), trSpendWidget("Privacy mode is on"), compact);
             break;
         case Content::noData:
             painter.stateBlock(area, trSpendWidget("No data yet"), trSpendWidget("Open Corvane to connect"), compact);

@@ -221,7 +221,7 @@ TEST_F(PipelineTest, EachFetchLeavesItsAuditOutcome) {
         refreshOnce();
         QCoreApplication::processEvents();
         EXPECT_EQ(audit.entries, c.expected);
-        if (c.keychainFails) EXPECT_EQ(find(c.slug).apiSpendError, "Keychain: keychain locked");
+        if (c.keychainFails) EXPECT_EQ(find(c.slug).apiSpendError, "Keyring: keychain locked");
     }
     secrets.failReads = false;
 }

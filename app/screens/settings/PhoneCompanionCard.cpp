@@ -61,8 +61,7 @@ PhoneCompanionCard::PhoneCompanionCard(Options options, QWidget* parent) : QWidg
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(12);
 
-    // The title is a name, shown as written.
-    auto* header = new QLabel(QStringLiteral("Get Corvane for iPhone"), this);
+    auto* header = new QLabel(tr("Get Corvane for your phone"), this);
     QFont headline = header->font();
     headline.setBold(true);
     header->setFont(headline);
@@ -72,7 +71,7 @@ PhoneCompanionCard::PhoneCompanionCard(Options options, QWidget* parent) : QWidg
         column->addWidget(new QrTile(*image, this), 0, Qt::AlignHCenter);
     }
 
-    auto* caption = new QLabel(tr("Scan with your iPhone camera."), this);
+    auto* caption = new QLabel(tr("Scan with your phone's camera."), this);
     QFont small = caption->font();
     small.setPointSizeF(small.pointSizeF() * 0.85);
     caption->setFont(small);
@@ -86,7 +85,7 @@ PhoneCompanionCard::PhoneCompanionCard(Options options, QWidget* parent) : QWidg
     buttons->setSpacing(10);
     buttons->addStretch();
     mailButton_ = new QPushButton(platform::Symbols::icon(QStringLiteral("envelope")), tr("Send link by email"), this);
-    mailButton_->setAccessibleName(tr("Send the Corvane iPhone download link by email"));
+    mailButton_->setAccessibleName(tr("Send the Corvane phone download link by email"));
     mailButton_->setDefault(false);
     mailButton_->setAutoDefault(false);
     {
@@ -122,7 +121,7 @@ void PhoneCompanionCard::copyLink() {
 }
 
 void PhoneCompanionCard::sendLinkByEmail() {
-    if (auto url = CorvaneLinks::emailURL(QStringLiteral("Corvane for iPhone"))) options_.openUrl(*url);
+    if (auto url = CorvaneLinks::emailURL(tr("Corvane for your phone"))) options_.openUrl(*url);
 }
 
 void PhoneCompanionCard::showCopied(bool copied) {

@@ -104,8 +104,8 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
                                              local));
 
     static const VisibilitySwitch switches[] = {
-        {"Hide on menu bar",
-         "Masks exact costs in the menu bar on this computer; shows budget percent only when Budget monitoring is on.",
+        {"Hide in the tray",
+         "Masks exact costs in the tray on this computer; shows budget percent only when Budget monitoring is on.",
          &PrivacyMode::hideOnMenuBar, "settings-privacy-hide-menu-bar"},
         {"Hide in main window (Overview)",
          "Masks exact costs in Overview on this computer while keeping usage percentages visible.",
@@ -113,7 +113,7 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
         {"Hide in widget snapshots",
          "Removes money and budget values from snapshots before widgets or paired phones can read them.",
          &PrivacyMode::hideOnWidget, "settings-privacy-hide-widget"},
-        {"Hide costs", "Affects costs in the menu bar, Overview, widgets, and mirrored paired-device snapshots.",
+        {"Hide costs", "Affects costs in the tray, Overview, widgets, and mirrored paired-device snapshots.",
          &PrivacyMode::hideCosts, "settings-privacy-hide-costs"},
         {"Hide budget",
          "Affects budget bars and budget-limit values in Overview, widgets, and mirrored paired-device snapshots.",
@@ -134,9 +134,9 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
         into->addWidget(toggle);
     };
     body->addWidget(settingsDivider(card));
-    auto* menuBar = new SettingsSubsection(trPrivacyPage("Menu bar on this computer only"), card);
+    auto* menuBar = new SettingsSubsection(trPrivacyPage("Tray on this computer only"), card);
     body->addWidget(menuBar);
-    menuBar->body()->addWidget(settingsCaption(trPrivacyPage("These options affect the menu bar on this computer."), menuBar));
+    menuBar->body()->addWidget(settingsCaption(trPrivacyPage("These options affect the tray on this computer."), menuBar));
     addSwitch(switches[0], menuBar->body(), menuBar);
     body->addWidget(settingsDivider(card));
     auto* mirrored = new SettingsSubsection(trPrivacyPage("Main window and mirrored snapshots"), card);

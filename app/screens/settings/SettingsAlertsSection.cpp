@@ -399,8 +399,9 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             test->setObjectName(QStringLiteral("settings-send-test-notification"));
             test->setToolTip(tr("Posts a one-off notification right now to verify delivery."));
             connect(test, &QPushButton::clicked, this, [this, n] {
-                const auto result = n->postReporting(AlertsSettings::testPostCategory, "Corvane test notification",
-                                                     "If you see this, alerts are wired up. Tap to open Corvane.");
+                const auto result = n->postReporting(
+                    AlertsSettings::testPostCategory, tr("Corvane test notification").toStdString(),
+                    tr("If you see this, notifications work. Click it to open Corvane.").toStdString());
                 // A test the gates stop would otherwise do nothing visible.
                 testNote_ = AlertsSettings::testPostNote(result, n->prefs(), n->now(), n->timeZone());
                 notificationsDraw_.request();  // this button is still being clicked

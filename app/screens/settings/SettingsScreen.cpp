@@ -241,7 +241,7 @@ QWidget* dataPage(const ScreenServices& services, QWidget* parent) {
     // The stored value itself, so one that is not a choice shows "Select".
     auto* picker = new SettingsChoiceControl(
         text("Interval"), stored, std::move(choices),
-        text("How often the menu bar pulls fresh data. API providers refresh only when their cached snapshot is older "
+        text("How often Corvane pulls fresh data. API providers refresh only when their cached snapshot is older "
              "than this interval."),
         refresh);
     picker->setObjectName(QStringLiteral("settings-refresh-interval-picker"));
@@ -339,14 +339,14 @@ SettingsSliderControl* slider(const QString& title, const MenuBarGlanceSettings:
 QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::function<void()> openWindows,
                      QWidget* parent) {
     using namespace MenuBarGlanceSettings;
-    auto* card = new SettingsCard(text("Menu bar display"), QStringLiteral("preferences-desktop-display"), parent);
+    auto* card = new SettingsCard(text("Tray display"), QStringLiteral("preferences-desktop-display"), parent);
     card->setObjectName(QStringLiteral("settings-menubar-card"));
     QVBoxLayout* body = card->body();
     auto* here = new SettingsSubsection(text("On this computer"), card);
     body->addWidget(here);
-    here->body()->addWidget(settingsCaption(text("These controls affect only the menu bar on this computer."), here));
+    here->body()->addWidget(settingsCaption(text("These controls affect only the tray on this computer."), here));
     auto* windowsRow = new SettingsDisclosureRow(text("Visible windows and order"),
-                                                 text("The menu bar shows the first three visible windows."),
+                                                 text("The tray shows the first three visible windows."),
                                                  QStringLiteral("view-list-details"), QString(), std::move(openWindows),
                                                  card);
     windowsRow->setObjectName(QStringLiteral("settings-menubar-windows-row"));
@@ -361,7 +361,7 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
     rotationGroup->addLayout(chipsBlock);
     chipsBlock->addWidget(groupHeading(text("Additional metrics in rotation"), card));
     chipsBlock->addWidget(
-        settingsCaption(text("These chips appear alongside the visible windows in the rotating menu bar."), card, true));
+        settingsCaption(text("These chips appear alongside the visible windows in the rotating tray label."), card, true));
     std::vector<std::pair<MenuBarSystemChip, SettingsToggleControl*>> chipToggles;
     for (const auto& row : chipRows()) {
         auto* chip = new SettingsToggleControl(row.title, row.description, false, false, card);
@@ -433,7 +433,7 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
         }
     }
     providersLayout->addWidget(
-        settingsCaption(text("Hidden providers never appear in the menu bar or its dropdown, regardless of pinning."),
+        settingsCaption(text("Hidden providers never appear in the tray or its popup, regardless of pinning."),
                         providersBlock));
     providersBlock->hide();
     display->addWidget(providersBlock);
@@ -446,7 +446,7 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
     for (auto t : menubar_color_theme::allCases())
         themes.push_back({static_cast<int>(t), text(menubar_color_theme::label(t).c_str())});
     auto* theme = new SettingsChoiceControl(text("Color theme"), static_cast<int>(prefs->colorTheme()), std::move(themes),
-                                            text("Affects the colored dot in every menu-bar format. Monochrome is good "
+                                            text("Affects the colored dot in every tray format. Monochrome is good "
                                                  "for users who find the traffic-light noisy."),
                                             card);
     theme->setObjectName(QStringLiteral("settings-color-theme"));
@@ -498,7 +498,7 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
     auto* thresholdLayout = new QVBoxLayout(thresholdBlock);
     thresholdLayout->setContentsMargins(0, 0, 0, 0);
     auto* threshold = slider(text("Threshold"), conditionalThreshold, prefs->conditionalThreshold(),
-                             text("When any subscription window crosses the threshold, the menu bar temporarily shows "
+                             text("When any subscription window crosses the threshold, the tray temporarily shows "
                                   "that window instead of your default choice."),
                              percentValueText, [prefs](double v) { prefs->setConditionalThreshold(v); },
                              thresholdLayout, thresholdBlock);

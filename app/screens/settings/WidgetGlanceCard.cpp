@@ -51,7 +51,7 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
     outer->addWidget(card);
     QVBoxLayout* body = card->body();
     auto* here = new SettingsSubsection(trGlanceCard("On this computer"), card);
-    here->body()->addWidget(settingsCaption(trGlanceCard("Choose the windows and order for Today, widgets and the menu bar on "
+    here->body()->addWidget(settingsCaption(trGlanceCard("Choose the windows and order for Today, widgets and the tray on "
                                                          "this computer. Paired devices keep their own choices."),
                                             here));
     body->addWidget(here);
@@ -103,7 +103,7 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
         const char* name;
     };
     static const Flag flags[] = {
-        {"Privacy mode", "On this computer, widgets hide numbers and show only \"tap to view\".", W::privacyModeKey,
+        {"Privacy mode", "On this computer, widgets hide numbers and show only \"click to view\".", W::privacyModeKey,
          false, "settings-widget-privacy-mode"},
         {"Compact lock-screen layout", "Affects compact widget layouts on this computer.", W::lockScreenCompactKey,
          true, "settings-widget-lock-screen-compact"},

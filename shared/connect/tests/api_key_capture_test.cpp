@@ -201,7 +201,7 @@ TEST_F(KeySheetTest, GuidedRefusals) {
     credentials->failAt = 0;
     unwritable.saveKey(QStringLiteral("sk-") + QString(24, 'a'));
     spinUntil([&] { return !unwritable.saving(); });
-    EXPECT_EQ(unwritable.saveError(), QStringLiteral("Keyring write failed: Keychain status -25308"));
+    EXPECT_EQ(unwritable.saveError(), QStringLiteral("Keyring write failed: Keyring status -25308"));
     EXPECT_FALSE(unwritable.didSave());
     ConnectApiKeyGuidedModel failing("openai", services({provider("openai-api", "k")}), defaults());
     failing.setManualApiKey(QStringLiteral("sk-") + QString(24, 'a') + "bad");
@@ -244,7 +244,7 @@ TEST_F(KeySheetTest, PasteKeyFailedWriteKeepsTheSheetOpen) {
     m.setSecret(QStringLiteral("  sk-good  "));
     m.saveAndFetch();
     spinUntil([&] { return !m.busy(); });
-    EXPECT_EQ(m.saveError(), QStringLiteral("Could not save to the keyring: Keychain status -25308"));
+    EXPECT_EQ(m.saveError(), QStringLiteral("Could not save to the keyring: Keyring status -25308"));
     EXPECT_EQ(refresh.runs, 0);
     EXPECT_TRUE(delays.calls.empty());
 }

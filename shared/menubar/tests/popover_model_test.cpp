@@ -271,9 +271,9 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     list = P::providerList(providers, prefs, {}, kNow);
     EXPECT_TRUE(list.rows[0].windows[0].pinned);
     EXPECT_TRUE(list.rows[0].windows[0].pinEnabled);
-    EXPECT_EQ(list.rows[0].windows[0].pinAccessibleText, "Unpin a 5h from menu bar");
+    EXPECT_EQ(list.rows[0].windows[0].pinAccessibleText, "Unpin a 5h from the tray");
     EXPECT_FALSE(list.rows[0].windows[1].pinEnabled);
-    EXPECT_EQ(list.rows[0].windows[1].pinAccessibleText, "Pin b weekly to menu bar");
+    EXPECT_EQ(list.rows[0].windows[1].pinAccessibleText, "Pin b weekly to the tray");
 
     PrivacyMode costs, budget;
     costs.hideCosts = true;

@@ -33,7 +33,7 @@ TEST(OnboardingPagesTest, EveryPageHasItsTitleSpacingAndBlocks) {
         size_t blocks;
     } cases[] = {
         {0, "Track every AI subscription + API in one place", 14, 6},
-        {1, "Pair with your iPhone", 12, 3},
+        {1, "Pair with your phone", 12, 3},
         {2, "Privacy & security — what Corvane does and does not do", 14, 13},
         {3, "About keyring prompts", 14, 10},
         {4, "Subscriptions vs API spend", 14, 3},
@@ -57,7 +57,9 @@ TEST(OnboardingPagesTest, EveryPageHasItsTitleSpacingAndBlocks) {
     withAddress.feedbackAddress = QStringLiteral("beta@example.org");
     EXPECT_EQ(page(5, withAddress).blocks.size(), 10u);
     EXPECT_TRUE(allText(page(5, withAddress)).contains(QStringLiteral("**Report issue**")));
-    EXPECT_TRUE(allText(page(3, {})).contains(QStringLiteral("`corvane:`")));
+    // An identifier is quoted, not wrapped in literal backticks (the page shows no markup).
+    EXPECT_TRUE(allText(page(3, {})).contains(QStringLiteral("\u201ccorvane:\u201d")));
+    for (int i = 0; i < kPageCount; ++i) EXPECT_FALSE(allText(page(i, {})).contains(QLatin1Char('`'))) << i;
 }
 
 TEST(OnboardingPagesTest, ThePrivacyPageTellsWhatThisProgramReallyDoes) {

@@ -189,10 +189,10 @@ TEST(OverviewFiguresTest, HeroBurnLineTakesTheVerdictsColour) {
 TEST(OverviewFiguresTest, FooterLinesAndTheirPolish) {
     EXPECT_EQ(F::footerPrivacyLine(), "Private by design. Provider APIs only. No prompt storage.");
     EXPECT_EQ(F::footerBuildLine("2.3.1", std::string("dev.fennory.corvane")),
-              "Corvane v2.3.1 \u00b7 bundle dev.fennory.corvane");
+              "Corvane v2.3.1 \u00b7 app id dev.fennory.corvane");
     // Neither a version nor a bundle identifier.
-    EXPECT_EQ(F::footerBuildLine({}, std::nullopt), "Corvane v0.1.0 \u00b7 bundle \u2014");
-    EXPECT_EQ(F::footerBuildLine({}, std::string()), "Corvane v0.1.0 \u00b7 bundle \u2014");
+    EXPECT_EQ(F::footerBuildLine({}, std::nullopt), "Corvane v0.1.0 \u00b7 app id \u2014");
+    EXPECT_EQ(F::footerBuildLine({}, std::string()), "Corvane v0.1.0 \u00b7 app id \u2014");
 
     int argc = 1;
     char name[] = "shared_overview_tests";
@@ -202,7 +202,7 @@ TEST(OverviewFiguresTest, FooterLinesAndTheirPolish) {
     ASSERT_TRUE(installTranslations(app));
     EXPECT_EQ(F::footerPrivacyLine(),
               "Prywatno\u015b\u0107 od podstaw. Tylko interfejsy API dostawc\u00f3w. Bez przechowywania prompt\u00f3w.");
-    EXPECT_EQ(F::footerBuildLine({}, std::nullopt), "Corvane v0.1.0 \u00b7 pakiet \u2014");
+    EXPECT_EQ(F::footerBuildLine({}, std::nullopt), "Corvane v0.1.0 \u00b7 identyfikator aplikacji \u2014");
     setPolishLanguageOverride(std::nullopt);
 }
 

@@ -64,8 +64,8 @@ TEST(ConnectionSettingsTest, PairedDevicesLineAndCarrierNotice) {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     const auto t = now.toSecsSinceEpoch();
     EXPECT_EQ(ConnectionSettings::pairedDevicesLine(2, t - 300, now),
-              QStringLiteral("Paired devices: 2 iPhones (last fetch 5 min ago)"));
-    EXPECT_EQ(ConnectionSettings::pairedDevicesLine(1, 0, now), QStringLiteral("Paired devices: 1 iPhone (last fetch never)"));
+              QStringLiteral("Paired devices: 2 phones (last fetch 5 min ago)"));
+    EXPECT_EQ(ConnectionSettings::pairedDevicesLine(1, 0, now), QStringLiteral("Paired devices: 1 phone (last fetch never)"));
     EXPECT_EQ(ConnectionSettings::pairedDevicesLine(0, t - 10, now), QStringLiteral("No paired device has connected yet."));
     EXPECT_EQ(ConnectionSettings::lastFetchText(t + 5, now), QStringLiteral("last fetch just now"));
     EXPECT_EQ(ConnectionSettings::lastFetchText(t - 7200, now), QStringLiteral("last fetch 2h ago"));
@@ -87,7 +87,7 @@ TEST(MenuBarGlanceSettingsTest, RotationPreviewChipsAndSliders) {
     EXPECT_EQ(rotationStatus(3, 10).text, QStringLiteral("Currently rotating 3 items every 10s."));
     EXPECT_FALSE(rotationStatus(3, 10).warning);
     EXPECT_TRUE(rotationStatus(0, 10).warning);
-    EXPECT_EQ(rotationStatus(0, 10).text, QStringLiteral("Show a window or enable a chip to see rotation in the menu bar."));
+    EXPECT_EQ(rotationStatus(0, 10).text, QStringLiteral("Show a window or enable a chip to see rotation in the tray."));
 
     EXPECT_EQ(templatePreview(QStringLiteral("${pct}%")), QStringLiteral("Preview: 73%"));
     EXPECT_EQ(templatePreview(QStringLiteral("${days_left}")), QStringLiteral("Preview: 12"));
@@ -123,7 +123,7 @@ TEST(SettingsPresentationPolishTest, BuiltTextsComeFromThePolishTable) {
     MenuBarGlanceSettings::templatePreview(QStringLiteral("${pct}%"));
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'700'000'000);
     EXPECT_EQ(ConnectionSettings::pairedDevicesLine(2, now.toSecsSinceEpoch() - 300, now),
-              QStringLiteral("Sparowane urządzenia: 2 iPhone (ostatnie pobranie: 5 min temu)"));
+              QStringLiteral("Sparowane urządzenia — telefony: 2 (ostatnie pobranie: 5 min temu)"));
     ConnectionSettings::pairedDevicesLine(0, 0, now);
     // The kit's ages in both wordings, every step.
     using SettingsFormatting::AgeWording;

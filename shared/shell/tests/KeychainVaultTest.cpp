@@ -30,8 +30,8 @@ protected:
 };
 
 TEST(KeychainErrorText, ReadsAsTheStatus) {
-    EXPECT_STREQ(Vault::KeychainError::unhandled(-34018).what(), "Keychain status -34018");
-    EXPECT_EQ(Vault::KeychainError::unhandled(-25291).text(), "Keychain status -25291");
+    EXPECT_STREQ(Vault::KeychainError::unhandled(-34018).what(), "Keyring status -34018");
+    EXPECT_EQ(Vault::KeychainError::unhandled(-25291).text(), "Keyring status -25291");
     EXPECT_STREQ(Vault::KeychainError::encoding().what(), "Could not encode secret as UTF-8");
     EXPECT_EQ(Vault::KeychainError::unhandled(-1), Vault::KeychainError::unhandled(-1));
     EXPECT_FALSE(Vault::KeychainError::unhandled(-1) == Vault::KeychainError::encoding());

@@ -151,7 +151,7 @@ TEST_F(RealSecretService, UnreachableServiceReportsErrors) {
         Vault::read("k");
         FAIL() << "expected a keychain error";
     } catch (const Vault::KeychainError& e) {
-        EXPECT_EQ(e.text(), "Keychain status -25291");
+        EXPECT_EQ(e.text(), "Keyring status -25291");
     }
     EXPECT_THROW(Vault::write("k", "v"), Vault::KeychainError);
     const std::string a = DeviceIdentity::deviceId();
@@ -165,7 +165,7 @@ TEST_F(RealSecretService, UnreachableServiceReportsErrors) {
     for (const auto& entry : log.entries())
         if (entry.category == "keychain" && entry.message.starts_with("keychain access-group migration failed: "))
             migrationLines.push_back(entry.message);
-    EXPECT_EQ(migrationLines, std::vector<std::string>{"keychain access-group migration failed: Keychain status -25291"});
+    EXPECT_EQ(migrationLines, std::vector<std::string>{"keychain access-group migration failed: Keyring status -25291"});
 }
 
 }  // namespace

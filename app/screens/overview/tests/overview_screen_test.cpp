@@ -245,7 +245,7 @@ TEST_F(OverviewScreenTest, EmptyStateUntilAProviderHasReadings) {
     // No version and no bundle identifier in the test's services.
     EXPECT_EQ(texts(find<QWidget>(*screen, "overview-footer")),
               (QStringList{"Private by design. Provider APIs only. No prompt storage.",
-                           "Corvane v0.1.0 \u00b7 bundle \u2014"}));
+                           "Corvane v0.1.0 \u00b7 app id \u2014"}));
 
     store_->setProviders({claude(), openai()});
     settle();

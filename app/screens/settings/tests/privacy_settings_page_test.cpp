@@ -631,7 +631,7 @@ TEST_F(PrivacySettingsPageTest, TheDataInventoryFollowsTheStoreAndReadsPresenceW
     EXPECT_FALSE(groups.first()->isHidden());
     const QString version = screen->findChild<QLabel*>(QStringLiteral("data-inventory-version"))->text();
     EXPECT_TRUE(version.startsWith(QStringLiteral("Corvane v"))) << version.toStdString();
-    EXPECT_TRUE(version.endsWith(QStringLiteral(" \u00b7 bundle ") + QString::fromStdString(CorvaneStorageContext::bundleIdentifier())))
+    EXPECT_TRUE(version.endsWith(QStringLiteral(" \u00b7 app id ") + QString::fromStdString(CorvaneStorageContext::bundleIdentifier())))
         << version.toStdString();
     EXPECT_TRUE(screen->findChild<QLabel*>(QStringLiteral("data-inventory-closing-note"))
                     ->text()

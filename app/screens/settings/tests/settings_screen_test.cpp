@@ -104,7 +104,7 @@ TEST_F(SettingsScreenTest, TheMenuBarCardFollowsItsPreferences) {
     EXPECT_EQ(view.findChild<QLabel*>(QStringLiteral("settings-template-preview"))->text(), QStringLiteral("Preview: 73%"));
     auto* rotation = view.findChild<QLabel*>(QStringLiteral("settings-rotation-status"));
     if (menuBar_->cyclingItemCount() == 0) {
-        EXPECT_EQ(rotation->text(), QStringLiteral("Show a window or enable a chip to see rotation in the menu bar."));
+        EXPECT_EQ(rotation->text(), QStringLiteral("Show a window or enable a chip to see rotation in the tray."));
     }
     view.findChild<SettingsToggleControl*>(QStringLiteral("settings-chip-days_left_in_month"))->toggle()->click();
     view.findChild<SettingsToggleControl*>(QStringLiteral("settings-chip-budget_total_dollar"))->toggle()->click();
