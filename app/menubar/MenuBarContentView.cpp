@@ -942,7 +942,10 @@ QWidget* MenuBarContentView::gaugeView(const PopoverGauge& gauge) {
     auto* heroRow = new QHBoxLayout(hero);
     heroRow->setContentsMargins(0, 0, 0, 0);
     heroRow->setSpacing(16);
-    heroRow->addWidget(new GaugeRing(gauge.hero->percent, tint, q(gauge.heroPercentText)));
+    auto* ring = new GaugeRing(gauge.hero->percent, tint, q(gauge.heroPercentText));
+    ring->setAccessibleName(q(gauge.heroAccessibleName));
+    ring->setAccessibleDescription(q(gauge.heroPercentText));
+    heroRow->addWidget(ring);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(5);
     texts->addWidget(textLabel(trText("Most at risk"), 7.5, QFont::DemiBold, secondary));
@@ -966,6 +969,8 @@ QWidget* MenuBarContentView::gaugeView(const PopoverGauge& gauge) {
                                    digits(textLabel(q(row.percentText), 8.5, QFont::DemiBold, kit::color(row.tint, pal))),
                                    digits(textLabel(q(row.resetText), 7, QFont::Normal, secondary))});
         rowWidget->setObjectName(QStringLiteral("popoverRiskRow"));
+        rowWidget->setAccessibleName(q(row.accessibleName));
+        rowWidget->setAccessibleDescription(q(row.percentText + " " + row.resetText).trimmed());
         stack->addWidget(rowWidget);
     }
     return block;

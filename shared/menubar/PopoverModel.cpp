@@ -13,6 +13,7 @@
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CreditsText.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
+#include "shared/naming/ProviderMetricDescriptor.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/store/ProviderStore.h"
 
@@ -406,11 +407,25 @@ std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& f
     return out;
 }
 
+namespace {
+// The window's spoken name: provider and descriptive window ("Claude, 5-hour
+// session limit.").
+std::string spokenWindowName(const CorvaneBento::RiskWindow& w) {
+    const WindowLabelTaxonomy::OptionalSeconds seconds =
+        w.windowLength && std::isfinite(*w.windowLength) && *w.windowLength > 0
+            ? WindowLabelTaxonomy::OptionalSeconds(std::llround(*w.windowLength))
+            : std::nullopt;
+    return WindowLabelTaxonomy::descriptor(w.providerName, w.providerSlug, w.label, std::nullopt, seconds)
+        .accessibilityLabel();
+}
+}  // namespace
+
 PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const MenuBarPreferences& prefs, Date now) {
     PopoverGauge out;
     if (windows.empty()) return out;
     const auto& hero = windows.front();
     out.hero = hero;
+    out.heroAccessibleName = spokenWindowName(hero);
     out.heroTint = MenuBarLabel::menuBarTint(prefs.colorTheme(), hero.percent, prefs);
     out.heroPercentText = percentOf(hero.percent);
     out.heroShortLabel = shortWindowLabel(hero.label);
@@ -421,7 +436,8 @@ PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const M
         const auto& w = windows[i];
         out.rows.push_back({w.providerName, shortWindowLabel(w.label), percentOf(w.percent),
                             MenuBarLabel::menuBarTint(prefs.colorTheme(), w.percent, prefs),
-                            resetCountdownText(w.resetAt, now, ResetCountdownStyle::countdownOnly).toStdString()});
+                            resetCountdownText(w.resetAt, now, ResetCountdownStyle::countdownOnly).toStdString(),
+                            spokenWindowName(w)});
     }
     return out;
 }

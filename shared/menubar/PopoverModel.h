@@ -140,6 +140,7 @@ struct PopoverRiskRow {
     std::string percentText;
     KitColor tint = KitColor::accent;
     std::string resetText;
+    std::string accessibleName;  // "Claude, 5-hour session limit."
     bool operator==(const PopoverRiskRow&) const = default;
 };
 
@@ -148,6 +149,7 @@ struct PopoverGauge {
     KitColor heroTint = KitColor::accent;
     std::string heroPercentText;
     std::string heroShortLabel;
+    std::string heroAccessibleName;  // the hero window's, as a row's
     std::optional<std::string> paceText;
     KitColor paceTint = KitColor::secondary;
     std::vector<PopoverRiskRow> rows;  // the first three, the hero included

@@ -8,6 +8,7 @@
 #include "shared/analytics/WindowForecast.h"
 #include "shared/kit/PaceBar.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/naming/ProviderMetricDescriptor.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
@@ -121,6 +122,11 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
     if (state) r.timeToLimitText = timeToLimitFor(in, *state);
     r.waitingForFirstRefresh = !state;
     if (noteAllowed) r.note = noteText(state && state->sourceNote ? state->sourceNote : cap.note, fraction);
+    const auto window = WindowLabelTaxonomy::descriptor(p.displayName, p.slug, cap.label,
+                                                        state ? state->windowKey : std::nullopt,
+                                                        state ? state->limitWindowSeconds : std::nullopt);
+    r.accessibleName = QString::fromStdString(window.accessibilityLabel());
+    r.providerDisclosure = QString::fromStdString(window.providerDisclosure());
     return r;
 }
 

@@ -34,6 +34,10 @@ struct OverviewWindowRow {
     std::optional<QString> timeToLimitText;
     bool waitingForFirstRefresh = false;
     std::optional<QString> note;
+    // What a screen reader calls the row and its bar ("Claude, 5-hour session
+    // limit."), and the provider's own wording of the window.
+    QString accessibleName;
+    QString providerDisclosure;
 
     struct Inputs {
         const Provider& provider;

@@ -224,6 +224,11 @@ std::string WindowOptionEntity::displayTitle() const {
         .canonicalLabel();
 }
 
+std::string WindowOptionEntity::providerDisclosure() const {
+    return WindowLabelTaxonomy::descriptor(providerName, providerSlug, windowLabel, windowKey, limitWindowSeconds)
+        .providerDisclosure();
+}
+
 std::string WindowOptionEntity::humanSubtitle() const {
     return WindowLabelTaxonomy::humanSubtitle(windowLabel, windowKey, limitWindowSeconds);
 }

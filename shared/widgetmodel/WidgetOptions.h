@@ -151,6 +151,8 @@ struct WindowOptionEntity {
     std::string displayTitle() const;
     // The picker's second line ("7-day usage window").
     std::string humanSubtitle() const;
+    // The provider's own wording of the window ("Provider label: “Weekly”.").
+    std::string providerDisclosure() const;
 
     // Five built-in windows, offered while no snapshot lists any.
     static std::vector<WindowOptionEntity> defaultCatalog();

@@ -39,6 +39,19 @@ TEST(CustomWindowPickerSheet, EmptySingleAndOutdatedChoices) {
     EXPECT_TRUE(single.showAllButton()->isEnabled());
 }
 
+// A window row's title is the canonical label; the provider's own wording of
+// the window is its tooltip and accessible description.
+TEST(CustomWindowPickerSheet, WindowRowsKeepTheProvidersWording) {
+    widgetTestApp();
+    const auto sonnet = WindowOptionEntity::make("claude-subscription", "Claude", " Weekly · Sonnet ", "s");
+    CustomWindowPickerSheet sheet({}, {sonnet}, nullptr, [sonnet] { return std::vector<WindowOptionEntity>{sonnet}; });
+    ASSERT_EQ(sheet.windowsList()->count(), 1);
+    auto* item = sheet.windowsList()->item(0);
+    EXPECT_EQ(item->data(Qt::AccessibleTextRole).toString(), QString::fromStdString(sonnet.displayTitle()));
+    EXPECT_EQ(item->toolTip(), QString::fromUtf8("Provider label: \u201CWeekly · Sonnet\u201D."));
+    EXPECT_EQ(item->data(Qt::AccessibleDescriptionRole).toString(), item->toolTip());
+}
+
 TEST(CustomWindowPickerSheet, ActionsHandEveryChangeBack) {
     widgetTestApp();
     CustomWindowPickerSheet sheet({"B", "X"}, {option("C"), option("A"), option("B")}, nullptr,

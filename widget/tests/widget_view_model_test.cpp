@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "widget/views/WidgetViewModel.h"
+#include "shared/naming/ProviderMetricDescriptor.h"
 
 using namespace corvane;
 using namespace corvane::widget_view;
@@ -117,9 +118,31 @@ TEST(WidgetViewRows, TitlesAndShortLabels) {
     EXPECT_EQ(rowProviderName("ChatGPT Subscription", "openai", std::nullopt), "Codex");
 
     CustomWindowRow longRow("id", "p", "P", "W", std::string(40, 'x'));
-    EXPECT_EQ(displayedRowTitle(longRow, WidgetRowSize::small).size(), 20);
     EXPECT_EQ(displayedRowTitle(longRow, WidgetRowSize::medium).size(), 28);
     EXPECT_EQ(displayedRowTitle(longRow, WidgetRowSize::large).size(), 36);
+    // Where the small widget would cut a title it shows the window's micro
+    // label instead; a title that fits stays.
+    struct Micro {
+        const char* name;
+        const char* slug;
+        const char* label;
+        std::optional<std::int64_t> seconds;
+        const char* small;
+    };
+    for (const Micro& m : {Micro{"Claude", "claude-subscription", "Weekly · Sonnet only", 604800, "CL·SN"},
+                           Micro{"Claude", "claude-subscription", "Current session (5h)", 18000, "CL·5h"},
+                           Micro{"ChatGPT", "chatgpt-subscription", "Codex Spark weekly", 604800, "CX·SP"},
+                           Micro{"P", "p", "W", std::nullopt, "P"}}) {
+        CustomWindowRow r("id", m.slug, m.name, m.label, "A title well beyond twenty characters", std::nullopt,
+                          std::nullopt, std::nullopt, m.seconds);
+        EXPECT_EQ(displayedRowTitle(r, WidgetRowSize::small), QString::fromUtf8(m.small)) << m.label;
+        EXPECT_EQ(displayedRowTitle(r, WidgetRowSize::small),
+                  QString::fromStdString(WindowLabelTaxonomy::descriptor(m.name, m.slug, m.label, std::nullopt, m.seconds)
+                                             .microLabel()));
+        EXPECT_EQ(displayedRowTitle(r, WidgetRowSize::medium).size(), 28);
+    }
+    CustomWindowRow fits("id", "claude-subscription", "Claude", "Weekly", "Claude · Weekly");
+    EXPECT_EQ(displayedRowTitle(fits, WidgetRowSize::small), QStringLiteral("Claude · Weekly"));
     CustomWindowRow blank("id", "claude-subscription", "Claude", "Weekly", "   ");
     EXPECT_EQ(displayedRowTitle(blank, WidgetRowSize::large), QStringLiteral("Claude · Weekly"));
 

@@ -222,6 +222,10 @@ void CustomWindowPickerSheet::rebuild() {
         all.push_back({QString::fromStdString(option.id),
                        {{Qt::UserRole, QString::fromStdString(option.id)},
                         {Qt::AccessibleTextRole, title},
+                        // The canonical title renames the window: the
+                        // provider's own wording stays at hand.
+                        {Qt::ToolTipRole, QString::fromStdString(option.providerDisclosure())},
+                        {Qt::AccessibleDescriptionRole, QString::fromStdString(option.providerDisclosure())},
                         {Qt::UserRole + 1, at != keys_.end() ? int(at - keys_.begin()) + 1 : 0},
                         {Qt::UserRole + 2, at != keys_.end()}},
                        Qt::ItemIsEnabled, row});

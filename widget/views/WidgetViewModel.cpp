@@ -9,6 +9,7 @@
 #include "shared/kit/Money.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/naming/MicroLabels.h"
 
 namespace corvane {
 namespace widget_view {
@@ -175,6 +176,11 @@ int titleMaxLength(WidgetRowSize size) {
 QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size) {
     std::string title = trimmed(row.shortLabel);
     if (title.empty()) title = customWindowRowTitle(row.providerName, row.providerSlug, row.windowLabel);
+    // The small widget has no room for a long title: the window's micro
+    // label ("CL·SN") names it whole where the title would be cut.
+    if (size == WidgetRowSize::small && QString::fromStdString(title).size() > titleMaxLength(size))
+        title = WindowLabelTaxonomy::microLabel(row.providerName, row.providerSlug, row.windowLabel, std::nullopt,
+                                                row.limitWindowSeconds);
     return truncatedWidgetLabel(QString::fromStdString(title), titleMaxLength(size));
 }
 

@@ -187,6 +187,13 @@ TEST_F(PopoverViewTest, EveryLayoutBuildsInsideTheColumnWithItsParts) {
             for (const auto& name : layout.absent)
                 EXPECT_EQ(v->findChild<QWidget*>(name), nullptr) << name.toStdString() << " in style " << int(layout.style);
             expectInsideColumn(*v);
+            if (layout.style == MenuBarContentStyle::gauge) {
+                // A screen reader hears each window by its spoken name.
+                const QString hero = v->findChild<QWidget*>("gaugeRing")->accessibleName();
+                EXPECT_TRUE(hero.contains(QStringLiteral(", ")) && hero.endsWith(QLatin1Char('.'))) << hero.toStdString();
+                for (auto* risk : v->findChildren<QWidget*>("popoverRiskRow"))
+                    EXPECT_TRUE(risk->accessibleName().endsWith(QLatin1Char('.'))) << risk->accessibleName().toStdString();
+            }
             saveShot(*v, QStringLiteral("popover-%1%2").arg(int(layout.style)).arg(windows ? "" : "-windowless"));
         }
         const auto* version = v->findChild<QLabel*>("popoverCoreVersion");

@@ -342,6 +342,8 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             const std::string& shown = shownLabels[i];
             auto* line = new QWidget;
             line->setObjectName(QStringLiteral("overview-window-row"));
+            line->setAccessibleName(r.accessibleName);
+            line->setAccessibleDescription(r.valueText);
             in_place::setKey(line, QStringLiteral("window-") + q(cap.label));
             auto* lh = row(line, 6);
             auto* dot = new QFrame;
@@ -350,16 +352,21 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
                                    .arg(kit::color(r.rowColor, card->palette()).name(QColor::HexArgb)));
             lh->addWidget(dot, 0, Qt::AlignVCenter);
-            lh->addWidget(label(q(shown), TS::caption, QFont::Normal, {KitColor::secondary, 1}), 1);
+            auto* name = label(q(shown), TS::caption, QFont::Normal, {KitColor::secondary, 1});
+            // The provider's own wording of the window, beside the name shown.
+            name->setToolTip(r.providerDisclosure);
+            lh->addWidget(name, 1);
             lh->addWidget(label(r.valueText, TS::caption, QFont::DemiBold,
                                 {r.valueInOrange ? KitColor::systemOrange : r.rowColor, 1}));
             lh->addWidget(label(resetCountdownText(resetAt, model.now(), ResetCountdownStyle::withClock), TS::caption2,
                                 QFont::Normal, {KitColor::secondary, 1}));
             if (r.pillText) lh->addWidget(overview_kit::statusPill(*r.pillText, r.pillTone));
             iv->addWidget(line);
-            if (r.showsBar)
-                iv->addWidget(new PaceProgressBar(r.barValue, r.elapsedFraction,
-                                                  kit::color(r.rowColor, card->palette()), 4));
+            if (r.showsBar) {
+                auto* bar = new PaceProgressBar(r.barValue, r.elapsedFraction, kit::color(r.rowColor, card->palette()), 4);
+                bar->setAccessibleName(r.accessibleName);
+                iv->addWidget(bar);
+            }
             // Time to limit, then the pace in its own colour, so a window
             // running ahead stands out.
             if (r.timeToLimitText || r.paceText) {

@@ -1,6 +1,7 @@
 // What the popover says: visible providers and the attention rule, the
 // filter chips, the burn-rate line, the usage form, the budget summary, the
 // provider rows, the bento tiles, the gauge's risk windows and the rail.
+#include "shared/naming/ProviderMetricDescriptor.h"
 #include "shared/menubar/tests/menubar_test_support.h"
 
 #include "shared/history/HourlyUsageStore.h"
@@ -313,6 +314,19 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
     EXPECT_EQ(g.rows.size(), 3u);
     EXPECT_EQ(g.rows[2].resetText, "\u21BA \u2014");
     EXPECT_FALSE(P::gauge({}, prefs, kNow).hero);
+
+    // A screen reader names the hero and each row by the window's spoken name.
+    const std::vector<CorvaneBento::RiskWindow> spoken = {
+        {"claude-subscription", "Claude", "Current session (5h)", 0.42, kNow + std::chrono::hours(2), 18000.0},
+        {"chatgpt-subscription", "OpenAI", "Codex weekly", 0.3, std::nullopt, 604800.0}};
+    const auto named = P::gauge(spoken, prefs, kNow);
+    EXPECT_EQ(named.heroAccessibleName, "Claude, 5-hour session limit.");
+    ASSERT_EQ(named.rows.size(), 2u);
+    EXPECT_EQ(named.rows[0].accessibleName, named.heroAccessibleName);
+    EXPECT_EQ(named.rows[1].accessibleName,
+              WindowLabelTaxonomy::descriptor("OpenAI", "chatgpt-subscription", "Codex weekly", std::nullopt, 604800)
+                  .accessibilityLabel());
+    EXPECT_TRUE(named.rows[1].accessibleName.starts_with("Codex, ")) << named.rows[1].accessibleName;
 
     // A legacy slug finds its catalogue entry; a window the catalogue lacks is slug:label.
     const std::vector<WindowDisplayCatalogEntry> catalog{{"cat-1", "claude-subscription", "weekly", {}, {}}};

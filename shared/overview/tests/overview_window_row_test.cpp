@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/analytics/WindowForecast.h"
+#include "shared/naming/ProviderMetricDescriptor.h"
 
 namespace corvane {
 namespace {
@@ -35,6 +36,19 @@ UsageState reading(std::optional<double> percent, std::optional<double> resetIn,
 
 OverviewWindowRow row(const Provider& p, const PlanUsageCap& c, std::map<std::string, double> previous = {}) {
     return OverviewWindowRow::make({p, c, rowAt(0), 30, std::move(previous), std::nullopt, false});
+}
+
+// The row's spoken name and the provider's own wording of the window come
+// from the window's descriptor.
+TEST(OverviewWindowRowTest, SpokenNameAndTheProvidersWording) {
+    auto s = reading(0.42, 600);
+    s.windowKey = "five_hour";
+    const auto r = row(withState(s), cap());
+    const auto d = WindowLabelTaxonomy::descriptor("Claude", "claude-subscription", "5h", std::string("five_hour"), 18000);
+    EXPECT_EQ(r.accessibleName.toStdString(), d.accessibilityLabel());
+    EXPECT_EQ(r.accessibleName, QStringLiteral("Claude, 5-hour session limit."));
+    EXPECT_EQ(r.providerDisclosure, QString::fromUtf8("Provider label: \u201C5h\u201D."));
+    EXPECT_EQ(row(withState(std::nullopt), cap()).providerDisclosure, r.providerDisclosure) << "named before any reading";
 }
 
 TEST(OverviewWindowRowTest, ModeTable) {
