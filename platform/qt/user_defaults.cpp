@@ -11,6 +11,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <type_traits>
 #include <string_view>
 
 #include <sys/stat.h>
@@ -288,7 +289,11 @@ struct UserDefaults::Impl {
         ::chmod(QFile::encodeName(filePath + QStringLiteral(".lock")).constData(), 0600);
         QVariantMap current;
         if (readFile(current, true) == DefaultsStatus::accessError) return lastStatus = DefaultsStatus::accessError;
-        change(current);
+        if constexpr (std::is_same_v<decltype(change(current)), bool>) {
+            if (!change(current)) return lastStatus;  // nothing to write
+        } else {
+            change(current);
+        }
         const auto encoded = UserDefaults::encodeDocument(current);
         if (!encoded) return lastStatus = DefaultsStatus::unsupportedValue;
         const auto written = writeFileAtomically(QFile::encodeName(filePath).toStdString(),
@@ -368,48 +373,43 @@ QVariant UserDefaults::value(const QString& key) const {
     });
 }
 
-std::optional<bool> UserDefaults::boolValue(const QString& key) const {
-    const QVariant v = value(key);
+namespace {
+
+// The typed readings of a stored value, shared by the suite and update().
+std::optional<bool> boolOf(const QVariant& v) {
     if (v.metaType().id() != QMetaType::Bool) return std::nullopt;
     return v.toBool();
 }
 
-std::optional<std::int64_t> UserDefaults::int64Value(const QString& key) const {
-    const QVariant v = value(key);
+std::optional<std::int64_t> int64Of(const QVariant& v) {
     if (v.metaType().id() != QMetaType::LongLong && v.metaType().id() != QMetaType::Int) return std::nullopt;
     return static_cast<std::int64_t>(v.toLongLong());
 }
 
-std::optional<double> UserDefaults::doubleValue(const QString& key) const {
-    const QVariant v = value(key);
+std::optional<double> doubleOf(const QVariant& v) {
     const int id = v.metaType().id();
-    if (id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Int ||
-        id == QMetaType::ULongLong)
+    if (id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Int || id == QMetaType::ULongLong)
         return v.toDouble();
     return std::nullopt;
 }
 
-std::optional<QString> UserDefaults::stringValue(const QString& key) const {
-    const QVariant v = value(key);
+std::optional<QString> stringOf(const QVariant& v) {
     if (v.metaType().id() != QMetaType::QString) return std::nullopt;
     return v.toString();
 }
 
-std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const {
-    const QVariant v = value(key);
+std::optional<QByteArray> dataOf(const QVariant& v) {
     if (v.metaType().id() != QMetaType::QByteArray) return std::nullopt;
     return v.toByteArray();
 }
 
-std::optional<QVariantList> UserDefaults::listValue(const QString& key) const {
-    const QVariant v = value(key);
+std::optional<QVariantList> listOf(const QVariant& v) {
     const int id = v.metaType().id();
     if (id != QMetaType::QVariantList && id != QMetaType::QStringList) return std::nullopt;
     return v.toList();
 }
 
-std::optional<QStringList> UserDefaults::stringListValue(const QString& key) const {
-    const QVariant v = value(key);
+std::optional<QStringList> stringListOf(const QVariant& v) {
     if (v.metaType().id() == QMetaType::QStringList) return v.toStringList();
     if (v.metaType().id() != QMetaType::QVariantList) return std::nullopt;
     QStringList out;
@@ -420,10 +420,58 @@ std::optional<QStringList> UserDefaults::stringListValue(const QString& key) con
     return out;
 }
 
-std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString& key) const {
-    const QVariant v = value(key);
+std::optional<QVariantMap> dictionaryOf(const QVariant& v) {
     if (v.metaType().id() != QMetaType::QVariantMap) return std::nullopt;
     return v.toMap();
+}
+
+}  // namespace
+
+std::optional<bool> UserDefaults::boolValue(const QString& key) const { return boolOf(value(key)); }
+std::optional<std::int64_t> UserDefaults::int64Value(const QString& key) const { return int64Of(value(key)); }
+std::optional<double> UserDefaults::doubleValue(const QString& key) const { return doubleOf(value(key)); }
+std::optional<QString> UserDefaults::stringValue(const QString& key) const { return stringOf(value(key)); }
+std::optional<QByteArray> UserDefaults::dataValue(const QString& key) const { return dataOf(value(key)); }
+std::optional<QVariantList> UserDefaults::listValue(const QString& key) const { return listOf(value(key)); }
+std::optional<QStringList> UserDefaults::stringListValue(const QString& key) const {
+    return stringListOf(value(key));
+}
+std::optional<QVariantMap> UserDefaults::dictionaryValue(const QString& key) const {
+    return dictionaryOf(value(key));
+}
+
+bool UserDefaults::Values::contains(const QString& key) const { return values_.contains(key); }
+QVariant UserDefaults::Values::value(const QString& key) const { return values_.value(key); }
+std::optional<bool> UserDefaults::Values::boolValue(const QString& key) const { return boolOf(value(key)); }
+std::optional<QString> UserDefaults::Values::stringValue(const QString& key) const { return stringOf(value(key)); }
+std::optional<QByteArray> UserDefaults::Values::dataValue(const QString& key) const { return dataOf(value(key)); }
+std::optional<QStringList> UserDefaults::Values::stringListValue(const QString& key) const {
+    return stringListOf(value(key));
+}
+std::optional<QVariantMap> UserDefaults::Values::dictionaryValue(const QString& key) const {
+    return dictionaryOf(value(key));
+}
+bool UserDefaults::Values::setValue(const QString& key, const QVariant& value) {
+    if (!UserDefaults::isStorable(value)) {
+        refused_ = true;
+        return false;
+    }
+    values_.insert(key, value);
+    return true;
+}
+void UserDefaults::Values::remove(const QString& key) { values_.remove(key); }
+
+DefaultsStatus UserDefaults::update(const std::function<void(Values&)>& change) {
+    return impl_->locked([&] {
+        bool refused = false;
+        const auto status = impl_->writeLocked([&](QVariantMap& values) {
+            Values editor(values);
+            change(editor);
+            refused = editor.refused_;
+            return !refused;
+        });
+        return refused ? DefaultsStatus::unsupportedValue : status;
+    });
 }
 
 DefaultsStatus UserDefaults::setValue(const QString& key, const QVariant& value) {

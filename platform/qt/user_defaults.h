@@ -13,6 +13,7 @@
 #include <QVariantMap>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -86,6 +87,36 @@ public:
     DefaultsStatus setDictionary(const QString& key, const QVariantMap& value);
     // Any value made of the types above (nested lists and dictionaries too).
     DefaultsStatus setValue(const QString& key, const QVariant& value);
+
+    // The values inside update(): the file as it is now, read under its lock
+    // file; what `change` sets or removes is what gets written. The typed
+    // readers answer as the suite's own do.
+    class Values {
+    public:
+        bool contains(const QString& key) const;
+        QVariant value(const QString& key) const;
+        std::optional<bool> boolValue(const QString& key) const;
+        std::optional<QString> stringValue(const QString& key) const;
+        std::optional<QByteArray> dataValue(const QString& key) const;
+        std::optional<QStringList> stringListValue(const QString& key) const;
+        std::optional<QVariantMap> dictionaryValue(const QString& key) const;
+        // False (and nothing set) when the value cannot be stored.
+        bool setValue(const QString& key, const QVariant& value);
+        void remove(const QString& key);
+
+    private:
+        friend class UserDefaults;
+        explicit Values(QVariantMap& values) : values_(values) {}
+        QVariantMap& values_;
+        bool refused_ = false;
+    };
+
+    // One read, change and write of the file under its lock file, with no
+    // other writer of this process or another in between, so keys `change`
+    // leaves alone (and parts of a value it rebuilds from the file) stay as
+    // the other writer left them. unsupportedValue when `change` set a value
+    // the file cannot hold: nothing is written then.
+    DefaultsStatus update(const std::function<void(Values&)>& change);
 
     // Writes pending changes and re-reads the file, picking up what other
     // processes wrote.

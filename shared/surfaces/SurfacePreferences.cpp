@@ -86,7 +86,9 @@ bool booleanReading(const QVariant& value) {
     }
 }
 
-SurfacePreferences fromOlderKeys(const platform::UserDefaults& suite) {
+// `Suite`: the suite itself, or its values inside an update.
+template <class Suite>
+SurfacePreferences fromOlderKeys(const Suite& suite) {
     auto preferences = SurfacePreferences::defaults();
     bool hasSortOrder = false;
     if (auto raw = suite.stringValue(qs(Keys::providerSort)))
@@ -170,35 +172,61 @@ std::optional<SurfacePreferences> SurfacePreferences::decodeDocument(const QByte
     }
 }
 
-SurfacePreferences SurfacePreferencesStore::load() const {
-    if (!defaults_) return SurfacePreferences::defaults();
-    auto suite = *defaults_;
-    // Pick up what the other process wrote since the last read.
-    suite.sync();
-    if (auto data = suite.dataValue(qs(defaultsKey)))
+namespace {
+
+template <class Suite>
+SurfacePreferences readFrom(const Suite& suite) {
+    if (auto data = suite.dataValue(qs(SurfacePreferencesStore::defaultsKey)))
         if (auto decoded = SurfacePreferences::decodeDocument(*data)) return *decoded;
     return fromOlderKeys(suite);
 }
 
-void SurfacePreferencesStore::save(const SurfacePreferences& preferences) const {
-    if (!defaults_) return;
-    auto suite = *defaults_;
+// The document, then the five older keys the older builds read.
+void writeInto(platform::UserDefaults::Values& values, const SurfacePreferences& preferences) {
     auto copy = preferences;
     copy.schemaVersion = std::max<std::int64_t>(copy.schemaVersion, 1);
     copy.selectedWindowKeys = normalizedSelection(copy.selectedWindowKeys);
     try {
         const std::string text = copy.toJson().dump();
-        suite.setData(qs(defaultsKey), QByteArray::fromStdString(text));
+        values.setValue(qs(SurfacePreferencesStore::defaultsKey), QByteArray::fromStdString(text));
     } catch (const json::exception&) {
         // Text that is not UTF-8 cannot be encoded; the older keys still are.
     }
-    suite.setString(qs(Keys::providerSort), QString::fromStdString(provider_sort_order::rawValue(copy.sortOrder)));
-    suite.setString(qs(Keys::widgetWindowSort),
+    values.setValue(qs(Keys::providerSort), QString::fromStdString(provider_sort_order::rawValue(copy.sortOrder)));
+    values.setValue(qs(Keys::widgetWindowSort),
                     QString::fromStdString(widget_window_sort_mode::rawValue(copy.widgetSortMode())));
-    suite.setStringList(qs(Keys::customWindows), toQt(copy.selectedWindowKeys));
-    suite.setBool(qs(Keys::rotateLimits), copy.rotateLimits);
-    suite.setString(qs(Keys::valueMode), QString::fromStdString(surface_value_mode::rawValue(copy.valueMode)));
+    values.setValue(qs(Keys::customWindows), toQt(copy.selectedWindowKeys));
+    values.setValue(qs(Keys::rotateLimits), copy.rotateLimits);
+    values.setValue(qs(Keys::valueMode), QString::fromStdString(surface_value_mode::rawValue(copy.valueMode)));
+}
+
+}  // namespace
+
+SurfacePreferences SurfacePreferencesStore::load() const {
+    if (!defaults_) return SurfacePreferences::defaults();
+    auto suite = *defaults_;
+    // Pick up what the other process wrote since the last read.
     suite.sync();
+    return readFrom(suite);
+}
+
+void SurfacePreferencesStore::save(const SurfacePreferences& preferences) const {
+    if (!defaults_) return;
+    auto suite = *defaults_;
+    suite.update([&](platform::UserDefaults::Values& values) { writeInto(values, preferences); });
+}
+
+void SurfacePreferencesStore::updateWith(const std::function<void(SurfacePreferences&)>& change) const {
+    if (!defaults_) return;
+    auto suite = *defaults_;
+    // Read, changed and written under the suite's lock: the widget's picks
+    // and the program's settings live in this one document, and each process
+    // must build on what the other wrote last.
+    suite.update([&](platform::UserDefaults::Values& values) {
+        auto preferences = readFrom(values);
+        change(preferences);
+        writeInto(values, preferences);
+    });
 }
 
 WindowDisplaySelection SurfacePreferencesStore::windowSelection(const std::vector<WindowDisplayCatalogEntry>& catalog,

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,13 +89,15 @@ public:
     // The document when it reads, else the older keys over the defaults.
     // Never writes.
     SurfacePreferences load() const;
-    // Rewrites the whole document, then the five older keys, then syncs.
+    // Rewrites the whole document and the five older keys, in one write.
     void save(const SurfacePreferences& preferences) const;
+    // Changes the document as the file holds it now, under the suite's lock
+    // (read, change, write, with no other process in between), so a field
+    // another process changed meanwhile is never written back over.
+    void updateWith(const std::function<void(SurfacePreferences&)>& change) const;
     template <typename Change>
     void update(Change&& change) const {
-        auto preferences = load();
-        change(preferences);
-        save(preferences);
+        updateWith(std::function<void(SurfacePreferences&)>(std::forward<Change>(change)));
     }
 
     // The stored selection (or one migrated from the older key lists and the

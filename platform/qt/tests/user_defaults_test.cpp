@@ -1,9 +1,11 @@
 #include "platform/qt/user_defaults.h"
+#include "platform/base/atomic_file.h"
 #include "platform/base/system_log.h"
 #include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
 #include <QDir>
+#include <QSize>
 #include <QFile>
 #include <QUrl>
 
@@ -348,6 +350,36 @@ TEST_F(UserDefaultsTest, ConcurrentWritersFromThreadsLoseNothing) {
         QByteArray::fromStdString(readText(testDirectory() / "suite.one.json")));
     ASSERT_TRUE(reopened);
     EXPECT_EQ(reopened->size(), 40);
+}
+
+// One read, change and write: the change sees the file as it is now (also a
+// write of another handle or process since this one last read), and a value
+// the file cannot hold writes nothing at all.
+TEST_F(UserDefaultsTest, AnUpdateChangesTheFileAsItIsNowOrNothing) {
+    UserDefaults suite = openSuite(QStringLiteral("update.suite"));
+    ASSERT_EQ(suite.setString("kept", QStringLiteral("before")), DefaultsStatus::ok);
+    // Another process's write, straight into the file.
+    QVariantMap values{{"other", QStringLiteral("theirs")}, {"kept", QStringLiteral("before")}};
+    ASSERT_TRUE(platform::writeFileAtomically(suite.filePath().toStdString(),
+                                              UserDefaults::encodeDocument(values)->toStdString()));
+    ASSERT_EQ(suite.update([](UserDefaults::Values& v) {
+        EXPECT_EQ(v.stringValue("other"), QStringLiteral("theirs"));
+        v.setValue("mine", QVariant(qlonglong(3)));
+        v.remove("kept");
+    }),
+              DefaultsStatus::ok);
+    EXPECT_EQ(suite.int64Value("mine"), 3);
+    EXPECT_EQ(suite.stringValue("other"), QStringLiteral("theirs"));
+    EXPECT_FALSE(suite.contains("kept"));
+
+    const auto bytes = platform::readFile(suite.filePath().toStdString()).value();
+    EXPECT_EQ(suite.update([](UserDefaults::Values& v) {
+        v.setValue("fine", QStringLiteral("x"));
+        EXPECT_FALSE(v.setValue("bad", QVariant::fromValue(QSize(1, 2))));
+    }),
+              DefaultsStatus::unsupportedValue);
+    EXPECT_EQ(platform::readFile(suite.filePath().toStdString()).value(), bytes);
+    EXPECT_FALSE(suite.contains("fine"));
 }
 
 // ---- across processes ----

@@ -8,6 +8,9 @@
 #include <limits>
 
 #include "shared/surfaces/tests/surfaces_test_support.h"
+#include "testing/build_paths.h"
+
+#include <QProcess>
 
 namespace corvane {
 namespace {
@@ -23,6 +26,35 @@ nlohmann::json storedDocument(platform::UserDefaults suite) {
     suite.sync();
     const auto data = suite.dataValue(k(SurfacePreferencesStore::defaultsKey));
     return data ? nlohmann::json::parse(data->toStdString()) : nlohmann::json();
+}
+
+// The widget host saves its custom-window picks while the program saves its
+// settings into the same document: every change lands, neither process writes
+// the other's field back to what it read before.
+TEST_F(SurfacesTest, TwoProcessesChangingTheDocumentKeepEachOthersFields) {
+    constexpr int kChanges = 150;
+    QProcess widget;
+    widget.start(QString::fromUtf8(::corvane::testing::buildPath("surfaces_test_helper")),
+                 {"pick-windows", folder(), groupSuiteName, QString::number(kChanges)});
+    ASSERT_TRUE(widget.waitForReadyRead(10'000));
+    SurfacePreferencesStore program(group());
+    for (int i = 0; i < kChanges; ++i)
+        program.update([&](SurfacePreferences& p) {
+            p.rotateLimits = i % 2 == 0;
+            p.sortOrder = i % 2 == 0 ? ProviderSortOrder::nextReset : ProviderSortOrder::mostAtRisk;
+        });
+    ASSERT_TRUE(widget.waitForFinished(30'000));
+    ASSERT_EQ(widget.exitCode(), 0);
+    const auto stored = SurfacePreferencesStore(group()).load();
+    EXPECT_EQ(stored.selectedWindowKeys, Ids{"w" + std::to_string(kChanges - 1)});
+    EXPECT_FALSE(stored.rotateLimits);
+    EXPECT_EQ(stored.sortOrder, ProviderSortOrder::mostAtRisk);
+    // The older keys say the same.
+    auto suite = group();
+    suite.sync();
+    EXPECT_EQ(suite.stringListValue(k(Keys::customWindows)), QStringList{QString::fromStdString("w" + std::to_string(kChanges - 1))});
+    EXPECT_EQ(suite.stringValue(k(Keys::providerSort)), QStringLiteral("mostAtRisk"));
+    EXPECT_EQ(suite.boolValue(k(Keys::rotateLimits)), false);
 }
 
 TEST_F(SurfacesTest, OlderKeysAloneAreReadAndNothingIsWritten) {
