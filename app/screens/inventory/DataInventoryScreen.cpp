@@ -2,6 +2,7 @@
 
 #include "app/Autostart.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/overview/OverviewFigures.h"
 #include "shared/settings/DataInventory.h"
@@ -123,28 +124,31 @@ public:
     }
 
 private:
+    // Drawn afresh and laid over the rows shown.
     void rebuild() {
-        while (QLayoutItem* item = layout_->takeAt(0)) {
-            delete item->widget();
-            delete item;
-        }
+        auto* rows = new QWidget;
+        auto* column = new QVBoxLayout(rows);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
         bool any = false;
         if (store_) {
             for (const auto& p : store_->providers()) {
                 if (p.kind != ProviderKind::api) continue;
                 any = true;
-                layout_->addWidget(row(p));
+                column->addWidget(row(p, rows));
             }
         }
         if (!any) {
-            auto* none = bullet(settings::noProvidersText(), this);
+            auto* none = bullet(settings::noProvidersText(), rows);
             none->findChildren<QLabel*>().back()->setObjectName(QStringLiteral("data-inventory-no-providers"));
-            layout_->addWidget(none);
+            column->addWidget(none);
         }
+        in_place::show(shown_, layout_, 0, rows);
     }
 
-    QWidget* row(const Provider& p) {
-        auto* row = new QWidget(this);
+    QWidget* row(const Provider& p, QWidget* parent) {
+        auto* row = new QWidget(parent);
+        in_place::setKey(row, QString::fromStdString(p.slug));
         row->setObjectName(QStringLiteral("data-inventory-api-key"));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(0, 6, 0, 6);
@@ -174,6 +178,7 @@ private:
 
     ProviderStore* store_;
     QVBoxLayout* layout_;
+    QPointer<QWidget> shown_;
     std::map<std::string, bool> presence_;
 };
 }  // namespace
