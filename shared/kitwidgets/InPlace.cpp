@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBoxLayout>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -490,6 +491,7 @@ private:
 
     void exchange(QWidget* live, QWidget* draft, const std::function<void(QWidget*)>& put);
     void showMovedIn(QWidget* w);
+    void adoptHelpers(QWidget* movedIn);
     bool children(QWidget* live, QWidget* draft);
     bool layout(QLayout* live, QLayout* draft);
     bool restructure(QLayout* live, QLayout* draft);
@@ -508,10 +510,12 @@ private:
     bool structural_ = false;
     std::vector<std::pair<QPointer<QWidget>, Place>> places_;
     QHash<QWidget*, QWidget*> kept_;  // draft widget -> the live one it was laid over
+    QPointer<QWidget> draftRoot_;
     std::vector<QPointer<QWidget>> draftOrder_;
 };
 
 void Pass::noteDraftOrder(QWidget* draftRoot) {
+    draftRoot_ = draftRoot;
     // A draft is a window of its own, so its focus chain holds just its widgets,
     // in the order the builder made them: the order a fresh page would have.
     for (QWidget* w = draftRoot->nextInFocusChain(); w && w != draftRoot; w = w->nextInFocusChain())
@@ -585,7 +589,36 @@ void Pass::exchange(QWidget* live, QWidget* draft, const std::function<void(QWid
 }
 
 void Pass::showMovedIn(QWidget* w) {
+    adoptHelpers(w);
     if (!explicitlyHidden(w) && w->parentWidget() && w->parentWidget()->isVisible() && !w->isVisible()) w->show();
+}
+
+// A part moved in from the draft takes along what its controls work with but
+// the builder parented elsewhere in the draft (a table's model, a button
+// group): those would go with the draft.
+void Pass::adoptHelpers(QWidget* movedIn) {
+    if (!draftRoot_) return;
+    auto inDraft = [this](QObject* o) {
+        auto* w = qobject_cast<QWidget*>(o);
+        return w && (w == draftRoot_ || draftRoot_->isAncestorOf(w));
+    };
+    auto outside = [movedIn](QObject* o) {
+        auto* w = qobject_cast<QWidget*>(o);
+        return !w || (w != movedIn && !movedIn->isAncestorOf(w));
+    };
+    QList<QAbstractItemView*> views = movedIn->findChildren<QAbstractItemView*>();
+    if (auto* self = qobject_cast<QAbstractItemView*>(movedIn)) views << self;
+    for (QAbstractItemView* view : views)
+        if (QAbstractItemModel* model = view->model(); model && inDraft(model->parent()) && outside(model->parent()))
+            model->setParent(view);
+    QList<QAbstractButton*> buttons = movedIn->findChildren<QAbstractButton*>();
+    if (auto* self = qobject_cast<QAbstractButton*>(movedIn)) buttons << self;
+    for (QAbstractButton* b : buttons)
+        if (QButtonGroup* group = b->group(); group && inDraft(group->parent()) && outside(group->parent())) {
+            bool allHere = true;
+            for (QAbstractButton* member : group->buttons()) allHere = allHere && !outside(member);
+            if (allHere) group->setParent(movedIn);
+        }
 }
 
 void Pass::retire(QWidget* w) {

@@ -552,6 +552,7 @@ QWidget* HistoryScreen::tableView(const UsageHistorySeries& series) {
     const int limit = model_.tableLimit(series.seriesID);
     const auto table = V::observationTable(series, limit);
     auto* box = new QWidget();
+    box->setObjectName("historyTableBox");
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
@@ -567,8 +568,8 @@ QWidget* HistoryScreen::tableView(const UsageHistorySeries& series) {
         });
         column->addWidget(more, 0, Qt::AlignLeft);
     }
-    auto* model = new QStandardItemModel(0, 2, box);
     auto* view = new QTableView(box);
+    auto* model = new QStandardItemModel(0, 2, view);
     view->setObjectName("historyTable");
     view->setModel(model);
     view->horizontalHeader()->hide();
@@ -608,6 +609,7 @@ QWidget* HistoryScreen::tableView(const UsageHistorySeries& series) {
 
 QWidget* HistoryScreen::forecastBlock(const UsageHistoryForecast& forecast) {
     auto* box = new QWidget();
+    box->setObjectName("historyForecast");
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);

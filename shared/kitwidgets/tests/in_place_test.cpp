@@ -506,6 +506,45 @@ TEST(InPlaceTest, ALastingWidgetStaysAcrossDraftsAndAQueuedDrawRunsOnce) {
     EXPECT_EQ(static_cast<QLabel*>(content->layout()->itemAt(0)->widget())->text(), QStringLiteral("b"));
 }
 
+// A part moved in from the draft keeps what its builder parented elsewhere in
+// the draft: a table's model made on its box, matched by position with another box.
+TEST(InPlaceTest, APartMovedInTakesItsModelAlong) {
+    kit_test::App app;
+    auto card = [](bool table) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        v->addWidget(new QLabel(QStringLiteral("title")));
+        if (table) {
+            auto* box = new QWidget;
+            auto* b = new QVBoxLayout(box);
+            auto* view = new QTableView;
+            view->setObjectName(QStringLiteral("table"));
+            auto* model = new QStandardItemModel(0, 1, box);
+            model->appendRow(new QStandardItem(QStringLiteral("row")));
+            view->setModel(model);
+            b->addWidget(view);
+            v->addWidget(box);
+        }
+        auto* forecast = new QWidget;
+        auto* f = new QVBoxLayout(forecast);  // of the box's kind: the box is laid over it
+        f->addWidget(new QLabel(QStringLiteral("estimate")));
+        v->addWidget(forecast);
+        return root;
+    };
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    QPointer<QWidget> content;
+    in_place::show(content, layout, 0, card(false));
+    window.show();
+    in_place::show(content, layout, 0, card(true));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* view = content->findChild<QTableView*>("table");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->model(), nullptr);
+    EXPECT_EQ(view->model()->rowCount(), 1);
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), QStringLiteral("row"));
+}
+
 TEST(InPlaceTest, TheCreationCounterSeesEveryWidgetMade) {
     kit_test::App app;
     testing::WidgetCreations made;

@@ -129,6 +129,12 @@ TEST(HistoryScreenTest, BuildsInChartAndTableModeAndRebuildsChartsOncePerRangeSw
     EXPECT_EQ(screen.chartBuilds(), built + 3);
     auto tables = screen.findChildren<QTableView*>("historyTable");
     ASSERT_EQ(tables.size(), 3);
+    // Laid over the chart cards: every table has its rows (its model came along).
+    for (auto* t : tables) {
+        ASSERT_NE(t->model(), nullptr);
+        EXPECT_GT(t->model()->rowCount(), 0);
+        EXPECT_GT(t->rowHeight(0), 0);
+    }
     QPushButton* more = nullptr;
     for (auto* b : screen.findChildren<QPushButton*>())
         if (b->text() == "Show older observations") more = b;
