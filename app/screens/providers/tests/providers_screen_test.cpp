@@ -145,6 +145,17 @@ protected:
         QDeadlineTimer deadline(10'000);
         while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
+    // The first provider's connection button, on a screen over the keyring
+    // once its first keyring check is done.
+    QString connectionAfterTheKeyringCheck() {
+        ProvidersScreen screen(*store, sheets(), [](const std::string& k) { return KeychainVault::read(k); });
+        bool probed = false;
+        QObject::connect(&screen, &ProvidersScreen::presenceRefreshed, [&] { probed = true; });
+        screen.show();
+        spin([&] { return probed; });
+        auto* row = screen.row(store->providers()[0].id());
+        return row ? row->connectButton()->text() : QStringLiteral("<no row>");
+    }
     std::unique_ptr<ProviderStore> store;
 };
 
@@ -500,14 +511,7 @@ TEST_F(ProvidersScreenTest, KeyStoredForTheVaultKeyTurnsTheRowToReconnect) {
     store->setProviders({p});
     KeychainVault::resetInMemoryStores();
     KeychainVault::write("openai_admin_api_key", "sk-x");
-    ProvidersScreen screen(*store, sheets(), [](const std::string& k) { return KeychainVault::read(k); });
-    bool probed = false;
-    QObject::connect(&screen, &ProvidersScreen::presenceRefreshed, [&] { probed = true; });
-    screen.show();
-    spin([&] { return probed; });
-    auto* row = screen.row(store->providers()[0].id());
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->connectButton()->text(), QStringLiteral("Reconnect"));
+    EXPECT_EQ(connectionAfterTheKeyringCheck(), QStringLiteral("Reconnect"));
 }
 
 // A beta subscription's row reads "Connected" once the session its
@@ -524,14 +528,7 @@ TEST_F(ProvidersScreenTest, ASessionStoredByABetaConnectSheetReadsConnected) {
                                              {{QStringLiteral("__Secure-1PSID"), QStringLiteral("sid-1"),
                                                QStringLiteral(".google.com")}}))
         KeychainVault::write(step.key, step.value);
-    ProvidersScreen screen(*store, sheets(), [](const std::string& k) { return KeychainVault::read(k); });
-    bool probed = false;
-    QObject::connect(&screen, &ProvidersScreen::presenceRefreshed, [&] { probed = true; });
-    screen.show();
-    spin([&] { return probed; });
-    auto* row = screen.row(store->providers()[0].id());
-    ASSERT_TRUE(row);
-    EXPECT_EQ(row->connectButton()->text(), QStringLiteral("Connected"));
+    EXPECT_EQ(connectionAfterTheKeyringCheck(), QStringLiteral("Connected"));
 }
 
 // A key the API sheet stored shows on the row as soon as the sheet closes,
