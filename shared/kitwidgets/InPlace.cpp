@@ -883,32 +883,25 @@ bool Pass::leaf(QWidget* l, QWidget* d) {
         sync(ls->isReadOnly(), ds->isReadOnly(), [&](bool v) { ls->setReadOnly(v); });
         sync(ls->specialValueText(), ds->specialValueText(), [&](const QString& v) { ls->setSpecialValueText(v); });
         sync(ls->alignment(), ds->alignment(), [&](Qt::Alignment v) { ls->setAlignment(v); });
-        if (auto* li = qobject_cast<QSpinBox*>(l)) {
-            auto* di = static_cast<QSpinBox*>(d);
+        // Whole or decimal: the same properties, of their number type.
+        auto numbers = [&](auto* li, auto* di) {
+            using Number = decltype(li->value());
             sync(std::pair(li->minimum(), li->maximum()), std::pair(di->minimum(), di->maximum()),
-                 [&](std::pair<int, int> v) { li->setRange(v.first, v.second); });
-            sync(li->singleStep(), di->singleStep(), [&](int v) { li->setSingleStep(v); });
+                 [&](std::pair<Number, Number> v) { li->setRange(v.first, v.second); });
+            sync(li->singleStep(), di->singleStep(), [&](Number v) { li->setSingleStep(v); });
             sync(li->prefix(), di->prefix(), [&](const QString& v) { li->setPrefix(v); });
             sync(li->suffix(), di->suffix(), [&](const QString& v) { li->setSuffix(v); });
             if (!li->hasFocus())
-                sync(li->value(), di->value(), [&](int v) {
+                sync(li->value(), di->value(), [&](Number v) {
                     const QSignalBlocker quiet(li);
                     li->setValue(v);
                 });
-        }
+        };
+        if (auto* li = qobject_cast<QSpinBox*>(l)) numbers(li, static_cast<QSpinBox*>(d));
         if (auto* li = qobject_cast<QDoubleSpinBox*>(l)) {
             auto* di = static_cast<QDoubleSpinBox*>(d);
             sync(li->decimals(), di->decimals(), [&](int v) { li->setDecimals(v); });
-            sync(std::pair(li->minimum(), li->maximum()), std::pair(di->minimum(), di->maximum()),
-                 [&](std::pair<double, double> v) { li->setRange(v.first, v.second); });
-            sync(li->singleStep(), di->singleStep(), [&](double v) { li->setSingleStep(v); });
-            sync(li->prefix(), di->prefix(), [&](const QString& v) { li->setPrefix(v); });
-            sync(li->suffix(), di->suffix(), [&](const QString& v) { li->setSuffix(v); });
-            if (!li->hasFocus())
-                sync(li->value(), di->value(), [&](double v) {
-                    const QSignalBlocker quiet(li);
-                    li->setValue(v);
-                });
+            numbers(li, di);
         }
     }
     if (auto* lc = qobject_cast<QComboBox*>(l)) {

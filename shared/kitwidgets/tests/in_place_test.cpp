@@ -74,14 +74,15 @@ T* find(QWidget* root, const QString& card, const QString& child) {
     return c ? c->findChild<T*>(child) : nullptr;
 }
 
-struct Screen {
+// A window that shows drafts in a slot of its layout.
+struct Host {
     QWidget window;
     QVBoxLayout* layout = new QVBoxLayout(&window);
     QPointer<QWidget> content;
 
-    explicit Screen(const std::vector<Card>& cards) {
+    explicit Host(QWidget* first) {
         window.resize(400, 600);
-        in_place::show(content, layout, 0, page(cards));
+        show(first);
         window.show();
         QApplication::setActiveWindow(&window);
         (void)QTest::qWaitForWindowExposed(&window);
@@ -91,7 +92,7 @@ struct Screen {
 
 TEST(InPlaceTest, TheSameFiguresChangeNothingAndNewOnesChangeOnlyTheirLabels) {
     kit_test::App app;
-    Screen s({{"a", "10%"}, {"b", "20%"}});
+    Host s(page({{"a", "10%"}, {"b", "20%"}}));
     QWidget* root = s.content;
     QLabel* figureB = find<QLabel>(root, "b", "figure");
     auto* openB = find<QPushButton>(root, "b", "open");
@@ -115,7 +116,7 @@ TEST(InPlaceTest, TheSameFiguresChangeNothingAndNewOnesChangeOnlyTheirLabels) {
 
 TEST(InPlaceTest, CardsAddedRemovedAndMovedKeepTheOthersAndTheTabOrder) {
     kit_test::App app;
-    Screen s({{"a", "1"}, {"c", "3"}, {"d", "4"}});
+    Host s(page({{"a", "1"}, {"c", "3"}, {"d", "4"}}));
     QWidget* root = s.content;
     QPointer<QWidget> cardA = root->findChild<QWidget*>("card-a");
     QPointer<QWidget> cardC = root->findChild<QWidget*>("card-c");
@@ -173,17 +174,14 @@ TEST(InPlaceTest, AnExchangedPartHandsItsFocusToTheControlOfTheSameKey) {
         v->addWidget(after);
         return root;
     };
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
-    in_place::show(content, layout, 0, build(true));
-    window.show();
-    QApplication::setActiveWindow(&window);
-    (void)QTest::qWaitForWindowExposed(&window);
+    Host host(build(true));
+    QPointer<QWidget>& content = host.content;
+    QApplication::setActiveWindow(&host.window);
+    (void)QTest::qWaitForWindowExposed(&host.window);
     QPointer<QWidget> oldCard = content->findChild<QWidget*>("card");
     content->findChild<QPushButton*>("second")->setFocus(Qt::TabFocusReason);
 
-    const Outcome o = in_place::show(content, layout, 0, build(false));
+    const Outcome o = host.show(build(false));
     EXPECT_EQ(o.added, 1);
     EXPECT_EQ(o.removed, 1);
     QWidget* newCard = content->findChild<QWidget*>("card");
@@ -208,15 +206,12 @@ TEST(InPlaceTest, AGridWithAnotherColumnCountMovesItsCellsWithoutMakingThemAgain
         for (int c = 0; c < columns; ++c) g->setColumnStretch(c, 1);
         return root;
     };
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
-    in_place::show(content, layout, 0, grid(3));
-    window.show();
-    QApplication::setActiveWindow(&window);
+    Host host(grid(3));
+    QPointer<QWidget>& content = host.content;
+    QApplication::setActiveWindow(&host.window);
     auto* cell4 = content->findChild<QPushButton*>("cell-4");
     cell4->setFocus();
-    const Outcome o = in_place::show(content, layout, 0, grid(2));
+    const Outcome o = host.show(grid(2));
     EXPECT_EQ(o.added, 0);
     EXPECT_EQ(o.removed, 0);
     EXPECT_EQ(content->findChild<QPushButton*>("cell-4"), cell4);
@@ -283,13 +278,10 @@ QWidget* tablePage(int first, int last) {
 // changes neither what is selected nor what is in view.
 TEST(InPlaceTest, ATableKeepsItsSelectionAndTheRowsInViewWhenARowArrives) {
     kit_test::App app;
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
-    in_place::show(content, layout, 0, tablePage(0, 59));
-    window.resize(300, 260);
-    window.show();
-    (void)QTest::qWaitForWindowExposed(&window);
+    Host host(tablePage(0, 59));
+    QPointer<QWidget>& content = host.content;
+    host.window.resize(300, 260);
+    (void)QTest::qWaitForWindowExposed(&host.window);
     QTableView* view = tableOf(content);
     view->setFocus();
     view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / 2);
@@ -299,7 +291,7 @@ TEST(InPlaceTest, ATableKeepsItsSelectionAndTheRowsInViewWhenARowArrives) {
     const QString topText = view->indexAt(QPoint(5, 2)).data().toString();
     const int topY = view->visualRect(view->indexAt(QPoint(5, 2))).top();
 
-    const Outcome o = in_place::show(content, layout, 0, tablePage(0, 60));
+    const Outcome o = host.show(tablePage(0, 60));
     EXPECT_TRUE(o.any());
     EXPECT_EQ(tableOf(content), view);
     EXPECT_EQ(view->model()->rowCount(), 61);
@@ -311,7 +303,7 @@ TEST(InPlaceTest, ATableKeepsItsSelectionAndTheRowsInViewWhenARowArrives) {
     EXPECT_EQ(QApplication::focusWidget(), view);
 
     // A refresh with the same readings: nothing.
-    EXPECT_FALSE(in_place::show(content, layout, 0, tablePage(0, 60)).any());
+    EXPECT_FALSE(host.show(tablePage(0, 60)).any());
 }
 
 // The open menu of a kept button stays open and takes the new checked entry.
@@ -333,16 +325,13 @@ TEST(InPlaceTest, AnOpenMenuStaysOpenAndTakesTheNewState) {
         v->addWidget(button);
         return root;
     };
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
-    in_place::show(content, layout, 0, withMenu(0));
-    window.show();
+    Host host(withMenu(0));
+    QPointer<QWidget>& content = host.content;
     auto* button = content->findChild<QToolButton*>("sort");
     QMenu* menu = button->menu();
     menu->popup(button->mapToGlobal(QPoint(0, button->height())));
     ASSERT_TRUE(menu->isVisible());
-    in_place::show(content, layout, 0, withMenu(2));
+    host.show(withMenu(2));
     EXPECT_EQ(button->menu(), menu);
     EXPECT_TRUE(menu->isVisible());
     EXPECT_FALSE(menu->actions()[0]->isChecked());
@@ -354,9 +343,6 @@ TEST(InPlaceTest, AnOpenMenuStaysOpenAndTakesTheNewState) {
 // the end and the button is deleted after it (also under the address sanitizer).
 TEST(InPlaceTest, AButtonThatRemovesItselfIsDeletedOnlyAfterItsClick) {
     kit_test::App app;
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
     auto build = [](bool withButton) {
         auto* root = new QWidget;
         auto* v = new QVBoxLayout(root);
@@ -370,17 +356,16 @@ TEST(InPlaceTest, AButtonThatRemovesItselfIsDeletedOnlyAfterItsClick) {
         v->addWidget(label);
         return root;
     };
-    in_place::show(content, layout, 0, build(true));
-    window.show();
-    (void)QTest::qWaitForWindowExposed(&window);
+    Host host(build(true));
+    QPointer<QWidget>& content = host.content;
     QPointer<QPushButton> button = content->findChild<QPushButton*>("dismiss");
     int clicks = 0;
-    QObject::connect(button, &QPushButton::clicked, &window, [&] {
+    QObject::connect(button, &QPushButton::clicked, &host.window, [&] {
         ++clicks;
-        in_place::show(content, layout, 0, build(false));
+        host.show(build(false));
         EXPECT_TRUE(button);  // still there while its click is being delivered
     });
-    QObject::connect(button, &QPushButton::released, &window, [&] { EXPECT_TRUE(button); });
+    QObject::connect(button, &QPushButton::released, &host.window, [&] { EXPECT_TRUE(button); });
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(content->findChild<QLabel*>("state")->text(), QStringLiteral("done"));
@@ -408,17 +393,14 @@ TEST(InPlaceTest, WhatThePersonIsTypingAndAStateTheySetStay) {
         v->addWidget(toggle);
         return root;
     };
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
-    in_place::show(content, layout, 0, form(QStringLiteral("5"), false));
-    window.show();
-    QApplication::setActiveWindow(&window);
+    Host host(form(QStringLiteral("5"), false));
+    QPointer<QWidget>& content = host.content;
+    QApplication::setActiveWindow(&host.window);
     auto* edit = content->findChild<QLineEdit*>("limit");
     edit->setFocus();
     QTest::keyClicks(edit, QStringLiteral("0"));
     content->findChild<QPushButton*>("details")->setChecked(true);
-    in_place::show(content, layout, 0, form(QStringLiteral("7"), false));
+    host.show(form(QStringLiteral("7"), false));
     EXPECT_EQ(edit->text(), QStringLiteral("50"));
     EXPECT_EQ(content->findChild<QLineEdit*>("other")->text(), QStringLiteral("7"));
     EXPECT_TRUE(content->findChild<QPushButton*>("details")->isChecked());
@@ -457,16 +439,13 @@ TEST(InPlaceTest, OurOwnWidgetsTakeTheirStateOrAreExchangedWhenTheyCannot) {
         v->addWidget(o);
         return root;
     };
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
-    in_place::show(content, layout, 0, build(1, QStringLiteral("x")));
-    window.show();
+    Host host(build(1, QStringLiteral("x")));
+    QPointer<QWidget>& content = host.content;
     auto* dial = content->findChild<Dial*>("dial");
     QPointer<QWidget> opaque = content->findChild<QWidget*>("opaque");
-    EXPECT_FALSE(in_place::show(content, layout, 0, build(1, QStringLiteral("x"))).any());
+    EXPECT_FALSE(host.show(build(1, QStringLiteral("x"))).any());
     EXPECT_EQ(content->findChild<QWidget*>("opaque"), opaque.data());
-    in_place::show(content, layout, 0, build(5, QStringLiteral("y")));
+    host.show(build(5, QStringLiteral("y")));
     EXPECT_EQ(content->findChild<Dial*>("dial"), dial);
     EXPECT_EQ(dial->value_, 5);
     EXPECT_NE(content->findChild<QWidget*>("opaque"), opaque.data());
@@ -484,17 +463,14 @@ TEST(InPlaceTest, ALastingWidgetStaysAcrossDraftsAndAQueuedDrawRunsOnce) {
         v->addWidget(in_place::lasting(card));
         return root;
     };
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
-    in_place::show(content, layout, 0, build(QStringLiteral("a")));
-    window.show();
+    Host host(build(QStringLiteral("a")));
+    QPointer<QWidget>& content = host.content;
     EXPECT_EQ(card->parentWidget(), content.data());
     card->setFocus();
     int draws = 0;
-    in_place::QueuedDraw draw(&window, [&] {
+    in_place::QueuedDraw draw(&host.window, [&] {
         ++draws;
-        in_place::show(content, layout, 0, build(QStringLiteral("b")));
+        host.show(build(QStringLiteral("b")));
     });
     draw.request();
     draw.request();
@@ -531,12 +507,9 @@ TEST(InPlaceTest, APartMovedInTakesItsModelAlong) {
         v->addWidget(forecast);
         return root;
     };
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    QPointer<QWidget> content;
-    in_place::show(content, layout, 0, card(false));
-    window.show();
-    in_place::show(content, layout, 0, card(true));
+    Host host(card(false));
+    QPointer<QWidget>& content = host.content;
+    host.show(card(true));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto* view = content->findChild<QTableView*>("table");
     ASSERT_NE(view, nullptr);

@@ -37,6 +37,23 @@ namespace {
 
 using testing::application;
 
+// The shell's notifications over a centre that records what is posted and
+// answers the permission question with `status`.
+struct RecordedNotifications {
+    explicit RecordedNotifications(platform::NotificationAuthorizationStatus status) {
+        service.status = status;
+        notifications.refreshAuthorizationStatus();
+    }
+    platform::NotificationCenter inProcess;
+    testing::RecordingNotificationCenter service;
+    CorvaneNotifications notifications{CorvaneNotifications::Dependencies{
+        .center = &service,
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .underTestHost = true,
+    }};
+};
+
 class AlertsSectionTest : public testing::IsolatedStorageTest {
 protected:
     void SetUp() override {
@@ -343,16 +360,8 @@ TEST_F(AlertsSectionTest, SendTestSaysWhatBecameOfTheTest) {
 // reached with Tab, the page scrolled half way and the open per-provider list
 // stay, and a new provider's rows come in without making the rest again.
 TEST_F(AlertsSectionTest, KeepsTheFocusAndScrollWhenTheCardsAreDrawnAgain) {
-    platform::NotificationCenter inProcess;
-    testing::RecordingNotificationCenter service;
-    service.status = platform::NotificationAuthorizationStatus::authorized;
-    CorvaneNotifications n(CorvaneNotifications::Dependencies{
-        .center = &service,
-        .defaults = CorvaneStorageContext::current().standardDefaults(),
-        .inProcess = &inProcess,
-        .underTestHost = true,
-    });
-    n.refreshAuthorizationStatus();
+    RecordedNotifications recorded(platform::NotificationAuthorizationStatus::authorized);
+    CorvaneNotifications& n = recorded.notifications;
     auto provider = [](const char* slug, const char* name) {
         ProviderInit init;
         init.slug = slug;
@@ -415,16 +424,8 @@ TEST_F(AlertsSectionTest, KeepsTheFocusAndScrollWhenTheCardsAreDrawnAgain) {
 // Per-provider switches and alert levels, and the denied row: no system
 // settings page to open on this desktop, so it only explains.
 TEST_F(AlertsSectionTest, PerProviderSwitchesAlertLevelsAndResetToGlobal) {
-    platform::NotificationCenter inProcess;
-    testing::RecordingNotificationCenter service;
-    service.status = platform::NotificationAuthorizationStatus::denied;
-    CorvaneNotifications n(CorvaneNotifications::Dependencies{
-        .center = &service,
-        .defaults = CorvaneStorageContext::current().standardDefaults(),
-        .inProcess = &inProcess,
-        .underTestHost = true,
-    });
-    n.refreshAuthorizationStatus();
+    RecordedNotifications recorded(platform::NotificationAuthorizationStatus::denied);
+    CorvaneNotifications& n = recorded.notifications;
     ASSERT_EQ(n.authorizationStatus(), platform::NotificationAuthorizationStatus::denied);
     n.modifyPrefs([](NotificationPrefs& p) { p.windowThreshold = 0.8; });
     const std::string slug = "claude-subscription";
@@ -493,9 +494,9 @@ TEST_F(AlertsSectionTest, PerProviderSwitchesAlertLevelsAndResetToGlobal) {
     EXPECT_DOUBLE_EQ(slider()->value(), 0.8);
     // Stored, not only held: a wrapper reading the same defaults sees it.
     CorvaneNotifications reread(CorvaneNotifications::Dependencies{
-        .center = &service,
+        .center = &recorded.service,
         .defaults = CorvaneStorageContext::current().standardDefaults(),
-        .inProcess = &inProcess,
+        .inProcess = &recorded.inProcess,
         .underTestHost = true,
     });
     EXPECT_FALSE(reread.prefs().perProviderThresholds.contains(slug));
