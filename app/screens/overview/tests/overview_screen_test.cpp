@@ -1037,6 +1037,31 @@ TEST_F(OverviewScreenTest, KeepsTheFocusAndScrollThroughTicksAndRefreshes) {
     EXPECT_EQ(QApplication::focusWidget(), added);
 }
 
+// The Today cards on the Overview: a row reached with Tab stays the focused
+// row through the tick and a refresh that changes its figures.
+TEST_F(OverviewScreenTest, TodayRowsKeepTheFocusThroughTicksAndRefreshes) {
+    store_->setProviders({claude(0.97), openai(41.27)});
+    store_->setLastRefreshedAt(at(-120));
+    auto screen = makeScreen();
+    auto* today = find<QWidget>(*screen, "overview-today-first");
+    ASSERT_NE(today, nullptr);
+    today_kit::TodayRow* row = nullptr;
+    for (auto* r : today->findChildren<today_kit::TodayRow*>())
+        if (r->isClickable() && !row) row = r;
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(corvane::testing::tabTo(screen.get(), row));
+    corvane::testing::fire(screen->findChild<QTimer*>("overview-minute-ticker"));
+    corvane::testing::settle();
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    store_->setProviders({claude(0.99), openai(41.27)});
+    corvane::testing::settle();
+    EXPECT_TRUE(today->isAncestorOf(row));
+    EXPECT_EQ(QApplication::focusWidget(), row);
+    // Its action is the one drawn last: it opens the provider it shows now.
+    row->activate();
+    EXPECT_FALSE(opened_.empty());
+}
+
 // Holds each status fetch until the test answers it.
 class HeldStatus final : public ProviderStatusTransport {
 public:
