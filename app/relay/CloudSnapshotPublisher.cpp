@@ -158,7 +158,7 @@ public:
             if (!error) {
                 const bool rotated = recovered;
                 const auto writtenAt = r_.writtenAt;
-                owner_.onMain([&, rotated, writtenAt] { owner_.recordSuccess(envelopeSize, accountId, rotated, writtenAt); });
+                onMain([&, rotated, writtenAt] { owner_.recordSuccess(envelopeSize, accountId, rotated, writtenAt); });
                 return;
             }
             if (recovered || !error->is(RelayError::Sink::relayRejected) || error->httpStatus != 401) {
@@ -172,9 +172,11 @@ public:
     }
 
 private:
+    bool onMain(std::function<void()> work) { return owner_.onMain(r_.stops, std::move(work)); }
+
     template <class Change>
     void stopEarly(Change change, AppLogLevel level, const std::string& message) {
-        owner_.onMain([this, change] {
+        onMain([this, change] {
             change(owner_);
             emit owner_.stateChanged();
         });
@@ -194,14 +196,14 @@ private:
         }
         if (!id) return std::nullopt;
         owner_.log(AppLogLevel::notice, "relay account bound on a later publication");
-        owner_.onMain([this, id] {
+        onMain([this, id] {
             if (!owner_.publisherAccountId_) owner_.forwardAccount(*id);
         });
         return id;
     }
 
     void fail(const RelayError& error) {
-        owner_.onMain([this, error] { owner_.recordFailure(error); });
+        onMain([this, error] { owner_.recordFailure(error); });
     }
 
     // Steps 6 to 9 for one account id; none when the relay accepted.
@@ -228,7 +230,7 @@ private:
             owner_.log(AppLogLevel::error, std::string("relay carrier published without a V3 sidecar: refusal=") +
                                                caseName(refused.refusal) + " narrowing=" + codeList(refused.narrowing));
         }
-        owner_.onMain([this, limitation] {
+        onMain([this, limitation] {
             if (owner_.carrierLimitation_ != limitation) {
                 owner_.carrierLimitation_ = limitation;
                 emit owner_.stateChanged();
@@ -251,7 +253,9 @@ private:
             return RelayError::sink(RelayError::Sink::relayBodyEncodingFailed);
         }
         envelopeSize = envelope.size();
-        return makeRelayPutRequest(*body, baseURL_, authKey_, s_.upload, s_.audit.get());
+        RelayUploadOptions upload = s_.upload;
+        upload.cancelled = [&owner = owner_, stops = r_.stops] { return !owner.current(stops); };
+        return makeRelayPutRequest(*body, baseURL_, authKey_, upload, s_.audit.get());
     }
 
     // The account id of the one retry; none when no retry is to be made.
@@ -270,7 +274,7 @@ private:
         } catch (const std::exception&) {
             return std::nullopt;
         }
-        owner_.onMain([this, next] { owner_.forwardAccount(next); });
+        onMain([this, next] { owner_.forwardAccount(next); });
         return next;
     }
 
@@ -349,27 +353,49 @@ void CloudSnapshotPublisher::log(AppLogLevel level, const std::string& message) 
     services_.log(level, message, logCategory);
 }
 
-bool CloudSnapshotPublisher::onMain(std::function<void()> work) {
+// One hand-over to the GUI thread. Once the waiting worker has given it up,
+// it no longer runs: what it would touch may be gone.
+struct CloudSnapshotPublisher::Hop {
+    bool started = false;
+    bool done = false;
+    bool abandoned = false;
+};
+
+bool CloudSnapshotPublisher::current(std::uint64_t stops) const {
+    std::lock_guard guard(hopsLock_);
+    return !closing_ && stops_ == stops;
+}
+
+bool CloudSnapshotPublisher::onMain(std::uint64_t stops, std::function<void()> work) {
     if (QThread::currentThread() == thread()) {
+        if (!current(stops)) return false;
         work();
         return true;
     }
-    auto done = std::make_shared<bool>(false);
+    auto hop = std::make_shared<Hop>();
     {
         std::lock_guard guard(hopsLock_);
-        if (closing_) return false;
+        if (closing_ || stops_ != stops) return false;
     }
-    postToReceiver(this, [this, done, work = std::move(work)] {
+    postToReceiver(this, [this, hop, work = std::move(work)] {
+        {
+            std::lock_guard guard(hopsLock_);
+            if (hop->abandoned) return;
+            hop->started = true;
+        }
         work();
         {
             std::lock_guard guard(hopsLock_);
-            *done = true;
+            hop->done = true;
         }
         hopsChanged_.notify_all();
     });
+    // A stop while the GUI thread has not taken the hop up yet gives it up:
+    // the GUI thread may be waiting for this worker (a quit).
     std::unique_lock lock(hopsLock_);
-    hopsChanged_.wait(lock, [&] { return *done || closing_; });
-    return *done;
+    hopsChanged_.wait(lock, [&] { return hop->done || (!hop->started && (closing_ || stops_ != stops)); });
+    if (!hop->done) hop->abandoned = true;
+    return hop->done;
 }
 
 void CloudSnapshotPublisher::bindAccount(const std::optional<std::string>& accountId) {
@@ -415,6 +441,11 @@ void CloudSnapshotPublisher::beginObserving() {
 
 void CloudSnapshotPublisher::stop() {
     log(AppLogLevel::info, "cloud snapshot publisher stopped");
+    {
+        std::lock_guard guard(hopsLock_);
+        ++stops_;
+    }
+    hopsChanged_.notify_all();
     refreshObserver_.reset();
     committedStateObserver_.reset();
     if (providerStoreObserver_) {
@@ -436,12 +467,13 @@ void CloudSnapshotPublisher::publishNow() {
         }
         return;
     }
-    Request request{services_.now(), services_.daemonIdentity(), publisherAccountId_};
+    Request request{services_.now(), services_.daemonIdentity(), publisherAccountId_, 0};
+    {
+        std::lock_guard guard(hopsLock_);
+        request.stops = stops_;
+    }
     publishQueue_->post([this, request = std::move(request)]() mutable {
-        {
-            std::lock_guard guard(hopsLock_);
-            if (closing_) return;
-        }
+        if (!current(request.stops)) return;
         Publication(*this, std::move(request)).run();
     });
 }

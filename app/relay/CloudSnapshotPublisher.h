@@ -124,6 +124,9 @@ public:
     // account and goes to the daemon (before the daemon starts).
     void bindAccount(const std::optional<std::string>& accountId) override;
     void start() override;
+    // Also ends the publications requested before: queued ones do not run,
+    // a running one has its upload cut short and changes nothing here, so
+    // a quit that follows never waits for the relay.
     void stop() override;
 
     void schedulePublish();
@@ -155,15 +158,18 @@ private:
         RelayClock::time_point writtenAt;
         DaemonIdentity identity;
         std::optional<std::string> publisherAccountId;
+        std::uint64_t stops = 0;  // stops_ when requested
     };
     struct Hop;
     class Publication;
 
     void beginObserving();
     void log(AppLogLevel level, const std::string& message) const;
-    // Runs `work` on the GUI thread and waits; false when the publisher is
-    // going away.
-    bool onMain(std::function<void()> work);
+    // Runs `work` on the GUI thread and waits; false, and `work` never run,
+    // when the publisher is going away or was stopped since `stops`.
+    bool onMain(std::uint64_t stops, std::function<void()> work);
+    // False once the publisher is going away or was stopped since `stops`.
+    bool current(std::uint64_t stops) const;
     void recordSuccess(std::size_t envelopeSize, const std::string& accountId, bool rotated,
                        RelayClock::time_point writtenAt);
     void recordFailure(const RelayError& error);
@@ -185,9 +191,10 @@ private:
     QTimer debounce_;
     QTimer safety_;
 
-    std::mutex hopsLock_;
+    mutable std::mutex hopsLock_;
     std::condition_variable hopsChanged_;
     bool closing_ = false;
+    std::uint64_t stops_ = 0;
     std::unique_ptr<platform::SerialQueue> publishQueue_;
 };
 

@@ -20,6 +20,7 @@ namespace {
 
 const char* urlLoadingText(int code) {
     switch (code) {
+        case RelayError::cancelled: return "cancelled";
         case RelayError::timedOut: return "The request timed out.";
         case RelayError::cannotFindHost: return "A server with the specified hostname could not be found.";
         case RelayError::cannotConnectToHost: return "Could not connect to the server.";
@@ -35,6 +36,7 @@ const char* urlLoadingText(int code) {
 
 int urlLoadingCode(CURLcode code) {
     switch (code) {
+        case CURLE_ABORTED_BY_CALLBACK: return RelayError::cancelled;
         case CURLE_OPERATION_TIMEDOUT: return RelayError::timedOut;
         case CURLE_COULDNT_RESOLVE_HOST: return RelayError::cannotFindHost;
         case CURLE_COULDNT_CONNECT: return RelayError::cannotConnectToHost;
@@ -80,6 +82,34 @@ size_t discardBody(char*, size_t size, size_t count, void*) { return size * coun
 void initCurlOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Runs the transfer, looking every kCancelCheck whether it is to end: an
+// upload waiting for a relay that does not answer ends within that.
+CURLcode performUnlessCancelled(CURL* easy, const RelayUploadOptions& options) {
+    const auto cancelled = [&] {
+        return platform::backgroundWorkCancelled() || (options.cancelled && options.cancelled());
+    };
+    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
+    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            const CURLMsg* message = curl_multi_info_read(multi.get(), &left);
+            result = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_GOT_NOTHING;
+            break;
+        }
+        if (cancelled()) break;
+        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(RelayUploadOptions::kCancelCheck.count()), nullptr);
+    }
+    curl_multi_remove_handle(multi.get(), easy);
+    return result;
 }
 
 }  // namespace
@@ -179,6 +209,8 @@ std::optional<RelayError> makeRelayPutRequest(const std::string& body, const QUr
     url.setPath(path + QStringLiteral("v1/snapshot/put"));
     const std::string target = url.toString(QUrl::FullyEncoded).toStdString();
 
+    if (platform::backgroundWorkCancelled() || (options.cancelled && options.cancelled()))
+        return RelayError::urlLoading(RelayError::cancelled);
     initCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
@@ -208,19 +240,14 @@ std::optional<RelayError> makeRelayPutRequest(const std::string& body, const QUr
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discardBody);
-    // At the end of the process an upload gives up within a second or so.
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, +[](void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-        return platform::backgroundWorkCancelled() ? 1 : 0;
-    });
 
-    const CURLcode result = curl_easy_perform(c);
+    const CURLcode result = performUnlessCancelled(c, options);
     if (result != CURLE_OK) {
         record("error");
         auto transport = std::make_shared<RelayError>(RelayError{
             RelayError::transportDomain, static_cast<int>(result),
             errorText[0] ? std::string(errorText) : std::string(curl_easy_strerror(result)), std::nullopt, nullptr});
-        const bool offline = options.networkUp && !options.networkUp();
+        const bool offline = result != CURLE_ABORTED_BY_CALLBACK && options.networkUp && !options.networkUp();
         return RelayError::urlLoading(offline ? RelayError::notConnectedToInternet : urlLoadingCode(result),
                                       std::move(transport));
     }

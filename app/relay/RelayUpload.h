@@ -28,6 +28,7 @@ struct RelayError {
     static constexpr const char* transportDomain = "curl";
 
     // URL-loading codes.
+    static constexpr int cancelled = -999;
     static constexpr int timedOut = -1001;
     static constexpr int cannotFindHost = -1003;
     static constexpr int cannotConnectToHost = -1004;
@@ -80,12 +81,17 @@ struct RelayUploadOptions {
     std::function<bool()> networkUp = hasNonLoopbackInterface;
     // The time the request is built, for its timestamp header.
     std::function<RelayClock::time_point()> now = [] { return RelayClock::now(); };
+    // True ends the upload (checked every kCancelCheck while it runs), as
+    // the end of the process does.
+    std::function<bool()> cancelled;
+    static constexpr std::chrono::milliseconds kCancelCheck{50};
 
     static std::string defaultCaFile();
 };
 
 // Posts `body` signed with `authKey`. None when the relay answered 2xx.
-// Every attempt leaves one entry (purpose "Off-LAN relay upload") in `audit`.
+// Every attempt leaves one entry (purpose "Off-LAN relay upload") in `audit`;
+// one cancelled before it began makes none.
 // Blocking; never on the GUI thread.
 std::optional<RelayError> makeRelayPutRequest(const std::string& body, const QUrl& baseURL, const Bytes& authKey,
                                               const RelayUploadOptions& options, ConnectionAuditRecorder* audit);

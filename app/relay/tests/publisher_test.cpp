@@ -1,11 +1,18 @@
 #include "app/relay/tests/relay_test_support.h"
 
+#include "platform/base/background_work.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/store/PersistenceCoordinator.h"
 #include "testing/damaged_files.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace corvane::relay {
 namespace {
@@ -13,7 +20,66 @@ namespace {
 using testing::RelayPublisherFixture;
 using namespace std::chrono_literals;
 
-class CloudSnapshotPublisherTest : public RelayPublisherFixture {};
+class CloudSnapshotPublisherTest : public RelayPublisherFixture {
+protected:
+    // What the relay does once the upload has reached it.
+    enum class Silence {
+        handshake,  // takes the connection and never speaks TLS
+        answer,     // reads the request and never answers
+        body,       // sends the status line and headers, then stalls
+    };
+
+    // Points the publisher at a relay that falls silent as `silence` says
+    // and starts a publication; returns once the upload has reached it.
+    std::unique_ptr<CloudSnapshotPublisher> publishIntoSilence(Silence silence) {
+        auto services = this->services();
+        if (silence == Silence::handshake) {
+            listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof address;
+            EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), length), 0);
+            EXPECT_EQ(::listen(listener_, 4), 0);
+            EXPECT_EQ(::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length), 0);
+            const QString base = QStringLiteral("https://127.0.0.1:%1/").arg(ntohs(address.sin_port));
+            services.baseURL = [base] { return QUrl(base); };
+        } else {
+            corvane::testing::ScriptedResponse silent = corvane::testing::ScriptedResponse::text(204, "");
+            silent.delay = std::chrono::minutes(1);
+            if (silence == Silence::body) {
+                silent = corvane::testing::ScriptedResponse::text(200, "");
+                silent.chunks = {{"{", 0ms}, {"}", std::chrono::minutes(1)}};
+            }
+            relay.server.onHandler("POST", "/v1/snapshot/put",
+                                   [silent](const corvane::testing::RecordedRequest&) { return silent; });
+        }
+        auto publisher = std::make_unique<CloudSnapshotPublisher>(services);
+        publisher->bindAccount("5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
+        publisher->publishNow();
+        // The publication hops to the GUI thread before it uploads.
+        const auto reached = [&] {
+            if (silence != Silence::handshake) return relay.server.requestCount() > 0;
+            pollfd waiting{listener_, POLLIN, 0};
+            return ::poll(&waiting, 1, 0) == 1;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (!reached() && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        EXPECT_TRUE(reached()) << "the upload never reached the relay";
+        if (silence == Silence::handshake) accepted_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        return publisher;
+    }
+
+    void TearDown() override {
+        if (accepted_ >= 0) ::close(accepted_);
+        if (listener_ >= 0) ::close(listener_);
+        RelayPublisherFixture::TearDown();
+    }
+
+    int listener_ = -1;
+    int accepted_ = -1;
+};
 
 TEST_F(CloudSnapshotPublisherTest, TheFirstRequestFollowsFiveSecondsAfterStartThroughTheDebounce) {
     auto publisher = makePublisher();
@@ -222,6 +288,62 @@ TEST_F(CloudSnapshotPublisherTest, AnAccountThatCouldNotBeCreatedAtStartIsBoundB
     publisher.waitForPublications();
     ASSERT_EQ(relay.uploads().size(), 2u);
     EXPECT_EQ(relay.uploads()[1].body["account_id"], id) << "bound once, kept";
+}
+
+// Run by the next test, each in a process of its own: the end of a process
+// finishes its background work once. The quit is what the program does:
+// the publisher is stopped, then the GUI thread waits for the background
+// work without serving its events.
+TEST_F(CloudSnapshotPublisherTest, DISABLED_QuitChild) {
+    const char* silence = std::getenv("CORVANE_TEST_RELAY_SILENCE");
+    ASSERT_TRUE(silence);
+    auto publisher = publishIntoSilence(static_cast<Silence>(std::atoi(silence)));
+    const auto quitAt = std::chrono::steady_clock::now();
+    publisher->stop();
+    const auto finish = platform::finishProcessBackgroundWork(quitAt + 3s);
+    const auto took = std::chrono::steady_clock::now() - quitAt;
+    for (const auto& work : finish.abandoned) ADD_FAILURE() << "quit gave up waiting for " << work;
+    EXPECT_LT(took, 500ms) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    EXPECT_TRUE(finish.cancelled.empty()) << "the stop itself ends the upload";
+}
+
+TEST_F(CloudSnapshotPublisherTest, AQuitDuringAPublicationTakesUnderHalfASecondWhateverTheRelayDoes) {
+    for (const Silence silence : {Silence::handshake, Silence::answer, Silence::body}) {
+        SCOPED_TRACE(static_cast<int>(silence));
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::setenv("CORVANE_TEST_RELAY_SILENCE", std::to_string(static_cast<int>(silence)).c_str(), 1);
+            ::execl("/proc/self/exe", "relay_quit_child", "--gtest_also_run_disabled_tests",
+                    "--gtest_filter=CloudSnapshotPublisherTest.DISABLED_QuitChild", static_cast<char*>(nullptr));
+            std::_Exit(127);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+}
+
+// A stop ends the running upload at once and records nothing for it; after
+// a new start the publisher publishes as before.
+TEST_F(CloudSnapshotPublisherTest, AStopEndsTheRunningUploadAndALaterStartPublishesAgain) {
+    auto publisher = publishIntoSilence(Silence::answer);
+    const auto stoppedAt = std::chrono::steady_clock::now();
+    publisher->stop();
+    publisher->waitForPublications();
+    EXPECT_LT(std::chrono::steady_clock::now() - stoppedAt, 500ms);
+    EXPECT_EQ(publisher->lastRelayError(), std::nullopt);
+    EXPECT_EQ(publisher->consecutiveTransientRelayFailures(), 0);
+    EXPECT_EQ(countLogged(AppLogLevel::info, "relay publish deferred"), 0);
+
+    relay.server.onHandler("POST", "/v1/snapshot/put", [](const corvane::testing::RecordedRequest&) {
+        return corvane::testing::ScriptedResponse::text(204, "");
+    });
+    publisher->start();
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_TRUE(publisher->lastWriteAt());
+    EXPECT_EQ(countLogged(AppLogLevel::notice, "relay snapshot publish completed: "), 1);
 }
 
 TEST(RelayErrors, OnlyThreeLevelsBeneathTheErrorAreExamined) {
