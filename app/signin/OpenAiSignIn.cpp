@@ -2,9 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QMetaObject>
 #include <QThread>
 #include <QUrl>
+
+#include <chrono>
+#include <future>
+#include <memory>
+
+#include "platform/base/background_work.h"
+#include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
 
@@ -74,10 +80,21 @@ OpenAiOAuth::BrowserOpener desktopBrowserOpener() {
         if (!app) return false;
         const QUrl address(QString::fromStdString(url));
         if (QThread::currentThread() == app->thread()) return QDesktopServices::openUrl(address);
-        bool opened = false;
-        QMetaObject::invokeMethod(
-            app, [&] { opened = QDesktopServices::openUrl(address); }, Qt::BlockingQueuedConnection);
-        return opened;
+        // Only the call holds the promise: a call dropped unrun breaks it.
+        auto promise = std::make_shared<std::promise<bool>>();
+        std::future<bool> opened = promise->get_future();
+        postToReceiver(app, [promise, address] { promise->set_value(QDesktopServices::openUrl(address)); });
+        promise.reset();
+        // The end of the process may be waiting for this thread with the
+        // GUI thread: then the browser is not opened.
+        while (opened.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+            if (platform::backgroundWorkCancelled()) return false;
+        }
+        try {
+            return opened.get();
+        } catch (const std::future_error&) {
+            return false;
+        }
     };
 }
 

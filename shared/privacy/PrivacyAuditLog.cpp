@@ -1,6 +1,5 @@
 #include "shared/privacy/PrivacyAuditLog.h"
 
-#include <QMetaObject>
 #include <QUrl>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "platform/base/atomic_file.h"
 #include "platform/base/serial_queue.h"
 #include "platform/base/thread_priority.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/shell/StoredFileResets.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
@@ -265,7 +265,8 @@ void PrivacyAuditLog::record(const std::string& host, const std::string& purpose
         std::lock_guard guard(pendingLock_);
         pending_.push_back(Pending{host, purpose, outcome, statusCode});
     }
-    QMetaObject::invokeMethod(this, [this] { applyPending(); }, Qt::QueuedConnection);
+    // Any thread records; the entries are taken in on the log's own.
+    postToReceiver(this, [this] { applyPending(); });
 }
 
 void PrivacyAuditLog::applyPending() {

@@ -1,13 +1,13 @@
 #include "shared/shell/StoredFileResets.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include <algorithm>
 
 #include "shared/shell/AppLog.h"
+#include "shared/shell/OffGuiThread.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
@@ -74,7 +74,7 @@ void StoredFileResets::deliver(const platform::StoredFileReset& reset) {
     Notice notice{reset.store, reset.file.string(), reset.copy ? reset.copy->string() : std::string(), dateOf(reset.at)};
     // The suite may be the very file being reported, its lock held by the
     // reporting thread: the notice is written on the GUI thread, later.
-    QMetaObject::invokeMethod(this, [this, notice] { addPending(notice); }, Qt::QueuedConnection);
+    postToReceiver(this, [this, notice] { addPending(notice); });
 }
 
 void StoredFileResets::attach(platform::UserDefaults defaults) {
