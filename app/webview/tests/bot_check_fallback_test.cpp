@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <future>
+#include <optional>
 
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
 #include "app/webview/BrowserCookieSource.h"
@@ -19,6 +20,7 @@
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/shell/AppLog.h"
+#include "testing/diagnostics_lines.h"
 #include "testing/english_locale.h"
 
 namespace corvane {
@@ -51,10 +53,7 @@ protected:
     }
     void SetUp() override {
         RefreshTest::SetUp();
-        AppLog::setDiagnosticsSink([this](AppLogLevel, const std::string& category, const std::string& message) {
-            std::lock_guard<std::mutex> guard(logLock_);
-            logLines_.push_back(category + ": " + message);
-        });
+        log_.emplace();
         documents_ = std::make_unique<EmbeddedBrowserDocuments>(
             [] { return corvaneWebViewModule(); }, profilePath(), QByteArray::fromStdString(server.caCertificatePem()));
         // The profile's cookies as the program's refresh reads them; the
@@ -79,7 +78,7 @@ protected:
         refresher.reset();
         browserCookies = nullptr;
         corvaneWebViewModule()->closePersistentSession();
-        AppLog::setDiagnosticsSink(nullptr);
+        log_.reset();
         ::unsetenv("CORVANE_TEST_BROWSER_READ_MS");
         RefreshTest::TearDown();
     }
@@ -101,22 +100,20 @@ protected:
         server.onHandler("GET", kOrgsPath, behind(R"([{"uuid":"org-1","rate_limit_tier":"default_claude_max_20x"}])"));
     }
     bool logged(const std::string& needle) {
-        std::lock_guard<std::mutex> guard(logLock_);
-        return std::any_of(logLines_.begin(), logLines_.end(),
+        const auto lines = log_->texts();
+        return std::any_of(lines.begin(), lines.end(),
                            [&](const std::string& l) { return l.find(needle) != std::string::npos; });
     }
     std::string logText() {
-        std::lock_guard<std::mutex> guard(logLock_);
         std::string out;
-        for (const auto& l : logLines_) out += l + "\n";
+        for (const auto& l : log_->texts()) out += l + "\n";
         return out;
     }
     const Provider& claude() { return store->providers().at(0); }
 
     std::unique_ptr<EmbeddedBrowserDocuments> documents_;
     std::unique_ptr<BrowserCookieSource> profileCookies_;
-    std::mutex logLock_;
-    std::vector<std::string> logLines_;
+    std::optional<testing::DiagnosticsLines> log_;
 };
 
 TEST_F(BotCheckFallbackTest, TheConnectorMeetsTheCheckAndTheBrowserReadsTheFigures) {

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include <cstdlib>
-#include <mutex>
+#include <optional>
 
 #include <unistd.h>
 
@@ -22,6 +22,7 @@
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
+#include "testing/diagnostics_lines.h"
 #include "testing/https_test_server.h"
 #include "testing/test_root.h"
 
@@ -84,13 +85,10 @@ protected:
         services.claudeWeb.host = "claude.test";
         services.claudeWeb.port = server_->port();
         services.testCaPem = QByteArray::fromStdString(server_->caCertificatePem());
-        AppLog::setDiagnosticsSink([this](AppLogLevel, const std::string& category, const std::string& message) {
-            std::lock_guard<std::mutex> guard(logLock);
-            logLines.push_back(category + ": " + message);
-        });
+        log.emplace();
     }
     void TearDown() override {
-        AppLog::setDiagnosticsSink(nullptr);
+        log.reset();
         store->persistenceCoordinator().drain();
     }
     static void spinUntil(const std::function<bool()>& done, int ms = 30'000) {
@@ -105,10 +103,7 @@ protected:
     std::string url(const std::string& path) const {
         return "https://claude.test:" + std::to_string(server_->port()) + path;
     }
-    std::vector<std::string> logs() {
-        std::lock_guard<std::mutex> guard(logLock);
-        return logLines;
-    }
+    std::vector<std::string> logs() { return log->texts(); }
     bool logged(const std::string& needle) {
         for (const auto& l : logs())
             if (l.find(needle) != std::string::npos) return true;
@@ -133,8 +128,7 @@ protected:
     ConnectSheetServices services;
     int refreshes = 0;
     std::vector<std::pair<int, std::function<void()>>> delayed;
-    std::mutex logLock;
-    std::vector<std::string> logLines;
+    std::optional<corvane::testing::DiagnosticsLines> log;
 };
 HttpsTestServer* ClaudeWebSheet::server_ = nullptr;
 

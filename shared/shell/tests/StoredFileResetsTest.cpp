@@ -9,13 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/base/kept_aside.h"
 #include "platform/base/system_log.h"
 #include "shared/shell/AppLog.h"
 #include "testing/damaged_files.h"
+#include "testing/diagnostics_lines.h"
 #include "testing/test_root.h"
 
 namespace corvane {
@@ -37,18 +38,17 @@ protected:
         IsolatedStorageTest::SetUp();
         application();
         folder_ = QString::fromStdString(makeTempDir("defaults").string());
-        AppLog::setDiagnosticsSink([this](AppLogLevel level, const std::string& category, const std::string& message) {
-            std::lock_guard guard(mutex_);
-            if (level == AppLogLevel::error && category == "storage") lines_.push_back(message);
-        });
+        log_.emplace();
     }
-    void TearDown() override { AppLog::setDiagnosticsSink(nullptr); }
+    void TearDown() override { log_.reset(); }
 
     platform::UserDefaults standard() { return *platform::UserDefaults::open("standard", folder_); }
     std::vector<std::string> lines() {
         QCoreApplication::processEvents();
-        std::lock_guard guard(mutex_);
-        return lines_;
+        std::vector<std::string> out;
+        for (const auto& line : log_->lines())
+            if (line.level == AppLogLevel::error && line.category == "storage") out.push_back(line.message);
+        return out;
     }
     // A damaged file of `store`, put aside and reported as its store does.
     platform::StoredFileReset damaged(const std::string& store, const std::string& name) {
@@ -58,8 +58,7 @@ protected:
     }
 
     QString folder_;
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
+    std::optional<testing::DiagnosticsLines> log_;
 };
 
 TEST_F(StoredFileResetsTest, ReportsWaitForTheLogAndNoticesStayUntilDismissedAcrossARestart) {

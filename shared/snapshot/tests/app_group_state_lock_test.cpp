@@ -9,7 +9,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <fstream>
 #include <thread>
 
@@ -18,6 +17,7 @@
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/snapshot/RecordingStopped.h"
 #include "testing/damaged_files.h"
+#include "testing/diagnostics_lines.h"
 #include "testing/test_root.h"
 #include "shared/snapshot/tests/child_process.h"
 
@@ -140,33 +140,21 @@ TEST_F(AppGroupStateLockTest, AnotherProcessHoldingTheLockMakesItAbsentAtOnce) {
 class LockReports {
 public:
     LockReports() {
-        AppLog::setDiagnosticsSink([this](AppLogLevel level, const std::string& category, const std::string& message) {
-            std::lock_guard guard(mutex_);
-            lines_.push_back({level, category, message});
-        });
         token_ = platform::NotificationCenter::defaultCenter().observe(
             lock::failureChangedNotification, platform::DeliveryThread::Posting,
             [this](const platform::Notification&) { ++notices_; });
     }
-    ~LockReports() { AppLog::setDiagnosticsSink(nullptr); }
     int count(AppLogLevel level, const std::string& prefix) {
         if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        std::lock_guard guard(mutex_);
         int n = 0;
-        for (const auto& line : lines_)
+        for (const auto& line : log_.lines())
             n += line.level == level && line.category == "storage" && line.message.rfind(prefix, 0) == 0;
         return n;
     }
     int notices() const { return notices_; }
 
 private:
-    struct Line {
-        AppLogLevel level;
-        std::string category;
-        std::string message;
-    };
-    std::mutex mutex_;
-    std::vector<Line> lines_;
+    testing::DiagnosticsLines log_;
     std::atomic<int> notices_{0};
     platform::ObserverToken token_;
 };
