@@ -434,6 +434,10 @@
             <translation>Zaloguj się raz. Corvane odczytuje cookie sesji lokalnie i zapisuje je w systemowym pęku kluczy.</translation>
         </message>
         <message>
+            <source>Paste the cookie instead</source>
+            <translation>Zamiast tego wklej cookie</translation>
+        </message>
+        <message>
             <source>Saved securely in the system keyring on this computer.</source>
             <translation>Zapisane bezpiecznie w systemowym pęku kluczy na tym komputerze.</translation>
         </message>
@@ -1723,8 +1727,8 @@
             <translation>Przy włączonym publikowaniu przez przekaźnik wysyła migawkę Twoich danych o użyciu, zaszyfrowaną end-to-end dla sparowanych telefonów; przekaźnik nie może jej odczytać.</translation>
         </message>
         <message>
-            <source>You can audit which keys exist with your keyring manager (for example Passwords and Keys) → search for “corvane:”. Corvane never reads anything outside its own service id.</source>
-            <translation>Zapisane klucze możesz sprawdzić w menedżerze kluczy (np. Hasła i klucze) → wyszukaj „corvane:”. Corvane nigdy nie czyta niczego poza własnym identyfikatorem usługi.</translation>
+            <source>You can audit which keys exist with your keyring manager (for example Passwords and Keys) → search for “Corvane” (its items are named “Corvane - …”). Corvane never reads anything outside its own service id.</source>
+            <translation>Zapisane klucze możesz sprawdzić w menedżerze kluczy (np. Hasła i klucze) → wyszukaj „Corvane” (jego wpisy nazywają się „Corvane - …”). Corvane nigdy nie czyta niczego poza własnym identyfikatorem usługi.</translation>
         </message>
         <message>
             <source>You can review the privacy policy and Data Inventory any time from Settings.</source>

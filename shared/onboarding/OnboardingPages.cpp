@@ -97,7 +97,8 @@ Page keyring() {
              bullet("Your login keyring probably has a different password from your account, or it is not unlocked "
                     "at sign-in. Give it your login password so the desktop unlocks it for you."),
              bullet("You can audit which keys exist with your keyring manager (for example Passwords and Keys) → "
-                    "search for \u201ccorvane:\u201d. Corvane never reads anything outside its own service id."),
+                    "search for \u201cCorvane\u201d (its items are named \u201cCorvane - \u2026\u201d). Corvane never reads anything outside "
+                    "its own service id."),
              note("Why so many prompts? Because we deliberately use a fresh keyring read on every refresh instead of "
                   "caching secrets in memory. That keeps the attack surface tiny.")}};
 }

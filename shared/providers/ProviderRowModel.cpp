@@ -77,6 +77,8 @@ std::optional<QString> statusLine(const Provider& p, bool hasStoredKey, Date now
         return QStringLiteral("No API key stored yet");
     }
     if (auto line = liveWindowLine(p, now, locale)) return line;
+    // The catalogue's note names a plan the person may not have.
+    if (p.awaitsConnection()) return QStringLiteral("Not connected yet.");
     if (hasNote) return QString::fromStdString(*p.note);
     return QStringLiteral("No live usage window yet");
 }

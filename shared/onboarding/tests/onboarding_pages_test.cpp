@@ -57,8 +57,9 @@ TEST(OnboardingPagesTest, EveryPageHasItsTitleSpacingAndBlocks) {
     withAddress.feedbackAddress = QStringLiteral("beta@example.org");
     EXPECT_EQ(page(5, withAddress).blocks.size(), 10u);
     EXPECT_TRUE(allText(page(5, withAddress)).contains(QStringLiteral("**Report issue**")));
-    // An identifier is quoted, not wrapped in literal backticks (the page shows no markup).
-    EXPECT_TRUE(allText(page(3, {})).contains(QStringLiteral("\u201ccorvane:\u201d")));
+    // What to search for is what the keyring items are named, quoted, not in
+    // literal backticks (the page shows no markup).
+    EXPECT_TRUE(allText(page(3, {})).contains(QStringLiteral("search for \u201cCorvane\u201d")));
     for (int i = 0; i < kPageCount; ++i) EXPECT_FALSE(allText(page(i, {})).contains(QLatin1Char('`'))) << i;
 }
 

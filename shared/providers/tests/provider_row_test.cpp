@@ -59,6 +59,13 @@ TEST(ProviderStatusLine, Precedence) {
     EXPECT_EQ(statusLine(p, false), QStringLiteral("No live usage window yet"));
     p.note = "my note";
     EXPECT_EQ(statusLine(p, false), QStringLiteral("my note"));
+    // A catalogue offer of a connector: its note names a plan nobody chose.
+    Provider offer = make(ProviderKind::subscription);
+    offer.slug = "claude-subscription";
+    offer.note = "Max 20x. Sign in at claude.ai to capture the session cookie.";
+    offer.enabled = false;
+    offer.catalogueOffer = true;
+    EXPECT_EQ(statusLine(offer, false), QStringLiteral("Not connected yet."));
 }
 
 TEST(ProviderStatusLine, ApiBranches) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "app/screens/providers/connect/ConnectSheetKit.h"
+#include "app/screens/providers/connect/PasteClaudeAiCookieSheet.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/shell/AppLog.h"
 
@@ -62,9 +63,23 @@ QWidget* ConnectClaudeAiSheet::buildContent() {
     column->addWidget(webArea_->parentWidget(), 1);
 
     auto small = [page](const QString& text) { return connect_ui::text(text, page, true, true); };
+    // Where the built-in browser cannot sign in (it is missing, or the page
+    // refuses it), the cookie copied from another browser does the same.
+    auto* paste = new QPushButton(trClaudeAiSheet("Paste the cookie instead"), page);
+    paste->setObjectName(QStringLiteral("pasteCookieButton"));
+    paste->setFlat(true);
+    paste->setAutoDefault(false);
+    connect_ui::setTextColor(paste, connect_ui::color({ConnectTint::Color::accent}, this));
+    paste->setIcon(platform::Symbols::tintedIcon(QStringLiteral("doc.on.clipboard"),
+                                                 connect_ui::color({ConnectTint::Color::accent}, this)));
+    connect(paste, &QPushButton::clicked, this, [this] {
+        auto* sheet = new PasteClaudeAiCookieSheet(services_, this);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        sheet->open();
+    });
     column->addWidget(connect_ui::footer(
         page,
-        {small(trClaudeAiSheet("Saved securely in the system keyring on this computer.")),
+        {paste, small(trClaudeAiSheet("Saved securely in the system keyring on this computer.")),
          connect_ui::disclosureGroup(
              trClaudeAiSheet("Technical details"),
              small(trClaudeAiSheet("Corvane stores the Claude.ai session cookie and organization id in the system "

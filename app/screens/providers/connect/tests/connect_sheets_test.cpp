@@ -360,6 +360,24 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetSavesWithAnEmptyOrgId) {
     shoot(sheet, "claude-paste-org-found");
 }
 
+// The built-in sign-in offers the pasted cookie where the browser cannot
+// sign in; the paste sheet opens over it.
+TEST_F(ConnectSheets, ClaudeSignInOffersThePastedCookie) {
+    UnofficialConnectorDisclosureStore(services.disclosureDefaults).acknowledge(UnofficialConnectorKind::claudeAiCookie);
+    services.webView = []() -> webview::Module* { return nullptr; };
+    ConnectClaudeAiSheet sheet(services);
+    sheet.show();
+    auto* paste = sheet.findChild<QPushButton*>("pasteCookieButton");
+    ASSERT_TRUE(paste);
+    EXPECT_TRUE(sheet.status().message.contains("paste")) << sheet.status().message.toStdString();
+    paste->click();
+    spinUntil([&] { return sheet.findChild<PasteClaudeAiCookieSheet*>() != nullptr; });
+    auto* opened = sheet.findChild<PasteClaudeAiCookieSheet*>();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(opened->isVisible());
+    opened->reject();
+}
+
 // The Overview's ChatGPT button and the sheet it opens promise the same
 // thing; the English sheet holds no Polish word.
 TEST_F(ConnectSheets, TheTokenSheetIsWhatItsButtonSays) {
