@@ -2281,6 +2281,10 @@
             <translation>Token nie wygląda na prawidłowy (oczekiwano co najmniej 80 znaków, bez spacji).</translation>
         </message>
         <message>
+            <source>Token entered. Verify and click Save.</source>
+            <translation>Wpisano token. Sprawdź i kliknij Zapisz.</translation>
+        </message>
+        <message>
             <source>Use the older command only if the `.access` command returns nothing.</source>
             <translation>Użyj starszego polecenia tylko wtedy, gdy polecenie z `.access` nic nie zwraca.</translation>
         </message>
@@ -2462,6 +2466,10 @@
         <message>
             <source>Session cookie</source>
             <translation>Cookie sesji</translation>
+        </message>
+        <message>
+            <source>Session cookie entered. Click Save.</source>
+            <translation>Wpisano cookie sesji. Kliknij Zapisz.</translation>
         </message>
         <message>
             <source>The organization ID must be a UUID (8-4-4-4-12 hex), or leave it empty</source>

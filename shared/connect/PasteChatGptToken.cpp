@@ -36,6 +36,7 @@ const PasteCredentialService& chatGptTokenPaste() {
                                          "sign-in cannot finish."),
         .detectedText = QT_TRANSLATE_NOOP("PasteChatGptTokenSheet",
                                           "Token detected in clipboard — pasted for you. Verify and click Save."),
+        .enteredText = QT_TRANSLATE_NOOP("PasteChatGptTokenSheet", "Token entered. Verify and click Save."),
         .savedText = QT_TRANSLATE_NOOP("PasteChatGptTokenSheet",
                                        "Saved to the keyring. Refreshing usage — this window will close shortly."),
         .missingHint = QT_TRANSLATE_NOOP("PasteChatGptTokenSheet", "First paste the OpenAI sign-in token"),

@@ -81,6 +81,7 @@ const PasteCredentialService& claudeAiCookiePaste() {
                                          "automatically."),
         .detectedText =
             QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Cookie detected in clipboard — pasted for you. Click Save."),
+        .enteredText = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Session cookie entered. Click Save."),
         .savedText = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet",
                                        "Saved to the system keyring. Refreshing usage — this window will close "
                                        "shortly."),

@@ -21,6 +21,9 @@ PasteBanner pasteBanner(const PasteCredentialService& service, const PasteStatus
     case PasteStatus::Kind::detected:
         return {QStringLiteral("checkmark.circle"), {Color::green}, {Color::systemGreen, 0.14},
                 service.text(service.detectedText)};
+    case PasteStatus::Kind::entered:
+        return {QStringLiteral("checkmark.circle"), {Color::green}, {Color::systemGreen, 0.14},
+                service.text(service.enteredText)};
     case PasteStatus::Kind::savedSuccess:
         return {QStringLiteral("checkmark.seal"), {Color::green}, {Color::systemGreen, 0.14},
                 service.text(service.savedText)};
@@ -39,6 +42,12 @@ PasteCredentialModel::PasteCredentialModel(const PasteCredentialService& service
       refresh_(std::move(refresh)),
       delayedCall_(std::move(delayedCall)),
       findOwnerId_(std::move(findOwnerId)) {}
+
+PasteBanner PasteCredentialModel::banner() const {
+    PasteBanner b = pasteBanner(service_, status_);
+    if (status_ == PasteStatus::savedSuccess() && ownerIdNote_) b.text = *ownerIdNote_ + QLatin1Char(' ') + b.text;
+    return b;
+}
 
 bool PasteCredentialModel::looksUpEmptyOwnerId() const {
     return service_.emptyOwnerId == EmptyOwnerId::lookedUp && findOwnerId_;
@@ -74,12 +83,14 @@ QString PasteCredentialModel::characterCount() const {
 void PasteCredentialModel::setCredential(const QString& value) {
     if (value == credential_) return;
     credential_ = value;
-    credentialChanged();
+    credentialChanged(false);
 }
 
-void PasteCredentialModel::credentialChanged() {
+void PasteCredentialModel::credentialChanged(bool fromClipboard) {
     validationError_.reset();
-    if (service_.looksLikeCredential(credential_)) status_ = PasteStatus::detected();
+    // "Detected in clipboard" only of what the watcher took from there.
+    if (service_.looksLikeCredential(credential_))
+        status_ = fromClipboard ? PasteStatus::detected() : PasteStatus::entered();
     else if (credential_.isEmpty()) status_ = PasteStatus::waitingForCopy();
     emit changed();
 }
@@ -110,7 +121,7 @@ void PasteCredentialModel::checkClipboard(const std::optional<QString>& clipboar
     const QString credential = trimmedText(*clipboardText);
     if (service_.looksLikeCredential(credential) && credential != credential_) {
         credential_ = credential;
-        credentialChanged();
+        credentialChanged(true);
     }
 }
 

@@ -22,14 +22,16 @@
 namespace corvane {
 
 struct PasteStatus {
-    enum class Kind { error, waitingForCopy, detected, savedSuccess };
+    enum class Kind { error, waitingForCopy, detected, entered, savedSuccess };
     Kind kind = Kind::waitingForCopy;
     QString message;  // error only
 
     static PasteStatus error(QString message) { return {Kind::error, std::move(message)}; }
     static PasteStatus waitingForCopy() { return {Kind::waitingForCopy, {}}; }
-    // The field holds a likely credential.
+    // The field holds a likely credential: taken from the clipboard by the
+    // watcher, or typed or pasted into the field by hand.
     static PasteStatus detected() { return {Kind::detected, {}}; }
+    static PasteStatus entered() { return {Kind::entered, {}}; }
     static PasteStatus savedSuccess() { return {Kind::savedSuccess, {}}; }
     bool operator==(const PasteStatus&) const = default;
 };
@@ -69,6 +71,7 @@ struct PasteCredentialService {
     // and after the keyring took it.
     const char* waitingText;
     const char* detectedText;
+    const char* enteredText;
     const char* savedText;
     // The footer while Save is off: no credential yet, or an owner id that
     // is no lower-case UUID.
@@ -109,7 +112,8 @@ public:
     const std::optional<QString>& validationError() const { return validationError_; }
     bool saving() const { return saving_; }
     const PasteStatus& status() const { return status_; }
-    PasteBanner banner() const { return pasteBanner(service_, status_); }
+    // The status's banner; once saved it also says which owner id Save found.
+    PasteBanner banner() const;
     const QString& lastClipboardSnapshot() const { return lastClipboardSnapshot_; }
     // What the sheet says about an owner id Save found; none before.
     const std::optional<QString>& ownerIdNote() const { return ownerIdNote_; }
@@ -140,7 +144,7 @@ signals:
     void dismissRequested();
 
 private:
-    void credentialChanged();
+    void credentialChanged(bool fromClipboard);
     bool ownerIdAccepted(const QString& trimmed) const;
     bool looksUpEmptyOwnerId() const;
     void lookUpOwnerIdThenSave(const QString& credential);

@@ -142,6 +142,10 @@ TEST_F(PasteCookie, WatcherIgnoresTheOpeningClipboardAndUpperCaseOrgKeepsSaveOff
     model.clearCredential();
     EXPECT_EQ(model.characterCount(), "0 chars");
     EXPECT_EQ(model.status(), PasteStatus::waitingForCopy());
+    // Typed into the field, it is not said to come from the clipboard.
+    model.setCredential(cookie);
+    EXPECT_EQ(model.status(), PasteStatus::entered());
+    EXPECT_EQ(model.banner().text, "Session cookie entered. Click Save.");
 }
 
 TEST_F(PasteCookie, AFailingFirstWriteLeavesTheOrgUnwritten) {
@@ -194,6 +198,8 @@ TEST_F(PasteCookie, AnEmptyOrgIdIsFoundOnSaveAmongTwoOrganisations) {
     EXPECT_EQ(model.ownerIdNote(),
               QStringLiteral("Your account has 2 organizations; using “Ann's team”, the one with a subscription."));
     EXPECT_EQ(model.status(), PasteStatus::savedSuccess());
+    // The banner says it too: the note under the field may be scrolled away.
+    EXPECT_TRUE(model.banner().text.startsWith(*model.ownerIdNote())) << model.banner().text.toStdString();
     EXPECT_FALSE(model.validationError());
     refresh.finishAll();
     EXPECT_EQ(delays.delays(), std::vector<int>{1400});

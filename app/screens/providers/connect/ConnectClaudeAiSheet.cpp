@@ -75,6 +75,8 @@ QWidget* ConnectClaudeAiSheet::buildContent() {
     connect(paste, &QPushButton::clicked, this, [this] {
         auto* sheet = new PasteClaudeAiCookieSheet(services_, this);
         sheet->setAttribute(Qt::WA_DeleteOnClose);
+        // Connected by the pasted cookie: this sign-in has nothing left to wait for.
+        connect(sheet, &QDialog::accepted, this, &QDialog::accept);
         sheet->open();
     });
     column->addWidget(connect_ui::footer(

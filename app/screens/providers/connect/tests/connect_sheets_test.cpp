@@ -375,7 +375,10 @@ TEST_F(ConnectSheets, ClaudeSignInOffersThePastedCookie) {
     auto* opened = sheet.findChild<PasteClaudeAiCookieSheet*>();
     ASSERT_TRUE(opened);
     EXPECT_TRUE(opened->isVisible());
-    opened->reject();
+    // Saved there (its own close after the refresh): the sign-in closes too.
+    opened->accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_FALSE(sheet.isVisible());
 }
 
 // The Overview's ChatGPT button and the sheet it opens promise the same
