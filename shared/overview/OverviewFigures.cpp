@@ -84,6 +84,12 @@ OverviewProviderColor overviewProviderColor(const Provider& provider) {
     return {std::nullopt, provider.kind == ProviderKind::api ? KitColor::accentSecondary : KitColor::accent};
 }
 
+OverviewProviderColor customizeSheetDotColor(const Provider& provider) {
+    if (provider.brandHex)
+        if (const auto brand = ColorHex::color(QString::fromStdString(*provider.brandHex))) return {brand};
+    return {std::nullopt, provider.kind == ProviderKind::api ? KitColor::accentSecondary : KitColor::accent};
+}
+
 OverviewSpend OverviewSpend::of(const std::vector<Provider>& providers, const std::string& currency) {
     return {ProviderStore::subscriptionMonthlySpend(providers, currency),
             ProviderStore::extraUsageMonthSoFar(providers, currency),

@@ -61,6 +61,10 @@ struct OverviewProviderColor {
     KitColor role = KitColor::accent;  // when there is no fixed colour
 };
 OverviewProviderColor overviewProviderColor(const Provider& provider);
+// The dot beside a provider in the Customize sheet: the brand colour when it
+// reads as six hex digits (never a colour name or a three-digit form), else
+// the accent by kind; no slug colours there.
+OverviewProviderColor customizeSheetDotColor(const Provider& provider);
 
 // The three spend figures of the month, over the given providers.
 struct OverviewSpend {

@@ -1,5 +1,7 @@
 #include "app/screens/overview/OverviewCustomizeSheet.h"
 
+#include "shared/overview/OverviewFigures.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -167,11 +169,8 @@ void OverviewCustomizeSheet::rebuild() {
         auto* h = new QHBoxLayout(line);
         h->setContentsMargins(0, 0, 0, 0);
         h->setSpacing(8);
-        QColor dotColor;
-        if (p->brandHex) dotColor = QColor(q(*p->brandHex).startsWith('#') ? q(*p->brandHex) : "#" + q(*p->brandHex));
-        if (!dotColor.isValid())
-            dotColor = kit::color(p->kind == ProviderKind::subscription ? KitColor::accent : KitColor::accentSecondary,
-                                  line->palette());
+        const OverviewProviderColor brand = customizeSheetDotColor(*p);
+        const QColor dotColor = brand.fixed ? *brand.fixed : kit::color(brand.role, line->palette());
         auto* dot = new QLabel;
         dot->setFixedSize(8, 8);
         dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(dotColor.name()));

@@ -153,6 +153,42 @@ TEST(OverviewFiguresTest, ProviderColourTable) {
     }
 }
 
+// The Customize sheet's dot: six hex digits or the accent by kind; a colour
+// name or three digits (which a general colour parser takes) are no brand
+// colour, and the slug colours are the cards', not the sheet's.
+TEST(OverviewFiguresTest, CustomizeSheetDotTakesOnlySixHexDigits) {
+    struct Case {
+        const char* name;
+        ProviderKind kind;
+        std::optional<std::string> brandHex;
+        std::optional<QString> fixed;  // #rrggbb
+        KitColor role;
+    };
+    const auto sub = ProviderKind::subscription;
+    const auto api = ProviderKind::api;
+    const Case cases[] = {
+        {"six digits with the hash", sub, "#D9731A", "#d9731a", KitColor::accent},
+        {"six digits without it", api, "123abc", "#123abc", KitColor::accent},
+        {"three digits", sub, "fff", std::nullopt, KitColor::accent},
+        {"three digits with the hash", api, "#fff", std::nullopt, KitColor::accentSecondary},
+        {"a colour name", sub, "red", std::nullopt, KitColor::accent},
+        {"a colour name an API account carries", api, "darkorange", std::nullopt, KitColor::accentSecondary},
+        {"eight digits", sub, "#80d9731a", std::nullopt, KitColor::accent},
+        {"none, on a slug with a card colour", sub, std::nullopt, std::nullopt, KitColor::accent},
+    };
+    for (const auto& c : cases) {
+        ProviderInit init;
+        init.slug = "claude-subscription";
+        init.kind = c.kind;
+        init.brandHex = c.brandHex;
+        const OverviewProviderColor colour = customizeSheetDotColor(Provider(init));
+        EXPECT_EQ(colour.fixed ? std::optional<QString>(colour.fixed->name()) : std::nullopt, c.fixed) << c.name;
+        if (!c.fixed) {
+            EXPECT_EQ(colour.role, c.role) << c.name;
+        }
+    }
+}
+
 // The hero tile's burn line: the burn verdict's colour only while the pace
 // runs 0.4 or more ahead; a tight verdict is a warning there, not red.
 TEST(OverviewFiguresTest, HeroBurnLineTakesTheVerdictsColour) {
