@@ -5744,6 +5744,14 @@
             <translation>Na tym komputerze</translation>
         </message>
         <message>
+            <source>Open Notification Settings</source>
+            <translation>Otwórz ustawienia powiadomień</translation>
+        </message>
+        <message>
+            <source>Open your desktop's notification settings and switch them on for Corvane.</source>
+            <translation>Otwórz ustawienia powiadomień pulpitu i włącz je dla Corvane.</translation>
+        </message>
+        <message>
             <source>Per-provider control</source>
             <translation>Ustawienia dla dostawców</translation>
         </message>
@@ -5776,12 +5784,24 @@
             <translation>Dźwięk, grupowanie i cisza nocna dotyczą tylko tego komputera.</translation>
         </message>
         <message>
+            <source>The notification settings could not be opened: switch notifications on for Corvane there.</source>
+            <translation>Nie udało się otworzyć ustawień powiadomień: włącz tam powiadomienia dla Corvane.</translation>
+        </message>
+        <message>
             <source>These alerts fire on this computer from the desktop publisher's local usage and budget data.</source>
             <translation>Te alerty powstają na tym komputerze z lokalnych danych o zużyciu i budżecie.</translation>
         </message>
         <message>
             <source>To %1:00</source>
             <translation>Do %1:00</translation>
+        </message>
+        <message>
+            <source>Turn them on in Settings → Notifications → Corvane.</source>
+            <translation>Włącz je w Ustawienia → Powiadomienia → Corvane.</translation>
+        </message>
+        <message>
+            <source>Turn them on in System Settings → Notifications → Applications → Corvane.</source>
+            <translation>Włącz je w Ustawienia systemowe → Powiadomienia → Programy → Corvane.</translation>
         </message>
         <message>
             <source>Turn them on in your desktop's notification settings.</source>

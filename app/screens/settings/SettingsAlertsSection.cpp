@@ -11,6 +11,7 @@
 
 #include "app/notifications/CorvaneNotifications.h"
 #include "app/notifications/DailySummaryController.h"
+#include "platform/qt/notifications/notification_settings.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/settings/AlertsSettingsPresentation.h"
@@ -376,10 +377,39 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         };
         if (status == Status::denied) {
             texts->addWidget(bold(tr("Notifications are turned off for Corvane")));
-            // No system settings page to open here: the desktop's own notification settings decide.
-            texts->addWidget(settingsCaption(
-                tr("Turn them on in your desktop's notification settings."), row, true));
+            const QProcessEnvironment environment = deps_.environment();
+            const auto page = platform::notificationSettingsPage(environment);
+            QString where;
+            if (page) {
+                where = tr("Open your desktop's notification settings and switch them on for Corvane.");
+            } else {
+                switch (platform::currentDesktop(environment)) {
+                    case platform::DesktopKind::gnome:
+                        where = tr("Turn them on in Settings → Notifications → Corvane.");
+                        break;
+                    case platform::DesktopKind::kde:
+                        where = tr("Turn them on in System Settings → Notifications → Applications → Corvane.");
+                        break;
+                    case platform::DesktopKind::other:
+                        where = tr("Turn them on in your desktop's notification settings.");
+                        break;
+                }
+            }
+            auto* whereLabel = settingsCaption(where, row, true);
+            whereLabel->setObjectName(QStringLiteral("settings-notification-settings-where"));
+            texts->addWidget(whereLabel);
             h->addLayout(texts, 1);
+            if (page) {
+                auto* open = new QPushButton(tr("Open Notification Settings"), row);
+                open->setObjectName(QStringLiteral("settings-open-notification-settings"));
+                open->setAccessibleName(open->text());
+                connect(open, &QPushButton::clicked, row, [page = *page, whereLabel] {
+                    if (!platform::openNotificationSettings(page))
+                        whereLabel->setText(tr("The notification settings could not be opened: switch notifications "
+                                               "on for Corvane there."));
+                });
+                h->addWidget(open, 0, Qt::AlignVCenter);
+            }
         } else if (status == Status::notDetermined) {
             texts->addWidget(settingsCaption(tr("Corvane hasn't asked for notification permission yet."), row));
             h->addLayout(texts, 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QProcessEnvironment>
 #include <QPointer>
 #include <QWidget>
 
@@ -70,6 +71,8 @@ public:
         CorvaneNotifications* notifications = nullptr;  // none: the first-generation card is left out
         DailySummaryController* dailySummary = nullptr;
         NotificationsV2SettingsModel::Dependencies rules;  // store: default locations when empty
+        // The process's environment; tests give their own desktop and PATH.
+        std::function<QProcessEnvironment()> environment = [] { return QProcessEnvironment::systemEnvironment(); };
     };
 
     explicit SettingsAlertsSection(Dependencies dependencies, QWidget* parent = nullptr);

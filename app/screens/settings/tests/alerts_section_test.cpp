@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
 
 #include <QApplication>
 #include <QDateTime>
@@ -67,10 +68,14 @@ protected:
     }
     void TearDown() override { setPolishLanguageOverride(std::nullopt); }
 
-    std::unique_ptr<SettingsAlertsSection> section(CorvaneNotifications* n = nullptr) {
+    // `environment`: the desktop the page looks for its notification settings
+    // in (none by default: no desktop, nothing on PATH).
+    std::unique_ptr<SettingsAlertsSection> section(CorvaneNotifications* n = nullptr,
+                                                   QProcessEnvironment environment = QProcessEnvironment()) {
         SettingsAlertsSection::Dependencies deps;
         deps.store = &store;
         deps.notifications = n;
+        deps.environment = [environment] { return environment; };
         deps.rules.store = rules;
         deps.rules.identity = [] { return std::optional<NotificationsV2Identity>(); };
         auto s = std::make_unique<SettingsAlertsSection>(std::move(deps));
@@ -419,6 +424,77 @@ TEST_F(AlertsSectionTest, KeepsTheFocusAndScrollWhenTheCardsAreDrawnAgain) {
     for (QWidget* w : widgets) EXPECT_TRUE(now.contains(w)) << w->metaObject()->className();
     EXPECT_EQ(QApplication::focusWidget(), cap->upButton());
     EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
+}
+
+// With notifications refused, the row opens the desktop's own notification
+// settings where it has a page for them (GNOME's Settings, KDE's System
+// Settings, found on PATH), else says where the switch is.
+TEST_F(AlertsSectionTest, TheDeniedRowOpensTheDesktopsNotificationSettingsOrSaysWhere) {
+    platform::NotificationCenter inProcess;
+    testing::RecordingNotificationCenter service;
+    service.status = platform::NotificationAuthorizationStatus::denied;
+    CorvaneNotifications n(CorvaneNotifications::Dependencies{
+        .center = &service,
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .underTestHost = true,
+    });
+    n.refreshAuthorizationStatus();
+    ASSERT_EQ(n.authorizationStatus(), platform::NotificationAuthorizationStatus::denied);
+    struct Case {
+        const char* name;
+        const char* desktop;
+        std::vector<const char*> installed;
+        const char* opened;  // what the click starts; null: no button
+        const char* where;
+    };
+    const char* openText = "Open your desktop's notification settings and switch them on for Corvane.";
+    const Case cases[] = {
+        {"GNOME", "ubuntu:GNOME", {"gnome-control-center"}, "gnome-control-center notifications", openText},
+        {"KDE Plasma 6", "KDE", {"systemsettings", "kcmshell6"}, "systemsettings kcm_notifications", openText},
+        {"KDE with only its module window", "KDE", {"kcmshell5"}, "kcmshell5 kcm_notifications", openText},
+        {"GNOME without its Settings", "GNOME", {}, nullptr, "Turn them on in Settings → Notifications → Corvane."},
+        {"KDE without System Settings", "KDE", {"gnome-control-center"}, nullptr,
+         "Turn them on in System Settings → Notifications → Applications → Corvane."},
+        {"another desktop", "XFCE", {"gnome-control-center", "systemsettings"}, nullptr,
+         "Turn them on in your desktop's notification settings."},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto bin = makeTempDir("bin-" + std::to_string(++round));
+        const auto opened = bin / "opened";
+        for (const char* program : c.installed) {
+            const auto script = bin / program;
+            std::ofstream(script) << "#!/bin/sh\necho \"$(basename \"$0\") $*\" > '" << opened.string() << "'\n";
+            std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+        }
+        QProcessEnvironment environment;
+        environment.insert("XDG_CURRENT_DESKTOP", c.desktop);
+        environment.insert("PATH", QString::fromStdString(bin.string()));
+        auto s = section(&n, environment);
+        s->show();
+        QApplication::processEvents();
+        auto* permission = find<QWidget>(*s->notificationsCard(), "settings-notification-permission");
+        ASSERT_NE(permission, nullptr);
+        auto* where = find<QLabel>(*permission, "settings-notification-settings-where");
+        ASSERT_NE(where, nullptr);
+        EXPECT_EQ(where->text(), QString::fromUtf8(c.where));
+        if (const char* file = std::getenv("CORVANE_ALERTS_SHOT"))
+            permission->grab().save(QString::fromLocal8Bit(file) + QStringLiteral("-denied-%1.png").arg(round));
+        auto* open = find<QPushButton>(*permission, "settings-open-notification-settings");
+        if (!c.opened) {
+            EXPECT_EQ(open, nullptr);
+            continue;
+        }
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->text(), QStringLiteral("Open Notification Settings"));
+        open->click();
+        ASSERT_TRUE(testing::spinUntil([&] { return std::filesystem::exists(opened) && std::filesystem::file_size(opened) > 0; }));
+        std::string line;
+        std::getline(std::ifstream(opened), line);
+        EXPECT_EQ(line, c.opened);
+    }
 }
 
 // Per-provider switches and alert levels, and the denied row: no system
