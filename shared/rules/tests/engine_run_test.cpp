@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/base/atomic_file.h"
 #include "shared/model/Localization.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/rules/NotificationEngineV2.h"
@@ -242,6 +243,76 @@ TEST_F(EngineRunTest, APreferenceReadThatLosesTheLockEndsTheRunAndCommitsNothing
     }
     // A refused carrier knows no preferences either.
     EXPECT_FALSE(run(input("not json {")).preferencesRead);
+}
+
+// The ends between admission and a written evaluation: an input the engine
+// rejects writes the document as read (a fresh one without a file) and adds
+// no rows; a ledger the store refuses is never evaluated or touched; an
+// evaluation without a snapshot writes nothing. None delivers, and each keeps
+// the preferences' delivery flag.
+TEST_F(EngineRunTest, RejectedRefusedAndAbsentRunsDeliverNothing) {
+    savePreferences(true);
+    const auto carrier = rules_testing::carrier({{"5h", 0.85}});
+    auto badScope = input(carrier);
+    badScope.identity.accountScopeDigest = "not a digest";
+
+    // Rejected, with no file yet: a fresh document is written.
+    auto outcome = run(badScope);
+    EXPECT_EQ(outcome.status, Engine::Status::rejected(NotificationsV2ErrorCode::invalidAccountScope));
+    EXPECT_TRUE(outcome.deliveryEnabled);
+    EXPECT_TRUE(outcome.decisions.empty() && outcome.auditRows.empty() && outcome.rendered.empty());
+    EXPECT_FALSE(outcome.shadow);
+    EXPECT_FALSE(outcome.catalogDigest);
+    ASSERT_TRUE(fs::exists(ledger));
+    const auto fresh = document();
+    EXPECT_EQ(fresh.deviceDigest, rules_testing::identity().deviceDigest);
+    EXPECT_TRUE(fresh.audit.empty());
+
+    // Rejected over a document with rows: the document as read, no new rows.
+    ASSERT_EQ(run(input(carrier)).status, Engine::Status::evaluated());
+    const auto afterPost = document();
+    ASSERT_FALSE(afterPost.audit.empty());
+    outcome = run(badScope);
+    EXPECT_EQ(outcome.status.kind, Kind::rejected);
+    EXPECT_EQ(document().audit.size(), afterPost.audit.size());
+    EXPECT_EQ(document().ledger, afterPost.ledger);
+    EXPECT_EQ(delivered.size(), 1u) << "only the evaluated run delivered";
+
+    // The engine finds no snapshot: nothing is written.
+    const std::string before = readAll(ledger);
+    Engine::Evaluator withoutSnapshot = [this](NotificationsV2EvaluationInput in) {
+        in.snapshotRawJson.reset();
+        evaluations.push_back(in);
+        return Engine::coreEvaluator()(in);
+    };
+    outcome = Engine::run(input(carrier), store(), [this](const auto& r) { delivered.push_back(r); }, withoutSnapshot);
+    EXPECT_EQ(outcome.status, Engine::Status::absentSnapshot());
+    EXPECT_TRUE(outcome.deliveryEnabled);
+    EXPECT_TRUE(outcome.decisions.empty());
+    EXPECT_EQ(readAll(ledger), before);
+    fs::remove(ledger);
+    outcome = Engine::run(input(carrier), store(), [this](const auto& r) { delivered.push_back(r); }, withoutSnapshot);
+    EXPECT_EQ(outcome.status, Engine::Status::absentSnapshot());
+    EXPECT_FALSE(fs::exists(ledger)) << "nor created";
+
+    // A ledger of a later version is refused before any evaluation.
+    const std::string later = R"({"schemaVersion":3,"deviceDigest":")" + rules_testing::identity().deviceDigest +
+                              R"(","ledger":"x"})";
+    ASSERT_TRUE(platform::writeFileAtomically(ledger, later));
+    evaluations.clear();
+    outcome = run(input(carrier));
+    EXPECT_EQ(outcome.status, Engine::Status::storeRefused(NotificationsV2StoreRefusal::futureSchema(3)));
+    EXPECT_TRUE(outcome.deliveryEnabled);
+    EXPECT_TRUE(evaluations.empty());
+    EXPECT_EQ(readAll(ledger), later);
+
+    // A store that has its preferences but no ledger location.
+    outcome = Engine::run(input(carrier), NotificationsV2Store(std::nullopt, settings),
+                          [this](const auto& r) { delivered.push_back(r); }, evaluate);
+    EXPECT_EQ(outcome.status, Engine::Status::storeRefused(NotificationsV2StoreRefusal::unreadable()));
+    EXPECT_TRUE(outcome.deliveryEnabled);
+    EXPECT_TRUE(evaluations.empty());
+    EXPECT_EQ(delivered.size(), 1u);
 }
 
 TEST_F(EngineRunTest, AStoreWithoutLocationsNeverEvaluates) {

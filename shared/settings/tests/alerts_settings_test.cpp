@@ -17,6 +17,7 @@
 #include "shared/settings/AlertsSettingsPresentation.h"
 #include "shared/settings/NotificationsV2SettingsModel.h"
 #include "shared/settings/SettingsFormatting.h"
+#include "shared/rules/NotificationsV2SettingsCatalog.h"
 #include "shared/snapshot/tests/child_process.h"
 #include "testing/test_root.h"
 
@@ -72,6 +73,80 @@ std::string ladderText(std::int64_t basisPoints) {
         out += std::to_string(rung / 100) + "%";
     }
     return out;
+}
+
+// The recent decisions: one entry per audit row of this device's document,
+// in its order (newest first), numbered by position, named by the event's
+// title (its identifier when the catalogue has none), told as its sentence.
+TEST_F(RulesSettingsModelTest, RecentDecisionsListEveryAuditRowOfThisDevice) {
+    const NotificationsV2Identity identity{"scope", std::string(64, 'd')};
+    const Date now = dateNow();
+    auto row = [&](std::string event, NotificationsV2AuditRow::Outcome outcome, std::chrono::seconds ago) {
+        NotificationsV2AuditRow r;
+        r.eventID = std::move(event);
+        r.outcome = outcome;
+        r.decidedAt = now - ago;
+        r.keyDigestPrefix = "0123456789ab";
+        r.delivered = outcome == NotificationsV2AuditRow::Outcome::posted;
+        if (r.delivered) r.escalationLevel = 1;
+        return r;
+    };
+    using O = NotificationsV2AuditRow::Outcome;
+    const auto older = row("usage.threshold", O::posted, std::chrono::hours(3));
+    const auto newer = row("budget.threshold", O::deduped, std::chrono::minutes(5));
+    const auto unknown = row("no.such.event", O::capped, std::chrono::seconds(30));
+    ASSERT_TRUE(store->commit(identity.deviceDigest, [&](NotificationsV2Document& document, bool) {
+                         document.ledger = "L";
+                         document.appendAudit({older});
+                         document.appendAudit({newer, unknown});
+                         return std::optional<int>(1);
+                     }).isCommitted());
+    const auto written = store->load(identity.deviceDigest);
+    ASSERT_TRUE(written && written->document());
+    const auto audit = written->document()->audit;
+    ASSERT_EQ(audit.size(), 3u);
+
+    NotificationsV2SettingsModel::Dependencies deps;
+    deps.store = store;
+    deps.identity = [identity] { return std::optional<NotificationsV2Identity>(identity); };
+    NotificationsV2SettingsModel m(deps);
+    QEventLoop loop;
+    QObject::connect(&m, &NotificationsV2SettingsModel::loaded, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    m.load(now);
+    loop.exec();
+    ASSERT_TRUE(m.isLoaded());
+    const auto& entries = m.recentDecisions();
+    ASSERT_EQ(entries.size(), 3u);
+    const auto catalog = notificationsV2Catalog();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        SCOPED_TRACE(audit[i].eventID);
+        EXPECT_EQ(entries[i].id, static_cast<int>(i));
+        std::string name = audit[i].eventID;
+        for (const auto& entry : catalog)
+            if (entry.id == audit[i].eventID) name = NotificationsV2SettingsCatalog::title(entry.event);
+        EXPECT_EQ(entries[i].name, name);
+        EXPECT_EQ(entries[i].sentence, NotificationsV2SettingsCatalog::decisionSentence(audit[i], now));
+        EXPECT_FALSE(entries[i].sentence.empty());
+    }
+    const auto named = [&](const std::string& event) {
+        for (const auto& e : entries)
+            if (e.name == event) return true;
+        return false;
+    };
+    EXPECT_TRUE(named("no.such.event")) << "an event the catalogue lacks keeps its identifier";
+    EXPECT_FALSE(named("usage.threshold")) << "a known event shows its title";
+
+    // Another device's digest finds no document of its own: no entries.
+    NotificationsV2SettingsModel::Dependencies other = deps;
+    other.identity = [] { return std::optional<NotificationsV2Identity>(NotificationsV2Identity{"s", std::string(64, 'e')}); };
+    NotificationsV2SettingsModel elsewhere(other);
+    QEventLoop again;
+    QObject::connect(&elsewhere, &NotificationsV2SettingsModel::loaded, &again, &QEventLoop::quit);
+    QTimer::singleShot(5000, &again, &QEventLoop::quit);
+    elsewhere.load(now);
+    again.exec();
+    EXPECT_TRUE(elsewhere.recentDecisions().empty());
 }
 
 TEST_F(RulesSettingsModelTest, LoadsDefaultsAndStoredBase) {

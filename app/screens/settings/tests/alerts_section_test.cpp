@@ -156,6 +156,65 @@ TEST_F(AlertsSectionTest, TheCardIsLockedUntilLoadedAndEditsTheStoredPreferences
     EXPECT_FALSE(card->isShowingDecisions());
 }
 
+// With this device's decisions on file: the row counts them, and the sheet
+// lists each as its name over its sentence with a rule under it (the last
+// one too), newest first; a long sentence wraps inside the sheet.
+TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
+    const NotificationsV2Identity identity{"scope", std::string(64, 'd')};
+    using O = NotificationsV2AuditRow::Outcome;
+    auto row = [](std::string event, O outcome, std::chrono::minutes ago) {
+        NotificationsV2AuditRow r;
+        r.eventID = std::move(event);
+        r.outcome = outcome;
+        r.decidedAt = dateNow() - ago;
+        r.keyDigestPrefix = "0123456789ab";
+        return r;
+    };
+    ASSERT_TRUE(rules->commit(identity.deviceDigest, [&](NotificationsV2Document& document, bool) {
+                         document.ledger = "L";
+                         document.appendAudit({row("usage.threshold", O::deduped, std::chrono::minutes(90))});
+                         document.appendAudit({row("budget.threshold", O::capped, std::chrono::minutes(2))});
+                         return std::optional<int>(1);
+                     }).isCommitted());
+    SettingsAlertsSection::Dependencies deps;
+    deps.store = &store;
+    deps.rules.store = rules;
+    deps.rules.identity = [identity] { return std::optional<NotificationsV2Identity>(identity); };
+    deps.environment = [] { return QProcessEnvironment(); };
+    SettingsAlertsSection s(std::move(deps));
+    s.resize(700, 1400);
+    s.show();
+    ASSERT_TRUE(waitLoaded(s));
+    QApplication::processEvents();
+    auto* card = s.alertsCard();
+    const auto entries = card->model()->recentDecisions();
+    ASSERT_EQ(entries.size(), 2u);
+
+    auto* recent = find<SettingsDisclosureRow>(*card, "alerts-recent-decisions");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->value(), QStringLiteral("2"));
+    recent->activate();
+    ASSERT_TRUE(card->isShowingDecisions());
+    auto* sheet = card->decisionsView();
+    sheet->resize(360, 420);
+    QApplication::processEvents();
+    EXPECT_EQ(find<QLabel>(*sheet, "notifications-v2-decisions-empty"), nullptr);
+    const auto lines = sheet->findChildren<QWidget*>(QStringLiteral("notifications-v2-decision"));
+    ASSERT_EQ(lines.size(), 2);
+    for (int i = 0; i < lines.size(); ++i) {
+        const auto labels = lines[i]->findChildren<QLabel*>();
+        ASSERT_EQ(labels.size(), 2);
+        EXPECT_EQ(labels[0]->text().toStdString(), entries[std::size_t(i)].name);
+        EXPECT_EQ(labels[1]->text().toStdString(), entries[std::size_t(i)].sentence);
+        EXPECT_TRUE(labels[1]->wordWrap()) << "a long sentence wraps";
+        EXPECT_LE(labels[1]->geometry().right(), lines[i]->width());
+    }
+    // Newest first: the budget decision of two minutes ago leads.
+    EXPECT_NE(entries[0].name.find("udget"), std::string::npos) << entries[0].name;
+    sheet->doneButton()->click();
+    EXPECT_FALSE(card->isShowingDecisions());
+}
+
 // The background instance keeps the app-group lock while the person switches
 // delivery on: the card says the change was not saved, in Polish too.
 TEST_F(AlertsSectionTest, AChangeAnotherProcessKeptFromTheFileSaysSoOnTheCard) {
