@@ -267,6 +267,66 @@ TEST(Evaluator, CreditAndDigestRules) {
     EXPECT_EQ(of(run(empty, kNow, settings), Ev::DigestWeekly).size(), 1u);
 }
 
+// The wallet's time edges and the budget's currency: a banked reset expiring
+// exactly now has expired, one exactly the lead time away is expiring; a
+// referral pool ending exactly seven days away (the default) is ending, a
+// second later it is not, and purchased credit never is; spend in another
+// currency than the budget's counts for nothing.
+TEST(Evaluator, WalletTimeEdgesAndSpendInAnotherCurrency) {
+    const auto defaults = plain_settings();
+    ASSERT_EQ(defaults.resetExpiringWithinSeconds, 86400);
+    ASSERT_EQ(defaults.promoEndingWithinSeconds, 604800);
+    auto resetEvent = [](long long expiresIn) {
+        auto p = provider(kClaude, {});
+        p.wallet = mobile::MobileWalletV3{mobile::BankedResetCount{mobile::BankedResetCount::Observed{1}},
+                                          mobile::MobileResetDetailsV3{mobile::MobileResetDetailsV3::Known{
+                                              {mobile::MobileBankedResetV3{plus(kNow, expiresIn)}}}},
+                                          {},
+                                          kNow};
+        auto e = run(snapshot(kNow, {p}), kNow);
+        if (!of(e, Ev::WalletResetExpired).empty()) return std::string("expired");
+        if (!of(e, Ev::WalletResetExpiring).empty()) return std::string("expiring");
+        return std::string("none");
+    };
+    EXPECT_EQ(resetEvent(-1), "expired");
+    EXPECT_EQ(resetEvent(0), "expired") << "exactly now";
+    EXPECT_EQ(resetEvent(1), "expiring");
+    EXPECT_EQ(resetEvent(86400), "expiring") << "exactly the lead time";
+    EXPECT_EQ(resetEvent(86401), "none");
+
+    auto promoEnding = [](tv::CreditOrigin origin, long long endsIn) {
+        auto p = provider(kClaude, {});
+        mobile::MobileWalletV3 w;
+        w.refreshedAt = kNow;
+        w.creditPools.push_back({origin, plus(kNow, endsIn), money(5000, tv::MoneySemantic::Balance)});
+        p.wallet = w;
+        return of(run(snapshot(kNow, {p}), kNow), Ev::WalletPromoEnding).size();
+    };
+    EXPECT_EQ(promoEnding(tv::CreditOrigin::Referral, 604800), 1u) << "exactly seven days";
+    EXPECT_EQ(promoEnding(tv::CreditOrigin::Referral, 604801), 0u);
+    EXPECT_EQ(promoEnding(tv::CreditOrigin::Promotional, 1), 1u);
+    EXPECT_EQ(promoEnding(tv::CreditOrigin::Referral, 0), 0u) << "already ended";
+    EXPECT_EQ(promoEnding(tv::CreditOrigin::Purchased, 3600), 0u);
+
+    auto budgetLevel = [](std::vector<std::pair<std::int64_t, const char*>> spends) -> std::optional<std::uint16_t> {
+        std::vector<mobile::MobileProviderV3> providers;
+        for (auto [amount, currency] : spends) {
+            auto p = provider(providers.empty() ? kClaude : "chatgpt-subscription", {});
+            p.costs = mobile::MobileCostsV3{money(amount, tv::MoneySemantic::Spend, currency), std::nullopt,
+                                            std::nullopt, std::nullopt, kNow};
+            providers.push_back(p);
+        }
+        auto snap = snapshot(kNow, providers);
+        snap.budget = money(1000, tv::MoneySemantic::Budget, "USD");
+        const auto found = of(run(snap, kNow), Ev::SpendBudgetThreshold);
+        if (found.empty()) return std::nullopt;
+        return found[0]->key.levelBasisPoints();
+    };
+    EXPECT_EQ(budgetLevel({{900, "USD"}}), 8000);
+    EXPECT_EQ(budgetLevel({{900, "EUR"}}), std::nullopt) << "only spend in the budget's currency counts";
+    EXPECT_EQ(budgetLevel({{600, "USD"}, {900, "EUR"}}), 5000) << "the euros are left out";
+}
+
 TEST(Evaluator, AMalformedWindowIsSkippedAndCounted) {
     auto snap = one_window(9000);
     auto bad = window(kClaude, "seven_day", 604800, known(9900, kNow));
