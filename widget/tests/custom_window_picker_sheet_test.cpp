@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
@@ -17,6 +18,15 @@ namespace {
 
 WindowOptionEntity option(const std::string& id) {
     return WindowOptionEntity::make("claude-subscription", "Claude", id, id);
+}
+
+// The text of the chosen row at `index`: its title over its subtitle and marks.
+QString chosenRowText(const CustomWindowPickerSheet& sheet, int index) {
+    QWidget* row = sheet.selectedList()->itemWidget(sheet.selectedList()->item(index));
+    if (!row) return {};
+    QString text;
+    for (auto* label : row->findChildren<QLabel*>()) text += label->text();
+    return text;
 }
 
 }  // namespace
@@ -37,6 +47,22 @@ TEST(CustomWindowPickerSheet, EmptySingleAndOutdatedChoices) {
     ASSERT_TRUE(loaded.wait(5000));
     EXPECT_EQ(single.windowsList()->count(), 1);
     EXPECT_TRUE(single.showAllButton()->isEnabled());
+
+    // The chosen window no option offers is marked "Outdated"; one that is
+    // offered is not, and a chosen window that comes back loses the mark.
+    ASSERT_EQ(single.selectedList()->count(), 1);
+    EXPECT_TRUE(chosenRowText(single, 0).contains(QStringLiteral("Outdated"))) << chosenRowText(single, 0).toStdString();
+    single.toggle("A");
+    ASSERT_EQ(single.selectedList()->count(), 2);
+    EXPECT_TRUE(chosenRowText(single, 0).contains(QStringLiteral("Outdated")));
+    EXPECT_FALSE(chosenRowText(single, 1).contains(QStringLiteral("Outdated"))) << chosenRowText(single, 1).toStdString();
+
+    CustomWindowPickerSheet back({"B"}, {}, nullptr, [] { return std::vector<WindowOptionEntity>{option("B")}; });
+    EXPECT_TRUE(chosenRowText(back, 0).contains(QStringLiteral("Outdated"))) << "nothing offered yet";
+    QSignalSpy backLoaded(&back, &CustomWindowPickerSheet::optionsLoaded);
+    back.loadOptions();
+    ASSERT_TRUE(backLoaded.wait(5000));
+    EXPECT_FALSE(chosenRowText(back, 0).contains(QStringLiteral("Outdated")));
 }
 
 // A window row's title is the canonical label; the provider's own wording of
