@@ -4704,6 +4704,10 @@
     <context>
         <name>WidgetEditorDialog</name>
         <message>
+            <source>A widget lists up to %1 providers: untick one to pick another.</source>
+            <translation>Widżet pokazuje najwyżej %1 dostawców: odznacz jednego, aby wybrać innego.</translation>
+        </message>
+        <message>
             <source>Choose…</source>
             <translation>Wybierz…</translation>
         </message>

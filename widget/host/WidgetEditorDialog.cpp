@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -11,6 +10,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "widget/views/CustomWindowPickerSheet.h"
@@ -105,8 +105,21 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
         item->setCheckState(std::find(picked.begin(), picked.end(), option) != picked.end() ? Qt::Checked
                                                                                             : Qt::Unchecked);
     }
-    connect(multiProviders_, &QListWidget::itemChanged, this, [this] { changed(); });
-    addRow("multiProviders", multiProviders_);
+    connect(multiProviders_, &QListWidget::itemChanged, this, [this] {
+        limitMultiProviders();
+        changed();
+    });
+    auto* providersRow = new QWidget;
+    auto* providersLayout = new QVBoxLayout(providersRow);
+    providersLayout->setContentsMargins(0, 0, 0, 0);
+    providersLayout->addWidget(multiProviders_);
+    multiProvidersLimit_ = new QLabel(
+        trEditorDialog("A widget lists up to %1 providers: untick one to pick another.").arg(widget_provider_option::maxMultiProviderSelection));
+    multiProvidersLimit_->setObjectName(QStringLiteral("widget-editor-providers-limit"));
+    multiProvidersLimit_->setWordWrap(true);
+    providersLayout->addWidget(multiProvidersLimit_);
+    addRow("multiProviders", providersRow);
+    limitMultiProviders();
     picker.template operator()<WidgetMultiMetric>("multiMetric", widget_option::allCases<WidgetMultiMetric>(),
                                                   c.multiMetric, false, [&c](auto v) { if (v) c.multiMetric = *v; });
 
@@ -123,18 +136,6 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
 
     picker.template operator()<WidgetColorTheme>("colorTheme", widget_option::allCases<WidgetColorTheme>(),
                                                  c.colorTheme, false, [&c](auto v) { if (v) c.colorTheme = *v; });
-    picker.template operator()<WidgetAmountStyle>("amountStyle", widget_option::allCases<WidgetAmountStyle>(),
-                                                  c.amountStyle, false, [&c](auto v) { if (v) c.amountStyle = *v; });
-    picker.template operator()<WidgetDensity>("density", widget_option::allCases<WidgetDensity>(), c.density, false,
-                                              [&c](auto v) { if (v) c.density = *v; });
-    showTopProviders_ = new QCheckBox;
-    showTopProviders_->setChecked(c.showTopProviders);
-    connect(showTopProviders_, &QCheckBox::toggled, this, [this] { changed(); });
-    addRow("showTopProviders", showTopProviders_);
-    showRefreshTime_ = new QCheckBox;
-    showRefreshTime_->setChecked(c.showRefreshTime);
-    connect(showRefreshTime_, &QCheckBox::toggled, this, [this] { changed(); });
-    addRow("showRefreshTime", showRefreshTime_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     buttons->button(QDialogButtonBox::Ok)->setText(trEditorDialog("Done"));
@@ -170,9 +171,23 @@ void WidgetEditorDialog::changed() {
     }
     configuration_.multiProviders = providers.empty() ? std::nullopt
                                                       : std::optional(widget_provider_option::clampedSelection(providers));
-    configuration_.showTopProviders = showTopProviders_->isChecked();
-    configuration_.showRefreshTime = showRefreshTime_->isChecked();
     preview_->setEntry(provider_.snapshot(configuration_, {family_, false}));
+}
+
+// With as many ticked as a widget lists, the others cannot be ticked (a
+// sixth would be dropped), and a note says why.
+void WidgetEditorDialog::limitMultiProviders() {
+    int ticked = 0;
+    for (int i = 0; i < multiProviders_->count(); ++i)
+        if (multiProviders_->item(i)->checkState() == Qt::Checked) ++ticked;
+    const bool full = ticked >= widget_provider_option::maxMultiProviderSelection;
+    const QSignalBlocker quiet(multiProviders_);
+    for (int i = 0; i < multiProviders_->count(); ++i) {
+        auto* item = multiProviders_->item(i);
+        const bool offered = !full || item->checkState() == Qt::Checked;
+        item->setFlags(offered ? item->flags() | Qt::ItemIsEnabled : item->flags() & ~Qt::ItemIsEnabled);
+    }
+    multiProvidersLimit_->setVisible(full);
 }
 
 void WidgetEditorDialog::refreshCustomWindowsSummary() {

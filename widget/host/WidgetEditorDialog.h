@@ -1,8 +1,11 @@
 #pragma once
 // The editor of one placed widget: a picker per configuration parameter
-// (the option types' English titles), the custom-window picker sheet for
-// the configuration's own windows, and a preview of the entry the choices
-// give. Nothing is stored until Done; the host then saves and reloads.
+// the widget draws (the option types' English titles), the custom-window
+// picker sheet for the configuration's own windows, and a preview of the
+// entry the choices give. The amount style, density, top-providers and
+// refresh-time parameters change no entry, so they are not offered (their
+// stored values are kept). Nothing is stored until Done; the host then saves
+// and reloads.
 #include <functional>
 #include <map>
 #include <string>
@@ -12,7 +15,6 @@
 #include "shared/widgetmodel/WidgetDisplayIntent.h"
 #include "widget/host/TimelineProvider.h"
 
-class QCheckBox;
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -32,6 +34,9 @@ public:
     const WidgetDisplayIntent& configuration() const { return configuration_; }
     QComboBox* picker(const std::string& parameter) const;
     QPushButton* customWindowsButton() const { return customWindowsButton_; }
+    QListWidget* multiProvidersList() const { return multiProviders_; }
+    // Shown while as many providers are ticked as a widget lists.
+    QLabel* multiProvidersLimitNote() const { return multiProvidersLimit_; }
     CustomWindowPickerSheet* openCustomWindowPicker();
     SpendWidgetView* preview() const { return preview_; }
 
@@ -41,6 +46,7 @@ signals:
 private:
     void changed();
     void refreshCustomWindowsSummary();
+    void limitMultiProviders();
 
     WidgetDisplayIntent configuration_;
     WidgetFamily family_;
@@ -48,8 +54,7 @@ private:
     std::map<std::string, QComboBox*> pickers_;
     std::map<std::string, std::function<void()>> readers_;
     QListWidget* multiProviders_ = nullptr;
-    QCheckBox* showTopProviders_ = nullptr;
-    QCheckBox* showRefreshTime_ = nullptr;
+    QLabel* multiProvidersLimit_ = nullptr;
     QLabel* customWindowsSummary_ = nullptr;
     QPushButton* customWindowsButton_ = nullptr;
     SpendWidgetView* preview_ = nullptr;

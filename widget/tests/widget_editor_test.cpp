@@ -129,8 +129,10 @@ TEST_F(WidgetEditorTest, PickersAndTheCustomWindowPickerChangeTheConfiguration) 
     WidgetEditorDialog editor({}, WidgetFamily::systemMedium, provider);
     QSignalSpy chosen(&editor, &WidgetEditorDialog::configurationChosen);
     for (const char* name : {"mode", "style", "openOnTap", "tapProvider", "providerSlug", "windowLabel", "multiMetric",
-                             "colorTheme", "amountStyle", "density"})
+                             "colorTheme"})
         EXPECT_TRUE(editor.picker(name)) << name;
+    // What no entry reads is not offered.
+    for (const char* name : {"amountStyle", "density"}) EXPECT_FALSE(editor.picker(name)) << name;
     auto* mode = editor.picker("mode");
     EXPECT_EQ(mode->currentText(), QStringLiteral("Windows"));
     EXPECT_EQ(editor.preview()->entry().mode, WidgetDisplayMode::customWindows);
@@ -163,6 +165,45 @@ TEST_F(WidgetEditorTest, PickersAndTheCustomWindowPickerChangeTheConfiguration) 
     QTest::mouseClick(done, Qt::LeftButton);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<WidgetDisplayIntent>(), editor.configuration());
+}
+
+// The providers list of a widget holds five: with five ticked the others
+// cannot be ticked and a note says why; unticking one frees them again. The
+// parameters no entry reads are not offered, and the values a widget file
+// holds for them stay as they are.
+TEST_F(WidgetEditorTest, TheProvidersListStopsAtFiveAndSaysSo) {
+    WidgetDisplayIntent stored;
+    stored.amountStyle = WidgetAmountStyle::percent;
+    stored.density = WidgetDensity::compact;
+    stored.showTopProviders = false;
+    stored.showRefreshTime = true;
+    WidgetEditorDialog editor(stored, WidgetFamily::systemMedium, provider);
+    editor.show();
+    auto* list = editor.multiProvidersList();
+    auto* note = editor.multiProvidersLimitNote();
+    ASSERT_TRUE(list && note);
+    ASSERT_GE(list->count(), 6);
+    EXPECT_FALSE(note->isVisible());
+    for (int i = 0; i < 5; ++i) list->item(i)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), QStringLiteral("A widget lists up to 5 providers: untick one to pick another."));
+    for (int i = 5; i < list->count(); ++i) EXPECT_FALSE(list->item(i)->flags() & Qt::ItemIsEnabled) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(list->item(i)->flags() & Qt::ItemIsEnabled) << "a ticked one can be unticked";
+    ASSERT_TRUE(editor.configuration().multiProviders);
+    EXPECT_EQ(editor.configuration().multiProviders->size(), 5u);
+
+    list->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(note->isVisible());
+    for (int i = 0; i < list->count(); ++i) EXPECT_TRUE(list->item(i)->flags() & Qt::ItemIsEnabled) << i;
+    list->item(5)->setCheckState(Qt::Checked);
+    EXPECT_EQ(editor.configuration().multiProviders->size(), 5u);
+    EXPECT_EQ(editor.configuration().multiProviders->back(),
+              *widget_option::fromRawValue<WidgetProviderOption>(list->item(5)->data(Qt::UserRole).toString().toStdString()));
+
+    EXPECT_EQ(editor.configuration().amountStyle, WidgetAmountStyle::percent);
+    EXPECT_EQ(editor.configuration().density, WidgetDensity::compact);
+    EXPECT_FALSE(editor.configuration().showTopProviders);
+    EXPECT_TRUE(editor.configuration().showRefreshTime);
 }
 
 // Under a Polish interface the editor's title, buttons, pickers and preview
