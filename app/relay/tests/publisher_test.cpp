@@ -1,7 +1,11 @@
 #include "app/relay/tests/relay_test_support.h"
 
+#include "app/relay/RelayAccountIdentity.h"
+#include "shared/bindings/CoreFunctions.h"
 #include "platform/base/background_work.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/store/PersistedState.h"
+#include "shared/store/UsageTruthAdapter.h"
 #include "shared/store/PersistenceCoordinator.h"
 #include "testing/damaged_files.h"
 
@@ -206,6 +210,104 @@ TEST_F(CloudSnapshotPublisherTest, A401RotatesTheAccountOnceAndTheDaemonGetsTheN
     EXPECT_EQ(publisher->lastRelayError(),
               std::optional<std::string>("relay publish failed: relay rejected snapshot upload (HTTP 401)"));
     EXPECT_EQ(publisher->consecutiveTransientRelayFailures(), 0);
+}
+
+// Another writer (the background instance, the other lane) stored a new relay
+// account id while this upload was on its way and got its 401: the retry
+// takes the stored id as it is, without rotating it once more.
+TEST_F(CloudSnapshotPublisherTest, A401AfterAnotherWriterReplacedTheIdRetriesTheStoredIdWithoutRotating) {
+    const std::string theirs = "0c9d8e7f-6a5b-4c3d-8e2f-1a0b9c8d7e6f";
+    relay.script({401, 200});
+    relay.onUpload([&](std::size_t index) {
+        if (index == 0) storeRelayAccountId(theirs, syncd / "relay_account_id.txt");
+    });
+    auto publisher = makePublisher();
+    publisher->publishNow();
+    publisher->waitForPublications();
+
+    const auto uploads = relay.uploads();
+    ASSERT_EQ(uploads.size(), 2u);
+    EXPECT_EQ(uploads[0].body["account_id"], "5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
+    EXPECT_EQ(uploads[1].body["account_id"], theirs);
+    EXPECT_EQ(uploads[1].plaintext["sync"]["publisherRelayAccountId"], theirs);
+    EXPECT_EQ(storedAccountId(), theirs) << "not rotated";
+    EXPECT_TRUE(logged(AppLogLevel::notice, "relay identity changed before 401 recovery; retrying stored identity once"));
+    EXPECT_FALSE(logged(AppLogLevel::notice, "relay account rotated after authenticated PUT 401; retrying once"));
+    EXPECT_EQ(daemonAccountIds.back(), std::optional<std::string>(theirs));
+    EXPECT_EQ(publisher->publisherAccountId(), std::optional<std::string>(theirs));
+    EXPECT_EQ(publisher->lastRelayError(), std::nullopt);
+}
+
+// What the sealed carrier lacks against the local state: an amount the phone
+// cannot be told (extra usage below zero) narrows it; a state without its
+// usage-truth sidecar goes without the mobile one, uploaded all the same; a
+// state that carries its mobile sidecar already clears what was noted.
+TEST_F(CloudSnapshotPublisherTest, TheCarrierLimitationSaysWhatTheSealedCarrierLacks) {
+    auto writeState = [this](std::function<void(ProviderInit&)> adjust, bool withTruth, bool withMobile) {
+        UsageState reading;
+        reading.lastReadAt = mobile_testing::secondsAgo(120);
+        reading.confidence = Confidence::official;
+        reading.directPercent = 0.42;
+        reading.windowKey = "five_hour";
+        reading.limitWindowSeconds = 18000;
+        ProviderInit init;
+        init.kind = ProviderKind::subscription;
+        init.slug = "claude-subscription";
+        init.displayName = "Claude";
+        init.windowStates = {{"5h", reading}};
+        adjust(init);
+        const auto state = CorvanePersistedState::make({Provider(init)}, 100, true, PrivacyMode{}, std::string("USD"),
+                                                       5, {}, {}, {}, std::nullopt);
+        auto carrier = nlohmann::json::parse(*encodePersistedState(state).bytes);
+        if (withTruth) {
+            const auto at = UsageTruthV2LegacyAdapter::millisecondTimeText(mobile_testing::secondsAgo(60));
+            const auto built = buildUsageTruthV2FromLegacyStateJson(carrier.dump(), at, at);
+            ASSERT_TRUE(built.is<UsageTruthV2BuildResult::Built>());
+            carrier["usageTruthV2"] = nlohmann::json::parse(built.as<UsageTruthV2BuildResult::Built>().rawJson);
+        }
+        if (withMobile) {
+            const auto filled = backfillCarrierMobileSnapshotV3(carrier.dump());
+            ASSERT_TRUE(filled.is<MobileCarrierBackfillResult::Backfilled>());
+            carrier = nlohmann::json::parse(filled.as<MobileCarrierBackfillResult::Backfilled>().rawJson);
+        }
+        std::ofstream(stateFile, std::ios::binary | std::ios::trunc) << carrier.dump();
+    };
+    auto publisher = makePublisher();
+    auto publishOnce = [&] {
+        publisher->publishNow();
+        publisher->waitForPublications();
+        QCoreApplication::processEvents();
+    };
+
+    writeState([](ProviderInit& p) {
+        ExtraUsageState extra;
+        extra.enabled = true;
+        extra.spentMonthToDateUSD = -3;  // below zero: no money value the phone can be told
+        extra.lastUpdatedAt = mobile_testing::secondsAgo(120);
+        p.extraUsage = extra;
+    }, true, false);
+    publishOnce();
+    ASSERT_EQ(relay.uploads().size(), 1u);
+    EXPECT_TRUE(relay.uploads()[0].plaintext.contains("mobileSnapshotV3"));
+    EXPECT_EQ(publisher->carrierLimitation(),
+              std::optional(RelayCarrierLimitation{RelayCarrierLimitation::Partial{
+                  {MobileCarrierNarrowingCode::unrepresentableProviderMoney}}}));
+    EXPECT_TRUE(logged(AppLogLevel::notice, "relay carrier is narrower than local state: [unrepresentableProviderMoney]"));
+
+    writeState([](ProviderInit&) {}, false, false);
+    publishOnce();
+    ASSERT_EQ(relay.uploads().size(), 2u) << "uploaded without the mobile sidecar";
+    EXPECT_FALSE(relay.uploads()[1].plaintext.contains("mobileSnapshotV3"));
+    EXPECT_EQ(publisher->carrierLimitation(),
+              std::optional(RelayCarrierLimitation{RelayCarrierLimitation::WithoutMobileSnapshot{
+                  MobileCarrierBackfillRefusal::noCommittedTruthClock}}));
+    EXPECT_EQ(countLogged(AppLogLevel::error, "relay carrier published without a V3 sidecar: refusal="), 1);
+    EXPECT_EQ(publisher->lastRelayError(), std::nullopt);
+
+    writeState([](ProviderInit&) {}, true, true);
+    publishOnce();
+    ASSERT_EQ(relay.uploads().size(), 3u);
+    EXPECT_EQ(publisher->carrierLimitation(), std::nullopt) << "a carrier already whole clears it";
 }
 
 TEST_F(CloudSnapshotPublisherTest, ARefusalIsRecordedAndLoggedAsAnError) {

@@ -69,6 +69,12 @@ public:
         return received;
     }
     QUrl baseURL() const { return QUrl(QString::fromStdString(server.baseUrl())); }
+    // Runs on the server's thread as each upload arrives, before the answer
+    // (what another writer does meanwhile); `index` counts from 0.
+    void onUpload(std::function<void(std::size_t index)> hook) {
+        std::lock_guard guard(lock);
+        uploadHook = std::move(hook);
+    }
 
     corvane::testing::HttpsTestServer server;
 
@@ -101,6 +107,14 @@ private:
             }
         }
         int status = 204;
+        std::function<void(std::size_t)> hook;
+        std::size_t index = 0;
+        {
+            std::lock_guard guard(lock);
+            hook = uploadHook;
+            index = received.size();
+        }
+        if (hook) hook(index);
         {
             std::lock_guard guard(lock);
             received.push_back(std::move(upload));
@@ -118,6 +132,7 @@ private:
     }
 
     mutable std::mutex lock;
+    std::function<void(std::size_t)> uploadHook;
     std::deque<int> pending;
     std::vector<ReceivedUpload> received;
 };
