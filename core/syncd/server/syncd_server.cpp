@@ -675,8 +675,9 @@ private:
                 self->h1BodyUnread_ = true;
                 return self->writeH1(HttpResponse::text(400, "Failed to read the request body"), false);
             }
-            const std::size_t size = self->parser_->get().body().size();
-            if (size > self->h1Charge_.total() && !self->chargeBody(self->h1Charge_, size - self->h1Charge_.total())) {
+            // What the body holds in memory counts, not only its length.
+            const std::size_t held = self->parser_->get().body().capacity();
+            if (held > self->h1Charge_.total() && !self->chargeBody(self->h1Charge_, held - self->h1Charge_.total())) {
                 return self->refuseH1Body(std::move(*pending));
             }
             if (!self->parser_->is_done()) return self->readH1Body(pending);
@@ -855,12 +856,20 @@ private:
                 if (it == c.h2Streams_.end()) return 0;
                 H2Stream& st = it->second;
                 if (st.skipBody || st.tooLarge) return 0;
-                if (st.body.size() + len > kMaxJsonBodyBytes || !c.chargeBody(st.charge, len)) {
+                const std::size_t needed = st.body.size() + len;
+                const auto refuse = [&] {
                     st.tooLarge = true;
                     st.body.clear();
                     st.body.shrink_to_fit();
                     c.releaseBody(st.charge);
                     return 0;
+                };
+                if (needed > kMaxJsonBodyBytes) return refuse();
+                if (needed > st.body.capacity()) {
+                    // Grown here, by doubling, and charged for what it holds.
+                    const std::size_t grown = std::min(kMaxJsonBodyBytes, std::max(needed, 2 * st.body.capacity()));
+                    if (!c.chargeBody(st.charge, grown - std::min(grown, st.charge.total()))) return refuse();
+                    st.body.reserve(grown);
                 }
                 st.body.append(reinterpret_cast<const char*>(data), len);
                 return 0;
