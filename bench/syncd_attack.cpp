@@ -1,6 +1,7 @@
 // One attack on a TLS server on 127.0.0.1 by a peer with no token, for the
 // side-by-side run in syncd-under-attack/: while it lasts a paired phone
-// fetches GET /v1/snapshot every 50 ms on a keep-alive connection, and the
+// fetches GET /v1/snapshot every 50 ms on a keep-alive connection (every
+// tenth fetch on a new one, as a phone that slept reconnects), and the
 // server's resident memory (the sum over the given processes) is sampled
 // every 100 ms; then the run waits and samples it once more.
 //
@@ -51,7 +52,8 @@ struct Probe {
 
 void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& stop, Probe& out) {
     std::unique_ptr<t::TlsClient> connection;
-    while (!stop) {
+    for (int fetch = 0; !stop; ++fetch) {
+        if (fetch % 10 == 0) connection.reset();
         const auto started = Clock::now();
         int status = 0;
         for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
