@@ -37,10 +37,6 @@ QColor levelColour(DiagnosticsLevelColour colour, const QPalette& palette) {
     return palette.color(QPalette::WindowText);
 }
 
-QString cssColour(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF(), 0, 'f', 2);
-}
-
 // The level badge: its text in the level colour on a capsule of that colour
 // at 14 %, drawn once per level and window into the list's document.
 QImage badgeImage(const QString& text, const QColor& colour, const QFont& base, qreal ratio) {
@@ -162,7 +158,7 @@ void DiagnosticsLogWindow::render() {
     openFolder_->setEnabled(p.exportEnabled && exportFile_.has_value());
 
     const QPalette& pal = palette();
-    const QString secondary = cssColour(kit::color(KitColor::secondary, pal));
+    const QString secondary = kit::styleSheetColor(kit::color(KitColor::secondary, pal));
     QTextDocument* document = list_->document();
     QString html;
     if (p.emptyText) {

@@ -42,10 +42,6 @@ QColor withAlpha(QColor colour, double alpha) {
     return colour;
 }
 
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
-
 // One line that ends in "…" when it has less room than its text; it may
 // shrink to nothing, so long provider names never widen the column.
 class ElidedLabel : public QLabel, public in_place::Figures {
@@ -152,7 +148,7 @@ QFrame* panel(const QString& name, const QColor& fill, const QColor& stroke, int
     auto* frame = new QFrame(parent);
     frame->setObjectName(name);
     frame->setStyleSheet(QStringLiteral("QFrame#%1 { background: %2; border: 1px solid %3; border-radius: %4px; }")
-                             .arg(name, rgba(fill), rgba(stroke))
+                             .arg(name, kit::styleSheetColor(fill), kit::styleSheetColor(stroke))
                              .arg(radius));
     return frame;
 }
@@ -166,7 +162,7 @@ QFrame* hairline(const QPalette& pal, bool vertical) {
     else
         line->setFixedHeight(1);
     line->setStyleSheet(
-        QStringLiteral("background: %1;").arg(rgba(withAlpha(kit::color(KitColor::primary, pal), 0.15))));
+        QStringLiteral("background: %1;").arg(kit::styleSheetColor(withAlpha(kit::color(KitColor::primary, pal), 0.15))));
     return line;
 }
 
@@ -229,7 +225,7 @@ public:
             chip.selected ? withAlpha(accent, 0.4) : withAlpha(kit::color(KitColor::primary, pal), 0.06);
         setStyleSheet(QStringLiteral("QFrame#providerFilterChip { background: %1; border: 1px solid %2; "
                                      "border-radius: 8px; }")
-                          .arg(rgba(fill), rgba(stroke)));
+                          .arg(kit::styleSheetColor(fill), kit::styleSheetColor(stroke)));
         setMinimumWidth(50);
         setAccessibleName(q(menubar_money::filledTranslation("MenuBarPopover", "Show %@ providers", "%@", chip.title)));
         setProperty("selected", chip.selected);
@@ -282,7 +278,7 @@ QPushButton* plainButton(const QString& text, const std::string& symbol, const Q
     font.setPointSizeF(points);
     button->setFont(font);
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 1px 2px; text-align: left; }")
-                              .arg(rgba(colour)));
+                              .arg(kit::styleSheetColor(colour)));
     button->setAccessibleName(text);
     button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return button;
@@ -401,7 +397,7 @@ void MenuBarContentView::buildHeader(QVBoxLayout* column) {
     viewButton_->setAutoRaise(true);
     viewButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; } "
                                               "QToolButton::menu-indicator { image: none; }")
-                                   .arg(rgba(accent)));
+                                   .arg(kit::styleSheetColor(accent)));
     QFont small = viewButton_->font();
     small.setPointSizeF(8);
     viewButton_->setFont(small);
@@ -486,7 +482,7 @@ void MenuBarContentView::rebuildNow() {
     const bool attention = MenuBarLabel::needsAttention(in.store.providers);
     const QColor dot = kit::color(attention ? KitColor::accentSecondary : KitColor::accent, pal);
     auto paintDot = [&](QLabel* label) {
-        label->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(rgba(dot)));
+        label->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;").arg(kit::styleSheetColor(dot)));
     };
     paintDot(titleDot_);
     titleDot_->setAccessibleName(q(MenuBarPopover::attentionText(attention)));
@@ -762,7 +758,7 @@ QWidget* providerIcon(const PopoverProviderRow& row, int size, const QPalette& p
     const QColor accent = row.accent.custom ? *row.accent.custom : kit::color(row.accent.role, pal);
     auto* icon = symbolLabel(row.symbol, accent, size / 2 + 1);
     icon->setFixedSize(size, size);
-    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(rgba(withAlpha(accent, 0.16))).arg(size / 2));
+    icon->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;").arg(kit::styleSheetColor(withAlpha(accent, 0.16))).arg(size / 2));
     return icon;
 }
 
@@ -851,7 +847,7 @@ QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
             const QColor pinInk = w.pinned ? kit::color(KitColor::accent, pal) : withAlpha(secondary, 0.6);
             pin->setIcon(platform::Symbols::tintedIcon(QStringLiteral("pin"), pinInk, QSize(12, 12)));
             pin->setIconSize(QSize(12, 12));
-            pin->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(rgba(pinInk)));
+            pin->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; }").arg(kit::styleSheetColor(pinInk)));
             pin->setToolTip(trText("Pin to tray"));
             pin->setAccessibleName(q(w.pinAccessibleText));
             pin->setCheckable(false);
@@ -955,7 +951,7 @@ QWidget* MenuBarContentView::gaugeView(const PopoverGauge& gauge) {
         const QColor pace = kit::color(gauge.paceTint, pal);
         auto* chip = digits(textLabel(q(*gauge.paceText), 7.5, QFont::DemiBold, pace));
         chip->setObjectName(QStringLiteral("popoverGaugePace"));
-        chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 3px 7px;").arg(rgba(withAlpha(pace, 0.14))));
+        chip->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 3px 7px;").arg(kit::styleSheetColor(withAlpha(pace, 0.14))));
         chip->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
         texts->addWidget(chip, 0, Qt::AlignLeft);
     }

@@ -39,4 +39,6 @@ QColor cardFill(const QPalette& palette) { return palette.color(QPalette::Base);
 
 QColor hairline(const QPalette& palette) { return color(CorvaneBento::hairlineColor, palette); }
 
+QString styleSheetColor(const QColor& color) { return color.name(QColor::HexArgb); }
+
 }  // namespace corvane::kit

@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QString>
 
 #include "shared/kit/VisualKit.h"
 
@@ -17,5 +18,10 @@ QColor color(const KitTint& tint, const QPalette& palette);
 // The card fill (the palette's base colour) and the card hairline.
 QColor cardFill(const QPalette& palette);
 QColor hairline(const QPalette& palette);
+
+// A colour as a style sheet or rich text writes it, alpha kept (#AARRGGBB):
+// name()'s #RRGGBB drops it, and the secondary text colours are translucent,
+// so they would draw as opaque text colour.
+QString styleSheetColor(const QColor& color);
 
 }  // namespace corvane::kit

@@ -225,7 +225,7 @@ SettingsOrderedWindowRow::SettingsOrderedWindowRow(int index, const QString& tit
     const QColor accent = kit::color(KitColor::accent, palette());
     const QColor on = kit::color(KitColor::onAccent, palette());
     badge->setStyleSheet(QStringLiteral("QLabel{background:%1;color:%2;border-radius:10px;font-weight:600;}")
-                             .arg(accent.name(), on.name()));
+                             .arg(kit::styleSheetColor(accent), kit::styleSheetColor(on)));
     row->addWidget(badge);
     auto* t = settingsCaption(title, this);
     row->addWidget(t, 1);

@@ -167,7 +167,7 @@ void CustomWindowPickerSheet::rebuild() {
         QString subtitle = QString::fromStdString(entry.humanSubtitle()).toHtmlEscaped();
         if (found == byID.end())
             subtitle += QStringLiteral("&nbsp;&nbsp;<span style=\"color:%1\">%2</span>")
-                            .arg(kit::color(KitColor::accentSecondary, palette()).name(), tr("Outdated"));
+                            .arg(kit::styleSheetColor(kit::color(KitColor::accentSecondary, palette())), tr("Outdated"));
         auto* text = new QLabel(title.toHtmlEscaped() + QStringLiteral("<br>") + subtitle, row);
         text->setTextFormat(Qt::RichText);
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -173,7 +173,7 @@ void OverviewCustomizeSheet::rebuild() {
         const QColor dotColor = brand.fixed ? *brand.fixed : kit::color(brand.role, line->palette());
         auto* dot = new QLabel;
         dot->setFixedSize(8, 8);
-        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(dotColor.name()));
+        dot->setStyleSheet(QStringLiteral("background:%1;border-radius:4px;").arg(kit::styleSheetColor(dotColor)));
         h->addWidget(dot);
         auto* name = new QLabel(q(p->displayName));
         name->setTextFormat(Qt::PlainText);

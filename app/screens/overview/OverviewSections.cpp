@@ -350,7 +350,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             dot->setObjectName(QStringLiteral("overview-window-dot"));
             dot->setFixedSize(6, 6);
             dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
-                                   .arg(kit::color(r.rowColor, card->palette()).name(QColor::HexArgb)));
+                                   .arg(kit::styleSheetColor(kit::color(r.rowColor, card->palette()))));
             lh->addWidget(dot, 0, Qt::AlignVCenter);
             auto* name = label(q(shown), TS::caption, QFont::Normal, {KitColor::secondary, 1});
             // The provider's own wording of the window, beside the name shown.
@@ -493,7 +493,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
         QColor yellow(0xff, 0xcc, 0x00);
         yellow.setAlphaF(0.15);
         notice->setStyleSheet(QStringLiteral("QFrame#overview-no-api-keys { background: %1; border-radius: 8px; }")
-                                  .arg(yellow.name(QColor::HexArgb)));
+                                  .arg(kit::styleSheetColor(yellow)));
         auto* nh = new QHBoxLayout(notice);
         nh->setContentsMargins(10, 10, 10, 10);
         nh->setSpacing(8);

@@ -15,6 +15,7 @@
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/connect/LocalUsageCard.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KitPalette.h"
 #include "shared/shell/OffGuiThread.h"
 
 namespace corvane {
@@ -76,13 +77,9 @@ void ClaudeCodeLocalCard::render() {
     const QColor accent = namedColor(CorvaneNamedColor::accent, dark);
     const QColor secondary = rowColor(RowColor::secondary, this);
     const QColor line = rowColor(RowColor::primary, this, 0.08);
-    surface_->setStyleSheet(QStringLiteral("#claudeCodeLocalSurface { background: %1; border: 1px solid rgba(%2,%3,%4,%5); "
+    surface_->setStyleSheet(QStringLiteral("#claudeCodeLocalSurface { background: %1; border: 1px solid %2; "
                                            "border-radius: 15px; }")
-                                .arg(palette().color(QPalette::Base).name())
-                                .arg(line.red())
-                                .arg(line.green())
-                                .arg(line.blue())
-                                .arg(line.alphaF()));
+                                .arg(kit::styleSheetColor(palette().color(QPalette::Base)), kit::styleSheetColor(line)));
     auto* v = new QVBoxLayout(surface_);
     v->setContentsMargins(13, 13, 13, 13);
     v->setSpacing(12);
@@ -100,7 +97,7 @@ void ClaudeCodeLocalCard::render() {
     header->addStretch(1);
     auto* where = plain(tr("this computer · no cookie"), surface_);
     where->setFont(scaled(where->font(), 0.75));
-    where->setStyleSheet(QStringLiteral("color: %1").arg(secondary.name()));
+    where->setStyleSheet(QStringLiteral("color: %1").arg(kit::styleSheetColor(secondary)));
     header->addWidget(where);
     v->addLayout(header);
 
@@ -114,12 +111,12 @@ void ClaudeCodeLocalCard::render() {
     big.setPointSizeF(27);  // 36 px
     big.setBold(true);
     total->setFont(big);
-    total->setStyleSheet(QStringLiteral("color: %1").arg(accent.name()));
+    total->setStyleSheet(QStringLiteral("color: %1").arg(kit::styleSheetColor(accent)));
     totals->addWidget(total);
     auto* subtitle = plain(card->subtitle, surface_);
     subtitle->setObjectName(QStringLiteral("localSubtitle"));
     subtitle->setFont(scaled(subtitle->font(), 0.85));
-    subtitle->setStyleSheet(QStringLiteral("color: %1").arg(secondary.name()));
+    subtitle->setStyleSheet(QStringLiteral("color: %1").arg(kit::styleSheetColor(secondary)));
     totals->addWidget(subtitle);
     v->addLayout(totals);
 
@@ -141,7 +138,7 @@ void ClaudeCodeLocalCard::render() {
         row->addWidget(model);
         row->addStretch(1);
         auto* tokens = plain(r.tokens, surface_);
-        tokens->setStyleSheet(QStringLiteral("color: %1").arg(secondary.name()));
+        tokens->setStyleSheet(QStringLiteral("color: %1").arg(kit::styleSheetColor(secondary)));
         row->addWidget(tokens);
         if (r.cost || anyCost) {
             auto* cost = plain(r.cost.value_or(QString()), surface_);

@@ -23,6 +23,7 @@
 #include "app/webview/EmbeddedBrowser.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "shared/kitwidgets/KitPalette.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/settings/DiagnosticsSettings.h"
 #include "shared/shell/KeychainVault.h"
@@ -249,7 +250,7 @@ void ConnectApiKeyGuidedSheet::buildBrowserArea(QVBoxLayout* root) {
     open->setFont(big);
     open->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; }"
                                        "QPushButton:pressed { background: %2; }")
-                            .arg(accent.name(), accent.darker(120).name()));
+                            .arg(kit::styleSheetColor(accent), kit::styleSheetColor(accent.darker(120))));
     connect(open, &QPushButton::clicked, this, [this] { model_->openInDefaultBrowser(); });
     external->addWidget(open);
     auto* address = new QLabel(config.url, externalArea_);

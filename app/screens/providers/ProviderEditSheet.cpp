@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/screens/providers/ProviderRowWidget.h"
+#include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/SelectionField.h"
 #include "shared/store/ProviderStore.h"
 
@@ -27,7 +28,7 @@ QLabel* caption(const QString& text, QWidget* parent, bool warning = false) {
     f.setPointSizeF(f.pointSizeF() * 0.85);
     l->setFont(f);
     l->setStyleSheet(QStringLiteral("color: %1").arg(warning ? QStringLiteral("#ff9500")
-                                                             : rowColor(RowColor::secondary, parent).name()));
+                                                             : kit::styleSheetColor(rowColor(RowColor::secondary, parent))));
     return l;
 }
 
@@ -294,7 +295,7 @@ void ProviderEditSheet::render() {
         const auto hint = model_.priceHint();
         priceHint_->setText(hint ? hint->text : QString());
         priceHint_->setStyleSheet(QStringLiteral("color: %1").arg(hint && hint->warning ? QStringLiteral("#ff9500")
-                                                                   : rowColor(RowColor::secondary, this).name()));
+                                                                   : kit::styleSheetColor(rowColor(RowColor::secondary, this))));
         if (auto* form = qobject_cast<QFormLayout*>(form_->layout())) form->setRowVisible(priceHint_, hint.has_value());
     }
     if (claudePlan_ && chatGptPlan_) {

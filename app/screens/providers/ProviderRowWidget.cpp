@@ -14,6 +14,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kitwidgets/FittedTextLabel.h"
+#include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/PlainToolTip.h"
 
 namespace corvane {
@@ -22,9 +23,6 @@ namespace corvane {
 
 namespace {
 bool dark(const QWidget* w) { return w->palette().color(QPalette::Window).lightness() < 128; }
-QString rgba(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
-}
 }  // namespace
 
 QColor rowColor(RowColor role, const QWidget* w, double opacity) {
@@ -49,8 +47,8 @@ QLabel* makePill(const PillStyle& s, QWidget* parent) {
     l->setFont(f);
     const int h = QFontMetrics(f).height() + 2 * s.paddingV;
     l->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: %3px; padding: %4px %5px; }")
-                         .arg(rgba(rowColor(s.background, parent, s.backgroundOpacity)),
-                              rowColor(s.foreground, parent).name(), QString::number(h / 2), QString::number(s.paddingV),
+                         .arg(kit::styleSheetColor(rowColor(s.background, parent, s.backgroundOpacity)),
+                              kit::styleSheetColor(rowColor(s.foreground, parent)), QString::number(h / 2), QString::number(s.paddingV),
                               QString::number(s.paddingH)));
     l->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     return l;
@@ -156,7 +154,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         QFont f = l->font();
         f.setPointSizeF(f.pointSizeF() * 0.8);
         l->setFont(f);
-        l->setStyleSheet(QStringLiteral("color: %1").arg(rowColor(RowColor::secondary, this).name()));
+        l->setStyleSheet(QStringLiteral("color: %1").arg(kit::styleSheetColor(rowColor(RowColor::secondary, this))));
         return l;
     };
     auto chip = [this, price](const PillStyle& style, const QString& tip) -> QWidget* {
@@ -227,7 +225,8 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     connectButton_->setFont(pf);
     connectButton_->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: %3px; padding: 5px 10px; }")
-            .arg(rgba(rowColor(pill.background, this, pill.backgroundOpacity)), rowColor(pill.foreground, this).name(),
+            .arg(kit::styleSheetColor(rowColor(pill.background, this, pill.backgroundOpacity)),
+                 kit::styleSheetColor(rowColor(pill.foreground, this)),
                  QString::number((QFontMetrics(pf).height() + 10) / 2)));
     connect(connectButton_, &QPushButton::clicked, this, [this] {
         if (actions_.onConnect) actions_.onConnect();
@@ -309,7 +308,7 @@ void ProviderRowWidget::mouseReleaseEvent(QMouseEvent* event) {
 
 void ProviderRowWidget::setHover(bool on) {
     setStyleSheet(QStringLiteral("#providerRow { background: %1; border-radius: 8px; }")
-                      .arg(on ? rgba(rowColor(RowColor::accent, this, 0.12)) : QStringLiteral("transparent")));
+                      .arg(on ? kit::styleSheetColor(rowColor(RowColor::accent, this, 0.12)) : QStringLiteral("transparent")));
 }
 
 void ProviderRowWidget::enterEvent(QEnterEvent* event) {

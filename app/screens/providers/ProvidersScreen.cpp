@@ -16,6 +16,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/detail/DetailSheetModel.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KitPalette.h"
 #include "shared/store/ProviderStore.h"
 
 namespace corvane {
@@ -42,9 +43,8 @@ QFrame* card(QWidget* parent) {
     auto* f = new QFrame(parent);
     f->setObjectName(QStringLiteral("providerCard"));
     const QColor line = rowColor(RowColor::primary, parent, 0.08);
-    f->setStyleSheet(QStringLiteral("#providerCard { background: %1; border: 1px solid rgba(%2,%3,%4,%5); border-radius: 12px; }")
-                         .arg(parent->palette().color(QPalette::Base).name())
-                         .arg(line.red()).arg(line.green()).arg(line.blue()).arg(line.alphaF()));
+    f->setStyleSheet(QStringLiteral("#providerCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
+                         .arg(kit::styleSheetColor(parent->palette().color(QPalette::Base)), kit::styleSheetColor(line)));
     return f;
 }
 
@@ -99,7 +99,7 @@ ProvidersScreen::ProvidersScreen(ProviderStore& store, ProviderSheets sheets,
     tf.setBold(true);
     title->setFont(tf);
     auto* subtitle = new QLabel(tr("Subscriptions and paid APIs that contribute to your monthly AI spend."), content_);
-    subtitle->setStyleSheet(QStringLiteral("color: %1").arg(rowColor(RowColor::secondary, this).name()));
+    subtitle->setStyleSheet(QStringLiteral("color: %1").arg(kit::styleSheetColor(rowColor(RowColor::secondary, this))));
     auto* header = new QVBoxLayout;
     header->setSpacing(4);
     header->addWidget(title);
@@ -234,7 +234,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
     add->setToolTip(texts.addHelp);
     add->setAccessibleName(texts.add);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 3px 10px; font-weight: 600; }")
-                           .arg(rowColor(RowColor::accent, this).name()));
+                           .arg(kit::styleSheetColor(rowColor(RowColor::accent, this))));
     connect(add, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
     head->addWidget(add);
     v->addLayout(head);
@@ -246,7 +246,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         h->addWidget(symbolLabel(QStringLiteral("info.circle"), rowColor(RowColor::secondary, this), 14, empty));
         auto* text = new QLabel(texts.empty, empty);
         text->setObjectName(QStringLiteral("emptyText"));
-        text->setStyleSheet(QStringLiteral("color: %1").arg(rowColor(RowColor::secondary, this).name()));
+        text->setStyleSheet(QStringLiteral("color: %1").arg(kit::styleSheetColor(rowColor(RowColor::secondary, this))));
         h->addWidget(text);
         h->addStretch(1);
         auto* button = new QPushButton(texts.emptyAdd, empty);
@@ -304,7 +304,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         toggle->setCheckable(true);
         // A disclosure, not a push button: no pressed face while open.
         toggle->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; color: %1; }")
-                                  .arg(secondary.name(QColor::HexArgb)));
+                                  .arg(kit::styleSheetColor(secondary)));
         QFont labelFont = toggle->font();
         labelFont.setWeight(QFont::DemiBold);
         toggle->setFont(labelFont);
@@ -349,7 +349,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
     custom->setToolTip(tr("Power-user custom provider"));
     custom->setAccessibleName(custom->text());
     custom->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 8px 12px; border: none; }")
-                              .arg(rowColor(RowColor::secondary, this).name()));
+                              .arg(kit::styleSheetColor(rowColor(RowColor::secondary, this))));
     connect(custom, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
     v->addWidget(custom);
     return section;

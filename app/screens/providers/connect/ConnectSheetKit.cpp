@@ -15,6 +15,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kitwidgets/InPlace.h"
+#include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane::connect_ui {
 
@@ -22,9 +23,6 @@ namespace {
 QColor withAlpha(QColor c, double opacity) {
     c.setAlphaF(float(c.alphaF() * opacity));
     return c;
-}
-QString css(const QColor& c) {
-    return QStringLiteral("rgba(%1,%2,%3,%4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alphaF());
 }
 }  // namespace
 
@@ -73,7 +71,7 @@ void fill(QWidget* widget, const QColor& c, int radius) {
     if (widget->objectName().isEmpty()) widget->setObjectName(QStringLiteral("connectFill%1").arg(quintptr(widget)));
     widget->setAttribute(Qt::WA_StyledBackground, true);
     widget->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: %3px; }")
-                              .arg(widget->objectName(), css(c))
+                              .arg(widget->objectName(), kit::styleSheetColor(c))
                               .arg(radius));
 }
 
@@ -82,8 +80,8 @@ QFrame* panel(QWidget* parent) {
     frame->setObjectName(QStringLiteral("connectPanel%1").arg(quintptr(frame)));
     const QPalette p = frame->palette();
     frame->setStyleSheet(QStringLiteral("#%1 { background: %2; border: 1px solid %3; border-radius: 10px; }")
-                             .arg(frame->objectName(), css(p.color(QPalette::Base)),
-                                  css(withAlpha(p.color(QPalette::WindowText), 0.08))));
+                             .arg(frame->objectName(), kit::styleSheetColor(p.color(QPalette::Base)),
+                                  kit::styleSheetColor(withAlpha(p.color(QPalette::WindowText), 0.08))));
     return frame;
 }
 
@@ -137,10 +135,10 @@ QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent
 void setTextColor(QWidget* widget, const QColor& c) {
     if (qobject_cast<QPushButton*>(widget)) {
         widget->setStyleSheet(QStringLiteral("QPushButton { color: %1; } QPushButton:disabled { color: palette(mid); }")
-                                  .arg(css(c)));
+                                  .arg(kit::styleSheetColor(c)));
         return;
     }
-    widget->setStyleSheet(QStringLiteral("color: %1;").arg(css(c)));
+    widget->setStyleSheet(QStringLiteral("color: %1;").arg(kit::styleSheetColor(c)));
 }
 
 void setTitle(QPushButton* button, const QString& title) {

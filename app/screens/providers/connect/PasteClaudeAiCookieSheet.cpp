@@ -10,6 +10,7 @@
 #include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane {
 
@@ -35,7 +36,8 @@ QWidget* openClaudeRow(const ClaudeWebSettings& web, QWidget* parent) {
     open->setObjectName(QStringLiteral("openClaudeButton"));
     open->setStyleSheet(QStringLiteral("#openClaudeButton { background: %1; color: %2; border-radius: 12px; "
                                        "padding: 5px 14px; font-weight: 600; }")
-                            .arg(connect_ui::color({ConnectTint::Color::accent}, parent).name(), onAccent.name()));
+                            .arg(kit::styleSheetColor(connect_ui::color({ConnectTint::Color::accent}, parent)),
+                                 kit::styleSheetColor(onAccent)));
     open->setAutoDefault(false);
     QObject::connect(open, &QPushButton::clicked, open, [origin = web.origin()] {
         const QUrl url(origin + QStringLiteral("/settings/usage"));

@@ -12,6 +12,7 @@
 #include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane {
 
@@ -125,8 +126,8 @@ QWidget* PasteCredentialSheet::stepCard(int number, const QString& title, QWidge
     const bool dark = connect_ui::isDark(this);
     badge->setStyleSheet(
         QStringLiteral("#%1 { background: %2; color: %3; border-radius: 14px; font-weight: bold; font-size: 15px; }")
-            .arg(badge->objectName(), namedColor(CorvaneNamedColor::accent, dark).name(),
-                 namedColor(CorvaneNamedColor::onAccent, dark).name()));
+            .arg(badge->objectName(), kit::styleSheetColor(namedColor(CorvaneNamedColor::accent, dark)),
+                 kit::styleSheetColor(namedColor(CorvaneNamedColor::onAccent, dark))));
     heading->addWidget(badge);
     auto* titleLabel = connect_ui::bold(new QLabel(title, card), 1.05);
     titleLabel->setTextFormat(Qt::PlainText);

@@ -757,7 +757,7 @@ QWidget* ProviderDetailSheet::activityCard() {
         square->setObjectName(QStringLiteral("provider-detail-legend-square"));
         square->setFixedSize(9, 9);
         QColor colour = kit::color(pd::activityCellColor(level == 0 ? std::nullopt : std::optional<int>(level)), palette());
-        square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(colour.name(QColor::HexArgb)));
+        square->setStyleSheet(QStringLiteral("background: %1; border-radius: 2px;").arg(kit::styleSheetColor(colour)));
         legend->addWidget(square);
     }
     legend->addWidget(label(tr("More"), 0.8, secondary, c));

@@ -218,6 +218,73 @@ TEST_F(ProvidersScreenTest, SectionsOrderToggleAndStaleActions) {
     EXPECT_EQ(screen.presentedSheet(), nullptr);
 }
 
+// The first widget showing TEXT: a label, or a button's own text.
+QWidget* showing(QWidget* root, const QString& text) {
+    for (auto* l : root->findChildren<QLabel*>())
+        if (l->text() == text) return l;
+    for (auto* b : root->findChildren<QAbstractButton*>())
+        if (b->text() == text) return b;
+    return nullptr;
+}
+
+// The darkest pixel a widget draws over white: opaque black text reaches
+// nearly 0, the translucent secondary colour stays grey.
+int darkestInk(QWidget* w) {
+    QImage image(w->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    w->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) darkest = std::min(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(ProvidersScreenTest, SecondaryTextsDrawInTheTranslucentSecondaryColour) {
+    // The secondary colour is the palette's placeholder colour, translucent:
+    // written into a style sheet without its alpha it drew as black.
+    ASSERT_LT(QApplication::palette().color(QPalette::PlaceholderText).alpha(), 255);
+    struct Case {
+        const char* text;
+        bool secondary;
+    };
+    const auto check = [](ProvidersScreen& screen, const std::vector<Case>& cases) {
+        screen.resize(900, 900);
+        screen.show();
+        QCoreApplication::processEvents();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.text);
+            QWidget* w = showing(&screen, QString::fromUtf8(c.text));
+            ASSERT_TRUE(w);
+            w->ensurePolished();
+            const QColor ink = w->palette().color(w->foregroundRole());
+            const int darkest = darkestInk(w);
+            if (c.secondary) {
+                EXPECT_LT(ink.alpha(), 255) << "the style sheet's colour lost its alpha";
+                EXPECT_GT(darkest, 80) << "drawn near-black";
+                EXPECT_LT(darkest, 200) << "nothing drawn";
+            } else {
+                EXPECT_LT(darkest, 60) << "the primary text stays dark";
+            }
+        }
+    };
+    Provider api = make(ProviderKind::api, "K");
+    api.vaultKey = "openai_admin_api_key";
+    store->setProviders({make(ProviderKind::subscription, "A"), make(ProviderKind::subscription, "B", false), api});
+    {
+        ProvidersScreen screen(*store, sheets(), {});
+        check(screen, {{"Subscriptions and paid APIs that contribute to your monthly AI spend.", true},
+                       {"Disabled (1)", true},
+                       {"Add custom subscription", true},
+                       {"Add custom API", true},
+                       {"No key stored", true},
+                       {"API", true},
+                       {"A", false}});
+    }
+    store->setProviders({make(ProviderKind::subscription, "A")});
+    ProvidersScreen screen(*store, sheets(), {});
+    check(screen, {{"No API providers yet.", true}});
+}
+
 TEST_F(ProvidersScreenTest, AddAnApiProviderThroughTheEditSheetAndEditIt) {
     ProvidersScreen screen(*store, sheets(), {});
     screen.show();
