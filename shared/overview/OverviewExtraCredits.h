@@ -18,6 +18,9 @@ struct OverviewExtraCreditsRow {
     std::optional<double> capBar;  // 0…1
     KitColor capBarColor = KitColor::accent;
     bool showsWallet = false;
+    // Each wallet figure is drawn behind its symbol.
+    static constexpr const char* bankedSymbol = "arrow.counterclockwise.circle";
+    static constexpr const char* creditSymbol = "creditcard";
     QString bankedText;  // "Resets unknown" or "2 banked"
     KitColor bankedColor = KitColor::secondary;
     std::optional<QString> creditBalanceText;

@@ -1,5 +1,6 @@
 #include "app/screens/overview/OverviewSections.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QFrame>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include "app/screens/overview/OverviewTiles.h"
 #include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
+#include "shared/kit/Bento.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/kitwidgets/InPlace.h"
@@ -56,23 +58,38 @@ OverviewClickableCard* providerCard(const Provider& p, const OpenProvider& open)
     card->setObjectName(QStringLiteral("overview-provider-card-") + q(p.slug));
     card->setAccessibleName(trOverview("Open read-only details for %1").arg(q(p.displayName)));
     card->setAccessibleDescription(trOverview("Shows provider usage, history, and reset details"));
-    QColor stroke = providerColor(p, card->palette());
+    const QColor colour = providerColor(p, card->palette());
+    card->setStripe(colour);
+    QColor stroke = colour;
     stroke.setAlphaF(0.18f);
     card->setStroke(stroke);
     return card;
 }
 
-QWidget* stripeHeader(const Provider& p, QWidget* trailing) {
+// The card's content beside its chevron. Everything but the buttons lets a
+// click through to the card, which opens the provider's detail; the
+// buttons inside take their own.
+void setProviderCardContent(OverviewClickableCard* card, QWidget* content) {
+    for (auto* child : content->findChildren<QWidget*>()) {
+        const bool button = qobject_cast<QAbstractButton*>(child) != nullptr;
+        const bool holdsButton = !child->findChildren<QAbstractButton*>().isEmpty();
+        if (!button && !holdsButton) child->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    auto* body = new QWidget;
+    auto* h = row(body, CorvaneBento::padding);
+    h->addWidget(content, 1);
+    auto* chevron = new today_kit::SymbolView("chevron.right", TS::caption, {KitColor::secondary, 1});
+    chevron->setObjectName(QStringLiteral("overview-provider-card-chevron"));
+    chevron->setAttribute(Qt::WA_TransparentForMouseEvents);
+    chevron->setAccessibleName(QString());
+    h->addWidget(chevron, 0, Qt::AlignTop | Qt::AlignRight);
+    card->setContent(body);
+}
+
+QWidget* nameHeader(const Provider& p, QWidget* trailing) {
     auto* w = new QWidget;
     auto* h = row(w, 8);
-    auto* stripe = new QWidget;
-    stripe->setFixedSize(4, 16);
-    stripe->setAutoFillBackground(true);
-    QPalette pal = stripe->palette();
-    pal.setColor(QPalette::Window, providerColor(p, pal));
-    stripe->setPalette(pal);
-    h->addWidget(stripe);
-    h->addWidget(label(q(p.displayName), TS::body, QFont::DemiBold, {KitColor::primary, 1}), 1);
+    h->addWidget(label(q(p.displayName), TS::subheadline, QFont::Bold, {KitColor::primary, 1}), 1);
     if (trailing) h->addWidget(trailing);
     return w;
 }
@@ -251,7 +268,6 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
     for (const Provider* p : subs) {
         auto* card = providerCard(*p, open);
         auto* inner = new QWidget;
-        inner->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* iv = column(inner, 8);
         QWidget* price = nullptr;
         if (hideMoney)
@@ -268,9 +284,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             if (p->monthlyPriceSource == MonthlyPriceSource::catalogEstimate)
                 ph->addWidget(label(trOverview("\u2248 estimate"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
         }
-        iv->addWidget(stripeHeader(*p, price));
-        // Buttons inside a card that is itself clickable: the card's body lets clicks
-        // through, so the buttons sit outside it in their own row.
+        iv->addWidget(nameHeader(*p, price));
         auto buttonRow = [&connect](const std::vector<OverviewConnectButton>& buttons) {
             auto* w = new QWidget;
             auto* bh = row(w, 6);
@@ -396,13 +410,13 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             note->setObjectName(QStringLiteral("overview-sample-data-note"));
             iv->addWidget(note);
         }
-        card->setContent(inner);
-        v->addWidget(card, 0, Qt::AlignTop);
         if (!actions.empty()) {
             QWidget* buttons = buttonRow(actions);
             in_place::setKey(buttons, QStringLiteral("connect-buttons-") + q(p->slug));
-            v->addWidget(buttons);
+            iv->addWidget(buttons);
         }
+        setProviderCardContent(card, inner);
+        v->addWidget(card, 0, Qt::AlignTop);
     }
     return body;
 }
@@ -444,16 +458,27 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model, const OpenProvider& o
         auto* card = providerCard(*p, open);
         card->setObjectName(QStringLiteral("overview-extra-credits-") + q(p->slug));
         auto* inner = new QWidget;
-        inner->setAttribute(Qt::WA_TransparentForMouseEvents);
         auto* iv = column(inner, 4);
-        iv->addWidget(stripeHeader(*p, label(r.amountText, TS::caption, QFont::Normal, {r.amountColor, 1})));
+        iv->addWidget(nameHeader(*p, label(r.amountText, TS::caption, QFont::Normal, {r.amountColor, 1})));
         if (r.capBar) iv->addWidget(new today_kit::CapacityBar(*r.capBar, {r.capBarColor, 1}));
         if (r.showsWallet) {
             auto* wallet = new QWidget;
+            wallet->setObjectName(QStringLiteral("overview-wallet-line"));
             auto* wh = row(wallet, 10);
-            wh->addWidget(label(r.bankedText, TS::caption2, QFont::Normal, {r.bankedColor, 1}));
+            // A figure behind its symbol, both in the figure's colour.
+            auto labelled = [](const char* symbol, const QString& text, KitTint tint, const char* name) {
+                auto* w = new QWidget;
+                w->setObjectName(QString::fromLatin1(name));
+                auto* lh = row(w, 4);
+                lh->addWidget(new today_kit::SymbolView(symbol, TS::caption2, tint));
+                lh->addWidget(label(text, TS::caption2, QFont::Normal, tint));
+                return w;
+            };
+            wh->addWidget(labelled(OverviewExtraCreditsRow::bankedSymbol, r.bankedText, {r.bankedColor, 1},
+                                   "overview-wallet-banked"));
             if (r.creditBalanceText)
-                wh->addWidget(label(*r.creditBalanceText, TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
+                wh->addWidget(labelled(OverviewExtraCreditsRow::creditSymbol, *r.creditBalanceText,
+                                       {KitColor::secondary, 1}, "overview-wallet-credits"));
             if (r.originPill)
                 wh->addWidget(new today_kit::CapsuleBadge({*r.originPill, {KitColor::primary, 1}, {KitColor::accent, 0.14}},
                                                           TS::caption2, QFont::Normal, 6, 2));
@@ -461,7 +486,7 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model, const OpenProvider& o
             iv->addWidget(wallet);
         }
         if (r.sourceNote) iv->addWidget(label(*r.sourceNote, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
-        card->setContent(inner);
+        setProviderCardContent(card, inner);
         v->addWidget(card, 0, Qt::AlignTop);
     }
     return body;
@@ -511,11 +536,12 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
         const Provider& p = *pp;
         auto* card = providerCard(p, acts.open);
         auto* inner = new QWidget;
-        inner->setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto* ih = row(inner, 8);
+        auto* iv = column(inner, 8);
+        auto* figures = new QWidget;
+        auto* ih = row(figures, 8);
         auto* left = new QWidget;
         auto* lv = column(left, 2);
-        lv->addWidget(stripeHeader(p, nullptr));
+        lv->addWidget(nameHeader(p, nullptr));
         if (p.apiSpendError) {
             auto* err = label(OverviewSpendTexts::apiSpendErrorText(*p.apiSpendError), TS::caption2, QFont::Normal,
                               {KitColor::systemRed, 1}, true);
@@ -551,11 +577,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
             rv->addWidget(status);
         }
         ih->addWidget(right, 1);
-        card->setContent(inner);
-        // Aligned, so the card grows to the lines its wrapped texts need at
-        // this width instead of stopping at its preferred height.
-        v->addWidget(card, 0, Qt::AlignTop);
-        // The key buttons sit outside the card, which is one click target.
+        iv->addWidget(figures);
         if (!p.apiSpendMTD && OverviewSpendTexts::showsKeyButtons(p, presence)) {
             auto* w = new QWidget;
             auto* bh = row(w, 8);
@@ -582,8 +604,12 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
             in_place::setKey(w, QStringLiteral("key-buttons-") + q(p.slug));
             bh->addWidget(signIn);
             bh->addWidget(paste);
-            v->addWidget(w);
+            iv->addWidget(w);
         }
+        setProviderCardContent(card, inner);
+        // Aligned, so the card grows to the lines its wrapped texts need at
+        // this width instead of stopping at its preferred height.
+        v->addWidget(card, 0, Qt::AlignTop);
     }
     return body;
 }

@@ -15,6 +15,7 @@
 
 #include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kit/Bento.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/overview/OverviewViewModel.h"
 
@@ -104,10 +105,31 @@ OverviewClickableCard::OverviewClickableCard(std::function<void()> action, QWidg
     setFocusPolicy(Qt::StrongFocus);
 }
 
+void OverviewClickableCard::setStripe(const QColor& colour) {
+    stripe_ = colour;
+    QMargins margins = contentLayout()->contentsMargins();
+    margins.setLeft(CorvaneBento::padding + (stripe_.isValid() ? stripeWidth : 0));
+    contentLayout()->setContentsMargins(margins);
+    update();
+}
+
 bool OverviewClickableCard::takeFigures(QWidget& draft) {
     CardChrome::takeFigures(draft);
-    action_ = std::move(static_cast<OverviewClickableCard&>(draft).action_);
+    auto& d = static_cast<OverviewClickableCard&>(draft);
+    if (d.stripe_ != stripe_) setStripe(d.stripe_);
+    action_ = std::move(d.action_);
     return true;
+}
+
+void OverviewClickableCard::paintEvent(QPaintEvent* event) {
+    CardChrome::paintEvent(event);
+    if (!stripe_.isValid()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(rect()), CorvaneBento::cardRadius, CorvaneBento::cardRadius);
+    painter.setClipPath(card);
+    painter.fillRect(QRectF(0, 0, stripeWidth, height()), stripe_);
 }
 
 void OverviewClickableCard::activate() {

@@ -27,21 +27,29 @@ QWidget* figure(const QString& text, int pointSize);
 QWidget* statusPill(const QString& text, StatusPillTone tone);
 }  // namespace overview_kit
 
-// A card that is one button over its whole rectangle.
+// A card that is one button over its whole rectangle; buttons inside it
+// take their own clicks.
 class OverviewClickableCard : public CardChrome {
     Q_OBJECT
 public:
+    static constexpr int stripeWidth = 4;
     explicit OverviewClickableCard(std::function<void()> action, QWidget* parent = nullptr);
     void activate();
+    // A stripe of the colour down the whole left edge, inside the rounded
+    // corners; the content moves over to clear it. Invalid: none.
+    void setStripe(const QColor& colour);
+    QColor stripe() const { return stripe_; }
     // The draft's action: it holds what a click opens now.
     bool takeFigures(QWidget& draft) override;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::function<void()> action_;
+    QColor stripe_;
 };
 
 // A section in layout edit mode: the section under a dashed accent outline

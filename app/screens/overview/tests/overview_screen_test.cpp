@@ -452,10 +452,11 @@ TEST_F(OverviewScreenTest, CreditCardsOpenTheirProviderAndReadAsOneButton) {
     EXPECT_EQ(card->accessibleDescription(), "Shows provider usage, history, and reset details");
     EXPECT_EQ(card->stroke().rgb() & 0xFFFFFFu, 0xD9731Au);
     EXPECT_NEAR(card->stroke().alphaF(), 0.18, 0.005);
-    bool striped = false;
-    for (auto* w : card->findChildren<QWidget*>())
-        striped |= w->width() == 4 && (w->palette().color(QPalette::Window).rgb() & 0xFFFFFFu) == 0xD9731Au;
-    EXPECT_TRUE(striped);
+    // The stripe runs the card's whole height at its left edge.
+    EXPECT_EQ(card->stripe().rgb() & 0xFFFFFFu, 0xD9731Au);
+    const QImage drawn = card->grab().toImage();
+    for (const double at : {0.25, 0.5, 0.75})
+        EXPECT_EQ(drawn.pixelColor(2, int(drawn.height() * at)).rgb() & 0xFFFFFFu, 0xD9731Au) << at;
 
     // Click where the provider's name is drawn, as a person would.
     QLabel* name = nullptr;
@@ -470,6 +471,116 @@ TEST_F(OverviewScreenTest, CreditCardsOpenTheirProviderAndReadAsOneButton) {
     QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(screen->window(), inWindow));
     settle();
     EXPECT_EQ(opened_, std::vector<std::string>{"claude-subscription"});
+}
+
+Provider apiAccount(std::string slug, std::string name, std::optional<std::string> error);
+
+// The wallet line draws each figure behind its symbol: the banked resets
+// behind the counter-clockwise arrow in a circle (in the accent once there is
+// one), the credits behind a card; without a count, "Resets unknown" in grey.
+TEST_F(OverviewScreenTest, WalletFiguresStandBehindTheirSymbols) {
+    Provider banked = claude(0.42);
+    QuotaWalletState wallet;
+    wallet.bankedResetCount = 2;
+    wallet.creditsBalance = "12.5";
+    banked.quotaWallet = wallet;
+    Provider unknown = claude(0.2);
+    unknown.slug = "chatgpt-subscription";
+    unknown.displayName = "Codex";
+    unknown.quotaWallet = QuotaWalletState{};
+    store_->setProviders({banked, unknown});
+    auto screen = makeScreen();
+    struct Case {
+        const char* card;
+        const char* part;
+        const char* symbol;
+        KitColor tint;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"overview-extra-credits-claude-subscription", "overview-wallet-banked", "arrow.counterclockwise.circle",
+         KitColor::accent, "2 banked"},
+        {"overview-extra-credits-claude-subscription", "overview-wallet-credits", "creditcard", KitColor::secondary,
+         nullptr},
+        {"overview-extra-credits-chatgpt-subscription", "overview-wallet-banked", "arrow.counterclockwise.circle",
+         KitColor::secondary, "Resets unknown"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " " + c.part);
+        auto* card = find<QWidget>(*screen, c.card);
+        ASSERT_NE(card, nullptr);
+        auto* part = card->findChild<QWidget*>(QString::fromLatin1(c.part));
+        ASSERT_NE(part, nullptr);
+        auto* symbol = part->findChild<today_kit::SymbolView*>();
+        ASSERT_NE(symbol, nullptr);
+        EXPECT_EQ(symbol->symbolName(), QString::fromLatin1(c.symbol));
+        EXPECT_EQ(symbol->tint().color, c.tint);
+        EXPECT_TRUE(platform::Symbols::hasBundledGlyph(symbol->symbolName()));
+        auto* text = part->findChild<QLabel*>();
+        ASSERT_NE(text, nullptr);
+        if (c.text) EXPECT_EQ(text->text(), QString::fromLatin1(c.text));
+        EXPECT_FALSE(text->text().isEmpty());
+    }
+}
+
+// A provider card holds its own buttons: a connect or key button inside it
+// opens its sheet and not the detail, while a click anywhere else on the card
+// (its margin, its chevron) opens the detail. Every card ends in a chevron at
+// its top right.
+TEST_F(OverviewScreenTest, ButtonsInsideAProviderCardTakeTheirOwnClicks) {
+    Provider codex = claude(0.3);
+    codex.slug = "chatgpt-subscription";
+    codex.displayName = "Codex";
+    codex.chatgptUsageError = "Token expired (401)";
+    store_->setProviders({codex, apiAccount("anthropic-api", "Anthropic API", "HTTP 401 from costs")});
+    std::vector<std::string> sheets;
+    auto screen = makeScreen(true, [&](OverviewScreen::Services& s) {
+        s.signInForKey = [&](const Provider& p) { sheets.push_back("sign in " + p.slug); };
+        s.openConnectSheet = [&](OverviewConnectAction) { sheets.push_back("connect"); };
+    });
+    screen->resize(1180, 900);
+    settle();
+    struct Case {
+        const char* card;
+        const char* button;
+        const char* sheet;
+        const char* slug;
+    };
+    for (const Case& c : {Case{"overview-provider-card-chatgpt-subscription", "overview-connect-action", "connect",
+                               "chatgpt-subscription"},
+                          Case{"overview-provider-card-anthropic-api", "overview-api-sign-in", "sign in anthropic-api",
+                               "anthropic-api"}}) {
+        SCOPED_TRACE(c.card);
+        auto* card = find<OverviewClickableCard>(*screen, c.card);
+        ASSERT_NE(card, nullptr);
+        QAbstractButton* button = nullptr;
+        for (auto* b : card->findChildren<QAbstractButton*>(QString::fromLatin1(c.button))) button = b;
+        ASSERT_NE(button, nullptr) << "the button is inside the card";
+        ASSERT_NE(card->findChild<QWidget*>(QStringLiteral("overview-provider-card-chevron")), nullptr);
+        screen->ensureWidgetVisible(button);
+        settle();
+        opened_.clear();
+        sheets.clear();
+        const QPoint onButton = button->mapTo(screen->window(), button->rect().center());
+        QWidget* hit = screen->window()->childAt(onButton);
+        ASSERT_EQ(hit, button);
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(screen->window(), onButton));
+        settle();
+        EXPECT_EQ(sheets, std::vector<std::string>{c.sheet});
+        EXPECT_TRUE(opened_.empty()) << "the button's click is its own";
+
+        auto* chevron = card->findChild<QWidget*>(QStringLiteral("overview-provider-card-chevron"));
+        for (const QPoint inCard : {QPoint(card->width() - 3, card->height() / 2),
+                                    chevron->mapTo(card, chevron->rect().center())}) {
+            opened_.clear();
+            const QPoint inWindow = card->mapTo(screen->window(), inCard);
+            QWidget* under = screen->window()->childAt(inWindow);
+            ASSERT_NE(under, nullptr);
+            QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(screen->window(), inWindow));
+            settle();
+            EXPECT_EQ(opened_, std::vector<std::string>{c.slug});
+        }
+    }
 }
 
 // In edit mode each section lies under a dashed accent outline at 45 % that
@@ -1181,6 +1292,10 @@ TEST_F(OverviewScreenTest, Screenshots) {
     codex.chatgptUsageError = "Token expired (401)";
     Provider withExtra = claude();
     withExtra.extraUsage = ExtraUsageState(true, 50, 31.5, at(-60));
+    QuotaWalletState wallet;
+    wallet.bankedResetCount = 2;
+    wallet.creditsBalance = "12.5";
+    withExtra.quotaWallet = wallet;
     store_->setProviders({withExtra, codex, openai(), apiAccount("anthropic-api", "Anthropic API", "HTTP 401 from costs")});
     store_->setMonthlyBudgetUSD(200);
     store_->setBudgetMonitoringEnabled(true);
