@@ -303,22 +303,25 @@ QWidget* hbox(int spacing, std::initializer_list<QWidget*> widgets, bool stretch
 
 // ---- the ring ----
 
-GaugeRing::GaugeRing(double percent, QColor tint, QString text, QWidget* parent)
-    : QWidget(parent), percent_(std::clamp(percent, 0.0, 1.0)), tint_(tint), text_(std::move(text)) {
+GaugeRing::GaugeRing(double percent, QColor tint, QString text, QWidget* parent, qreal stroke, int textPixels)
+    : QWidget(parent), percent_(std::clamp(percent, 0.0, 1.0)), tint_(tint), text_(std::move(text)), stroke_(stroke),
+      textPixels_(textPixels) {
     setObjectName(QStringLiteral("gaugeRing"));
     setFixedSize(86, 86);
 }
 
 bool GaugeRing::takeFigures(QWidget& draft) {
     auto& d = static_cast<GaugeRing&>(draft);
-    if (in_place::take(percent_, d.percent_) | in_place::take(tint_, d.tint_) | in_place::take(text_, d.text_)) update();
+    if (in_place::take(percent_, d.percent_) | in_place::take(tint_, d.tint_) | in_place::take(text_, d.text_) |
+        in_place::take(stroke_, d.stroke_) | in_place::take(textPixels_, d.textPixels_))
+        update();
     return true;
 }
 
 void GaugeRing::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal stroke = 9;
+    const qreal stroke = stroke_;
     const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
     p.setPen(QPen(withAlpha(kit::color(KitColor::secondary, palette()), 0.16), stroke, Qt::SolidLine, Qt::FlatCap));
     p.drawEllipse(ring);
@@ -328,7 +331,7 @@ void GaugeRing::paintEvent(QPaintEvent*) {
         p.drawArc(ring, 90 * 16, -int(std::lround(percent_ * 360 * 16)));
     }
     QFont font = p.font();
-    font.setPixelSize(22);
+    font.setPixelSize(textPixels_);
     font.setWeight(QFont::DemiBold);
     p.setFont(font);
     p.setPen(kit::color(KitColor::primary, palette()));

@@ -42,8 +42,13 @@ class ProviderStore;
 class GaugeRing : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
-    GaugeRing(double percent, QColor tint, QString text, QWidget* parent = nullptr);
+    // The popover's ring: 86 px, a 9-px stroke and 22-px figures; a larger
+    // ring (the Overview's hero tile) gives its own stroke and figure size.
+    GaugeRing(double percent, QColor tint, QString text, QWidget* parent = nullptr, qreal stroke = 9,
+              int textPixels = 22);
     double percent() const { return percent_; }
+    qreal stroke() const { return stroke_; }
+    int textPixels() const { return textPixels_; }
     bool takeFigures(QWidget& draft) override;
     QSize sizeHint() const override { return {86, 86}; }
 
@@ -54,6 +59,8 @@ private:
     double percent_;
     QColor tint_;
     QString text_;
+    qreal stroke_;
+    int textPixels_;
 };
 
 class MenuBarContentView : public QWidget {

@@ -86,10 +86,13 @@ void setProviderCardContent(OverviewClickableCard* card, QWidget* content) {
     card->setContent(body);
 }
 
-QWidget* nameHeader(const Provider& p, QWidget* trailing) {
+// The provider's name in subheadline, bold on the subscription cards.
+QWidget* nameHeader(const Provider& p, QWidget* trailing, QFont::Weight weight = QFont::Normal) {
     auto* w = new QWidget;
     auto* h = row(w, 8);
-    h->addWidget(label(q(p.displayName), TS::subheadline, QFont::Bold, {KitColor::primary, 1}), 1);
+    auto* name = label(q(p.displayName), TS::subheadline, weight, {KitColor::primary, 1});
+    name->setObjectName(QStringLiteral("overview-provider-name"));
+    h->addWidget(name, 1);
     if (trailing) h->addWidget(trailing);
     return w;
 }
@@ -191,7 +194,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     auto* h = row(body, 18);
     // The menu bar's ring, at the tile's size.
     auto* ring = new GaugeRing(window->percent, kit::color(overviewFractionColor(window->percent), card->palette()),
-                               WidgetWindowUsagePresentation::live(window->percent).percentText());
+                               WidgetWindowUsagePresentation::live(window->percent).percentText(), nullptr, 12, 30);
     ring->setFixedSize(112, 112);
     h->addWidget(ring);
     auto* texts = new QWidget;
@@ -272,8 +275,13 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
         QWidget* price = nullptr;
         if (hideMoney)
             price = label(trOverview("subscription"), TS::subheadline, QFont::Normal, {KitColor::secondary, 1});
-        else if (p->monthlyPriceSource == MonthlyPriceSource::unknown)
-            price = overview_kit::statusPill(trOverview("Set price"), StatusPillTone::orange);
+        else if (p->monthlyPriceSource == MonthlyPriceSource::unknown) {
+            // Caption, not the pills' caption2: a figure missing, not a state.
+            price = new today_kit::CapsuleBadge({trOverview("Set price"), statusPillForeground(StatusPillTone::orange),
+                                                 statusPillBackground(StatusPillTone::orange)},
+                                                TS::caption, QFont::DemiBold, 6, 2);
+            price->setObjectName(QStringLiteral("overview-set-price-badge"));
+        }
         else {
             price = new QWidget;
             auto* ph = row(price, 5);
@@ -284,7 +292,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             if (p->monthlyPriceSource == MonthlyPriceSource::catalogEstimate)
                 ph->addWidget(label(trOverview("\u2248 estimate"), TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
         }
-        iv->addWidget(nameHeader(*p, price));
+        iv->addWidget(nameHeader(*p, price, QFont::Bold));
         auto buttonRow = [&connect](const std::vector<OverviewConnectButton>& buttons) {
             auto* w = new QWidget;
             auto* bh = row(w, 6);

@@ -2,6 +2,7 @@
 // real defaults suites and the real layout and sort stores; and over a real
 // refresh against fake providers on loopback.
 
+#include "app/menubar/MenuBarContentView.h"
 #include "app/refresh/tests/refresh_test_support.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
 #include "app/screens/overview/OverviewScreen.h"
@@ -411,6 +412,48 @@ TEST_F(OverviewScreenTest, ProviderCardsTakeTheirColourAndReadAsOneButton) {
         EXPECT_NEAR(card->stroke().alphaF(), 0.18, 0.005) << c.card;
         EXPECT_EQ(card->accessibleName(), c.label);
         EXPECT_EQ(card->accessibleDescription(), "Shows provider usage, history, and reset details");
+    }
+}
+
+// Texts in the styles the dashboard gives them: the hero gauge's figure at
+// 30 px on a 12-px ring in its 112-px square (the popover's ring keeps 22 px
+// on 9), the "Set price" badge in caption, not the pills' caption2, and the
+// provider names in subheadline, bold only on the subscription cards.
+TEST_F(OverviewScreenTest, TextsTakeTheStylesTheDashboardGivesThem) {
+    Provider unpriced = claude();
+    unpriced.monthlyPriceSource = MonthlyPriceSource::unknown;
+    Provider withExtra = unpriced;
+    withExtra.extraUsage = ExtraUsageState(true, 50, 12.5, at(-60));
+    store_->setProviders({withExtra, openai()});
+    auto screen = makeScreen();
+    settle();
+    auto* ring = screen->findChild<GaugeRing*>();
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->size(), QSize(112, 112));
+    EXPECT_EQ(ring->stroke(), 12);
+    EXPECT_EQ(ring->textPixels(), 30);
+    EXPECT_EQ(GaugeRing(0.5, Qt::red, QStringLiteral("50%")).textPixels(), 22);
+
+    auto* badge = find<today_kit::CapsuleBadge>(*screen, "overview-set-price-badge");
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), QStringLiteral("Set price"));
+    const QFont caption = today_kit::font(today_kit::TextStyle::caption, QFont::DemiBold, QApplication::font());
+    EXPECT_EQ(badge->font().pointSizeF(), caption.pointSizeF());
+
+    struct Case {
+        const char* card;
+        QFont::Weight weight;
+    };
+    for (const Case& c : {Case{"overview-provider-card-claude-subscription", QFont::Bold},
+                          Case{"overview-extra-credits-claude-subscription", QFont::Normal},
+                          Case{"overview-provider-card-openai-api", QFont::Normal}}) {
+        SCOPED_TRACE(c.card);
+        auto* card = find<QWidget>(*screen, c.card);
+        ASSERT_NE(card, nullptr);
+        auto* name = card->findChild<today_kit::KitLabel*>(QStringLiteral("overview-provider-name"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->textStyle(), today_kit::TextStyle::subheadline);
+        EXPECT_EQ(name->font().weight(), c.weight);
     }
 }
 
