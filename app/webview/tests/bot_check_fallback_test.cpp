@@ -16,6 +16,7 @@
 #include "app/webview/BrowserCookieSource.h"
 #include "app/webview/BrowserDocuments.h"
 #include "app/webview/EmbeddedBrowser.h"
+#include "app/webview/tests/engine_application.h"
 #include "app/webview/StoredProfileCookies.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/model/ProviderFailure.h"
@@ -45,8 +46,7 @@ protected:
         static int argc = 1;
         static char name[] = "webview_bot_check_tests";
         static char* argv[] = {name, nullptr};
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        if (!QApplication::instance()) new testing::EngineApplication(argc, argv);
         corvaneWebViewModule()->setLog([](AppLogLevel level, const std::string& category, const std::string& message) {
             AppLog::log(level, message, category);
         });

@@ -22,6 +22,7 @@
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
+#include "app/webview/tests/engine_application.h"
 #include "testing/diagnostics_lines.h"
 #include "testing/https_test_server.h"
 #include "testing/test_root.h"
@@ -53,8 +54,7 @@ protected:
         static char engineArgs[] = "--webEngineArgs";
         static char rules[] = "--host-resolver-rules=MAP claude.test 127.0.0.1, MAP other.test 127.0.0.1";
         static char* argv[] = {name, engineArgs, rules, nullptr};
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        if (!QApplication::instance()) new corvane::testing::EngineApplication(argc, argv);
         // As the program's loader does: the engine's lines go to the log.
         corvaneWebViewModule()->setLog([](AppLogLevel level, const std::string& category, const std::string& message) {
             AppLog::log(level, message, category);
@@ -294,8 +294,7 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
     static char name[] = "webview_sheets_tests";
     static char engineArgs[] = "--webEngineArgs";
     static char* argv[] = {name, engineArgs, rules.data(), nullptr};
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
+    corvane::testing::EngineApplication app(argc, argv);
     const auto root = std::filesystem::temp_directory_path() / ("corvane-guided-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
 
@@ -359,8 +358,7 @@ TEST(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
         return claudeSessionFromCookies(source.allCookies(), "claude.test");
     };
     {
-        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-        QApplication app(argc, argv);
+        corvane::testing::EngineApplication app(argc, argv);
         webview::Module* module = corvaneWebViewModule();
         ASSERT_NE(module, nullptr);
         auto& session = module->persistentSession(profilePath);
