@@ -299,6 +299,10 @@
             <translation>Połącz Codex</translation>
         </message>
         <message>
+            <source>Connect OpenAI</source>
+            <translation>Połącz OpenAI</translation>
+        </message>
+        <message>
             <source>Copy address</source>
             <translation>Kopiuj adres</translation>
         </message>
@@ -309,6 +313,10 @@
         <message>
             <source>Corvane saves the sign-in token in the system keyring and refreshes your Codex usage.</source>
             <translation>Corvane zapisuje token logowania w systemowym pęku kluczy i odświeża użycie Codex.</translation>
+        </message>
+        <message>
+            <source>Corvane saves the sign-in token in the system keyring and refreshes your OpenAI usage.</source>
+            <translation>Corvane zapisuje token logowania w systemowym pęku kluczy i odświeża użycie OpenAI.</translation>
         </message>
         <message>
             <source>During sign-in, Corvane listens on 127.0.0.1:1455 and closes the listener after the first callback or after 5 minutes.</source>
@@ -1820,6 +1828,10 @@
         <message>
             <source>Connect Codex usage</source>
             <translation>Połącz użycie Codex</translation>
+        </message>
+        <message>
+            <source>Connect OpenAI</source>
+            <translation>Połącz OpenAI</translation>
         </message>
         <message>
             <source>Connect a provider</source>

@@ -23,7 +23,7 @@ const std::vector<Entry>& table() {
           "We auto-detect the sessionKey + lastActiveOrg cookies once the page loads -- no copy/paste needed.",
           "If sign-in stalls on Google SSO, the popup will open in a new window automatically.",
           "When you see 'Captured' below, you can close this sheet."}},
-        {"chatgpt-subscription", "Connect Codex usage", "https://platform.openai.com/docs/api-reference/authentication",
+        {"chatgpt-subscription", "Connect OpenAI", "https://platform.openai.com/docs/api-reference/authentication",
          "Uses your OpenAI sign-in token. The token stays in the system keyring.",
          {"Sign in with the OpenAI account you use for ChatGPT Plus or Pro.",
           "Corvane waits for the secure browser callback and saves the sign-in token in the keyring.",

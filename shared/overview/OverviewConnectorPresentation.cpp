@@ -56,8 +56,8 @@ OverviewConnectPrompt connectPrompt(const Provider& p) {
         prompt.buttons = {{trOverview("Connect Claude.ai"), OverviewConnectAction::connectClaudeAi},
                           {trOverview("Paste cookie (30s)"), OverviewConnectAction::pasteClaudeAi}};
     } else if (p.slug == kChatGpt) {
-        prompt.detail = QStringLiteral("You'll see: Codex usage windows and extra credits.");
-        prompt.buttons = {{trOverview("Connect Codex usage"), OverviewConnectAction::connectChatGpt},
+        prompt.detail = QStringLiteral("You'll see: Codex usage windows and credits.");
+        prompt.buttons = {{trOverview("Connect OpenAI"), OverviewConnectAction::connectChatGpt},
                           {trOverview("Advanced manual recovery"), OverviewConnectAction::pasteChatGpt}};
     } else {
         prompt.detail = QStringLiteral(

@@ -90,7 +90,7 @@ const WidgetOptionTable<WidgetProviderOption>& widgetOptionTable(WidgetProviderO
     static const WidgetOptionTable<E> table{
         "Provider",
         {{E::claude, "claude-subscription", "Claude"},
-         {E::chatgpt, "chatgpt-subscription", "Codex"},
+         {E::chatgpt, "chatgpt-subscription", "OpenAI"},
          {E::openai, "openai", "OpenAI (legacy, soon)"},
          {E::anthropic, "anthropic", "Anthropic (legacy, soon)"},
          {E::gemini, "gemini", "Gemini (legacy, soon)"},

@@ -75,7 +75,8 @@ TEST(WidgetOptions, ProviderPickerOffersSixAndOlderSlugsNameTheirApiAccounts) {
     namespace p = widget_provider_option;
     std::vector<std::string> offered;
     for (auto option : WidgetProviderOptionsProvider::results()) offered.push_back(widget_option::title(option));
-    EXPECT_EQ(offered, (std::vector<std::string>{"Claude", "Codex", "OpenAI API", "Anthropic API", "Gemini API",
+    // The ChatGPT subscription by its provider name, as Providers shows it.
+    EXPECT_EQ(offered, (std::vector<std::string>{"Claude", "OpenAI", "OpenAI API", "Anthropic API", "Gemini API",
                                                  "OpenRouter API"}));
     const auto legacy = widget_option::fromRawValue<WidgetProviderOption>("openai");
     ASSERT_EQ(legacy, WidgetProviderOption::openai);

@@ -50,7 +50,7 @@ QFrame* stepCard(QWidget* parent, const QString& symbolName, const QString& titl
 ConnectChatGptSheet::ConnectChatGptSheet(ConnectSheetServices services, QWidget* parent)
     : ConnectNoticeSheet(kKind, services.disclosureDefaults, 640, 460, parent), services_(std::move(services)) {
     setObjectName(QStringLiteral("connectChatGptSheet"));
-    setWindowTitle(t("Connect Codex"));
+    setWindowTitle(t("Connect OpenAI"));
 
     ConnectChatGptController::Services s;
     s.signIn = services_.makeChatGptSignIn ? services_.makeChatGptSignIn() : nullptr;
@@ -78,7 +78,7 @@ QWidget* ConnectChatGptSheet::buildContent() {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(connect_ui::titleBar(t("Connect Codex"), t("Close"), this, page));
+    column->addWidget(connect_ui::titleBar(t("Connect OpenAI"), t("Close"), this, page));
     column->addWidget(connect_ui::introBand(
         QStringLiteral("safari"), t("Sign in via browser"),
         t("Corvane opens OpenAI in your browser and waits for the secure callback."), t("Cancel"), this, page));
@@ -162,7 +162,7 @@ QWidget* ConnectChatGptSheet::buildSignInSteps(QWidget* parent) {
     card(QStringLiteral("network"), t("2. Corvane waits for the secure callback"),
          t("After sign-in, your browser returns to Corvane so the connection can be saved."));
     card(QStringLiteral("key"), t("3. Usage refreshes automatically"),
-         t("Corvane saves the sign-in token in the system keyring and refreshes your Codex usage."));
+         t("Corvane saves the sign-in token in the system keyring and refreshes your OpenAI usage."));
 
     auto* details = new QWidget(steps);
     auto* detailLines = new QVBoxLayout(details);
@@ -247,6 +247,8 @@ QWidget* ConnectChatGptSheet::buildPricePrompt(QWidget* parent) {
 void ConnectChatGptSheet::openPasteFallback() {
     auto* paste = new PasteChatGptTokenSheet(services_, this);
     paste->setAttribute(Qt::WA_DeleteOnClose);
+    // Connected by the pasted token: the browser sign-in has nothing left to wait for.
+    connect(paste, &QDialog::accepted, this, &QDialog::accept);
     paste->open();
 }
 

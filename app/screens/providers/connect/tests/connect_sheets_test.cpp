@@ -392,6 +392,10 @@ TEST_F(ConnectSheets, TheTokenSheetIsWhatItsButtonSays) {
     ASSERT_EQ(prompt.buttons[1].action, OverviewConnectAction::pasteChatGpt);
     PasteChatGptTokenSheet sheet(services);
     EXPECT_EQ(sheet.windowTitle(), prompt.buttons[1].title);
+    // The sign-in names the provider as Providers does, not by its windows' family.
+    ConnectChatGptSheet signIn(services);
+    EXPECT_EQ(signIn.windowTitle(), QStringLiteral("Connect OpenAI"));
+    EXPECT_EQ(prompt.buttons[0].title, QStringLiteral("Connect OpenAI"));
     EXPECT_EQ(sheet.findChild<QLineEdit*>("accountField")->placeholderText(),
               QStringLiteral("a1b2c3d4-… (from auth.json → accountId)"));
 }
