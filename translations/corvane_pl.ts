@@ -1838,6 +1838,10 @@
             <translation>Połącz dostawcę</translation>
         </message>
         <message>
+            <source>Connect a provider to see its limits and spend.</source>
+            <translation>Połącz dostawcę, aby zobaczyć jego limity i wydatki.</translation>
+        </message>
+        <message>
             <source>Connect a provider to start tracking limits and spend.</source>
             <translation>Połącz dostawcę, aby zacząć śledzić limity i wydatki.</translation>
         </message>
@@ -3261,6 +3265,10 @@
         <message>
             <source>Timeline</source>
             <translation>Oś czasu</translation>
+        </message>
+        <message>
+            <source>banked resets not reported</source>
+            <translation>brak danych o zapisanych resetach</translation>
         </message>
         <message>
             <source>no per-reset detail from the provider</source>

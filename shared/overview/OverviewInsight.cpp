@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QString>
 
 #include "shared/analytics/WindowForecast.h"
@@ -130,6 +131,9 @@ std::string text(const std::vector<Provider>& providers, const WindowLimits& win
     // A provider whose refresh failed is not "on track".
     if (const auto failing = ProviderFailure::failing(providers); !failing.empty())
         return providerFailureHeadline(failing).toStdString();
+    // Nothing tracked is not "on track" either.
+    if (std::none_of(providers.begin(), providers.end(), [](const Provider& p) { return p.enabled; }))
+        return QCoreApplication::translate("Overview", "Connect a provider to see its limits and spend.").toStdString();
     return onTrackLine(found, now);
 }
 

@@ -68,6 +68,9 @@ QuotaWalletCardPresentation QuotaWalletCardPresentation::make(const CorvaneWalle
     QStringList detail{utf8(displayName(wallet.providerKey))};
     if (!wallet.resetDetailsKnown && wallet.bankedResetCount) detail << tr("no per-reset detail from the provider");
     p.detailText = detail.join(kSeparator);
+    p.reportsBankedResets = wallet.bankedResetCount.has_value();
+    if (!p.reportsBankedResets)
+        p.quietLine = utf8(displayName(wallet.providerKey)) + kSeparator + tr("banked resets not reported");
 
     for (const auto& balance : wallet.creditBalances)
         p.balances.push_back({CorvaneMoneySemantic::creditBalance, balance, wallet.providerKey, wallet.refreshedAt});

@@ -54,6 +54,10 @@ struct QuotaWalletCardPresentation {
     QString balanceCaption;
     QString valueText;   // the count, or "Not reported"
     QString detailText;  // provider name, and the per-reset note when it applies
+    // Without a banked-reset count the card says so in one quiet line in
+    // place of the count and gives no advice: there is nothing to weigh up.
+    bool reportsBankedResets = false;
+    QString quietLine;  // "OpenAI · banked resets not reported"
     std::vector<CorvaneMoneyEntry> balances;  // money balances
     QString creditsCaption;                   // "Balance"
     std::optional<QString> creditsText;       // "5.39 credits": a count, not money
@@ -68,6 +72,7 @@ struct QuotaWalletCardPresentation {
     // No balance column without a balance of either kind.
     bool showsBalances() const { return !balances.empty() || creditsText.has_value(); }
     bool showsTimeline() const { return !events.empty(); }
+    bool showsAdvice() const { return reportsBankedResets; }
 
     static QuotaWalletCardPresentation make(const CorvaneWalletState& wallet,
                                             const std::vector<QuotaWalletTimelineEvent>& events,

@@ -474,19 +474,14 @@ QWidget* OverviewScreen::sectionView(OverviewSection section) {
             return inCard(makeSubscriptionSection(*model_, services_.hourlyUsage, actions),
                           "overview-section-subscriptionUsage");
         case OverviewSection::monthToDate: {
-            auto* pair = new QWidget;
+            auto* pair = new OverviewTilePair;
             pair->setObjectName(QStringLiteral("overview-section-monthToDate"));
-            auto* h = row(pair, 11);
             const auto& hidden = model_->layout().hiddenTiles();
-            // Aligned, so each card is as tall as its wrapped texts need at
-            // its width, not only its preferred height.
-            if (!hidden.count(OverviewTile::spend)) h->addWidget(makeSpendTile(*model_), 1, Qt::AlignTop);
+            if (!hidden.count(OverviewTile::spend)) pair->add(makeSpendTile(*model_));
             if (!hidden.count(OverviewTile::sync))
-                h->addWidget(makeSyncTile(*model_,
-                                          [this] {
-                                              if (services_.refresh) services_.refresh->run();
-                                          }),
-                             1, Qt::AlignTop);
+                pair->add(makeSyncTile(*model_, [this] {
+                    if (services_.refresh) services_.refresh->run();
+                }));
             return pair;
         }
         case OverviewSection::budget: {

@@ -1,6 +1,8 @@
 #include "app/screens/overview/OverviewTiles.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QResizeEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -231,6 +233,33 @@ QWidget* makeSpendTile(OverviewViewModel& model) {
     v->addWidget(row);
     card->setContent(body);
     return card;
+}
+
+OverviewTilePair::OverviewTilePair() : box_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+    box_->setContentsMargins(0, 0, 0, 0);
+    box_->setSpacing(gap);
+    in_place::setOwnState(box_);
+}
+
+void OverviewTilePair::add(QWidget* tile) {
+    // Aligned, so each card is as tall as its wrapped texts need at its
+    // width, not only its preferred height.
+    box_->addWidget(tile, 1, Qt::AlignTop);
+}
+
+bool OverviewTilePair::sideBySide() const { return box_->direction() == QBoxLayout::LeftToRight; }
+
+void OverviewTilePair::resizeEvent(QResizeEvent* event) {
+    arrange(event->size().width());
+    QWidget::resizeEvent(event);
+}
+
+void OverviewTilePair::arrange(int width) {
+    const bool fits = box_->count() < 2 || width >= 2 * minimumTileWidth + gap;
+    const auto direction = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (box_->direction() == direction) return;
+    box_->setDirection(direction);
+    updateGeometry();
 }
 
 QWidget* makeSyncTile(OverviewViewModel& model, std::function<void()> refresh) {

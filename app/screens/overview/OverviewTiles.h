@@ -10,6 +10,7 @@
 
 #include "app/screens/today/TodayWidgetKit.h"
 #include "shared/kitwidgets/CardChrome.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/overview/OverviewFigures.h"
 
 class QToolButton;
@@ -87,6 +88,26 @@ protected:
 
 private:
     std::vector<SpendBarPoint> points_;
+};
+
+// Tiles side by side while each keeps a readable width, one above the other
+// in a narrower cell (squeezed, the sync tile's one line wrapped into five).
+class OverviewTilePair : public QWidget, public in_place::Figures {
+public:
+    static constexpr int minimumTileWidth = 190;
+    static constexpr int gap = 11;
+    OverviewTilePair();
+    // Its direction is its own (set from its width); the tiles follow the draft's.
+    bool takeFigures(QWidget&) override { return true; }
+    void add(QWidget* tile);
+    bool sideBySide() const;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void arrange(int width);
+    class QBoxLayout* box_;
 };
 
 QWidget* makeSpendTile(OverviewViewModel& model);

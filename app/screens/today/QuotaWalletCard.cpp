@@ -94,9 +94,15 @@ void QuotaWalletCard::rebuild() {
     auto* balanceRow = new QHBoxLayout;
     balanceRow->setSpacing(12);
     auto* counts = column(3);
-    counts->addWidget(new KitLabel(p.balanceCaption, TextStyle::caption, QFont::DemiBold, kWalletSecondary, true, body));
-    counts->addWidget(new KitLabel(p.valueText, TextStyle::title3, QFont::Bold, kWalletPrimary, false, body));
-    counts->addWidget(new KitLabel(p.detailText, TextStyle::caption2, QFont::Normal, kWalletSecondary, true, body));
+    if (p.reportsBankedResets) {
+        counts->addWidget(new KitLabel(p.balanceCaption, TextStyle::caption, QFont::DemiBold, kWalletSecondary, true, body));
+        counts->addWidget(new KitLabel(p.valueText, TextStyle::title3, QFont::Bold, kWalletPrimary, false, body));
+        counts->addWidget(new KitLabel(p.detailText, TextStyle::caption2, QFont::Normal, kWalletSecondary, true, body));
+    } else {
+        auto* quiet = new KitLabel(p.quietLine, TextStyle::caption2, QFont::Normal, kWalletSecondary, true, body);
+        quiet->setObjectName(QStringLiteral("wallet-banked-not-reported"));
+        counts->addWidget(quiet, 0, Qt::AlignTop);
+    }
     balanceRow->addLayout(counts, 1);
     balanceRow->addSpacing(8);
     if (p.showsBalances()) {
@@ -133,6 +139,7 @@ void QuotaWalletCard::rebuild() {
     adviceRow->addWidget(new KitLabel(p.adviceExplanation, TextStyle::caption2, QFont::Normal, kWalletSecondary, true, advice),
                          1, Qt::AlignTop);
     stack->addWidget(advice);
+    advice->setVisible(p.showsAdvice());
 
     if (p.showsTimeline()) {
         auto* timeline = new QWidget(body);

@@ -97,6 +97,14 @@ TEST(OverviewInsightTest, OverBudgetOutranksAllButAWindowAtItsLimit) {
     EXPECT_EQ(cache.text(providers, capsOf, at(0)), "You're on track \u2014 next reset in 10m");
 }
 
+// With nothing switched on there is nothing to be "on track" with.
+TEST(OverviewInsightTest, NothingTrackedAsksForAConnection) {
+    EXPECT_EQ(OverviewInsight::text({}, capsOf, at(0)), "Connect a provider to see its limits and spend.");
+    Provider off = usageSubscription("Claude", "claude-subscription", {{"a", 0.2, 600}});
+    off.enabled = false;
+    EXPECT_EQ(OverviewInsight::text({off}, capsOf, at(0)), "Connect a provider to see its limits and spend.");
+}
+
 TEST(OverviewInsightTest, CodexLabelsDoNotRepeatTheName) {
     const auto codex = usageSubscription("Codex", "chatgpt-subscription", {{"Codex Spark", 0.8, 600, std::nullopt}, {"Codex", 0.1, 600, std::nullopt}});
     const auto cs = OverviewInsight::candidates({codex}, capsOf, at(0));

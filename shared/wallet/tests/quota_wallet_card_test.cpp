@@ -49,6 +49,17 @@ TEST(QuotaWalletCardTest, ValueAndDetailLine) {
     const auto p = card(cardWallet(1, true));
     EXPECT_EQ(p.title, QStringLiteral("Quota Wallet"));
     EXPECT_EQ(p.balanceCaption, QStringLiteral("Banked resets"));
+    EXPECT_TRUE(p.reportsBankedResets);
+    EXPECT_TRUE(p.showsAdvice());
+}
+
+// A provider that reports no banked resets gets one quiet line, and no
+// "No recommendation — nothing to weigh up" in large type.
+TEST(QuotaWalletCardTest, NoBankedResetsReportedIsOneQuietLine) {
+    const auto p = card(cardWallet(std::nullopt, false), {}, QuotaWalletAdvice::noRecommendation(Reason::dataNotFresh));
+    EXPECT_FALSE(p.reportsBankedResets);
+    EXPECT_FALSE(p.showsAdvice());
+    EXPECT_EQ(p.quietLine, QStringLiteral("Claude · banked resets not reported"));
 }
 
 TEST(QuotaWalletCardTest, BalancesInListOrderAndHiddenWhenRedacted) {

@@ -235,6 +235,28 @@ protected:
     bool autostartSucceeds_ = true;
 };
 
+// The spend and sync tiles share a cell: side by side while each keeps a
+// readable width, one above the other in a narrow cell.
+TEST(OverviewTilePairTest, StacksTheTilesInANarrowCell) {
+    application();
+    OverviewTilePair pair;
+    auto* spend = new QLabel(QStringLiteral("$145"));
+    auto* sync = new QLabel(QStringLiteral("Last refresh 0m ago \u00b7 next in 5m"));
+    pair.add(spend);
+    pair.add(sync);
+    pair.resize(260, 200);
+    pair.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(pair.sideBySide());
+    EXPECT_EQ(sync->geometry().left(), spend->geometry().left());
+    EXPECT_GE(sync->geometry().top(), spend->geometry().bottom());
+    EXPECT_EQ(sync->width(), pair.width());
+    pair.resize(2 * OverviewTilePair::minimumTileWidth + OverviewTilePair::gap, 200);
+    QApplication::processEvents();
+    EXPECT_TRUE(pair.sideBySide());
+    EXPECT_GT(sync->geometry().left(), spend->geometry().right());
+}
+
 TEST_F(OverviewScreenTest, EmptyStateUntilAProviderHasReadings) {
     auto screen = makeScreen();
     auto* connect = find<QPushButton>(*screen, "overview-connect-provider");

@@ -314,13 +314,16 @@ TEST(QuotaWalletCardTest, DrawsItsPresentation) {
     card.layout()->activate();
     EXPECT_EQ(card.objectName(), QStringLiteral("today-quota-wallet"));
     const QStringList texts = labelTexts(card);
-    EXPECT_TRUE(texts.contains(QStringLiteral("Not reported")));
-    EXPECT_TRUE(texts.contains(QStringLiteral("Claude")));  // the detail line without the note
+    // No banked-reset count: one quiet line instead of "Not reported" in large
+    // type, and no advice about resets nobody reported.
+    EXPECT_FALSE(texts.contains(QStringLiteral("Not reported")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Claude \u00b7 banked resets not reported")));
     EXPECT_TRUE(texts.filter(QStringLiteral("per-reset")).isEmpty());
     EXPECT_EQ(card.findChild<QWidget*>(QStringLiteral("wallet-timeline")), nullptr);
 
     auto* advice = card.findChild<QWidget*>(QStringLiteral("wallet-advice-readonly"));
     ASSERT_NE(advice, nullptr);
+    EXPECT_FALSE(advice->isVisibleTo(&card));
     EXPECT_EQ(advice->accessibleName(), QStringLiteral("Suggestion: Hold"));
     EXPECT_EQ(advice->accessibleDescription(), QuotaWalletAdvice::explanation(QuotaWalletAdvice::Reason::expiryUnknown));
 
