@@ -7,6 +7,7 @@
 #include "shared/store/PersistedState.h"
 #include "shared/store/UsageTruthAdapter.h"
 #include "shared/store/PersistenceCoordinator.h"
+#include "testing/child_case.h"
 #include "testing/damaged_files.h"
 
 #include <arpa/inet.h>
@@ -412,17 +413,10 @@ TEST_F(CloudSnapshotPublisherTest, DISABLED_QuitChild) {
 TEST_F(CloudSnapshotPublisherTest, AQuitDuringAPublicationTakesUnderHalfASecondWhateverTheRelayDoes) {
     for (const Silence silence : {Silence::handshake, Silence::answer, Silence::body}) {
         SCOPED_TRACE(static_cast<int>(silence));
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::setenv("CORVANE_TEST_RELAY_SILENCE", std::to_string(static_cast<int>(silence)).c_str(), 1);
-            ::execl("/proc/self/exe", "relay_quit_child", "--gtest_also_run_disabled_tests",
-                    "--gtest_filter=CloudSnapshotPublisherTest.DISABLED_QuitChild", static_cast<char*>(nullptr));
-            std::_Exit(127);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_EQ(corvane::testing::runCaseInChild(
+                      "CloudSnapshotPublisherTest.DISABLED_QuitChild",
+                      {"CORVANE_TEST_RELAY_SILENCE=" + std::to_string(static_cast<int>(silence))}),
+                  0);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "platform/qt/user_defaults.h"
 #include "platform/base/atomic_file.h"
 #include "platform/base/system_log.h"
+#include "testing/child_case.h"
 #include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
@@ -14,10 +15,8 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -29,8 +28,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace corvane::platform {
 namespace {
@@ -53,26 +50,6 @@ void writeText(const fs::path& path, const std::string& text) {
 }
 
 QString q(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-// Runs this test binary again with only `filter`, with `extraEnv` added.
-int runSelf(const std::string& filter, const std::string& extraEnv) {
-    std::vector<std::string> envStrings;
-    for (char** e = environ; *e; ++e) envStrings.emplace_back(*e);
-    envStrings.push_back(extraEnv);
-    std::vector<char*> envp;
-    for (auto& s : envStrings) envp.push_back(s.data());
-    envp.push_back(nullptr);
-
-    std::string self = fs::read_symlink("/proc/self/exe").string();
-    std::string filterArg = "--gtest_filter=" + filter;
-    std::string alsoRunDisabled = "--gtest_also_run_disabled_tests";
-    char* argv[] = {self.data(), filterArg.data(), alsoRunDisabled.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 class UserDefaultsTest : public corvane::testing::IsolatedStorageTest {
 protected:
@@ -413,8 +390,8 @@ TEST_F(UserDefaultsTest, SecondProcessSeesTypesAndFirstSeesItsWritesAfterSync) {
     ASSERT_EQ(suite.setDouble("parentDouble", 2.0), DefaultsStatus::ok);
     ASSERT_EQ(suite.setString("removedByChild", QStringLiteral("x")), DefaultsStatus::ok);
 
-    const int rc = runSelf("UserDefaultsCrossProcessHelper.DISABLED_WriteFromSecondProcess",
-                           std::string(kHelperDirKey) + "=" + testDirectory().string());
+    const int rc = corvane::testing::runCaseInChild("UserDefaultsCrossProcessHelper.DISABLED_WriteFromSecondProcess",
+                                                    {std::string(kHelperDirKey) + "=" + testDirectory().string()});
     ASSERT_EQ(rc, 0) << "the second process failed";
 
     ASSERT_EQ(suite.sync(), DefaultsStatus::ok);

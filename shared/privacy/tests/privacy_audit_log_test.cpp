@@ -1,6 +1,7 @@
 #include "shared/privacy/PrivacyAuditLog.h"
 #include "platform/base/kept_aside.h"
 #include "platform/base/system_log.h"
+#include "testing/child_case.h"
 #include "testing/damaged_files.h"
 #include "testing/test_root.h"
 
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -218,17 +218,9 @@ TEST_F(PrivacyAuditLogTest, DISABLED_ChildRecordsAndQuits) {
 }
 
 TEST_F(PrivacyAuditLogTest, AProcessThatRecordsAndQuitsAtOnceLeavesItsEntryOnDisk) {
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setenv("CORVANE_AUDIT_CHILD_FILE", file.c_str(), 1);
-        ::execl("/proc/self/exe", "privacy_audit_child", "--gtest_also_run_disabled_tests",
-                "--gtest_filter=PrivacyAuditLogTest.DISABLED_ChildRecordsAndQuits", static_cast<char*>(nullptr));
-        std::_Exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(testing::runCaseInChild("PrivacyAuditLogTest.DISABLED_ChildRecordsAndQuits",
+                                      {"CORVANE_AUDIT_CHILD_FILE=" + file.string()}),
+              0);
     const auto onDisk = PrivacyAuditLog::loadEntries(file, 200);
     ASSERT_TRUE(onDisk);
     ASSERT_EQ(onDisk->size(), 1u);
