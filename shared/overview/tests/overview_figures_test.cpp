@@ -112,6 +112,15 @@ TEST(OverviewFiguresTest, PrivacyVersionAndPills) {
     EXPECT_EQ(overviewFractionColor(0.8), KitColor::systemRed);
 }
 
+// A colour rule's answer: the fixed colour as #rrggbb, else the role.
+void expectColour(const OverviewProviderColor& colour, const std::optional<QString>& fixed, KitColor role,
+                  const char* name) {
+    EXPECT_EQ(colour.fixed ? std::optional<QString>(colour.fixed->name()) : std::nullopt, fixed) << name;
+    if (!fixed) {
+        EXPECT_EQ(colour.role, role) << name;
+    }
+}
+
 // Brand colour first (six hex digits only), then the known slugs exactly,
 // then the kit's accent by kind.
 TEST(OverviewFiguresTest, ProviderColourTable) {
@@ -145,11 +154,7 @@ TEST(OverviewFiguresTest, ProviderColourTable) {
         init.slug = c.slug;
         init.kind = c.kind;
         init.brandHex = c.brandHex;
-        const OverviewProviderColor colour = overviewProviderColor(Provider(init));
-        EXPECT_EQ(colour.fixed ? std::optional<QString>(colour.fixed->name()) : std::nullopt, c.fixed) << c.name;
-        if (!c.fixed) {
-            EXPECT_EQ(colour.role, c.role) << c.name;
-        }
+        expectColour(overviewProviderColor(Provider(init)), c.fixed, c.role, c.name);
     }
 }
 
@@ -181,11 +186,7 @@ TEST(OverviewFiguresTest, CustomizeSheetDotTakesOnlySixHexDigits) {
         init.slug = "claude-subscription";
         init.kind = c.kind;
         init.brandHex = c.brandHex;
-        const OverviewProviderColor colour = customizeSheetDotColor(Provider(init));
-        EXPECT_EQ(colour.fixed ? std::optional<QString>(colour.fixed->name()) : std::nullopt, c.fixed) << c.name;
-        if (!c.fixed) {
-            EXPECT_EQ(colour.role, c.role) << c.name;
-        }
+        expectColour(customizeSheetDotColor(Provider(init)), c.fixed, c.role, c.name);
     }
 }
 

@@ -51,11 +51,11 @@ protected:
         deps.identity = [] { return std::optional<NotificationsV2Identity>(); };
         return std::make_unique<NotificationsV2SettingsModel>(deps);
     }
-    static void loadAndWait(NotificationsV2SettingsModel& m) {
+    static void loadAndWait(NotificationsV2SettingsModel& m, Date now = dateNow()) {
         QEventLoop loop;
         QObject::connect(&m, &NotificationsV2SettingsModel::loaded, &loop, &QEventLoop::quit);
         QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-        m.load(dateNow());
+        m.load(now);
         loop.exec();
         ASSERT_TRUE(m.isLoaded());
     }
@@ -110,12 +110,7 @@ TEST_F(RulesSettingsModelTest, RecentDecisionsListEveryAuditRowOfThisDevice) {
     deps.store = store;
     deps.identity = [identity] { return std::optional<NotificationsV2Identity>(identity); };
     NotificationsV2SettingsModel m(deps);
-    QEventLoop loop;
-    QObject::connect(&m, &NotificationsV2SettingsModel::loaded, &loop, &QEventLoop::quit);
-    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
-    m.load(now);
-    loop.exec();
-    ASSERT_TRUE(m.isLoaded());
+    loadAndWait(m, now);
     const auto& entries = m.recentDecisions();
     ASSERT_EQ(entries.size(), 3u);
     const auto catalog = notificationsV2Catalog();
@@ -141,11 +136,7 @@ TEST_F(RulesSettingsModelTest, RecentDecisionsListEveryAuditRowOfThisDevice) {
     NotificationsV2SettingsModel::Dependencies other = deps;
     other.identity = [] { return std::optional<NotificationsV2Identity>(NotificationsV2Identity{"s", std::string(64, 'e')}); };
     NotificationsV2SettingsModel elsewhere(other);
-    QEventLoop again;
-    QObject::connect(&elsewhere, &NotificationsV2SettingsModel::loaded, &again, &QEventLoop::quit);
-    QTimer::singleShot(5000, &again, &QEventLoop::quit);
-    elsewhere.load(now);
-    again.exec();
+    loadAndWait(elsewhere, now);
     EXPECT_TRUE(elsewhere.recentDecisions().empty());
 }
 
