@@ -186,6 +186,11 @@ bool WorkerPool::post(std::string label, std::function<void()> job) {
 
 BackgroundFinish WorkerPool::finish(Deadline deadline) { return finishPool(*state_, deadline); }
 
+bool WorkerPool::waitUntilIdle(Deadline deadline) {
+    std::unique_lock lock(state_->mutex);
+    return waitIdle(*state_, lock, deadline);
+}
+
 const std::string& WorkerPool::name() const { return state_->options.name; }
 
 std::size_t WorkerPool::threadCount() const {

@@ -58,6 +58,11 @@ public:
     // runs is named. A clean finish has ended every thread of the pool.
     BackgroundFinish finish(Deadline deadline);
 
+    // Waits until nothing is queued or running, or `deadline` came first
+    // (false); the pool keeps taking jobs. For the owner of objects that jobs
+    // posted so far use, before they go.
+    bool waitUntilIdle(Deadline deadline);
+
     const std::string& name() const;
     // Threads alive now (idle ones included).
     std::size_t threadCount() const;

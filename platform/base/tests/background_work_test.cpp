@@ -114,6 +114,25 @@ TEST(WorkerPoolTest, FinishWaitsForWorkThatEndsAndNamesWorkThatDoesNot) {
     }
 }
 
+TEST(WorkerPoolTest, WaitingUntilIdleCoversQueuedAndRunningJobsAndKeepsThePoolOpen) {
+    auto gate = std::make_shared<Gate>();
+    std::atomic<int> ran{0};
+    WorkerPool pool({.name = "corvane-idle", .maxThreads = 1});
+    EXPECT_TRUE(pool.waitUntilIdle(Clock::now())) << "an empty pool is idle";
+    pool.post("history read", [gate, &ran] {
+        gate->wait();
+        ++ran;
+    });
+    pool.post("queued", [&ran] { ++ran; });
+    const auto started = Clock::now();
+    EXPECT_FALSE(pool.waitUntilIdle(started + 100ms)) << "a job still runs";
+    EXPECT_GE(Clock::now() - started, 100ms);
+    EXPECT_TRUE(pool.post("posted while waiting", [&ran] { ++ran; })) << "waiting does not close the pool";
+    gate->release();
+    EXPECT_TRUE(pool.waitUntilIdle(Clock::now() + 5s));
+    EXPECT_EQ(ran, 3) << "idle only once the queued jobs ran too";
+}
+
 TEST(BackgroundWorkTest, TheProcessEndCancelsOnlyWhatDoesNotEndByItselfAndNamesWhatItGaveUp) {
     // A job that only a cancellation ends, a queue that stays busy to the
     // end, and work that ends by itself.

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 
+#include <atomic>
 #include <cmath>
+#include <future>
 #include <QFontDatabase>
 #include <QLabel>
 #include <QPointer>
@@ -20,10 +22,13 @@
 #include <QtCharts/QValueAxis>
 
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
+#include "platform/base/atomic_file.h"
+#include "platform/base/background_work.h"
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "testing/test_root.h"
 
 using namespace corvane;
 using namespace std::chrono_literals;
@@ -37,6 +42,23 @@ Provider claude(std::map<std::string, UsageState> windows) {
     return Provider(std::move(init));
 }
 UsageState state(double p, Date reset) { return UsageState(0, dateNow(), Confidence::official, std::nullopt, reset, p); }
+
+// The stores a sheet reads, on the test's stack. A sheet's history load reads
+// them on the process's worker pool, so they go only once the pool has run
+// what was posted: a test may close its sheet before the load returns.
+struct DetailStores {
+    explicit DetailStores(std::optional<std::filesystem::path> daysFile = std::nullopt,
+                          UsageHistoryStore::OtherCopy otherDays = {})
+        : days(std::move(daysFile), std::move(otherDays)) {}
+    ~DetailStores() {
+        EXPECT_TRUE(platform::processWorkers().waitUntilIdle(std::chrono::steady_clock::now() + 5s))
+            << "a history load still reads the stores";
+    }
+    ProviderDetailServices services() { return {&hourly, &days, &selection}; }
+    HourlyUsageStore hourly{std::nullopt, 100};
+    UsageHistoryStore days;
+    StatsSelectionModel selection{CorvaneStorageContext::current().standardDefaults()};
+};
 QApplication& app() {
     static int argc = 1;
     static char name[] = "test";
@@ -191,12 +213,10 @@ TEST(ProviderDetailSheetTest, AxisMarksFollowTheRangeNotTheRecordedCount) {
 
 TEST(ProviderDetailSheetTest, SheetOpensLoadsHistoryAndClosesOnEscape) {
     app();
-    HourlyUsageStore hourly(std::nullopt, 100);
-    UsageHistoryStore days(std::nullopt);
-    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    DetailStores stores;
     QWidget host;
     auto p = claude({{"five_hour", state(0.42, dateNow() + 2h)}});
-    ProviderDetailSheet sheet(p, {&hourly, &days, &selection});
+    ProviderDetailSheet sheet(p, stores.services());
     QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
     sheet.show();
     ASSERT_TRUE(loaded.wait(5000));
@@ -218,11 +238,9 @@ TEST(ProviderDetailSheetTest, SheetOpensLoadsHistoryAndClosesOnEscape) {
 // the focus, the scroll position and the cards staying as they are.
 TEST(ProviderDetailSheetTest, ItKeepsThePlaceWhileItsHistoryLoadsAgain) {
     app();
-    HourlyUsageStore hourly(std::nullopt, 100);
-    UsageHistoryStore days(std::nullopt);
-    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    DetailStores stores;
     auto p = claude({{"five_hour", state(0.42, dateNow() + 2h)}, {"seven_day", state(0.7, dateNow() + 90h)}});
-    ProviderDetailSheet sheet(p, {&hourly, &days, &selection});
+    ProviderDetailSheet sheet(p, stores.services());
     QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
     sheet.resize(520, 420);
     sheet.show();
@@ -255,7 +273,7 @@ TEST(ProviderDetailSheetTest, ItKeepsThePlaceWhileItsHistoryLoadsAgain) {
     // The same figures again: nothing is made again.
     QSet<QWidget*> widgets;
     for (auto* w : sheet.findChildren<QWidget*>()) widgets.insert(w);
-    emit selection.changed();
+    emit stores.selection.changed();
     ASSERT_TRUE(loaded.wait(5000));
     QApplication::processEvents();
     QSet<QWidget*> now;
@@ -270,9 +288,7 @@ TEST(ProviderDetailSheetTest, ItKeepsThePlaceWhileItsHistoryLoadsAgain) {
 // windows says so in the words the rest of the sheet uses for this computer.
 TEST(ProviderDetailSheetTest, HeaderMarkIsTheAccentDotAndTheTextsSpeakOfThisComputer) {
     app();
-    HourlyUsageStore hourly(std::nullopt, 100);
-    UsageHistoryStore days(std::nullopt);
-    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    DetailStores stores;
     ProviderInit init;
     init.displayName = "Northwind";
     init.slug = "northwind-subscription";
@@ -280,7 +296,7 @@ TEST(ProviderDetailSheetTest, HeaderMarkIsTheAccentDotAndTheTextsSpeakOfThisComp
     const QColor accent(0xD9, 0x77, 0x06);
     auto centreAndCorner = [&](bool enabled) {
         init.enabled = enabled;
-        ProviderDetailSheet sheet(Provider(init), {&hourly, &days, &selection});
+        ProviderDetailSheet sheet(Provider(init), stores.services());
         QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
         sheet.show();
         EXPECT_TRUE(loaded.wait(5000));
@@ -303,7 +319,7 @@ TEST(ProviderDetailSheetTest, HeaderMarkIsTheAccentDotAndTheTextsSpeakOfThisComp
     EXPECT_GE(dimEdge.lightness(), edge.lightness());
 
     init.enabled = true;
-    ProviderDetailSheet sheet(Provider(init), {&hourly, &days, &selection});
+    ProviderDetailSheet sheet(Provider(init), stores.services());
     QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
     sheet.show();
     EXPECT_TRUE(loaded.wait(5000));
@@ -320,9 +336,7 @@ TEST(ProviderDetailSheetTest, PicturesForReview) {
     if (!folder) GTEST_SKIP();
     app();
     Date now = dateNow();
-    HourlyUsageStore hourly(std::nullopt, 100);
-    UsageHistoryStore days(std::nullopt);
-    StatsSelectionModel selection(CorvaneStorageContext::current().standardDefaults());
+    DetailStores stores;
     ProviderInit init;
     init.displayName = "Claude";
     init.slug = "claude-subscription";
@@ -350,19 +364,19 @@ TEST(ProviderDetailSheetTest, PicturesForReview) {
             const Date at = now - std::chrono::minutes(30 * half);
             const double session = 0.03 + 0.09 * (9 - half % 10);  // fills for five hours, then resets
             const double week = 0.1 + 0.8 * (1.0 - half / double(7 * 48));
-            hourly.record(snap(at, session, week), at);
+            stores.hourly.record(snap(at, session, week), at);
         }
         for (int d = 370; d >= 0; --d) {
             const Date at = now - std::chrono::hours(24 * d);
             const double peak = 0.5 + 0.45 * std::sin(d / 9.0);
-            days.record(snap(at, peak, peak * 0.7), at);
+            stores.days.record(snap(at, peak, peak * 0.7), at);
         }
-        hourly.waitForPendingWork();
-        days.waitForPendingWork();
+        stores.hourly.waitForPendingWork();
+        stores.days.waitForPendingWork();
     }
     for (auto g : stats_granularity::allCases()) {
-        selection.chooseGranularity(g);
-        ProviderDetailSheet sheet(p, {&hourly, &days, &selection});
+        stores.selection.chooseGranularity(g);
+        ProviderDetailSheet sheet(p, stores.services());
         QSignalSpy loaded(&sheet, &ProviderDetailSheet::historyApplied);
         sheet.resize(560, 1900);
         sheet.show();
@@ -370,4 +384,39 @@ TEST(ProviderDetailSheetTest, PicturesForReview) {
         QTest::qWait(100);
         sheet.grab().save(QString::fromUtf8(folder) + (withHistory ? "/provider-detail-recorded-" : "/provider-detail-") + QString::fromStdString(stats_granularity::rawValue(g)) + ".png");
     }
+}
+
+// A sheet closed while its history still loads, here a damaged day file being
+// rebuilt (held until the sheet is gone): the load runs to its end after the
+// sheet, and its result goes nowhere.
+TEST(ProviderDetailSheetTest, ASheetClosedWhileItsHistoryLoadsLeavesTheLoadToEndAlone) {
+    app();
+    const auto file = corvane::testing::makeTempDir("detail-slow-load") / UsageHistoryStore::fileName;
+    ASSERT_TRUE(platform::writeFileAtomically(file, "{ not a history"));
+    std::promise<void> reached;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    QPointer<ProviderDetailSheet> watch;
+    bool applied = false;
+    {
+        DetailStores stores(file, [&] {
+            if (first.exchange(false)) reached.set_value();
+            released.wait_for(5s);
+            return std::vector<UsageHistoryDay>{};
+        });
+        ProviderDetailSheet* sheet =
+            openProviderDetailSheet(claude({{"five_hour", state(0.42, dateNow() + 2h)}}), stores.services(), nullptr);
+        watch = sheet;
+        QObject::connect(sheet, &ProviderDetailSheet::historyApplied, qApp, [&] { applied = true; });
+        ASSERT_EQ(reached.get_future().wait_for(5s), std::future_status::ready) << "the load reads the day file";
+        QTest::keyClick(sheet, Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(watch.isNull(), 5000);  // closed and gone
+        release.set_value();
+    }
+    // The load ended before its stores went; its result, handed to the GUI
+    // thread, finds no sheet.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_FALSE(applied);
 }
