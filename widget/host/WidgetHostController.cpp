@@ -42,6 +42,9 @@ WidgetHostController::WidgetHostController(Services services) : services_(std::m
             const QScreen* screen = QGuiApplication::primaryScreen();
             return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
         };
+    // A panel that comes (or goes) later moves the widgets it would cover.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        connect(screen, &QScreen::availableGeometryChanged, this, &WidgetHostController::keepWidgetsInside);
     next_.setSingleShot(true);
     connect(&next_, &QTimer::timeout, this, &WidgetHostController::evaluate);
     repaint_.setInterval(repaintIntervalMilliseconds);
@@ -105,6 +108,14 @@ QPoint WidgetHostController::freeSpot(QSize size) const {
     return freeWidgetSpot(size, services_.screenArea(), taken);
 }
 
+void WidgetHostController::keepWidgetsInside() {
+    const QRect area = services_.screenArea();
+    for (const auto& slot : slots_)
+        if (slot->window && slot->instance.position)
+            slot->window->move(keptInside(*slot->instance.position,
+                                          SpendWidgetView::familySize(slot->instance.family), area));
+}
+
 WidgetWindow* WidgetHostController::placeNewWidget(WidgetFamily family) {
     const QPoint spot = freeSpot(SpendWidgetView::familySize(family));
     auto created = WidgetInstance::createNew(services_.configFolder, family, spot);
@@ -129,7 +140,11 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     slot->window = std::make_unique<WidgetWindow>(QString::fromStdString(slot->instance.id), slot->instance.family,
                                                   services_.provider.placeholder(context), preferences());
     auto* window = slot->window.get();
-    if (slot->instance.position) window->move(*slot->instance.position);
+    // Its stored place, kept clear of what reserves the screen's edges; the
+    // file keeps the place as the person left it.
+    if (slot->instance.position)
+        window->move(keptInside(*slot->instance.position, SpendWidgetView::familySize(slot->instance.family),
+                                services_.screenArea()));
     const std::string id = slot->instance.id;
     connect(window, &WidgetWindow::linkActivated, this, [this](const QUrl& url) { services_.opener.open(url); });
     connect(window, &WidgetWindow::editRequested, this, [this, id] {

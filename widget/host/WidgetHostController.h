@@ -75,6 +75,8 @@ public:
     void evaluate();
     // The minute redraw.
     void tick();
+    // Shows every widget at its stored place within the screen's free area.
+    void keepWidgetsInside();
 
     int timelineRequests() const { return timelineRequests_; }
     std::size_t widgetCount() const { return slots_.size(); }

@@ -32,4 +32,11 @@ QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& t
     return {std::max(area.left(), rightmost - step), topmost + step};
 }
 
+QPoint keptInside(QPoint position, QSize size, const QRect& area) {
+    if (!area.isValid()) return position;
+    const int x = std::max(area.left(), std::min(position.x(), area.right() + 1 - size.width()));
+    const int y = std::max(area.top(), std::min(position.y(), area.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
 }  // namespace corvane

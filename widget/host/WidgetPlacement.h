@@ -16,4 +16,9 @@ inline constexpr int widgetGap = 16;
 
 QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& taken);
 
+// Where a widget with a stored place is shown: there, moved the least so it
+// lies within the screen's free area (a panel that reserves its edge, a
+// smaller screen); one larger than the area keeps the area's top left.
+QPoint keptInside(QPoint position, QSize size, const QRect& area);
+
 }  // namespace corvane

@@ -21,6 +21,26 @@ namespace {
 const QSize kSmall(170, 170), kMedium(364, 170), kLarge(364, 382);
 const QRect kScreen(0, 0, 1280, 800);
 
+// A stored place is shown inside the free area: a panel that reserves the
+// top 28 px pushes a widget stored at 24 px down by the least, and the file's
+// place is left as it was.
+TEST(WidgetPlacement, AStoredPlaceIsKeptInsideTheFreeArea) {
+    const QRect belowPanel(0, 28, 1600, 972);
+    struct Case {
+        QPoint stored;
+        QPoint shown;
+    };
+    const Case cases[] = {
+        {{1406, 24}, {1406, 28}},     // 4 px under the panel
+        {{100, 300}, {100, 300}},     // inside: untouched
+        {{1500, 900}, {1430, 830}},   // past the bottom right corner
+        {{-50, -10}, {0, 28}},        // off the top left
+    };
+    for (const auto& c : cases) EXPECT_EQ(keptInside(c.stored, kSmall, belowPanel), c.shown) << c.stored.x();
+    // Larger than the area: its top left.
+    EXPECT_EQ(keptInside({10, 10}, kLarge, QRect(0, 28, 300, 300)), QPoint(0, 28));
+}
+
 TEST(WidgetPlacement, FreeSpotsFillTheRightEdgeThenTheNextColumn) {
     struct Case {
         const char* name;
