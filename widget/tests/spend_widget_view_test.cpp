@@ -135,6 +135,39 @@ TEST(SpendWidgetView, EveryFamilyModeAndStyleFitsWithTheCommittedArrangements) {
 // ("4d 2h · Tue" lost it on a large widget with room to spare), in a 12-hour
 // locale too; the medium budget summary shows the providers that cost most
 // beside it instead of leaving its right half empty.
+// The large budget widget's summary does not sit at the top with the lower
+// 40 % of the widget empty: under its header it stands in the middle.
+TEST(SpendWidgetView, TheLargeBudgetSummaryLeavesNoEmptyLowerPart) {
+    useBundledFont();
+    for (auto style : {WidgetStyle::rows, WidgetStyle::gauge}) {
+        SpendWidgetView view(fixture(WidgetDisplayMode::budgetTotal, style), WidgetFamily::systemLarge, {});
+        const QImage image = view.grab().toImage();
+        const QColor fill = image.pixelColor(image.width() / 2, 6);
+        auto inked = [&](int y) {
+            for (int x = 24; x < image.width() - 24; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+                        std::abs(c.blue() - fill.blue()) > 60)
+                    return true;
+            }
+            return false;
+        };
+        int lowest = 0, highestBelowHeader = image.height();
+        for (int y = 0; y < image.height() - 8; ++y)
+            if (inked(y)) lowest = y;
+        for (int y = image.height() / 6; y < image.height(); ++y)
+            if (inked(y)) {
+                highestBelowHeader = y;
+                break;
+            }
+        const int emptyBelow = image.height() - lowest;
+        EXPECT_LT(emptyBelow, image.height() * 3 / 10) << int(style);
+        // Balanced: no more room under the summary than over it.
+        EXPECT_LE(emptyBelow, highestBelowHeader + 8) << int(style);
+        EXPECT_TRUE(view.allFitted());
+    }
+}
+
 TEST(SpendWidgetView, AFewWindowsUseTheWidgetsRoomAndKeepTheirClockTimes) {
     const std::vector<CustomWindowRow> rows = {
         CustomWindowRow("claude-subscription|five_hour", "claude-subscription", "Claude", "Current session (5h)", "",

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QPainterPath>
 
 #include "shared/kit/DeepLinkRoute.h"
@@ -428,7 +429,8 @@ struct SpendWidgetView::Painter {
         return y;
     }
 
-    int budget(QRect r, WidgetRowSize size, bool compact) {
+    // `below` moves everything under the large widget's header down.
+    int budget(QRect r, WidgetRowSize size, bool compact, int below = 0) {
         r.adjust(4, 2, -4, -2);
         if (size == WidgetRowSize::medium && !entry.topProviders.empty()) {
             // The summary leaves the medium widget's right half empty: the
@@ -445,7 +447,7 @@ struct SpendWidgetView::Painter {
         if (size == WidgetRowSize::large) {
             const int h = text(QRect(r.left(), y, r.width(), 20), summaryTitle(entry), pxFont(caption), secondary);
             freshness(QRect(r.left() + r.width() / 3, y, r.width() - r.width() / 3, h), Qt::AlignRight);
-            y += h + 8;
+            y += h + 8 + below;
         } else if (!(size == WidgetRowSize::small && compact)) {
             gap(text(QRect(r.left(), y, r.width(), 20), summaryTitle(entry), pxFont(caption2), secondary));
         }
@@ -586,7 +588,24 @@ void SpendWidgetView::paintEvent(QPaintEvent*) {
         case Content::gauge: painter.gauge(area, false); break;
         case Content::budgetSmall: painter.budget(area, WidgetRowSize::small, compact); break;
         case Content::budgetMedium: painter.budget(area, WidgetRowSize::medium, compact); break;
-        case Content::budgetLarge: painter.budget(area, WidgetRowSize::large, compact); break;
+        case Content::budgetLarge: {
+            // Under its header the large summary stands in the middle of the
+            // widget rather than leaving its lower part empty: measured once
+            // off screen first.
+            const auto arrangements = arrangements_;
+            const auto links = links_;
+            const bool fitted = allFitted_;
+            QPicture measure;
+            QPainter dry(&measure);
+            Painter dryRun{*this, dry, atDisplayDate, palette()};
+            const int used = dryRun.budget(area, WidgetRowSize::large, compact) - area.top();
+            dry.end();
+            arrangements_ = arrangements;
+            links_ = links;
+            allFitted_ = fitted;
+            painter.budget(area, WidgetRowSize::large, compact, std::max(0, (area.height() - used) / 2));
+            break;
+        }
         default: painter.windowList(area, rowSizeOf(shown)); break;
     }
 }
