@@ -81,7 +81,8 @@ public:
     void waitForQueuedSaves();
     // After the window has gone: closes the embedded browser's profile, when a
     // sheet opened it, so a sign-in made just before quitting is on disk for
-    // the next start; waits up to this long for the engine to write it.
+    // the next start and a session taken out is not; waits up to this long
+    // for the engine to write it.
     static constexpr std::chrono::milliseconds kBrowserProfileAllowance{2000};
     void closeEmbeddedBrowser();
 

@@ -33,12 +33,27 @@ private:
     std::string lastProblem_;
 };
 
-// At the end of the program: closes the persistent profile when a sheet
-// opened it, and runs the event loop for up to `allowance` until the stored
-// profile holds every cookie the profile had, so the next start (or the
-// background instance) finds the sign-in. False, with a log line, when the
-// profile could not be closed or its cookies are not all stored by then.
+enum class ProfileClosing {
+    written,     // closed (or none was open), and the stored profile shows it
+    notWritten,  // closed, but not all of it was stored within the allowance
+    keptOpen,    // a view still shows it: nothing closed
+};
+
+// Closes the persistent profile when it is open, once the engine has done
+// the removals asked of it (one still under way is not in the close's write,
+// if it is made at all), and waits until the stored profile holds every
+// cookie the profile had and none it took out, so a reading of the stored profile (the refresh,
+// the next start, the background instance) finds what the browser left and
+// no session it was asked to forget. All within `allowance`, with a log line
+// when not. `done` runs once on the main thread, at once when nothing is to
+// wait for.
+void closeEngineProfileThen(webview::Module* module, const QString& profilePath, std::chrono::milliseconds allowance,
+                            std::function<void(ProfileClosing)> done,
+                            std::function<Date()> clock = [] { return dateNow(); });
+
+// The same at the end of the program, running the event loop meanwhile.
+// True when written.
 bool closeEngineProfile(webview::Module* module, const QString& profilePath, std::chrono::milliseconds allowance,
-                        const std::function<Date()>& clock = [] { return dateNow(); });
+                        std::function<Date()> clock = [] { return dateNow(); });
 
 }  // namespace corvane

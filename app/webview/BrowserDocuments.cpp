@@ -1,5 +1,6 @@
 #include "app/webview/BrowserDocuments.h"
 
+#include "app/webview/BrowserCookieSource.h"
 #include "app/webview/EmbeddedBrowser.h"
 #include "shared/shell/AppLog.h"
 
@@ -8,6 +9,11 @@
 #include <QTimer>
 
 namespace corvane {
+
+namespace {
+// How long a closed reading's profile may take to be written out.
+constexpr std::chrono::milliseconds kStoredProfileAllowance{2000};
+}  // namespace
 
 EmbeddedBrowserDocuments::EmbeddedBrowserDocuments(std::function<webview::Module*()> module, QString profilePath,
                                                    QByteArray testCaPem)
@@ -41,19 +47,24 @@ void EmbeddedBrowserDocuments::read(Request request, std::function<void(Outcome)
                     " cookies_set=" + std::to_string(documents.cookies.size()) + " profile_was_open=" +
                     (wasOpen ? "true" : "false"),
                 "webview");
-    module->readDocuments(session, std::move(documents), [module, wasOpen, done](webview::DocumentReading reading) {
-        // Opened for this reading only: closed again, so the engine stores
-        // what the service set and holds no profile it was not asked for.
-        // A sheet that opened it meanwhile keeps it.
-        if (!wasOpen && !module->closePersistentSession())
-            AppLog::log(AppLogLevel::info, "document reading: the profile stays open for a sheet", "webview");
+    module->readDocuments(session, std::move(documents), [module, wasOpen, done, path = profilePath_](
+                                                             const webview::DocumentReading& reading) {
         Outcome outcome;
-        for (auto& body : reading.bodies) {
+        for (const auto& body : reading.bodies) {
             if (body) outcome.bodies.push_back(body->toStdString());
             else outcome.bodies.emplace_back();
         }
         outcome.problem = reading.problem.toStdString();
-        done(std::move(outcome));
+        if (wasOpen) return done(std::move(outcome));
+        // Opened for this reading only: closed again, so the engine stores
+        // what the service set and holds no profile it was not asked for, and
+        // answered once that is stored, with the pasted session taken out
+        // again. A sheet that opened it meanwhile keeps it.
+        closeEngineProfileThen(module, path, kStoredProfileAllowance, [done, outcome](ProfileClosing closing) {
+            if (closing == ProfileClosing::keptOpen)
+                AppLog::log(AppLogLevel::info, "document reading: the profile stays open for a sheet", "webview");
+            done(outcome);
+        });
     });
 }
 

@@ -41,6 +41,13 @@ public:
     // Runs `done` on the main thread once the stored cookies have been read
     // into the mirror.
     virtual void whenCookiesLoaded(std::function<void()> done) = 0;
+    // The cookies taken out of the profile while it was open and not set
+    // again since: once the profile is written out, none of them is stored.
+    // A removal not yet done has no value.
+    virtual std::vector<BrowserCookieRecord> removedCookies() const { return {}; }
+    // Whether a removal asked of the engine has not yet been done by it; the
+    // profile is closed only after it is, so the close writes it out.
+    virtual bool removalsPending() const { return false; }
 };
 
 struct ViewOptions {
@@ -107,7 +114,8 @@ public:
     virtual BrowserSession* openedPersistentSession() = 0;
     // Ends the persistent profile, so the engine writes out what it holds:
     // it writes cookies only every 30 s otherwise, and its own teardown at
-    // exit does not always wait for them. False, and nothing closed, while a
+    // exit does not always wait for them. A removal still under way is not
+    // among them (see removalsPending()). False, and nothing closed, while a
     // view of it is still open; true when none was open.
     virtual bool closePersistentSession() = 0;
     // A fresh profile that keeps nothing on disk.

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
 
 // Qt's own hooks for the application-wide shared context (exported by QtGui).
@@ -64,6 +65,14 @@ bool domainMatches(const QString& displayName, const QString& domain) {
     return d.startsWith(QLatin1Char('.')) && n.endsWith(d.mid(1));
 }
 
+// A cookie's site for matching a removal with the engine's report of it:
+// the domain without its leading dot (a host-only cookie has the host).
+QString siteOf(QString domain) {
+    domain = domain.toLower();
+    if (domain.startsWith(QLatin1Char('.'))) domain.remove(0, 1);
+    return domain;
+}
+
 void makePrivateFolder(const QString& path) {
     QDir().mkpath(path);
     ::chmod(QFile::encodeName(path).constData(), 0700);
@@ -83,11 +92,15 @@ public:
             } else {
                 it->second = c;
             }
+            gone_.erase(key);
             settle_.start();
         });
+        // Also told when a cookie is replaced; its new value follows at once.
         QObject::connect(store, &QWebEngineCookieStore::cookieRemoved, &context_, [this](const QNetworkCookie& c) {
             const Key key{QString::fromUtf8(c.name()), c.domain(), c.path()};
             if (mirror_.erase(key)) order_.erase(std::find(order_.begin(), order_.end(), key));
+            gone_.insert_or_assign(key, c);
+            pending_.erase({std::get<0>(key), siteOf(c.domain())});
         });
         // The stored cookies arrive in one burst after loadAllCookies(); the
         // mirror counts as loaded once the burst has been quiet for a moment
@@ -114,7 +127,6 @@ public:
 
     void clearDomains(const QStringList& domains, std::function<void()> done) override {
         whenCookiesLoaded([this, domains, done = std::move(done)] {
-            auto* store = profile_->cookieStore();
             std::vector<Key> doomed;
             for (const auto& key : order_)
                 for (const QString& d : domains)
@@ -132,7 +144,7 @@ public:
                 origin.setScheme(cookie.isSecure() ? QStringLiteral("https") : QStringLiteral("http"));
                 origin.setHost(host);
                 origin.setPath(cookie.path().isEmpty() ? QStringLiteral("/") : cookie.path());
-                store->deleteCookie(cookie, origin);
+                removeCookie(cookie, origin);
                 mirror_.erase(key);
                 order_.erase(std::find(order_.begin(), order_.end(), key));
             }
@@ -146,6 +158,23 @@ public:
             return;
         }
         waiting_.push_back(std::move(done));
+    }
+
+    std::vector<BrowserCookieRecord> removedCookies() const override {
+        std::vector<BrowserCookieRecord> out;
+        for (const auto& [key, cookie] : gone_)
+            out.push_back({std::get<0>(key), QString::fromUtf8(cookie.value()), std::get<1>(key), std::get<2>(key)});
+        for (const auto& [name, site] : pending_) out.push_back({name, {}, site, {}});
+        return out;
+    }
+    bool removalsPending() const override { return !pending_.empty(); }
+
+    // Asks the engine to delete `cookie` as sent to `origin`; pending until
+    // the engine reports the removal.
+    void removeCookie(const QNetworkCookie& cookie, const QUrl& origin) {
+        profile_->cookieStore()->deleteCookie(cookie, origin);
+        const QString site = siteOf(cookie.domain().isEmpty() ? origin.host() : cookie.domain());
+        pending_.insert({QString::fromUtf8(cookie.name()), site});
     }
 
     QWebEngineProfile* profile() const { return profile_; }
@@ -165,6 +194,10 @@ private:
     bool owned_;
     std::map<Key, QNetworkCookie> mirror_;
     std::vector<Key> order_;
+    // Removed and not set again since, and removals not yet reported done
+    // (name, site).
+    std::map<Key, QNetworkCookie> gone_;
+    std::set<std::pair<QString, QString>> pending_;
     QTimer settle_;
     bool loaded_ = false;
     std::vector<std::function<void()>> waiting_;
@@ -605,8 +638,7 @@ private:
             });
         };
         if (!std::all_of(setCookies_.begin(), setCookies_.end(), unchanged)) return;
-        auto* store = session_.profile()->cookieStore();
-        for (const auto& cookie : setCookies_) store->deleteCookie(cookie, origin_);
+        for (const auto& cookie : setCookies_) session_.removeCookie(cookie, origin_);
     }
 
     Session& session_;

@@ -147,17 +147,56 @@ TEST_F(BotCheckFallbackTest, TheConnectorMeetsTheCheckAndTheBrowserReadsTheFigur
     }
     EXPECT_TRUE(cleared);
     EXPECT_EQ(paths, (std::set<std::string>{kUsagePath, kOrgsPath}));
-    // Nothing had the profile open: it is closed again, and what it stores
-    // holds the check's cookie but not the pasted session.
+    // Nothing had the profile open: it is closed again, and by the time the
+    // refresh goes on, what it stores holds the check's cookie but not the
+    // pasted session (a reading of the stored profile now, or a start after
+    // quitting now, would take it for the browser's sign-in).
     EXPECT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
-    const auto stored = [this](const char* name) {
-        const auto read = readStoredProfileCookies(std::filesystem::path(profilePath().toStdString()), dateNow());
+    const auto read = readStoredProfileCookies(std::filesystem::path(profilePath().toStdString()), dateNow());
+    const auto stored = [&read](const char* name) {
         return std::count_if(read.cookies.begin(), read.cookies.end(),
                              [name](const WebViewCookie& c) { return c.name == name; });
     };
-    spinUntil([&] { return stored("cv_clearance") == 1; });
+    EXPECT_EQ(stored("cv_clearance"), 1) << read.problem;
     EXPECT_EQ(stored("sessionKey"), 0);
     EXPECT_EQ(stored("lastActiveOrg"), 0);
+}
+
+// The reading answers only once the profile it closed is written out: the
+// stored profile then holds what the service set and none of the pasted
+// session, which the engine takes out in a later write than its additions.
+// Several readings in a row, as one alone hits that gap only now and then.
+TEST_F(BotCheckFallbackTest, AClosedReadingAnswersOnceItsRemovalsAreStored) {
+    const auto storedNames = [this] {
+        std::multiset<std::string> names;
+        const auto read = readStoredProfileCookies(std::filesystem::path(profilePath().toStdString()), dateNow());
+        for (const auto& c : read.cookies) names.insert(c.name);
+        return names;
+    };
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const std::string mark = "served" + std::to_string(round);
+        server.onHandler("GET", kUsagePath, [mark](const RecordedRequest&) {
+            return ScriptedResponse::with(
+                200, {{"Content-Type", "application/json"}, {"Set-Cookie", mark + "=1; Path=/; Secure"}},
+                R"({"five_hour":{"utilization":1}})");
+        });
+        BrowserDocumentReader::Request request;
+        request.urls = {server.baseUrl() + kUsagePath};
+        request.cookies = {{"sessionKey", kPastedSession, "127.0.0.1"}, {"lastActiveOrg", "org-1", "127.0.0.1"}};
+        std::optional<std::multiset<std::string>> atAnswer;
+        std::string problem;
+        documents_->read(request, [&](BrowserDocumentReader::Outcome outcome) {
+            problem = outcome.problem;
+            atAnswer = storedNames();
+        });
+        spinUntil([&] { return atAnswer.has_value(); });
+        ASSERT_EQ(problem, "");
+        EXPECT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+        EXPECT_EQ(atAnswer->count(mark), 1u);
+        EXPECT_EQ(atAnswer->count("sessionKey"), 0u);
+        EXPECT_EQ(atAnswer->count("lastActiveOrg"), 0u);
+    }
 }
 
 // When the browser cannot get past the check either, the person reads the

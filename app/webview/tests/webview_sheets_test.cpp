@@ -338,8 +338,18 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
 // The engine writes cookies only every 30 s and its teardown with the
 // application does not always wait for them, so the program closes the
 // profile at its end and waits for them: they are on disk then, with the
-// engine still running, and are found again once it has gone.
-TEST(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
+// engine still running, and are found again once it has gone. The same holds
+// for a session taken out just before quitting (a sign-in sheet opened again
+// clears the old one): it is gone from the stored profile too, though the
+// engine writes removals later than additions.
+struct StoredProfileCase {
+    const char* name;
+    bool clearedBeforeQuitting;
+};
+
+class StoredProfileAfterRestart : public ::testing::TestWithParam<StoredProfileCase> {};
+
+TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     ASSERT_FALSE(QApplication::instance()) << "each case runs in its own process";
     HttpsTestServer server(HttpsTestServer::Options{true, 2, {"claude.test"}});
     ScriptedResponse seed = html("<p>signed in</p>");
@@ -356,6 +366,16 @@ TEST(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     const auto readStored = [&] {
         BrowserCookieSource source([] { return corvaneWebViewModule(); }, profilePath);
         return claudeSessionFromCookies(source.allCookies(), "claude.test");
+    };
+    const auto expectStored = [&] {
+        const auto stored = readStored();
+        if (GetParam().clearedBeforeQuitting) {
+            EXPECT_FALSE(stored) << stored->sessionCookie;
+            return;
+        }
+        ASSERT_TRUE(stored);
+        EXPECT_EQ(stored->sessionCookie, kSession);
+        EXPECT_EQ(stored->orgId, kOrg);
     };
     {
         corvane::testing::EngineApplication app(argc, argv);
@@ -374,20 +394,36 @@ TEST(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
         EXPECT_EQ(module->openedPersistentSession(), &session);
         view.reset();
 
+        if (GetParam().clearedBeforeQuitting) {
+            // Stored, then opened again for a page that sets the session once
+            // more, and cleared.
+            ASSERT_TRUE(closeEngineProfile(module, profilePath, 10s));
+            ASSERT_TRUE(readStored());
+            auto& again = module->persistentSession(profilePath);
+            view = module->createView(again, {{}, QByteArray::fromStdString(server.caCertificatePem())}, nullptr);
+            view->load(QUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + "/seed")));
+            while (again.cookies().size() < 2 && !deadline.hasExpired())
+                QApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_EQ(again.cookies().size(), 2u);
+            view.reset();
+            bool cleared = false;
+            again.clearDomains({QStringLiteral("claude.test")}, [&] { cleared = true; });
+            while (!cleared && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_TRUE(cleared);
+        }
         ASSERT_TRUE(closeEngineProfile(module, profilePath, 10s));
         ASSERT_EQ(module->openedPersistentSession(), nullptr);
-        const auto stored = readStored();
-        ASSERT_TRUE(stored);
-        EXPECT_EQ(stored->sessionCookie, kSession);
-        EXPECT_EQ(stored->orgId, kOrg);
+        expectStored();
     }
     // The application has gone and the engine with it: nothing is opened now.
     ASSERT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
-    const auto stored = readStored();
-    ASSERT_TRUE(stored);
-    EXPECT_EQ(stored->sessionCookie, kSession);
-    EXPECT_EQ(stored->orgId, kOrg);
+    expectStored();
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StoredProfileAfterRestart,
+                         ::testing::Values(StoredProfileCase{"SignedIn", false},
+                                           StoredProfileCase{"ClearedBeforeQuitting", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane
