@@ -11,7 +11,8 @@
 // read, reconnecting when cut), idle-tls (1,014 TLS connections that send
 // nothing, reopened when closed), silent-tcp (2,000 TCP connections without
 // TLS), reconnect (TCP connections opened and closed at once, 10,000 at
-// most), stalled-gets (20,000 HTTP/2 GETs on a connection that never reads),
+// most), stalled-gets (20,000 HTTP/2 GETs of /v1/health, which needs no
+// token, on a connection that never reads),
 // endless-bodies (100 chunked bodies that never end), probe (no attack:
 // beside h2load). PIDS: comma-separated. Prints one line of key=value pairs.
 #include <signal.h>
@@ -195,7 +196,7 @@ int main(int argc, char** argv) {
         auto peer = t::TlsClient::open(port, "h2", nullptr, 4096);
         if (peer) {
             std::string requests = std::string(t::kH2ClientPreface) + t::h2_settings();
-            const std::string block = t::hpack_request("GET", "/v1/snapshot", {{"authorization", "Bearer x"}});
+            const std::string block = t::hpack_request("GET", "/v1/health");
             for (std::uint32_t i = 0; i < 20'000; ++i) requests += t::h2_headers(2 * i + 1, block, true);
             peer->send(requests, seconds);
             held.push_back(std::move(peer));

@@ -266,7 +266,7 @@ struct SyncdServer::Impl {
 
     void armSweep();
     void sweep();
-    void trimIfQuiet();
+    void trimIfQuiet(std::size_t live);
     void acceptNext();
     void stop();
 };
@@ -1173,27 +1173,28 @@ void SyncdServer::Impl::armSweep() {
 
 void SyncdServer::Impl::sweep() {
     const std::int64_t at = now();
-    bool any = false;
+    std::size_t live = 0;
     {
         std::lock_guard lock(connMutex);
         std::erase_if(connections, [](const auto& w) { return w.expired(); });
         for (const auto& weak : connections) {
             if (auto c = weak.lock()) c->sweep(at);
         }
-        any = !connections.empty();
+        live = connections.size();
     }
-    trimIfQuiet();
+    trimIfQuiet(live);
     sweeping = false;
-    if (any) armSweep();
+    if (live > 0) armSweep();
 }
 
-// After a burst of connections the allocator gives back what they used.
-void SyncdServer::Impl::trimIfQuiet() {
-    const std::size_t current = open.load();
+// After a burst of connections the allocator gives back what they used:
+// counted by the connections still in memory, since a closed one frees its
+// buffers only when its last handler has run.
+void SyncdServer::Impl::trimIfQuiet(std::size_t live) {
     if (!closedSinceTrim) return;
-    if (current != 0 && (peakSinceTrim < 32 || current > peakSinceTrim / 4)) return;
+    if (live != 0 && (peakSinceTrim < 32 || live > peakSinceTrim / 4)) return;
     closedSinceTrim = false;
-    peakSinceTrim = current;
+    peakSinceTrim = live;
     asio::post(*pool, [] { ::malloc_trim(0); });
 }
 
