@@ -211,6 +211,8 @@ struct UserDefaults::Impl {
     DefaultsStatus lastStatus = DefaultsStatus::ok;
     // Read on first use: most callers sync right after opening a suite.
     bool loaded = false;
+    // Tests: see setBeforeUpdate().
+    std::function<void()> beforeUpdate;
 
     // Reports of files kept aside, sent once the mutex is released (a
     // receiver may read this very suite).
@@ -288,9 +290,19 @@ struct UserDefaults::Impl {
         if (!lock.lock()) return lastStatus = DefaultsStatus::accessError;
         ::chmod(QFile::encodeName(filePath + QStringLiteral(".lock")).constData(), 0600);
         QVariantMap current;
-        if (readFile(current, true) == DefaultsStatus::accessError) return lastStatus = DefaultsStatus::accessError;
-        if constexpr (std::is_same_v<decltype(change(current)), bool>) {
-            if (!change(current)) return lastStatus;  // nothing to write
+        const DefaultsStatus read = readFile(current, true);
+        if (read == DefaultsStatus::accessError) return lastStatus = DefaultsStatus::accessError;
+        if constexpr (std::is_same_v<decltype(change(current)), std::optional<DefaultsStatus>>) {
+            // An outcome means nothing to write: the file stays as it is
+            // (and, unless `change` refused, as it was read).
+            if (const auto outcome = change(current)) {
+                if (*outcome == DefaultsStatus::ok) {
+                    values = std::move(current);
+                    loaded = true;
+                    lastStatus = read;
+                }
+                return *outcome;
+            }
         } else {
             change(current);
         }
@@ -457,20 +469,33 @@ bool UserDefaults::Values::setValue(const QString& key, const QVariant& value) {
         return false;
     }
     values_.insert(key, value);
+    touched_ = true;
     return true;
 }
-void UserDefaults::Values::remove(const QString& key) { values_.remove(key); }
+void UserDefaults::Values::remove(const QString& key) {
+    values_.remove(key);
+    touched_ = true;
+}
 
 DefaultsStatus UserDefaults::update(const std::function<void(Values&)>& change) {
+    if (const auto step = impl_->locked([&] { return impl_->beforeUpdate; })) step();
     return impl_->locked([&] {
-        bool refused = false;
-        const auto status = impl_->writeLocked([&](QVariantMap& values) {
+        return impl_->writeLocked([&](QVariantMap& values) -> std::optional<DefaultsStatus> {
             Values editor(values);
             change(editor);
-            refused = editor.refused_;
-            return !refused;
+            if (editor.refused_) return DefaultsStatus::unsupportedValue;
+            // A change that set and removed nothing (one that found the file
+            // no longer as it worked from, say) leaves the file alone.
+            if (!editor.touched_) return DefaultsStatus::ok;
+            return std::nullopt;
         });
-        return refused ? DefaultsStatus::unsupportedValue : status;
+    });
+}
+
+void UserDefaults::setBeforeUpdate(std::function<void()> step) {
+    impl_->locked([&] {
+        impl_->beforeUpdate = std::move(step);
+        return 0;
     });
 }
 

@@ -109,14 +109,24 @@ public:
         explicit Values(QVariantMap& values) : values_(values) {}
         QVariantMap& values_;
         bool refused_ = false;
+        bool touched_ = false;
     };
 
     // One read, change and write of the file under its lock file, with no
     // other writer of this process or another in between, so keys `change`
     // leaves alone (and parts of a value it rebuilds from the file) stay as
-    // the other writer left them. unsupportedValue when `change` set a value
-    // the file cannot hold: nothing is written then.
+    // the other writer left them. A `change` that sets and removes nothing
+    // writes nothing, so a caller that finds the file no longer holding what
+    // it worked its change out from can back out (compare and set).
+    // unsupportedValue when `change` set a value the file cannot hold:
+    // nothing is written then.
     DefaultsStatus update(const std::function<void(Values&)>& change);
+
+    // Tests: `step` runs at the start of every update() of this suite file in
+    // this process, before its lock is taken, which is where another
+    // process's write lands between what a caller read and its update. An
+    // empty function removes it.
+    void setBeforeUpdate(std::function<void()> step);
 
     // Writes pending changes and re-reads the file, picking up what other
     // processes wrote.

@@ -117,31 +117,39 @@ void ProviderSortPreferenceStore::selectWindows(const std::vector<std::string>& 
                                                 const std::vector<WindowDisplayCatalogEntry>& catalog) {
     if (catalog.empty()) return;
     reconcileWindows(catalog);
-    auto selection = windowSelection_.value_or(WindowDisplaySelection());
-    selection.select(ids, catalogIDs(catalog));
-    storeAndPublish(selection);
+    const auto universe = catalogIDs(catalog);
+    changeAndPublish([&](WindowDisplaySelection& selection) { selection.select(ids, universe); });
 }
 
 void ProviderSortPreferenceStore::setWindowVisibility(const std::vector<std::string>& ids, bool visible,
                                                       const std::vector<WindowDisplayCatalogEntry>& catalog) {
     if (catalog.empty()) return;
     reconcileWindows(catalog);
-    auto selection = windowSelection_.value_or(WindowDisplaySelection());
     const auto inCatalog = catalogIDs(catalog);
-    for (const auto& id : ids)
-        if (std::find(inCatalog.begin(), inCatalog.end(), id) != inCatalog.end()) selection.setVisible(id, visible);
-    storeAndPublish(selection);
+    changeAndPublish([&](WindowDisplaySelection& selection) {
+        for (const auto& id : ids)
+            if (std::find(inCatalog.begin(), inCatalog.end(), id) != inCatalog.end()) selection.setVisible(id, visible);
+    });
 }
 
 void ProviderSortPreferenceStore::showAllWindows() {
-    auto selection = windowSelection_.value_or(WindowDisplaySelection());
-    selection.showAll();
-    storeAndPublish(selection);
+    changeAndPublish([](WindowDisplaySelection& selection) { selection.showAll(); });
 }
 
-void ProviderSortPreferenceStore::storeAndPublish(const WindowDisplaySelection& selection) {
-    preferences_.update([&](SurfacePreferences& preferences) { preferences.windowSelection = selection; });
-    windowSelection_ = selection;
+void ProviderSortPreferenceStore::changeAndPublish(const std::function<void(WindowDisplaySelection&)>& change) {
+    // Made on the selection as stored now, under the suite's lock: what
+    // another writer stored since this store last read it is built on, not
+    // written over.
+    auto changed = windowSelection_.value_or(WindowDisplaySelection());
+    if (preferences_.defaults())
+        preferences_.update([&](SurfacePreferences& preferences) {
+            changed = preferences.windowSelection.value_or(windowSelection_.value_or(WindowDisplaySelection()));
+            change(changed);
+            preferences.windowSelection = changed;
+        });
+    else
+        change(changed);
+    windowSelection_ = changed;
     emit windowSelectionChanged();
 }
 

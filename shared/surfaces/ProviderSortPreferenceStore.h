@@ -7,10 +7,12 @@
 // the standard suite (which it never writes).
 //
 // GUI thread only: operations run, publish and write synchronously there.
-// Changes other processes make to the suite are not watched.
+// Changes other processes make to the suite are not watched, but each change
+// of the selection is made on the selection as the suite holds it then.
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -83,7 +85,7 @@ signals:
     void windowSelectionChanged();
 
 private:
-    void storeAndPublish(const WindowDisplaySelection& selection);
+    void changeAndPublish(const std::function<void(WindowDisplaySelection&)>& change);
 
     SurfacePreferencesStore preferences_;
     std::optional<platform::UserDefaults> standardDefaults_;

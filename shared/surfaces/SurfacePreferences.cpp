@@ -222,19 +222,36 @@ void SurfacePreferencesStore::updateWith(const std::function<void(SurfacePrefere
     // Read, changed and written under the suite's lock: the widget's picks
     // and the program's settings live in this one document, and each process
     // must build on what the other wrote last.
-    suite.update([&](platform::UserDefaults::Values& values) {
-        auto preferences = readFrom(values);
-        change(preferences);
-        writeInto(values, preferences);
-    });
+    suite.update([&](platform::UserDefaults::Values& values) { updateIn(values, change); });
 }
 
-WindowDisplaySelection SurfacePreferencesStore::windowSelection(const std::vector<WindowDisplayCatalogEntry>& catalog,
-                                                                const std::vector<std::string>& legacyOrderKeys,
-                                                                const std::vector<std::string>& legacyHiddenKeys,
-                                                                const std::map<std::string, std::string>& extraAliases,
-                                                                bool persistMigration) const {
-    const auto preferences = load();
+void SurfacePreferencesStore::updateIn(platform::UserDefaults::Values& values,
+                                       const std::function<void(SurfacePreferences&)>& change) {
+    auto preferences = readFrom(values);
+    change(preferences);
+    writeInto(values, preferences);
+}
+
+bool SurfacePreferencesStore::updateIf(const SurfacePreferences& read,
+                                       const std::function<void(SurfacePreferences&)>& change) const {
+    if (!defaults_) return false;
+    auto suite = *defaults_;
+    bool written = false;
+    suite.update([&](platform::UserDefaults::Values& values) {
+        if (readFrom(values) != read) return;  // moved on: nothing changes, nothing is written
+        updateIn(values, change);
+        written = true;
+    });
+    return written;
+}
+
+namespace {
+
+WindowDisplaySelection resolvedSelection(const SurfacePreferences& preferences,
+                                         const std::vector<WindowDisplayCatalogEntry>& catalog,
+                                         const std::vector<std::string>& legacyOrderKeys,
+                                         const std::vector<std::string>& legacyHiddenKeys,
+                                         const std::map<std::string, std::string>& extraAliases) {
     const auto& stored = preferences.windowSelection;
 
     std::vector<std::string> mapKeys = joined({&legacyOrderKeys, &legacyHiddenKeys, &preferences.selectedWindowKeys});
@@ -250,12 +267,29 @@ WindowDisplaySelection SurfacePreferencesStore::windowSelection(const std::vecto
     const std::set<std::string> held(selection.orderedIDs.begin(), selection.orderedIDs.end());
     for (auto& id : selection.allIDs(catalogIDs(catalog)))
         if (!held.contains(id)) selection.orderedIDs.push_back(std::move(id));
-
-    // Stored once there is none, so the surfaces keep this order from now on;
-    // afterwards only when it changed.
-    if (persistMigration && (!stored || *stored != selection))
-        update([&](SurfacePreferences& latest) { latest.windowSelection = selection; });
     return selection;
+}
+
+}  // namespace
+
+WindowDisplaySelection SurfacePreferencesStore::windowSelection(const std::vector<WindowDisplayCatalogEntry>& catalog,
+                                                                const std::vector<std::string>& legacyOrderKeys,
+                                                                const std::vector<std::string>& legacyHiddenKeys,
+                                                                const std::map<std::string, std::string>& extraAliases,
+                                                                bool persistMigration) const {
+    for (int attempt = 1;; ++attempt) {
+        const auto preferences = load();
+        auto selection = resolvedSelection(preferences, catalog, legacyOrderKeys, legacyHiddenKeys, extraAliases);
+        // Stored once there is none, so the surfaces keep this order from now
+        // on; afterwards only when it changed.
+        const auto& stored = preferences.windowSelection;
+        if (!persistMigration || !defaults_ || (stored && *stored == selection)) return selection;
+        // Stored only over the reading it was worked out from: another
+        // writer's selection or picks in between are worked from again.
+        if (updateIf(preferences, [&](SurfacePreferences& latest) { latest.windowSelection = selection; }) ||
+            attempt == maxAttempts)
+            return selection;
+    }
 }
 
 }  // namespace corvane

@@ -99,12 +99,24 @@ public:
     void update(Change&& change) const {
         updateWith(std::function<void(SurfacePreferences&)>(std::forward<Change>(change)));
     }
+    // Compare and set: `change` is made and written only while the document
+    // still reads as `read` (what the caller worked its change out from);
+    // false, and nothing written, once another writer has changed it.
+    bool updateIf(const SurfacePreferences& read, const std::function<void(SurfacePreferences&)>& change) const;
+    // The same change inside an update of the suite the caller makes itself
+    // (together with keys of its own).
+    static void updateIn(platform::UserDefaults::Values& values,
+                         const std::function<void(SurfacePreferences&)>& change);
+    // How often a compare and set that found the document moved on is
+    // worked out again from the fresh reading before the caller gives up.
+    static constexpr int maxAttempts = 3;
 
     // The stored selection (or one migrated from the older key lists and the
     // selected window keys) with its pending keys resolved through the
     // catalogue's aliases and new catalogue windows appended. With
     // `persistMigration` the result is stored when none was, or when it
-    // differs from what is stored.
+    // differs from what is stored, if the document still holds what it was
+    // worked out from (else it is worked out again from what it holds).
     WindowDisplaySelection windowSelection(const std::vector<WindowDisplayCatalogEntry>& catalog,
                                            const std::vector<std::string>& legacyOrderKeys,
                                            const std::vector<std::string>& legacyHiddenKeys,

@@ -15,6 +15,12 @@ namespace {
 
 QString q(const std::string& text) { return QString::fromStdString(text); }
 
+QStringList toStringList(const std::vector<std::string>& keys) {
+    QStringList list;
+    for (const auto& key : keys) list << q(key);
+    return list;
+}
+
 }  // namespace
 
 WidgetCustomWindowSelectionStore::WidgetCustomWindowSelectionStore(std::optional<platform::UserDefaults> defaults,
@@ -36,26 +42,33 @@ std::vector<std::string> WidgetCustomWindowSelectionStore::normalizedKeys(const 
 }
 
 std::vector<std::string> WidgetCustomWindowSelectionStore::storedKeys() const {
-    std::vector<std::string> out;
-    if (!defaults_) return out;
+    if (!defaults_) return {};
     defaults_->sync();  // the other process may have written since
-    if (const auto list = defaults_->stringListValue(q(key_)))
-        for (const auto& item : *list) out.push_back(item.toStdString());
+    return keysOf(defaults_->value(q(key_)));
+}
+
+std::vector<std::string> WidgetCustomWindowSelectionStore::keysOf(const QVariant& stored) {
+    std::vector<std::string> out;
+    if (stored.metaType().id() != QMetaType::QStringList && stored.metaType().id() != QMetaType::QVariantList)
+        return out;
+    for (const auto& item : stored.toList()) {
+        if (item.metaType().id() != QMetaType::QString) return {};
+        out.push_back(item.toString().toStdString());
+    }
     return out;
 }
 
 // Dates are kept as seconds since 1970 (the suite has no date type); one
 // value of another type makes the whole map unreadable.
-std::map<std::string, Date> WidgetCustomWindowSelectionStore::storedMissingSince(bool* valid) const {
+std::map<std::string, Date> WidgetCustomWindowSelectionStore::missingSinceOf(const QVariant& stored, bool* valid) {
     std::map<std::string, Date> out;
     *valid = true;
-    if (!defaults_) return out;
-    const auto map = defaults_->dictionaryValue(q(key_ + missingSinceSuffix));
-    if (!map) {
-        *valid = !defaults_->contains(q(key_ + missingSinceSuffix));
+    if (stored.metaType().id() != QMetaType::QVariantMap) {
+        *valid = !stored.isValid();
         return out;
     }
-    for (auto it = map->cbegin(); it != map->cend(); ++it) {
+    const QVariantMap map = stored.toMap();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
         const int type = it.value().metaType().id();
         if (type != QMetaType::Double && type != QMetaType::LongLong && type != QMetaType::Int) {
             *valid = false;
@@ -74,9 +87,7 @@ void WidgetCustomWindowSelectionStore::writeKeys(const std::vector<std::string>&
         SurfacePreferencesStore(defaults_).update([&](SurfacePreferences& p) { p.selectedWindowKeys = keys; });
         return;
     }
-    QStringList list;
-    for (const auto& key : keys) list << q(key);
-    defaults_->setStringList(q(key_), list);
+    defaults_->setStringList(q(key_), toStringList(keys));
     defaults_->sync();
 }
 
@@ -108,16 +119,54 @@ std::vector<std::string> WidgetCustomWindowSelectionStore::outdatedKeys(const st
 WidgetCustomWindowSelectionStore::Reconciliation WidgetCustomWindowSelectionStore::reconcile(
     const std::set<std::string>& availableKeys, const std::map<std::string, std::string>& legacyAliases, Date now,
     double retention) const {
-    const std::vector<std::string> stored = storedKeys();
+    if (!defaults_) return {};
+    const QString keysKey = q(key_);
+    const QString missingKey = q(key_ + missingSinceSuffix);
+    for (int attempt = 1;; ++attempt) {
+        defaults_->sync();  // the other process may have written since
+        const QVariant keysRead = defaults_->value(keysKey);
+        const QVariant missingRead = defaults_->value(missingKey);
+        const Worked worked = work(keysOf(keysRead), missingRead, availableKeys, legacyAliases, now, retention);
+        // Write only what changed: the widget reconciles once per timeline
+        // entry, and an unneeded rewrite could undo the other process's save.
+        if (!worked.keysChanged && !worked.missingChanged) return worked.result;
+        // And only over what it was worked out from: picks the program saved
+        // meanwhile (or another reconcile's bookkeeping) stand, and are
+        // worked from again.
+        bool written = false;
+        defaults_->update([&](platform::UserDefaults::Values& values) {
+            if (values.value(keysKey) != keysRead || values.value(missingKey) != missingRead) return;
+            if (worked.keysChanged) {
+                if (isStandardKey())
+                    SurfacePreferencesStore::updateIn(
+                        values, [&](SurfacePreferences& p) { p.selectedWindowKeys = worked.result.keys; });
+                else
+                    values.setValue(keysKey, toStringList(worked.result.keys));
+            }
+            if (worked.missingChanged) {
+                QVariantMap map;
+                for (const auto& [key, since] : worked.missing) map.insert(q(key), secondsSince1970(since));
+                values.setValue(missingKey, map);
+            }
+            written = true;
+        });
+        if (written || attempt == SurfacePreferencesStore::maxAttempts) return worked.result;
+    }
+}
+
+WidgetCustomWindowSelectionStore::Worked WidgetCustomWindowSelectionStore::work(
+    const std::vector<std::string>& stored, const QVariant& storedMissingValue,
+    const std::set<std::string>& availableKeys, const std::map<std::string, std::string>& legacyAliases, Date now,
+    double retention) {
     // Nothing offered means no snapshot to judge by (unreadable, empty, the
     // program not running): counting every pick as missing would drop them
     // all after two days.
     if (availableKeys.empty()) {
         const auto keys = normalizedKeys(stored, maxSelection);
-        return {keys, keys, {}};
+        return {{keys, keys, {}}, {}, false, false};
     }
     bool bookkeepingValid = true;
-    const std::map<std::string, Date> storedMissing = storedMissingSince(&bookkeepingValid);
+    const std::map<std::string, Date> storedMissing = missingSinceOf(storedMissingValue, &bookkeepingValid);
     std::map<std::string, Date> missing = storedMissing;
 
     std::vector<std::string> mapped;
@@ -162,17 +211,9 @@ WidgetCustomWindowSelectionStore::Reconciliation WidgetCustomWindowSelectionStor
         it = std::find(result.keys.begin(), result.keys.end(), it->first) == result.keys.end() ? missing.erase(it)
                                                                                                : std::next(it);
 
-    // Write only what changed: the widget reconciles once per timeline
-    // entry, and an unneeded rewrite could undo the other process's save.
-    if (!defaults_) return result;
-    if (result.keys != stored) writeKeys(result.keys);
-    if (missing != storedMissing || !bookkeepingValid) {
-        QVariantMap map;
-        for (const auto& [key, since] : missing) map.insert(q(key), secondsSince1970(since));
-        defaults_->setDictionary(q(key_ + missingSinceSuffix), map);
-        defaults_->sync();
-    }
-    return result;
+    const bool keysChanged = result.keys != stored;
+    const bool missingChanged = missing != storedMissing || !bookkeepingValid;
+    return {std::move(result), std::move(missing), keysChanged, missingChanged};
 }
 
 SurfacePreferences WidgetCustomWindowSelectionStore::surfacePreferences() const {

@@ -10,8 +10,11 @@
 //
 // A plain value over the suite (absent: empty reads, no writes); no state in
 // memory, every call reads the suite afresh. Both processes write it; a
-// reconciliation writes only what it changed, so a save of the other
-// process in between survives.
+// reconciliation writes only what it changed, and only while the suite still
+// holds the picks and bookkeeping it worked from (else it works again from
+// what the suite holds), so a save of the other process in between survives.
+
+#include <QVariant>
 
 #include <map>
 #include <optional>
@@ -79,8 +82,22 @@ public:
 private:
     bool isStandardKey() const { return key_ == defaultsKey; }
     std::vector<std::string> storedKeys() const;
-    std::map<std::string, Date> storedMissingSince(bool* valid) const;
+    // The stored list and missing-since map as the suite holds them.
+    static std::vector<std::string> keysOf(const QVariant& stored);
+    static std::map<std::string, Date> missingSinceOf(const QVariant& stored, bool* valid);
     void writeKeys(const std::vector<std::string>& keys) const;
+
+    // A reconciliation worked out from one reading of the suite, and what
+    // of it differs from that reading.
+    struct Worked {
+        Reconciliation result;
+        std::map<std::string, Date> missing;
+        bool keysChanged = false;
+        bool missingChanged = false;
+    };
+    static Worked work(const std::vector<std::string>& stored, const QVariant& storedMissing,
+                       const std::set<std::string>& availableKeys,
+                       const std::map<std::string, std::string>& legacyAliases, Date now, double retention);
 
     // A handle: copies reach the same suite, and writing through it changes
     // no state of this value.

@@ -357,6 +357,30 @@ TEST_F(UserDefaultsTest, AnUpdateChangesTheFileAsItIsNowOrNothing) {
               DefaultsStatus::unsupportedValue);
     EXPECT_EQ(platform::readFile(suite.filePath().toStdString()).value(), bytes);
     EXPECT_FALSE(suite.contains("fine"));
+
+    // The step runs before the update takes the file, as another process's
+    // write would land there; a change that sets and removes nothing (one
+    // that finds the file moved on) leaves the file as that write left it,
+    // and the suite reads it so.
+    const auto inode = [&] {
+        struct stat info {};
+        return ::stat(suite.filePath().toLocal8Bit().constData(), &info) == 0 ? info.st_ino : ino_t(0);
+    };
+    suite.setBeforeUpdate([&] {
+        const QVariantMap theirs{{"other", QStringLiteral("moved")}};
+        ASSERT_TRUE(platform::writeFileAtomically(suite.filePath().toStdString(),
+                                                  UserDefaults::encodeDocument(theirs)->toStdString()));
+    });
+    ino_t written = 0;
+    EXPECT_EQ(suite.update([&](UserDefaults::Values& v) {
+        written = inode();
+        if (v.stringValue("other") == QStringLiteral("theirs")) v.setValue("mine", QVariant(qlonglong(4)));
+    }),
+              DefaultsStatus::ok);
+    suite.setBeforeUpdate({});
+    EXPECT_EQ(inode(), written);
+    EXPECT_EQ(suite.stringValue("other"), QStringLiteral("moved"));
+    EXPECT_FALSE(suite.contains("mine"));
 }
 
 // ---- across processes ----

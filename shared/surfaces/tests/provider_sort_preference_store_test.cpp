@@ -5,11 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QProcess>
-
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/surfaces/tests/surfaces_test_support.h"
-#include "testing/build_paths.h"
 
 namespace corvane {
 namespace {
@@ -162,14 +159,43 @@ TEST_F(StoreTest, AnotherProcessSavingBetweenReconciliationsKeepsItsOrder) {
     store->reconcileWindows(catalog());
     ASSERT_TRUE(stored().windowSelection);
 
-    const int exit = QProcess::execute(QString::fromUtf8(::corvane::testing::buildPath("surfaces_test_helper")),
-                                       {"save-order", folder(), groupSuiteName, "nextReset"});
-    ASSERT_EQ(exit, 0);
+    ASSERT_EQ(other({"save-order", "nextReset"}), 0);
     const auto afterHelper = groupStamp();
     store->reconcileWindows(catalog());
     EXPECT_EQ(groupStamp(), afterHelper);
     EXPECT_EQ(stored().sortOrder, ProviderSortOrder::nextReset);
     EXPECT_EQ(group().stringValue(keyText(provider_sort_order::defaultsKey)), QString("nextReset"));
+}
+
+// The other process stores a window choice while this store is between
+// reading the document and storing the selection it worked out from it (the
+// step runs where its update begins), or after this store last read it: the
+// other's choice stands and is built on.
+TEST_F(StoreTest, AWindowChoiceAnotherProcessStoresMeanwhileStands) {
+    storeLabels({{"claude-subscription", QStringList{"Weekly"}}});
+    auto store = makeStore();
+    int steps = 0;
+    group().setBeforeUpdate([&] {
+        if (steps++ == 0) {
+            ASSERT_EQ(other({"store-selection", "codex:session,claude:weekly", "claude:session"}), 0);
+        }
+    });
+    // Left alone, this would store the choice migrated from the labels.
+    store->reconcileWindows(catalog());
+    group().setBeforeUpdate({});
+    EXPECT_EQ(steps, 2);  // the first write was given up, the second made
+    ASSERT_TRUE(stored().windowSelection);
+    EXPECT_EQ(stored().windowSelection->orderedIDs, (Ids{"codex:session", "claude:weekly", "claude:session"}));
+    EXPECT_EQ(stored().windowSelection->hiddenIDs, std::set<std::string>{"claude:session"});
+    EXPECT_EQ(store->windowSelection(), stored().windowSelection);
+
+    // Stored after this store's last read: showing every window keeps the
+    // other's order instead of this store's earlier one.
+    ASSERT_EQ(other({"store-selection", "claude:session,claude:weekly,codex:session", "codex:session"}), 0);
+    store->showAllWindows();
+    EXPECT_EQ(stored().windowSelection->orderedIDs, (Ids{"claude:session", "claude:weekly", "codex:session"}));
+    EXPECT_TRUE(stored().windowSelection->hiddenIDs.empty());
+    EXPECT_EQ(store->windowSelection(), stored().windowSelection);
 }
 
 TEST_F(StoreTest, CreatedOverTheStorageContextsSuites) {

@@ -4,9 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QProcess>
 #include <QString>
+#include <QStringList>
 
 #include "platform/qt/user_defaults.h"
+#include "testing/build_paths.h"
 #include "testing/test_root.h"
 
 namespace corvane::testing {
@@ -33,10 +36,18 @@ protected:
         IsolatedStorageTest::SetUp();
         folder_ = QString::fromStdString(makeTempDir("defaults").string());
     }
+    void TearDown() override { group().setBeforeUpdate({}); }
     const QString& folder() const { return folder_; }
     platform::UserDefaults group() { return *platform::UserDefaults::open(groupSuiteName, folder_); }
     platform::UserDefaults standard() { return *platform::UserDefaults::open("standard", folder_); }
     FileStamp groupStamp() { return stampOf(group().filePath()); }
+    // The other process (surfaces_test_helper) on the app-group suite, run to
+    // its end: its verb, then what follows the folder and the suite.
+    int other(const QStringList& verbAndArguments) {
+        QStringList arguments{verbAndArguments.front(), folder_, groupSuiteName};
+        arguments += verbAndArguments.mid(1);
+        return QProcess::execute(QString::fromUtf8(buildPath("surfaces_test_helper")), arguments);
+    }
 
 private:
     QString folder_;

@@ -2,19 +2,18 @@
 // (through the surface preferences under the standard key), the 48-hour
 // grace of a missing window, older keys moving to their aliases, and the
 // reconciliation writing nothing it did not change: not without a snapshot,
-// not over an unchanged one, and not over another process's save.
+// not over an unchanged one, and not over another process's save, also one
+// that lands between the reconciliation's read and its write.
 #include "shared/widgetmodel/WidgetCustomWindowSelectionStore.h"
 
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QProcess>
 #include <QStringList>
 #include <QVariantMap>
 
 #include "shared/surfaces/SurfacePreferences.h"
 #include "shared/surfaces/tests/surfaces_test_support.h"
-#include "testing/build_paths.h"
 
 namespace corvane {
 namespace {
@@ -127,9 +126,7 @@ TEST_F(SelectionStoreTest, UnchangedSnapshotsWriteNothingAndAnotherProcessesSave
     EXPECT_EQ(suiteBytes(), settled);
     EXPECT_EQ(groupStamp(), settledStamp);
 
-    const int exit = QProcess::execute(QString::fromUtf8(::corvane::testing::buildPath("surfaces_test_helper")),
-                                       {"save-order", folder(), groupSuiteName, "nextReset"});
-    ASSERT_EQ(exit, 0);
+    ASSERT_EQ(other({"save-order", "nextReset"}), 0);
     s.reconcile({"a|1"}, {}, now + 30min);
     // A real change (a|1 renamed, b|2 back) rewrites the list over the
     // preferences as they are now, the other process's order included.
@@ -138,6 +135,77 @@ TEST_F(SelectionStoreTest, UnchangedSnapshotsWriteNothingAndAnotherProcessesSave
     EXPECT_EQ(SurfacePreferencesStore(group()).load().selectedWindowKeys, (Keys{"a|2", "b|2"}));
     EXPECT_EQ(s.loadProviderSortOrder(), ProviderSortOrder::nextReset);
     EXPECT_FALSE(missingSince()->contains("b|2"));
+}
+
+// The other process stores while this reconciliation is between its read and
+// its write (the step runs where its update begins): what the other process
+// stored stands, and the reconciliation works again from it, or, when the
+// picks keep moving, gives up without writing.
+TEST_F(SelectionStoreTest, WhatAnotherProcessStoresDuringAReconcileStands) {
+    const std::string otherKey = "widget.customWindows.test";
+    for (const std::string& key : {std::string(Store::defaultsKey), otherKey}) {
+        SCOPED_TRACE(key);
+        auto s = store(key);
+        s.saveKeys({"a|1", "b|2"});
+        // Left alone, this reconcile would store a|1 as a|2.
+        int steps = 0;
+        group().setBeforeUpdate([&] {
+            if (steps++ == 0) {
+                ASSERT_EQ(other({"save-picks", "z|9", k(key)}), 0);
+            }
+        });
+        const auto result = s.reconcile({"a|2", "b|2"}, {{"a|1", "a|2"}}, now);
+        group().setBeforeUpdate({});
+        EXPECT_EQ(steps, 2);  // the first write was given up, the second made
+        EXPECT_EQ(result.keys, Keys{"z|9"});
+        EXPECT_EQ(result.outdatedKeys, Keys{"z|9"});
+        EXPECT_EQ(s.loadKeys(), Keys{"z|9"});
+        if (key == Store::defaultsKey) {
+            EXPECT_EQ(SurfacePreferencesStore(group()).load().selectedWindowKeys, Keys{"z|9"});
+        }
+        ASSERT_TRUE(missingSince(key));
+        EXPECT_EQ(missingSince(key)->keys(), QStringList{"z|9"});
+        EXPECT_EQ(missingSince(key)->value("z|9").toDouble(), secondsSince1970(now));
+    }
+
+    {
+        SCOPED_TRACE("picks saved before every write");
+        auto s = store();
+        s.saveKeys({"a|1", "b|2"});
+        group().remove(k(std::string(Store::defaultsKey) + Store::missingSinceSuffix));
+        int steps = 0;
+        group().setBeforeUpdate([&] {
+            ++steps;
+            ASSERT_EQ(other({"save-picks", k("z|" + std::to_string(steps))}), 0);
+        });
+        s.reconcile({"a|2", "b|2"}, {{"a|1", "a|2"}}, now);
+        group().setBeforeUpdate({});
+        EXPECT_EQ(steps, SurfacePreferencesStore::maxAttempts);
+        EXPECT_EQ(s.loadKeys(), Keys{"z|3"});
+        EXPECT_FALSE(missingSince());
+    }
+
+    {
+        SCOPED_TRACE("the other process's bookkeeping");
+        auto s = store();
+        s.saveKeys({"a|1", "b|2"});
+        group().remove(k(std::string(Store::defaultsKey) + Store::missingSinceSuffix));
+        // Its snapshot missed b|2 an hour earlier than this one did: its
+        // earlier date stands, the grace is not stretched.
+        int steps = 0;
+        group().setBeforeUpdate([&] {
+            if (steps++ == 0) {
+                ASSERT_EQ(other({"reconcile", "a|1", QString::number(secondsSince1970(now - 1h), 'f', 0)}), 0);
+            }
+        });
+        const auto result = s.reconcile({"a|1"}, {}, now);
+        group().setBeforeUpdate({});
+        EXPECT_EQ(steps, 1);  // worked again, nothing left to write
+        EXPECT_EQ(result.outdatedKeys, Keys{"b|2"});
+        EXPECT_EQ(s.loadKeys(), (Keys{"a|1", "b|2"}));
+        ASSERT_TRUE(missingSince());
+        EXPECT_EQ(missingSince()->value("b|2").toDouble(), secondsSince1970(now - 1h));
+    }
 }
 
 TEST_F(SelectionStoreTest, WidgetPreferencesAndRefreshInterval) {
