@@ -155,7 +155,8 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     connect(window, &WidgetWindow::moved, this, [this, id](QPoint position) {
         if (auto* s = find(id)) {
             s->instance.position = position;
-            s->instance.save(services_.configFolder);
+            // A configuration changed in the file and not read yet stays.
+            s->instance.savePosition(services_.configFolder);
         }
     });
     window->show();

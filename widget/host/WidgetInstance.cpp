@@ -65,6 +65,13 @@ bool changedWithin(const std::filesystem::path& file, std::chrono::milliseconds 
     return std::filesystem::file_time_type::clock::now() - changed < settle;
 }
 
+// The family a file names; "" for none or a member that is no text (a hand
+// edit), which value() would throw on.
+std::string familyNamed(const nlohmann::json& json) {
+    const auto it = json.find("family");
+    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 }  // namespace
 
 std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path& folder, const SpendSnapshot& snapshot,
@@ -99,7 +106,7 @@ std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path&
             continue;
         }
         // A family this host does not offer (a newer one's) is left alone.
-        const auto family = familyFromRawValue(json.value("family", std::string()));
+        const auto family = familyFromRawValue(familyNamed(json));
         if (!family) continue;
         WidgetInstance instance;
         instance.id = id;
@@ -147,6 +154,22 @@ bool WidgetInstance::save(const std::filesystem::path& folder) const {
     if (!file) return false;
     if (!platform::ensurePrivateFolder(folder)) return false;
     return bool(platform::writeFileAtomically(*file, widgetFileText(*this), platform::kPrivateFileMode));
+}
+
+bool WidgetInstance::savePosition(const std::filesystem::path& folder) const {
+    const auto file = WidgetDisplayIntent::fileFor(folder, id);
+    if (!file) return false;
+    const auto bytes = platform::readFile(*file, 1 << 20);
+    auto json = bytes ? nlohmann::json::parse(bytes.value(), nullptr, false) : nlohmann::json();
+    if (!json.is_object() || familyNamed(json) != familyRawValue(family)) return save(folder);
+    if (position) {
+        json["x"] = position->x();
+        json["y"] = position->y();
+    } else {
+        json.erase("x");
+        json.erase("y");
+    }
+    return bool(platform::writeFileAtomically(*file, json.dump(2), platform::kPrivateFileMode));
 }
 
 std::optional<WidgetInstance> WidgetInstance::createNew(const std::filesystem::path& folder, WidgetFamily family,

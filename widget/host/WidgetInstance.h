@@ -43,6 +43,11 @@ struct WidgetInstance {
     static std::vector<std::filesystem::path> widgetFiles(const std::filesystem::path& folder);
     // Atomically, owner-only; false when it could not be written.
     bool save(const std::filesystem::path& folder) const;
+    // Only the place, written onto the file as it is now: what a person's
+    // tools changed in it since the host read it (and members this host does
+    // not know) stays. The whole instance when the file is missing, cannot be
+    // used or names another family.
+    bool savePosition(const std::filesystem::path& folder) const;
     // Keeps `file` aside and writes a widget of `id` with the defaults in its
     // place; none when either failed.
     static std::optional<WidgetInstance> replaceUnusable(const std::filesystem::path& folder, const std::string& id,

@@ -326,6 +326,25 @@ TEST_F(WidgetHostTest, WidgetFilesChangedOutsideTheHost) {
     EXPECT_FALSE(std::filesystem::exists(*WidgetDisplayIntent::fileFor(host->configFolder(), "medium-1")));
 }
 
+// A person's tools change a widget's file and the widget is moved before the
+// host has read the change: the move changes only the place in the file, and
+// the change is shown once read.
+TEST_F(WidgetHostTest, AMoveKeepsAChangeToTheFileTheHostHasNotReadYet) {
+    auto* window = place("medium-1", WidgetFamily::systemMedium);
+    ASSERT_TRUE(host->applyConfiguration("medium-1", WidgetDisplayIntent{}));
+    settle(300);
+    WidgetInstance edited = *host->instance("medium-1");
+    edited.configuration.mode = WidgetDisplayMode::budgetTotal;
+    ASSERT_TRUE(edited.save(host->configFolder()));
+    emit window->moved(QPoint(300, 220));  // before any event reaches the host
+    const auto stored = WidgetInstance::loadAll(host->configFolder(), SpendSnapshot::load());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].position, QPoint(300, 220));
+    EXPECT_EQ(stored[0].configuration.mode, WidgetDisplayMode::budgetTotal);
+    EXPECT_TRUE(waitFor([&] { return host->shownEntry("medium-1")->mode == WidgetDisplayMode::budgetTotal; }, 5000));
+    EXPECT_EQ(host->instance("medium-1")->position, QPoint(300, 220));
+}
+
 // Two widget files arrive at the same moment, each in the ways a person's
 // tools write them: whole under their name, or created first and written
 // after (a copy). The host shows both as soon as each is whole, without a

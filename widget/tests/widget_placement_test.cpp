@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "shared/widgetmodel/SpendEntries.h"
+#include "platform/base/atomic_file.h"
 #include "testing/test_root.h"
 #include "widget/host/WidgetInstance.h"
 #include "widget/views/SpendWidgetView.h"
@@ -122,6 +123,52 @@ TEST_F(WidgetFilesTest, TwoWritersPlacingAtOnceGetIdsOfTheirOwnAndWholeFiles) {
     for (const auto& item : std::filesystem::directory_iterator(folder))
         if (!item.path().filename().string().starts_with("widget-")) ++others;
     EXPECT_EQ(others, 0);
+}
+
+// A widget moved while its file holds what a person's tools wrote since the
+// host read it: only the place changes in the file. A file that cannot take
+// the place alone gets the whole widget; one whose family is no text is left
+// alone by the reading, as any other that names no family offered.
+TEST_F(WidgetFilesTest, AMoveIsWrittenOntoTheFileAsItIsNow) {
+    const auto folder = makeTempDir("widgets");
+    WidgetInstance moved;
+    moved.id = "medium-1";
+    moved.family = WidgetFamily::systemMedium;
+    moved.position = QPoint(300, 220);
+    const auto file = *WidgetDisplayIntent::fileFor(folder, moved.id);
+    struct Case {
+        const char* name;
+        std::optional<std::string> before;  // none: no file
+        bool keepsTheEdit;
+    };
+    const Case cases[] = {
+        {"edited since read", R"({"family":"medium","x":40,"y":40,"mode":"budget_total","fromANewerHost":[1]})", true},
+        {"no file", std::nullopt, false},
+        {"does not decode", R"({"family":"medium",)", false},
+        {"another family", R"({"family":"small","x":40,"y":40,"mode":"budget_total"})", false},
+        {"a family that is no text", R"({"family":5,"mode":"budget_total"})", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        if (c.before) {
+            ASSERT_TRUE(platform::writeFileAtomically(file, *c.before));
+        }
+        ASSERT_TRUE(moved.savePosition(folder));
+        const auto json = nlohmann::json::parse(platform::readFile(file).value());
+        EXPECT_EQ(json.value("family", ""), "medium");
+        EXPECT_EQ(json.value("x", 0), 300);
+        EXPECT_EQ(json.value("y", 0), 220);
+        EXPECT_EQ(json.value("mode", "") == "budget_total", c.keepsTheEdit) << json.dump();
+        EXPECT_EQ(json.contains("fromANewerHost"), c.keepsTheEdit);
+        const auto loaded = WidgetInstance::loadAll(folder, SpendSnapshot::load());
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0].position, moved.position);
+        EXPECT_EQ(loaded[0].configuration.mode == WidgetDisplayMode::budgetTotal, c.keepsTheEdit);
+    }
+
+    ASSERT_TRUE(platform::writeFileAtomically(file, R"({"family":5,"mode":"budget_total"})"));
+    EXPECT_TRUE(WidgetInstance::loadAll(folder, SpendSnapshot::load()).empty());
 }
 
 }  // namespace
