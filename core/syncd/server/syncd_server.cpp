@@ -151,6 +151,8 @@ constexpr std::uint32_t kMaxConcurrentStreams = 100;
 // Writes go out in pieces this large, so a slow reader still shows progress.
 constexpr std::size_t kWriteChunk = 16 * 1024;
 constexpr std::string_view kHeadersTooLarge = "Request header fields too large";
+// So many closes since the last trim are worth a trim while others go on.
+constexpr std::size_t kTrimBurst = 32;
 
 // Request body bytes held for one request: the part within the connection's
 // allowance and the part drawn from the pool.
@@ -216,8 +218,10 @@ struct SyncdServer::Impl {
 
     std::size_t cap = 1;
     std::atomic<std::size_t> open{0};
-    std::size_t peakSinceTrim = 0;  // first loop only
-    std::atomic<bool> closedSinceTrim{false};
+    std::atomic<std::size_t> closedSinceTrim{0};
+    // What the previous sweep saw; first loop only.
+    std::size_t closedAtSweep = 0;
+    std::size_t liveAtSweep = 0;
     std::atomic<std::size_t> bodyPool{0};
 
     std::mutex connMutex;
@@ -243,7 +247,7 @@ struct SyncdServer::Impl {
 
     void connectionClosed() {
         open.fetch_sub(1);
-        closedSinceTrim = true;
+        closedSinceTrim.fetch_add(1);
     }
 
     void track(const std::shared_ptr<Tracked>& c) {
@@ -1187,14 +1191,19 @@ void SyncdServer::Impl::sweep() {
     if (live > 0) armSweep();
 }
 
-// After a burst of connections the allocator gives back what they used:
-// counted by the connections still in memory, since a closed one frees its
-// buffers only when its last handler has run.
+// After connections close the allocator gives back what they used: once a
+// burst of them has closed, and once the closes have settled, counted by the
+// connections still in memory (a closed one frees its buffers only when its
+// last handler has run). Trimming only at a fraction of a peak left the
+// last few dozen closed connections' memory held.
 void SyncdServer::Impl::trimIfQuiet(std::size_t live) {
-    if (!closedSinceTrim) return;
-    if (live != 0 && (peakSinceTrim < 32 || live > peakSinceTrim / 4)) return;
-    closedSinceTrim = false;
-    peakSinceTrim = live;
+    const std::size_t closed = closedSinceTrim.load();
+    const bool settled = closed == closedAtSweep && live == liveAtSweep;
+    closedAtSweep = closed;
+    liveAtSweep = live;
+    if (closed == 0 || !(closed >= kTrimBurst || settled || live == 0)) return;
+    closedSinceTrim.fetch_sub(closed);
+    closedAtSweep = 0;
     asio::post(*pool, [] { ::malloc_trim(0); });
 }
 
@@ -1220,7 +1229,7 @@ void SyncdServer::Impl::acceptNext() {
         // Answers go out as soon as they are written, not held for the peer's acknowledgement.
         error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
-        peakSinceTrim = std::max(peakSinceTrim, open.fetch_add(1) + 1);
+        open.fetch_add(1);
         auto connection = std::make_shared<Connection>(*this, std::move(socket));
         track(connection);
         connection->start();
