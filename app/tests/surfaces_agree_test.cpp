@@ -647,13 +647,14 @@ TEST_F(SurfacesAgreeTest, EachAnswerIsOneWordingOnEverySurfaceUntilTheProviderAn
         const QStringList attentionTexts = labelTexts(attention);
         EXPECT_TRUE(attentionTexts.contains(QStringLiteral("Refresh failed"))) << attentionTexts.join(" | ").toStdString();
         // One name for the account: Today, the header and the tray call it
-        // "OpenAI", as the popover and the window headline do.
-        EXPECT_TRUE(attentionTexts.contains(QStringLiteral("OpenAI"))) << attentionTexts.join(" | ").toStdString();
+        // "OpenAI API", as the popover and the window headline do (the
+        // subscription is "OpenAI", another thing).
+        EXPECT_TRUE(attentionTexts.contains(QStringLiteral("OpenAI API"))) << attentionTexts.join(" | ").toStdString();
         EXPECT_TRUE(attentionTexts.contains(sentence)) << attentionTexts.join(" | ").toStdString();
         EXPECT_EQ(labelText(screen->widget(), "overview-insight").toStdString(),
-                  ("OpenAI needs attention \u2014 " + words).toStdString());
+                  ("OpenAI API needs attention \u2014 " + words).toStdString());
         EXPECT_TRUE(trayMarked(icon)) << "tray icon";
-        EXPECT_TRUE(icon.toolTip().split('\n').contains("OpenAI: " + words)) << icon.toolTip().toStdString();
+        EXPECT_TRUE(icon.toolTip().split('\n').contains("OpenAI API: " + words)) << icon.toolTip().toStdString();
         EXPECT_EQ(keySheetLine(), sentence) << "key sheet";
         // For looking: CORVANE_FAILURE_SHOTS=<folder> keeps each surface as drawn.
         if (const char* folder = std::getenv("CORVANE_FAILURE_SHOTS")) {
@@ -799,12 +800,12 @@ TEST_F(SurfacesAgreeTest, ARejectedKeyReadsInPolishEverywhere) {
     const QStringList attention =
         labelTexts(screen->widget()->findChild<QWidget*>(QStringLiteral("today-needs-attention")));
     EXPECT_TRUE(attention.contains(sentence)) << attention.join(" | ").toStdString();
-    EXPECT_TRUE(attention.contains(QStringLiteral("OpenAI"))) << attention.join(" | ").toStdString();
+    EXPECT_TRUE(attention.contains(QStringLiteral("OpenAI API"))) << attention.join(" | ").toStdString();
     EXPECT_TRUE(attention.contains(QStringLiteral("Od\u015bwie\u017canie nie powiod\u0142o si\u0119")))
         << attention.join(" | ").toStdString();
     EXPECT_EQ(labelText(screen->widget(), "overview-insight"),
-              QStringLiteral("OpenAI wymaga uwagi \u2014 klucz odrzucony"));
-    EXPECT_TRUE(icon.toolTip().split('\n').contains(QStringLiteral("OpenAI: klucz odrzucony")))
+              QStringLiteral("OpenAI API wymaga uwagi \u2014 klucz odrzucony"));
+    EXPECT_TRUE(icon.toolTip().split('\n').contains(QStringLiteral("OpenAI API: klucz odrzucony")))
         << icon.toolTip().toStdString();
     EXPECT_EQ(keySheetLine(), sentence);
     if (const char* folder = std::getenv("CORVANE_FAILURE_SHOTS")) {

@@ -37,6 +37,11 @@ std::optional<Provider> ConnectApiKeyGuidedModel::resolveProvider() const {
     return std::nullopt;
 }
 
+QString ConnectApiKeyGuidedModel::accountName() const {
+    if (const auto p = resolveProvider(); p && !p->displayName.empty()) return QString::fromStdString(p->displayName);
+    return config().name;
+}
+
 QString ConnectApiKeyGuidedModel::detectedEnding() const {
     return clipboardValue_ ? clipboardValue_->right(6) : QString();
 }

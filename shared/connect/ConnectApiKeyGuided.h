@@ -44,6 +44,10 @@ public:
 
     // The first store record whose slug is one of the three candidates.
     std::optional<Provider> resolveProvider() const;
+    // The account the key connects, by its display name ("OpenAI API", not
+    // the vendor "OpenAI", which also names the subscription); the vendor's
+    // name when the store has no record.
+    QString accountName() const;
     bool showsAnthropicNote() const { return normalizedSlug() == "anthropic"; }
     bool canSavePasted() const { return !saving_ && config().matches(manualApiKey_); }
     bool canSaveDetected() const { return !saving_ && clipboardValue_ && !didSave_; }

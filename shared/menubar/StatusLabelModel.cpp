@@ -81,10 +81,12 @@ KitColor menuBarTint(MenuBarColorTheme theme, double fraction) {
 
 bool needsAttention(const std::vector<Provider>& providers) { return !ProviderFailure::failing(providers).empty(); }
 
-std::string labelProviderName(const std::string& slug, const std::optional<std::string>& window) {
-    if (window && QString::fromStdString(*window).contains(QLatin1String("codex"), Qt::CaseInsensitive)) return "Codex";
+std::string labelProviderName(const std::string& slug, const std::optional<std::string>&) {
     if (slug == "claude-subscription") return "Claude";
+    // The subscription by its display name, its Codex windows too; the API
+    // account is another thing and keeps its "API".
     if (slug == "chatgpt-subscription" || slug == "openai") return "OpenAI";
+    if (slug == "openai-api") return "OpenAI API";
     if (slug == "anthropic") return "Anthropic";
     if (slug == "gemini") return "Gemini";
     return slug;

@@ -59,7 +59,7 @@ KitColor menuBarTint(MenuBarColorTheme theme, double fraction);
 
 // An enabled provider whose last read failed (API spend, Claude, ChatGPT).
 bool needsAttention(const std::vector<Provider>& providers);
-// "Codex" for a window naming it, else the slug's short name, else the slug.
+// The slug's short name ("Claude", "OpenAI", "OpenAI API"), else the slug.
 std::string labelProviderName(const std::string& slug, const std::optional<std::string>& window);
 // The symbol of a provider slug; the popover's provider chips use it too.
 std::string symbolName(const std::string& slug);

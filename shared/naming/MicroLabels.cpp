@@ -130,7 +130,8 @@ std::string microLabel(const std::string& providerName, const std::string& provi
                        const OptionalText& windowKey, OptionalSeconds limitWindowSeconds) {
     const std::string provider = providerLabel(providerName, providerSlug, windowKey, rawLabel);
     const OptionalText scope = scopeName(rawLabel, windowKey);
-    if (!(provider == "Codex" && scope == "Codex")) {
+    // The ChatGPT subscription's own "Codex" window is told by its cadence.
+    if (!(providerSlug == "chatgpt-subscription" && scope == "Codex")) {
         if (OptionalText code = scopeMicroCode(scope)) return composedMicroLabel(provider, *code);
     }
     const OptionalText token = microTokenForCadenceToken(cadenceToken(rawLabel, windowKey, limitWindowSeconds));

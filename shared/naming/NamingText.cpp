@@ -99,7 +99,7 @@ QStringList firstLetterOrNumberCharacters(const QString& text, qsizetype count) 
 
 QString providerNameWithoutPlanSuffix(const std::string& providerName) {
     QString name = q(providerName);
-    for (const char* suffix : {" Subscription", " subscription", " API", " api"}) {
+    for (const char* suffix : {" Subscription", " subscription"}) {
         name.remove(QLatin1String(suffix), Qt::CaseSensitive);
     }
     return trim(name);

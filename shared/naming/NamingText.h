@@ -41,8 +41,9 @@ QString upperFirst(const QString& text);
 // character counts by its first code point).
 QStringList firstLetterOrNumberCharacters(const QString& text, qsizetype count);
 
-// A stored provider name without " Subscription"/" API" (either case of
-// the first letter), trimmed.
+// A stored provider name without " Subscription" (either case of the first
+// letter), trimmed. " API" stays: "OpenAI API" is another account than the
+// subscription "OpenAI".
 QString providerNameWithoutPlanSuffix(const std::string& providerName);
 
 // Case-insensitive equality by full case folding.

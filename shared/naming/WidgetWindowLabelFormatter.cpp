@@ -186,26 +186,28 @@ std::optional<ParsedStableKey> parseStableKey(const std::string& key) {
 
 std::string providerNameFallback(const std::string& slug) {
     static const std::map<std::string, std::string> names = {
-        {"claude-subscription", "Claude"}, {"chatgpt-subscription", "Codex"},   {"openai-api", "OpenAI"},
-        {"openai", "OpenAI"},              {"anthropic-api", "Anthropic"},      {"anthropic", "Anthropic"},
-        {"gemini-api", "Gemini"},          {"gemini-subscription", "Gemini"},   {"gemini", "Gemini"},
-        {"openrouter-api", "OpenRouter"},  {"", "Corvane"},
+        {"claude-subscription", "Claude"}, {"chatgpt-subscription", "OpenAI"},  {"openai-api", "OpenAI API"},
+        {"openai", "OpenAI"},              {"anthropic-api", "Anthropic Admin API"}, {"anthropic", "Anthropic"},
+        {"gemini-api", "Gemini API"},      {"gemini-subscription", "Gemini"},   {"gemini", "Gemini"},
+        {"openrouter-api", "OpenRouter API"}, {"", "Corvane"},
     };
     const QString text = q(slug);
     if (const auto found = names.find(s(text)); found != names.end()) return found->second;
     QString rest = text;
     rest.remove(QStringLiteral("-subscription"));
+    const bool api = rest.endsWith(QLatin1String("-api"));
     rest.remove(QStringLiteral("-api"));
     QStringList pieces = splitSkippingEmpty(rest, QStringLiteral("-"));
     if (pieces.isEmpty()) return s(text);
     for (QString& piece : pieces) piece = upperFirst(piece);
-    return s(pieces.join(QLatin1Char(' ')));
+    // An API account keeps its "API", as its display name does.
+    return s(pieces.join(QLatin1Char(' '))) + (api ? " API" : "");
 }
 
 std::string providerShortName(const std::string& providerName, const std::string& slug) {
     const QString name = providerNameWithoutPlanSuffix(providerName);
     if (name.isEmpty()) return providerNameFallback(slug);
-    return slug == "chatgpt-subscription" ? "Codex" : s(name);
+    return s(name);
 }
 
 std::string fallbackWindowLabel(const std::string& kind) {

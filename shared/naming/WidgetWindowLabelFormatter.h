@@ -61,8 +61,7 @@ std::optional<ParsedStableKey> parseStableKey(const std::string& key);
 
 // Display name from a slug alone ("Claude", "Github Copilot", "Corvane").
 std::string providerNameFallback(const std::string& slug);
-// Stored name without " Subscription"/" API", "Codex" for the ChatGPT
-// subscription, the slug's name when nothing is left.
+// Stored name without " Subscription", the slug's name when nothing is left.
 std::string providerShortName(const std::string& providerName, const std::string& slug);
 
 // Readable window label of a kind ("Current session (5h)"); reads only the

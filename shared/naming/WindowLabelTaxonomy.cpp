@@ -37,11 +37,11 @@ std::string joinedLabel(const std::string& provider, std::string window) {
 std::string providerLabel(const std::string& providerName, const std::string& providerSlug, const OptionalText&,
                           const std::string&) {
     const QString cleaned = providerNameWithoutPlanSuffix(providerName);
-    if (!cleaned.isEmpty()) return providerSlug == "chatgpt-subscription" ? "Codex" : s(cleaned);
+    if (!cleaned.isEmpty()) return s(cleaned);
     static const std::map<std::string, std::string> bySlug = {
-        {"claude-subscription", "Claude"}, {"chatgpt-subscription", "Codex"}, {"openai", "OpenAI"},
-        {"openai-api", "OpenAI"},          {"anthropic", "Anthropic"},        {"anthropic-api", "Anthropic"},
-        {"gemini", "Gemini"},              {"gemini-api", "Gemini"},          {"gemini-subscription", "Gemini"},
+        {"claude-subscription", "Claude"}, {"chatgpt-subscription", "OpenAI"}, {"openai", "OpenAI"},
+        {"openai-api", "OpenAI API"},      {"anthropic", "Anthropic"},         {"anthropic-api", "Anthropic Admin API"},
+        {"gemini", "Gemini"},              {"gemini-api", "Gemini API"},       {"gemini-subscription", "Gemini"},
     };
     const auto found = bySlug.find(providerSlug);
     return found != bySlug.end() ? found->second : "Corvane";

@@ -22,8 +22,8 @@ struct WindowFacts {
     bool operator==(const WindowFacts&) const = default;
 };
 
-// Short provider name ("Claude", "Codex", "OpenAI"); only the name and the
-// slug influence it.
+// Short provider name: the display name without " Subscription" ("Claude",
+// "OpenAI", "OpenAI API"); the slug's name when the name is empty.
 std::string providerLabel(const std::string& providerName, const std::string& providerSlug,
                           const OptionalText& windowKey = std::nullopt, const std::string& rawLabel = {});
 

@@ -94,7 +94,7 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
     setObjectName(QStringLiteral("connectApiKeyGuidedSheet"));
     setWindowModality(Qt::WindowModal);
     const auto& config = model_->config();
-    const QString title = tg("Connect %1").arg(config.name);
+    const QString title = tg("Connect %1").arg(model_->accountName());
     setWindowTitle(title);
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -313,7 +313,7 @@ void ConnectApiKeyGuidedSheet::buildKeyPanel(QVBoxLayout* root) {
     clipboardLine_ = connect_ui::text(QString(), panel, true);
     clipboardLine_->setObjectName(QStringLiteral("clipboardLine"));
     clipColumn->addWidget(clipboardLine_);
-    vendorLine_ = connect_ui::text(model_->config().name, panel, true, true);
+    vendorLine_ = connect_ui::text(model_->accountName(), panel, true, true);
     clipColumn->addWidget(vendorLine_);
     ending_ = connect_ui::text(QString(), panel, true, true);
     ending_->setObjectName(QStringLiteral("keyEnding"));

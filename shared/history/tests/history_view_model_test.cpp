@@ -162,18 +162,18 @@ TEST_F(HistoryViewModelTest, ContentStatesSubtitleAndAge) {
 }
 
 TEST_F(HistoryViewModelTest, LiveNamesFollowTheSnapshotsWindows) {
-    auto codex = SnapshotProvider({.slug = "chatgpt-subscription", .displayName = "ChatGPT", .kind = "subscription",
+    auto codex = SnapshotProvider({.slug = "chatgpt-subscription", .displayName = "OpenAI", .kind = "subscription",
                                    .windows = {SnapshotWindow({.label = "Codex", .windowKey = "codex"}),
                                                SnapshotWindow({.label = "Codex Spark", .windowKey = "spark",
                                                                .limitWindowSeconds = 604800,
                                                                .usageTruthStableWindowID = "stable-1"}),
                                                SnapshotWindow({.label = "No key"})}});
     auto names = V::liveNames(snapshot({codex}));
-    EXPECT_EQ(names.at("chatgpt-subscription"), "Codex");
-    EXPECT_EQ(names.at("chatgpt-subscription|codex"), "Codex");
+    EXPECT_EQ(names.at("chatgpt-subscription"), "OpenAI");
+    EXPECT_EQ(names.at("chatgpt-subscription|codex"), "OpenAI Codex");
     EXPECT_EQ(names.count("chatgpt-subscription|codex|0"), 0u);
     EXPECT_EQ(names.at("stable-1"), names.at("chatgpt-subscription|spark|604800"));
-    EXPECT_EQ(names.at("stable-1").rfind("Codex ", 0), 0u);
+    EXPECT_EQ(names.at("stable-1").rfind("OpenAI ", 0), 0u) << names.at("stable-1");
     EXPECT_EQ(names.at("stable-1").find("Codex Codex"), std::string::npos);
     EXPECT_EQ(names.size(), 5u);  // nothing built from "|" without a key
     EXPECT_TRUE(V::liveNames(snapshot({})).empty());

@@ -326,7 +326,7 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
     EXPECT_EQ(named.rows[1].accessibleName,
               WindowLabelTaxonomy::descriptor("OpenAI", "chatgpt-subscription", "Codex weekly", std::nullopt, 604800)
                   .accessibilityLabel());
-    EXPECT_TRUE(named.rows[1].accessibleName.starts_with("Codex, ")) << named.rows[1].accessibleName;
+    EXPECT_TRUE(named.rows[1].accessibleName.starts_with("OpenAI, ")) << named.rows[1].accessibleName;
 
     // A legacy slug finds its catalogue entry; a window the catalogue lacks is slug:label.
     const std::vector<WindowDisplayCatalogEntry> catalog{{"cat-1", "claude-subscription", "weekly", {}, {}}};

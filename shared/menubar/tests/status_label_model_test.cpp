@@ -268,7 +268,9 @@ TEST_F(StatusLabelTest, TheBudgetTotalAndTheSingleFiguresFollowTheFormat) {
 
 TEST(MenuBarLabelNames, ProviderNamesAndSymbols) {
     using namespace MenuBarLabel;
-    EXPECT_EQ(labelProviderName("chatgpt-subscription", "Codex weekly"), "Codex");
+    // The subscription by its display name, its Codex windows too; the API account is another name.
+    EXPECT_EQ(labelProviderName("chatgpt-subscription", "Codex weekly"), "OpenAI");
+    EXPECT_EQ(labelProviderName("openai-api", std::nullopt), "OpenAI API");
     EXPECT_EQ(labelProviderName("chatgpt-subscription", "weekly"), "OpenAI");
     EXPECT_EQ(labelProviderName("mistral", "weekly"), "mistral");
     EXPECT_EQ(labelProviderName("claude-subscription", std::nullopt), "Claude");
@@ -347,7 +349,7 @@ TEST_F(StatusLabelTest, ChipsInTheDisplayCurrency) {
     in.now = *parseIsoDate("2026-02-16T08:00:00Z");
     EXPECT_EQ(StatusLabelModel::make(in, prefs).cells[4].text, "12d left");
     recordChange(prefs, "chatgpt-subscription", "Codex weekly", 0.2, 0.35);
-    EXPECT_EQ(StatusLabelModel::make(in, prefs).cells[5].text, "Codex 35% \u2191");
+    EXPECT_EQ(StatusLabelModel::make(in, prefs).cells[5].text, "OpenAI 35% \u2191");
 
     in.budgetMonitoringEnabled = false;
     model = StatusLabelModel::make(in, prefs);

@@ -161,15 +161,16 @@ TEST(ProviderFailureTest, TheFailingProvidersAndTheirHeadline) {
     const auto one = ProviderFailure::failing({ok, rejected, off});
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(providerFailureHeadline(one),
-              QStringLiteral("OpenAI needs attention \u2014 unexpected answer (HTTP 302 Found)"));
+              QStringLiteral("OpenAI API needs attention \u2014 unexpected answer (HTTP 302 Found)"));
 
     const auto two = ProviderFailure::failing({down, lifetime, rejected});
-    EXPECT_EQ(providerFailureHeadline(two), QStringLiteral("Anthropic and 1 more need attention \u2014 see Providers"));
+    EXPECT_EQ(providerFailureHeadline(two), QStringLiteral("Anthropic API and 1 more need attention \u2014 see Providers"));
     EXPECT_EQ(providerFailureLines(two),
-              (std::vector<QString>{QStringLiteral("Anthropic: provider unavailable"),
-                                    QStringLiteral("OpenAI: unexpected answer (HTTP 302 Found)")}));
+              (std::vector<QString>{QStringLiteral("Anthropic API: provider unavailable"),
+                                    QStringLiteral("OpenAI API: unexpected answer (HTTP 302 Found)")}));
     // Each is named by its short provider label, as Today and the popover
-    // name it: the ChatGPT sign-in, displayed "OpenAI", is "Codex" there.
+    // name it: the ChatGPT sign-in by its display name "OpenAI", the API
+    // account as "OpenAI API", so the two are never one name.
     ProviderInit chatgpt;
     chatgpt.kind = ProviderKind::subscription;
     chatgpt.slug = "chatgpt-subscription";
@@ -178,8 +179,8 @@ TEST(ProviderFailureTest, TheFailingProvidersAndTheirHeadline) {
     const auto named = ProviderFailure::failing({Provider(chatgpt), rejected});
     ASSERT_EQ(named.size(), 2u);
     EXPECT_EQ(named[0].providerName, WindowLabelTaxonomy::providerLabel("OpenAI", "chatgpt-subscription"));
-    EXPECT_EQ(named[0].providerName, "Codex");
-    EXPECT_EQ(named[1].providerName, "OpenAI");
+    EXPECT_EQ(named[0].providerName, "OpenAI");
+    EXPECT_EQ(named[1].providerName, "OpenAI API");
 }
 
 // Every sentence and phrase has its Polish; the status stays as the provider sent it.

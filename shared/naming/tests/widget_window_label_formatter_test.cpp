@@ -103,10 +103,10 @@ TEST(WidgetWindowLabelFormatter, ProviderNames) {
         std::string name;
     } fallbacks[] = {
         {"", "Corvane"},
-        {"openrouter-api", "OpenRouter"},
+        {"openrouter-api", "OpenRouter API"},
         {"grok-subscription", "Grok"},
         {"github-copilot-subscription", "Github Copilot"},
-        {"xai-api", "Xai"},
+        {"xai-api", "Xai API"},
         {"openrouter", "Openrouter"},
         {"-api", "-api"},
     };
@@ -117,10 +117,11 @@ TEST(WidgetWindowLabelFormatter, ProviderNames) {
         std::string slug;
         std::string name;
     } shortNames[] = {
-        {"ChatGPT Subscription", "chatgpt-subscription", "Codex"},
+        {"OpenAI", "chatgpt-subscription", "OpenAI"},
+        {"", "chatgpt-subscription", "OpenAI"},
         {"Claude Subscription", "claude-subscription", "Claude"},
-        {"OpenAI API", "openai-api", "OpenAI"},
-        {"", "openrouter-api", "OpenRouter"},
+        {"OpenAI API", "openai-api", "OpenAI API"},
+        {"", "openrouter-api", "OpenRouter API"},
         {" ", "claude-subscription", "Claude"},
     };
     for (const auto& c : shortNames) EXPECT_EQ(fmt::providerShortName(c.stored, c.slug), c.name) << c.stored;
@@ -166,7 +167,7 @@ TEST(WidgetWindowLabelFormatter, ShortLabelsAreDistinct) {
         return WidgetWindowDescriptor{"claude-subscription", "Claude", std::move(label), std::move(key), seconds};
     };
     const auto chatgpt = [](std::string label, Text key = none, Seconds seconds = std::nullopt) {
-        return WidgetWindowDescriptor{"chatgpt-subscription", "ChatGPT Subscription", std::move(label),
+        return WidgetWindowDescriptor{"chatgpt-subscription", "OpenAI", std::move(label),
                                       std::move(key), seconds};
     };
     const struct {
@@ -177,17 +178,18 @@ TEST(WidgetWindowLabelFormatter, ShortLabelsAreDistinct) {
         {{claude("Weekly"), claude("Weekly"), claude("Weekly")},
          {"Claude wk", "Claude wk claude-subscription", "Claude wk 2"}},
         {{claude("Sonnet weekly"), claude("Sonnet 5h")}, {"Claude Sonnet wk", "Claude Sonnet wk 5h"}},
-        {{chatgpt("Codex - 5h session")}, {"Codex 5h"}},
-        {{chatgpt("Codex Spark (5h)")}, {"Codex Spark 5h"}},
-        {{chatgpt("GPT-5.3-Codex-Spark 5h")}, {"Codex 5h"}},
-        {{WidgetWindowDescriptor{"openai-api", "OpenAI API", "Codex 5h", none, std::nullopt}}, {"OpenAI Codex 5h"}},
+        {{chatgpt("Current session (5h)")}, {"OpenAI 5h"}},
+        {{chatgpt("Codex - 5h session")}, {"OpenAI Codex 5h"}},
+        {{chatgpt("Codex Spark (5h)")}, {"OpenAI Codex Spark 5h"}},
+        {{chatgpt("GPT-5.3-Codex-Spark 5h")}, {"OpenAI Codex 5h"}},
+        {{WidgetWindowDescriptor{"openai-api", "OpenAI API", "Codex 5h", none, std::nullopt}}, {"OpenAI API Codex 5h"}},
         {{claude("Usage limit")}, {"Claude usage-"}},
         {{claude("Extra usage")}, {"Claude extra"}},
         {{claude("·!·")}, {"Claude win"}},
         // with key or length the taxonomy names the window
-        {{chatgpt("Codex", "codex", 604800)}, {"Codex weekly"}},
-        {{chatgpt("Codex", "codex")}, {"Codex"}},
-        {{chatgpt("GPT-5.3-Codex-Spark", "GPT-5.3-Codex-Spark")}, {"Codex Spark"}},
+        {{chatgpt("Codex", "codex", 604800)}, {"OpenAI Codex weekly"}},
+        {{chatgpt("Codex", "codex")}, {"OpenAI Codex"}},
+        {{chatgpt("GPT-5.3-Codex-Spark", "GPT-5.3-Codex-Spark")}, {"OpenAI Codex Spark"}},
         {{claude("claude", none, 7200)}, {"Claude"}},
         {{claude("Weekly · Sonnet", "seven_day_sonnet", 604800)}, {"Claude Sonnet weekly"}},
         {{}, {}},

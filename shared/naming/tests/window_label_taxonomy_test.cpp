@@ -22,12 +22,14 @@ TEST(WindowLabelTaxonomy, ProviderLabel) {
         std::string label;
     } cases[] = {
         {"Claude Subscription", "claude-subscription", "Claude"},
-        {"ChatGPT Plus", "chatgpt-subscription", "Codex"},
-        {"OpenAI API", "openai-api", "OpenAI"},
-        {"  ", "gemini-api", "Gemini"},
-        {" API", "openai", "OpenAI"},
+        // The subscription by its display name; the API account keeps its "API".
+        {"OpenAI", "chatgpt-subscription", "OpenAI"},
+        {"", "chatgpt-subscription", "OpenAI"},
+        {"OpenAI API", "openai-api", "OpenAI API"},
+        {"  ", "gemini-api", "Gemini API"},
+        {" Subscription", "openai", "OpenAI"},
         {"", "xai-api", "Corvane"},
-        {"Mistral API", "mistral-api", "Mistral"},
+        {"Mistral API", "mistral-api", "Mistral API"},
     };
     for (const auto& c : cases) EXPECT_EQ(providerLabel(c.name, c.slug), c.label) << c.name;
 }
@@ -58,8 +60,13 @@ TEST(WindowLabelTaxonomy, FullLabelNeverRepeatsTheProvider) {
         Window window;
         std::string label;
     } cases[] = {
-        {"ChatGPT Plus", "chatgpt-subscription", {"Codex", "codex", 604800}, "Codex weekly"},
-        {"ChatGPT Plus", "chatgpt-subscription", {"Codex", "codex", none}, "Codex"},
+        {"OpenAI", "chatgpt-subscription", {"Current session (5h)", "primary", 18000}, "OpenAI 5h"},
+        {"OpenAI", "chatgpt-subscription", {"Weekly · All models", "secondary", 604800}, "OpenAI weekly"},
+        // "Codex" is a scope of the subscription's own, named as Claude's "Sonnet" is.
+        {"OpenAI", "chatgpt-subscription", {"Codex", "codex", 604800}, "OpenAI Codex weekly"},
+        {"OpenAI", "chatgpt-subscription", {"Codex Spark", "codex_other", 18000}, "OpenAI Codex Spark 5h"},
+        {"Codex", "chatgpt-subscription", {"Codex", "codex", none}, "Codex"},
+        {"OpenAI API", "openai-api", {"", none, none}, "OpenAI API"},
         {"Claude", "claude-subscription", {"claude", none, none}, "Claude"},
         {"Claude", "claude-subscription", {"Weekly · Sonnet", "seven_day_sonnet", 604800}, "Claude Sonnet weekly"},
         {"Claude", "claude-subscription", {"", none, none}, "Claude"},

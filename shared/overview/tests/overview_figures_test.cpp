@@ -73,9 +73,9 @@ TEST(OverviewFiguresTest, NotRefreshedPillNamesTheFailures) {
     openrouter.apiSpendError = "OpenRouter account-lifetime usage: $7.5. Monthly spend is not exposed by this endpoint.";
     EXPECT_FALSE(F::notRefreshedPill({claude, openai, openrouter}));  // a note is no failure
     openai.apiSpendError = "OpenAI API: HTTP 503";
-    EXPECT_EQ(F::notRefreshedPill({claude, openai, openrouter}), QStringLiteral("Not refreshed: OpenAI"));
+    EXPECT_EQ(F::notRefreshedPill({claude, openai, openrouter}), QStringLiteral("Not refreshed: OpenAI API"));
     claude.claudeAiUsageError = "Claude is unreachable: network error. Will retry automatically.";
-    EXPECT_EQ(F::notRefreshedPill({claude, openai}), QStringLiteral("Not refreshed: Claude, OpenAI"));
+    EXPECT_EQ(F::notRefreshedPill({claude, openai}), QStringLiteral("Not refreshed: Claude, OpenAI API"));
     openai.enabled = false;
     EXPECT_EQ(F::notRefreshedPill({claude, openai}), QStringLiteral("Not refreshed: Claude"));
 }

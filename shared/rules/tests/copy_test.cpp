@@ -93,15 +93,16 @@ TEST_F(CopyTest, NamesAndStableWindowIDs) {
     EXPECT_EQ(Copy::providerName(std::nullopt), "Corvane");
     EXPECT_EQ(Copy::providerName(std::string()), "Corvane");
     EXPECT_EQ(Copy::providerName("claude-subscription"), "Claude");
-    EXPECT_EQ(Copy::providerName("chatgpt-subscription"), "Codex");
+    EXPECT_EQ(Copy::providerName("chatgpt-subscription"), "OpenAI");
+    EXPECT_EQ(Copy::providerName("openai-api"), "OpenAI API");
     // Malformed ids fall back to the provider's name.
     EXPECT_EQ(Copy::windowName("claude-subscription:five_hour", "claude-subscription"), "Claude");
     EXPECT_EQ(Copy::windowName("x:y:z:w", std::nullopt), "Corvane");
     const auto session = Copy::windowName("claude-subscription:five_hour:18000", "claude-subscription");
     EXPECT_TRUE(session.starts_with("Claude ")) << session;
-    // Codex: never "Codex Codex".
+    // The subscription's own Codex window: its name, then the scope, once.
     const auto codex = Copy::windowName("chatgpt-subscription:codex:unspecified", "chatgpt-subscription");
-    EXPECT_TRUE(codex == "Codex" || (codex.starts_with("Codex ") && !codex.starts_with("Codex Codex"))) << codex;
+    EXPECT_TRUE(codex.starts_with("OpenAI Codex") && codex.find("Codex Codex") == std::string::npos) << codex;
 }
 
 TEST_F(CopyTest, RenderedDecisions) {

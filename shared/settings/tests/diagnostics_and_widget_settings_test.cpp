@@ -161,11 +161,11 @@ TEST(WidgetGlanceSettingsTest, TheRotationLineOnlyWithRotationNoSelectionManualS
 }
 
 TEST(WidgetGlanceSettingsTest, RowTitlesPlaceholdersAndSortChoices) {
-    const auto codexWeekly = option("codex|weekly", "chatgpt-subscription", "ChatGPT Subscription", "Codex weekly");
-    const std::string title = W::rowTitle(codexWeekly);
-    EXPECT_EQ(title.rfind("Codex ", 0), 0u) << title;
-    EXPECT_EQ(title.find("Codex", 1), std::string::npos) << "the provider is named once: " << title;
-    EXPECT_EQ(W::rowTitle(option("c", "chatgpt-subscription", "ChatGPT Subscription", "Codex")), "Codex");
+    // The subscription by its display name, its Codex scope named once.
+    const auto codexWeekly = option("codex|weekly", "chatgpt-subscription", "OpenAI", "Codex weekly");
+    EXPECT_EQ(W::rowTitle(codexWeekly), "OpenAI Codex weekly");
+    EXPECT_EQ(W::rowTitle(option("c", "chatgpt-subscription", "OpenAI", "Codex")), "OpenAI Codex");
+    EXPECT_EQ(W::rowTitle(option("f", "openai-api", "OpenAI API", "")), "OpenAI API");
     EXPECT_EQ(W::rowTitle(option("d", "claude-subscription", "Claude", "")), "Claude");
     EXPECT_EQ(W::rowTitle(option("e", "claude-subscription", "Claude", "claude")), "Claude");
 

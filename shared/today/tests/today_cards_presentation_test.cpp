@@ -164,7 +164,7 @@ TEST(TodayScreenPresentationTest, WindowLabelsFromStableIds) {
     EXPECT_EQ(labels.windowLabel("claude-subscription:seven_day:x1"),
               today_screen::joinedLabel("Claude", windowLabel("seven_day", "seven_day", std::nullopt)));
     EXPECT_EQ(labels.windowLabel("openai-api:monthly"),
-              today_screen::joinedLabel("OpenAI", windowLabel("monthly", "monthly", std::nullopt)));
+              today_screen::joinedLabel("OpenAI API", windowLabel("monthly", "monthly", std::nullopt)));
 
     const TodayCapacityRow r{"claude-subscription", "Claude", claude.windows[0]};
     EXPECT_EQ(labels.capacityRowLabel(r),

@@ -58,7 +58,7 @@ TEST(TodayInputModelTest, DerivedValues) {
     EXPECT_EQ(in.provider("nobody"), nullptr);
     EXPECT_EQ(in.displayName("dup"), "Name of dup");
     EXPECT_EQ(input({second}).displayName("dup"), "Corvane");  // empty name: the label of the key
-    EXPECT_EQ(in.displayName("chatgpt-subscription"), "Codex");
+    EXPECT_EQ(in.displayName("chatgpt-subscription"), "OpenAI");
     EXPECT_EQ(TodayInput::empty(), TodayInput{});
 }
 
@@ -229,7 +229,7 @@ TEST(TodayInputBuildersTest, FromPresentationSnapshot) {
     ASSERT_EQ(in.providers.size(), 2u);
     const auto& p = in.providers[0];
     EXPECT_EQ(p.displayName, "Claude");
-    EXPECT_EQ(in.providers[1].displayName, "Codex");
+    EXPECT_EQ(in.providers[1].displayName, "OpenAI");
     EXPECT_EQ(p.availability, A::needsReauth);
     EXPECT_EQ(in.providers[1].availability, A::unknown);
     EXPECT_EQ(p.windows[0].rawLabel, "Weekly · Opus");

@@ -819,6 +819,30 @@ TEST_F(ProvidersScreenTest, GuidedSheetSaysClipboardOnlyOfAKeyFromTheClipboard) 
     EXPECT_EQ(ending->text(), QStringLiteral("Ending matches your clipboard: ...Clip01"));
 }
 
+// The key sheet names the account it connects by its display name, "OpenAI
+// API", never the vendor's "OpenAI" that also names the subscription; the
+// vendor's site keeps the vendor's name.
+TEST_F(ProvidersScreenTest, GuidedSheetNamesTheAccountItConnects) {
+    Provider p = make(ProviderKind::api, "OpenAI API");
+    p.vaultKey = "openai_admin_api_key";
+    KeySheetServices s;
+    s.providers = [p] { return std::vector<Provider>{p}; };
+    auto clipboard = std::make_shared<FakeClipboard>();
+    ConnectApiKeyGuidedSheet sheet("openai", s, clipboard, CorvaneStorageContext::current().standardDefaults());
+    sheet.show();
+    EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Connect OpenAI API"));
+    QStringList texts;
+    for (auto* l : sheet.findChildren<QLabel*>()) texts << l->text();
+    for (auto* b : sheet.findChildren<QAbstractButton*>()) texts << b->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Open OpenAI in my browser"))) << texts.join(" | ").toStdString();
+    for (const auto& t : texts) EXPECT_NE(t, QStringLiteral("Connect OpenAI")) << "the subscription's name";
+
+    KeySheetServices none;
+    none.providers = [] { return std::vector<Provider>{}; };
+    ConnectApiKeyGuidedSheet bare("openai", none, clipboard, CorvaneStorageContext::current().standardDefaults());
+    EXPECT_EQ(bare.windowTitle(), QStringLiteral("Connect OpenAI")) << "no record: the vendor's name";
+}
+
 // Every wrapped line of the guided sheet keeps the height its text needs, in
 // every state a person brings it to: the how-to opened, a key detected with
 // its technical details opened, an error line, the built-in browser form.

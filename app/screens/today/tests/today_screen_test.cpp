@@ -69,7 +69,7 @@ TodayPresentationModel fixtureModel() {
 
     TodayInputProvider codex;
     codex.providerKey = "chatgpt-subscription";
-    codex.displayName = "ChatGPT";
+    codex.displayName = "OpenAI";
     codex.availability = ProviderDataAvailability::stale;
     codex.windows = {window("chatgpt-subscription:five_hour:18000", "five_hour", 18000, 7600, S::stale,
                             fromNow(4 * kHour), "5h")};
@@ -222,7 +222,7 @@ TEST(TodayViewTest, RowsAreButtonsOnlyWithAnAction) {
     layOut(view, 520);
     auto* row = view.findChild<today_kit::TodayRow*>(QStringLiteral("today-changed-chatgpt-subscription"));
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->accessibleName(), QStringLiteral("Codex · Codex 5h"));
+    EXPECT_EQ(row->accessibleName(), QStringLiteral("OpenAI · OpenAI 5h"));
     QTest::mouseClick(row, Qt::LeftButton, {}, row->rect().center());
     EXPECT_EQ(selected, std::vector<std::string>{"chatgpt-subscription"});
 
