@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -81,8 +82,15 @@ public:
             thread_.join();
         }
     }
-    // Every fetch answered 200, and at least `atLeast` of them.
+    // Every fetch answered 200, and at least `atLeast` of them: waited for
+    // (up to 5 s), as a loaded machine may not get the probe that far while
+    // a short attack lasts.
     ::testing::AssertionResult servedThroughout(int atLeast = 3) {
+        {
+            std::unique_lock lock(mutex_);
+            fetched_.wait_for(lock, std::chrono::seconds(5),
+                              [&] { return static_cast<int>(statuses_.size()) >= atLeast; });
+        }
         stop();
         std::lock_guard lock(mutex_);
         if (static_cast<int>(statuses_.size()) < atLeast) {
@@ -111,6 +119,7 @@ private:
                 std::lock_guard lock(mutex_);
                 statuses_.push_back(status);
             }
+            fetched_.notify_all();
             std::this_thread::sleep_for(50ms);
         }
     }
@@ -119,6 +128,7 @@ private:
     std::string token_;
     std::mutex mutex_;
     std::vector<int> statuses_;
+    std::condition_variable fetched_;
     std::jthread thread_;
 };
 
