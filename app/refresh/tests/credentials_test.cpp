@@ -3,6 +3,7 @@
 #include "app/refresh/tests/refresh_test_support.h"
 #include "platform/base/system_log.h"
 #include "shared/model/ProviderFailure.h"
+#include "testing/run_queue_delay.h"
 
 #include <QTimer>
 
@@ -53,20 +54,30 @@ TEST_F(RefreshTest, ClaudeAuthFailureIsRetriedOnceAfterThePause) {
 // is not yet an expired sign-in.
 TEST_F(RefreshTest, ARefusedClaudeSessionHoldsNoOtherProvider) {
     using Clock = std::chrono::steady_clock;
-    struct Commits final : RefreshCommitFollowUp {
-        void stateCommitted(ProviderStore& committed, std::uint64_t) override {
-            at.push_back(Clock::now());
-            states.push_back(committed.providers());
-        }
-        std::vector<Clock::time_point> at;
-        std::vector<std::vector<Provider>> states;
-    } commits;
     std::mutex lock;
     std::map<std::string, Clock::time_point> answered;
+    // Counted from the last answer: what of the span to the commit the
+    // machine gave to other work (a loaded machine's, not the program's).
+    std::optional<testing::RunQueueDelay> sinceLastAnswer;
+    struct Commits final : RefreshCommitFollowUp {
+        Commits(std::mutex& lock, std::optional<testing::RunQueueDelay>& since) : lock(lock), since(since) {}
+        void stateCommitted(ProviderStore& committed, std::uint64_t) override {
+            at.push_back(Clock::now());
+            std::lock_guard<std::mutex> guard(lock);
+            machine.push_back(since ? since->sinceStart() : std::chrono::nanoseconds(0));
+            states.push_back(committed.providers());
+        }
+        std::mutex& lock;
+        std::optional<testing::RunQueueDelay>& since;
+        std::vector<Clock::time_point> at;
+        std::vector<std::chrono::nanoseconds> machine;
+        std::vector<std::vector<Provider>> states;
+    } commits(lock, sinceLastAnswer);
     const auto stamped = [&](std::string name, ScriptedResponse response) {
-        return [&lock, &answered, name, response](const testing::RecordedRequest&) {
+        return [&lock, &answered, &sinceLastAnswer, name, response](const testing::RecordedRequest&) {
             std::lock_guard<std::mutex> guard(lock);
             answered[name] = Clock::now();
+            sinceLastAnswer.emplace();
             return response;
         };
     };
@@ -94,12 +105,17 @@ TEST_F(RefreshTest, ARefusedClaudeSessionHoldsNoOtherProvider) {
     refreshOnce();
     // Committed while Claude's pause still runs, within a second of the
     // others' answers (the walk reads them one after another, so the first
-    // also waits for the second's own answer, and for nothing else).
+    // also waits for the second's own answer, and for nothing else). The
+    // time the machine gave to other work meanwhile is not the program's.
     ASSERT_EQ(commits.at.size(), 1u);
     ASSERT_EQ(pauses.held.size(), 1u);
     ASSERT_TRUE(answered.count("chatgpt") && answered.count("openai"));
     EXPECT_LT(answered["chatgpt"], answered["openai"]);
-    EXPECT_LT(commits.at[0] - answered["openai"], 1s);
+    const auto span = commits.at[0] - answered["openai"];
+    const auto own = testing::RunQueueDelay::withoutMachine(span, commits.machine[0]);
+    EXPECT_LT(own, 1s) << std::chrono::duration_cast<std::chrono::milliseconds>(span).count() << " ms after the answer, "
+                       << std::chrono::duration_cast<std::chrono::milliseconds>(commits.machine[0]).count()
+                       << " ms of them the machine's";
     const auto& first = commits.states[0];
     EXPECT_EQ(first.at(1).windowStates.at("Current session (5h)").current, 12);
     EXPECT_EQ(first.at(2).apiSpendMTD, 1.25);

@@ -115,9 +115,22 @@ void RefreshTest::useProviders() {
     committedPosts = 0;
 }
 
+namespace {
+// Runs what the event loop has, waiting for it (up to 5 ms) when it has
+// nothing: the test thread sleeps while the refresh's workers answer instead
+// of spinning beside them, so on a loaded machine it neither takes their
+// time nor stands in the run queue itself.
+void pumpEvents() {
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.start(5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+}  // namespace
+
 void RefreshTest::spinUntil(const std::function<bool()>& done) {
     QDeadlineTimer deadline(60'000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (!done() && !deadline.hasExpired()) pumpEvents();
     ASSERT_TRUE(done()) << "refresh did not finish in time";
 }
 
@@ -126,7 +139,7 @@ void RefreshTest::settle() {
     // moment before the retry it starts: a few quiet rounds in a row.
     QDeadlineTimer deadline(60'000);
     for (int quiet = 0; quiet < 3 && !deadline.hasExpired();) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        pumpEvents();
         quiet = UsageRefreshSingleFlight::shared().isBusy() ? 0 : quiet + 1;
     }
     ASSERT_FALSE(UsageRefreshSingleFlight::shared().isBusy()) << "refresh did not finish in time";
