@@ -57,16 +57,23 @@ void MenuBarPopup::keyPressEvent(QKeyEvent* event) {
 }
 
 void MenuBarPopup::showNear(const QRect& anchor) {
-    adjustSize();
     QScreen* screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    QPoint origin = anchor.isValid() ? QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4)
-                                     : QPoint(area.right() - width() - 8, area.top() + 8);
-    if (origin.y() + height() > area.bottom()) origin.setY(anchor.top() - height() - 4);
-    origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
-    origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-    move(origin);
+    auto place = [&] {
+        adjustSize();
+        QPoint origin = anchor.isValid() ? QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4)
+                                         : QPoint(area.right() - width() - 8, area.top() + 8);
+        if (origin.y() + height() > area.bottom()) origin.setY(anchor.top() - height() - 4);
+        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
+        origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height())));
+        move(origin);
+    };
+    place();
     show();
+    // The content may measure itself again as it shows (parts changed while
+    // the popup was closed): placed once more at the size it now has.
+    if (layout()) layout()->activate();
+    if (sizeHint() != size()) place();
     raise();
     activateWindow();
 }

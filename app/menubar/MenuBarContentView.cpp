@@ -554,10 +554,22 @@ void MenuBarContentView::rebuildNow() {
     paintDot(footerDot_);
     badge_->setReadAt(oldestSourceReadAt(visible));
     ++rebuilds_;
-    // The width stays fixed; the height follows the content.
+    fitHeight();
+    if (!before.isNull()) crossFade(before, beforeAt);
+}
+
+// The width stays fixed; the height follows the content.
+void MenuBarContentView::fitHeight() {
     setFixedHeight(column_->hasHeightForWidth() ? column_->totalHeightForWidth(width())
                                                 : column_->totalSizeHint().height());
-    if (!before.isNull()) crossFade(before, beforeAt);
+}
+
+// Parts a rebuild moved in while the popup was closed stay hidden until it
+// opens, so the layout did not count them then: the height is measured again
+// once they show.
+void MenuBarContentView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fitHeight();
 }
 
 void MenuBarContentView::crossFade(const QPixmap& before, QPoint at) {

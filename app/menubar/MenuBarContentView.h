@@ -88,8 +88,12 @@ public:
     PopoverInput input() const;
     QToolButton* viewMenuButton() const { return viewButton_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void scheduleRebuild();
+    void fitHeight();
     void buildHeader(QVBoxLayout* column);
     void fillViewMenu();
     void reconcileCatalogue();

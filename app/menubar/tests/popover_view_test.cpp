@@ -5,6 +5,7 @@
 #include "app/refresh/tests/refresh_test_support.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLayout>
@@ -16,7 +17,9 @@
 #include <QToolButton>
 #include <QVariantAnimation>
 
+#include "app/MenuBarExtra.h"
 #include "app/WindowRouter.h"
+
 #include "app/menubar/MenuBarContentView.h"
 #include "app/services/StandardServices.h"
 #include "platform/qt/kit/symbols.h"
@@ -51,8 +54,8 @@ protected:
         refresh = std::make_unique<GatedRefresh>(*refresher);
     }
 
-    std::unique_ptr<MenuBarContentView> view() {
-        auto v = std::make_unique<MenuBarContentView>(MenuBarContentView::Sources{
+    MenuBarContentView::Sources sources() {
+        return MenuBarContentView::Sources{
             .store = *store,
             .prefs = *menuBar,
             .windows = *windows,
@@ -61,7 +64,11 @@ protected:
             .router = *router,
             .coreVersion = [] { return std::string("9.9.9"); },
             .quit = [] {},
-        });
+        };
+    }
+
+    std::unique_ptr<MenuBarContentView> view() {
+        auto v = std::make_unique<MenuBarContentView>(sources());
         v->show();
         QApplication::processEvents();
         return v;
@@ -332,6 +339,40 @@ TEST_F(PopoverViewTest, ARefreshKeepsTheStripScrolledAndTheWidgetsInPlace) {
     for (QWidget* w : before)
         if (!widgets().contains(w)) ADD_FAILURE() << "made again: " << w->metaObject()->className() << " "
                                                   << w->objectName().toStdString();
+}
+
+// Lets queued work and timers run for a while, as time passes between clicks.
+void waitMs(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The popup opened with nothing connected, then providers connected and
+// refreshed while it was closed: opened again it is as tall as its column,
+// whose sections lie one below the other instead of over each other (the
+// parts a refresh moved in while it was closed were not counted before).
+TEST_F(PopoverViewTest, APopupOpenedAgainAfterItsContentGrewIsAsTallAsIt) {
+    useProviders();
+    MenuBarPopoverContent content(sources());
+    MenuBarPopup popup(content, *router);
+    const QRect trayIcon(1500, 0, 24, 24);
+    popup.showNear(trayIcon);
+    waitMs(300);
+    const int empty = popup.height();
+    popup.hide();
+    fixture();
+    waitMs(400);
+    useProviders();  // a refresh with the same figures
+    waitMs(400);
+    popup.showNear(trayIcon);
+    waitMs(300);
+    auto* column = popup.findChild<MenuBarContentView*>();
+    ASSERT_NE(column, nullptr);
+    EXPECT_GT(column->minimumHeight(), empty);
+    EXPECT_EQ(popup.height(), column->height());
+    expectInsideColumn(*column);
+    saveShot(popup, QStringLiteral("popup-opened-again"));
 }
 
 TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
