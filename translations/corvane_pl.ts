@@ -1818,6 +1818,10 @@
             <translation>Zaawansowane ręczne odzyskiwanie</translation>
         </message>
         <message>
+            <source>Auto</source>
+            <translation>Auto</translation>
+        </message>
+        <message>
             <source>Budget</source>
             <translation>Budżet</translation>
         </message>
@@ -1914,6 +1918,10 @@
             <translation>Trzymaj środki płatne i z poleceń osobno od wydatków i widź zapasowe resety, nie traktując braku danych jak zera.</translation>
         </message>
         <message>
+            <source>Last refresh %1m ago · next in %2m</source>
+            <translation>Ostatnie odświeżenie %1 min temu · następne za %2 min</translation>
+        </message>
+        <message>
             <source>Live limits come from each provider's own usage data.</source>
             <translation>Bieżące limity pochodzą z danych o użyciu każdego dostawcy.</translation>
         </message>
@@ -1934,6 +1942,10 @@
             <translation>Największe ryzyko</translation>
         </message>
         <message>
+            <source>Never refreshed — press Ctrl+R</source>
+            <translation>Jeszcze nie odświeżono — naciśnij Ctrl+R</translation>
+        </message>
+        <message>
             <source>No API accounts connected.</source>
             <translation>Brak połączonych kont API.</translation>
         </message>
@@ -1944,6 +1956,10 @@
         <message>
             <source>No API keys stored yet. APIs in this list won't show usage until you connect them in Providers.</source>
             <translation>Nie zapisano jeszcze kluczy API. Interfejsy z tej listy nie pokażą użycia, dopóki nie połączysz ich w Dostawcach.</translation>
+        </message>
+        <message>
+            <source>No APIs enabled.</source>
+            <translation>Brak włączonych API.</translation>
         </message>
         <message>
             <source>No extra usage or banked resets reported.</source>
@@ -2058,6 +2074,10 @@
             <translation>Zaloguj (przeglądarka)</translation>
         </message>
         <message>
+            <source>Single column</source>
+            <translation>Jedna kolumna</translation>
+        </message>
+        <message>
             <source>Sort by</source>
             <translation>Sortuj według</translation>
         </message>
@@ -2086,12 +2106,28 @@
             <translation>Synchronizacja</translation>
         </message>
         <message>
+            <source>Three columns</source>
+            <translation>Trzy kolumny</translation>
+        </message>
+        <message>
             <source>Track your AI limits across subscriptions, extra credits, and API spend.</source>
             <translation>Śledź limity AI w subskrypcjach, dodatkowych środkach i wydatkach API.</translation>
         </message>
         <message>
+            <source>Two columns</source>
+            <translation>Dwie kolumny</translation>
+        </message>
+        <message>
             <source>Unknown</source>
             <translation>Nieznane</translation>
+        </message>
+        <message>
+            <source>You're on track — next reset in %1</source>
+            <translation>Wszystko w normie — następny reset za %1</translation>
+        </message>
+        <message>
+            <source>You're on track — nothing resets in the next 3h</source>
+            <translation>Wszystko w normie — w ciągu 3 h nic się nie resetuje</translation>
         </message>
         <message>
             <source>cost monitoring · subscriptions %1 · API %2</source>
@@ -3020,6 +3056,89 @@
         <message>
             <source>Open official docs</source>
             <translation>Otwórz oficjalną dokumentację</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProviderRow</name>
+        <message>
+            <source>%1 / mo</source>
+            <translation>%1 / mies.</translation>
+        </message>
+        <message>
+            <source>%1 this month</source>
+            <translation>%1 w tym miesiącu</translation>
+        </message>
+        <message>
+            <source>%1 used</source>
+            <translation>wykorzystano %1</translation>
+        </message>
+        <message>
+            <source>Connect</source>
+            <translation>Połącz</translation>
+        </message>
+        <message>
+            <source>Connected</source>
+            <translation>Połączono</translation>
+        </message>
+        <message>
+            <source>Connector ready — press Refresh to fetch spend.</source>
+            <translation>Łącznik gotowy — naciśnij Odśwież, aby pobrać wydatki.</translation>
+        </message>
+        <message>
+            <source>DISABLED</source>
+            <translation>WYŁĄCZONY</translation>
+        </message>
+        <message>
+            <source>Delete</source>
+            <translation>Usuń</translation>
+        </message>
+        <message>
+            <source>Disable</source>
+            <translation>Wyłącz</translation>
+        </message>
+        <message>
+            <source>Edit...</source>
+            <translation>Edytuj...</translation>
+        </message>
+        <message>
+            <source>Enable</source>
+            <translation>Włącz</translation>
+        </message>
+        <message>
+            <source>No API key stored yet</source>
+            <translation>Nie zapisano jeszcze klucza API</translation>
+        </message>
+        <message>
+            <source>No API key stored yet.</source>
+            <translation>Nie zapisano jeszcze klucza API.</translation>
+        </message>
+        <message>
+            <source>No live usage window yet</source>
+            <translation>Brak jeszcze bieżącego okna użycia</translation>
+        </message>
+        <message>
+            <source>Not connected yet.</source>
+            <translation>Jeszcze nie połączono.</translation>
+        </message>
+        <message>
+            <source>Reconnect</source>
+            <translation>Połącz ponownie</translation>
+        </message>
+        <message>
+            <source>SUBSCRIPTION</source>
+            <translation>SUBSKRYPCJA</translation>
+        </message>
+        <message>
+            <source>Set price</source>
+            <translation>Ustaw cenę</translation>
+        </message>
+        <message>
+            <source>refreshed %1</source>
+            <translation>odświeżono %1</translation>
+        </message>
+        <message>
+            <source>≈ estimate</source>
+            <translation>≈ szacunek</translation>
         </message>
     </context>
     <context>

@@ -156,11 +156,11 @@ long long refreshIntervalMinutes(std::optional<double> stored) {
 
 QString refreshStatusText(std::optional<Date> lastRefreshedAt, Date now, long long intervalMinutes) {
     // Ctrl+R is this platform's refresh shortcut.
-    if (!lastRefreshedAt) return QStringLiteral("Never refreshed \u2014 press Ctrl+R");
+    if (!lastRefreshedAt) return detail::trOverview("Never refreshed \u2014 press Ctrl+R");
     const double elapsed = secondsSince1970(now) - secondsSince1970(*lastRefreshedAt);
     const long long minutesAgo = static_cast<long long>(std::trunc(elapsed)) / 60;
     const long long nextIn = std::max(intervalMinutes - minutesAgo, 0LL);
-    return QStringLiteral("Last refresh %1m ago \u00b7 next in %2m").arg(minutesAgo).arg(nextIn);
+    return detail::trOverview("Last refresh %1m ago \u00b7 next in %2m").arg(minutesAgo).arg(nextIn);
 }
 
 double monthEndForecast(const OverviewSpend& spend, Date now) {

@@ -106,9 +106,11 @@ std::string onTrackLine(const std::vector<Candidate>& candidates, Date now) {
         if (until > 0 && (!earliest || until < *earliest)) earliest = until;
     }
     if (earliest && *earliest < 10800)
-        return "You're on track \u2014 next reset in " +
-               WindowForecast::compactDuration(static_cast<std::int64_t>(std::ceil(*earliest)));
-    return "You're on track \u2014 nothing resets in the next 3h";
+        return QCoreApplication::translate("Overview", "You're on track \u2014 next reset in %1")
+            .arg(QString::fromStdString(
+                WindowForecast::compactDuration(static_cast<std::int64_t>(std::ceil(*earliest)))))
+            .toStdString();
+    return QCoreApplication::translate("Overview", "You're on track \u2014 nothing resets in the next 3h").toStdString();
 }
 
 }  // namespace

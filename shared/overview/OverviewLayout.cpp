@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "shared/overview/OverviewTranslation.h"
+
 namespace corvane {
 
 namespace {
@@ -92,10 +94,10 @@ std::optional<OverviewLayoutOption> fromRawValue(const std::string& raw) {
 }
 std::string label(OverviewLayoutOption option) {
     switch (option) {
-        case OverviewLayoutOption::automatic: return "Auto";
-        case OverviewLayoutOption::singleColumn: return "Single column";
-        case OverviewLayoutOption::twoColumns: return "Two columns";
-        case OverviewLayoutOption::threeColumns: return "Three columns";
+        case OverviewLayoutOption::automatic: return detail::trOverview("Auto").toStdString();
+        case OverviewLayoutOption::singleColumn: return detail::trOverview("Single column").toStdString();
+        case OverviewLayoutOption::twoColumns: return detail::trOverview("Two columns").toStdString();
+        case OverviewLayoutOption::threeColumns: return detail::trOverview("Three columns").toStdString();
     }
     return {};
 }

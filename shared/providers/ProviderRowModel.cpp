@@ -1,5 +1,6 @@
 #include "shared/providers/ProviderRowModel.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -11,6 +12,8 @@
 namespace corvane::provider_row {
 
 namespace {
+
+QString trRow(const char* text) { return QCoreApplication::translate("ProviderRow", text); }
 
 QString cents(double amount, const std::string& currency, const QLocale& locale = QLocale()) {
     return CurrencyFX::moneyText(amount, currency, CurrencyFX::MoneyDigits::cents, locale);
@@ -43,7 +46,7 @@ std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale
     QStringList parts;
     parts << QString::fromStdString(
         WindowLabelTaxonomy::descriptiveWindowLabel(best->first, w.windowKey, w.limitWindowSeconds));
-    if (w.directPercent) parts << shownPercentText(*w.directPercent) + QStringLiteral(" used");
+    if (w.directPercent) parts << trRow("%1 used").arg(shownPercentText(*w.directPercent));
     if (w.resetAt)
         parts << resetCountdownText(w.resetAt, now, ResetCountdownStyle::withClock, locale,
                                     QTimeZone::systemTimeZone());
@@ -66,21 +69,21 @@ std::optional<QString> statusLine(const Provider& p, bool hasStoredKey, Date now
     const bool hasNote = p.note && !p.note->empty();
     if (p.kind == ProviderKind::api) {
         if (p.apiSpendMTD) {
-            QString line = cents(*p.apiSpendMTD, "USD", locale) + QStringLiteral(" this month");
-            if (p.apiSpendFetchedAt) line += kDot + QStringLiteral("refreshed ") + shortTime(*p.apiSpendFetchedAt, locale);
+            QString line = trRow("%1 this month").arg(cents(*p.apiSpendMTD, "USD", locale));
+            if (p.apiSpendFetchedAt) line += kDot + trRow("refreshed %1").arg(shortTime(*p.apiSpendFetchedAt, locale));
             return line;
         }
         if (p.vaultKey)
-            return hasStoredKey ? QStringLiteral("Connector ready — press Refresh to fetch spend.")
-                                : QStringLiteral("No API key stored yet.");
+            return hasStoredKey ? trRow("Connector ready — press Refresh to fetch spend.")
+                                : trRow("No API key stored yet.");
         if (hasNote) return QString::fromStdString(*p.note);
-        return QStringLiteral("No API key stored yet");
+        return trRow("No API key stored yet");
     }
     if (auto line = liveWindowLine(p, now, locale)) return line;
     // The catalogue's note names a plan the person may not have.
-    if (p.awaitsConnection()) return QStringLiteral("Not connected yet.");
+    if (p.awaitsConnection()) return trRow("Not connected yet.");
     if (hasNote) return QString::fromStdString(*p.note);
-    return QStringLiteral("No live usage window yet");
+    return trRow("No live usage window yet");
 }
 
 std::optional<QString> normalizeBrandHex(const std::optional<std::string>& hex) {
@@ -101,7 +104,7 @@ std::optional<QString> subscriptionPriceText(const RowInputs& r) {
     if (p.kind == ProviderKind::api || r.hideMoney || p.monthlyPriceSource == MonthlyPriceSource::unknown ||
         !p.monthlyPriceUSD)
         return std::nullopt;
-    return cents(*p.monthlyPriceUSD, p.priceCurrency) + QStringLiteral(" / mo");
+    return trRow("%1 / mo").arg(cents(*p.monthlyPriceUSD, p.priceCurrency));
 }
 
 PlanValue planValue(const RowInputs& r) {
@@ -121,7 +124,7 @@ PlanValue planValue(const RowInputs& r) {
 
 QString planBadgeText(const Provider& p) {
     if (p.planTier && !p.catalogueOffer) return QString::fromStdString(plan_tier::displayName(*p.planTier));
-    return p.kind == ProviderKind::api ? QStringLiteral("API") : QStringLiteral("SUBSCRIPTION");
+    return p.kind == ProviderKind::api ? QStringLiteral("API") : trRow("SUBSCRIPTION");
 }
 
 std::optional<QString> betaHelpText(const Provider& p) {
@@ -155,10 +158,10 @@ RenderSignature renderSignature(const RowInputs& r) {
 
 QString connectionText(ProviderConnectionState s) {
     switch (s) {
-    case ProviderConnectionState::connect: return QStringLiteral("Connect");
-    case ProviderConnectionState::reconnect: return QStringLiteral("Reconnect");
-    case ProviderConnectionState::connected: return QStringLiteral("Connected");
-    case ProviderConnectionState::signInExpired: return QStringLiteral("Reconnect");
+    case ProviderConnectionState::connect: return trRow("Connect");
+    case ProviderConnectionState::reconnect: return trRow("Reconnect");
+    case ProviderConnectionState::connected: return trRow("Connected");
+    case ProviderConnectionState::signInExpired: return trRow("Reconnect");
     }
     return {};
 }
@@ -182,15 +185,15 @@ PillStyle connectionPill(ProviderConnectionState s) {
 }
 PillStyle betaPill() { return {QStringLiteral("BETA"), RowColor::orange, 0.18, RowColor::orange, 5, 1, true}; }
 PillStyle disabledPill() {
-    return {QStringLiteral("DISABLED"), RowColor::primary, 0.12, RowColor::secondary, 4, 1, true};
+    return {trRow("DISABLED"), RowColor::primary, 0.12, RowColor::secondary, 4, 1, true};
 }
 PillStyle planBadge(const Provider& p) {
     if (p.planTier && !p.catalogueOffer) return {planBadgeText(p), RowColor::accent, 0.12, RowColor::accent, 5, 1, false};
     return {planBadgeText(p), RowColor::primary, 0.08, RowColor::secondary, 5, 1, false};
 }
-PillStyle setPricePill() { return {QStringLiteral("Set price"), RowColor::orange, 0.18, RowColor::orange, 6, 2, false}; }
+PillStyle setPricePill() { return {trRow("Set price"), RowColor::orange, 0.18, RowColor::orange, 6, 2, false}; }
 PillStyle estimatePill() {
-    return {QStringLiteral("\u2248 estimate"), RowColor::primary, 0.07, RowColor::secondary, 6, 2, false};
+    return {trRow("\u2248 estimate"), RowColor::primary, 0.07, RowColor::secondary, 6, 2, false};
 }
 
 QString betaTooltip(const std::optional<ProviderBetaReason>& reason) {
@@ -240,11 +243,11 @@ std::vector<MenuEntry> contextMenu(const RowInputs& r) {
     using A = MenuEntry::Action;
     std::vector<MenuEntry> menu;
     if (r.controls.toggle)
-        menu.push_back({r.provider.enabled ? QStringLiteral("Disable") : QStringLiteral("Enable"), A::toggle});
-    if (r.controls.edit) menu.push_back({QStringLiteral("Edit..."), A::edit});
+        menu.push_back({r.provider.enabled ? trRow("Disable") : trRow("Enable"), A::toggle});
+    if (r.controls.edit) menu.push_back({trRow("Edit..."), A::edit});
     if (r.controls.connect) menu.push_back({connectionText(r.connectionState) + QStringLiteral("..."), A::connect});
     menu.push_back({QString(), A::divider});
-    if (r.controls.remove) menu.push_back({QStringLiteral("Delete"), A::remove, true});
+    if (r.controls.remove) menu.push_back({trRow("Delete"), A::remove, true});
     return menu;
 }
 

@@ -517,7 +517,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
                           "keyring."),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     if (apis.empty()) {
-        v->addWidget(label(QStringLiteral("No APIs enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+        v->addWidget(label(trOverview("No APIs enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
         return body;
     }
     if (OverviewSpendTexts::showsNoKeysNotice(apis)) {

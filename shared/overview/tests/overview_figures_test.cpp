@@ -14,6 +14,8 @@
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/model/Localization.h"
 #include "shared/overview/ComputerNameCache.h"
+#include "shared/overview/OverviewInsight.h"
+#include "shared/overview/OverviewLayout.h"
 #include "shared/overview/OverviewGrid.h"
 #include "testing/english_locale.h"
 #include "translations/Translations.h"
@@ -251,6 +253,29 @@ TEST(OverviewFiguresTest, RefreshStatusLine) {
     EXPECT_EQ(F::refreshIntervalMinutes(0.0), 5);
     EXPECT_EQ(F::refreshIntervalMinutes(-3.0), 5);
     EXPECT_EQ(F::refreshIntervalMinutes(std::nullopt), 5);
+}
+
+// A Polish desktop reads the Overview's first lines in Polish: the refresh
+// line, the layout buttons and the on-track headline.
+TEST(OverviewFiguresTest, TheFirstLinesReadPolish) {
+    int argc = 1;
+    char name[] = "shared_overview_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+    setPolishLanguageOverride(true);
+    ASSERT_TRUE(installTranslations(app));
+    EXPECT_EQ(F::refreshStatusText(std::nullopt, atSeconds(100), 5), "Jeszcze nie od\u015bwie\u017cono \u2014 naci\u015bnij Ctrl+R");
+    EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1420), 5),
+              "Ostatnie od\u015bwie\u017cenie 7 min temu \u00b7 nast\u0119pne za 0 min");
+    EXPECT_EQ(overview_layout_option::label(OverviewLayoutOption::singleColumn), "Jedna kolumna");
+    EXPECT_EQ(overview_layout_option::label(OverviewLayoutOption::threeColumns), "Trzy kolumny");
+    OverviewInsight::Candidate soon;
+    soon.label = "Claude 5h";
+    soon.percent = 0.1;
+    soon.resetAt = atSeconds(1000 + 2 * 3600);
+    const std::string line = OverviewInsight::text({soon}, atSeconds(1000));
+    EXPECT_EQ(line.rfind("Wszystko w normie \u2014 nast\u0119pny reset za ", 0), 0u) << line;
+    setPolishLanguageOverride(std::nullopt);
 }
 
 Date localDay(int year, int month, int day) {

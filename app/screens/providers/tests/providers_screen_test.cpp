@@ -22,6 +22,8 @@
 
 #include "app/screens/providers/ProviderEditSheet.h"
 #include "app/screens/providers/ProviderRowWidget.h"
+#include "shared/providers/ProviderRowModel.h"
+#include "testing/polish_lookup_probe.h"
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/ConnectSubscriptionWebViewSheet.h"
@@ -817,6 +819,34 @@ TEST_F(ProvidersScreenTest, GuidedSheetSaysClipboardOnlyOfAKeyFromTheClipboard) 
     clipboard->text = QStringLiteral("sk-") + QString(30, 'z') + QStringLiteral("Clip01");
     spin([&] { return sheet.model().valueIsFromClipboard(); });
     EXPECT_EQ(ending->text(), QStringLiteral("Ending matches your clipboard: ...Clip01"));
+}
+
+// A Polish desktop reads the provider rows of a first start in Polish: the
+// connect button, the badge of an offer, its status line, an API account's
+// spend line and the row menu.
+TEST_F(ProvidersScreenTest, TheRowsOfAFirstStartReadPolish) {
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    namespace R = provider_row;
+    EXPECT_EQ(R::connectionText(ProviderConnectionState::connect), QStringLiteral("Po\u0142\u0105cz"));
+    EXPECT_EQ(R::connectionText(ProviderConnectionState::connected), QStringLiteral("Po\u0142\u0105czono"));
+    ProviderInit offerInit;
+    offerInit.kind = ProviderKind::subscription;
+    offerInit.slug = "claude-subscription";
+    offerInit.displayName = "Claude Subscription";
+    offerInit.catalogueOffer = true;
+    offerInit.enabled = false;
+    const Provider offer(offerInit);
+    EXPECT_EQ(R::planBadgeText(offer), QStringLiteral("SUBSKRYPCJA"));
+    EXPECT_EQ(R::statusLine(offer, false), QStringLiteral("Jeszcze nie po\u0142\u0105czono."));
+    Provider api = make(ProviderKind::api, "OpenAI API");
+    api.vaultKey = "openai_admin_api_key";
+    EXPECT_EQ(R::statusLine(api, false), QStringLiteral("Nie zapisano jeszcze klucza API."));
+    api.apiSpendMTD = 12.5;
+    const auto spend = R::statusLine(api, true, dateNow(), QLocale(QLocale::Polish, QLocale::Poland));
+    ASSERT_TRUE(spend.has_value());
+    EXPECT_TRUE(spend->endsWith(QStringLiteral(" w tym miesi\u0105cu"))) << spend->toStdString();
+    EXPECT_TRUE(polish.unanswered().isEmpty()) << polish.unanswered().join(" | ").toStdString();
 }
 
 // The key sheet names the account it connects by its display name, "OpenAI
