@@ -225,6 +225,23 @@ TEST(OverviewFiguresTest, HeroBurnLineTakesTheVerdictsColour) {
             << (c.verdict ? static_cast<int>(*c.verdict) : -1);
 }
 
+struct App {
+    int argc = 1;
+    char name[24] = "shared_overview_tests";
+    char* argv[2] = {name, nullptr};
+    QCoreApplication app{argc, argv};
+};
+
+// The application with the Polish table in force, for the length of a test.
+struct PolishApp : App {
+    PolishApp() {
+        setPolishLanguageOverride(true);
+        loaded = installTranslations(app);
+    }
+    ~PolishApp() { setPolishLanguageOverride(std::nullopt); }
+    bool loaded = false;
+};
+
 TEST(OverviewFiguresTest, FooterLinesAndTheirPolish) {
     EXPECT_EQ(F::footerPrivacyLine(), "Private by design. Provider APIs only. No prompt storage.");
     EXPECT_EQ(F::footerBuildLine("2.3.1", std::string("dev.fennory.corvane")),
@@ -233,16 +250,11 @@ TEST(OverviewFiguresTest, FooterLinesAndTheirPolish) {
     EXPECT_EQ(F::footerBuildLine({}, std::nullopt), "Corvane v0.1.0 \u00b7 app id \u2014");
     EXPECT_EQ(F::footerBuildLine({}, std::string()), "Corvane v0.1.0 \u00b7 app id \u2014");
 
-    int argc = 1;
-    char name[] = "shared_overview_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-    setPolishLanguageOverride(true);
-    ASSERT_TRUE(installTranslations(app));
+    PolishApp polish;
+    ASSERT_TRUE(polish.loaded);
     EXPECT_EQ(F::footerPrivacyLine(),
               "Prywatno\u015b\u0107 od podstaw. Tylko interfejsy API dostawc\u00f3w. Bez przechowywania prompt\u00f3w.");
     EXPECT_EQ(F::footerBuildLine({}, std::nullopt), "Corvane v0.1.0 \u00b7 identyfikator aplikacji \u2014");
-    setPolishLanguageOverride(std::nullopt);
 }
 
 TEST(OverviewFiguresTest, RefreshStatusLine) {
@@ -258,12 +270,8 @@ TEST(OverviewFiguresTest, RefreshStatusLine) {
 // A Polish desktop reads the Overview's first lines in Polish: the refresh
 // line, the layout buttons and the on-track headline.
 TEST(OverviewFiguresTest, TheFirstLinesReadPolish) {
-    int argc = 1;
-    char name[] = "shared_overview_tests";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-    setPolishLanguageOverride(true);
-    ASSERT_TRUE(installTranslations(app));
+    PolishApp polish;
+    ASSERT_TRUE(polish.loaded);
     EXPECT_EQ(F::refreshStatusText(std::nullopt, atSeconds(100), 5), "Jeszcze nie od\u015bwie\u017cono \u2014 naci\u015bnij Ctrl+R");
     EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1420), 5),
               "Ostatnie od\u015bwie\u017cenie 7 min temu \u00b7 nast\u0119pne za 0 min");
@@ -275,7 +283,6 @@ TEST(OverviewFiguresTest, TheFirstLinesReadPolish) {
     soon.resetAt = atSeconds(1000 + 2 * 3600);
     const std::string line = OverviewInsight::text({soon}, atSeconds(1000));
     EXPECT_EQ(line.rfind("Wszystko w normie \u2014 nast\u0119pny reset za ", 0), 0u) << line;
-    setPolishLanguageOverride(std::nullopt);
 }
 
 Date localDay(int year, int month, int day) {
@@ -405,13 +412,6 @@ TEST(OverviewGridTest, ColumnsAvailabilityAndCells) {
     EXPECT_FALSE(editing[2].active);  // the budget, monitoring off
     EXPECT_EQ(G::cells(order, {}, false, facts).size(), 4u);
 }
-
-struct App {
-    int argc = 1;
-    char name[24] = "shared_overview_tests";
-    char* argv[2] = {name, nullptr};
-    QCoreApplication app{argc, argv};
-};
 
 TEST(ComputerNameCacheTest, PublishesOneChangeAndTheDesktopName) {
     App app;
