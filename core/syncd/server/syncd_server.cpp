@@ -172,6 +172,8 @@ struct Tracked {
     virtual void forceClose() = 0;
     // From any thread.
     virtual bool evictable() const = 0;
+    // Its peer has sent nothing yet.
+    virtual bool silent() const = 0;
     virtual void evict() = 0;
     virtual void sweep(std::int64_t now) = 0;
 };
@@ -256,13 +258,18 @@ struct SyncdServer::Impl {
         connections.push_back(c);
     }
 
-    // The oldest connection that carried no valid session goes; false when none may.
+    // The oldest connection that carried no valid session goes, one whose peer
+    // never spoke before one that did (a phone's new connection speaks at once,
+    // and a flood of silent ones would otherwise push it out before its first
+    // request); false when none may.
     bool makeRoom() {
         std::lock_guard lock(connMutex);
-        for (const auto& weak : connections) {
-            if (auto c = weak.lock(); c && c->evictable()) {
-                c->evict();
-                return true;
+        for (const bool silentOnly : {true, false}) {
+            for (const auto& weak : connections) {
+                if (auto c = weak.lock(); c && c->evictable() && (!silentOnly || c->silent())) {
+                    c->evict();
+                    return true;
+                }
             }
         }
         return false;
@@ -372,6 +379,7 @@ public:
     void forceClose() override { close(); }
 
     bool evictable() const override { return !authenticated_ && !closing_ && !evicting_; }
+    bool silent() const override { return !spoke_; }
 
     // At once: a close exchange would keep the descriptor the newcomer needs.
     void evict() override {
@@ -393,6 +401,7 @@ public:
         // No TLS state before the peer's first bytes: a silent connection costs a socket.
         socket_.async_wait(tcp::socket::wait_read, [self](error_code ec) {
             if (ec || self->closed_) return self->close();
+            self->spoke_ = true;
             self->tls_.emplace(std::move(self->socket_), self->server_.tls);
             self->tls_->async_handshake(ssl::stream_base::server, [self](error_code ec) {
                 if (ec || self->closed_) return self->close();
@@ -1128,6 +1137,7 @@ private:
     bool readPending_ = false;
     std::atomic<bool> closing_{false};
     std::atomic<bool> authenticated_{false};
+    std::atomic<bool> spoke_{false};
     std::atomic<bool> evicting_{false};
     std::atomic<bool> deadlinePosted_{false};
 

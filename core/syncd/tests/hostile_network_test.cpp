@@ -476,6 +476,29 @@ TEST_F(HostileNetworkTest, AtALowDescriptorLimitIdleConnectionsMakeWayForThePhon
     EXPECT_TRUE(tcp_still_open(idle.back()->fd()));
 }
 
+// A phone's new connection speaks at once; a flood of silent ones arriving
+// after it is made room for among themselves, so it lives to ask.
+TEST_F(HostileNetworkTest, AtTheCapSilentConnectionsGoBeforeOneThatSpoke) {
+    rlimit low = savedLimit_;
+    low.rlim_cur = 320;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    start(options());
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    auto phone = TlsClient::open(port());
+    ASSERT_TRUE(phone);
+    std::vector<int> silent;
+    for (int i = 0; i < 150; ++i) {
+        const int fd = tcp_connect(port());
+        ASSERT_GE(fd, 0) << "connection " << i;
+        silent.push_back(fd);
+    }
+    EXPECT_TRUE(tcp_closed_within(silent.front(), 1s)) << "the oldest silent one went";
+    EXPECT_EQ(fetch(*phone, token), 200) << "the older connection that spoke stayed";
+    EXPECT_TRUE(openFallsTo(server_->connectionCap())) << server_->openConnections();
+    for (int fd : silent) ::close(fd);
+}
+
 // Connections that never speak cost a socket, not TLS state; thousands of
 // them, and thousands of reconnects, leave the memory as it was.
 TEST_F(HostileNetworkTest, SilentAndReconnectingConnectionsCostLittleAndAreGivenBack) {
