@@ -24,6 +24,7 @@
 #include "core/syncd/syncd_router.h"
 #include "core/syncd/syncd_server.h"
 #include "core/syncd/tests/syncd_test_support.h"
+#include "testing/child_case.h"
 #include "testing/resident_memory.h"
 #include "testing/tls_client.h"
 
@@ -500,8 +501,14 @@ TEST_F(HostileNetworkTest, AtTheCapSilentConnectionsGoBeforeOneThatSpoke) {
 }
 
 // Connections that never speak cost a socket, not TLS state; thousands of
-// them, and thousands of reconnects, leave the memory as it was.
+// them, and thousands of reconnects, leave the memory as it was. Measured in
+// a process of its own: after the other cases the test process's own memory
+// moves by more than the bound either way (cached thread stacks, arenas).
 TEST_F(HostileNetworkTest, SilentAndReconnectingConnectionsCostLittleAndAreGivenBack) {
+    EXPECT_EQ(corvane::testing::runCaseInChild("HostileNetworkTest.DISABLED_SilentAndReconnectingInAFreshProcess"), 0);
+}
+
+TEST_F(HostileNetworkTest, DISABLED_SilentAndReconnectingInAFreshProcess) {
     const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
     PhoneProbe phone(port(), token);
