@@ -945,13 +945,19 @@ private:
         };
         nghttp2_submit_settings(h2_, NGHTTP2_FLAG_NONE, settings, std::size(settings));
         h2IdleSince_ = server_.now();
+        // The preface and whatever came with it.
+        feedH2();
+    }
+
+    // Hands what the buffer holds to nghttp2, sends what it answers, reads on.
+    void feedH2() {
         const auto data = buffer_.data();
         inH2Recv_ = true;
-        const auto consumed =
-            nghttp2_session_mem_recv(h2_, static_cast<const uint8_t*>(data.data()), data.size());
+        const auto rv = nghttp2_session_mem_recv(h2_, static_cast<const uint8_t*>(data.data()), data.size());
         inH2Recv_ = false;
         buffer_.consume(buffer_.size());
-        if (consumed < 0) return close();
+        // A protocol error or one of the library's flood limits.
+        if (rv < 0) return close();
         pumpH2();
         updateH2Deadline();
         readH2();
@@ -963,16 +969,7 @@ private:
         if (queued_ >= server_.options.outputQueueLimit) return;
         readSome(buffer_.prepare(16384), [this](std::size_t n) {
             buffer_.commit(n);
-            const auto data = buffer_.data();
-            inH2Recv_ = true;
-            const auto rv = nghttp2_session_mem_recv(h2_, static_cast<const uint8_t*>(data.data()), data.size());
-            inH2Recv_ = false;
-            buffer_.consume(buffer_.size());
-            // A protocol error or one of the library's flood limits.
-            if (rv < 0) return close();
-            pumpH2();
-            updateH2Deadline();
-            readH2();
+            feedH2();
         });
     }
 
