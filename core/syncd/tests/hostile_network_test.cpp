@@ -52,9 +52,11 @@ using corvane::testing::tcp_still_open;
 using corvane::testing::TlsClient;
 using namespace std::chrono_literals;
 
-constexpr const char* kDeliverableState =
-    R"({"wireContract":{"desktopVersion":"0.8.0"},"providers":[],)"
-    R"("mobileSnapshotV3":{"snapshotContentAt":"2020-01-01T00:00:00Z","snapshotTransportAt":"2020-01-01T00:00:00Z"}})";
+// The phone's snapshot fetch.
+std::string snapshotRequest(const std::string& token) {
+    return "GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " + token +
+           "\r\nx-corvane-wire-version: 3\r\n\r\n";
+}
 
 // The daemon's part of the memory during one attack may grow by this much (the goal is 64 MiB).
 constexpr std::size_t kAttackGrowth = 64 * kMiB;
@@ -111,8 +113,7 @@ private:
             for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
                 if (!connection || connection->closed()) connection = TlsClient::open(port_);
                 if (connection) {
-                    status = connection->request("GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " +
-                                                 token_ + "\r\nx-corvane-wire-version: 3\r\n\r\n");
+                    status = connection->request(snapshotRequest(token_));
                 }
                 if (status == 0) connection.reset();
             }
@@ -198,8 +199,7 @@ protected:
     }
 
     int fetch(TlsClient& client, const std::string& token) {
-        return client.request("GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " + token +
-                              "\r\nx-corvane-wire-version: 3\r\n\r\n");
+        return client.request(snapshotRequest(token));
     }
 
     // Waits until the server holds at most `count` connections.

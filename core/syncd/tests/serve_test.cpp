@@ -79,9 +79,7 @@ protected:
     }
 
     void writeDeliverableState() {
-        write_file(config_.statePath,
-                   R"({"wireContract":{"desktopVersion":"0.8.0"},"providers":[],)"
-                   R"("mobileSnapshotV3":{"snapshotContentAt":"2020-01-01T00:00:00Z","snapshotTransportAt":"2020-01-01T00:00:00Z"}})");
+        write_file(config_.statePath, kDeliverableState);
     }
 
     PinState pin_;

@@ -58,6 +58,11 @@ protected:
     SharedSecret secret_;
 };
 
+// A state file the daemon can deliver as a snapshot: no providers, an old content time.
+inline constexpr const char* kDeliverableState =
+    R"({"wireContract":{"desktopVersion":"0.8.0"},"providers":[],)"
+    R"("mobileSnapshotV3":{"snapshotContentAt":"2020-01-01T00:00:00Z","snapshotTransportAt":"2020-01-01T00:00:00Z"}})";
+
 inline std::string read_file(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     std::stringstream ss;
