@@ -60,8 +60,7 @@ void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& 
         for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
             if (!connection || connection->closed()) connection = t::TlsClient::open(port);
             if (connection) {
-                status = connection->request("GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " + token +
-                                             "\r\nx-corvane-wire-version: 3\r\n\r\n", 10s);
+                status = connection->request(t::snapshot_request(token), 10s);
             }
             if (status == 0) connection.reset();
         }

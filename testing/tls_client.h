@@ -213,6 +213,12 @@ private:
     bool closeNotify_ = false;
 };
 
+// The paired phone's HTTP/1.1 snapshot fetch with its session token.
+inline std::string snapshot_request(const std::string& token) {
+    return "GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " + token +
+           "\r\nx-corvane-wire-version: 3\r\n\r\n";
+}
+
 // ---- HTTP/2 by hand ----
 
 inline constexpr std::string_view kH2ClientPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";

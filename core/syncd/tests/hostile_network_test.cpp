@@ -46,17 +46,12 @@ using corvane::testing::kH2ClientPreface;
 using corvane::testing::kMiB;
 using corvane::testing::kResidentCeilingsHold;
 using corvane::testing::kResidentCeilingSkipped;
+using corvane::testing::snapshot_request;
 using corvane::testing::tcp_closed_within;
 using corvane::testing::tcp_connect;
 using corvane::testing::tcp_still_open;
 using corvane::testing::TlsClient;
 using namespace std::chrono_literals;
-
-// The phone's snapshot fetch.
-std::string snapshotRequest(const std::string& token) {
-    return "GET /v1/snapshot HTTP/1.1\r\nHost: desk\r\nAuthorization: Bearer " + token +
-           "\r\nx-corvane-wire-version: 3\r\n\r\n";
-}
 
 // The daemon's part of the memory during one attack may grow by this much (the goal is 64 MiB).
 constexpr std::size_t kAttackGrowth = 64 * kMiB;
@@ -113,7 +108,7 @@ private:
             for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
                 if (!connection || connection->closed()) connection = TlsClient::open(port_);
                 if (connection) {
-                    status = connection->request(snapshotRequest(token_));
+                    status = connection->request(snapshot_request(token_));
                 }
                 if (status == 0) connection.reset();
             }
@@ -199,7 +194,7 @@ protected:
     }
 
     int fetch(TlsClient& client, const std::string& token) {
-        return client.request(snapshotRequest(token));
+        return client.request(snapshot_request(token));
     }
 
     // Waits until the server holds at most `count` connections.
