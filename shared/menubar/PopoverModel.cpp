@@ -231,6 +231,16 @@ PopoverBudgetSummary budgetSummary(const StatusLabelInput& input) {
 
 // ---- provider list and bento tiles ----
 
+namespace {
+// An API account's spend in the display currency, to the cent.
+std::string apiSpendText(double spendUSD) {
+    const std::string currency = ProviderStore::displayCurrency();
+    return CurrencyFX::moneyText(CurrencyFX::convert(spendUSD, "USD", currency), currency,
+                                 CurrencyFX::MoneyDigits::cents)
+        .toStdString();
+}
+}  // namespace
+
 PopoverColor providerAccentColor(const Provider& provider) {
     PopoverColor out;
     out.role = provider.kind == ProviderKind::api ? KitColor::systemGreen : KitColor::accent;
@@ -242,14 +252,8 @@ PopoverTrailingLabel providerTrailingLabel(const Provider& provider, const Priva
     using Kind = PopoverTrailingLabel::Kind;
     if (provider.kind == ProviderKind::api) {
         // Its amount this month, as the other rows show theirs.
-        if (provider.apiSpendMTD && !MenuBarMoneyPrivacy::of(privacy).moneyHidden) {
-            const std::string currency = ProviderStore::displayCurrency();
-            return {Kind::price,
-                    CurrencyFX::moneyText(CurrencyFX::convert(*provider.apiSpendMTD, "USD", currency), currency,
-                                          CurrencyFX::MoneyDigits::cents)
-                        .toStdString(),
-                    {}};
-        }
+        if (provider.apiSpendMTD && !MenuBarMoneyPrivacy::of(privacy).moneyHidden)
+            return {Kind::price, apiSpendText(*provider.apiSpendMTD), {}};
         return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("api"), {}}
                                  : PopoverTrailingLabel{Kind::noKey, tr("no key"), {}};
     }
@@ -334,10 +338,7 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
     if (provider.kind == ProviderKind::api) {
         out.monthToDate = MenuBarMoneyPrivacy::of(privacy).moneyHidden
                               ? std::string("\u2014")
-                              : CurrencyFX::moneyText(CurrencyFX::convert(provider.apiSpendMTD.value_or(0), "USD",
-                                                                          ProviderStore::displayCurrency()),
-                                                      ProviderStore::displayCurrency(), CurrencyFX::MoneyDigits::cents)
-                                    .toStdString();
+                              : apiSpendText(provider.apiSpendMTD.value_or(0));
         return out;
     }
     const auto caps = provider.multiWindowLimits();
