@@ -72,22 +72,23 @@ KitColor heroBurnRateTint(const WindowPace::Result& pace, const WindowBurnRate::
     return pace_progress_bar::tintFor(burnRate);
 }
 
-OverviewProviderColor overviewProviderColor(const Provider& provider) {
+OverviewProviderColor customizeSheetDotColor(const Provider& provider) {
     if (provider.brandHex)
         if (const auto brand = ColorHex::color(QString::fromStdString(*provider.brandHex))) return {brand};
+    return {std::nullopt, provider.kind == ProviderKind::api ? KitColor::accentSecondary : KitColor::accent};
+}
+
+OverviewProviderColor overviewProviderColor(const Provider& provider) {
+    // The sheet's dot, with the known slugs' colours between brand and accent.
+    const OverviewProviderColor dot = customizeSheetDotColor(provider);
+    if (dot.fixed) return dot;
     static const std::pair<const char*, QRgb> bySlug[] = {
         {"claude-subscription", 0xD9731A}, {"anthropic", 0xD9731A}, {"chatgpt-subscription", 0x1A8C73},
         {"openai", 0x1A8C73},              {"gemini", 0x4D66D9},    {"openrouter", 0x8C4DBF},
     };
     for (const auto& [slug, rgb] : bySlug)
         if (provider.slug == slug) return {QColor(rgb)};
-    return {std::nullopt, provider.kind == ProviderKind::api ? KitColor::accentSecondary : KitColor::accent};
-}
-
-OverviewProviderColor customizeSheetDotColor(const Provider& provider) {
-    if (provider.brandHex)
-        if (const auto brand = ColorHex::color(QString::fromStdString(*provider.brandHex))) return {brand};
-    return {std::nullopt, provider.kind == ProviderKind::api ? KitColor::accentSecondary : KitColor::accent};
+    return dot;
 }
 
 OverviewSpend OverviewSpend::of(const std::vector<Provider>& providers, const std::string& currency) {
