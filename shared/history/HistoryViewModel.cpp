@@ -107,19 +107,9 @@ UsageHistoryProjection::LiveNames liveNames(const SpendSnapshot& snapshot) {
         const std::string providerLabel = WindowLabelTaxonomy::providerLabel(provider.displayName(), provider.slug());
         names[provider.slug()] = providerLabel;
         for (const auto& window : provider.windows()) {
-            std::string windowLabel =
-                WindowLabelTaxonomy::windowLabel(window.label(), window.windowKey(), window.limitWindowSeconds());
-            if (providerLabel == "Codex") {
-                if (windowLabel == "Codex")
-                    windowLabel.clear();
-                else if (windowLabel.rfind("Codex ", 0) == 0)
-                    windowLabel = windowLabel.substr(6);
-            }
-            std::string name = providerLabel;
-            if (!windowLabel.empty() &&
-                QString::fromStdString(windowLabel).compare(QString::fromStdString(providerLabel),
-                                                            Qt::CaseInsensitive) != 0)
-                name = providerLabel + " " + windowLabel;
+            const std::string name = WindowLabelTaxonomy::joinedLabel(
+                providerLabel,
+                WindowLabelTaxonomy::windowLabel(window.label(), window.windowKey(), window.limitWindowSeconds()));
             if (const auto& id = window.usageTruthStableWindowID(); id && !id->empty()) names[*id] = name;
             if (const auto& key = window.windowKey(); key && !key->empty()) {
                 names[provider.slug() + "|" + *key] = name;

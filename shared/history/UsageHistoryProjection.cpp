@@ -208,10 +208,6 @@ std::optional<UsageHistoryForecast> forecast(const UsageHistorySample& latest,
                       static_cast<std::int64_t>(points.size()), now);
 }
 
-bool sameIgnoringCase(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 std::string displayName(const std::string& seriesID, const UsageHistorySample& latest,
                         const UsageHistoryProjection::LiveNames& liveNames) {
     auto named = [&](const std::string& key) -> std::optional<std::string> {
@@ -225,13 +221,8 @@ std::string displayName(const std::string& seriesID, const UsageHistorySample& l
         if (auto name = named(seriesID.substr(prefix.size()))) return *name;
     const std::string provider = WindowLabelTaxonomy::providerLabel("", latest.providerSlug);
     if (latest.windowKey.empty()) return provider;
-    std::string window = WindowLabelTaxonomy::windowLabel("", latest.windowKey, latest.durationSeconds);
-    if (provider == "Codex") {
-        if (window == "Codex") return provider;
-        if (window.rfind("Codex ", 0) == 0) window = window.substr(6);
-    }
-    if (!window.empty() && !sameIgnoringCase(window, provider)) return provider + " " + window;
-    return provider;
+    return WindowLabelTaxonomy::joinedLabel(
+        provider, WindowLabelTaxonomy::windowLabel("", latest.windowKey, latest.durationSeconds));
 }
 
 std::optional<UsageHistorySeries> makeSeries(const std::vector<UsageHistorySample>& group,

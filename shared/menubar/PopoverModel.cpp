@@ -51,21 +51,6 @@ std::string removingAll(std::string text, const std::string& part) {
     return text;
 }
 
-// "Codex" and "Codex weekly" under the provider "Codex" are not doubled;
-// a window named like its provider adds nothing.
-std::string joinedTitle(const std::string& provider, std::string window) {
-    if (provider == "Codex") {
-        if (window == "Codex")
-            window.clear();
-        else if (window.rfind("Codex ", 0) == 0)
-            window.erase(0, 6);
-    }
-    if (window.empty() || QString::fromStdString(window).compare(QString::fromStdString(provider),
-                                                                 Qt::CaseInsensitive) == 0)
-        return provider;
-    return provider + " " + window;
-}
-
 std::string percentOf(double fraction) { return MenuBarLabel::percentText(fraction); }
 
 }  // namespace
@@ -180,7 +165,7 @@ std::string capacityRowLabel(const TodayCapacityRow& row) {
     const auto provider = WindowLabelTaxonomy::providerLabel(row.displayName, row.providerKey);
     const auto& w = row.window;
     const auto window = WindowLabelTaxonomy::windowLabel(w.rawLabel.value_or(w.windowKey), w.windowKey, w.durationSeconds);
-    return joinedTitle(provider, window);
+    return WindowLabelTaxonomy::joinedLabel(provider, window);
 }
 
 std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs) {
@@ -279,7 +264,7 @@ PopoverWindowLine windowLine(const Provider& provider, const PlanUsageCap& cap, 
     const auto providerName = WindowLabelTaxonomy::providerLabel(provider.displayName, provider.slug);
     const auto windowName = WindowLabelTaxonomy::windowLabel(cap.label, state ? state->windowKey : std::nullopt,
                                                              state ? state->limitWindowSeconds : std::nullopt);
-    out.title = joinedTitle(providerName, windowName);
+    out.title = WindowLabelTaxonomy::joinedLabel(providerName, windowName);
     const std::optional<Date> resetAt = state ? state->resetAt : std::nullopt;
     out.percentText = WidgetWindowUsagePresentation::resolve(known, resetAt, now).percentText().toStdString();
     out.resetText = resetCountdownText(resetAt, now, ResetCountdownStyle::withClock).toStdString();

@@ -22,7 +22,8 @@ OptionalText keyInUse(const std::string& rawLabel, const OptionalText& windowKey
     return windowKey;
 }
 
-// Provider label and window label joined, without doubling "Codex".
+}  // namespace
+
 std::string joinedLabel(const std::string& provider, std::string window) {
     if (provider == "Codex") {
         if (window == "Codex") return provider;
@@ -31,8 +32,6 @@ std::string joinedLabel(const std::string& provider, std::string window) {
     if (window.empty() || equalIgnoringCase(q(window), q(provider))) return provider;
     return provider + " " + window;
 }
-
-}  // namespace
 
 std::string providerLabel(const std::string& providerName, const std::string& providerSlug, const OptionalText&,
                           const std::string&) {

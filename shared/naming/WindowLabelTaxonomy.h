@@ -31,6 +31,11 @@ std::string providerLabel(const std::string& providerName, const std::string& pr
 std::string windowLabel(const std::string& rawLabel, const OptionalText& windowKey,
                         OptionalSeconds limitWindowSeconds);
 
+// A provider label and a window label as one ("Claude Sonnet weekly"): the
+// provider alone when the window is empty or names the provider (ignoring
+// case); never "Codex Codex ...".
+std::string joinedLabel(const std::string& provider, std::string window);
+
 // Provider label and window label ("Claude Sonnet weekly"); never
 // "Codex Codex ...".
 std::string fullLabel(const std::string& providerName, const std::string& providerSlug, const std::string& rawLabel,

@@ -17,19 +17,6 @@ namespace {
 
 bool isSubscription(const Provider& p) { return p.enabled && p.kind == ProviderKind::subscription; }
 
-std::string joinedLabel(const std::string& providerName, std::string windowName) {
-    if (providerName == "Codex") {
-        if (windowName == "Codex") {
-            windowName.clear();
-        } else if (windowName.rfind("Codex ", 0) == 0) {
-            windowName = windowName.substr(6);
-        }
-    }
-    if (windowName.empty() ||
-        QString::fromStdString(windowName).compare(QString::fromStdString(providerName), Qt::CaseInsensitive) == 0)
-        return providerName;
-    return providerName + " " + windowName;
-}
 
 long long roundedPercent(double fraction) { return shownPercent(std::min(fraction, 1.0)); }
 
@@ -62,7 +49,7 @@ std::vector<Candidate> candidates(const std::vector<Provider>& providers, const 
             const std::string providerName = WindowLabelTaxonomy::providerLabel(provider.displayName, provider.slug);
             const std::string windowName =
                 WindowLabelTaxonomy::windowLabel(cap.label, state.windowKey, state.limitWindowSeconds);
-            out.push_back({joinedLabel(providerName, windowName), percent,
+            out.push_back({WindowLabelTaxonomy::joinedLabel(providerName, windowName), percent,
                            WindowPace::evaluate(percent, state.resetAt, now, length), state.resetAt});
         }
     }

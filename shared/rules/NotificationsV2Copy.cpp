@@ -100,17 +100,8 @@ std::string windowName(const std::optional<std::string>& stableWindowID, const s
     if (!parsed) return providerName(providerKey);
     const std::string label =
         parsed->providerKey.empty() ? kProductName : WindowLabelTaxonomy::providerLabel("", parsed->providerKey);
-    std::string window = WindowLabelTaxonomy::windowLabel("", parsed->windowKey, parsed->durationSeconds);
-    if (label == "Codex") {
-        if (window == "Codex")
-            window.clear();
-        else if (window.starts_with("Codex "))
-            window = window.substr(6);
-    }
-    if (window.empty() ||
-        QString::fromStdString(label).compare(QString::fromStdString(window), Qt::CaseInsensitive) == 0)
-        return label;
-    return label + " " + window;
+    return WindowLabelTaxonomy::joinedLabel(
+        label, WindowLabelTaxonomy::windowLabel("", parsed->windowKey, parsed->durationSeconds));
 }
 
 std::string resetPhrase(const std::optional<Date>& at, Date now) {

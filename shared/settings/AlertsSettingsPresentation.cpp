@@ -12,16 +12,7 @@
 namespace corvane::AlertsSettings {
 
 std::string limitTitle(const std::string& providerPart, std::string windowPart) {
-    if (providerPart == "Codex") {
-        if (windowPart == "Codex")
-            windowPart.clear();
-        else if (windowPart.rfind("Codex ", 0) == 0)
-            windowPart = windowPart.substr(6);
-    }
-    if (windowPart.empty() ||
-        QString::fromStdString(windowPart).compare(QString::fromStdString(providerPart), Qt::CaseInsensitive) == 0)
-        return providerPart;
-    return providerPart + " " + windowPart;
+    return WindowLabelTaxonomy::joinedLabel(providerPart, std::move(windowPart));
 }
 
 std::vector<NotificationLimitRow> limitRows(const std::vector<Provider>& providers) {

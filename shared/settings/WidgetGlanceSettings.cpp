@@ -12,10 +12,6 @@
 namespace corvane::WidgetGlanceSettings {
 namespace {
 QString t(const char* english) { return QCoreApplication::translate("WidgetGlanceSettings", english); }
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
 }  // namespace
 
 QString refreshIntervalText(double minutes) {
@@ -58,14 +54,9 @@ std::vector<WindowOptionEntity> selectedWindowOptions(const std::vector<WindowOp
 }
 
 std::string rowTitle(const WindowOptionEntity& option) {
-    const std::string provider = WindowLabelTaxonomy::providerLabel(option.providerName, option.providerSlug);
-    std::string window = WindowLabelTaxonomy::windowLabel(option.windowLabel, option.windowKey, option.limitWindowSeconds);
-    if (provider == "Codex") {
-        if (window == "Codex") return provider;
-        if (window.rfind("Codex ", 0) == 0) window.erase(0, 6);
-    }
-    if (!window.empty() && !equalIgnoringCase(window, provider)) return provider + " " + window;
-    return provider;
+    return WindowLabelTaxonomy::joinedLabel(
+        WindowLabelTaxonomy::providerLabel(option.providerName, option.providerSlug),
+        WindowLabelTaxonomy::windowLabel(option.windowLabel, option.windowKey, option.limitWindowSeconds));
 }
 
 EffectiveSurfaceConfiguration previewConfiguration(const SurfacePreferences& preferences,

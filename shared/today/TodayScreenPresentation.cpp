@@ -36,10 +36,6 @@ std::optional<std::int64_t> decimalInteger(const std::string& text) {
     if (ec != std::errc() || end != last) return std::nullopt;
     return value;
 }
-
-bool equalIgnoringCase(const std::string& a, const std::string& b) {
-    return screenUtf8(a).compare(screenUtf8(b), Qt::CaseInsensitive) == 0;
-}
 }  // namespace
 
 namespace today_screen {
@@ -57,13 +53,7 @@ bool showsBanner(const TodayPresentationModel& model, bool showsDataStateBanner)
 }
 
 std::string joinedLabel(const std::string& providerLabel, const std::string& windowLabel) {
-    std::string w = windowLabel;
-    if (providerLabel == "Codex") {
-        if (w == "Codex") return providerLabel;
-        if (w.rfind("Codex ", 0) == 0) w.erase(0, 6);
-    }
-    if (!w.empty() && !equalIgnoringCase(providerLabel, w)) return providerLabel + " " + w;
-    return providerLabel;
+    return WindowLabelTaxonomy::joinedLabel(providerLabel, windowLabel);
 }
 
 std::string Labels::providerLabel(const std::string& providerKey) const {

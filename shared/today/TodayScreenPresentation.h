@@ -31,7 +31,7 @@ std::vector<TodaySectionID> visibleSections(const TodayPresentationModel& model,
                                             const std::set<TodaySectionID>& allowed);
 bool showsBanner(const TodayPresentationModel& model, bool showsDataStateBanner);
 
-// Provider label and window label as one, never "Codex Codex …".
+// Provider label and window label as one (WindowLabelTaxonomy::joinedLabel).
 std::string joinedLabel(const std::string& providerLabel, const std::string& windowLabel);
 
 // The labels the cards show, read from (a copy of) the model's input on

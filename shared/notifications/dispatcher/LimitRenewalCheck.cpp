@@ -76,16 +76,9 @@ LimitRenewalKind classifyRenewal(const State& state, const std::string& slug, co
 }
 
 std::string renewalName(const Provider& provider, const std::string& window, const UsageState& usage) {
-    const auto providerLabel = WindowLabelTaxonomy::providerLabel(provider.displayName, provider.slug);
-    auto windowLabel = WindowLabelTaxonomy::windowLabel(window, usage.windowKey, usage.limitWindowSeconds);
-    if (providerLabel == "Codex") {
-        if (windowLabel == "Codex") windowLabel.clear();
-        else if (windowLabel.starts_with("Codex ")) windowLabel = windowLabel.substr(6);
-    }
-    if (!windowLabel.empty() &&
-        QString::fromStdString(windowLabel).compare(QString::fromStdString(providerLabel), Qt::CaseInsensitive) != 0)
-        return providerLabel + " " + windowLabel;
-    return providerLabel;
+    return WindowLabelTaxonomy::joinedLabel(
+        WindowLabelTaxonomy::providerLabel(provider.displayName, provider.slug),
+        WindowLabelTaxonomy::windowLabel(window, usage.windowKey, usage.limitWindowSeconds));
 }
 
 void checkLimitRenewals(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,
