@@ -193,19 +193,11 @@ struct Route {
 }  // namespace
 
 ScriptedResponse ScriptedResponse::json(int status, std::string body) {
-    ScriptedResponse r;
-    r.status = status;
-    r.headers = {{"Content-Type", "application/json"}};
-    r.body = std::move(body);
-    return r;
+    return with(status, {{"Content-Type", "application/json"}}, std::move(body));
 }
 
 ScriptedResponse ScriptedResponse::text(int status, std::string body) {
-    ScriptedResponse r;
-    r.status = status;
-    r.headers = {{"Content-Type", "text/plain; charset=utf-8"}};
-    r.body = std::move(body);
-    return r;
+    return with(status, {{"Content-Type", "text/plain; charset=utf-8"}}, std::move(body));
 }
 
 ScriptedResponse ScriptedResponse::html(int status, std::string body) {
