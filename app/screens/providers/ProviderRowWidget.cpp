@@ -173,7 +173,6 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         connect(b, &QPushButton::clicked, this, [this] {
             if (actions_.onEdit) actions_.onEdit();
         });
-        chips_.push_back(b);
         return b;
     };
     const auto value = provider_row::planValue(inputs_);
@@ -275,13 +274,6 @@ bool ProviderRowWidget::takeFigures(QWidget& draft) {
     // The draft has no pointer over it: the wash stays while it has one.
     if (underMouse()) setHover(true);
     return true;
-}
-
-std::vector<QWidget*> ProviderRowWidget::tabStops() const {
-    std::vector<QWidget*> stops{const_cast<ProviderRowWidget*>(this)};
-    stops.insert(stops.end(), chips_.begin(), chips_.end());
-    stops.push_back(connectButton_);
-    return stops;
 }
 
 void ProviderRowWidget::keyPressEvent(QKeyEvent* event) {

@@ -28,14 +28,10 @@ class ProviderRowWidget : public QFrame, public in_place::Figures {
 public:
     ProviderRowWidget(RowInputs inputs, ProviderRowActions actions, QWidget* parent = nullptr);
 
-    const provider_row::RenderSignature& signature() const { return signature_; }
-    void setActions(ProviderRowActions actions) { actions_ = std::move(actions); }
     QPushButton* connectButton() const { return connectButton_; }
     QLabel* mark() const { return mark_; }
     // Builds the context menu as shown on right click.
     std::vector<QString> menuTitles() const;
-    // The row and its buttons in the order Tab visits them.
-    std::vector<QWidget*> tabStops() const;
     // A row of the same parts takes the draft's figures and actions; other
     // parts (a chip more) make a new row, its buttons wired to it.
     bool takeFigures(QWidget& draft) override;
@@ -63,7 +59,6 @@ private:
     QWidget* line2_ = nullptr;
     QBoxLayout* line2Layout_ = nullptr;
     QPushButton* connectButton_ = nullptr;
-    std::vector<QWidget*> chips_;
 };
 
 // Colour of a row colour role in the widget's appearance.
