@@ -1581,7 +1581,7 @@ void installLasting(QWidget* draft) {
 
 void setKey(QWidget* widget, const QString& key) { widget->setProperty(keyProperty, key); }
 
-QString key(const QWidget* widget) { return baseKey(widget); }
+QString key(const QWidget* widget) { return widget->property(keyProperty).toString(); }
 
 void setOwnState(QWidget* widget) { widget->setProperty(ownStateProperty, true); }
 

@@ -131,7 +131,7 @@ ProviderRowWidget* ProvidersScreen::row(const QUuid& id) const {
     if (!shown_) return nullptr;
     const QString key = id.toString(QUuid::WithoutBraces);
     for (auto* r : shown_->findChildren<ProviderRowWidget*>())
-        if (in_place::key(r) == QStringLiteral("k:") + key) return r;
+        if (in_place::key(r) == key) return r;
     return nullptr;
 }
 
