@@ -295,10 +295,6 @@
             <translation>Zamknij</translation>
         </message>
         <message>
-            <source>Connect Codex</source>
-            <translation>Połącz Codex</translation>
-        </message>
-        <message>
             <source>Connect OpenAI</source>
             <translation>Połącz OpenAI</translation>
         </message>
@@ -309,10 +305,6 @@
         <message>
             <source>Corvane opens OpenAI in your browser and waits for the secure callback.</source>
             <translation>Corvane otwiera OpenAI w przeglądarce i czeka na bezpieczny powrót.</translation>
-        </message>
-        <message>
-            <source>Corvane saves the sign-in token in the system keyring and refreshes your Codex usage.</source>
-            <translation>Corvane zapisuje token logowania w systemowym pęku kluczy i odświeża użycie Codex.</translation>
         </message>
         <message>
             <source>Corvane saves the sign-in token in the system keyring and refreshes your OpenAI usage.</source>
@@ -1754,10 +1746,6 @@
             <translation> / mies.</translation>
         </message>
         <message>
-            <source>$%1 remaining</source>
-            <translation>pozostało $%1</translation>
-        </message>
-        <message>
             <source>%1 / %2</source>
             <translation>%1 / %2</translation>
         </message>
@@ -1772,18 +1760,6 @@
         <message>
             <source>%1 this month</source>
             <translation>%1 w tym mies.</translation>
-        </message>
-        <message>
-            <source>%1% of budget</source>
-            <translation>%1% budżetu</translation>
-        </message>
-        <message>
-            <source>%1%2 / %3%4</source>
-            <translation>%1%2 / %3%4</translation>
-        </message>
-        <message>
-            <source>%1%2 / uncapped</source>
-            <translation>%1%2 / bez limitu</translation>
         </message>
         <message>
             <source>(estimated price)</source>
@@ -1828,10 +1804,6 @@
         <message>
             <source>Connect Claude.ai</source>
             <translation>Połącz Claude.ai</translation>
-        </message>
-        <message>
-            <source>Connect Codex usage</source>
-            <translation>Połącz użycie Codex</translation>
         </message>
         <message>
             <source>Connect OpenAI</source>

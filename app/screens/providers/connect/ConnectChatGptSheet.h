@@ -1,5 +1,5 @@
 #pragma once
-// "Connect Codex": signs the user in to OpenAI in the default browser, stores
+// "Connect OpenAI": signs the user in to OpenAI in the default browser, stores
 // the tokens, refreshes usage and, when the subscription's price is unknown,
 // asks for it. Shows the unofficial-connector notice until it was accepted
 // once. Window-modal; Escape cancels the sign-in and closes.
