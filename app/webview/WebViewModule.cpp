@@ -12,7 +12,6 @@
 #include <QNetworkCookie>
 #include <QOpenGLContext>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QSslCertificate>
@@ -632,7 +631,7 @@ private:
         const auto unchanged = [&](const QNetworkCookie& set) {
             const QString name = QString::fromUtf8(set.name());
             return std::none_of(now.begin(), now.end(), [&](const BrowserCookieRecord& c) {
-                const QString domain = c.domain.toLower().remove(QRegularExpression(QStringLiteral("^\\.")));
+                const QString domain = siteOf(c.domain);
                 const bool ours = host == domain || host.endsWith(QLatin1Char('.') + domain);
                 return ours && c.name == name && c.value != QString::fromUtf8(set.value());
             });
