@@ -84,12 +84,14 @@ void initCurlOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// The end of the process, or the caller's own reason.
+bool uploadCancelled(const RelayUploadOptions& options) {
+    return platform::backgroundWorkCancelled() || (options.cancelled && options.cancelled());
+}
+
 // Runs the transfer, looking every kCancelCheck whether it is to end: an
 // upload waiting for a relay that does not answer ends within that.
 CURLcode performUnlessCancelled(CURL* easy, const RelayUploadOptions& options) {
-    const auto cancelled = [&] {
-        return platform::backgroundWorkCancelled() || (options.cancelled && options.cancelled());
-    };
     std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
     if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
     CURLcode result = CURLE_ABORTED_BY_CALLBACK;
@@ -105,7 +107,7 @@ CURLcode performUnlessCancelled(CURL* easy, const RelayUploadOptions& options) {
             result = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_GOT_NOTHING;
             break;
         }
-        if (cancelled()) break;
+        if (uploadCancelled(options)) break;
         curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(RelayUploadOptions::kCancelCheck.count()), nullptr);
     }
     curl_multi_remove_handle(multi.get(), easy);
@@ -209,8 +211,7 @@ std::optional<RelayError> makeRelayPutRequest(const std::string& body, const QUr
     url.setPath(path + QStringLiteral("v1/snapshot/put"));
     const std::string target = url.toString(QUrl::FullyEncoded).toStdString();
 
-    if (platform::backgroundWorkCancelled() || (options.cancelled && options.cancelled()))
-        return RelayError::urlLoading(RelayError::cancelled);
+    if (uploadCancelled(options)) return RelayError::urlLoading(RelayError::cancelled);
     initCurlOnce();
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
     if (!curl) {
