@@ -172,18 +172,6 @@ HopAwaiter<std::invoke_result_t<F>> hop(F call) {
     return HopAwaiter<std::invoke_result_t<F>>{std::function<std::invoke_result_t<F>()>(std::move(call)), {}, {}};
 }
 
-// Suspends without holding a thread; resumes on the main thread.
-struct PauseAwaiter {
-    PauseTimer& timer;
-    std::chrono::milliseconds length;
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(std::coroutine_handle<> caller) {
-        timer.start(length, [caller] { caller.resume(); });
-    }
-    void await_resume() const noexcept {}
-};
-inline PauseAwaiter pause(PauseTimer& timer, std::chrono::milliseconds length) { return PauseAwaiter{timer, length}; }
-
 // Waits for a call that answers later on the main thread through a
 // callback; resumes with its value.
 template <class T>
