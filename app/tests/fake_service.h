@@ -4,6 +4,7 @@
 // from a throw-away CA (copied where the check wants it), each request's path
 // on standard output, "ready" once it listens, and an end on SIGTERM or SIGINT.
 
+#include <chrono>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,15 @@
 #include "testing/https_test_server.h"
 
 namespace corvane::testing::fake_service {
+
+// OpenAI's cost report of today alone: `amount` dollars, as a JSON number.
+inline std::string costsToday(const std::string& amount) {
+    const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
+    const long long start = std::chrono::duration_cast<std::chrono::seconds>(today.time_since_epoch()).count();
+    return R"({"object":"page","has_more":false,"data":[{"start_time":)" + std::to_string(start) + R"(,"end_time":)" +
+           std::to_string(start + 86400) + R"(,"results":[{"amount":{"value":)" + amount +
+           R"(,"currency":"usd"}}]}]})";
+}
 
 class Service {
 public:

@@ -4,7 +4,6 @@
 // "174.25"), so the check moves the month across the budget between two
 // refreshes.
 //   fake_spend_service PORT CA_FILE AMOUNT_FILE
-#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -23,12 +22,7 @@ int main(int argc, char** argv) {
     service.on("/v1/organization/costs", [amountFile] {
         std::string amount;
         std::ifstream(amountFile) >> amount;
-        const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-        const long long start = std::chrono::duration_cast<std::chrono::seconds>(today.time_since_epoch()).count();
-        return ScriptedResponse::json(200, R"({"object":"page","has_more":false,"data":[{"start_time":)" +
-                                               std::to_string(start) + R"(,"end_time":)" +
-                                               std::to_string(start + 86400) + R"(,"results":[{"amount":{"value":)" +
-                                               amount + R"(,"currency":"usd"}}]}]})");
+        return ScriptedResponse::json(200, corvane::testing::fake_service::costsToday(amount));
     });
     return service.serve();
 }
