@@ -182,7 +182,6 @@ void CustomWindowPickerSheet::rebuild() {
         down->setAccessibleName(tr("Move %1 down").arg(title));
         up->setEnabled(i != 0);
         down->setEnabled(i + 1 != keys_.size());
-        const int index = int(i);
         // The window's place when clicked: a kept row may show it at another.
         const std::string id = keys_[i];
         auto place = [this, id] {

@@ -527,14 +527,7 @@ QUrl SpendWidgetView::linkAt(QPoint point) const {
 }
 
 // Each repaints only when what it draws from changed.
-void SpendWidgetView::setEntry(SpendEntry entry) {
-    const bool same = entry == entry_;
-    const Date shownAt = displayDate();
-    entry_ = std::move(entry);
-    displayDate_.reset();
-    if (same && displayDate() == shownAt) return;
-    update();
-}
+void SpendWidgetView::setEntry(SpendEntry entry) { display(std::move(entry), std::nullopt, preferences_); }
 
 void SpendWidgetView::display(SpendEntry entry, std::optional<Date> date, Preferences preferences) {
     const bool same = entry == entry_ && preferences == preferences_;
