@@ -554,9 +554,13 @@ void SpendWidgetView::setDisplayDate(std::optional<Date> date) {
 }
 
 void SpendWidgetView::paintEvent(QPaintEvent*) {
-    arrangements_.clear();
-    links_.clear();
-    allFitted_ = true;
+    // What a paint records of its layout, started afresh.
+    const auto forgetLayout = [this] {
+        arrangements_.clear();
+        links_.clear();
+        allFitted_ = true;
+    };
+    forgetLayout();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
@@ -584,18 +588,13 @@ void SpendWidgetView::paintEvent(QPaintEvent*) {
         case Content::budgetLarge: {
             // Under its header the large summary stands in the middle of the
             // widget rather than leaving its lower part empty: measured once
-            // off screen first.
-            const auto arrangements = arrangements_;
-            const auto links = links_;
-            const bool fitted = allFitted_;
+            // off screen first, its record then forgotten.
             QPicture measure;
             QPainter dry(&measure);
             Painter dryRun{*this, dry, atDisplayDate, palette()};
             const int used = dryRun.budget(area, WidgetRowSize::large, compact) - area.top();
             dry.end();
-            arrangements_ = arrangements;
-            links_ = links;
-            allFitted_ = fitted;
+            forgetLayout();
             painter.budget(area, WidgetRowSize::large, compact, std::max(0, (area.height() - used) / 2));
             break;
         }
