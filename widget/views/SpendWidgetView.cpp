@@ -539,14 +539,7 @@ void SpendWidgetView::display(SpendEntry entry, std::optional<Date> date, Prefer
     update();
 }
 
-void SpendWidgetView::setPreferences(Preferences preferences) {
-    if (preferences == preferences_) return;
-    preferences_ = preferences;
-    update();
-}
-
 void SpendWidgetView::setDisplayDate(std::optional<Date> date) {
-    if (date == displayDate_) return;
     const Date shownAt = displayDate();
     displayDate_ = date;
     if (displayDate() == shownAt) return;

@@ -35,9 +35,9 @@ public:
     // The moment the texts are drawn for (ages, countdowns); the entry's
     // date until set. The host moves it on every minute between entries.
     void setDisplayDate(std::optional<Date> date);
-    void setPreferences(Preferences preferences);
-    // All three at once, as the host hands them on every tick: one repaint, and
-    // none when nothing it draws from changed.
+    // The entry, the moment and the preferences at once, as the host hands
+    // them on every tick: one repaint, and none when nothing it draws from
+    // changed.
     void display(SpendEntry entry, std::optional<Date> date, Preferences preferences);
     Date displayDate() const { return displayDate_.value_or(entry_.date); }
     widget_view::Content content() const;
