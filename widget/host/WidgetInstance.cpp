@@ -56,6 +56,9 @@ std::vector<std::filesystem::path> WidgetInstance::widgetFiles(const std::filesy
 
 namespace {
 
+// A widget file is a few hundred bytes; the reader stops well past that.
+constexpr std::size_t maxWidgetFileBytes = 1 << 20;
+
 // Changed less than `settle` ago, by the file's own time.
 bool changedWithin(const std::filesystem::path& file, std::chrono::milliseconds settle) {
     if (settle <= std::chrono::milliseconds(0)) return false;
@@ -82,7 +85,7 @@ std::vector<WidgetInstance> WidgetInstance::loadAll(const std::filesystem::path&
         const std::string name = path.filename().string();
         const std::string id = name.substr(std::string(prefix).size(), name.size() - std::string(prefix).size() -
                                                                            std::string(suffix).size());
-        auto bytes = platform::readFile(path, 1 << 20);
+        auto bytes = platform::readFile(path, maxWidgetFileBytes);
         std::string problem;
         nlohmann::json json;
         if (!bytes) {
@@ -159,7 +162,7 @@ bool WidgetInstance::save(const std::filesystem::path& folder) const {
 bool WidgetInstance::savePosition(const std::filesystem::path& folder) const {
     const auto file = WidgetDisplayIntent::fileFor(folder, id);
     if (!file) return false;
-    const auto bytes = platform::readFile(*file, 1 << 20);
+    const auto bytes = platform::readFile(*file, maxWidgetFileBytes);
     auto json = bytes ? nlohmann::json::parse(bytes.value(), nullptr, false) : nlohmann::json();
     if (!json.is_object() || familyNamed(json) != familyRawValue(family)) return save(folder);
     if (position) {
