@@ -67,6 +67,15 @@ std::string trimmedLower(const std::string& text) { return QString::fromStdStrin
 
 }  // namespace
 
+std::optional<double> riseRate(const Sample& from, const Sample& to) {
+    const double gap = secondsBetween(from.timestamp, to.timestamp);
+    if (gap < minimumTrendSeconds) return std::nullopt;
+    const double delta = to.percent - from.percent;
+    if (delta < -minimumMeaningfulDelta) return std::nullopt;  // the window was reset in between
+    if (std::fabs(delta) < minimumMeaningfulDelta) return 0.0;
+    return plausible(delta / gap * 3600 * 100);
+}
+
 std::optional<double> recentTrendRate(const std::vector<Sample>& samples, double currentPercent, Date now) {
     std::vector<Sample> kept;
     kept.reserve(samples.size() + 1);
@@ -81,12 +90,8 @@ std::optional<double> recentTrendRate(const std::vector<Sample>& samples, double
     if (kept.size() < 2) return std::nullopt;
     const Sample& newest = kept[kept.size() - 1];
     const Sample& previous = kept[kept.size() - 2];
-    const double gap = secondsBetween(previous.timestamp, newest.timestamp);
-    if (gap < minimumTrendSeconds || gap > recentTrendMaximumAge) return std::nullopt;
-    const double delta = newest.percent - previous.percent;
-    if (delta < -minimumMeaningfulDelta) return std::nullopt;  // the window was reset in between
-    if (std::fabs(delta) < minimumMeaningfulDelta) return 0.0;
-    return plausible(delta / gap * 3600 * 100);
+    if (secondsBetween(previous.timestamp, newest.timestamp) > recentTrendMaximumAge) return std::nullopt;
+    return riseRate(previous, newest);
 }
 
 std::optional<Verdict> verdict(double runwaySeconds, std::optional<Date> resetAt, Date now) {

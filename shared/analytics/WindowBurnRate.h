@@ -61,6 +61,10 @@ struct Result {
 Result evaluate(std::optional<double> currentPercent, std::optional<Date> resetAt,
                 std::optional<double> limitWindowSeconds, const std::vector<Sample>& samples, Date now);
 
+// Rate from one sample to a later one; none for a gap under 300 s, a drop
+// (a reset in between) or a rate above 200 %/h; 0 for a change too small to count.
+std::optional<double> riseRate(const Sample& from, const Sample& to);
+
 // Rate between the newest stored sample and (now, current); none for a gap
 // outside 300…21600 s, a drop (a reset in between) or a rate above 200 %/h.
 std::optional<double> recentTrendRate(const std::vector<Sample>& samples, double currentPercent, Date now);

@@ -186,14 +186,8 @@ double shareOf(std::int64_t basisPoints) { return std::clamp(static_cast<double>
 // The rate from `from` to `to`, points per hour: none for readings too close
 // together (300 s), a drop (a reset between them) or an implausible rate.
 std::optional<double> riseRate(const UsageHistoryPoint& from, const UsageHistoryPoint& to) {
-    const double gap = between(from.observedAt, to.observedAt);
-    if (gap < WindowBurnRate::minimumTrendSeconds) return std::nullopt;
-    const double delta = shareOf(to.usedBasisPoints) - shareOf(from.usedBasisPoints);
-    if (delta < -WindowBurnRate::minimumMeaningfulDelta) return std::nullopt;
-    if (std::fabs(delta) < WindowBurnRate::minimumMeaningfulDelta) return 0.0;
-    const double rate = delta / gap * 3600 * 100;
-    if (!std::isfinite(rate) || rate > kRateCeiling) return std::nullopt;
-    return rate;
+    return WindowBurnRate::riseRate({from.observedAt, shareOf(from.usedBasisPoints)},
+                                    {to.observedAt, shareOf(to.usedBasisPoints)});
 }
 
 // The latest reading against the one before it in its cycle (never against
