@@ -87,14 +87,19 @@ std::vector<LinkRow> linkRows(const MakerLinks& links) {
     return rows;
 }
 
-QString feedbackAddress(const MakerLinks& links) {
+namespace {
+// The mailbox when it reads as a plain address, else empty.
+QString plausibleAddress(const QString& mailbox) {
     static const QRegularExpression plausible(QStringLiteral("^[^@\\s?&#/:]+@[^@\\s?&#/:]+\\.[^@\\s?&#/:]+$"));
-    const QString address = links.feedbackMailbox.trimmed();
+    const QString address = mailbox.trimmed();
     return plausible.match(address).hasMatch() ? address : QString();
 }
+}  // namespace
+
+QString feedbackAddress(const MakerLinks& links) { return plausibleAddress(links.feedbackMailbox); }
 
 std::optional<QUrl> feedbackMailURL(const QString& mailbox) {
-    const QString address = feedbackAddress({{}, {}, {}, mailbox});
+    const QString address = plausibleAddress(mailbox);
     if (address.isEmpty()) return std::nullopt;
     QUrl url;
     url.setScheme(QStringLiteral("mailto"));
