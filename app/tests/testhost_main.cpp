@@ -175,6 +175,12 @@ int main(int argc, char** argv) {
             std::printf("section %s\n", raw.toUtf8().constData());
             std::fflush(stdout);
         });
+        // The store takes the refresh's time as its very last step, after
+        // the commit: a click after this line starts a new refresh.
+        QObject::connect(&corvane::ProviderStore::shared(), &corvane::ProviderStore::lastRefreshedAtChanged, &window, [] {
+            std::printf("refreshed\n");
+            std::fflush(stdout);
+        });
         auto* kit = new KitReporter(window);
         listenForCommands(window);
         QTimer::singleShot(0, [kit] {
