@@ -259,12 +259,12 @@ TEST(Evaluator, CreditAndDigestRules) {
     auto settings = plain_settings();
     settings.utcOffsetMinutes = 60;
     auto empty = snapshot(kNow, {});
-    EXPECT_TRUE(of(run(empty, at("2026-03-02T07:59:00Z"), settings), Ev::DigestDaily).empty());
-    EXPECT_EQ(of(run(empty, at("2026-03-02T08:00:00Z"), settings), Ev::DigestDaily).size(), 1u);
+    EXPECT_EQ(count_of(run(empty, at("2026-03-02T07:59:00Z"), settings), Ev::DigestDaily), 0u);
+    EXPECT_EQ(count_of(run(empty, at("2026-03-02T08:00:00Z"), settings), Ev::DigestDaily), 1u);
     // digest.weekly only when switched on (2026-03-02 is a Monday).
-    EXPECT_TRUE(of(run(empty, kNow), Ev::DigestWeekly).empty());
+    EXPECT_EQ(count_of(run(empty, kNow), Ev::DigestWeekly), 0u);
     settings.enabledEvents = {Ev::DigestWeekly};
-    EXPECT_EQ(of(run(empty, kNow, settings), Ev::DigestWeekly).size(), 1u);
+    EXPECT_EQ(count_of(run(empty, kNow, settings), Ev::DigestWeekly), 1u);
 }
 
 // The wallet's time edges and the budget's currency: a banked reset expiring
@@ -300,7 +300,7 @@ TEST(Evaluator, WalletTimeEdgesAndSpendInAnotherCurrency) {
         w.refreshedAt = kNow;
         w.creditPools.push_back({origin, plus(kNow, endsIn), money(5000, tv::MoneySemantic::Balance)});
         p.wallet = w;
-        return of(run(snapshot(kNow, {p}), kNow), Ev::WalletPromoEnding).size();
+        return count_of(run(snapshot(kNow, {p}), kNow), Ev::WalletPromoEnding);
     };
     EXPECT_EQ(promoEnding(tv::CreditOrigin::Referral, 604800), 1u) << "exactly seven days";
     EXPECT_EQ(promoEnding(tv::CreditOrigin::Referral, 604801), 0u);
@@ -318,7 +318,8 @@ TEST(Evaluator, WalletTimeEdgesAndSpendInAnotherCurrency) {
         }
         auto snap = snapshot(kNow, providers);
         snap.budget = money(1000, tv::MoneySemantic::Budget, "USD");
-        const auto found = of(run(snap, kNow), Ev::SpendBudgetThreshold);
+        const auto evaluation = run(snap, kNow);
+        const auto found = of(evaluation, Ev::SpendBudgetThreshold);
         if (found.empty()) return std::nullopt;
         return found[0]->key.levelBasisPoints();
     };

@@ -109,6 +109,11 @@ inline std::vector<const cn::NotificationDecisionV2*> of(const cn::NotificationE
         if (d.event() == event) out.push_back(&d);
     return out;
 }
+// The pointers would outlive a temporary evaluation: keep it in a variable,
+// or count with count_of.
+std::vector<const cn::NotificationDecisionV2*> of(const cn::NotificationEvaluationV2&&, Ev) = delete;
+
+inline std::size_t count_of(const cn::NotificationEvaluationV2& e, Ev event) { return of(e, event).size(); }
 
 inline std::string outcome_name(const cn::NotificationDecisionOutcomeV2& o) {
     static const char* names[] = {"Post", "Deduped", "QuietHours", "Stale", "SuppressedByLimitReached",
