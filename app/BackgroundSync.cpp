@@ -10,7 +10,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
-#include <QProcess>
+#include "platform/qt/detached_start.h"
 
 namespace corvane {
 
@@ -24,7 +24,7 @@ BackgroundPublisherDelegate::BackgroundPublisherDelegate(Services services, std:
     connect(&handoff_, &QTimer::timeout, this, &BackgroundPublisherDelegate::probeOnce);
     launcher_ = [](const QStringList& urls) {
         // No extra arguments: the new instance starts in the interactive mode.
-        return QProcess::startDetached(QString::fromStdString(currentExecutablePath()), urls);
+        return platform::startDetached(QString::fromStdString(currentExecutablePath()), urls).pid.has_value();
     };
 }
 

@@ -1,6 +1,6 @@
 #include "platform/qt/notifications/notification_settings.h"
 
-#include <QProcess>
+#include "platform/qt/detached_start.h"
 #include <QStandardPaths>
 
 namespace corvane::platform {
@@ -54,7 +54,7 @@ std::optional<NotificationSettingsPage> notificationSettingsPage(const QProcessE
 }
 
 bool openNotificationSettings(const NotificationSettingsPage& page) {
-    return QProcess::startDetached(page.program, page.arguments);
+    return startDetached(page.program, page.arguments).pid.has_value();
 }
 
 }  // namespace corvane::platform

@@ -2,7 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
+
+#include "platform/qt/detached_start.h"
 
 #include "platform/base/system_log.h"
 
@@ -22,16 +23,14 @@ std::optional<qint64> WidgetHostLauncher::addWidget(const QString& family) const
         SystemLog::write(LogLevel::Error, "dev.fennory.corvane", "widget-host", "the desktop widget host corvane-widget was not found");
         return std::nullopt;
     }
-    QProcess process;
-    process.setProgram(*host);
-    process.setArguments({QStringLiteral("--add-widget"), family});
-    if (environment_) process.setProcessEnvironment(*environment_);
-    qint64 pid = 0;
-    if (!process.startDetached(&pid)) {
-        SystemLog::write(LogLevel::Error, "dev.fennory.corvane", "widget-host", "cannot start " + host->toStdString());
+    // The host outlives this program: it must not keep any of its
+    // descriptors (the browser engine's socket would keep the engine alive).
+    const auto started = startDetached(*host, {QStringLiteral("--add-widget"), family}, environment_);
+    if (!started.pid) {
+        SystemLog::write(LogLevel::Error, "dev.fennory.corvane", "widget-host", "cannot start the widget host: " + started.error);
         return std::nullopt;
     }
-    return pid;
+    return started.pid;
 }
 
 }  // namespace corvane::platform
