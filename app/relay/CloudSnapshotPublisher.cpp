@@ -45,19 +45,38 @@ std::string codeList(const std::vector<MobileCarrierNarrowingCode>& codes) {
     return out + "]";
 }
 
-// The pairing secret the daemon keeps as base64 text; none when unreadable.
-std::optional<Bytes> readPairingSecret(const fs::path& folder) {
+// One of the daemon's files; none when unreadable.
+std::optional<std::string> readDaemonFile(const fs::path& folder, const char* name, std::size_t limit) {
     fs::path file;
     try {
-        file = CorvaneStorageContext::current().validatedStorageURLForIO(folder / "shared_secret.txt");
+        file = CorvaneStorageContext::current().validatedStorageURLForIO(folder / name);
     } catch (const CorvaneStorageContext::ResolutionError&) {
         return std::nullopt;
     }
-    const auto text = platform::readFile(file, 64 * 1024);
+    auto text = platform::readFile(file, limit);
     if (!text) return std::nullopt;
-    auto secret = platform::base64DecodeStrict(trimmed(text.value()));
+    return std::move(text).value();
+}
+
+// The pairing secret the daemon keeps as base64 text; none when unreadable.
+std::optional<Bytes> readPairingSecret(const fs::path& folder) {
+    const auto text = readDaemonFile(folder, "shared_secret.txt", 64 * 1024);
+    if (!text) return std::nullopt;
+    auto secret = platform::base64DecodeStrict(trimmed(*text));
     if (!secret || secret->empty()) return std::nullopt;
     return secret;
+}
+
+// A phone paired with this desktop holds a session in the daemon's
+// "sessions.json"; the pairing link carried the relay account, so the phone
+// reads the relay from then on. An unreadable file counts as no phone.
+bool hasPairedPhone(const fs::path& folder) {
+    const auto text = readDaemonFile(folder, "sessions.json", 16 * 1024 * 1024);
+    if (!text) return false;
+    const auto document = nlohmann::json::parse(*text, nullptr, false);
+    if (!document.is_object()) return false;
+    const auto sessions = document.find("sessions");
+    return sessions != document.end() && sessions->is_object() && !sessions->empty();
 }
 
 // Adds "sync.publisherRelayAccountId" to the encoded state, which never
@@ -119,6 +138,15 @@ public:
                 p.lastError_.reset();
                 p.lastRelayError_.reset();
             }, AppLogLevel::notice, "relay snapshot skipped: syncd pairing secret unavailable");
+            return;
+        }
+        if (!hasPairedPhone(s_.syncdFolder)) {
+            // Nobody could read it: the relay is not even looked up.
+            stopEarly([](CloudSnapshotPublisher& p) {
+                p.disabledReason_ = waitsForPhoneReason;
+                p.lastError_.reset();
+                p.lastRelayError_.reset();
+            }, AppLogLevel::info, "relay snapshot skipped: no phone paired");
             return;
         }
         auto prepared = CloudSnapshotCommittedCarrier::prepare(s_.stateURL, r_.writtenAt, s_.core);

@@ -77,6 +77,8 @@ public:
         "Relay publishing needs a pairing secret. Start the LAN daemon and pair a device first.";
     static constexpr const char* needsAccountReason =
         "Relay publishing needs a publisher account. Pair this desktop again to migrate.";
+    static constexpr const char* waitsForPhoneReason =
+        "Relay publishing waits for a phone to be paired. Nothing is sent to the relay before that.";
     static constexpr const char* waitsForDaemonReason =
         "Relay publishing waits for the LAN daemon to report its certificate.";
     static constexpr const char* carrierUnavailableError = "The committed provider snapshot is unavailable or invalid.";

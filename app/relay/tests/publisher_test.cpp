@@ -361,6 +361,28 @@ TEST_F(CloudSnapshotPublisherTest, PrerequisitesMissingStopEarlyWithTheirReasons
     EXPECT_TRUE(relay.uploads().empty());
 }
 
+// A fresh install, or one whose phones were all unpaired: the relay is not
+// contacted at all (not even looked up) until a phone pairs.
+TEST_F(CloudSnapshotPublisherTest, NothingReachesTheRelayBeforeAPhoneIsPaired) {
+    auto publisher = makePublisher();
+    for (const char* sessions : {"", R"({"sessions":{}})", "{not json"}) {
+        if (*sessions) std::ofstream(syncd / "sessions.json") << sessions;
+        else std::filesystem::remove(syncd / "sessions.json");
+        publisher->publishNow();
+        publisher->waitForPublications();
+        EXPECT_EQ(publisher->disabledReason(), std::optional<std::string>(CloudSnapshotPublisher::waitsForPhoneReason))
+            << sessions;
+    }
+    EXPECT_EQ(relay.server.requestCount(), 0u);
+    EXPECT_TRUE(logged(AppLogLevel::info, "relay snapshot skipped: no phone paired"));
+
+    pairPhone();
+    publisher->publishNow();
+    publisher->waitForPublications();
+    EXPECT_EQ(relay.uploads().size(), 1u);
+    EXPECT_FALSE(publisher->disabledReason());
+}
+
 TEST_F(CloudSnapshotPublisherTest, AnAccountThatCouldNotBeCreatedAtStartIsBoundByALaterPublication) {
     // A full disk: creating the id fails, as it did when the program started.
     auto services = this->services();

@@ -153,7 +153,11 @@ protected:
         const Bytes secret = pairingSecret();
         std::ofstream(syncd / "shared_secret.txt") << platform::base64Encode(secret.data(), secret.size()) << "\n";
         std::ofstream(stateFile, std::ios::binary) << committedStateText();
+        pairPhone();
     }
+
+    // A phone's session, as the daemon writes it after a pairing.
+    void pairPhone() { std::ofstream(syncd / "sessions.json") << R"({"sessions":{"a1":{"last_seen":null}}})"; }
 
     CloudSnapshotPublisher::Services services() {
         CloudSnapshotPublisher::Services s;
