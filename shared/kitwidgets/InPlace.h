@@ -15,22 +15,31 @@
 // and deleted after the event being handled, never inside its own handler.
 //
 // Among its siblings a widget is known by its key (`setKey`), else its object
-// name, else its class; siblings of one key by their order. A handler that a
-// kept widget keeps must therefore look up what it acts on when it runs (a
-// slug, an id, a section), not hold a copy of the figures it was built with.
+// name, else its class; siblings of one key by their order.
+//
+// A builder gives a drawn widget something to do through `on`, never through
+// a connection of its own: a kept widget takes its draft's handlers as it
+// takes its texts, so a button, menu entry or card on screen always does what
+// the drawing now on screen says it does.
 
 #include <QMap>
+#include <QMetaMethod>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariant>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 class QBoxLayout;
 class QLayout;
 class QListWidget;
-class QObject;
 class QScrollArea;
 class QWidget;
 
@@ -120,6 +129,76 @@ Outcome show(QListWidget* list, std::vector<ListItem> items);
 // builder puts this stand-in where it goes and the lasting widget takes its
 // place. None: nothing there.
 QWidget* lasting(QWidget* widget);
+
+namespace detail {
+
+// The handlers one signal of one sender runs, in the order they were attached;
+// each is a std::function of the signal's arguments.
+struct SignalHandlers {
+    std::vector<std::shared_ptr<void>> handlers;
+    // Connects the same signal of another sender of the same class to handlers of its own.
+    std::function<std::shared_ptr<SignalHandlers>(QObject* sender)> attach;
+};
+
+std::shared_ptr<SignalHandlers> handlersOf(const QObject* sender, int signalIndex);
+void keepHandlers(QObject* sender, int signalIndex, std::shared_ptr<SignalHandlers> handlers);
+
+// The longest leading part of `Args` that `F` can be called with.
+template <class F, class Tuple, std::size_t N>
+constexpr std::size_t leadingArity() {
+    if constexpr ([]<std::size_t... I>(std::index_sequence<I...>) {
+                      return std::is_invocable_v<F&, std::tuple_element_t<I, Tuple>...>;
+                  }(std::make_index_sequence<N>{}))
+        return N;
+    else {
+        static_assert(N > 0, "the handler cannot be called with the signal's arguments");
+        if constexpr (N > 0) return leadingArity<F, Tuple, N - 1>();
+        return 0;
+    }
+}
+
+template <class... Args, class F>
+std::function<void(Args...)> takingSignalArguments(F f) {
+    using Tuple = std::tuple<Args...>;
+    constexpr std::size_t n = leadingArity<F, Tuple, sizeof...(Args)>();
+    return [f = std::move(f)](Args... args) mutable {
+        auto all = std::forward_as_tuple(args...);
+        [&]<std::size_t... I>(std::index_sequence<I...>) { f(std::get<I>(all)...); }(std::make_index_sequence<n>{});
+    };
+}
+
+template <class Owner, class... Args>
+std::shared_ptr<SignalHandlers> connectHandlers(Owner* sender, void (Owner::*signal)(Args...), int index) {
+    auto handlers = std::make_shared<SignalHandlers>();
+    handlers->attach = [signal, index](QObject* other) {
+        return connectHandlers(static_cast<Owner*>(other), signal, index);
+    };
+    QObject::connect(sender, signal, sender, [weak = std::weak_ptr<SignalHandlers>(handlers)](Args... args) {
+        const auto set = weak.lock();
+        if (!set) return;
+        // A copy: a handler may draw again and so hand this widget new ones.
+        const auto running = set->handlers;
+        for (const auto& h : running) (*static_cast<std::function<void(Args...)>*>(h.get()))(args...);
+    });
+    keepHandlers(sender, index, handlers);
+    return handlers;
+}
+
+}  // namespace detail
+
+// Runs `handler` whenever `sender` emits `signal`, for as long as the drawing
+// that made it is the one on screen: when a later drawing keeps this widget,
+// the later drawing's handlers for its signals take the place of these. The
+// handler may take the signal's leading arguments or none.
+template <class Sender, class Owner, class... Args, class Handler>
+void on(Sender* sender, void (Owner::*signal)(Args...), Handler handler) {
+    static_assert(std::is_base_of_v<Owner, Sender>, "the signal is not one of the sender's");
+    const int index = QMetaMethod::fromSignal(signal).methodIndex();
+    auto set = detail::handlersOf(sender, index);
+    if (!set) set = detail::connectHandlers(static_cast<Owner*>(sender), signal, index);
+    set->handlers.push_back(
+        std::make_shared<std::function<void(Args...)>>(detail::takingSignalArguments<Args...>(std::move(handler))));
+}
 
 // Runs `draw` once after the event being handled, however often it is asked
 // for in the meantime, so a handler never sees its own widget taken away.

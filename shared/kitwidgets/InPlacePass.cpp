@@ -22,7 +22,11 @@ QWidget* Pass::widget(QWidget* live, QWidget* draft, const std::function<void(QW
     };
     if (QWidget* target = lastingTarget(draft)) return target == live ? live : replaced(target);
     if (typeid(*live) != typeid(*draft) || baseKey(live) != baseKey(draft)) return replaced(draft);
-    if (kindOf(live) == Kind::foreign) return sameForeign(live, draft) ? live : replaced(draft);
+    if (kindOf(live) == Kind::foreign) {
+        if (!sameForeign(live, draft)) return replaced(draft);
+        if (mode_ == Mode::apply) carryAlong(live, draft);
+        return live;
+    }
     if (mode_ == Mode::shape) {
         if (!children(live, draft)) differs_ = true;
         return live;
@@ -51,8 +55,18 @@ QWidget* Pass::widget(QWidget* live, QWidget* draft, const std::function<void(QW
         kept_.remove(draft);
         return replaced(draft);
     }
+    if (mode_ == Mode::apply) carryHandlers(live, draft);
     if (figures && mode_ == Mode::apply) figures->childrenFollowed();
     return live;
+}
+
+// A widget kept because it shows the same as its draft takes the draft's
+// handlers, and so do its children.
+void Pass::carryAlong(QWidget* live, QWidget* draft) {
+    carryHandlers(live, draft);
+    const auto lc = shownChildren(live), dc = shownChildren(draft);
+    if (orderedKeys(lc) != orderedKeys(dc)) return;
+    for (std::size_t i = 0; i < lc.size(); ++i) carryAlong(lc[i], dc[i]);
 }
 
 bool Pass::sameForeign(QWidget* live, QWidget* draft) {

@@ -94,6 +94,12 @@ bool anyMenuOpen(QWidget* w);
 // Row keys of a standard model: the row's texts and values, then its order among equal rows.
 std::vector<QString> rowKeys(const QStandardItemModel* model);
 
+// ---- handlers (InPlaceHandlers.cpp) ----
+
+// The live widget takes the draft's handlers for each signal, and has none
+// for a signal where the draft has none.
+void carryHandlers(QObject* live, QObject* draft);
+
 // ---- the place of the person in a part that is exchanged (InPlaceFocus.cpp) ----
 
 struct Place {
@@ -185,6 +191,7 @@ private:
     bool freeChildrenFollow(QWidget* live, QWidget* draft);
     void layoutProperties(QLayout* live, QLayout* draft);
     bool sameForeign(QWidget* live, QWidget* draft);
+    void carryAlong(QWidget* live, QWidget* draft);
 
     void generic(QWidget* l, QWidget* d);
     bool leaf(QWidget* l, QWidget* d);

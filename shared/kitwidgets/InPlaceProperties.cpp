@@ -492,12 +492,15 @@ bool Pass::menu(QWidget* owner, QMenu* l, QMenu* d) {
                     changedThis_ = true;
                 }
             }
+            if (!dry()) carryHandlers(a, b);
             if (a->menu()) {
                 sync(a->menu()->title(), b->menu()->title(), [&](const QString& v) { a->menu()->setTitle(v); });
+                if (!dry()) carryHandlers(a->menu(), b->menu());
                 entries(a->menu(), b->menu());
             }
         }
     };
+    if (!dry()) carryHandlers(l, d);
     entries(l, d);
     sync(l->title(), d->title(), [&](const QString& v) { l->setTitle(v); });
     return true;

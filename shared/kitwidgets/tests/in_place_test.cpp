@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include "shared/kitwidgets/tests/kit_widgets_test_support.h"
+#include "testing/keeps_place.h"
 #include "testing/widget_creations.h"
 
 namespace corvane {
@@ -516,6 +519,97 @@ TEST(InPlaceTest, APartMovedInTakesItsModelAlong) {
     ASSERT_NE(view->model(), nullptr);
     EXPECT_EQ(view->model()->rowCount(), 1);
     EXPECT_EQ(view->model()->index(0, 0).data().toString(), QStringLiteral("row"));
+}
+
+// A kept control does what the drawing on screen says: the draft's handlers
+// replace the kept widget's, for buttons, for a signal's arguments and for
+// menu entries; a draft without a handler leaves the kept one doing nothing.
+TEST(InPlaceTest, AKeptControlRunsTheHandlersOfTheDrawingOnScreen) {
+    kit_test::App app;
+    std::vector<QString> done;
+    // The connect row of a card: the same two buttons whose actions swap.
+    auto row = [&](const QString& first, const QString& second, bool withMenuHandlers) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        for (const QString& what : {first, second}) {
+            auto* b = new QPushButton(QStringLiteral("Action"));
+            b->setObjectName(QStringLiteral("action"));
+            if (!what.isEmpty()) in_place::on(b, &QPushButton::clicked, [&done, what] { done.push_back(what); });
+            v->addWidget(b);
+        }
+        auto* check = new QCheckBox(QStringLiteral("Notify"));
+        check->setObjectName(QStringLiteral("notify"));
+        in_place::on(check, &QCheckBox::toggled, [&done, first](bool on) {
+            done.push_back(first + (on ? QStringLiteral(" on") : QStringLiteral(" off")));
+        });
+        v->addWidget(check);
+        auto* sort = new QToolButton;
+        sort->setObjectName(QStringLiteral("sort"));
+        auto* menu = new QMenu(sort);
+        auto* group = new QActionGroup(menu);
+        for (int i = 0; i < 2; ++i) {
+            QAction* a = menu->addAction(QStringLiteral("Order %1").arg(i));
+            group->addAction(a);
+            if (withMenuHandlers)
+                in_place::on(a, &QAction::triggered, [&done, first, i] { done.push_back(first + QString::number(i)); });
+        }
+        sort->setMenu(menu);
+        v->addWidget(sort);
+        return root;
+    };
+    Host host(row(QStringLiteral("sign in"), QStringLiteral("paste"), true));
+    const auto buttons = host.content->findChildren<QPushButton*>(QStringLiteral("action"));
+    auto* check = host.content->findChild<QCheckBox*>(QStringLiteral("notify"));
+    QMenu* menu = host.content->findChild<QToolButton*>(QStringLiteral("sort"))->menu();
+    const QSet<QWidget*> widgets = testing::widgetsUnder(host.content);
+
+    EXPECT_FALSE(host.show(row(QStringLiteral("paste"), QStringLiteral("sign in"), true)).any());
+    EXPECT_EQ(testing::widgetsUnder(host.content), widgets) << "every widget kept";
+    EXPECT_EQ(host.content->findChild<QToolButton*>(QStringLiteral("sort"))->menu(), menu);
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(6, check->height() / 2));
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(done, (std::vector<QString>{"paste", "sign in", "paste on", "paste1"}));
+
+    done.clear();
+    host.show(row(QString(), QStringLiteral("paste"), false));
+    QTest::mouseClick(buttons[0], Qt::LeftButton);
+    QTest::mouseClick(buttons[1], Qt::LeftButton);
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(done, std::vector<QString>{"paste"}) << "no handler in the drawing, none on screen";
+}
+
+// A handler that draws again from its own click, handing its button a new
+// handler, runs to its end with what it captured (also under the address
+// sanitizer), and the next click runs the new one.
+TEST(InPlaceTest, AHandlerThatDrawsAgainRunsToItsEnd) {
+    kit_test::App app;
+    std::vector<QString> done;
+    std::function<QWidget*(int)> build;
+    Host* shown = nullptr;
+    build = [&](int n) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        auto* b = new QPushButton(QStringLiteral("Next"));
+        b->setObjectName(QStringLiteral("next"));
+        const QString name = QStringLiteral("drawing %1 with a name too long for any small string buffer").arg(n);
+        in_place::on(b, &QPushButton::clicked, [&, n, name] {
+            shown->show(build(n + 1));
+            done.push_back(name);
+        });
+        v->addWidget(b);
+        return root;
+    };
+    Host host(build(1));
+    shown = &host;
+    auto* button = host.content->findChild<QPushButton*>(QStringLiteral("next"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(host.content->findChild<QPushButton*>(QStringLiteral("next")), button);
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_TRUE(done[0].startsWith(QStringLiteral("drawing 1 ")));
+    EXPECT_TRUE(done[1].startsWith(QStringLiteral("drawing 2 ")));
 }
 
 TEST(InPlaceTest, TheCreationCounterSeesEveryWidgetMade) {
