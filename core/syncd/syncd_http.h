@@ -56,6 +56,9 @@ struct HttpResponse {
     // The request carried a valid session or made one: the server keeps
     // such a connection when it must make room for new ones.
     bool authenticated = false;
+    // Which session (a digest of its token; 0: none), so that one session
+    // cannot keep more than its share of connections.
+    std::uint64_t sessionTag = 0;
 
     static HttpResponse bare(int status) {
         HttpResponse r;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <shared_mutex>
@@ -43,8 +44,14 @@ std::string_view trim(std::string_view s) {
 
 enum class Route { Health, Pair, PairWithPin, Snapshot, SnapshotSse };
 
-HttpResponse paired(HttpResponse response) {
+// A digest of the session's token, never 0.
+std::uint64_t session_tag(std::string_view token) {
+    return std::hash<std::string_view>{}(token) | 1;
+}
+
+HttpResponse paired(HttpResponse response, std::string_view token) {
     response.authenticated = true;
+    response.sessionTag = session_tag(token);
     return response;
 }
 
@@ -111,14 +118,18 @@ struct SnapshotStart {
     std::optional<HttpResponse> answer;
     LegacyWireCompatibility legacy = LegacyWireCompatibility::Disabled;
     SnapshotWireVersion version = SnapshotWireVersion::V3;
+    std::uint64_t sessionTag = 0;
 };
 
 SnapshotStart start_snapshot(const AppState& state, const std::string& peerIp, const HeaderList& headers) {
     SnapshotStart start;
-    if (require_session(state, header_value(headers, "authorization")) != SessionGate::Accepted) {
+    const auto authorization = header_value(headers, "authorization");
+    if (require_session(state, authorization) != SessionGate::Accepted) {
         start.answer = HttpResponse::bare(401);
         return start;
     }
+    // Accepted: it begins with "Bearer ".
+    start.sessionTag = session_tag(authorization->substr(7));
     {
         std::unique_lock lock(state.lastFetch->mutex);
         state.lastFetch->value.recordFetch(peerIp, unix_ts_or_zero(*state.clock));
@@ -128,6 +139,7 @@ SnapshotStart start_snapshot(const AppState& state, const std::string& peerIp, c
     if (!version) {
         start.answer = upgrade_required_response(start.legacy);
         start.answer->authenticated = true;
+        start.answer->sessionTag = start.sessionTag;
         return start;
     }
     start.version = *version;
@@ -286,7 +298,7 @@ HttpResponse pair(const AppState& state, const std::string& peerIp, const PairBo
     const std::string token = mint_session_token(state.sharedSecret, body.clientPubkeyHash, *now);
     if (!record_new_session(state, token, *now)) return session_not_saved();
     enter_device(state, peerIp);
-    return paired(HttpResponse::json(200, pair_response_body(state, token, *now)));
+    return paired(HttpResponse::json(200, pair_response_body(state, token, *now)), token);
 }
 
 HttpResponse pair_with_pin(const AppState& state, const std::string& peerIp, const PairBody& body) {
@@ -322,7 +334,7 @@ HttpResponse pair_with_pin(const AppState& state, const std::string& peerIp, con
     std::string answer = pair_response_body(state, token, *now);
     pin.unlock();
     attempts.unlock();
-    return paired(HttpResponse::json(200, std::move(answer)));
+    return paired(HttpResponse::json(200, std::move(answer)), token);
 }
 
 HttpResponse snapshot(const AppState& state, const std::string& peerIp, const HeaderList& headers,
@@ -342,6 +354,7 @@ HttpResponse snapshot(const AppState& state, const std::string& peerIp, const He
             break;
     }
     response.authenticated = true;
+    response.sessionTag = start.sessionTag;
     return response;
 }
 
@@ -354,6 +367,7 @@ HttpResponse snapshot_sse(const AppState& state, const std::string& peerIp, cons
     for (auto& header : wire_response_headers(start.version, start.legacy)) response.headers.push_back(std::move(header));
     response.stream = EventStreamPlan{state, start.version};
     response.authenticated = true;
+    response.sessionTag = start.sessionTag;
     return response;
 }
 

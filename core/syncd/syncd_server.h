@@ -34,17 +34,35 @@ struct ServerOptions {
     std::chrono::milliseconds headerLimit{10'000};     // a request's head, from its first byte
     std::chrono::milliseconds bodyLimit{30'000};       // a request's body, after its head
     std::chrono::milliseconds idleLimit{60'000};       // between requests
-    std::chrono::milliseconds writeStallLimit{30'000}; // a write without progress, or a full queue
+    std::chrono::milliseconds writeStallLimit{30'000}; // for the peer to take what waits for it
     std::chrono::milliseconds closeLimit{2'000};       // the TLS close exchange, or reading what is left
     // Open connections at most; the server also keeps to a quarter of the
-    // process's descriptor limit. At the cap the oldest connection that
-    // carried no valid session makes way for the new one.
+    // process's descriptor limit. A connection is trusted once it completed
+    // a request with a valid session; at the cap the oldest untrusted one
+    // makes way for the new one, sparing one whose TLS handshake finished
+    // within `handshakeGrace` while others may go.
     std::size_t maxConnections = 256;
-    // Answer bytes a connection may have waiting; reading pauses while full.
+    std::chrono::milliseconds handshakeGrace{1'000};
+    // Untrusted connections one address may hold (0: an eighth of the cap);
+    // an address that showed a valid session lately is not held to it.
+    std::size_t addressShare = 0;
+    // Connections one session keeps trusted: its most recently used ones.
+    std::size_t sessionShare = 16;
+    // Answer bytes a connection may have waiting, the bodies its streams
+    // hold included; reading and new answers pause while it is full. Within
+    // each `writeStallLimit` the peer must take as much of it as waited at
+    // the start, up to all of it, or the connection is closed.
     std::size_t outputQueueLimit = 256 * 1024;
+    // Answer bytes of all connections together past which a connection that
+    // has answers waiting prepares no new ones.
+    std::size_t outputTotalLimit = 32 * 1024 * 1024;
     // Request bodies beyond each connection's first 16 KiB come out of this
     // daemon-wide pool; a body that finds it empty is refused as too large.
     std::size_t bodyPoolBytes = 16 * 1024 * 1024;
+    // Decoded request header bytes that untrusted connections hold together
+    // (each holds at most 64 KiB); past either an HTTP/2 connection is ended
+    // with GOAWAY(ENHANCE_YOUR_CALM).
+    std::size_t headerPoolBytes = 8 * 1024 * 1024;
     SteadyNow steadyNow;  // empty: the steady clock
     // How often deadlines are looked at while any connection is open.
     std::chrono::milliseconds sweepInterval{500};

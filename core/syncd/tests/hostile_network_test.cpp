@@ -12,7 +12,9 @@
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <shared_mutex>
 #include <string>
 #include <thread>
@@ -63,6 +65,22 @@ constexpr std::size_t kAttackGrowth = 64 * kMiB;
     if (now < before + growth) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "resident memory grew by " << (now - before) / kMiB << " MiB, the bound is "
                                          << growth / kMiB << " MiB";
+}
+
+// The frames a peer reads until the server closes (5 s at most).
+std::vector<H2Frame> read_frames_until_closed(TlsClient& peer) {
+    std::string bytes = peer.read(5s, [&](const std::string&) { return peer.closed(); });
+    return h2_frames(bytes);
+}
+
+// The error code of the connection's GOAWAY, if one came.
+std::optional<std::uint32_t> goaway_code(const std::vector<H2Frame>& frames) {
+    for (const H2Frame& f : frames) {
+        if (f.type != NGHTTP2_GOAWAY || f.payload.size() < 8) continue;
+        const auto* p = reinterpret_cast<const unsigned char*>(f.payload.data() + 4);
+        return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | p[3];
+    }
+    return std::nullopt;
 }
 
 // Fetches the snapshot every 50 ms on a keep-alive connection, as the phone does,
@@ -312,8 +330,9 @@ TEST_F(HostileNetworkTest, ConnectionsOpeningStreamsGetAHundredAndBodiesFromABou
 }
 
 // Headers are counted as they are decoded: a small block that names one large
-// table entry thousands of times gets 431 and costs no copies.
-TEST_F(HostileNetworkTest, AHeaderBlockPastTheListLimitIsAnswered431) {
+// table entry thousands of times ends the connection with
+// GOAWAY(ENHANCE_YOUR_CALM) at the first block, the rest of it never decoded.
+TEST_F(HostileNetworkTest, AHeaderBlockPastTheListLimitEndsTheConnectionCalmly) {
     const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
     const std::size_t before = corvane::testing::residentBytes();
@@ -324,20 +343,13 @@ TEST_F(HostileNetworkTest, AHeaderBlockPastTheListLimitIsAnswered431) {
     std::string block = hpack_request("GET", "/v1/health") + hpack_literal("x-big", std::string(4000, 'b'), true);
     block += std::string(12'000, '\xBE');
     ASSERT_LE(block.size(), 16384u);
-    ASSERT_TRUE(peer->send(std::string(kH2ClientPreface) + h2_settings() + h2_settings_ack() + h2_headers(1, block, true) +
-                           h2_headers(3, hpack_request("GET", "/v1/health"), true)));
-    HpackReader hpack;
-    std::map<std::uint32_t, int> statuses;
-    std::string bytes;
-    const auto end = std::chrono::steady_clock::now() + 5s;
-    while (statuses.size() < 2 && std::chrono::steady_clock::now() < end) {
-        bytes += peer->read(100ms);
-        for (const H2Frame& f : h2_frames(bytes)) {
-            if (f.type == NGHTTP2_HEADERS) statuses[f.stream] = hpack.status(f.payload);
-        }
-    }
-    EXPECT_EQ(statuses[1], 431);
-    EXPECT_EQ(statuses[3], 200) << "the connection serves on";
+    std::string bomb = std::string(kH2ClientPreface) + h2_settings() + h2_settings_ack();
+    for (std::uint32_t i = 0; i < 20; ++i) bomb += h2_headers(2 * i + 1, block, true);
+    peer->send(bomb);
+    const std::vector<H2Frame> frames = read_frames_until_closed(*peer);
+    EXPECT_TRUE(peer->closed());
+    EXPECT_EQ(goaway_code(frames), std::optional<std::uint32_t>(NGHTTP2_ENHANCE_YOUR_CALM));
+    for (const H2Frame& f : frames) EXPECT_NE(f.type, NGHTTP2_HEADERS) << "no stream was answered";
     EXPECT_TRUE(residentWithin(before, 8 * kMiB));
     EXPECT_TRUE(phone.servedThroughout(1));
 }
@@ -421,8 +433,11 @@ TEST_F(HostileNetworkTest, EndlessBodiesShareABoundedPoolAndPairingGoesOn) {
     std::string body;
     for (int i = 0; i < 16; ++i) body += chunk;  // 256 KiB a connection
     int refused = 0;
+    // From eight hosts: one host alone holds no more than its share of connections.
+    const std::string hosts[] = {"127.0.1.1", "127.0.1.2", "127.0.1.3", "127.0.1.4",
+                                 "127.0.1.5", "127.0.1.6", "127.0.1.7", "127.0.1.8"};
     for (int k = 0; k < 100; ++k) {
-        auto peer = TlsClient::open(port());
+        auto peer = TlsClient::open(port(), "http/1.1", hosts[k % 8].c_str());
         ASSERT_TRUE(peer);
         peer->send("POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
                    "Transfer-Encoding: chunked\r\n\r\n" + body, 2s);

@@ -1,0 +1,296 @@
+// A connection's life: the handshake, the protocol choice, deadlines, the
+// budgets it draws on, its output queue and how it ends.
+
+#include <boost/asio/post.hpp>
+
+#include "core/syncd/server/server_parts.h"
+
+namespace corvane_syncd {
+
+Connection::Connection(SyncdServer::Impl& server, asio::any_io_executor strand, std::unique_ptr<Transport> transport,
+                       Peer peer)
+    : Admitted(peer.ip), server_(server), strand_(std::move(strand)), transport_(std::move(transport)),
+      peer_(std::move(peer)) {
+    deadlineIn(Phase::Handshake, server_.options.handshakeLimit);
+}
+
+void Connection::evict() {
+    asio::post(strand_, [self = shared_from_this()] { self->close(); });
+}
+
+void Connection::sweep(std::int64_t now) {
+    const std::int64_t due = std::min(phaseDeadline_.load(), shareDeadline_.load());
+    if (due > now || deadlinePosted_.exchange(true)) return;
+    asio::post(strand_, [self = shared_from_this()] {
+        self->deadlinePosted_ = false;
+        self->onDeadline();
+    });
+}
+
+void Connection::start() {
+    auto self = shared_from_this();
+    transport_->awaitFirstBytes([self](error_code ec, std::size_t) {
+        if (ec || self->closed_) return self->close();
+        self->transport_->handshake([self](error_code ec, std::size_t) {
+            if (ec || self->closed_) return self->close();
+            self->handshakeDone_ = true;
+            self->handshakeFinished(self->server_.now());
+            self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
+            self->detectProtocol();
+        });
+    });
+}
+
+// ---- deadlines and closing ----
+
+void Connection::deadlineIn(Phase phase, std::chrono::milliseconds limit) {
+    phase_ = phase;
+    phaseDeadline_ = SyncdServer::Impl::after(server_.now(), limit);
+}
+
+void Connection::noDeadline(Phase phase) {
+    phase_ = phase;
+    phaseDeadline_ = kNoDeadline;
+}
+
+void Connection::onDeadline() {
+    if (closed_) return;
+    const std::int64_t now = server_.now();
+    if (shareDeadline_ <= now && !tookItsShare()) return close();
+    if (phaseDeadline_ > now) return;
+    switch (phase_) {
+        case Phase::Handshake:
+        case Phase::Closing: return close();
+        case Phase::H2: return endH2();
+        case Phase::Reading:
+        case Phase::Idle:
+        case Phase::Busy: return closeGracefully();
+    }
+}
+
+void Connection::stopStreams() {
+    if (h1Runner_) h1Runner_->stop();
+    // The runners' sinks hold this connection; letting them go ends it.
+    h1Runner_.reset();
+    if (h2_) stopH2Streams();
+}
+
+// At once: no close_notify, whatever is still queued dropped, every budget given back.
+void Connection::close() {
+    if (closed_) return;
+    closed_ = true;
+    closing_ = true;
+    ending();
+    phaseDeadline_ = kNoDeadline;
+    shareDeadline_ = kNoDeadline;
+    stopStreams();
+    releaseBody(h1Charge_);
+    if (h2_) releaseH2Bodies();
+    releaseHeaders(headerBytes_);
+    server_.output.give(pending_);
+    pending_ = 0;
+    // What follows a write holds this connection; the bytes stay, a write in flight may still read them.
+    for (Pending& pending : outq_) pending.after = nullptr;
+    transport_->close();
+    gone();
+    server_.connectionClosed();
+}
+
+// What is queued goes out, then TLS ends with close_notify, under the
+// close deadline.
+void Connection::closeGracefully() {
+    if (closed_ || closing_) return;
+    if (!handshakeDone_) return close();
+    closing_ = true;
+    ending();
+    stopStreams();
+    deadlineIn(Phase::Closing, server_.options.closeLimit);
+    maybeShutdown();
+}
+
+void Connection::maybeShutdown() {
+    if (closed_ || shutdownStarted_ || writing_ || !outq_.empty()) return;
+    if (readPending_) {
+        // Its handler comes back here once the read has ended.
+        transport_->cancel();
+        return;
+    }
+    shutdownStarted_ = true;
+    transport_->shutdown([self = shared_from_this()](error_code, std::size_t) { self->close(); });
+}
+
+// A read ended in `ec`, or brought bytes while closing.
+void Connection::readEnded(error_code ec) {
+    if (closed_) return;
+    if (closing_) return maybeShutdown();
+    // The peer's close_notify is answered with ours.
+    if (ec == asio::error::eof) return closeGracefully();
+    close();
+}
+
+void Connection::readSome(asio::mutable_buffer into, std::function<void(std::size_t)> onBytes) {
+    readPending_ = true;
+    transport_->readSome(into, [self = shared_from_this(), onBytes = std::move(onBytes)](error_code ec, std::size_t n) {
+        self->readPending_ = false;
+        if (ec || self->closing_) return self->readEnded(ec);
+        onBytes(n);
+    });
+}
+
+void Connection::detectProtocol() {
+    readSome(buffer_.prepare(4096), [this](std::size_t n) {
+        buffer_.commit(n);
+        const std::string_view seen(static_cast<const char*>(buffer_.data().data()), buffer_.size());
+        const std::size_t cmp = std::min(seen.size(), kH2Preface.size());
+        if (seen.substr(0, cmp) != kH2Preface.substr(0, cmp)) return readH1Header();
+        if (seen.size() < kH2Preface.size()) return detectProtocol();
+        startH2();
+    });
+}
+
+HttpRequest Connection::toRequest(HttpRequestHead head) const {
+    HttpRequest request;
+    static_cast<HttpRequestHead&>(request) = std::move(head);
+    request.peerIp = peer_.ip;
+    request.peerPort = peer_.port;
+    request.hasPeer = peer_.known;
+    return request;
+}
+
+void Connection::handle(HttpRequest request, std::function<void(HttpResponse)> answer) {
+    // A prepared snapshot is answered here: two thread hand-offs cost more than the answer.
+    if (auto early = server_.router.answerAtOnce(request)) return answer(std::move(*early));
+    auto self = shared_from_this();
+    auto shared = std::make_shared<HttpRequest>(std::move(request));
+    server_.offload([self, shared, answer = std::move(answer)]() mutable {
+        HttpResponse response = self->server_.router.handle(*shared);
+        asio::post(self->strand_, [answer = std::move(answer), response = std::move(response)]() mutable {
+            answer(std::move(response));
+        });
+    });
+}
+
+void Connection::answered(const HttpResponse& response) {
+    if (!response.authenticated || response.sessionTag == 0) return;
+    const std::int64_t now = server_.now();
+    validRequest(now, response.sessionTag);
+    server_.admission.exempt(peer_.ip, now);
+    // A trusted connection's heads are bounded by its own budget alone.
+    server_.headerPool.give(headerPoolBytes_);
+    headerPoolBytes_ = 0;
+}
+
+// ---- budgets ----
+
+bool Connection::chargeBody(BodyCharge& charge, std::size_t n) {
+    if (bodyAllowanceUsed_ + n <= kBodyAllowance) {
+        bodyAllowanceUsed_ += n;
+        charge.allowance += n;
+        return true;
+    }
+    if (!server_.bodyPool.take(n)) return false;
+    charge.pool += n;
+    return true;
+}
+
+void Connection::releaseBody(BodyCharge& charge) {
+    bodyAllowanceUsed_ -= charge.allowance;
+    server_.bodyPool.give(charge.pool);
+    charge = {};
+}
+
+bool Connection::chargeHeaders(std::size_t n) {
+    if (headerBytes_ + n > kConnectionHeaderBytes) return false;
+    if (!trusted()) {
+        if (!server_.headerPool.take(n)) return false;
+        headerPoolBytes_ += n;
+    }
+    headerBytes_ += n;
+    return true;
+}
+
+void Connection::releaseHeaders(std::size_t n) {
+    n = std::min(n, headerBytes_);
+    headerBytes_ -= n;
+    // Given back from the pool's share last: what remains is within it.
+    if (headerPoolBytes_ > headerBytes_) {
+        server_.headerPool.give(headerPoolBytes_ - headerBytes_);
+        headerPoolBytes_ = headerBytes_;
+    }
+}
+
+// ---- output ----
+
+void Connection::enqueue(std::string bytes, std::function<void()> after) {
+    if (closed_ || shutdownStarted_) return;
+    queued_ += bytes.size();
+    outputAdded(bytes.size());
+    outq_.push_back({std::move(bytes), 0, std::move(after)});
+    if (!writing_) writeNext();
+}
+
+void Connection::outputAdded(std::size_t n) {
+    if (n == 0 || closed_) return;
+    pending_ += n;
+    server_.output.add(n);
+    if (shareDeadline_ == kNoDeadline) restartShareWindow();
+}
+
+void Connection::outputTaken(std::size_t n, bool bySocket) {
+    if (closed_) return;
+    n = std::min(n, pending_);
+    pending_ -= n;
+    server_.output.give(n);
+    if (bySocket) written_ += n;
+}
+
+// Within the write limit from now the peer takes what waits for it, here
+// and in the kernel, up to the queue's size. Taken: what went into the
+// kernel less what the kernel still holds unacknowledged (its bytes are TLS
+// records, so the reckoning is close, not exact).
+void Connection::restartShareWindow() {
+    unsentAtStart_ = transport_->unsent();
+    writtenAtStart_ = written_;
+    owed_ = std::min(pending_ + unsentAtStart_, server_.options.outputQueueLimit);
+    shareDeadline_ = SyncdServer::Impl::after(server_.now(), server_.options.writeStallLimit);
+}
+
+// False when the peer took less than its share since the window began.
+bool Connection::tookItsShare() {
+    const std::size_t unsent = transport_->unsent();
+    const auto taken = static_cast<std::int64_t>(written_ - writtenAtStart_) + static_cast<std::int64_t>(unsentAtStart_) -
+                       static_cast<std::int64_t>(unsent);
+    if (taken < static_cast<std::int64_t>(owed_)) return false;
+    if (pending_ == 0 && unsent == 0) shareDeadline_ = kNoDeadline;
+    else restartShareWindow();
+    return true;
+}
+
+void Connection::writeNext() {
+    if (closed_) return;
+    if (outq_.empty()) {
+        writing_ = false;
+        if (closing_) maybeShutdown();
+        return;
+    }
+    writing_ = true;
+    Pending& front = outq_.front();
+    const std::size_t n = std::min(kWriteChunk, front.bytes.size() - front.sent);
+    auto self = shared_from_this();
+    transport_->write(asio::buffer(front.bytes.data() + front.sent, n), [self](error_code ec, std::size_t written) {
+        if (ec || self->closed_) return self->close();
+        Pending& done = self->outq_.front();
+        done.sent += written;
+        self->queued_ -= written;
+        self->outputTaken(written, true);
+        if (done.sent == done.bytes.size()) {
+            auto after = std::move(done.after);
+            self->outq_.pop_front();
+            if (after) after();
+        }
+        if (self->h2_ && !self->closed_) self->resumeH2();
+        self->writeNext();
+    });
+}
+
+}  // namespace corvane_syncd

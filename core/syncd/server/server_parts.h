@@ -1,0 +1,341 @@
+#pragma once
+
+// What the server's parts share: the server's own state (loops, pools,
+// budgets, admission), a connection's byte transport, the connection with its
+// HTTP/1.1 and HTTP/2 halves, and the event stream. Included by the
+// server/*.cpp files only: it pulls in Asio, Beast and nghttp2.
+
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
+#include "core/syncd/server/admission.h"
+#include "core/syncd/syncd_router.h"
+#include "core/syncd/syncd_server.h"
+
+namespace corvane_syncd {
+
+namespace asio = boost::asio;
+namespace ssl = asio::ssl;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using error_code = boost::system::error_code;
+
+using Steady = std::chrono::steady_clock;
+inline constexpr std::int64_t kNoDeadline = std::numeric_limits<std::int64_t>::max();
+// Request body bytes each connection may hold before drawing on the daemon-wide pool.
+inline constexpr std::size_t kBodyAllowance = 16 * 1024;
+// One request's head, counted as decoded.
+inline constexpr std::size_t kMaxHeaderListBytes = 16 * 1024;
+// Decoded heads one connection holds at once (requests not yet handed on).
+inline constexpr std::size_t kConnectionHeaderBytes = 64 * 1024;
+inline constexpr std::uint32_t kMaxConcurrentStreams = 100;
+// GETs whose head came without END_STREAM, held until it does.
+inline constexpr std::size_t kMaxWaitingGets = 8;
+// Requests of one connection handed to the handlers at once while answers wait.
+inline constexpr std::size_t kMaxInFlight = 16;
+// Writes go out in pieces this large.
+inline constexpr std::size_t kWriteChunk = 16 * 1024;
+inline constexpr std::string_view kHeadersTooLarge = "Request header fields too large";
+inline constexpr std::string_view kH2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+
+// A daemon-wide allowance of bytes, taken and given from any thread.
+class Budget {
+public:
+    explicit Budget(std::size_t limit = std::numeric_limits<std::size_t>::max()) : limit_(limit) {}
+    // All of `n`, or nothing when it does not fit.
+    bool take(std::size_t n) {
+        std::size_t used = used_.load();
+        do {
+            if (n > limit_ || used > limit_ - n) return false;
+        } while (!used_.compare_exchange_weak(used, used + n));
+        return true;
+    }
+    void add(std::size_t n) { used_.fetch_add(n); }
+    void give(std::size_t n) {
+        if (n) used_.fetch_sub(n);
+    }
+    std::size_t used() const { return used_.load(); }
+    bool full() const { return used_.load() >= limit_; }
+
+private:
+    std::size_t limit_;
+    std::atomic<std::size_t> used_{0};
+};
+
+// Request body bytes held for one request: the part within the connection's
+// allowance and the part drawn from the pool.
+struct BodyCharge {
+    std::size_t allowance = 0;
+    std::size_t pool = 0;
+    std::size_t total() const { return allowance + pool; }
+};
+
+// The bytes under a connection's HTTP: TLS over TCP in the server, memory in
+// transcripts. Handlers run on the connection's strand.
+class Transport {
+public:
+    using Handler = std::function<void(error_code, std::size_t)>;
+    virtual ~Transport() = default;
+    // Until the peer's first bytes nothing but the socket exists.
+    virtual void awaitFirstBytes(Handler done) = 0;
+    virtual void handshake(Handler done) = 0;
+    virtual void readSome(asio::mutable_buffer into, Handler done) = 0;
+    virtual void write(asio::const_buffer bytes, Handler done) = 0;
+    // The close_notify exchange.
+    virtual void shutdown(Handler done) = 0;
+    // Ends the read in progress with operation_aborted.
+    virtual void cancel() = 0;
+    // At once, from the strand.
+    virtual void close() = 0;
+    // Bytes written that the peer has not acknowledged yet.
+    virtual std::size_t unsent() const = 0;
+    // Ends sending (no close_notify), then reads what still comes without decrypting it.
+    virtual void closeSending() = 0;
+    virtual void readRaw(asio::mutable_buffer into, Handler done) = 0;
+};
+
+std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls);
+SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config);
+
+struct SyncdServer::Impl {
+    Impl(AppState state, ServerOptions opts);
+
+    ServerOptions options;
+    SyncdRouter router;
+    // Null in transcripts: handlers and file reads run on the loop.
+    std::unique_ptr<asio::thread_pool> pool;
+    std::unique_ptr<asio::io_context> io;  // the first loop; also the listener's
+    // A pending accept on the first loop holds its socket on one of these.
+    std::vector<std::unique_ptr<asio::io_context>> moreLoops;
+    std::size_t nextLoop = 0;  // touched by the accept handler only
+    ssl::context tls;
+    // Optional: it must go before the loop it is registered with.
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<asio::steady_timer> acceptPause;
+    std::optional<asio::steady_timer> sweepTimer;
+    bool sweeping = false;  // first loop only
+    std::vector<std::thread> threads;
+    std::uint16_t port = 0;
+    std::mutex stopMutex;
+    bool stopped = false;
+
+    Admission admission;
+    std::atomic<std::size_t> closedSinceTrim{0};
+    // What the previous sweep saw; first loop only.
+    std::size_t closedAtSweep = 0;
+    std::size_t liveAtSweep = 0;
+    Budget bodyPool;
+    Budget headerPool;  // decoded heads held by untrusted connections
+    Budget output;      // answer bytes waiting on every connection
+
+    std::int64_t now() const {
+        return (options.steadyNow ? options.steadyNow() : Steady::now()).time_since_epoch().count();
+    }
+    static std::int64_t after(std::int64_t from, std::chrono::milliseconds limit) {
+        return from + std::chrono::duration_cast<Steady::duration>(limit).count();
+    }
+    // Blocking work (handlers, file reads) away from the network threads.
+    void offload(std::function<void()> work);
+
+    void connectionClosed() {
+        admission.closed();
+        closedSinceTrim.fetch_add(1);
+    }
+
+    void armSweep();
+    void sweep();
+    void trimIfQuiet(std::size_t live);
+    void acceptNext();
+    void stop();
+};
+
+// One open event stream: ticks, the change gate, deliveries and keep-alives.
+// Lives on its connection's strand; file work is offloaded.
+class EventStreamRunner : public std::enable_shared_from_this<EventStreamRunner> {
+public:
+    using Emit = std::function<void(std::string)>;
+
+    EventStreamRunner(SyncdServer::Impl& server, asio::any_io_executor strand, EventStreamPlan plan, Emit emit);
+    void start();
+    void stop();
+
+private:
+    struct FileTime {
+        long long sec = 0;
+        long nsec = 0;
+        bool operator==(const FileTime&) const = default;
+    };
+    void tick();
+    void send(std::string bytes);
+    void armKeepAlive();
+
+    SyncdServer::Impl& server_;
+    asio::any_io_executor strand_;
+    asio::steady_timer tick_;
+    asio::steady_timer keepAlive_;
+    EventStreamPlan plan_;
+    Emit emit_;
+    std::optional<FileTime> remembered_;  // touched only by the one tick in flight
+    std::uint64_t keepAliveGeneration_ = 0;
+    bool stopped_ = false;
+};
+
+// One accepted connection, on its own strand. Until the peer sends its first
+// bytes it holds only the socket; then TLS, then HTTP/1.1 or HTTP/2. Every
+// phase has a deadline, kept in atomics that the server's sweep reads.
+// connection.cpp: life, deadlines, budgets and writing; http1.cpp and
+// http2.cpp: the two protocols.
+class Connection : public Admitted, public std::enable_shared_from_this<Connection> {
+public:
+    struct Peer {
+        std::string ip;
+        std::uint16_t port = 0;
+        bool known = false;
+    };
+
+    Connection(SyncdServer::Impl& server, asio::any_io_executor strand, std::unique_ptr<Transport> transport, Peer peer);
+    ~Connection() override;
+
+    void start();
+    // Only while no server thread runs.
+    void forceClose() { close(); }
+    // At once: a close exchange would keep the descriptor the newcomer needs.
+    void evict() override;
+    void sweep(std::int64_t now);
+    // Closed, and every budget it drew on given back.
+    bool closed() const { return closed_; }
+
+private:
+    enum class Phase { Handshake, Reading, Idle, Busy, H2, Closing };
+    struct Pending {
+        std::string bytes;
+        std::size_t sent = 0;
+        std::function<void()> after;
+    };
+    class H2;
+    struct H2Deleter {
+        void operator()(H2* h2) const;
+    };
+
+    // ---- life and deadlines (connection.cpp) ----
+    void deadlineIn(Phase phase, std::chrono::milliseconds limit);
+    void noDeadline(Phase phase);
+    void onDeadline();
+    void stopStreams();
+    void close();
+    void closeGracefully();
+    void maybeShutdown();
+    void readEnded(error_code ec);
+    // One read; an error, or bytes while closing, end the connection its way.
+    void readSome(asio::mutable_buffer into, std::function<void(std::size_t)> onBytes);
+    void detectProtocol();
+    HttpRequest toRequest(HttpRequestHead head) const;
+    // Runs the router off the network thread; `answer` comes back on the strand.
+    void handle(HttpRequest request, std::function<void(HttpResponse)> answer);
+    // What answering `response` earns the connection.
+    void answered(const HttpResponse& response);
+    bool trusted() const { return lastValidAt() != 0; }
+
+    // ---- budgets ----
+    bool chargeBody(BodyCharge& charge, std::size_t n);
+    void releaseBody(BodyCharge& charge);
+    bool chargeHeaders(std::size_t n);
+    void releaseHeaders(std::size_t n);
+
+    // ---- output ----
+    void enqueue(std::string bytes, std::function<void()> after = {});
+    void writeNext();
+    // Bytes waiting for the peer, in the queue or in a stream's body.
+    void outputAdded(std::size_t n);
+    void outputTaken(std::size_t n, bool bySocket);
+    void restartShareWindow();
+    bool tookItsShare();
+
+    // ---- HTTP/1.1 (http1.cpp) ----
+    void readH1Header();
+    void parseH1Head();
+    void onH1Header();
+    void parseH1Body(std::shared_ptr<HttpRequest> pending);
+    void refuseH1(HttpResponse response);
+    void dropRefused(std::size_t dropped);
+    void dispatchH1(HttpRequest request);
+    void writeH1(HttpResponse response, bool keepAlive);
+    void awaitNextRequest();
+    void watchH1Close();
+
+    // ---- HTTP/2 (http2.cpp) ----
+    void startH2();
+    void feedH2();
+    void readH2();
+    void pumpH2();
+    void updateH2Deadline();
+    // GOAWAY, then the TLS close.
+    void endH2();
+    // Room again: nghttp2 may have more, a paused reader goes on, waiting requests are handed on.
+    void resumeH2();
+    void stopH2Streams();
+    void releaseH2Bodies();
+
+    SyncdServer::Impl& server_;
+    asio::any_io_executor strand_;
+    std::unique_ptr<Transport> transport_;
+    Peer peer_;
+    beast::flat_buffer buffer_;
+    beast::flat_buffer scratch_;
+    bool handshakeDone_ = false;
+    bool closed_ = false;
+    bool closing_ = false;
+    bool shutdownStarted_ = false;
+    bool readPending_ = false;
+    std::atomic<bool> deadlinePosted_{false};
+
+    Phase phase_ = Phase::Handshake;
+    std::atomic<std::int64_t> phaseDeadline_{kNoDeadline};
+    // By then the peer must have taken `owed_` bytes since the window's start.
+    std::atomic<std::int64_t> shareDeadline_{kNoDeadline};
+    std::size_t owed_ = 0;
+    std::size_t writtenAtStart_ = 0;
+    std::size_t unsentAtStart_ = 0;
+    std::size_t written_ = 0;  // into the transport, ever
+
+    std::deque<Pending> outq_;
+    std::size_t queued_ = 0;   // bytes in outq_ not yet written
+    std::size_t pending_ = 0;  // queued_ and the bytes streams hold for nghttp2
+    bool writing_ = false;
+
+    std::size_t bodyAllowanceUsed_ = 0;
+    BodyCharge h1Charge_;
+    std::size_t headerBytes_ = 0;        // decoded heads held now
+    std::size_t headerPoolBytes_ = 0;    // of them, drawn from the daemon's pool
+
+    std::optional<http::request_parser<http::string_body>> parser_;
+    bool h1Head_ = false;
+    bool h1KeepAlive_ = true;
+    bool h1Refused_ = false;  // what the peer still sends is not read
+    std::shared_ptr<EventStreamRunner> h1Runner_;
+
+    std::unique_ptr<H2, H2Deleter> h2_;
+};
+
+}  // namespace corvane_syncd
