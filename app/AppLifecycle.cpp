@@ -105,6 +105,8 @@ void AppLifecycle::performLaunchSideEffects() {
 
 void AppLifecycle::performTerminationSideEffects() {
     AppLog::info("app terminating", "app");
+    // Nobody waits for a refresh's answer any more.
+    services_.autoRefresh.stop();
     // A collected digest may hold alerts that will not be raised again.
     services_.notifications.prepareForQuit();
     services_.relayPublisher.stop();

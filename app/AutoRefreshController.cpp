@@ -86,6 +86,12 @@ void AutoRefreshController::start() {
     }
 }
 
+void AutoRefreshController::stop() {
+    if (timer_) timer_->stop();
+    if (cyclingTimer_) cyclingTimer_->stop();
+    refresh_.stop();
+}
+
 bool AutoRefreshController::refreshIfStaleOnActivation(Clock::time_point now) {
     if (!shouldRefreshOnActivation(now, readings_.latestContentReadAt(), readings_.windowResetTimes())) return false;
     refresh_.run();

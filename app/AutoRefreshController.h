@@ -38,6 +38,9 @@ public:
     bool hasStarted = false;
 
     void start();
+    // The end of the process: no refresh starts from now on, and the one in
+    // flight is cut short (its provider requests end at once).
+    void stop();
     void restartMainTimer();
     void restartCyclingTimer();
     // Answers whether a refresh was started.

@@ -75,6 +75,7 @@ void BackgroundPublisherDelegate::probeOnce() {
 
 void BackgroundPublisherDelegate::performTermination() {
     handoff_.stop();
+    services_.autoRefresh.stop();
     services_.relayPublisher.stop();
     services_.syncDaemon.stop();
     if (services_.connectionAudit) services_.connectionAudit->flush();

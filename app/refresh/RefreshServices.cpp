@@ -16,6 +16,7 @@ RefreshCoreCalls RefreshCoreCalls::bindings() {
     calls.buildUsageTruth = [](const std::string& json, const std::string& content, const std::string& transport) {
         return buildUsageTruthV2FromLegacyStateJson(json, content, transport);
     };
+    calls.cancelRequests = [] { cancelProviderRequests(); };
     return calls;
 }
 

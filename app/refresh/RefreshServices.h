@@ -48,6 +48,8 @@ struct RefreshCoreCalls {
     std::function<UsageTruthV2BuildResult(const std::string& legacyStateJson, const std::string& contentAtIso,
                                           const std::string& transportAtIso)>
         buildUsageTruth;
+    // Ends the connectors' requests under way and every later one; returns at once.
+    std::function<void()> cancelRequests;
 
     // The bindings' wrappers.
     static RefreshCoreCalls bindings();
@@ -109,11 +111,14 @@ class ChatGptTokenRenewal {
 public:
     virtual ~ChatGptTokenRenewal() = default;
     virtual std::optional<RefreshTokenResult> renew(const std::string& refreshToken) = 0;
+    // The end of the process: a renewal under way ends now, later ones at once.
+    virtual void cancel() = 0;
 };
 
 class ChatGptTokenRenewalNotAvailable final : public ChatGptTokenRenewal {
 public:
     std::optional<RefreshTokenResult> renew(const std::string& refreshToken) override;
+    void cancel() override {}
 
 private:
     NotAvailableNotice notice_{"refresh: OpenAI token renewal is not part of this build; an expired token is not renewed", "refresh"};

@@ -78,6 +78,11 @@ refresh::Task<ConnectionTestResult> UsageRefresher::testAPIKeyConnection(std::st
     co_return co_await connectionTest;
 }
 
+void UsageRefresher::cancelRequests() {
+    if (deps_.core.cancelRequests) deps_.core.cancelRequests();
+    deps_.tokenRenewal.cancel();
+}
+
 refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results, std::map<std::string, double> previousPercents,
                                   Date observedAt, std::vector<Provider> refreshedFrom) {
     auto& store = deps_.store;

@@ -57,6 +57,10 @@ public:
 
     refresh::Task<ConnectionTestResult> testAPIKeyConnection(std::string providerSlug, std::string apiKey);
 
+    // The end of the process: the provider requests under way (the token
+    // renewal's too) end now and later ones at once; any thread.
+    void cancelRequests();
+
     // ---- spend snapshot (main thread) ----
     // The widget's snapshot of the store, written at the refresher's clock.
     // A window with a previous value and a recorded previous reading gets a

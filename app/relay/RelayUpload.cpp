@@ -12,6 +12,7 @@
 
 #include "platform/base/background_work.h"
 #include "shared/bindings/BridgeRuntime.h"
+#include "shared/model/CurlTransfer.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane::relay {
@@ -87,31 +88,6 @@ void initCurlOnce() {
 // The end of the process, or the caller's own reason.
 bool uploadCancelled(const RelayUploadOptions& options) {
     return platform::backgroundWorkCancelled() || (options.cancelled && options.cancelled());
-}
-
-// Runs the transfer, looking every kCancelCheck whether it is to end: an
-// upload waiting for a relay that does not answer ends within that.
-CURLcode performUnlessCancelled(CURL* easy, const RelayUploadOptions& options) {
-    std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(), curl_multi_cleanup);
-    if (!multi || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) return CURLE_FAILED_INIT;
-    CURLcode result = CURLE_ABORTED_BY_CALLBACK;
-    for (;;) {
-        int running = 0;
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
-            result = CURLE_FAILED_INIT;
-            break;
-        }
-        if (running == 0) {
-            int left = 0;
-            const CURLMsg* message = curl_multi_info_read(multi.get(), &left);
-            result = message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_GOT_NOTHING;
-            break;
-        }
-        if (uploadCancelled(options)) break;
-        curl_multi_poll(multi.get(), nullptr, 0, static_cast<int>(RelayUploadOptions::kCancelCheck.count()), nullptr);
-    }
-    curl_multi_remove_handle(multi.get(), easy);
-    return result;
 }
 
 }  // namespace
@@ -242,7 +218,7 @@ std::optional<RelayError> makeRelayPutRequest(const std::string& body, const QUr
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, discardBody);
 
-    const CURLcode result = performUnlessCancelled(c, options);
+    const CURLcode result = http::performUnlessCancelled(c, [&options] { return uploadCancelled(options); });
     if (result != CURLE_OK) {
         record("error");
         auto transport = std::make_shared<RelayError>(RelayError{

@@ -81,10 +81,9 @@ struct RelayUploadOptions {
     std::function<bool()> networkUp = hasNonLoopbackInterface;
     // The time the request is built, for its timestamp header.
     std::function<RelayClock::time_point()> now = [] { return RelayClock::now(); };
-    // True ends the upload (checked every kCancelCheck while it runs), as
-    // the end of the process does.
+    // True ends the upload (checked every 50 ms while it runs), as the end
+    // of the process does.
     std::function<bool()> cancelled;
-    static constexpr std::chrono::milliseconds kCancelCheck{50};
 
     static std::string defaultCaFile();
 };

@@ -33,6 +33,9 @@ public:
     // calls its `done`); `stopped` runs on the main thread once the refresh
     // in flight, if any, has ended.
     virtual void stopThen(std::function<void()> stopped) = 0;
+    // The end of the process: as stopThen, and the refresh in flight never
+    // ends: its provider requests end at once and its answer is dropped.
+    virtual void stop() = 0;
 };
 
 // What the shell reads of the provider store.

@@ -30,6 +30,11 @@ void GatedRefresh::stopThen(std::function<void()> stopped) {
     UsageRefreshSingleFlight::shared().closeThen(std::move(stopped));
 }
 
+void GatedRefresh::stop() {
+    UsageRefreshSingleFlight::shared().closeThen([] {});
+    refresher_.cancelRequests();
+}
+
 std::optional<ShellClock::time_point> StoreReadings::lastRefreshedAt() const {
     if (const auto& last = store_.lastRefreshedAt()) return timePoint(*last);
     return std::nullopt;

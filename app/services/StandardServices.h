@@ -19,6 +19,7 @@ public:
     using StandardRefresh::run;
     void run(std::function<void()> done) override;
     void stopThen(std::function<void()> stopped) override;
+    void stop() override;
 
 private:
     UsageRefresher& refresher_;

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "platform/base/base64.h"
+#include "shared/model/CurlTransfer.h"
 #include "shared/shell/AppLog.h"
 
 namespace corvane {
@@ -45,7 +46,6 @@ struct TokenAnswer {
 struct Transfer {
     std::string body;
     bool tooLarge = false;
-    const std::function<bool()>* cancelled = nullptr;
 };
 
 std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -56,11 +56,6 @@ std::size_t collectBody(char* data, std::size_t size, std::size_t count, void* u
     }
     t->body.append(data, size * count);
     return size * count;
-}
-
-int progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    auto* t = static_cast<Transfer*>(user);
-    return (t->cancelled && *t->cancelled && (*t->cancelled)()) ? 1 : 0;
 }
 
 TokenAnswer postToTokenEndpoint(const OAuthConfig& config, const std::string& body,
@@ -74,7 +69,6 @@ TokenAnswer postToTokenEndpoint(const OAuthConfig& config, const std::string& bo
         return answer;
     }
     Transfer transfer;
-    transfer.cancelled = &cancelled;
     char errorText[CURL_ERROR_SIZE] = {0};
     const std::string url = config.tokenURL();
     const std::string userAgent = "User-Agent: " + config.userAgent();
@@ -97,10 +91,7 @@ TokenAnswer postToTokenEndpoint(const OAuthConfig& config, const std::string& bo
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, progress);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
-    const CURLcode code = curl_easy_perform(curl);
+    const CURLcode code = http::performUnlessCancelled(curl, cancelled);
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &answer.status);
     curl_slist_free_all(headers);
     curl_easy_cleanup(curl);
@@ -370,10 +361,11 @@ OpenAiOAuth::TokenResponse OpenAiOAuth::exchangeCode(std::uint64_t login, const 
                              std::string("niepoprawny JSON z token endpoint"));
 }
 
-OpenAiOAuth::RefreshTokenResult OpenAiOAuth::refresh(const Environment& environment, const std::string& refreshToken) {
+OpenAiOAuth::RefreshTokenResult OpenAiOAuth::refresh(const Environment& environment, const std::string& refreshToken,
+                                                     const std::function<bool()>& cancelled) {
     const std::string token = trimmed(refreshToken);
     if (token.empty()) throw OAuthError::exchangeFailed("missing refresh_token");
-    const auto answer = postToTokenEndpoint(environment.config, refreshFormBody(environment.config, token), {});
+    const auto answer = postToTokenEndpoint(environment.config, refreshFormBody(environment.config, token), cancelled);
     const auto response = handleTokenAnswer(environment, answer, "token refresh", kRefreshPurpose, std::nullopt);
     return {response.accessToken, response.refreshToken,
             accountIDFromResponse(response, environment.config.authClaimName)};

@@ -77,8 +77,10 @@ public:
     // Closes the listener and makes a running sign-in end with OAuthCancelled.
     void cancel();
 
-    // The refresh-token grant. Throws OAuthError.
-    static RefreshTokenResult refresh(const Environment& environment, const std::string& refreshToken);
+    // The refresh-token grant. Throws OAuthError; OAuthCancelled once
+    // `cancelled` says so (looked at every 50 ms while the request waits).
+    static RefreshTokenResult refresh(const Environment& environment, const std::string& refreshToken,
+                                      const std::function<bool()>& cancelled = {});
 
     // The port listened on, 0 when none.
     std::uint16_t listeningPort() const;

@@ -42,8 +42,10 @@ struct FakeRefresh final : StandardRefresh {
         ++stops;
         stopped();
     }
+    void stop() override { ++cutShort; }
     int count = 0;
     int stops = 0;
+    int cutShort = 0;
     bool finishAtOnce = true;
     std::function<void()> pendingDone;
 };

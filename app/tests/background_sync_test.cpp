@@ -92,6 +92,8 @@ TEST_F(BackgroundSyncTest, LaunchStartsServicesMainTimerRefreshAndWatcher) {
     delegate->performTermination();
     EXPECT_FALSE(delegate->watching());
     EXPECT_EQ(events().back(), "daemon stop");
+    EXPECT_EQ(shell->refresh.cutShort, 1) << "the refresh in flight is cut short";
+    EXPECT_FALSE(shell->autoRefresh.mainTimer()->isActive());
 }
 
 TEST_F(BackgroundSyncTest, WatcherQuitsWhenAWindowInstanceHoldsTheLease) {
@@ -141,6 +143,7 @@ TEST_F(BackgroundSyncTest, FailedLaunchAllowsTheNextRequest) {
 TEST_F(BackgroundSyncTest, WindowInstanceTerminationStopsServices) {
     shell->lifecycle.performTerminationSideEffects();
     EXPECT_EQ(events(), (std::vector<std::string>{"relay stop", "daemon stop"}));
+    EXPECT_EQ(shell->refresh.cutShort, 1) << "the refresh in flight is cut short";
 }
 
 TEST_F(BackgroundSyncTest, UnderTheTestHostLaunchSideEffectsStopEarly) {

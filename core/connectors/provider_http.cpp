@@ -1,11 +1,14 @@
 #include "core/connectors/provider_http.h"
 #include "core/overrides/test_overrides.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
+#include <set>
 #include <utility>
 
 #include <curl/curl.h>
@@ -40,6 +43,68 @@ void init_curl_once() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
+
+// The transfers under way, so that the end of the process can wake each one
+// and end it, and the waits between attempts.
+struct RunningRequests {
+    std::mutex mutex;
+    std::condition_variable cancelledNow;
+    std::set<CURLM*> transfers;
+    std::atomic<bool> cancelled{false};
+};
+
+RunningRequests& running_requests() {
+    // Never destroyed: requests may still end while statics go.
+    static auto* requests = new RunningRequests;
+    return *requests;
+}
+
+// A transfer that cannot outlive a cancellation: it runs on a multi handle of
+// its own, whose wait the cancellation wakes.
+class CancellableTransfer {
+public:
+    explicit CancellableTransfer(CURL* easy) : easy_(easy), multi_(curl_multi_init()) {}
+    ~CancellableTransfer() {
+        if (!multi_) return;
+        if (registered_) {
+            std::lock_guard lock(running_requests().mutex);
+            running_requests().transfers.erase(multi_);
+        }
+        if (added_) curl_multi_remove_handle(multi_, easy_);
+        curl_multi_cleanup(multi_);
+    }
+    CancellableTransfer(const CancellableTransfer&) = delete;
+    CancellableTransfer& operator=(const CancellableTransfer&) = delete;
+
+    CURLcode perform() {
+        if (!multi_ || curl_multi_add_handle(multi_, easy_) != CURLM_OK) return CURLE_FAILED_INIT;
+        added_ = true;
+        {
+            std::lock_guard lock(running_requests().mutex);
+            if (running_requests().cancelled) return CURLE_ABORTED_BY_CALLBACK;
+            running_requests().transfers.insert(multi_);
+            registered_ = true;
+        }
+        for (;;) {
+            int still = 0;
+            if (curl_multi_perform(multi_, &still) != CURLM_OK) return CURLE_FAILED_INIT;
+            if (still == 0) {
+                int left = 0;
+                const CURLMsg* message = curl_multi_info_read(multi_, &left);
+                return message && message->msg == CURLMSG_DONE ? message->data.result : CURLE_GOT_NOTHING;
+            }
+            if (running_requests().cancelled) return CURLE_ABORTED_BY_CALLBACK;
+            // The client's own time limit ends the transfer; the cancellation wakes it.
+            if (curl_multi_poll(multi_, nullptr, 0, 1000, nullptr) != CURLM_OK) return CURLE_FAILED_INIT;
+        }
+    }
+
+private:
+    CURL* easy_;
+    CURLM* multi_;
+    bool added_ = false;
+    bool registered_ = false;
+};
 
 struct CurlEasy {
     CURL* h = curl_easy_init();
@@ -246,7 +311,9 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa);
     }
 
-    CURLcode rc = curl_easy_perform(h);
+    if (provider_requests_cancelled()) return request_cancelled_error();
+    CURLcode rc = CancellableTransfer(h).perform();
+    if (rc == CURLE_ABORTED_BY_CALLBACK && provider_requests_cancelled()) return request_cancelled_error();
     if (!t.headDone) {
         if (rc == CURLE_OK) return ConnectorError::network("no response received");
         return ConnectorError::network(describe(rc, errbuf));
@@ -258,6 +325,24 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
     if (rc != CURLE_OK) return ConnectorError::network("read body: " + describe(rc, errbuf));
     if (looks_like_markup(t.body)) return html_body_error();
     return utf8_lossy(t.body);
+}
+
+void cancel_provider_requests() {
+    RunningRequests& requests = running_requests();
+    std::lock_guard lock(requests.mutex);
+    requests.cancelled = true;
+    for (CURLM* transfer : requests.transfers) curl_multi_wakeup(transfer);
+    requests.cancelledNow.notify_all();
+}
+
+bool provider_requests_cancelled() { return running_requests().cancelled; }
+
+ConnectorError request_cancelled_error() { return ConnectorError::network("request cancelled: Corvane is quitting"); }
+
+void wait_unless_cancelled(std::chrono::milliseconds delay) {
+    RunningRequests& requests = running_requests();
+    std::unique_lock lock(requests.mutex);
+    requests.cancelledNow.wait_for(lock, delay, [&] { return requests.cancelled.load(); });
 }
 
 std::string percent_encode_path_segment(std::string_view value) {

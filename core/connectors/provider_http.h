@@ -62,6 +62,15 @@ ProviderHttpClient build_provider_client();
 // U+FFFD.
 ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& client, const ProviderRequest& request);
 
+// The end of the process: every provider request under way ends now, and
+// every later one at once, with request_cancelled_error(); the waits between
+// attempts end too. Nobody waits for their answers any more. Any thread.
+void cancel_provider_requests();
+bool provider_requests_cancelled();
+ConnectorError request_cancelled_error();
+// Waits `delay`, or until the requests are cancelled.
+void wait_unless_cancelled(std::chrono::milliseconds delay);
+
 // Percent-encodes everything but unreserved characters, so the value stays one
 // path segment.
 std::string percent_encode_path_segment(std::string_view value);

@@ -13,6 +13,7 @@ namespace corvane_connectors::refresh_retry {
 
 // Waits between attempts; tests record instead of sleeping.
 using RetrySleeper = std::function<void(std::chrono::milliseconds)>;
+// Ends early when the requests are cancelled (cancel_provider_requests).
 void sleep_on_thread(std::chrono::milliseconds delay);
 
 struct SubscriptionRefreshRetryPolicy {
@@ -23,6 +24,7 @@ struct SubscriptionRefreshRetryPolicy {
 
     static std::chrono::milliseconds backoff_delay(std::uint64_t attempt);
     static bool is_retryable_kind(ConnectorErrorKind kind);
+    // Never once the requests are cancelled.
     static bool is_retryable(std::uint64_t attempt, const ConnectorError& error);
 
     // Runs attempt() up to maxAttempts times. A non-retryable error, or the

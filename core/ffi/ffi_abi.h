@@ -65,6 +65,7 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_ai_usage(ByteBuff
                                                                        CallStatus* status);
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_find_claude_ai_organization(ByteBuffer session_cookie,
                                                                              CallStatus* status);
+CORVANE_FFI_EXPORT void corvane_ffi_fn_func_cancel_provider_requests(CallStatus* status);
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_chatgpt_usage_result(ByteBuffer access_token, ByteBuffer account_id,
                                                                             CallStatus* status);
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_chatgpt_usage(ByteBuffer access_token, ByteBuffer account_id,

@@ -519,4 +519,8 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_code_local_usage(
     return guarded(status, [&] { return lower(corvane_ffi::fetch_claude_code_local_usage(days)); });
 }
 
+CORVANE_FFI_EXPORT void corvane_ffi_fn_func_cancel_provider_requests(CallStatus* status) {
+    guarded(status, [] { cc::cancel_provider_requests(); });
+}
+
 }  // extern "C"

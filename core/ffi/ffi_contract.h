@@ -9,7 +9,7 @@
 
 namespace corvane_ffi {
 
-inline constexpr std::uint32_t kContractVersion = 29;
+inline constexpr std::uint32_t kContractVersion = 30;
 
 // FNV-1a over the text, folded to 16 bits.
 constexpr std::uint16_t signature_checksum(std::string_view text) {
@@ -49,6 +49,7 @@ constexpr std::uint16_t signature_checksum(std::string_view text) {
       "build_usage_truth_v2_from_legacy_state_json(legacy_state_json: string, "                        \
       "snapshot_content_at_iso: string, snapshot_transport_at_iso: string) -> "                        \
       "UsageTruthV2BuildResult")                                                                       \
+    X(func_cancel_provider_requests, "cancel_provider_requests()")                                     \
     X(func_estimate_cost,                                                                              \
       "estimate_cost(model: string, input_tokens: u32, output_tokens: u32) -> optional<f64>")          \
     X(func_evaluate_desktop_version,                                                                   \

@@ -74,6 +74,11 @@ ClaudeAiOrganizationLookup findClaudeAiOrganization(const std::string& sessionCo
                                                           sessionCookie);
 }
 
+void cancelProviderRequests() {
+    wrapped("cancelProviderRequests",
+            [] { coreCall([](CallStatus* s) { corvane_ffi_fn_func_cancel_provider_requests(s); }); });
+}
+
 CostFetchAttempt fetchOpenaiMonthlyCostResult(const std::string& apiKey) {
     return blockingBufferCall<CostFetchAttempt>("fetchOpenaiMonthlyCostResult",
                                                 &corvane_ffi_fn_func_fetch_openai_monthly_cost_result, apiKey);

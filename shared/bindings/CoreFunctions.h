@@ -22,6 +22,9 @@ ChatGptUsageFetchResult fetchChatgptUsageResult(const std::string& accessToken, 
 ClaudeAiUsageFetchResult fetchClaudeAiUsageResult(const std::string& sessionCookie, const std::string& orgId);
 // The organisation a session cookie's usage belongs to, from its account's list.
 ClaudeAiOrganizationLookup findClaudeAiOrganization(const std::string& sessionCookie);
+// The end of the process: the provider fetches under way end now and later
+// ones at once, with a network failure. Returns at once; any thread.
+void cancelProviderRequests();
 CostFetchAttempt fetchOpenaiMonthlyCostResult(const std::string& apiKey);
 CostFetchAttempt fetchAnthropicMonthlyCostResult(const std::string& adminKey);
 CostFetchAttempt fetchOpenrouterMonthlyCostResult(const std::string& apiKey);

@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <regex>
+#include <thread>
 
 #include "app/signin/OpenAiOAuth.h"
+#include "app/signin/OpenAiTokenRenewal.h"
 #include "app/signin/tests/signin_test_support.h"
 #include "testing/https_test_server.h"
 
@@ -153,6 +155,31 @@ TEST_F(TokenEndpoint, FailuresGiveTheirReasonsAndOneErrorEntryEach) {
     // An untrusted server is a transport failure.
     environment.config.caFile.clear();
     EXPECT_NE(reasonOf("rt"), "succeeded");
+}
+
+// The refresh's renewal at the end of the process: a token endpoint that
+// never answers lets it go at once, and a later renewal asks nothing.
+TEST_F(TokenEndpoint, ACancelledRenewalEndsAtOnceAndTheNextAsksNothing) {
+    using namespace std::chrono_literals;
+    ScriptedResponse silent = ScriptedResponse::json(200, "{}");
+    silent.delay = 60s;
+    server.on("POST", "/oauth/token", silent);
+    OpenAiTokenRenewal renewal(environment);
+    std::optional<RefreshTokenResult> result = RefreshTokenResult{};
+    std::chrono::steady_clock::time_point ended;
+    std::thread renewing([&] {
+        result = renewal.renew("rt-1");
+        ended = std::chrono::steady_clock::now();
+    });
+    ASSERT_TRUE(server.waitForRequests(1, 20s));
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    renewal.cancel();
+    renewing.join();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(ended - cancelledAt);
+    EXPECT_LT(took, 500ms) << took.count() << " ms";
+    EXPECT_FALSE(result);
+    EXPECT_FALSE(renewal.renew("rt-1"));
+    EXPECT_EQ(server.requestCount(), 1u);
 }
 
 TEST(OAuthSettings, TestStorageHonoursTheEndpointOverride) {

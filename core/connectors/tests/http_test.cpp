@@ -2,9 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
+#include <thread>
 
+#include "core/connectors/claude/claude_ai_official.h"
 #include "core/connectors/provider_http.h"
 #include "core/connectors/refresh_retry.h"
+#include "testing/child_case.h"
 #include "testing/https_test_server.h"
 
 using namespace corvane_connectors;
@@ -192,6 +196,63 @@ TEST(ProviderHttpPlain, OnlyHttpsIsSpoken) {
     auto garbage = send_provider_request(build_provider_client(), {"not a url", {}});
     ASSERT_FALSE(garbage.ok());
     EXPECT_EQ(garbage.error().kind(), ConnectorErrorKind::Network);
+}
+
+// The end of the process cuts a refresh's request short whatever the
+// provider does (the cancel lasts for the rest of the process, so each case
+// runs in a child of its own): no retry and no second request follow, the
+// wait between attempts ends, and later requests never leave.
+enum class Stall { silent, stalledBody };
+
+TEST(ProviderRequestCancel, DISABLED_Child) {
+    using namespace std::chrono_literals;
+    const char* which = std::getenv("CORVANE_TEST_STALL");
+    ASSERT_TRUE(which);
+    HttpsTestServer server;
+    ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+    ScriptedResponse usage = ScriptedResponse::json(200, "{}");
+    if (static_cast<Stall>(std::atoi(which)) == Stall::silent) {
+        usage.delay = 60s;
+    } else {
+        usage.chunks = {ResponseChunk{"{\"five_hour\":", 0ms}, ResponseChunk{"{}}", 60s}};
+    }
+    server.on("GET", "/api/organizations/org-1/usage", usage);
+    server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+    const auto connector = claude_ai_official::ClaudeAiOfficialConnector::with_base_url(server.baseUrl());
+
+    std::optional<ConnectorResult<claude_ai_official::ClaudeAiUsageRefresh>> result;
+    std::chrono::steady_clock::time_point ended;
+    std::thread refresh([&] {
+        result = connector.refresh_usage("sk-ant-sid-1", "org-1");
+        ended = std::chrono::steady_clock::now();
+    });
+    ASSERT_TRUE(server.waitForRequests(1, 20s));
+    const auto cancelledAt = std::chrono::steady_clock::now();
+    cancel_provider_requests();
+    refresh.join();
+    const auto took = std::chrono::duration_cast<milliseconds>(ended - cancelledAt);
+    EXPECT_LT(took, 500ms) << took.count() << " ms";
+    ASSERT_FALSE(result->ok());
+    EXPECT_EQ(result->error().kind(), ConnectorErrorKind::Network);
+    EXPECT_EQ(result->error().display(), request_cancelled_error().display());
+
+    const auto waitFrom = std::chrono::steady_clock::now();
+    refresh_retry::sleep_on_thread(60s);
+    EXPECT_LT(std::chrono::steady_clock::now() - waitFrom, 500ms);
+    EXPECT_FALSE(SubscriptionRefreshRetryPolicy::is_retryable(1, ConnectorError::network("reset")));
+    auto later = connector.refresh_usage("sk-ant-sid-1", "org-1");
+    ASSERT_FALSE(later.ok());
+    EXPECT_EQ(later.error().display(), request_cancelled_error().display());
+    EXPECT_EQ(server.requestCount(), 1u) << "nothing was asked after the cancel";
+}
+
+TEST(ProviderRequestCancel, TheEndOfTheProcessCutsARequestShortWhateverTheProviderDoes) {
+    for (const Stall stall : {Stall::silent, Stall::stalledBody}) {
+        SCOPED_TRACE(static_cast<int>(stall));
+        EXPECT_EQ(corvane::testing::runCaseInChild("ProviderRequestCancel.DISABLED_Child",
+                                                   {"CORVANE_TEST_STALL=" + std::to_string(static_cast<int>(stall))}),
+                  0);
+    }
 }
 
 TEST(ProviderUrls, PathSegmentEncodingAndBaseOverrides) {

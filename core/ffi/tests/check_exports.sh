@@ -21,7 +21,7 @@ for name in ffi_corvane_ffi_contract_version \
     corvane_ffi_fn_func_fetch_openrouter_monthly_cost_result corvane_ffi_fn_func_fetch_openrouter_monthly_cost \
     corvane_ffi_fn_func_test_api_key_connection corvane_ffi_fn_func_fetch_claude_code_local_usage \
     corvane_ffi_fn_func_infer_claude_ai_plan_hint corvane_ffi_fn_func_read_claude_ai_usage_documents \
-    corvane_ffi_fn_func_find_claude_ai_organization \
+    corvane_ffi_fn_func_find_claude_ai_organization corvane_ffi_fn_func_cancel_provider_requests \
     corvane_ffi_fn_func_validate_usage_truth_v2_json corvane_ffi_fn_func_project_usage_truth_v2_for_apple \
     corvane_ffi_fn_func_advance_usage_truth_v2_transport \
     corvane_ffi_fn_func_build_usage_truth_v2_from_legacy_state_json \
@@ -43,5 +43,5 @@ for name in ffi_corvane_ffi_contract_version \
   grep -qxF "$name" "$symbols" || { echo "missing export: $name"; missing=1; }
 done
 checksums=$(grep -c '^corvane_ffi_checksum_' "$symbols" || true)
-if [ "$checksums" -ne 47 ]; then echo "expected 47 checksum exports, found $checksums"; missing=1; fi
+if [ "$checksums" -ne 48 ]; then echo "expected 48 checksum exports, found $checksums"; missing=1; fi
 exit $missing

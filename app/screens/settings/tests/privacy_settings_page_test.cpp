@@ -73,6 +73,7 @@ public:
         stopped = true;
         idle.push_back(std::move(then));
     }
+    void stop() override { stopped = true; }
     // Ends the refresh in flight: its completions, then whoever waits for idle.
     void finish() {
         for (auto& done : std::exchange(pending, {})) done();
