@@ -4,79 +4,11 @@
 #include "app/WindowRouter.h"
 
 #include <QApplication>
-#include <QGuiApplication>
-#include <QKeyEvent>
-#include <QLabel>
+#include <QCursor>
 #include <QMenu>
-#include <QPushButton>
-#include <QScreen>
 #include <QSystemTrayIcon>
-#include <QVBoxLayout>
 
 namespace corvane {
-
-MenuBarPopup::MenuBarPopup(PopoverContent& popoverContent, CorvaneWindowRouter& router, QWidget* parent)
-    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint) {
-    setObjectName(QStringLiteral("menuBarPopup"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-    QWidget* content = popoverContent.make(this);
-    if (content) {
-        // The column brings its own title, version and buttons.
-        setWindowTitle(QStringLiteral("Corvane"));
-        layout->addWidget(content);
-        return;
-    }
-    setMinimumSize(320, 200);
-    layout->setSizeConstraint(QLayout::SetDefaultConstraint);
-    layout->setContentsMargins(9, 9, 9, 9);
-    {
-        auto* title = new QLabel(QStringLiteral("Corvane"), this);
-        QFont font = title->font();
-        font.setBold(true);
-        title->setFont(font);
-        layout->addWidget(title);
-        layout->addStretch(1);
-    }
-    auto* open = new QPushButton(tr("Open Corvane"), this);
-    open->setObjectName(QStringLiteral("openMainWindow"));
-    connect(open, &QPushButton::clicked, this, [this, &router] {
-        hide();
-        router.showMainWindow(std::nullopt);
-    });
-    layout->addWidget(open);
-}
-
-void MenuBarPopup::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) {
-        hide();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void MenuBarPopup::showNear(const QRect& anchor) {
-    QScreen* screen = anchor.isValid() ? QGuiApplication::screenAt(anchor.center()) : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
-    auto place = [&] {
-        adjustSize();
-        QPoint origin = anchor.isValid() ? QPoint(anchor.center().x() - width() / 2, anchor.bottom() + 4)
-                                         : QPoint(area.right() - width() - 8, area.top() + 8);
-        if (origin.y() + height() > area.bottom()) origin.setY(anchor.top() - height() - 4);
-        origin.setX(std::clamp(origin.x(), area.left(), std::max(area.left(), area.right() - width())));
-        origin.setY(std::clamp(origin.y(), area.top(), std::max(area.top(), area.bottom() - height())));
-        move(origin);
-    };
-    place();
-    show();
-    // The content may measure itself again as it shows (parts changed while
-    // the popup was closed): placed once more at the size it now has.
-    if (layout()) layout()->activate();
-    if (sizeHint() != size()) place();
-    raise();
-    activateWindow();
-}
 
 MenuBarExtra::MenuBarExtra(Services services, QObject* parent)
     : QObject(parent), services_(services), label_(services.label), item_(label_) {}
@@ -94,6 +26,11 @@ bool MenuBarExtra::install() {
     menu_ = new QMenu;
     connect(menu_->addAction(tr("Open Corvane")), &QAction::triggered, this,
             [this] { services_.router.showMainWindow(std::nullopt); });
+    // Where the desktop opens the tray's menu from the keyboard but has no
+    // key for the icon's click, the popup is one entry away.
+    QAction* showPopup = menu_->addAction(QCoreApplication::translate("MenuBarExtra", "Show Tray Popup"));
+    showPopup->setObjectName(QStringLiteral("trayShowPopup"));
+    connect(showPopup, &QAction::triggered, this, [this] { togglePopup(); });
     connect(menu_->addAction(tr("Refresh Now")), &QAction::triggered, this,
             [this] { services_.refresh.run(); });
     menu_->addSeparator();
@@ -101,7 +38,11 @@ bool MenuBarExtra::install() {
             &QCoreApplication::quit);
     tray_->setContextMenu(menu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger) togglePopup();
+        if (reason != QSystemTrayIcon::Trigger) return;
+        // A tray host that speaks the StatusNotifier protocol tells no
+        // geometry: the click was on the icon, so the pointer is beside it.
+        const QRect icon = tray_->geometry();
+        togglePopup(icon.isValid() || !MenuBarPopup::placesItself() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
     });
     tray_->show();
     return true;
@@ -112,13 +53,13 @@ MenuBarPopup* MenuBarExtra::popup() {
     return popup_;
 }
 
-void MenuBarExtra::togglePopup() {
+void MenuBarExtra::togglePopup(const QRect& anchor) {
     MenuBarPopup* panel = popup();
-    if (panel->isVisible()) {
+    if (panel->isVisible() || panel->closedJustNow()) {
         panel->hide();
         return;
     }
-    panel->showNear(tray_ ? tray_->geometry() : QRect());
+    panel->showNear(anchor);
 }
 
 }  // namespace corvane

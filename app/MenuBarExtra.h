@@ -1,10 +1,11 @@
 #pragma once
 // The menu-bar extra's stand-in: a tray icon showing the status label, with
-// the popover as a frameless popup window that Escape and a click elsewhere
-// close. Without a tray host (bare X servers) the program runs without the
-// icon, the label's model still follows every change, and the popover opens
-// from the main window's View menu.
+// the popover in a window of its own (app/menubar/MenuBarPopup). Without a
+// tray host (bare X servers) the program runs without the icon, the label's
+// model still follows every change, and the popover opens from the main
+// window's View menu.
 
+#include "app/menubar/MenuBarPopup.h"
 #include "app/menubar/StatusItemView.h"
 #include "app/menubar/StatusLabelController.h"
 #include "app/services/ShellServices.h"
@@ -19,17 +20,6 @@ class QMenu;
 namespace corvane {
 
 class CorvaneWindowRouter;
-
-class MenuBarPopup : public QWidget {
-    Q_OBJECT
-public:
-    MenuBarPopup(PopoverContent& content, CorvaneWindowRouter& router, QWidget* parent = nullptr);
-    // Places the popup below (or above) the tray icon's area.
-    void showNear(const QRect& anchor);
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-};
 
 class MenuBarExtra : public QObject {
     Q_OBJECT
@@ -48,7 +38,9 @@ public:
     bool isInstalled() const { return tray_ != nullptr; }
     MenuBarPopup* popup();
     QMenu* contextMenu() const { return menu_; }
-    void togglePopup();
+    // Opens the popup beside `anchor` (none: the screen's top right
+    // corner), or closes it when it is open.
+    void togglePopup(const QRect& anchor = {});
     StatusLabelController& statusLabel() { return label_; }
     StatusItemView& statusItem() { return item_; }
 

@@ -1306,6 +1306,14 @@
             <translation>% zużycia · ↻ czas do odnowienia</translation>
         </message>
         <message>
+            <source>%@ of budget</source>
+            <translation>%@ budżetu</translation>
+        </message>
+        <message>
+            <source>%@ used</source>
+            <translation>wykorzystano %@</translation>
+        </message>
+        <message>
             <source>%@/mo</source>
             <translation>%@/mies.</translation>
         </message>
@@ -1340,6 +1348,10 @@
         <message>
             <source>Enabled providers (%lld)</source>
             <translation>Włączeni dostawcy (%lld)</translation>
+        </message>
+        <message>
+            <source>Highest %@</source>
+            <translation>Najwyżej %@</translation>
         </message>
         <message>
             <source>Month to date</source>
@@ -5186,6 +5198,10 @@
     </context>
     <context>
         <name>corvane::MenuBarPopup</name>
+        <message>
+            <source>Corvane tray popup</source>
+            <translation>Okienko zasobnika Corvane</translation>
+        </message>
         <message>
             <source>Open Corvane</source>
             <translation>Otwórz Corvane</translation>

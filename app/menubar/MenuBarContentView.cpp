@@ -1,8 +1,12 @@
 #include "app/menubar/MenuBarContentView.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMenu>
@@ -188,11 +192,16 @@ private:
     QScrollArea* scroll_;
 };
 
+// Around each control of a strip: room for the keyboard focus ring.
+constexpr int ringRoom = 3;
+
 QScrollArea* horizontalScroller(const QString& name, QWidget* content, const QString& accessible) {
     auto* scroll = new QScrollArea;
     scroll->viewport()->installEventFilter(new SidewaysWheel(scroll));
     scroll->setObjectName(name);
     scroll->setAccessibleName(accessible);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -206,29 +215,34 @@ QScrollArea* horizontalScroller(const QString& name, QWidget* content, const QSt
     return scroll;
 }
 
-// A chip of the filter strip: clickable face with symbol, title and usage bar.
-class FilterChip : public QFrame, public in_place::Figures {
+// A chip of the filter strip: a checkable button among its siblings (one is
+// chosen), face with symbol, title and usage bar. Tab reaches the chosen
+// chip, the arrow keys move along the strip, Space or Return chooses.
+class FilterChip : public QAbstractButton, public in_place::Figures {
 public:
     static constexpr int maximumChipTitleWidth = 150;
     // The draft's click: it holds what the chip chooses now.
     bool takeFigures(QWidget& draft) override {
-        onClick_ = std::move(static_cast<FilterChip&>(draft).onClick_);
+        auto& d = static_cast<FilterChip&>(draft);
+        onClick_ = std::move(d.onClick_);
+        if (in_place::take(fill_, d.fill_) | in_place::take(stroke_, d.stroke_)) update();
         return true;
     }
     FilterChip(const PopoverFilterChip& chip, const QPalette& pal, std::function<void()> onClick)
         : onClick_(std::move(onClick)) {
         setObjectName(QStringLiteral("providerFilterChip"));
         setCursor(Qt::PointingHandCursor);
+        setCheckable(true);
+        setAutoExclusive(true);
+        setChecked(chip.selected);
+        // One stop for the strip: the chosen chip; the arrows reach the others.
+        setFocusPolicy(chip.selected ? Qt::StrongFocus : Qt::ClickFocus);
         const QColor accent = kit::color(KitColor::accent, pal);
-        const QColor fill = chip.selected ? withAlpha(accent, 0.14) : withAlpha(pal.color(QPalette::Base), 0.7);
-        const QColor stroke =
-            chip.selected ? withAlpha(accent, 0.4) : withAlpha(kit::color(KitColor::primary, pal), 0.06);
-        setStyleSheet(QStringLiteral("QFrame#providerFilterChip { background: %1; border: 1px solid %2; "
-                                     "border-radius: 8px; }")
-                          .arg(kit::styleSheetColor(fill), kit::styleSheetColor(stroke)));
+        fill_ = chip.selected ? withAlpha(accent, 0.14) : withAlpha(pal.color(QPalette::Base), 0.7);
+        stroke_ = chip.selected ? withAlpha(accent, 0.4) : withAlpha(kit::color(KitColor::primary, pal), 0.06);
         setMinimumWidth(50);
         setAccessibleName(q(menubar_money::filledTranslation("MenuBarPopover", "Show %@ providers", "%@", chip.title)));
-        setProperty("selected", chip.selected);
+        setAccessibleDescription(q(chip.usageText));
         auto* column = new QVBoxLayout(this);
         column->setContentsMargins(8, 6, 8, 6);
         column->setSpacing(4);
@@ -249,18 +263,63 @@ public:
         // As wide as the face, not the bar's own preferred width.
         bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(bar);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            // The choice rebuilds the strip; this click's event ends first.
+            if (onClick_) QTimer::singleShot(0, this, onClick_);
+        });
     }
+    QSize sizeHint() const override { return layout()->totalSizeHint(); }
+    QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_) {
-            // The click may rebuild the strip; finish this event first.
-            QTimer::singleShot(0, this, onClick_);
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(stroke_, 1));
+        p.setBrush(fill_);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        const QList<FilterChip*> chips = siblings();
+        const int at = int(chips.indexOf(this));
+        int to = at;
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Up: to = at - 1; break;
+        case Qt::Key_Right:
+        case Qt::Key_Down: to = at + 1; break;
+        case Qt::Key_Home: to = 0; break;
+        case Qt::Key_End: to = int(chips.size()) - 1; break;
+        default: QAbstractButton::keyPressEvent(event); return;
         }
+        if (to < 0 || to >= chips.size() || to == at) return;
+        // Moving the focus chooses nothing: the popup's content would change
+        // under every key press otherwise. The chip reached is the strip's Tab
+        // stop from now on (and shows the focus ring, which goes to Tab stops).
+        for (FilterChip* chip : chips) chip->setFocusPolicy(chip == chips[to] ? Qt::StrongFocus : Qt::ClickFocus);
+        chips[to]->setFocus(to < at ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        QAbstractButton::focusInEvent(event);
+        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+            if (auto* strip = qobject_cast<QScrollArea*>(w)) {
+                strip->ensureWidgetVisible(this, 0, 0);
+                break;
+            }
     }
 
 private:
+    QList<FilterChip*> siblings() const {
+        QList<FilterChip*> out;
+        if (QWidget* row = parentWidget())
+            for (QObject* child : row->children())
+                if (auto* chip = dynamic_cast<FilterChip*>(child); chip && !chip->isHidden()) out << chip;
+        return out;
+    }
+
     std::function<void()> onClick_;
+    QColor fill_;
+    QColor stroke_;
 };
 
 QPushButton* plainButton(const QString& text, const std::string& symbol, const QColor& colour, qreal points,
@@ -404,8 +463,7 @@ void MenuBarContentView::buildHeader(QVBoxLayout* column) {
     QFont small = viewButton_->font();
     small.setPointSizeF(8);
     viewButton_->setFont(small);
-    viewButton_->setMenu(new QMenu(viewButton_));
-    fillViewMenu();
+    buildViewMenu();
     auto* openMain = plainButton(QString(), "rectangle.expand.vertical", secondary, 10,
                                  QStringLiteral("popoverOpenMainWindow"));
     openMain->setToolTip(trText("Open main window"));
@@ -429,21 +487,25 @@ void MenuBarContentView::buildHeader(QVBoxLayout* column) {
     column->addWidget(titleRow);
 }
 
-void MenuBarContentView::fillViewMenu() {
-    QMenu* menu = viewButton_->menu();
-    menu->clear();
+// Made once with the header: a rebuild only moves the style's check mark.
+void MenuBarContentView::buildViewMenu() {
+    auto* menu = new QMenu(viewButton_);
+    menu->setObjectName(QStringLiteral("popoverViewMenuList"));
+    viewButton_->setMenu(menu);
     QMenu* styles = menu->addMenu(trText("View style"));
     styles->setObjectName(QStringLiteral("popoverViewStyleMenu"));
     styles->menuAction()->setObjectName(QStringLiteral("popoverViewStyle"));
+    styleGroup_ = new QActionGroup(styles);
+    styleGroup_->setExclusive(true);
     // The three style names are shown as written.
     const std::pair<MenuBarContentStyle, const char*> entries[] = {
         {MenuBarContentStyle::compact, "Compact"}, {MenuBarContentStyle::bento, "Bento"}, {MenuBarContentStyle::gauge, "Gauge"}};
     for (const auto& [style, title] : entries) {
         QAction* action = styles->addAction(QString::fromLatin1(title));
         action->setObjectName(QStringLiteral("popoverStyle_") + QString::fromLatin1(title));
-        if (sources_.prefs.contentStyle() == style)
-            action->setIcon(platform::Symbols::tintedIcon(QStringLiteral("checkmark"),
-                                                           kit::color(KitColor::primary, palette()), QSize(12, 12)));
+        action->setCheckable(true);
+        action->setData(int(style));
+        styleGroup_->addAction(action);
         connect(action, &QAction::triggered, this, [this, s = style] { sources_.prefs.setContentStyle(s); });
     }
     menu->addSeparator();
@@ -466,6 +528,12 @@ void MenuBarContentView::fillViewMenu() {
         // The router writes the main window's section and tells it so.
         sources_.router.showMainWindow(CorvaneDeepLinkRoute::of(CorvaneDeepLinkRoute::Kind::settings));
     });
+}
+
+void MenuBarContentView::checkCurrentStyle() {
+    const int current = int(sources_.prefs.contentStyle());
+    for (QAction* action : styleGroup_->actions())
+        if (action->data().toInt() == current && !action->isChecked()) action->setChecked(true);
 }
 
 void MenuBarContentView::reconcileCatalogue() {
@@ -491,7 +559,7 @@ void MenuBarContentView::rebuildNow() {
     titleDot_->setAccessibleName(q(MenuBarPopover::attentionText(attention)));
     if (version_->text().isEmpty() && sources_.coreVersion)
         version_->setText(q(MenuBarPopover::coreVersionText(sources_.coreVersion())));
-    fillViewMenu();
+    checkCurrentStyle();
 
     // A new content style cross-fades from a picture of the old body while the popover is open.
     const auto style = sources_.prefs.contentStyle();
@@ -558,18 +626,55 @@ void MenuBarContentView::rebuildNow() {
     if (!before.isNull()) crossFade(before, beforeAt);
 }
 
-// The width stays fixed; the height follows the content.
-void MenuBarContentView::fitHeight() {
-    setFixedHeight(column_->hasHeightForWidth() ? column_->totalHeightForWidth(width())
-                                                : column_->totalSizeHint().height());
+namespace {
+
+// Lays out every part from the innermost out, so each size the column adds
+// up is the current one, also while the popup is closed: Qt lays out only
+// what is shown, and otherwise only after the event that changed it.
+void settleLayouts(QWidget* root) {
+    const QList<QWidget*> parts = root->findChildren<QWidget*>();
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it)
+        if (QLayout* layout = (*it)->layout(); layout && !(*it)->isWindow()) layout->activate();
+    root->layout()->activate();
 }
 
-// Parts a rebuild moved in while the popup was closed stay hidden until it
-// opens, so the layout did not count them then: the height is measured again
-// once they show.
+}  // namespace
+
+// The width stays fixed; the height follows the content.
+void MenuBarContentView::fitHeight() {
+    settleLayouts(this);
+    const int height = column_->hasHeightForWidth() ? column_->totalHeightForWidth(width())
+                                                    : column_->totalSizeHint().height();
+    if (height != minimumHeight() || height != maximumHeight()) setFixedHeight(height);
+}
+
 void MenuBarContentView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     fitHeight();
+}
+
+// A part that changed after the rebuild (a text, the end of a fade) asks
+// the column to lay itself out again: the height follows.
+bool MenuBarContentView::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest && isVisible()) fitHeight();
+    return handled;
+}
+
+// The popup gives its content the focus as it opens: the chosen chip takes
+// it, so the keyboard starts at the filter.
+void MenuBarContentView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    QWidget* target = nullptr;
+    for (auto* chip : findChildren<QAbstractButton*>(QStringLiteral("providerFilterChip"))) {
+        if (chip->isChecked()) {
+            target = chip;
+            break;
+        }
+        if (!target) target = chip;  // none chosen: the first
+    }
+    if (!target) target = findChild<QPushButton*>(QStringLiteral("popoverRefresh"));
+    if (target) target->setFocus(event->reason());
 }
 
 void MenuBarContentView::crossFade(const QPixmap& before, QPoint at) {
@@ -611,11 +716,13 @@ void MenuBarContentView::crossFade(const QPixmap& before, QPoint at) {
 QWidget* MenuBarContentView::filterStrip(const PopoverInput& in) {
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 1, 0, 1);
+    layout->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
     layout->setSpacing(7);
     for (const auto& chip : MenuBarPopover::filterChips(in, sources_.prefs)) {
         auto selection = chip.slug ? MenuBarProviderSelection::provider(*chip.slug) : MenuBarProviderSelection::all();
-        layout->addWidget(new FilterChip(chip, palette(), [this, selection] { setProviderSelection(selection); }));
+        auto* face = new FilterChip(chip, palette(), [this, selection] { setProviderSelection(selection); });
+        in_place::setKey(face, chip.slug ? q(*chip.slug) : QString());
+        layout->addWidget(face);
     }
     return horizontalScroller(QStringLiteral("providerFilterStrip"), row, trText("Provider filter"));
 }
@@ -689,41 +796,56 @@ QWidget* MenuBarContentView::burnRateLine(const PopoverBurnRateLine& line) {
 }
 
 QWidget* MenuBarContentView::usageSection(const PopoverInput& in) {
-    const auto form = MenuBarPopover::form(sources_.prefs.contentStyle(), in.store.windowSelection.has_value());
-    QWidget* section = nullptr;
+    const auto style = sources_.prefs.contentStyle();
+    const auto form = MenuBarPopover::form(style, in.store.windowSelection.has_value());
     const auto filtered = MenuBarPopover::filteredProviders(in, sources_.prefs);
-    switch (form) {
-        case PopoverForm::capacityCard: {
-            auto* card = new TodayCapacityCard(MenuBarPopover::capacityRows(in, sources_.prefs), in.store.now,
-                                               MenuBarPopover::capacityRowLabel, {});
-            card->setObjectName(QStringLiteral("popoverCapacityCard"));
-            section = card;
-            break;
-        }
-        case PopoverForm::compact: {
-            section = new QWidget;
-            auto* stack = new QVBoxLayout(section);
-            stack->setContentsMargins(0, 0, 0, 0);
-            stack->setSpacing(6);
-            stack->addWidget(budgetSummary(in.store));
-            stack->addWidget(providerList(
-                MenuBarPopover::providerList(filtered, sources_.prefs, in.store.privacy, in.store.now)));
-            break;
-        }
-        case PopoverForm::bento:
-            section = bento(MenuBarPopover::bentoTiles(filtered, sources_.prefs, in.store.privacy, in.store.now));
-            break;
-        case PopoverForm::gauge:
-            section = gaugeView(MenuBarPopover::gauge(
-                MenuBarPopover::riskWindows(filtered, in.store.windowSelection, in.store.now), sources_.prefs,
-                in.store.now));
-            break;
-    }
+    const auto& privacy = in.store.privacy;
+    const Date now = in.store.now;
     auto* wrapper = new QWidget;
     wrapper->setObjectName(QStringLiteral("popoverUsageSection"));
     auto* layout = new QVBoxLayout(wrapper);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(section);
+    layout->setSpacing(style == MenuBarContentStyle::bento ? 11 : 6);
+    if (MenuBarPopover::showsBudgetSummary(style)) layout->addWidget(budgetSummary(in.store));
+    // The API accounts in the style's own form, with their month's spend.
+    auto addAccounts = [&] {
+        const auto accounts = MenuBarPopover::apiAccounts(filtered);
+        if (accounts.empty()) return;
+        if (style == MenuBarContentStyle::bento)
+            layout->addWidget(bento(MenuBarPopover::bentoTiles(accounts, sources_.prefs, privacy, now)));
+        else
+            layout->addWidget(providerRows(MenuBarPopover::providerList(accounts, sources_.prefs, privacy, now).rows,
+                                           QStringLiteral("popoverAccountList")));
+    };
+    switch (form) {
+        case PopoverForm::capacityCard: {
+            // In place of the subscriptions' rows; no card at all without a window to show.
+            const auto rows = MenuBarPopover::capacityRows(in, sources_.prefs);
+            if (!rows.empty()) {
+                auto* card = new TodayCapacityCard(rows, now, MenuBarPopover::capacityRowLabel, {});
+                card->setObjectName(QStringLiteral("popoverCapacityCard"));
+                layout->addWidget(card);
+            }
+            addAccounts();
+            break;
+        }
+        case PopoverForm::compact:
+            layout->addWidget(providerList(MenuBarPopover::providerList(filtered, sources_.prefs, privacy, now)));
+            break;
+        case PopoverForm::bento:
+            if (!filtered.empty())
+                layout->addWidget(bento(MenuBarPopover::bentoTiles(filtered, sources_.prefs, privacy, now)));
+            break;
+        case PopoverForm::gauge: {
+            const auto gauge =
+                MenuBarPopover::gauge(MenuBarPopover::riskWindows(filtered, in.store.windowSelection, now),
+                                      sources_.prefs, now);
+            layout->addWidget(gaugeView(gauge));
+            // A filter with no window to put in front (an API account's chip) still shows its spend.
+            if (!gauge.hero) addAccounts();
+            break;
+        }
+    }
     return wrapper;
 }
 
@@ -819,16 +941,30 @@ QWidget* rowHeader(const PopoverProviderRow& row, int iconSize, int spacing, QFo
 }  // namespace
 
 QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
+    const QColor secondary = kit::color(KitColor::secondary, palette());
+    auto* block = providerRows(list.rows, QStringLiteral("popoverProviderList"));
+    auto* stack = static_cast<QVBoxLayout*>(block->layout());
+    stack->setContentsMargins(0, 2, 0, 0);
+    int at = 0;
+    stack->insertWidget(at++, textLabel(q(list.header), 8.5, QFont::Normal, secondary));
+    if (list.legend) stack->insertWidget(at++, textLabel(q(*list.legend), 7.5, QFont::Normal, secondary));
+    if (list.more) {
+        auto* more = textLabel(q(*list.more), 7.5, QFont::Normal, secondary);
+        more->setObjectName(QStringLiteral("popoverMoreProviders"));
+        stack->addWidget(more);
+    }
+    return block;
+}
+
+QWidget* MenuBarContentView::providerRows(const std::vector<PopoverProviderRow>& rows, const QString& name) {
     const QPalette pal = palette();
     const QColor secondary = kit::color(KitColor::secondary, pal);
     auto* block = new QWidget;
-    block->setObjectName(QStringLiteral("popoverProviderList"));
+    block->setObjectName(name);
     auto* stack = new QVBoxLayout(block);
-    stack->setContentsMargins(0, 2, 0, 0);
+    stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(6);
-    stack->addWidget(textLabel(q(list.header), 8.5, QFont::Normal, secondary));
-    if (list.legend) stack->addWidget(textLabel(q(*list.legend), 7.5, QFont::Normal, secondary));
-    for (const auto& row : list.rows) {
+    for (const auto& row : rows) {
         auto* rowWidget = new QWidget;
         rowWidget->setObjectName(QStringLiteral("popoverProviderRow"));
         in_place::setKey(rowWidget, q(row.slug));
@@ -878,11 +1014,6 @@ QWidget* MenuBarContentView::providerList(const PopoverProviderList& list) {
             rowStack->addWidget(line);
         }
         stack->addWidget(rowWidget);
-    }
-    if (list.more) {
-        auto* more = textLabel(q(*list.more), 7.5, QFont::Normal, secondary);
-        more->setObjectName(QStringLiteral("popoverMoreProviders"));
-        stack->addWidget(more);
     }
     return block;
 }

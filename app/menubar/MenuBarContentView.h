@@ -25,6 +25,7 @@
 #include "shared/kitwidgets/InPlace.h"
 #include "shared/menubar/PopoverModel.h"
 
+class QActionGroup;
 class QLabel;
 class QToolButton;
 class QVBoxLayout;
@@ -90,12 +91,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void scheduleRebuild();
     void fitHeight();
     void buildHeader(QVBoxLayout* column);
-    void fillViewMenu();
+    void buildViewMenu();
+    void checkCurrentStyle();
     void reconcileCatalogue();
     void crossFade(const QPixmap& before, QPoint at);
 
@@ -105,6 +109,7 @@ private:
     QWidget* usageSection(const PopoverInput& in);
     QWidget* budgetSummary(const StatusLabelInput& in);
     QWidget* providerList(const PopoverProviderList& list);
+    QWidget* providerRows(const std::vector<PopoverProviderRow>& rows, const QString& name);
     QWidget* bento(const std::vector<PopoverBentoTile>& tiles);
     QWidget* gaugeView(const PopoverGauge& gauge);
 
@@ -114,6 +119,7 @@ private:
     QVBoxLayout* column_ = nullptr;
     QPointer<QWidget> body_;
     QToolButton* viewButton_ = nullptr;
+    QActionGroup* styleGroup_ = nullptr;
     QLabel* titleDot_ = nullptr;
     QLabel* version_ = nullptr;
     QLabel* footerDot_ = nullptr;

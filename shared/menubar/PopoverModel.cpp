@@ -118,11 +118,18 @@ std::vector<PopoverFilterChip> filterChips(const PopoverInput& input, const Menu
     const double budget = input.store.monthlyBudgetUSD;
     std::vector<PopoverFilterChip> chips;
     const double all = usageFraction(visible, on, budget);
-    chips.push_back({"square.grid.2x2", "All", std::nullopt, input.selection.isAll(), all, usageTint(all)});
+    chips.push_back({"square.grid.2x2", "All", std::nullopt, input.selection.isAll(), all, usageTint(all),
+                     visible.empty() ? std::string() : filled("Highest %@", "%@", percentOf(all))});
     for (const auto& p : visible) {
         const double f = usageFraction({p}, on, budget);
+        std::string usage;
+        if (p.kind != ProviderKind::api)
+            usage = filled("%@ used", "%@", percentOf(f));
+        else if (on && budget > 0)
+            usage = filled("%@ of budget", "%@", percentOf(f));
         chips.push_back({MenuBarLabel::symbolName(p.slug), shortName(p), p.slug,
-                         input.selection == MenuBarProviderSelection::provider(p.slug), f, usageTint(f)});
+                         input.selection == MenuBarProviderSelection::provider(p.slug), f, usageTint(f),
+                         std::move(usage)});
     }
     return chips;
 }
@@ -154,6 +161,15 @@ PopoverForm form(MenuBarContentStyle style, bool hasWindowSelection) {
     if (style == MenuBarContentStyle::gauge) return PopoverForm::gauge;
     if (hasWindowSelection) return PopoverForm::capacityCard;
     return style == MenuBarContentStyle::bento ? PopoverForm::bento : PopoverForm::compact;
+}
+
+bool showsBudgetSummary(MenuBarContentStyle style) { return style != MenuBarContentStyle::gauge; }
+
+std::vector<Provider> apiAccounts(const std::vector<Provider>& providers) {
+    std::vector<Provider> out;
+    for (const auto& p : providers)
+        if (p.kind == ProviderKind::api) out.push_back(p);
+    return out;
 }
 
 TodayInput todayInput(const std::vector<Provider>& filtered, Date now) {
@@ -226,6 +242,15 @@ std::string apiSpendText(double spendUSD) {
 }
 }  // namespace
 
+namespace {
+// "api" with a stored key, "no key" without.
+PopoverTrailingLabel keyStateLabel(const Provider& provider) {
+    using Kind = PopoverTrailingLabel::Kind;
+    return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("api"), {}}
+                             : PopoverTrailingLabel{Kind::noKey, tr("no key"), {}};
+}
+}  // namespace
+
 PopoverColor providerAccentColor(const Provider& provider) {
     PopoverColor out;
     out.role = provider.kind == ProviderKind::api ? KitColor::systemGreen : KitColor::accent;
@@ -239,8 +264,7 @@ PopoverTrailingLabel providerTrailingLabel(const Provider& provider, const Priva
         // Its amount this month, as the other rows show theirs.
         if (provider.apiSpendMTD && !MenuBarMoneyPrivacy::of(privacy).moneyHidden)
             return {Kind::price, apiSpendText(*provider.apiSpendMTD), {}};
-        return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("api"), {}}
-                                 : PopoverTrailingLabel{Kind::noKey, tr("no key"), {}};
+        return keyStateLabel(provider);
     }
     if (provider.monthlyPriceSource == MonthlyPriceSource::unknown) return {Kind::setPrice, tr("Set price"), {}};
     if (!provider.monthlyPriceUSD) return {};
@@ -280,8 +304,9 @@ PopoverWindowLine windowLine(const Provider& provider, const PlanUsageCap& cap, 
     const auto& pins = prefs.pinnedWindows();
     out.pinned = std::find(pins.begin(), pins.end(), PinnedWindow{provider.slug, cap.label}) != pins.end();
     out.pinEnabled = out.pinned || pins.size() < MenuBarLabel::maximumWindows;
-    out.pinAccessibleText = out.pinned ? filled("Unpin %@ from the tray", "%@", cap.label)
-                                       : filled("Pin %@ to the tray", "%@", cap.label);
+    // Named by the line it sits on: two providers' windows may share a label.
+    out.pinAccessibleText = out.pinned ? filled("Unpin %@ from the tray", "%@", out.title)
+                                       : filled("Pin %@ to the tray", "%@", out.title);
     return out;
 }
 
@@ -321,6 +346,8 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
     PopoverBentoTile out;
     out.header = rowHeader(provider, privacy);
     if (provider.kind == ProviderKind::api) {
+        // The amount has its own line here: the header keeps the key's state.
+        out.header.trailing = keyStateLabel(provider);
         out.monthToDate = MenuBarMoneyPrivacy::of(privacy).moneyHidden
                               ? std::string("\u2014")
                               : apiSpendText(provider.apiSpendMTD.value_or(0));

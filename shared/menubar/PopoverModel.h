@@ -47,6 +47,7 @@ struct PopoverFilterChip {
     bool selected = false;
     double fraction = 0;  // 0…1
     KitColor tint = KitColor::accent;
+    std::string usageText;  // the bar in words: "42% used", "31% of budget"; empty without a figure
     bool operator==(const PopoverFilterChip&) const = default;
 };
 
@@ -207,6 +208,13 @@ std::optional<PopoverBurnRateLine> burnRateLine(const PopoverInput& input, const
 
 // ---- usage layouts ----
 PopoverForm form(MenuBarContentStyle style, bool hasWindowSelection);
+// The month's spend and budget head the compact and bento styles, whatever
+// the window selection; the gauge is about windows alone.
+bool showsBudgetSummary(MenuBarContentStyle style);
+// The API accounts among the providers, in order: where the windows are
+// shown as the capacity card or the gauge, they have none there, and keep
+// their own rows with the month's spend.
+std::vector<Provider> apiAccounts(const std::vector<Provider>& providers);
 TodayInput todayInput(const std::vector<Provider>& filtered, Date now);
 std::string capacityRowLabel(const TodayCapacityRow& row);
 std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs);

@@ -4,8 +4,13 @@
 // presses make one request per provider against the fake usage service.
 #include "app/refresh/tests/refresh_test_support.h"
 
+#include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QBoxLayout>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLayout>
@@ -21,6 +26,8 @@
 #include "app/WindowRouter.h"
 
 #include "app/menubar/MenuBarContentView.h"
+#include "shared/menubar/PopoverPlacement.h"
+#include "shared/model/CurrencyFX.h"
 #include "app/services/StandardServices.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
@@ -154,9 +161,44 @@ void expectInsideColumn(const QWidget& column) {
     }
 }
 
+// Each part of a column right below the one before and as tall as it asks:
+// nothing spread over a height the content no longer has.
+void expectPacked(const QWidget& widget) {
+    SCOPED_TRACE(widget.objectName().toStdString());
+    auto* box = qobject_cast<QBoxLayout*>(widget.layout());
+    ASSERT_NE(box, nullptr);
+    const QMargins margins = box->contentsMargins();
+    int y = margins.top();
+    for (int i = 0; i < box->count(); ++i) {
+        QLayoutItem* item = box->itemAt(i);
+        QWidget* part = item->widget();
+        if (!part || part->isHidden()) continue;
+        EXPECT_EQ(part->y(), y) << part->objectName().toStdString();
+        const int asked = item->hasHeightForWidth() ? item->heightForWidth(part->width()) : item->sizeHint().height();
+        EXPECT_EQ(part->height(), asked) << part->objectName().toStdString();
+        y = part->geometry().bottom() + 1 + box->spacing();
+    }
+    EXPECT_EQ(y - box->spacing() + margins.bottom(), widget.height());
+}
+
+// The column, its body and its usage section packed, and the popup as tall
+// as the column or, where that does not fit, whole on the screen.
+void expectFitted(const MenuBarPopup& popup, const MenuBarContentView& column) {
+    expectPacked(column);
+    expectPacked(*column.findChild<QWidget*>("popoverBody"));
+    expectPacked(*column.findChild<QWidget*>("popoverUsageSection"));
+    const QRect screen = popup.screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(popup.geometry()));
+    if (column.height() <= screen.height() - 2 * MenuBarPopover::screenMargin)
+        EXPECT_EQ(popup.height(), column.height());
+    else
+        EXPECT_EQ(popup.height(), screen.height() - 2 * MenuBarPopover::screenMargin);
+}
+
 // The popover's window catalogue stores a window selection as soon as there
-// are windows: compact and bento then give way to the capacity card. Without
-// any window read yet they show their own layouts.
+// are windows: compact and bento then show the capacity card in place of
+// their subscription rows, the month's money above it and the API accounts
+// below. Without any window read yet they show their own layouts.
 TEST_F(PopoverViewTest, EveryLayoutBuildsInsideTheColumnWithItsParts) {
     const QStringList common = {"popoverHeader", "popoverRefresh", "popoverViewMenu", "popoverOpenMainWindow",
                                 "popoverTitle", "popoverAttentionDot", "popoverCoreVersion", "providerFilterStrip",
@@ -167,15 +209,19 @@ TEST_F(PopoverViewTest, EveryLayoutBuildsInsideTheColumnWithItsParts) {
         QStringList names;
         QStringList absent;
     };
+    const QStringList money = {"popoverBudgetSummary", "popoverBudgetHeadline", "popoverBudgetBar"};
     const std::vector<Layout> windowed = {
-        {MenuBarContentStyle::compact, {"popoverCapacityCard"}, {"popoverBudgetSummary", "popoverProviderList"}},
-        {MenuBarContentStyle::bento, {"popoverCapacityCard"}, {"popoverBento"}},
-        {MenuBarContentStyle::gauge, {"popoverGauge", "popoverGaugeHero", "gaugeRing", "popoverRiskRow"}, {}},
+        {MenuBarContentStyle::compact, money + QStringList{"popoverCapacityCard", "popoverAccountList"},
+         {"popoverProviderList"}},
+        {MenuBarContentStyle::bento, money + QStringList{"popoverCapacityCard", "popoverBento", "popoverMonthToDate"},
+         {"popoverProviderList"}},
+        {MenuBarContentStyle::gauge, {"popoverGauge", "popoverGaugeHero", "gaugeRing", "popoverRiskRow"},
+         {"popoverBudgetSummary"}},
     };
     const std::vector<Layout> windowless = {
-        {MenuBarContentStyle::compact, {"popoverBudgetSummary", "popoverBudgetBar", "popoverProviderList"},
+        {MenuBarContentStyle::compact, money + QStringList{"popoverProviderList"}, {"popoverCapacityCard"}},
+        {MenuBarContentStyle::bento, money + QStringList{"popoverBento", "popoverBentoTile", "popoverMonthToDate"},
          {"popoverCapacityCard"}},
-        {MenuBarContentStyle::bento, {"popoverBento", "popoverBentoTile", "popoverMonthToDate"}, {"popoverCapacityCard"}},
     };
     for (const bool windows : {true, false}) {
         SCOPED_TRACE(windows ? "windows read" : "no window read yet");
@@ -194,6 +240,7 @@ TEST_F(PopoverViewTest, EveryLayoutBuildsInsideTheColumnWithItsParts) {
             for (const auto& name : layout.absent)
                 EXPECT_EQ(v->findChild<QWidget*>(name), nullptr) << name.toStdString() << " in style " << int(layout.style);
             expectInsideColumn(*v);
+            expectPacked(*v);
             if (layout.style == MenuBarContentStyle::gauge) {
                 // A screen reader hears each window by its spoken name.
                 const QString hero = v->findChild<QWidget*>("gaugeRing")->accessibleName();
@@ -341,38 +388,295 @@ TEST_F(PopoverViewTest, ARefreshKeepsTheStripScrolledAndTheWidgetsInPlace) {
                                                   << w->objectName().toStdString();
 }
 
-// Lets queued work and timers run for a while, as time passes between clicks.
-void waitMs(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+// Runs what the event loop holds until nothing more is queued.
+void drain() {
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
-// The popup opened with nothing connected, then providers connected and
-// refreshed while it was closed: opened again it is as tall as its column,
-// whose sections lie one below the other instead of over each other (the
-// parts a refresh moved in while it was closed were not counted before).
-TEST_F(PopoverViewTest, APopupOpenedAgainAfterItsContentGrewIsAsTallAsIt) {
+// The popup follows its content whenever it changes, open or closed: opened
+// with nothing connected, then providers connected and refreshed while it
+// was closed, it opens as tall as its column (the parts a refresh moved in
+// while it was closed were not counted once); a chip with fewer rows makes
+// it shorter and Bento lays out without gaps while it is open; a provider
+// added while it is closed makes it taller at the next opening; a column
+// taller than the screen scrolls inside a popup that stays whole on it.
+TEST_F(PopoverViewTest, ThePopupFollowsItsContentOpenOrClosedAndStaysOnScreen) {
     useProviders();
     MenuBarPopoverContent content(sources());
     MenuBarPopup popup(content, *router);
-    const QRect trayIcon(1500, 0, 24, 24);
+    const QRect trayIcon(500, 0, 24, 24);
     popup.showNear(trayIcon);
-    waitMs(300);
+    drain();
     const int empty = popup.height();
-    popup.hide();
-    fixture();
-    waitMs(400);
-    useProviders();  // a refresh with the same figures
-    waitMs(400);
-    popup.showNear(trayIcon);
-    waitMs(300);
     auto* column = popup.findChild<MenuBarContentView*>();
     ASSERT_NE(column, nullptr);
+    expectFitted(popup, *column);
+    popup.hide();
+    fixture();
+    drain();
+    useProviders();  // a refresh with the same figures
+    drain();
+    popup.showNear(trayIcon);
+    // Measured before it shows, not corrected after its first picture.
+    expectFitted(popup, *column);
+    drain();
     EXPECT_GT(column->minimumHeight(), empty);
-    EXPECT_EQ(popup.height(), column->height());
+    expectFitted(popup, *column);
     expectInsideColumn(*column);
     saveShot(popup, QStringLiteral("popup-opened-again"));
+    const int all = popup.height();
+
+    column->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+    drain();
+    EXPECT_LT(popup.height(), all);
+    EXPECT_EQ(column->findChild<QWidget*>("popoverCapacityCard"), nullptr) << "an empty card";
+    expectFitted(popup, *column);
+    saveShot(popup, QStringLiteral("popup-api-chip"));
+
+    column->setProviderSelection(MenuBarProviderSelection::all());
+    menuBar->setContentStyle(MenuBarContentStyle::bento);
+    drain();
+    finishStyleTransition(*column);
+    expectFitted(popup, *column);
+    const int bento = column->height();
+
+    popup.hide();
+    auto& anthropic = addProvider(ProviderKind::api, "anthropic", "vault-anthropic");
+    anthropic.displayName = "Anthropic API";
+    anthropic.apiSpendMTD = 7;
+    anthropic.apiSpendFetchedAt = dateNow() - 1min;
+    useProviders();
+    drain();
+    popup.showNear(trayIcon);
+    expectFitted(popup, *column);
+    drain();
+    EXPECT_GT(column->height(), bento);
+    expectFitted(popup, *column);
+
+    // Taller than any screen, from an icon in a bottom panel.
+    for (int i = 0; i < 9; ++i) {
+        auto& account = addProvider(ProviderKind::api, "account-" + std::to_string(i), "vault");
+        account.apiSpendMTD = 1.0 + i;
+    }
+    useProviders();
+    popup.hide();
+    const QRect screen = popup.screen()->availableGeometry();
+    popup.showNear(QRect(screen.center().x(), screen.bottom() - 10, 24, 24));
+    drain();
+    ASSERT_GT(column->height(), screen.height());
+    expectFitted(popup, *column);
+    EXPECT_TRUE(popup.findChild<QScrollArea*>("menuBarPopupScroll")->verticalScrollBar()->isVisible());
+    saveShot(popup, QStringLiteral("popup-taller-than-the-screen"));
+}
+
+// The month's spend and the budget head the compact and bento styles once a
+// window selection is stored (the first reconciliation stores one), over
+// budget included; an API account's chip shows that account's spend in
+// every style.
+TEST_F(PopoverViewTest, TheMoneyShowsWhateverTheWindowSelectionAndAnAPIChipShowsItsSpend) {
+    fixture();
+    auto v = view();
+    ASSERT_TRUE(windows->windowSelection().has_value());
+    auto text = [&](const char* name) {
+        auto* label = v->findChild<QLabel*>(name);
+        return label ? label->text().toStdString() : std::string("(none)");
+    };
+    // Amounts as the person's locale writes them.
+    auto money = [](double amount) {
+        return CurrencyFX::moneyText(amount, "USD", CurrencyFX::MoneyDigits::centsWhenFractional).toStdString();
+    };
+    struct Case {
+        MenuBarContentStyle style;
+        double budget;
+        std::string headline, subtitle;
+    };
+    const std::vector<Case> cases = {
+        {MenuBarContentStyle::compact, 100, money(35.75) + " / " + money(100), "36% of budget"},
+        {MenuBarContentStyle::bento, 100, money(35.75) + " / " + money(100), "36% of budget"},
+        {MenuBarContentStyle::compact, 30, money(35.75) + " / " + money(30),
+         "119% of budget \u00b7 " + money(5.75) + " over"},
+        {MenuBarContentStyle::bento, 30, money(35.75) + " / " + money(30), "119% of budget \u00b7 " + money(5.75) + " over"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.style == MenuBarContentStyle::bento ? "bento" : "compact") + " budget " +
+                     std::to_string(c.budget));
+        menuBar->setContentStyle(c.style);
+        store->setMonthlyBudgetUSD(c.budget);
+        v->rebuildNow();
+        finishStyleTransition(*v);
+        EXPECT_EQ(text("popoverBudgetHeadline"), c.headline);
+        EXPECT_EQ(text("popoverBudgetSubtitle"), c.subtitle);
+        EXPECT_NE(v->findChild<QWidget*>("popoverCapacityCard"), nullptr);
+    }
+
+    v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+    for (const auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+        SCOPED_TRACE(int(style));
+        menuBar->setContentStyle(style);
+        v->rebuildNow();
+        finishStyleTransition(*v);
+        QStringList shown;
+        for (auto* label : v->findChild<QWidget*>("popoverUsageSection")->findChildren<QLabel*>())
+            if (label->isVisibleTo(v.get())) shown << label->text();
+        EXPECT_TRUE(shown.contains("OpenAI API")) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown.contains(QString::fromStdString(money(31.5)))) << shown.join(" | ").toStdString();
+        EXPECT_EQ(v->findChild<QWidget*>("popoverCapacityCard"), nullptr);
+    }
+}
+
+// The View menu is made once: many refreshes with new figures leave as many
+// menus alive as the first drawing made, and the style's check follows.
+TEST_F(PopoverViewTest, RefreshesMakeNoNewMenus) {
+    fixture();
+    auto v = view();
+    auto menus = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::allWidgets()) n += qobject_cast<QMenu*>(w) != nullptr;
+        return n;
+    };
+    const int first = menus();
+    EXPECT_EQ(v->findChildren<QMenu*>().size(), 2);  // the View menu and its style list
+    for (int i = 0; i < 60; ++i) {
+        providers[1].windowStates["Codex weekly"].directPercent = 0.5 + i / 200.0;
+        useProviders();
+        v->rebuildNow();
+    }
+    drain();
+    EXPECT_EQ(menus(), first);
+    auto* gauge = v->viewMenuButton()->menu()->findChild<QAction*>("popoverStyle_Gauge");
+    ASSERT_NE(gauge, nullptr);
+    EXPECT_FALSE(gauge->isChecked());
+    gauge->trigger();
+    drain();
+    EXPECT_TRUE(gauge->isChecked());
+    EXPECT_FALSE(v->viewMenuButton()->menu()->findChild<QAction*>("popoverStyle_Compact")->isChecked());
+}
+
+// A keyboard alone chooses a chip: the popup opens active with the focus on
+// the chosen chip; Tab from the header reaches the strip at that chip and
+// leaves it at once; the arrows move along it without choosing, Space
+// chooses, the focus stays on the chip; Escape closes the popup.
+TEST_F(PopoverViewTest, AChipIsChosenWithTheKeyboardAlone) {
+    fixture();
+    MenuBarPopoverContent content(sources());
+    MenuBarPopup popup(content, *router);
+    popup.showNear({});
+    drain();
+    ASSERT_EQ(QApplication::activeWindow(), &popup);
+    auto* column = popup.findChild<MenuBarContentView*>();
+    auto focused = [] { return QApplication::focusWidget(); };
+    auto focusedName = [&] { return focused() ? focused()->accessibleName().toStdString() : std::string("(none)"); };
+    EXPECT_EQ(focusedName(), "Show All providers");
+    column->findChild<QPushButton*>("popoverRefresh")->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> stops;
+    while (focused()->objectName() != "providerFilterChip" && stops.size() < 10) {
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        stops.push_back(focusedName());
+    }
+    EXPECT_EQ(stops, (std::vector<std::string>{"View", "Open main window", "Show All providers"}));
+    QTest::keyClick(focused(), Qt::Key_Right);
+    QTest::keyClick(focused(), Qt::Key_Right);
+    drain();
+    EXPECT_EQ(focusedName(), "Show ChatGPT Subscription providers");
+    EXPECT_TRUE(column->providerSelection().isAll()) << "moving chose";
+    QTest::keyClick(focused(), Qt::Key_Space);
+    drain();
+    EXPECT_EQ(column->providerSelection(), MenuBarProviderSelection::provider("chatgpt-subscription"));
+    EXPECT_EQ(focusedName(), "Show ChatGPT Subscription providers");
+    EXPECT_TRUE(qobject_cast<QAbstractButton*>(focused())->isChecked());
+    QTest::keyClick(focused(), Qt::Key_Left);
+    EXPECT_EQ(focusedName(), "Show Claude providers");
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    EXPECT_NE(focused()->objectName(), "providerFilterChip");
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    EXPECT_FALSE(popup.isVisible());
+}
+
+// What a screen reader finds: the popup among the application's windows,
+// named and active; in every style and chip, every control in it named in
+// plain words, with a role and an action, and every text it shows somewhere
+// in the tree, the drawn figures (the ring, the chips' bars) included; the
+// View menu's entries named, the current style checked.
+TEST_F(PopoverViewTest, ThePopupsAccessibleTreeNamesEveryControlAndFigure) {
+    fixture();
+    MenuBarPopoverContent content(sources());
+    MenuBarPopup popup(content, *router);
+    popup.showNear({});
+    drain();
+    QAccessibleInterface* application = QAccessible::queryAccessibleInterface(qApp);
+    ASSERT_NE(application, nullptr);
+    bool listed = false;
+    for (int i = 0; i < application->childCount(); ++i) listed = listed || application->child(i)->object() == &popup;
+    EXPECT_TRUE(listed) << "the popup is not among the application's windows";
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&popup);
+    EXPECT_EQ(window->role(), QAccessible::Window);
+    EXPECT_EQ(window->text(QAccessible::Name), "Corvane tray popup");
+    EXPECT_TRUE(window->state().active);
+
+    auto* column = popup.findChild<MenuBarContentView*>();
+    const std::vector<std::optional<std::string>> chips = {std::nullopt, "claude-subscription", "openai-api"};
+    for (const auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge})
+        for (const auto& chip : chips) {
+            SCOPED_TRACE(std::to_string(int(style)) + " " + chip.value_or("All"));
+            menuBar->setContentStyle(style);
+            column->setProviderSelection(chip ? MenuBarProviderSelection::provider(*chip)
+                                              : MenuBarProviderSelection::all());
+            drain();
+            finishStyleTransition(*column);
+            QStringList heard;
+            int controls = 0;
+            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+                if (!node || node->state().invisible) return;
+                for (const auto t : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
+                    heard << node->text(t);
+                const QStringList actions =
+                    node->actionInterface() ? node->actionInterface()->actionNames() : QStringList();
+                if (node->state().focusable || !actions.isEmpty()) {
+                    ++controls;
+                    const QString name = node->text(QAccessible::Name);
+                    const QString id = node->object() ? node->object()->objectName() : QString();
+                    EXPECT_TRUE(!name.trimmed().isEmpty() && name != id && !name.contains(QRegularExpression("[<>`*_]")))
+                        << "named \"" << name.toStdString() << "\": " << id.toStdString();
+                    EXPECT_FALSE(node->role() == QAccessible::NoRole || node->role() == QAccessible::Client ||
+                                 node->role() == QAccessible::Grouping)
+                        << name.toStdString();
+                    EXPECT_FALSE(actions.isEmpty()) << name.toStdString() << " has no action";
+                }
+                for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
+            };
+            walk(window);
+            EXPECT_GE(controls, 6);  // the header's three, a chip, the footer's two
+            const QString all = heard.join(QLatin1Char('\n'));
+            for (auto* label : column->findChildren<QLabel*>())
+                if (label->isVisibleTo(&popup) && !label->text().isEmpty())
+                    EXPECT_TRUE(all.contains(label->text())) << "unheard: " << label->text().toStdString();
+            if (auto* ring = column->findChild<QWidget*>("gaugeRing"))
+                EXPECT_TRUE(all.contains(QRegularExpression("\\d+%"))) << ring->accessibleName().toStdString();
+            for (auto* c : column->findChildren<QAbstractButton*>("providerFilterChip"))
+                EXPECT_FALSE(c->accessibleDescription().isEmpty() && c->accessibleName() != "Show OpenAI API providers" &&
+                             c->accessibleName() != "Show Northwind Research Gateway with a rather long display name providers")
+                    << c->accessibleName().toStdString() << ": its bar unsaid";
+        }
+
+    QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(column->viewMenuButton()->menu());
+    ASSERT_NE(menu, nullptr);
+    QStringList entries;
+    for (int i = 0; i < menu->childCount(); ++i) {
+        QAccessibleInterface* entry = menu->child(i);
+        if (entry->role() == QAccessible::Separator) continue;
+        entries << entry->text(QAccessible::Name);
+        EXPECT_FALSE(entry->actionInterface()->actionNames().isEmpty()) << entries.back().toStdString();
+    }
+    EXPECT_EQ(entries, (QStringList{"View style", "Budget total", "Specific window", "Most recent change",
+                                    "Open Settings > Tray"}));
+    QAccessibleInterface* styles = QAccessible::queryAccessibleInterface(column->findChild<QMenu*>("popoverViewStyleMenu"));
+    ASSERT_EQ(styles->childCount(), 3);
+    EXPECT_TRUE(styles->child(2)->state().checkable);
+    EXPECT_TRUE(styles->child(2)->state().checked);  // Gauge, the style left by the walk
+    EXPECT_FALSE(styles->child(0)->state().checked);
 }
 
 TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
@@ -400,3 +704,4 @@ TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
 
 }  // namespace
 }  // namespace corvane
+

@@ -114,8 +114,12 @@ TEST_F(PopoverModelTest, FilterChipsCarryShortNamesFractionsAndFixedBands) {
     EXPECT_TRUE(chips[2].selected);
     EXPECT_EQ(chips[3].symbol, "circle.dotted");
     EXPECT_EQ(chips[3].fraction, 0);
+    // Each bar in words, for a screen reader.
+    EXPECT_EQ((std::vector<std::string>{chips[0].usageText, chips[1].usageText, chips[2].usageText, chips[3].usageText}),
+              (std::vector<std::string>{"Highest 100%", "100% of budget", "30% used", "0% used"}));
     in.store.budgetMonitoringEnabled = false;
     EXPECT_EQ(P::filterChips(in, prefs)[1].fraction, 0);
+    EXPECT_EQ(P::filterChips(in, prefs)[1].usageText, "");  // no budget, no figure
 
     for (const auto& [f, tint] : std::vector<std::pair<double, KitColor>>{
              {0.49, KitColor::accent}, {0.5, KitColor::warning}, {0.79, KitColor::warning}, {0.8, KitColor::systemRed}})
@@ -141,6 +145,13 @@ TEST_F(PopoverModelTest, FormFollowsStyleAndSelectionAndCapsTheRows) {
     EXPECT_EQ(P::form(MenuBarContentStyle::compact, true), PopoverForm::capacityCard);
     EXPECT_EQ(P::form(MenuBarContentStyle::bento, false), PopoverForm::bento);
     EXPECT_EQ(P::form(MenuBarContentStyle::compact, false), PopoverForm::compact);
+    // The money heads both list styles, whatever the window selection.
+    EXPECT_TRUE(P::showsBudgetSummary(MenuBarContentStyle::compact));
+    EXPECT_TRUE(P::showsBudgetSummary(MenuBarContentStyle::bento));
+    EXPECT_FALSE(P::showsBudgetSummary(MenuBarContentStyle::gauge));
+    const auto accounts = P::apiAccounts({popoverApi("b", 1), popoverSubscription("s", {{"w", 0.1}}), popoverApi("a", 2)});
+    ASSERT_EQ(accounts.size(), 2u);
+    EXPECT_EQ(accounts[0].slug + accounts[1].slug, "ba");
 
     MenuBarPreferences prefs(suite());
     std::vector<Window> windows;
@@ -272,9 +283,10 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     list = P::providerList(providers, prefs, {}, kNow);
     EXPECT_TRUE(list.rows[0].windows[0].pinned);
     EXPECT_TRUE(list.rows[0].windows[0].pinEnabled);
-    EXPECT_EQ(list.rows[0].windows[0].pinAccessibleText, "Unpin a 5h from the tray");
+    // Named by the line's title: the provider and the window.
+    EXPECT_EQ(list.rows[0].windows[0].pinAccessibleText, "Unpin Claude 5h from the tray");
     EXPECT_FALSE(list.rows[0].windows[1].pinEnabled);
-    EXPECT_EQ(list.rows[0].windows[1].pinAccessibleText, "Pin b weekly to the tray");
+    EXPECT_EQ(list.rows[0].windows[1].pinAccessibleText, "Pin Claude weekly to the tray");
 
     PrivacyMode costs, budget;
     costs.hideCosts = true;
@@ -301,6 +313,9 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
     costs.hideCosts = true;
     EXPECT_EQ(P::bentoTile(popoverApi("openai", std::nullopt), prefs, {}, kNow).monthToDate, "$0.00");
     EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, costs, kNow).monthToDate, "\u2014");
+    // The amount once, on its own line; the header tells the key's state.
+    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, {}, kNow).monthToDate, "$3.00");
+    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, {}, kNow).header.trailing.text, "no key");
 
     const auto risks = P::riskWindows({popoverSubscription("zeta", {{"weekly", 0.7}}), popoverSubscription("alpha", {{"x", 1.3}}),
                                        popoverSubscription("beta", {{"weekly", 0.7}, {"none", std::nullopt}})},
