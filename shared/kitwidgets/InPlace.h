@@ -200,6 +200,12 @@ void on(Sender* sender, void (Owner::*signal)(Args...), Handler handler) {
         std::make_shared<std::function<void(Args...)>>(detail::takingSignalArguments<Args...>(std::move(handler))));
 }
 
+// A widget whose connections are its own business: made when it is made, by
+// a widget of ours for its parts (a settings row's switch) or by a builder to
+// join it to parts drawn with it (a disclosure and what it opens), they say
+// nothing of the figures, so a kept widget keeps its own.
+void setOwnWiring(QObject* widget);
+
 // Runs `draw` once after the event being handled, however often it is asked
 // for in the meantime, so a handler never sees its own widget taken away.
 class QueuedDraw {

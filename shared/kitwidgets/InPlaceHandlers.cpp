@@ -10,6 +10,7 @@ namespace corvane::in_place {
 namespace {
 
 constexpr const char* handlersProperty = "_corvane_in_place_handlers";
+constexpr const char* ownWiringProperty = "_corvane_in_place_own_wiring";
 
 using HandlerTable = std::map<int, std::shared_ptr<detail::SignalHandlers>>;
 
@@ -52,5 +53,7 @@ void carryHandlers(QObject* live, QObject* draft) {
 }
 
 }  // namespace detail
+
+void setOwnWiring(QObject* widget) { widget->setProperty(ownWiringProperty, true); }
 
 }  // namespace corvane::in_place

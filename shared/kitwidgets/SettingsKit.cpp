@@ -153,7 +153,8 @@ SettingsKeyValueRow::SettingsKeyValueRow(const QString& key, const QString& valu
 
 SettingsDisclosureRow::SettingsDisclosureRow(const QString& title, const QString& subtitle, const QString& icon,
                                              const QString& value, std::function<void()> action, QWidget* parent)
-    : QFrame(parent), action_(std::move(action)) {
+    : QFrame(parent) {
+    if (action) in_place::on(this, &SettingsDisclosureRow::activated, std::move(action));
     setObjectName(QStringLiteral("settings-disclosure-row"));
     setAccessibleName(title);
     setFocusPolicy(Qt::StrongFocus);
@@ -188,16 +189,9 @@ void SettingsDisclosureRow::setValue(const QString& value) {
     value_->setVisible(!value.isEmpty());
 }
 
-bool SettingsDisclosureRow::takeFigures(QWidget& draft) {
-    action_ = std::move(static_cast<SettingsDisclosureRow&>(draft).action_);
-    return true;
-}
-
 QString SettingsDisclosureRow::value() const { return value_->isVisible() ? value_->text() : QString(); }
 
-void SettingsDisclosureRow::activate() {
-    if (action_) action_();
-}
+void SettingsDisclosureRow::activate() { emit activated(); }
 
 void SettingsDisclosureRow::mouseReleaseEvent(QMouseEvent* event) {
     // The whole rectangle is the hit area, gaps included.
@@ -259,6 +253,7 @@ SettingsToggleControl::SettingsToggleControl(const QString& title, const QString
     explanation_->setVisible(!explanation.isEmpty());
     column->addWidget(explanation_);
     if (appliesAfterRefresh) column->addWidget(new SettingsAppliesAfterRefreshLabel(this));
+    in_place::setOwnWiring(toggle_);
     connect(toggle_, &QCheckBox::toggled, this, &SettingsToggleControl::toggled);
 }
 
@@ -319,6 +314,7 @@ SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVarian
             "QToolButton{text-align:left;padding:9px 12px;border-radius:10px;border:1px solid rgba(128,128,128,0.35);"
             "background:rgba(128,128,128,0.08);}"));
         column->addWidget(selector_);
+        in_place::setOwnWiring(selector_);
         connect(selector_, &QToolButton::clicked, this, &SettingsChoiceControl::openSheet);
     }
     if (!explanation.isEmpty()) column->addWidget(settingsCaption(explanation, this));
@@ -446,6 +442,8 @@ SettingsSliderControl::SettingsSliderControl(const QString& title, double value,
     column->addWidget(reset_, 0, Qt::AlignLeft);
     if (!explanation.isEmpty()) column->addWidget(settingsCaption(explanation, this, true));
     if (appliesAfterRefresh) column->addWidget(new SettingsAppliesAfterRefreshLabel(this));
+    in_place::setOwnWiring(slider_);
+    in_place::setOwnWiring(reset_);
     connect(slider_, &QSlider::valueChanged, this, [this](int position) {
         const double v = std::min(maximum_, minimum_ + position * step_);
         if (v == value_) return;
@@ -509,6 +507,8 @@ SettingsStepper::SettingsStepper(int value, int minimum, int maximum, int step, 
     row->addWidget(down_);
     row->addWidget(up_);
     row->addStretch(1);
+    in_place::setOwnWiring(down_);
+    in_place::setOwnWiring(up_);
     connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
     connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
     refresh();

@@ -64,12 +64,16 @@ public:
 class SettingsDisclosureRow : public QFrame, public in_place::Figures {
     Q_OBJECT
 public:
+    // `action` runs on a click, through in_place::on.
     SettingsDisclosureRow(const QString& title, const QString& subtitle, const QString& icon, const QString& value,
                           std::function<void()> action, QWidget* parent = nullptr);
-    bool takeFigures(QWidget& draft) override;
+    bool takeFigures(QWidget&) override { return true; }
     void setValue(const QString& value);
     QString value() const;
     void activate();
+
+signals:
+    void activated();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -77,7 +81,6 @@ protected:
 
 private:
     QLabel* value_;
-    std::function<void()> action_;
 };
 
 class SettingsOrderedWindowRow : public QWidget, public in_place::Figures {

@@ -182,13 +182,9 @@ void CustomWindowPickerSheet::rebuild() {
         down->setAccessibleName(tr("Move %1 down").arg(title));
         up->setEnabled(i != 0);
         down->setEnabled(i + 1 != keys_.size());
-        // The window's place when clicked: a kept row may show it at another.
-        const std::string id = keys_[i];
-        auto place = [this, id] {
-            return int(std::find(keys_.begin(), keys_.end(), id) - keys_.begin());
-        };
-        connect(up, &QPushButton::clicked, this, [this, place] { move(place(), -1); });
-        connect(down, &QPushButton::clicked, this, [this, place] { move(place(), 1); });
+        const int place = int(i);
+        in_place::on(up, &QPushButton::clicked, [this, place] { move(place, -1); });
+        in_place::on(down, &QPushButton::clicked, [this, place] { move(place, 1); });
         h->addWidget(up);
         h->addWidget(down);
         chosen.push_back({QString::fromStdString(keys_[i]), {{Qt::UserRole, QString::fromStdString(keys_[i])}},

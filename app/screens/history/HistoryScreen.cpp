@@ -561,8 +561,7 @@ QWidget* HistoryScreen::tableView(const UsageHistorySeries& series) {
         auto* more = new QPushButton(tr("Show older observations"), box);
         more->setAccessibleName(more->text());
         const std::string id = series.seriesID;
-        // The limit as it is when clicked: the button outlives this drawing.
-        connect(more, &QPushButton::clicked, this, [this, id] {
+        in_place::on(more, &QPushButton::clicked, [this, id] {
             model_.showOlderObservations(id, model_.tableLimit(id));
             draw_.request();
         });

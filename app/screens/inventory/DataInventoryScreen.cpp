@@ -68,6 +68,7 @@ QWidget* endpointsGroup(const settings::InventoryBullet& group, QWidget* parent)
     for (const auto& endpoint : group.endpoints) itemsLayout->addWidget(bullet(endpoint, items));
     items->hide();
     layout->addWidget(items);
+    in_place::setOwnWiring(toggle);
     QObject::connect(toggle, &QToolButton::toggled, items, [toggle, items](bool open) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         items->setVisible(open);

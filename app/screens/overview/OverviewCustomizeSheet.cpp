@@ -106,7 +106,7 @@ void OverviewCustomizeSheet::rebuild() {
         b->setChecked(layout_.layoutOption() == option);
         group->addButton(b);
         sh->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, option] { layout_.setLayoutOption(option); });
+        in_place::on(b, &QPushButton::clicked, [this, option] { layout_.setLayoutOption(option); });
     }
     cv->addWidget(segments);
     cv->addWidget(new today_kit::KitLabel(tr("Auto adapts between one and three columns as the window changes size."),
@@ -120,7 +120,7 @@ void OverviewCustomizeSheet::rebuild() {
         auto* box = new QCheckBox(q(overview_tile::displayTitle(tile)));
         box->setObjectName(QStringLiteral("tile-") + q(overview_tile::rawValue(tile)));
         box->setChecked(layout_.isTileVisible(tile));
-        connect(box, &QCheckBox::toggled, this, [this, tile](bool on) { layout_.setTileVisible(on, tile); });
+        in_place::on(box, &QCheckBox::toggled, [this, tile](bool on) { layout_.setTileVisible(on, tile); });
         v->addWidget(box);
     }
     v->addWidget(divider());
@@ -135,13 +135,13 @@ void OverviewCustomizeSheet::rebuild() {
         h->setSpacing(8);
         auto* box = new QCheckBox(q(overview_section::displayTitle(section)));
         box->setChecked(layout_.isVisible(section));
-        connect(box, &QCheckBox::toggled, this, [this, section](bool on) { layout_.setVisible(on, section); });
+        in_place::on(box, &QCheckBox::toggled, [this, section](bool on) { layout_.setVisible(on, section); });
         h->addWidget(box);
         h->addStretch();
         auto* up = moveButton(true, layout_.canMove(section, -1));
         auto* down = moveButton(false, layout_.canMove(section, 1));
-        connect(up, &QToolButton::clicked, this, [this, section] { layout_.move(section, -1); });
-        connect(down, &QToolButton::clicked, this, [this, section] { layout_.move(section, 1); });
+        in_place::on(up, &QToolButton::clicked, [this, section] { layout_.move(section, -1); });
+        in_place::on(down, &QToolButton::clicked, [this, section] { layout_.move(section, 1); });
         h->addWidget(up);
         h->addWidget(down);
         v->addWidget(line);
@@ -181,8 +181,8 @@ void OverviewCustomizeSheet::rebuild() {
         h->addStretch();
         auto* up = moveButton(true, layout_.canMoveProvider(slug, -1, slugs));
         auto* down = moveButton(false, layout_.canMoveProvider(slug, 1, slugs));
-        connect(up, &QToolButton::clicked, this, [this, slug, slugs] { layout_.moveProvider(slug, -1, slugs); });
-        connect(down, &QToolButton::clicked, this, [this, slug, slugs] { layout_.moveProvider(slug, 1, slugs); });
+        in_place::on(up, &QToolButton::clicked, [this, slug, slugs] { layout_.moveProvider(slug, -1, slugs); });
+        in_place::on(down, &QToolButton::clicked, [this, slug, slugs] { layout_.moveProvider(slug, 1, slugs); });
         h->addWidget(up);
         h->addWidget(down);
         v->addWidget(line);

@@ -267,7 +267,7 @@ QWidget* OverviewScreen::header() {
     edit->setToolButtonStyle(editing_ || edit->icon().isNull() ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
     edit->setToolTip(tr("Edit layout"));
     edit->setAccessibleName(editing_ ? tr("Done editing layout") : tr("Edit layout"));
-    connect(edit, &QToolButton::clicked, this, [this] { setEditingLayout(!editing_); });
+    in_place::on(edit, &QToolButton::clicked, [this] { setEditingLayout(!editing_); });
     h->addWidget(edit);
 
     auto* sort = new QToolButton;
@@ -292,7 +292,7 @@ QWidget* OverviewScreen::header() {
         action->setChecked(order == current);
         action->setData(QString::fromStdString(provider_sort_order::rawValue(order)));
         group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, order] {
+        in_place::on(action, &QAction::triggered, [this, order] {
             // The store writes only when the order changes.
             if (model_->sort().order() != order) model_->sort().setOrder(order);
         });
@@ -312,13 +312,13 @@ QWidget* OverviewScreen::header() {
         b->setChecked(option == model_->layout().layoutOption());
         buttons->addButton(b);
         ch->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, option] { model_->layout().setLayoutOption(option); });
+        in_place::on(b, &QPushButton::clicked, [this, option] { model_->layout().setLayoutOption(option); });
     }
     h->addWidget(columns);
 
     auto* customize = smallButton("slider.horizontal.3", tr("Customize Overview"), tr("Customize"));
     customize->setObjectName(QStringLiteral("overview-customize"));
-    connect(customize, &QToolButton::clicked, this, [this] { afterThisEvent([this] { openCustomize(); }); });
+    in_place::on(customize, &QToolButton::clicked, [this] { afterThisEvent([this] { openCustomize(); }); });
     h->addWidget(customize);
     v->addWidget(titleRow);
     headerWidth_ = title->sizeHint().width() + titleLine->spacing() + controls->sizeHint().width();
@@ -394,7 +394,7 @@ QWidget* OverviewScreen::autostartBanner() {
     ah->addStretch();
     auto* notNow = new QPushButton(tr("Not now"));
     notNow->setObjectName(QStringLiteral("overview-autostart-prompt-dismiss"));
-    connect(notNow, &QPushButton::clicked, this, [this] {
+    in_place::on(notNow, &QPushButton::clicked, [this] {
         AutostartPromptState::markResponded();
         showingAutostart_ = false;
         scheduleRebuild();
@@ -402,7 +402,7 @@ QWidget* OverviewScreen::autostartBanner() {
     auto* enable = new QPushButton(tr("Enable"));
     enable->setObjectName(QStringLiteral("overview-autostart-prompt-enable"));
     enable->setDefault(true);
-    connect(enable, &QPushButton::clicked, this, [this] {
+    in_place::on(enable, &QPushButton::clicked, [this] {
         const bool ok = services_.enableAutostart ? services_.enableAutostart()
                                                   : !AutostartService::setEnabled(true).has_value();
         AutostartPromptState::markResponded();
@@ -441,7 +441,7 @@ QWidget* OverviewScreen::emptyState() {
     connectButton->setObjectName(QStringLiteral("overview-connect-provider"));
     connectButton->setAccessibleName(connectButton->text());
     connectButton->setDefault(true);
-    connect(connectButton, &QPushButton::clicked, this, [this] {
+    in_place::on(connectButton, &QPushButton::clicked, [this] {
         if (services_.selectSection) services_.selectSection(QStringLiteral("providers"));
     });
     v->addWidget(connectButton, 0, Qt::AlignLeft);
@@ -580,7 +580,7 @@ QWidget* OverviewScreen::gridWith() {
             up->setToolTip(tr("%1 is already first").arg(title));
             up->setAccessibleDescription(up->toolTip());
         }
-        connect(up, &QToolButton::clicked, this, [this, section] { model_->layout().move(section, -1); });
+        in_place::on(up, &QToolButton::clicked, [this, section] { model_->layout().move(section, -1); });
         auto* down = smallButton("chevron.down", "Move " + title + " down", "Move " + title + " down");
         down->setObjectName(QStringLiteral("move-down"));
         down->setEnabled(layout.canMove(section, 1));
@@ -588,12 +588,12 @@ QWidget* OverviewScreen::gridWith() {
             down->setToolTip(tr("%1 is already last").arg(title));
             down->setAccessibleDescription(down->toolTip());
         }
-        connect(down, &QToolButton::clicked, this, [this, section] { model_->layout().move(section, 1); });
+        in_place::on(down, &QToolButton::clicked, [this, section] { model_->layout().move(section, 1); });
         const bool isHidden = !layout.isVisible(section);
         auto* eye = smallButton(isHidden ? "eye.slash" : "eye", (isHidden ? "Show " : "Hide ") + title,
                                 (isHidden ? "Show " : "Hide ") + title);
         eye->setObjectName(QStringLiteral("toggle-visibility"));
-        connect(eye, &QToolButton::clicked, this, [this, section] { model_->layout().toggleVisibility(section); });
+        in_place::on(eye, &QToolButton::clicked, [this, section] { model_->layout().toggleVisibility(section); });
         eh->addWidget(up);
         eh->addWidget(down);
         eh->addWidget(eye);

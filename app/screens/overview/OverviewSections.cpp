@@ -244,7 +244,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
         };
         if (summary->setPricesOnly) {
             auto* b = linkButton(trOverview("Set prices"), TS::subheadline, "overview-set-prices");
-            QObject::connect(b, &QPushButton::clicked, b, editPrice);
+            in_place::on(b, &QPushButton::clicked, editPrice);
             h->addWidget(b);
         } else {
             auto* spend = new QWidget;
@@ -254,7 +254,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             sv->addWidget(total, 0, Qt::AlignRight);
             if (summary->showsEstimateButton) {
                 auto* b = linkButton(trOverview("estimated \u00b7 set price"), TS::caption2, "overview-estimated-set-price");
-                QObject::connect(b, &QPushButton::clicked, b, editPrice);
+                in_place::on(b, &QPushButton::clicked, editPrice);
                 sv->addWidget(b, 0, Qt::AlignRight);
             }
             h->addWidget(spend);
@@ -302,7 +302,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
                 button->setAccessibleName(b.title);
                 button->setObjectName(QStringLiteral("overview-connect-action"));
                 const auto action = b.action;
-                QObject::connect(button, &QPushButton::clicked, button, [connect, action] {
+                in_place::on(button, &QPushButton::clicked, [connect, action] {
                     if (connect) connect(action);
                 });
                 bh->addWidget(button);
@@ -597,17 +597,11 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
             auto* paste = new QPushButton(trOverview("Paste key"));
             paste->setObjectName(QStringLiteral("overview-api-paste-key"));
             paste->setAccessibleName(paste->text());
-            // The provider as it is when clicked: the buttons outlive this drawing.
-            auto current = [&model, slug = p.slug]() -> std::optional<Provider> {
-                for (const auto& cur : model.orderedProviders())
-                    if (cur.slug == slug) return cur;
-                return std::nullopt;
-            };
-            QObject::connect(signIn, &QPushButton::clicked, signIn, [f = acts.signInForKey, current] {
-                if (const auto cur = current(); f && cur) f(*cur);
+            in_place::on(signIn, &QPushButton::clicked, [f = acts.signInForKey, p] {
+                if (f) f(p);
             });
-            QObject::connect(paste, &QPushButton::clicked, paste, [f = acts.pasteKey, current] {
-                if (const auto cur = current(); f && cur) f(*cur);
+            in_place::on(paste, &QPushButton::clicked, [f = acts.pasteKey, p] {
+                if (f) f(p);
             });
             in_place::setKey(w, QStringLiteral("key-buttons-") + q(p.slug));
             bh->addWidget(signIn);

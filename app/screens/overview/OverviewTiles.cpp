@@ -101,10 +101,10 @@ void OverviewEditFrame::resizeEvent(QResizeEvent* event) {
     outline_->raise();
 }
 
-OverviewClickableCard::OverviewClickableCard(std::function<void()> action, QWidget* parent)
-    : CardChrome(parent), action_(std::move(action)) {
+OverviewClickableCard::OverviewClickableCard(std::function<void()> action, QWidget* parent) : CardChrome(parent) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
+    if (action) in_place::on(this, &OverviewClickableCard::activated, std::move(action));
 }
 
 void OverviewClickableCard::setStripe(const QColor& colour) {
@@ -119,7 +119,6 @@ bool OverviewClickableCard::takeFigures(QWidget& draft) {
     CardChrome::takeFigures(draft);
     auto& d = static_cast<OverviewClickableCard&>(draft);
     if (d.stripe_ != stripe_) setStripe(d.stripe_);
-    action_ = std::move(d.action_);
     return true;
 }
 
@@ -134,9 +133,7 @@ void OverviewClickableCard::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRectF(0, 0, stripeWidth, height()), stripe_);
 }
 
-void OverviewClickableCard::activate() {
-    if (action_) action_();
-}
+void OverviewClickableCard::activate() { emit activated(); }
 
 void OverviewClickableCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) activate();
@@ -350,7 +347,7 @@ QWidget* makeBudgetCard(const OverviewFigures::BudgetCard& c, std::function<void
                                        QCoreApplication::translate("Overview", "Manage monitoring"));
         manage->setObjectName(QStringLiteral("overview-manage-monitoring"));
         manage->setAccessibleName(manage->text());
-        QObject::connect(manage, &QPushButton::clicked, manage, [manageMonitoring] {
+        in_place::on(manage, &QPushButton::clicked, [manageMonitoring] {
             if (manageMonitoring) manageMonitoring();
         });
         v->addWidget(manage, 0, Qt::AlignLeft);

@@ -34,14 +34,17 @@ class OverviewClickableCard : public CardChrome {
     Q_OBJECT
 public:
     static constexpr int stripeWidth = 4;
+    // `action` runs on a click, through in_place::on.
     explicit OverviewClickableCard(std::function<void()> action, QWidget* parent = nullptr);
     void activate();
     // A stripe of the colour down the whole left edge, inside the rounded
     // corners; the content moves over to clear it. Invalid: none.
     void setStripe(const QColor& colour);
     QColor stripe() const { return stripe_; }
-    // The draft's action: it holds what a click opens now.
     bool takeFigures(QWidget& draft) override;
+
+signals:
+    void activated();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -49,7 +52,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    std::function<void()> action_;
     QColor stripe_;
 };
 

@@ -1,6 +1,7 @@
 #include "app/screens/providers/ProviderRowWidget.h"
 
 #include <QBoxLayout>
+#include <QContextMenuEvent>
 #include <QEnterEvent>
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
@@ -55,8 +56,16 @@ QLabel* makePill(const PillStyle& s, QWidget* parent) {
 }
 
 ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions actions, QWidget* parent)
-    : QFrame(parent), inputs_(std::move(inputs)), actions_(std::move(actions)),
+    : QFrame(parent), inputs_(std::move(inputs)), connects_(bool(actions.onConnect)),
       signature_(provider_row::renderSignature(inputs_)) {
+    const std::pair<void (ProviderRowWidget::*)(), std::function<void()>&> bindings[] = {
+        {&ProviderRowWidget::tapped, actions.onTap},
+        {&ProviderRowWidget::editRequested, actions.onEdit},
+        {&ProviderRowWidget::connectRequested, actions.onConnect},
+        {&ProviderRowWidget::toggleRequested, actions.onToggle},
+        {&ProviderRowWidget::removeRequested, actions.onDelete}};
+    for (auto& [signal, action] : bindings)
+        if (action) in_place::on(this, signal, std::move(action));
     setObjectName(QStringLiteral("providerRow"));
     setAccessibleName(tr("Open provider details"));
     setFocusPolicy(Qt::StrongFocus);
@@ -170,9 +179,8 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         bl->addWidget(l);
         b->setFixedSize(l->sizeHint());
         b->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; }"));
-        connect(b, &QPushButton::clicked, this, [this] {
-            if (actions_.onEdit) actions_.onEdit();
-        });
+        in_place::setOwnWiring(b);
+        connect(b, &QPushButton::clicked, this, &ProviderRowWidget::editRequested);
         return b;
     };
     const auto value = provider_row::planValue(inputs_);
@@ -227,14 +235,14 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
             .arg(kit::styleSheetColor(rowColor(pill.background, this, pill.backgroundOpacity)),
                  kit::styleSheetColor(rowColor(pill.foreground, this)),
                  QString::number((QFontMetrics(pf).height() + 10) / 2)));
+    in_place::setOwnWiring(connectButton_);
     connect(connectButton_, &QPushButton::clicked, this, [this] {
-        if (actions_.onConnect) actions_.onConnect();
-        else if (actions_.onTap) actions_.onTap();
+        if (connects_)
+            emit connectRequested();
+        else
+            emit tapped();
     });
     row->addWidget(connectButton_);
-
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, &ProviderRowWidget::showMenu);
     setHover(false);
 }
 
@@ -258,19 +266,24 @@ void ProviderRowWidget::showMenu(const QPoint& at) {
     QAction* chosen = menu.exec(mapToGlobal(at));
     if (!chosen) return;
     switch (static_cast<A>(chosen->data().toInt())) {
-    case A::toggle: if (actions_.onToggle) actions_.onToggle(); break;
-    case A::edit: if (actions_.onEdit) actions_.onEdit(); break;
-    case A::connect: if (actions_.onConnect) actions_.onConnect(); break;
-    case A::remove: if (actions_.onDelete) actions_.onDelete(); break;
+    case A::toggle: emit toggleRequested(); break;
+    case A::edit: emit editRequested(); break;
+    case A::connect: emit connectRequested(); break;
+    case A::remove: emit removeRequested(); break;
     case A::divider: break;
     }
+}
+
+void ProviderRowWidget::contextMenuEvent(QContextMenuEvent* event) {
+    showMenu(event->pos());
+    event->accept();
 }
 
 bool ProviderRowWidget::takeFigures(QWidget& draft) {
     auto& d = static_cast<ProviderRowWidget&>(draft);
     inputs_ = d.inputs_;
     signature_ = d.signature_;
-    actions_ = std::move(d.actions_);
+    connects_ = d.connects_;
     // The draft has no pointer over it: the wash stays while it has one.
     if (underMouse()) setHover(true);
     return true;
@@ -280,7 +293,7 @@ void ProviderRowWidget::keyPressEvent(QKeyEvent* event) {
     const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const int key = event->key();
     if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        if (actions_.onTap) actions_.onTap();
+        emit tapped();
         event->accept();
         return;
     }
@@ -293,8 +306,7 @@ void ProviderRowWidget::keyPressEvent(QKeyEvent* event) {
 }
 
 void ProviderRowWidget::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && actions_.onTap)
-        actions_.onTap();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) emit tapped();
     QFrame::mouseReleaseEvent(event);
 }
 

@@ -18,6 +18,8 @@ class QPushButton;
 
 namespace corvane {
 
+// What the row's parts do; each runs through in_place::on, so a kept row
+// does what its latest drawing says.
 struct ProviderRowActions {
     std::function<void()> onTap, onEdit, onConnect, onToggle, onDelete;
 };
@@ -32,13 +34,21 @@ public:
     QLabel* mark() const { return mark_; }
     // Builds the context menu as shown on right click.
     std::vector<QString> menuTitles() const;
-    // A row of the same parts takes the draft's figures and actions; other
-    // parts (a chip more) make a new row, its buttons wired to it.
+    // A row of the same parts takes the draft's figures; other parts (a chip
+    // more) make a new row, its buttons wired to it.
     bool takeFigures(QWidget& draft) override;
     Children childPolicy() const override { return Children::sameShape; }
     void childrenFollowed() override { arrange(); }
 
+signals:
+    void tapped();
+    void editRequested();
+    void connectRequested();
+    void toggleRequested();
+    void removeRequested();
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
@@ -51,7 +61,7 @@ private:
     void setHover(bool on);
 
     RowInputs inputs_;
-    ProviderRowActions actions_;
+    bool connects_ = false;  // its pill connects; without a connect action it opens the row
     provider_row::RenderSignature signature_;
     QLabel* mark_ = nullptr;
     QWidget* line1_ = nullptr;

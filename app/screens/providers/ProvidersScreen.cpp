@@ -235,7 +235,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
     add->setAccessibleName(texts.add);
     add->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 3px 10px; font-weight: 600; }")
                            .arg(kit::styleSheetColor(rowColor(RowColor::accent, this))));
-    connect(add, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
+    in_place::on(add, &QPushButton::clicked, [this, kind] { addProvider(kind); });
     head->addWidget(add);
     v->addLayout(head);
 
@@ -252,7 +252,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         auto* button = new QPushButton(texts.emptyAdd, empty);
         button->setObjectName(QStringLiteral("emptyAddButton"));
         button->setAccessibleName(button->text());
-        connect(button, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
+        in_place::on(button, &QPushButton::clicked, [this, kind] { addProvider(kind); });
         h->addWidget(button);
         v->addWidget(empty);
         return section;
@@ -313,13 +313,10 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         toggle->setIcon(platform::Symbols::tintedIcon(QStringLiteral("eye.slash"), secondary, eye));
         const bool open = expandedDisabledKinds_.count(kind) > 0;
         toggle->setChecked(open);
-        auto showChevron = [chevron, secondary](bool on) {
-            chevron->setIcon(platform::Symbols::tintedIcon(on ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
-                                                           secondary, QSize(10, 10)));
-        };
-        showChevron(open);
+        chevron->setIcon(platform::Symbols::tintedIcon(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
+                                                       secondary, QSize(10, 10)));
         toggle->setText(tr("Disabled (%1)").arg(disabled.size()));
-        connect(chevron, &QToolButton::clicked, toggle, &QToolButton::toggle);
+        in_place::on(chevron, &QToolButton::clicked, [this, kind, open] { setDisabledGroupOpen(kind, !open); });
         header->addWidget(chevron);
         header->addWidget(toggle);
         header->addStretch(1);
@@ -334,11 +331,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         }
         inner->setVisible(open);
         g->addWidget(inner);
-        connect(toggle, &QToolButton::toggled, this, [this, kind, showChevron, inner](bool on) {
-            if (on) expandedDisabledKinds_.insert(kind); else expandedDisabledKinds_.erase(kind);
-            showChevron(on);
-            inner->setVisible(on);
-        });
+        in_place::on(toggle, &QToolButton::toggled, [this, kind](bool on) { setDisabledGroupOpen(kind, on); });
         list->addWidget(group);
     }
     v->addWidget(box);
@@ -350,9 +343,19 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
     custom->setAccessibleName(custom->text());
     custom->setStyleSheet(QStringLiteral("QPushButton { color: %1; text-align: left; padding: 8px 12px; border: none; }")
                               .arg(kit::styleSheetColor(rowColor(RowColor::secondary, this))));
-    connect(custom, &QPushButton::clicked, this, [this, kind] { addProvider(kind); });
+    in_place::on(custom, &QPushButton::clicked, [this, kind] { addProvider(kind); });
     v->addWidget(custom);
     return section;
+}
+
+// The screen draws the group from this state, and at once: the disclosure
+// the person used is kept.
+void ProvidersScreen::setDisabledGroupOpen(ProviderKind kind, bool open) {
+    if (open)
+        expandedDisabledKinds_.insert(kind);
+    else
+        expandedDisabledKinds_.erase(kind);
+    rebuild();
 }
 
 void ProvidersScreen::present(QDialog* sheet, std::function<void()> closed) {

@@ -79,6 +79,7 @@ protected:
 
 private:
     void rebuild();
+    void setDisabledGroupOpen(ProviderKind kind, bool open);
     QWidget* buildSection(ProviderKind kind);
     std::optional<Provider> current(const QUuid& id) const;
     void present(QDialog* sheet, std::function<void()> closed = {});

@@ -191,7 +191,7 @@ void SettingsAlertsV2Card::rebuild() {
             auto* t = new SettingsToggleControl(q(row.title), q(row.subtitle), false,
                                                 m->isWindowNotificationEnabled(row.id), sub);
             t->setObjectName(q("notification-limit-" + row.id));
-            connect(t, &SettingsToggleControl::toggled, m,
+            in_place::on(t, &SettingsToggleControl::toggled,
                     [m, id = row.id](bool on) { m->setWindowNotification(on, id); });
             sub->body()->addWidget(t);
         }
@@ -208,7 +208,7 @@ void SettingsAlertsV2Card::rebuild() {
             auto* block = column(sub, &lines, 4);
             auto* t = new SettingsToggleControl(q(row.title), q(row.explanation), false, m->isEnabled(row), block);
             t->setObjectName(q("alerts-event-" + row.id));
-            connect(t, &SettingsToggleControl::toggled, m, [m, row](bool on) { m->setEnabled(on, row); });
+            in_place::on(t, &SettingsToggleControl::toggled, [m, row](bool on) { m->setEnabled(on, row); });
             lines->addWidget(t);
             lines->addWidget(settingsCaption(q(title(NotificationsV2DeviceScopeLabel::thisDevice)) +
                                                  QStringLiteral("  \u00b7  ") +
@@ -230,7 +230,7 @@ void SettingsAlertsV2Card::rebuild() {
     auto* first = new SettingsStepper(m->usageBasePercent(), base.minimum, base.maximum, base.step,
                                       [](int v) { return tr("First alert at %1%").arg(v); }, start);
     first->setObjectName(QStringLiteral("alerts-first-alert"));
-    connect(first, &SettingsStepper::valueChanged, m, &NotificationsV2SettingsModel::setUsageBasePercent);
+    in_place::on(first, &SettingsStepper::valueChanged, [m](int v) { m->setUsageBasePercent(v); });
     start->body()->addWidget(first);
     auto* ladder = settingsCaption(tr("Alerts: %1").arg(q(m->usageLadderText())), start, true);
     ladder->setObjectName(QStringLiteral("alerts-ladder"));
@@ -246,7 +246,7 @@ void SettingsAlertsV2Card::rebuild() {
     auto* quiet = new SettingsToggleControl(tr("Quiet hours"), tr("Non-urgent alerts wait until the window ends."),
                                             false, prefs.quietHoursEnabled, delivery);
     quiet->setObjectName(QStringLiteral("alerts-quiet-hours"));
-    connect(quiet, &SettingsToggleControl::toggled, m, &NotificationsV2SettingsModel::setQuietHoursEnabled);
+    in_place::on(quiet, &SettingsToggleControl::toggled, [m](bool on) { m->setQuietHoursEnabled(on); });
     delivery->body()->addWidget(quiet);
     if (prefs.quietHoursEnabled) {
         auto* range = new QWidget(delivery);
@@ -261,11 +261,10 @@ void SettingsAlertsV2Card::rebuild() {
         auto* to = new SettingsStepper(endHour, h.minimum, h.maximum, h.step,
                                        [](int v) { return tr("To %1:00").arg(v); }, range);
         to->setObjectName(QStringLiteral("alerts-quiet-to"));
-        // The other end as it is when changed: the steppers outlive this drawing.
-        connect(from, &SettingsStepper::valueChanged, m, [m](int v) {
+        in_place::on(from, &SettingsStepper::valueChanged, [m](int v) {
             m->setQuietHours(v, static_cast<int>(m->preferences().quietHoursEndHour));
         });
-        connect(to, &SettingsStepper::valueChanged, m, [m](int v) {
+        in_place::on(to, &SettingsStepper::valueChanged, [m](int v) {
             m->setQuietHours(static_cast<int>(m->preferences().quietHoursStartHour), v);
         });
         row->addWidget(from);
@@ -278,7 +277,7 @@ void SettingsAlertsV2Card::rebuild() {
     auto* capStepper = new SettingsStepper(capValue, cap.minimum, cap.maximum, cap.step,
                                            [](int v) { return tr("Daily cap: %1 alerts").arg(v); }, delivery);
     capStepper->setObjectName(QStringLiteral("alerts-daily-cap"));
-    connect(capStepper, &SettingsStepper::valueChanged, m, &NotificationsV2SettingsModel::setDailyCap);
+    in_place::on(capStepper, &SettingsStepper::valueChanged, [m](int v) { m->setDailyCap(v); });
     delivery->body()->addWidget(capStepper);
     auto* deliver = new SettingsToggleControl(
         tr("Deliver through the new engine"),
@@ -286,7 +285,7 @@ void SettingsAlertsV2Card::rebuild() {
            "the new engine the only one that notifies."),
         false, prefs.deliveryEnabled, delivery);
     deliver->setObjectName(QStringLiteral("alerts-deliver-v2"));
-    connect(deliver, &SettingsToggleControl::toggled, m, &NotificationsV2SettingsModel::setDeliveryEnabled);
+    in_place::on(deliver, &SettingsToggleControl::toggled, [m](bool on) { m->setDeliveryEnabled(on); });
     delivery->body()->addWidget(deliver);
     c->addWidget(delivery);
 
@@ -395,6 +394,8 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
                         break;
                 }
             }
+            if (page && notificationSettingsFailed_)
+                where = tr("The notification settings could not be opened: switch notifications on for Corvane there.");
             auto* whereLabel = settingsCaption(where, row, true);
             whereLabel->setObjectName(QStringLiteral("settings-notification-settings-where"));
             texts->addWidget(whereLabel);
@@ -403,10 +404,9 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
                 auto* open = new QPushButton(tr("Open Notification Settings"), row);
                 open->setObjectName(QStringLiteral("settings-open-notification-settings"));
                 open->setAccessibleName(open->text());
-                connect(open, &QPushButton::clicked, row, [page = *page, whereLabel] {
-                    if (!platform::openNotificationSettings(page))
-                        whereLabel->setText(tr("The notification settings could not be opened: switch notifications "
-                                               "on for Corvane there."));
+                in_place::on(open, &QPushButton::clicked, [this, page = *page] {
+                    notificationSettingsFailed_ = !platform::openNotificationSettings(page);
+                    rebuildNotificationsCard();
                 });
                 h->addWidget(open, 0, Qt::AlignVCenter);
             }
@@ -416,7 +416,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             auto* allow = new QPushButton(tr("Allow notifications"), row);
             allow->setObjectName(QStringLiteral("settings-allow-notifications"));
             allow->setDefault(true);
-            connect(allow, &QPushButton::clicked, n, [n] { n->requestAuthorization(); });
+            in_place::on(allow, &QPushButton::clicked, [n] { n->requestAuthorization(); });
             h->addWidget(allow);
         } else {
             texts->addWidget(bold(tr("Notifications allowed")));
@@ -428,7 +428,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             auto* test = new QPushButton(tr("Send test"), row);
             test->setObjectName(QStringLiteral("settings-send-test-notification"));
             test->setToolTip(tr("Posts a one-off notification right now to verify delivery."));
-            connect(test, &QPushButton::clicked, this, [this, n] {
+            in_place::on(test, &QPushButton::clicked, [this, n] {
                 const auto result = n->postReporting(
                     AlertsSettings::testPostCategory, tr("Corvane test notification").toStdString(),
                     tr("If you see this, notifications work. Click it to open Corvane.").toStdString());
@@ -454,7 +454,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             QString::fromUtf8(NotificationCategories::detail(category)) + QLatin1Char(' ') + tr("Applies on this computer."),
             false, prefs.enabledCategories.count(category) > 0, content);
         t->setObjectName(QString::fromUtf8(NotificationCategories::rawValue(category)));
-        connect(t, &SettingsToggleControl::toggled, n, [modify, category, summary](bool on) {
+        in_place::on(t, &SettingsToggleControl::toggled, [modify, category, summary](bool on) {
             modify([&](NotificationPrefs& p) {
                 if (on)
                     p.enabledCategories.insert(category);
@@ -481,10 +481,10 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         QVBoxLayout* inner = nullptr;
         auto* box = column(content, &inner, 6);
         box->setVisible(open);
-        connect(toggle, &QToolButton::toggled, box, [toggle, box, &open](bool on) {
+        // Drawn at once from the state, the toggle the person used kept.
+        in_place::on(toggle, &QToolButton::toggled, [this, &open](bool on) {
             open = on;
-            box->setVisible(on);
-            toggle->setArrowType(on ? Qt::DownArrow : Qt::RightArrow);
+            rebuildNotificationsCard();
         });
         c->addWidget(box);
         return std::make_pair(box, inner);
@@ -498,7 +498,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         auto* t = new SettingsToggleControl(q(provider.displayName), QString(), false,
                                             it == prefs.perProviderEnabled.end() || it->second, perBox);
         t->setObjectName(q("provider-enabled-" + provider.slug));
-        connect(t, &SettingsToggleControl::toggled, n, [modify, slug = provider.slug](bool on) {
+        in_place::on(t, &SettingsToggleControl::toggled, [modify, slug = provider.slug](bool on) {
             modify([&](NotificationPrefs& p) { p.perProviderEnabled[slug] = on; });
         });
         perLayout->addWidget(t);
@@ -522,8 +522,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         auto* slider = new SettingsSliderControl(
             tr("Alert at"), current.alertAt.value_or(prefs.windowThreshold), 0.5, 1.0, 0.05, prefs.windowThreshold,
             QString(), false, [](double v) { return shownPercentText(v); }, block);
-        // The override as it is when changed: the slider outlives this drawing.
-        connect(slider, &SettingsSliderControl::valueChanged, n, [modify, slug = provider.slug](double v) {
+        in_place::on(slider, &SettingsSliderControl::valueChanged, [modify, slug = provider.slug](double v) {
             modify([&](NotificationPrefs& p) { p.perProviderThresholds[slug].alertAt = v; });
         });
         lines->addWidget(slider);
@@ -531,7 +530,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         reset->setObjectName(QStringLiteral("settings-reset-to-global"));
         reset->setFlat(true);
         reset->setAccessibleName(tr("Reset to global"));
-        connect(reset, &QPushButton::clicked, n, [modify, slug = provider.slug] {
+        in_place::on(reset, &QPushButton::clicked, [modify, slug = provider.slug] {
             modify([&](NotificationPrefs& p) { p.perProviderThresholds.erase(slug); });
         });
         lines->addWidget(reset, 0, Qt::AlignLeft);
@@ -551,7 +550,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
     auto* sound = new SettingsChoiceControl(tr("Sound"), q(AlertsSettings::soundChoiceID(prefs.soundName)),
                                             std::move(sounds), QString(), content);
     sound->setObjectName(QStringLiteral("settings-notification-sound"));
-    connect(sound, &SettingsChoiceControl::selectionChanged, n, [modify](const QVariant& v) {
+    in_place::on(sound, &SettingsChoiceControl::selectionChanged, [modify](const QVariant& v) {
         modify([&](NotificationPrefs& p) { p.soundName = AlertsSettings::soundName(v.toString().toStdString()); });
     });
     c->addWidget(sound);
@@ -562,7 +561,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
                                                QString::fromUtf8(AlertsSettings::groupingExplanation(prefs.grouping)),
                                                content);
     grouping->setObjectName(QStringLiteral("settings-notification-grouping"));
-    connect(grouping, &SettingsChoiceControl::selectionChanged, n, [modify](const QVariant& v) {
+    in_place::on(grouping, &SettingsChoiceControl::selectionChanged, [modify](const QVariant& v) {
         modify([&](NotificationPrefs& p) { p.grouping = static_cast<NotificationGrouping>(v.toInt()); });
     });
     c->addWidget(grouping);
@@ -572,7 +571,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
                                              [](int v) { return tr("Window reset reminder: %1 min before").arg(v); },
                                              content);
         reminder->setObjectName(QStringLiteral("settings-reset-reminder"));
-        connect(reminder, &SettingsStepper::valueChanged, n,
+        in_place::on(reminder, &SettingsStepper::valueChanged,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.windowResetReminderMinutes = v; }); });
         c->addWidget(reminder);
     }
@@ -583,7 +582,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             [](int v) { return tr("Predictive alert when extrapolated empty time < %1h").arg(v); },
             content);
         predictive->setObjectName(QStringLiteral("settings-predictive-alert"));
-        connect(predictive, &SettingsStepper::valueChanged, n,
+        in_place::on(predictive, &SettingsStepper::valueChanged,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.rateOfConsumptionHoursThreshold = v; }); });
         c->addWidget(predictive);
     }
@@ -592,7 +591,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
                                             tr("Mutes Corvane notifications on this computer during the window below."),
                                             false, prefs.quietHoursEnabled, content);
     quiet->setObjectName(QStringLiteral("settings-notification-quiet-hours"));
-    connect(quiet, &SettingsToggleControl::toggled, n,
+    in_place::on(quiet, &SettingsToggleControl::toggled,
             [modify](bool on) { modify([&](NotificationPrefs& p) { p.quietHoursEnabled = on; }); });
     c->addWidget(quiet);
     if (prefs.quietHoursEnabled) {
@@ -604,9 +603,9 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
                                          [](int v) { return tr("From %1:00").arg(v); }, range);
         auto* to = new SettingsStepper(prefs.quietHoursEndHour, h.minimum, h.maximum, h.step,
                                        [](int v) { return tr("To %1:00").arg(v); }, range);
-        connect(from, &SettingsStepper::valueChanged, n,
+        in_place::on(from, &SettingsStepper::valueChanged,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.quietHoursStartHour = v; }); });
-        connect(to, &SettingsStepper::valueChanged, n,
+        in_place::on(to, &SettingsStepper::valueChanged,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.quietHoursEndHour = v; }); });
         row->addWidget(from);
         row->addWidget(to);

@@ -90,6 +90,7 @@ private:
     bool perProviderOpen_ = false;
     bool thresholdsOpen_ = false;
     QString testNote_;  // what became of the last "Send test"
+    bool notificationSettingsFailed_ = false;  // the desktop's settings could not be opened
 };
 
 }  // namespace corvane

@@ -175,29 +175,33 @@ TodayRow::TodayRow(int spacing, QWidget* parent) : QWidget(parent), lines_(new Q
 }
 
 void TodayRow::setAction(std::function<void()> action) {
-    action_ = std::move(action);
-    setCursor(action_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    setFocusPolicy(action_ ? Qt::StrongFocus : Qt::NoFocus);
-    setAttribute(Qt::WA_Hover, bool(action_));
+    if (!action) return;
+    setClickable(true);
+    in_place::on(this, &TodayRow::activated, std::move(action));
+}
+
+void TodayRow::setClickable(bool clickable) {
+    clickable_ = clickable;
+    setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
+    setAttribute(Qt::WA_Hover, clickable);
 }
 
 bool TodayRow::takeFigures(QWidget& draft) {
-    auto& d = static_cast<TodayRow&>(draft);
-    if (bool(action_) != bool(d.action_)) {
-        setAction(std::move(d.action_));
+    const bool clickable = static_cast<TodayRow&>(draft).clickable_;
+    if (clickable != clickable_) {
+        setClickable(clickable);
         update();
-    } else {
-        action_ = std::move(d.action_);
     }
     return true;
 }
 
 void TodayRow::activate() {
-    if (action_) action_();
+    if (clickable_) emit activated();
 }
 
 void TodayRow::mousePressEvent(QMouseEvent* event) {
-    pressed_ = action_ && event->button() == Qt::LeftButton;
+    pressed_ = clickable_ && event->button() == Qt::LeftButton;
     if (!pressed_) QWidget::mousePressEvent(event);
 }
 
@@ -211,7 +215,7 @@ void TodayRow::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TodayRow::keyPressEvent(QKeyEvent* event) {
-    if (action_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    if (clickable_ && (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         activate();
         return;
     }
@@ -219,7 +223,7 @@ void TodayRow::keyPressEvent(QKeyEvent* event) {
 }
 
 void TodayRow::paintEvent(QPaintEvent*) {
-    if (!action_ || !(underMouse() || hasFocus())) return;
+    if (!clickable_ || !(underMouse() || hasFocus())) return;
     // A faint wash shows which row a click would open.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

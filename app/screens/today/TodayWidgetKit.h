@@ -123,12 +123,15 @@ class TodayRow : public QWidget, public in_place::Figures {
 public:
     TodayRow(int spacing, QWidget* parent = nullptr);
     QBoxLayout* lines() const { return lines_; }
+    // Runs on a click, through in_place::on.
     void setAction(std::function<void()> action);
-    bool isClickable() const { return bool(action_); }
+    bool isClickable() const { return clickable_; }
     // Run the action as a click would.
     void activate();
-    // The draft's action: it holds what a click opens now.
     bool takeFigures(QWidget& draft) override;
+
+signals:
+    void activated();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -137,8 +140,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void setClickable(bool clickable);
     QBoxLayout* lines_;
-    std::function<void()> action_;
+    bool clickable_ = false;
     bool pressed_ = false;
 };
 

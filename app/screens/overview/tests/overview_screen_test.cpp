@@ -540,6 +540,17 @@ TEST_F(OverviewScreenTest, CreditCardsOpenTheirProviderAndReadAsOneButton) {
 
 Provider apiAccount(std::string slug, std::string name, std::optional<std::string> error);
 
+// The sheet a connect action opens, by what it is.
+std::string connectSheetName(OverviewConnectAction a) {
+    switch (a) {
+        case OverviewConnectAction::connectClaudeAi: return "browser sign-in claude";
+        case OverviewConnectAction::pasteClaudeAi: return "paste cookie claude";
+        case OverviewConnectAction::connectChatGpt: return "browser sign-in chatgpt";
+        case OverviewConnectAction::pasteChatGpt: return "paste token chatgpt";
+    }
+    return "?";
+}
+
 // The wallet line draws each figure behind its symbol: the banked resets
 // behind the counter-clockwise arrow in a circle (in the accent once there is
 // one), the credits behind a card; without a count, "Resets unknown" in grey.
@@ -601,7 +612,7 @@ TEST_F(OverviewScreenTest, ButtonsInsideAProviderCardTakeTheirOwnClicks) {
     std::vector<std::string> sheets;
     auto screen = makeScreen(true, [&](OverviewScreen::Services& s) {
         s.signInForKey = [&](const Provider& p) { sheets.push_back("sign in " + p.slug); };
-        s.openConnectSheet = [&](OverviewConnectAction) { sheets.push_back("connect"); };
+        s.openConnectSheet = [&](OverviewConnectAction a) { sheets.push_back(connectSheetName(a)); };
     });
     screen->resize(1180, 900);
     settle();
@@ -611,8 +622,8 @@ TEST_F(OverviewScreenTest, ButtonsInsideAProviderCardTakeTheirOwnClicks) {
         const char* sheet;
         const char* slug;
     };
-    for (const Case& c : {Case{"overview-provider-card-chatgpt-subscription", "overview-connect-action", "connect",
-                               "chatgpt-subscription"},
+    for (const Case& c : {Case{"overview-provider-card-chatgpt-subscription", "overview-connect-action",
+                               "browser sign-in chatgpt", "chatgpt-subscription"},
                           Case{"overview-provider-card-anthropic-api", "overview-api-sign-in", "sign in anthropic-api",
                                "anthropic-api"}}) {
         SCOPED_TRACE(c.card);
@@ -1102,7 +1113,7 @@ TEST_F(OverviewScreenTest, ButtonsOutliveTheClickThatRedrawsTheScreen) {
         s.editPrice = [&](const Provider* p) { sheet("price " + (p ? p->slug : std::string("none"))); };
         s.signInForKey = [&](const Provider& p) { sheet("sign in " + p.slug); };
         s.pasteKey = [&](const Provider& p) { sheet("paste " + p.slug); };
-        s.openConnectSheet = [&](OverviewConnectAction) { sheet("connect"); };
+        s.openConnectSheet = [&](OverviewConnectAction a) { sheet(connectSheetName(a)); };
     });
     struct Case {
         const char* button;
@@ -1116,7 +1127,7 @@ TEST_F(OverviewScreenTest, ButtonsOutliveTheClickThatRedrawsTheScreen) {
         {"overview-edit-layout", [&] { EXPECT_TRUE(screen->isEditingLayout()); }},
         {"overview-edit-layout", [&] { EXPECT_FALSE(screen->isEditingLayout()); }},
         {"overview-set-prices", [&] { EXPECT_EQ(sheets.back(), "price claude-subscription"); }},
-        {"overview-connect-action", [&] { EXPECT_EQ(sheets.back(), "connect"); }},
+        {"overview-connect-action", [&] { EXPECT_EQ(sheets.back(), "paste cookie claude"); }},
         {"overview-api-sign-in", [&] { EXPECT_EQ(sheets.back(), "sign in anthropic-api"); }},
         {"overview-api-paste-key", [&] { EXPECT_EQ(sheets.back(), "paste anthropic-api"); }},
     };

@@ -125,6 +125,7 @@ QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent
     // Open or closed as the person left it when the page is drawn again.
     in_place::setOwnState(toggle);
     in_place::setOwnState(content);
+    in_place::setOwnWiring(toggle);
     QObject::connect(toggle, &QToolButton::toggled, content, [toggle, content](bool open) {
         toggle->setArrowType(open ? Qt::DownArrow : Qt::RightArrow);
         content->setVisible(open);

@@ -584,7 +584,7 @@ QWidget* ProviderDetailSheet::headerCard() {
     auto* close = new QPushButton(tr("Close"), c);
     close->setObjectName(QStringLiteral("provider-detail-done"));
     close->setAccessibleName(QStringLiteral("provider-detail-done"));
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    in_place::on(close, &QPushButton::clicked, [this] { reject(); });
     top->addWidget(close, 0, Qt::AlignTop);
     c->contentLayout()->addLayout(top);
     c->contentLayout()->addWidget(divider(c));
@@ -688,6 +688,10 @@ QWidget* ProviderDetailSheet::historyCard() {
         b->setChecked(each == g);
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         granularityGroup->addButton(b, static_cast<int>(each));
+        if (auto* model = services_.selection)
+            in_place::on(b, &QToolButton::clicked, [model, each] {
+                QTimer::singleShot(0, model, [model, each] { model->chooseGranularity(each); });
+            });
         granularityRow->layout()->addWidget(b);
     }
     static_cast<QHBoxLayout*>(granularityRow->layout())->addStretch(1);
@@ -700,17 +704,13 @@ QWidget* ProviderDetailSheet::historyCard() {
         b->setCheckable(true);
         b->setChecked(r == selection.currentRange());
         rangeGroup->addButton(b, static_cast<int>(r));
+        if (auto* model = services_.selection)
+            in_place::on(b, &QToolButton::clicked, [model, r] {
+                QTimer::singleShot(0, model, [model, r] { model->chooseRange(r); });
+            });
         rangeRow->layout()->addWidget(b);
     }
     static_cast<QHBoxLayout*>(rangeRow->layout())->addStretch(1);
-    if (auto* model = services_.selection) {
-        connect(granularityGroup, &QButtonGroup::idClicked, model, [model](int id) {
-            QTimer::singleShot(0, model, [model, id] { model->chooseGranularity(static_cast<CorvaneStatsGranularity>(id)); });
-        });
-        connect(rangeGroup, &QButtonGroup::idClicked, model, [model](int id) {
-            QTimer::singleShot(0, model, [model, id] { model->chooseRange(static_cast<CorvaneStatsRange>(id)); });
-        });
-    }
     auto* controls = new QVBoxLayout;
     controls->setSpacing(8);
     controls->addWidget(granularityRow);
