@@ -20,7 +20,9 @@
 // A builder gives a drawn widget something to do through `on`, never through
 // a connection of its own: a kept widget takes its draft's handlers as it
 // takes its texts, so a button, menu entry or card on screen always does what
-// the drawing now on screen says it does.
+// the drawing now on screen says it does. A draft widget with a signal
+// connected any other way is exchanged rather than kept, since such a
+// connection cannot be carried over.
 
 #include <QMap>
 #include <QMetaMethod>

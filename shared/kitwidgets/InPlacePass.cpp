@@ -22,6 +22,8 @@ QWidget* Pass::widget(QWidget* live, QWidget* draft, const std::function<void(QW
     };
     if (QWidget* target = lastingTarget(draft)) return target == live ? live : replaced(target);
     if (typeid(*live) != typeid(*draft) || baseKey(live) != baseKey(draft)) return replaced(draft);
+    // A connection made past `on` cannot be carried over: the fresh widget stands in.
+    if (mode_ != Mode::shape && hasUncarriedConnections(draft)) return replaced(draft);
     if (kindOf(live) == Kind::foreign) {
         if (!sameForeign(live, draft)) return replaced(draft);
         if (mode_ == Mode::apply) carryAlong(live, draft);

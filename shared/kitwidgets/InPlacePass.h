@@ -99,6 +99,9 @@ std::vector<QString> rowKeys(const QStandardItemModel* model);
 // The live widget takes the draft's handlers for each signal, and has none
 // for a signal where the draft has none.
 void carryHandlers(QObject* live, QObject* draft);
+// A signal connected past `on` (not counting Qt's own wiring of its controls),
+// which no showing can carry over.
+bool hasUncarriedConnections(const QObject* o);
 
 // ---- the place of the person in a part that is exchanged (InPlaceFocus.cpp) ----
 

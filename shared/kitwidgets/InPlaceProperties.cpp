@@ -59,6 +59,14 @@ QString menuShape(const QMenu* menu) {
     return shape;
 }
 
+// A menu or one of its entries with a handler connected past `on`.
+bool anyUncarried(const QMenu* menu) {
+    if (hasUncarriedConnections(menu)) return true;
+    for (const QAction* a : menu->actions())
+        if (hasUncarriedConnections(a) || (a->menu() && anyUncarried(a->menu()))) return true;
+    return false;
+}
+
 bool menuVisible(const QMenu* menu) {
     if (!menu) return false;
     if (menu->isVisible()) return true;
@@ -458,10 +466,11 @@ bool Pass::leaf(QWidget* l, QWidget* d) {
 bool Pass::menu(QWidget* owner, QMenu* l, QMenu* d) {
     if (!l && !d) return true;
     if (!l || !d) return false;
-    if (menuShape(l) != menuShape(d)) {
+    if (menuShape(l) != menuShape(d) || anyUncarried(d)) {
         differs_ = true;
         if (dry()) return true;
-        // A new list of entries: the draft's menu, with the handlers made for it.
+        // A new list of entries, or handlers that cannot be carried over: the
+        // draft's menu, with the handlers made for it.
         d->setParent(owner, d->windowFlags());
         if (auto* b = qobject_cast<QPushButton*>(owner)) b->setMenu(d);
         if (auto* b = qobject_cast<QToolButton*>(owner)) b->setMenu(d);

@@ -580,6 +580,63 @@ TEST(InPlaceTest, AKeptControlRunsTheHandlersOfTheDrawingOnScreen) {
     EXPECT_EQ(done, std::vector<QString>{"paste"}) << "no handler in the drawing, none on screen";
 }
 
+// A handler connected past `on` cannot be carried over, so its widget is
+// exchanged for the draft's and takes the focus with it; Qt's own wiring of
+// its controls (a menu button, a clear button, a group of entries) and a
+// child its owner wires keep their widgets.
+TEST(InPlaceTest, AWidgetConnectedPastTheHelperIsExchangedAndQtsOwnWiringIsNot) {
+    kit_test::App app;
+    std::vector<QString> done;
+    // A row whose switch it connects itself, as the settings rows do.
+    struct Switch : QWidget {
+        QCheckBox* box = new QCheckBox(QStringLiteral("On"), this);
+        explicit Switch() {
+            in_place::setOwnWiring(box);
+            QObject::connect(box, &QCheckBox::toggled, this, [this](bool on) { setProperty("on", on); });
+        }
+    };
+    auto build = [&](const QString& what) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        auto* raw = new QPushButton(QStringLiteral("Go"));
+        raw->setObjectName(QStringLiteral("raw"));
+        QObject::connect(raw, &QPushButton::clicked, raw, [&done, what] { done.push_back(what); });
+        v->addWidget(raw);
+        auto* edit = new QLineEdit;
+        edit->setObjectName(QStringLiteral("edit"));
+        edit->setClearButtonEnabled(true);
+        v->addWidget(edit);
+        auto* menuButton = new QPushButton(QStringLiteral("More"));
+        menuButton->setObjectName(QStringLiteral("more"));
+        auto* menu = new QMenu(menuButton);
+        auto* group = new QActionGroup(menu);
+        group->addAction(menu->addAction(QStringLiteral("A")));
+        menuButton->setMenu(menu);
+        v->addWidget(menuButton);
+        auto* row = new Switch;
+        row->setObjectName(QStringLiteral("switch"));
+        v->addWidget(row);
+        return root;
+    };
+    Host host(build(QStringLiteral("first")));
+    QPointer<QPushButton> raw = host.content->findChild<QPushButton*>(QStringLiteral("raw"));
+    raw->setFocus(Qt::TabFocusReason);
+    std::map<QString, QWidget*> kept;
+    for (const char* name : {"edit", "more", "switch"})
+        kept[QString::fromLatin1(name)] = host.content->findChild<QWidget*>(QString::fromLatin1(name));
+    QMenu* menu = host.content->findChild<QPushButton*>(QStringLiteral("more"))->menu();
+
+    host.show(build(QStringLiteral("second")));
+    auto* now = host.content->findChild<QPushButton*>(QStringLiteral("raw"));
+    EXPECT_NE(now, raw.data()) << "exchanged";
+    EXPECT_EQ(QApplication::focusWidget(), now);
+    for (const auto& [name, widget] : kept)
+        EXPECT_EQ(host.content->findChild<QWidget*>(name), widget) << name.toStdString();
+    EXPECT_EQ(host.content->findChild<QPushButton*>(QStringLiteral("more"))->menu(), menu);
+    QTest::mouseClick(now, Qt::LeftButton);
+    EXPECT_EQ(done, std::vector<QString>{"second"});
+}
+
 // A handler that draws again from its own click, handing its button a new
 // handler, runs to its end with what it captured (also under the address
 // sanitizer), and the next click runs the new one.
