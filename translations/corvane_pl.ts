@@ -662,6 +662,21 @@
         </message>
     </context>
     <context>
+        <name>CredentialSteps</name>
+        <message>
+            <source>no keyring service is running on this desktop — install or start GNOME Keyring or KDE Wallet, then try again</source>
+            <translation>na tym pulpicie nie działa żadna usługa pęku kluczy — zainstaluj lub uruchom GNOME Keyring albo KDE Wallet i spróbuj ponownie</translation>
+        </message>
+        <message>
+            <source>the keyring did not answer in time — try again</source>
+            <translation>pęk kluczy nie odpowiedział na czas — spróbuj ponownie</translation>
+        </message>
+        <message>
+            <source>the keyring is locked — unlock it and try again</source>
+            <translation>pęk kluczy jest zablokowany — odblokuj go i spróbuj ponownie</translation>
+        </message>
+    </context>
+    <context>
         <name>Credits</name>
         <message>
             <source>%1 credits</source>
@@ -1206,6 +1221,25 @@
         <message>
             <source>lasts until the reset</source>
             <translation>wystarczy do resetu</translation>
+        </message>
+    </context>
+    <context>
+        <name>KeySaving</name>
+        <message>
+            <source>%1 could not check the key: its service is failing right now (HTTP 5xx). The key is saved; the figures follow at the next refresh.</source>
+            <translation>%1 nie mógł sprawdzić klucza: jego usługa ma teraz awarię (HTTP 5xx). Klucz jest zapisany; dane pojawią się przy następnym odświeżeniu.</translation>
+        </message>
+        <message>
+            <source>No keyring service is running on this desktop, so the key cannot be kept. Install or start GNOME Keyring or KDE Wallet, then save again — the key stays in this sheet until you close it.</source>
+            <translation>Na tym pulpicie nie działa żadna usługa pęku kluczy, więc klucza nie da się przechować. Zainstaluj lub uruchom GNOME Keyring albo KDE Wallet, a potem zapisz ponownie — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
+        </message>
+        <message>
+            <source>The keyring did not answer in time, so the key was not saved. Save again — the key stays in this sheet until you close it.</source>
+            <translation>Pęk kluczy nie odpowiedział na czas, więc klucza nie zapisano. Zapisz ponownie — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
+        </message>
+        <message>
+            <source>The keyring is locked, so the key was not saved. Unlock it and save again — the key stays in this sheet until you close it.</source>
+            <translation>Pęk kluczy jest zablokowany, więc klucza nie zapisano. Odblokuj go i zapisz ponownie — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
         </message>
     </context>
     <context>
@@ -2603,6 +2637,10 @@
             <translation>Nie udało się zapisać w pęku kluczy: %1</translation>
         </message>
         <message>
+            <source>Key not read from the keyring</source>
+            <translation>Klucza nie odczytano z pęku kluczy</translation>
+        </message>
+        <message>
             <source>Key stored in keyring</source>
             <translation>Klucz zapisany w pęku kluczy</translation>
         </message>
@@ -2883,6 +2921,10 @@
             <translation>Brak zapisanego klucza lub logowania — połącz ponownie.</translation>
         </message>
         <message>
+            <source>No keyring service is running on this desktop, so Corvane cannot read or keep your keys — install or start GNOME Keyring or KDE Wallet, then click Retry.</source>
+            <translation>Na tym pulpicie nie działa żadna usługa pęku kluczy, więc Corvane nie może odczytać ani przechować Twoich kluczy — zainstaluj lub uruchom GNOME Keyring albo KDE Wallet, a potem kliknij Ponów.</translation>
+        </message>
+        <message>
             <source>No secure connection to the provider (TLS) — check the network, a proxy or the system's certificates.</source>
             <translation>Brak bezpiecznego połączenia z dostawcą (TLS) — sprawdź sieć, serwer proxy lub certyfikaty systemu.</translation>
         </message>
@@ -2905,6 +2947,14 @@
         <message>
             <source>The key works but lacks billing permission (HTTP 403) — use a billing or admin key.</source>
             <translation>Klucz działa, ale nie ma uprawnień do rozliczeń (HTTP 403) — użyj klucza rozliczeniowego lub administratora.</translation>
+        </message>
+        <message>
+            <source>The keyring did not answer in time — Corvane could not read your keys. Click Retry.</source>
+            <translation>Pęk kluczy nie odpowiedział na czas — Corvane nie mógł odczytać Twoich kluczy. Kliknij Ponów.</translation>
+        </message>
+        <message>
+            <source>The keyring is locked — Corvane could not read your keys. Unlock it and click Retry.</source>
+            <translation>Pęk kluczy jest zablokowany — Corvane nie mógł odczytać Twoich kluczy. Odblokuj go i kliknij Ponów.</translation>
         </message>
         <message>
             <source>The provider answered %1 instead of usage data — check the key's account, then refresh.</source>
@@ -2971,6 +3021,14 @@
             <translation>klucz odrzucony</translation>
         </message>
         <message>
+            <source>keyring locked</source>
+            <translation>pęk kluczy zablokowany</translation>
+        </message>
+        <message>
+            <source>keyring not answering</source>
+            <translation>pęk kluczy nie odpowiada</translation>
+        </message>
+        <message>
             <source>keyring not readable</source>
             <translation>pęk kluczy nieczytelny</translation>
         </message>
@@ -2993,6 +3051,10 @@
         <message>
             <source>no answer in time</source>
             <translation>brak odpowiedzi na czas</translation>
+        </message>
+        <message>
+            <source>no keyring service</source>
+            <translation>brak usługi pęku kluczy</translation>
         </message>
         <message>
             <source>not an Admin API key</source>
@@ -3107,6 +3169,10 @@
         <message>
             <source>Reconnect</source>
             <translation>Połącz ponownie</translation>
+        </message>
+        <message>
+            <source>Retry</source>
+            <translation>Ponów</translation>
         </message>
         <message>
             <source>SUBSCRIPTION</source>
@@ -5320,6 +5386,10 @@
             <translation>Kolumny przeglądu</translation>
         </message>
         <message>
+            <source>Retry</source>
+            <translation>Ponów</translation>
+        </message>
+        <message>
             <source>Sort by</source>
             <translation>Sortuj według</translation>
         </message>
@@ -5664,6 +5734,10 @@
         <message>
             <source>Confirm estimated price</source>
             <translation>Potwierdź szacowaną cenę</translation>
+        </message>
+        <message>
+            <source>Key not read from the keyring</source>
+            <translation>Klucza nie odczytano z pęku kluczy</translation>
         </message>
         <message>
             <source>Key stored in keyring</source>

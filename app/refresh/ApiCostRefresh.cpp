@@ -31,8 +31,7 @@ refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Da
         }
     }
     if (keychainError) {
-        context.audit(host, "error");
-        provider.apiSpendError = "Keyring: " + *keychainError;
+        context.keyringUnreadable(provider, &Provider::apiSpendError, host, *keychainError);
         co_return provider;
     }
     if (!key) {

@@ -100,11 +100,15 @@ refresh::Task<Provider> ChatGptSubscriptionRefresh::refreshChatGPT(Provider prov
                                                                    RefreshContext& context) {
     auto accessTokenRead = context.readSecret("chatgpt_access_token");
     RefreshContext::SecretRead tokenRead = co_await accessTokenRead;
+    if (tokenRead.error) {
+        context.keyringUnreadable(provider, &Provider::chatgptUsageError, chatGPTWebHost, *tokenRead.error);
+        co_return provider;
+    }
     auto refreshTokenRead = context.readSecret("chatgpt_refresh_token");
     RefreshContext::SecretRead refreshRead = co_await refreshTokenRead;
     auto accountIdRead = context.readSecret("chatgpt_account_id");
     RefreshContext::SecretRead accountRead = co_await accountIdRead;
-    const auto token = tokenRead.error ? std::nullopt : tokenRead.value;
+    const auto token = tokenRead.value;
     const auto refreshToken = refreshRead.error ? std::nullopt : refreshRead.value;
     const auto accountId = accountRead.error ? std::nullopt : accountRead.value;
     RefreshContext::log(AppLogLevel::notice, std::string("chatgpt refresh: token_present=") + flag(present(token)) +

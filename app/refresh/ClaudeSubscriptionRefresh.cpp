@@ -125,6 +125,9 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
     if (browser) {
         cookie = browser->sessionCookie;
         org = browser->orgId;
+    } else if (const auto& readError = storedCookie.error ? storedCookie.error : storedOrg.error) {
+        context.keyringUnreadable(provider, &Provider::claudeAiUsageError, claudeWebHost, *readError);
+        co_return provider;
     }
     RefreshContext::log(AppLogLevel::notice,
         std::string("claude refresh: cookie_present=") + flag(present(cookie)) + " org_present=" + flag(present(org)));

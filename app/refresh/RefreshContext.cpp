@@ -4,6 +4,7 @@
 
 #include "app/refresh/SchemaDrift.h"
 #include "shared/shell/AppLog.h"
+#include "shared/shell/KeychainVault.h"
 
 namespace corvane {
 
@@ -16,6 +17,8 @@ refresh::HopAwaiter<RefreshContext::SecretRead> RefreshContext::readSecret(std::
         SecretRead out;
         try {
             out.value = secrets->read(key);
+        } catch (const KeychainVault::KeychainError& error) {
+            out.error = error.describe();
         } catch (const std::exception& error) {
             out.error = error.what();
         } catch (...) {
@@ -67,6 +70,9 @@ void RefreshContext::requestRetry(const Provider& provider, std::chrono::millise
 }
 
 void RefreshContext::beginWalk(bool retry) {
+    // The person's refresh asks a keyring that refused or stalled once more;
+    // a provider's own retry does not.
+    if (!retry) deps_.secrets.askAgain();
     retryWalk_ = retry;
     retries_.clear();
 }
@@ -74,6 +80,13 @@ void RefreshContext::beginWalk(bool retry) {
 std::vector<RefreshContext::RetryRequest> RefreshContext::endWalk() {
     retryWalk_ = false;
     return std::exchange(retries_, {});
+}
+
+void RefreshContext::keyringUnreadable(Provider& provider, std::optional<std::string> Provider::*error,
+                                       const std::string& host, const std::string& readError) {
+    log(AppLogLevel::error, provider.slug + " refresh: keyring not readable: " + readError);
+    audit(host, "error");
+    provider.*error = "Keyring: " + readError;
 }
 
 void RefreshContext::showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,

@@ -23,7 +23,8 @@ public:
 
     struct SecretRead {
         std::optional<std::string> value;
-        std::optional<std::string> error;  // the keychain's own description
+        // The keychain's own description, its reason first (KeychainError::describe).
+        std::optional<std::string> error;
     };
     // Keychain reads and writes as hops; a failed write answers false.
     refresh::HopAwaiter<SecretRead> readSecret(std::string key);
@@ -39,6 +40,11 @@ public:
     // no windows, no extra usage, no error.
     void showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,
                                 const std::string& host, const std::string& logLine, const std::string& auditOutcome);
+    // A keyring that could not be read is no missing credential: the error
+    // field says so ("Keyring: " and the read's error) and the last reading
+    // stays, as for any other failed refresh.
+    void keyringUnreadable(Provider& provider, std::optional<std::string> Provider::*error, const std::string& host,
+                           const std::string& readError);
 
     // A provider's refusal that may pass (a session that is settling) is
     // tried again by a refresh of that provider alone, `after` from the end

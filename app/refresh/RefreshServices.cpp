@@ -24,6 +24,8 @@ std::optional<std::string> KeychainSecretStore::read(const std::string& key) { r
 
 void KeychainSecretStore::write(const std::string& key, const std::string& value) { KeychainVault::write(key, value); }
 
+void KeychainSecretStore::askAgain() { KeychainVault::askAgain(); }
+
 std::vector<WebViewCookie> WebCookieSourceNotAvailable::allCookies() {
     notice_.once();
     return {};

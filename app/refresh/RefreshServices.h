@@ -62,12 +62,16 @@ public:
     virtual ~SecretStore() = default;
     virtual std::optional<std::string> read(const std::string& key) = 0;
     virtual void write(const std::string& key, const std::string& value) = 0;
+    // At the start of a refresh: a refused unlock or a keyring that did not
+    // answer is asked again.
+    virtual void askAgain() {}
 };
 
 class KeychainSecretStore final : public SecretStore {
 public:
     std::optional<std::string> read(const std::string& key) override;
     void write(const std::string& key, const std::string& value) override;
+    void askAgain() override;
 };
 
 // The embedded browser's cookies; main thread.

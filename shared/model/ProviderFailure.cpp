@@ -23,6 +23,18 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
+using KeyringReason = KeychainVault::KeychainError::Reason;
+
+Kind keyringKind(KeyringReason reason) {
+    switch (reason) {
+        case KeyringReason::locked: return Kind::keyringLocked;
+        case KeyringReason::noService: return Kind::keyringAbsent;
+        case KeyringReason::notAnswering: return Kind::keyringNotAnswering;
+        case KeyringReason::other: break;
+    }
+    return Kind::keyringUnavailable;
+}
+
 // What the provider said, after its "answered with an error: ".
 constexpr std::string_view kAnsweredWithError = "answered with an error: ";
 
@@ -45,7 +57,8 @@ Kind classify(std::string_view stored) {
     if (transport) return Kind::network;
     // Before the statuses: the check answers with a 403 that is no refused key.
     if (text.rfind("bot check", 0) == 0) return Kind::botCheck;
-    if (text.rfind("keychain:", 0) == 0 || has({"keyring"})) return Kind::keyringUnavailable;
+    if (text.rfind("keychain:", 0) == 0 || has({"keyring"}))
+        return keyringKind(KeychainVault::keyringReasonOf(stored).value_or(KeyringReason::other));
     // Before 401 and 403 were told apart, both were stored as this one text.
     if (has({"insufficient or expired"})) return Kind::authRefused;
     if (has({"auth rejected", "http 401"})) return Kind::keyRejected;
@@ -92,6 +105,8 @@ QString providerWords(const std::string& stored) {
 
 ProviderFailure ProviderFailure::of(std::string_view stored) { return {classify(stored), std::string(stored)}; }
 
+ProviderFailure ProviderFailure::ofKeyring(KeyringReason reason) { return {keyringKind(reason), {}}; }
+
 std::optional<ProviderFailure> ProviderFailure::of(const Provider& provider) {
     if (!provider.enabled) return std::nullopt;
     for (const auto* field : {&provider.claudeAiUsageError, &provider.chatgptUsageError, &provider.apiSpendError}) {
@@ -136,6 +151,13 @@ QString ProviderFailure::text() const {
                       "refresh.")
                 .arg(providerWords(stored));
         case Kind::missingCredential: return tr("No key or sign-in stored \u2014 reconnect.");
+        case Kind::keyringLocked:
+            return tr("The keyring is locked \u2014 Corvane could not read your keys. Unlock it and click Retry.");
+        case Kind::keyringAbsent:
+            return tr("No keyring service is running on this desktop, so Corvane cannot read or keep your keys \u2014 "
+                      "install or start GNOME Keyring or KDE Wallet, then click Retry.");
+        case Kind::keyringNotAnswering:
+            return tr("The keyring did not answer in time \u2014 Corvane could not read your keys. Click Retry.");
         case Kind::keyringUnavailable:
             return tr("The key could not be read from the keyring \u2014 unlock the keyring, then refresh.");
         case Kind::rateLimited:
@@ -173,6 +195,9 @@ QString ProviderFailure::shortText() const {
         case Kind::managementKeyNeeded: return tr("needs a management key");
         case Kind::providerMessage: return tr("provider reported an error");
         case Kind::missingCredential: return tr("nothing stored to sign in with");
+        case Kind::keyringLocked: return tr("keyring locked");
+        case Kind::keyringAbsent: return tr("no keyring service");
+        case Kind::keyringNotAnswering: return tr("keyring not answering");
         case Kind::keyringUnavailable: return tr("keyring not readable");
         case Kind::rateLimited: return tr("rate limited");
         case Kind::providerUnavailable: return tr("provider unavailable");
@@ -200,6 +225,22 @@ bool ProviderFailure::asksToReconnect() const {
         case Kind::missingCredential: return true;
         default: return false;
     }
+}
+
+bool ProviderFailure::isKeyringProblem() const {
+    switch (kind) {
+        case Kind::keyringLocked:
+        case Kind::keyringAbsent:
+        case Kind::keyringNotAnswering:
+        case Kind::keyringUnavailable: return true;
+        default: return false;
+    }
+}
+
+std::optional<ProviderFailure> ProviderFailure::keyringProblem(const std::vector<Provider>& providers) {
+    for (const auto& p : providers)
+        if (auto failure = of(p); failure && failure->isKeyringProblem()) return failure;
+    return std::nullopt;
 }
 
 QString providerFailureHeadline(const std::vector<ProviderFailure::Named>& failing) {

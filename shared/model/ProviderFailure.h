@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include "shared/shell/KeychainVault.h"
+
 namespace corvane {
 
 struct Provider;
@@ -25,7 +27,10 @@ enum class ProviderFailureKind {
     providerMessage,     // the provider answered with an error in its own words
     authRefused,         // 401 or 403, stored before the two were told apart
     missingCredential,   // nothing stored to sign in with
-    keyringUnavailable,  // the key could not be read from the keyring
+    keyringLocked,       // the keyring is locked and was not unlocked
+    keyringAbsent,       // no keyring service runs on this desktop
+    keyringNotAnswering, // the keyring did not answer in time
+    keyringUnavailable,  // the key could not be read from the keyring otherwise
     rateLimited,         // HTTP 429
     providerUnavailable, // HTTP 5xx
     unexpectedAnswer,    // any other HTTP status, a redirect among them
@@ -44,6 +49,9 @@ struct ProviderFailure {
     std::string stored;  // the text as the refresh stored it
 
     static ProviderFailure of(std::string_view stored);
+    // A keyring that could not be read, for what was not stored (the
+    // presence of keys).
+    static ProviderFailure ofKeyring(KeychainVault::KeychainError::Reason reason);
     // The first error field that holds a text (the Claude.ai, ChatGPT, then
     // the API spend one); none when the first one present is empty. A
     // disabled provider has none.
@@ -63,6 +71,11 @@ struct ProviderFailure {
     bool asksToReconnect() const;
     // A failure, as opposed to a note the refresh keeps in the error field.
     bool isFailure() const { return kind != ProviderFailureKind::accountLifetime; }
+    // The keyring, not the provider, failed: Retry reads it again.
+    bool isKeyringProblem() const;
+
+    // The first enabled provider whose refresh found the keyring unreadable.
+    static std::optional<ProviderFailure> keyringProblem(const std::vector<Provider>& providers);
 };
 
 struct ProviderFailure::Named {

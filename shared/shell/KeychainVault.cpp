@@ -107,6 +107,39 @@ KeychainVault::KeychainError KeychainVault::KeychainError::encoding() {
     return KeychainError(Kind::encoding, 0, "Could not encode secret as UTF-8");
 }
 
+namespace {
+// The words describe() puts first, one set per reason; stored, so they stay.
+constexpr std::pair<KeychainVault::KeychainError::Reason, std::string_view> kReasonWords[] = {
+    {KeychainVault::KeychainError::Reason::locked, "locked"},
+    {KeychainVault::KeychainError::Reason::noService, "no Secret Service"},
+    {KeychainVault::KeychainError::Reason::notAnswering, "not answering"},
+};
+}  // namespace
+
+KeychainVault::KeychainError::Reason KeychainVault::KeychainError::reason() const {
+    if (kind_ != Kind::unhandled) return Reason::other;
+    switch (status_) {
+    case ks::interactionNotAllowed: return Reason::locked;
+    case ks::notAvailable: return Reason::noService;
+    case ks::notAnswering: return Reason::notAnswering;
+    default: return Reason::other;
+    }
+}
+
+std::string KeychainVault::KeychainError::describe() const {
+    for (const auto& [r, words] : kReasonWords)
+        if (r == reason()) return std::string(words) + " (" + text() + ")";
+    return text();
+}
+
+std::optional<KeychainVault::KeychainError::Reason> KeychainVault::keyringReasonOf(std::string_view described) {
+    for (const auto& [r, words] : kReasonWords)
+        if (described.find(words) != std::string_view::npos) return r;
+    return std::nullopt;
+}
+
+void KeychainVault::askAgain() { Keychain::askAgain(); }
+
 std::string KeychainVault::label(std::string_view key) { return "Corvane - " + std::string(key); }
 
 std::optional<std::string> KeychainVault::read(const std::string& key) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/qt/keychain/secret_service_keychain.h"
+
 namespace corvane {
 
 namespace CorvaneKeychainAccessGroup {
@@ -34,6 +36,18 @@ public:
         Kind kind() const { return kind_; }
         std::int32_t status() const { return status_; }  // 0 for encoding
         std::string text() const { return what(); }
+        // What became of the keyring, as the person is told.
+        enum class Reason {
+            locked,        // locked, and the unlock was refused or failed
+            noService,     // no Secret Service on this desktop
+            notAnswering,  // the keyring did not answer in time
+            other,
+        };
+        Reason reason() const;
+        // The reason in a few fixed English words, then the text: "locked
+        // (Keyring status -25308)". Stored with a failed refresh, and read
+        // back by keyringReasonOf.
+        std::string describe() const;
         bool operator==(const KeychainError& o) const { return kind_ == o.kind_ && status_ == o.status_; }
 
     private:
@@ -94,6 +108,16 @@ public:
 
     static constexpr const char* accessGroupMigratedKey = "corvane.keychain.accessGroupMigrated.v1";
     static constexpr const char* accessibilityMigratedKey = "corvane.keychain.migratedAfterFirstUnlock.v1";
+
+    // The reason a text made by KeychainError::describe() names.
+    static std::optional<KeychainError::Reason> keyringReasonOf(std::string_view described);
+
+    // A refused unlock, or a keyring that did not answer, stands for later
+    // calls until this: the person's next refresh, save or Retry asks again.
+    static void askAgain();
+    // While one lives, calls on this thread never ask for an unlock (copies
+    // kept in the background): a locked keyring fails at once.
+    using NoUnlockPrompt = platform::SecretServiceKeychain::NoUnlockPrompt;
 
     // Used by the device identity: set a key in the process store (memory mode).
     static void setInMemoryKey(const std::string& key, const std::string& value);

@@ -2,20 +2,41 @@
 
 #include <libsecret/secret.h>
 
+#include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 
 #include "platform/base/background_work.h"
 
 namespace corvane::platform {
 namespace {
 
-thread_local std::string tlsLastError;
+namespace ks = keychain_status;
+using Clock = std::chrono::steady_clock;
+using Limits = SecretServiceKeychain::TimeLimits;
 
-// Calls waiting for the Secret Service. A keyring that shows its own prompt,
-// or does not answer at all, keeps a call waiting as long as it likes; at the
-// end of the process the canceller below cuts every waiting call short, and
-// calls made after it fail at once (as cancelled).
+thread_local std::string tlsLastError;
+thread_local bool tlsNoUnlockPrompt = false;
+
+// A request cancelled at its limit gives up at once; this long more is
+// waited for that, after which it is left behind.
+constexpr std::chrono::milliseconds kCancelGrace{2'000};
+
+std::mutex& limitsMutex() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+Limits& limitsValue() {
+    static auto* l = new Limits;
+    return *l;
+}
+
+// Calls waiting for the Secret Service, named for the end of the process,
+// which cuts every waiting call short; calls made after it fail at once (as
+// cancelled).
 struct WaitingCalls {
     std::mutex mutex;
     std::multiset<std::string> calls;
@@ -62,6 +83,28 @@ private:
     std::multiset<std::string>::iterator entry_;
 };
 
+// What the keyring said lately, for every call: whether it stopped
+// answering, and the answer to the one unlock request that may be out.
+struct Health {
+    std::mutex mutex;
+    std::condition_variable answered;
+    bool stalled = false;  // a call found no answer in time
+    bool refused = false;  // the last unlock was refused, failed or not answered
+    bool asking = false;   // an unlock request is out
+    std::uint64_t answers = 0;
+    std::int32_t lastAnswer = ks::success;
+};
+
+Health& health() {
+    static auto* h = new Health;
+    return *h;
+}
+
+void noteStall() {
+    std::lock_guard lock(health().mutex);
+    health().stalled = true;
+}
+
 // Items stored by other tools (secret-tool, older builds) carry other schema
 // names; matching on attributes only keeps them visible.
 const SecretSchema* schema() {
@@ -82,268 +125,584 @@ struct HashTable {
     GHashTable* t;
     HashTable() : t(g_hash_table_new_full(g_str_hash, g_str_equal, g_free, g_free)) {}
     ~HashTable() { g_hash_table_unref(t); }
+    HashTable(const HashTable&) = delete;
+    HashTable& operator=(const HashTable&) = delete;
     void set(const char* k, const std::string& v) { g_hash_table_insert(t, g_strdup(k), g_strdup(v.c_str())); }
 };
 
-std::int32_t statusFrom(GError* error) {
+struct ItemList {
+    GList* items = nullptr;
+    ItemList() = default;
+    ItemList(const ItemList&) = delete;
+    ItemList& operator=(const ItemList&) = delete;
+    ~ItemList() { reset(); }
+    void reset() {
+        g_list_free_full(items, g_object_unref);
+        items = nullptr;
+    }
+};
+
+std::optional<std::string> attribute(SecretItem* item, const char* name) {
+    std::optional<std::string> out;
+    if (GHashTable* attrs = secret_item_get_attributes(item)) {
+        if (auto* v = static_cast<const char*>(g_hash_table_lookup(attrs, name))) out = v;
+        g_hash_table_unref(attrs);
+    }
+    return out;
+}
+
+// The requests of one call, each run in the call's own main context until
+// its answer comes or the call's time is up. A request whose time is up is
+// cancelled and answers at once that it gave up; one that does not is left
+// behind with this call's context, which nothing runs any more.
+class Requests {
+public:
+    explicit Requests(std::chrono::milliseconds limit) : state_(new State) {
+        state_->context = g_main_context_new();
+        state_->cancellable = g_cancellable_new();
+        state_->deadline = Clock::now() + limit;
+        // Already cancelled: runs at once, so a call after the end fails at once.
+        state_->endHandler = g_cancellable_connect(endOfProcessCancellable(), G_CALLBACK(cancelCall),
+                                                   state_->cancellable, nullptr);
+    }
+    ~Requests() {
+        g_cancellable_disconnect(endOfProcessCancellable(), state_->endHandler);
+        if (state_->leftBehind) return;  // its request may still hold the state
+        g_object_unref(state_->cancellable);
+        g_main_context_unref(state_->context);
+        delete state_;
+    }
+    Requests(const Requests&) = delete;
+    Requests& operator=(const Requests&) = delete;
+
+    // Runs one request; its result (to be unreferenced), or null when it did
+    // not even answer its cancellation.
+    template <class Start>
+    GAsyncResult* run(Start start) {
+        if (state_->leftBehind) return nullptr;
+        state_->result = nullptr;
+        g_main_context_push_thread_default(state_->context);
+        start(state_->cancellable, &State::done, state_);
+        GSource* timer = wakeAt(state_->timedOut ? state_->giveUpAt : state_->deadline);
+        while (!state_->result) {
+            g_main_context_iteration(state_->context, TRUE);
+            if (state_->result) break;
+            const auto now = Clock::now();
+            if (!state_->timedOut && now >= state_->deadline) {
+                state_->timedOut = true;
+                state_->giveUpAt = now + kCancelGrace;
+                g_cancellable_cancel(state_->cancellable);
+                dropTimer(timer);
+                timer = wakeAt(state_->giveUpAt);
+            } else if (state_->timedOut && now >= state_->giveUpAt) {
+                state_->leftBehind = true;
+                break;
+            }
+        }
+        dropTimer(timer);
+        g_main_context_pop_thread_default(state_->context);
+        return std::exchange(state_->result, nullptr);
+    }
+
+    bool timedOut() const { return state_->timedOut; }
+
+private:
+    struct State {
+        GMainContext* context = nullptr;
+        GCancellable* cancellable = nullptr;
+        gulong endHandler = 0;
+        Clock::time_point deadline;
+        Clock::time_point giveUpAt;
+        GAsyncResult* result = nullptr;
+        bool timedOut = false;
+        bool leftBehind = false;
+        static void done(GObject*, GAsyncResult* res, gpointer data) {
+            static_cast<State*>(data)->result = G_ASYNC_RESULT(g_object_ref(res));
+        }
+    };
+
+    static void cancelCall(GCancellable*, gpointer call) { g_cancellable_cancel(G_CANCELLABLE(call)); }
+    static gboolean wake(gpointer) { return G_SOURCE_REMOVE; }
+
+    GSource* wakeAt(Clock::time_point at) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
+        GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<long long>(left, 0)));
+        g_source_set_callback(timer, wake, nullptr, nullptr);
+        g_source_attach(timer, state_->context);
+        return timer;
+    }
+    static void dropTimer(GSource* timer) {
+        g_source_destroy(timer);
+        g_source_unref(timer);
+    }
+
+    State* state_;
+};
+
+std::int32_t statusFrom(GError* error, bool timedOut) {
     tlsLastError = error->message ? error->message : "";
-    std::int32_t status = keychain_status::internalComponent;
+    std::int32_t status = ks::internalComponent;
     if (error->domain == SECRET_ERROR) {
         switch (error->code) {
-        case SECRET_ERROR_IS_LOCKED: status = keychain_status::interactionNotAllowed; break;
-        case SECRET_ERROR_NO_SUCH_OBJECT: status = keychain_status::itemNotFound; break;
+        case SECRET_ERROR_IS_LOCKED: status = ks::interactionNotAllowed; break;
+        case SECRET_ERROR_NO_SUCH_OBJECT: status = ks::itemNotFound; break;
         default: break;
         }
     } else if (error->domain == G_IO_ERROR) {
-        status = error->code == G_IO_ERROR_CANCELLED ? keychain_status::userCanceled
-                                                      : keychain_status::notAvailable;
+        if (error->code != G_IO_ERROR_CANCELLED) status = ks::notAvailable;
+        else status = timedOut ? ks::notAnswering : ks::userCanceled;
     } else if (error->domain == G_DBUS_ERROR) {
-        status = keychain_status::notAvailable;
+        status = error->code == G_DBUS_ERROR_TIMEOUT || error->code == G_DBUS_ERROR_NO_REPLY ? ks::notAnswering
+                                                                                            : ks::notAvailable;
     }
     g_error_free(error);
     return status;
 }
 
-std::int32_t findItems(GHashTable* attributes, bool loadData, std::vector<KeychainFoundItem>& out) {
-    GError* error = nullptr;
-    GList* found = secret_password_searchv_sync(schema(), attributes, SECRET_SEARCH_ALL, endOfProcessCancellable(), &error);
-    if (error) return statusFrom(error);
-    std::int32_t status = keychain_status::success;
-    for (GList* l = found; l; l = l->next) {
-        auto* item = SECRET_RETRIEVABLE(l->data);
-        KeychainFoundItem entry;
-        GHashTable* attrs = secret_retrievable_get_attributes(item);
-        if (attrs) {
-            if (auto* s = static_cast<const char*>(g_hash_table_lookup(attrs, "service"))) entry.service = s;
-            if (auto* a = static_cast<const char*>(g_hash_table_lookup(attrs, "account"))) entry.account = a;
-            g_hash_table_unref(attrs);
+// The one request out at a time that asks the person (an unlock, a new
+// keyring): the first call that needs one asks; the others wait for its
+// answer, which a refusal keeps for every later call until askAgain().
+// `request` runs within the prompt limit and answers a status.
+template <class Request>
+std::int32_t askOnce(Request request) {
+    Health& h = health();
+    const std::chrono::milliseconds promptLimit = SecretServiceKeychain::timeLimits().prompt;
+    {
+        std::unique_lock lock(h.mutex);
+        if (h.stalled) return ks::notAnswering;
+        if (h.refused || tlsNoUnlockPrompt) return ks::interactionNotAllowed;
+        if (h.asking) {
+            const std::uint64_t seen = h.answers;
+            if (!h.answered.wait_for(lock, promptLimit + 2 * kCancelGrace, [&] { return h.answers != seen; }))
+                return ks::interactionNotAllowed;
+            return h.lastAnswer;
         }
-        if (gchar* label = secret_retrievable_get_label(item)) {
-            entry.label = label;
-            g_free(label);
-        }
-        if (loadData) {
-            GError* readError = nullptr;
-            SecretValue* value = secret_retrievable_retrieve_secret_sync(item, endOfProcessCancellable(), &readError);
-            if (readError) {
-                status = statusFrom(readError);
-                break;
-            }
-            if (value) {
-                gsize len = 0;
-                const gchar* bytes = secret_value_get(value, &len);
-                entry.data = std::vector<std::uint8_t>(bytes, bytes + len);
-                secret_value_unref(value);
-            }
-        }
-        out.push_back(std::move(entry));
+        h.asking = true;
     }
-    g_list_free_full(found, g_object_unref);
-    if (status != keychain_status::success) {
-        out.clear();
+    std::int32_t status = ks::interactionNotAllowed;
+    {
+        Requests requests(promptLimit);
+        status = request(requests);
+        // A prompt nobody answered in time is a request that did not happen.
+        if (status != ks::success && status != ks::userCanceled) status = ks::interactionNotAllowed;
+        if (status == ks::interactionNotAllowed && tlsLastError.empty()) tlsLastError = "the keyring was not unlocked";
+    }
+    {
+        std::lock_guard lock(h.mutex);
+        h.asking = false;
+        ++h.answers;
+        h.lastAnswer = status;
+        if (status != ks::success) h.refused = true;
+    }
+    h.answered.notify_all();
+    return status;
+}
+
+std::int32_t unlockOnce(SecretService* service, GList* lockedObjects) {
+    return askOnce([&](Requests& requests) {
+        GAsyncResult* result = requests.run([&](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            secret_service_unlock(service, lockedObjects, c, done, data);
+        });
+        if (!result) return ks::interactionNotAllowed;
+        GError* error = nullptr;
+        GList* unlocked = nullptr;
+        const gint count = secret_service_unlock_finish(service, result, &unlocked, &error);
+        g_list_free_full(unlocked, g_object_unref);
+        g_object_unref(result);
+        if (error) return statusFrom(error, requests.timedOut());
+        return count > 0 ? ks::success : ks::interactionNotAllowed;
+    });
+}
+
+// One public call: its own requests within the call limit, on the one
+// Secret Service.
+class Call {
+public:
+    // `everything`: the call lists every item of every keyring; of those, only
+    // the locked ones in the default collection, where this program stores,
+    // are worth an unlock, and the others are left out.
+    Call(const char* what, const std::string& service, const std::optional<std::string>& account,
+         bool everything = false)
+        : waiting_(what, service, account), requests_(SecretServiceKeychain::timeLimits().call), everything_(everything) {
+        tlsLastError.clear();
+    }
+    ~Call() {
+        if (service_) g_object_unref(service_);
+    }
+    Call(const Call&) = delete;
+    Call& operator=(const Call&) = delete;
+
+    // The service, unless a stall stands or it cannot be reached.
+    std::int32_t open() {
+        {
+            std::lock_guard lock(health().mutex);
+            if (health().stalled) {
+                tlsLastError = "the keyring did not answer earlier";
+                return ks::notAnswering;
+            }
+        }
+        GAsyncResult* result = requests_.run([](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            secret_service_get(SECRET_SERVICE_OPEN_SESSION, c, done, data);
+        });
+        if (!result) return leftBehind();
+        GError* error = nullptr;
+        service_ = secret_service_get_finish(result, &error);
+        g_object_unref(result);
+        if (error) return fail(error);
+        return ks::success;
+    }
+
+    // The items that match, the locked ones unlocked first (a locked item
+    // shows its attributes only once unlocked). With `loadData`, their
+    // values too, where the keyring hands them with the search.
+    std::int32_t unlockedItems(GHashTable* attributes, bool loadData, ItemList& out) {
+        const auto flags =
+            static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | (loadData ? SECRET_SEARCH_LOAD_SECRETS : 0));
+        if (const std::int32_t s = search(attributes, flags, out); s != ks::success) return s;
+        GList* locked = lockedToAsk(out.items);
+        if (!locked) return ks::success;
+        const std::int32_t s = unlockOnce(service_, locked);
+        g_list_free(locked);
+        if (s != ks::success) return s;
+        // Found anew: the items found before still show their locked state.
+        if (const std::int32_t again = search(attributes, flags, out); again != ks::success) return again;
+        if (GList* still = lockedToAsk(out.items)) {
+            g_list_free(still);
+            return lockedStatus();
+        }
+        return ks::success;
+    }
+
+    // A listing of everything leaves out what stays locked.
+    bool leftOut(SecretItem* item) const { return everything_ && secret_item_get_locked(item); }
+
+    std::int32_t loadSecret(SecretItem* item, std::vector<std::uint8_t>& out) {
+        SecretValue* value = secret_item_get_secret(item);
+        if (!value) {
+            GAsyncResult* result = requests_.run([item](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+                secret_item_load_secret(item, c, done, data);
+            });
+            if (!result) return leftBehind();
+            GError* error = nullptr;
+            secret_item_load_secret_finish(item, result, &error);
+            g_object_unref(result);
+            if (error) return fail(error);
+            value = secret_item_get_secret(item);
+        }
+        if (!value) return ks::itemNotFound;
+        gsize len = 0;
+        const gchar* bytes = secret_value_get(value, &len);
+        out.assign(bytes, bytes + len);
+        secret_value_unref(value);
+        return ks::success;
+    }
+
+    std::int32_t deleteItem(SecretItem* item) {
+        return finish(
+            [item](GCancellable* c, GAsyncReadyCallback done, gpointer data) { secret_item_delete(item, c, done, data); },
+            [item](GAsyncResult* r, GError** e) { return secret_item_delete_finish(item, r, e); });
+    }
+
+    std::int32_t replaceSecret(SecretItem* item, const std::string& label, const std::vector<std::uint8_t>& data) {
+        SecretValue* value = textValue(data);
+        std::int32_t s = finish(
+            [&](GCancellable* c, GAsyncReadyCallback done, gpointer d) { secret_item_set_secret(item, value, c, done, d); },
+            [item](GAsyncResult* r, GError** e) { return secret_item_set_secret_finish(item, r, e); });
+        secret_value_unref(value);
+        if (s != ks::success) return s;
+        return finish(
+            [&](GCancellable* c, GAsyncReadyCallback done, gpointer d) {
+                secret_item_set_label(item, label.c_str(), c, done, d);
+            },
+            [item](GAsyncResult* r, GError** e) { return secret_item_set_label_finish(item, r, e); });
+    }
+
+    // A new item in the default collection, unlocked first when locked.
+    std::int32_t create(GHashTable* attributes, const std::string& label, const std::vector<std::uint8_t>& data) {
+        SecretCollection* collection = nullptr;
+        if (const std::int32_t s = defaultCollection(collection); s != ks::success) return s;
+        if (!collection) {
+            // No default keyring yet: the keyring asks the person for one.
+            if (const std::int32_t s = askOnce([this](Requests& prompt) { return createDefaultCollection(prompt); });
+                s != ks::success)
+                return s;
+            if (const std::int32_t s = defaultCollection(collection); s != ks::success) return s;
+            if (!collection) return lockedStatus();
+        }
+        std::int32_t status = createItem(collection, attributes, label, data);
+        if (status == ks::interactionNotAllowed) {
+            GList* objects = g_list_append(nullptr, collection);
+            status = unlockOnce(service_, objects);
+            g_list_free(objects);
+            if (status == ks::success) status = createItem(collection, attributes, label, data);
+        }
+        g_object_unref(collection);
         return status;
     }
-    return out.empty() ? keychain_status::itemNotFound : keychain_status::success;
-}
 
-std::int32_t store(const std::string& service, const std::string& account, const std::string& label,
-                   const std::vector<std::uint8_t>& data, const std::optional<std::string>& scope) {
-    HashTable attrs;
-    attrs.set("service", service);
-    attrs.set("account", account);
-    if (scope) attrs.set("scope", *scope);
-    SecretValue* value = secret_value_new(reinterpret_cast<const gchar*>(data.data()),
-                                          static_cast<gssize>(data.size()), "text/plain");
-    GError* error = nullptr;
-    gboolean ok = secret_password_storev_binary_sync(schema(), attrs.t, SECRET_COLLECTION_DEFAULT,
-                                                     label.c_str(), value, endOfProcessCancellable(), &error);
-    secret_value_unref(value);
-    if (error) return statusFrom(error);
-    return ok ? keychain_status::success : keychain_status::internalComponent;
-}
-
-std::int32_t exists(const std::string& service, const std::string& account) {
-    HashTable attrs;
-    attrs.set("service", service);
-    attrs.set("account", account);
-    std::vector<KeychainFoundItem> items;
-    return findItems(attrs.t, false, items);
-}
-
-// The items of a service and account that a scope addresses, the ones
-// carrying the scope's value first. Each entry holds a reference.
-struct ScopedItems {
-    std::vector<SecretRetrievable*> items;
-    ScopedItems() = default;
-    ScopedItems(const ScopedItems&) = delete;
-    ScopedItems& operator=(const ScopedItems&) = delete;
-    ~ScopedItems() {
-        for (auto* item : items) g_object_unref(item);
+private:
+    static SecretValue* textValue(const std::vector<std::uint8_t>& data) {
+        return secret_value_new(reinterpret_cast<const gchar*>(data.data()), static_cast<gssize>(data.size()),
+                                "text/plain");
     }
+
+    static std::int32_t lockedStatus() {
+        tlsLastError = "the keyring is locked";
+        return ks::interactionNotAllowed;
+    }
+
+    std::int32_t fail(GError* error) { return stalledIf(statusFrom(error, requests_.timedOut())); }
+    std::int32_t leftBehind() {
+        tlsLastError = "the keyring did not answer in time";
+        return stalledIf(ks::notAnswering);
+    }
+    static std::int32_t stalledIf(std::int32_t status) {
+        if (status == ks::notAnswering) noteStall();
+        return status;
+    }
+
+    // A request whose finish answers only success or an error.
+    template <class Start, class Finish>
+    std::int32_t finish(Start start, Finish finishWith) {
+        GAsyncResult* result = requests_.run(start);
+        if (!result) return leftBehind();
+        GError* error = nullptr;
+        const gboolean ok = finishWith(result, &error);
+        g_object_unref(result);
+        if (error) return fail(error);
+        return ok ? ks::success : ks::internalComponent;
+    }
+
+    std::int32_t search(GHashTable* attributes, SecretSearchFlags flags, ItemList& out) {
+        out.reset();
+        // An empty attribute set lists every item; a schema would refuse it.
+        const SecretSchema* match = g_hash_table_size(attributes) ? schema() : nullptr;
+        GAsyncResult* result = requests_.run([&](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            secret_service_search(service_, match, attributes, flags, c, done, data);
+        });
+        if (!result) return leftBehind();
+        GError* error = nullptr;
+        out.items = secret_service_search_finish(service_, result, &error);
+        g_object_unref(result);
+        if (error) return fail(error);
+        return ks::success;
+    }
+
+    // The locked items worth an unlock (a list of borrowed pointers).
+    GList* lockedToAsk(GList* items) {
+        GList* locked = nullptr;
+        for (GList* l = items; l; l = l->next) {
+            auto* item = SECRET_ITEM(l->data);
+            if (!secret_item_get_locked(item)) continue;
+            if (everything_ && !inDefaultCollection(item)) continue;
+            locked = g_list_append(locked, item);
+        }
+        return locked;
+    }
+
+    bool inDefaultCollection(SecretItem* item) {
+        if (!defaultPath_) {
+            defaultPath_ = std::string();
+            SecretCollection* collection = nullptr;
+            if (defaultCollection(collection) == ks::success && collection) {
+                defaultPath_ = std::string(g_dbus_proxy_get_object_path(G_DBUS_PROXY(collection))) + "/";
+                g_object_unref(collection);
+            }
+        }
+        const std::string path = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
+        return !defaultPath_->empty() && path.rfind(*defaultPath_, 0) == 0;
+    }
+
+    std::int32_t defaultCollection(SecretCollection*& out) {
+        GAsyncResult* result = requests_.run([this](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            secret_collection_for_alias(service_, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, c, done, data);
+        });
+        if (!result) return leftBehind();
+        GError* error = nullptr;
+        out = secret_collection_for_alias_finish(result, &error);
+        g_object_unref(result);
+        if (error) return fail(error);
+        return ks::success;
+    }
+
+    std::int32_t createDefaultCollection(Requests& prompt) {
+        GAsyncResult* result = prompt.run([this](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            secret_collection_create(service_, "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE, c,
+                                     done, data);
+        });
+        if (!result) return ks::interactionNotAllowed;
+        GError* error = nullptr;
+        SecretCollection* created = secret_collection_create_finish(result, &error);
+        g_object_unref(result);
+        if (error) return statusFrom(error, prompt.timedOut());
+        if (!created) return ks::interactionNotAllowed;
+        g_object_unref(created);
+        return ks::success;
+    }
+
+    std::int32_t createItem(SecretCollection* collection, GHashTable* attributes, const std::string& label,
+                            const std::vector<std::uint8_t>& data) {
+        SecretValue* value = textValue(data);
+        // No schema: the item carries exactly the attributes given.
+        GAsyncResult* result = requests_.run([&](GCancellable* c, GAsyncReadyCallback done, gpointer d) {
+            secret_item_create(collection, nullptr, attributes, label.c_str(), value, SECRET_ITEM_CREATE_NONE, c,
+                               done, d);
+        });
+        secret_value_unref(value);
+        if (!result) return leftBehind();
+        GError* error = nullptr;
+        SecretItem* item = secret_item_create_finish(result, &error);
+        g_object_unref(result);
+        if (item) g_object_unref(item);
+        if (error) return fail(error);
+        return item ? ks::success : ks::internalComponent;
+    }
+
+    WaitingCall waiting_;
+    Requests requests_;
+    bool everything_;
+    SecretService* service_ = nullptr;
+    std::optional<std::string> defaultPath_;
 };
 
-std::int32_t scopedItems(const std::string& service, const std::string& account, const KeychainScope& scope,
-                         ScopedItems& out) {
-    HashTable attrs;
+void setServiceAndAccount(HashTable& attrs, const std::string& service, const std::string& account) {
     attrs.set("service", service);
     attrs.set("account", account);
-    GError* error = nullptr;
-    GList* found = secret_password_searchv_sync(
-        schema(), attrs.t, static_cast<SecretSearchFlags>(SECRET_SEARCH_ALL | SECRET_SEARCH_UNLOCK), endOfProcessCancellable(), &error);
-    if (error) return statusFrom(error);
-    std::vector<SecretRetrievable*> unscoped;
-    for (GList* l = found; l; l = l->next) {
-        auto* item = SECRET_RETRIEVABLE(l->data);
-        std::optional<std::string> itemScope;
-        if (GHashTable* a = secret_retrievable_get_attributes(item)) {
-            if (auto* v = static_cast<const char*>(g_hash_table_lookup(a, "scope"))) itemScope = v;
-            g_hash_table_unref(a);
-        }
-        if (!scope.value || itemScope == scope.value) {
-            out.items.push_back(SECRET_RETRIEVABLE(g_object_ref(item)));
-        } else if (!itemScope && scope.includeUnscoped) {
-            unscoped.push_back(SECRET_RETRIEVABLE(g_object_ref(item)));
-        }
-    }
-    g_list_free_full(found, g_object_unref);
-    out.items.insert(out.items.end(), unscoped.begin(), unscoped.end());
-    return out.items.empty() ? keychain_status::itemNotFound : keychain_status::success;
 }
 
-bool isEveryItem(const KeychainScope& scope) { return !scope.value; }
+// The items a scope addresses, the ones carrying the scope's value first.
+std::vector<SecretItem*> inScope(GList* items, const KeychainScope& scope) {
+    std::vector<SecretItem*> out, unscoped;
+    for (GList* l = items; l; l = l->next) {
+        auto* item = SECRET_ITEM(l->data);
+        const auto itemScope = attribute(item, "scope");
+        if (!scope.value || itemScope == scope.value) out.push_back(item);
+        else if (!itemScope && scope.includeUnscoped) unscoped.push_back(item);
+    }
+    out.insert(out.end(), unscoped.begin(), unscoped.end());
+    return out;
+}
+
+KeychainFoundItem foundItem(SecretItem* item) {
+    KeychainFoundItem entry;
+    entry.service = attribute(item, "service").value_or(std::string());
+    entry.account = attribute(item, "account");
+    if (gchar* label = secret_item_get_label(item)) {
+        entry.label = label;
+        g_free(label);
+    }
+    return entry;
+}
 
 }  // namespace
 
 std::int32_t SecretServiceKeychain::add(const std::string& service, const std::string& account,
                                         const std::string& label, const std::vector<std::uint8_t>& data,
                                         const KeychainScope& scope) {
-    WaitingCall call("add", service, account);
-    std::int32_t status = keychain_status::itemNotFound;
-    if (isEveryItem(scope)) {
-        status = exists(service, account);
-    } else {
-        ScopedItems items;
-        status = scopedItems(service, account, scope, items);
-    }
-    if (status == keychain_status::success) return keychain_status::duplicateItem;
-    if (status != keychain_status::itemNotFound) return status;
-    return store(service, account, label, data, scope.value);
+    Call call("add", service, account);
+    if (const std::int32_t s = call.open(); s != ks::success) return s;
+    HashTable attrs;
+    setServiceAndAccount(attrs, service, account);
+    ItemList items;
+    if (const std::int32_t s = call.unlockedItems(attrs.t, false, items); s != ks::success) return s;
+    if (!inScope(items.items, scope).empty()) return ks::duplicateItem;
+    if (scope.value) attrs.set("scope", *scope.value);
+    return call.create(attrs.t, label, data);
 }
 
 std::int32_t SecretServiceKeychain::update(const std::string& service, const std::string& account,
                                            const std::string& label, const std::vector<std::uint8_t>& data) {
-    WaitingCall call("update", service, account);
-    std::int32_t status = exists(service, account);
-    if (status != keychain_status::success) return status;
-    // The default collection replaces the item with the same attributes.
-    return store(service, account, label, data, std::nullopt);
+    Call call("update", service, account);
+    if (const std::int32_t s = call.open(); s != ks::success) return s;
+    HashTable attrs;
+    setServiceAndAccount(attrs, service, account);
+    ItemList items;
+    if (const std::int32_t s = call.unlockedItems(attrs.t, false, items); s != ks::success) return s;
+    if (!items.items) return ks::itemNotFound;
+    for (GList* l = items.items; l; l = l->next) {
+        if (const std::int32_t s = call.replaceSecret(SECRET_ITEM(l->data), label, data); s != ks::success) return s;
+    }
+    return ks::success;
 }
 
 std::int32_t SecretServiceKeychain::copyData(const std::string& service, const std::string& account,
                                              std::vector<std::uint8_t>& out, const KeychainScope& scope) {
-    WaitingCall call("read", service, account);
-    SecretValue* value = nullptr;
-    GError* error = nullptr;
-    if (isEveryItem(scope)) {
-        HashTable attrs;
-        attrs.set("service", service);
-        attrs.set("account", account);
-        value = secret_password_lookupv_binary_sync(schema(), attrs.t, endOfProcessCancellable(), &error);
-    } else {
-        ScopedItems items;
-        const std::int32_t status = scopedItems(service, account, scope, items);
-        if (status != keychain_status::success) return status;
-        value = secret_retrievable_retrieve_secret_sync(items.items.front(), endOfProcessCancellable(), &error);
-    }
-    if (error) return statusFrom(error);
-    if (!value) return keychain_status::itemNotFound;
-    gsize len = 0;
-    const gchar* bytes = secret_value_get(value, &len);
-    out.assign(bytes, bytes + len);
-    secret_value_unref(value);
-    return keychain_status::success;
+    Call call("read", service, account);
+    if (const std::int32_t s = call.open(); s != ks::success) return s;
+    HashTable attrs;
+    setServiceAndAccount(attrs, service, account);
+    ItemList items;
+    if (const std::int32_t s = call.unlockedItems(attrs.t, true, items); s != ks::success) return s;
+    const auto chosen = inScope(items.items, scope);
+    if (chosen.empty()) return ks::itemNotFound;
+    return call.loadSecret(chosen.front(), out);
 }
 
 std::int32_t SecretServiceKeychain::remove(const std::string& service, const std::string& account,
                                            const KeychainScope& scope) {
-    WaitingCall call("remove", service, account);
-    GError* error = nullptr;
-    if (isEveryItem(scope)) {
-        HashTable attrs;
-        attrs.set("service", service);
-        attrs.set("account", account);
-        gboolean removed = secret_password_clearv_sync(schema(), attrs.t, endOfProcessCancellable(), &error);
-        if (error) return statusFrom(error);
-        return removed ? keychain_status::success : keychain_status::itemNotFound;
+    Call call("remove", service, account);
+    if (const std::int32_t s = call.open(); s != ks::success) return s;
+    HashTable attrs;
+    setServiceAndAccount(attrs, service, account);
+    ItemList items;
+    if (const std::int32_t s = call.unlockedItems(attrs.t, false, items); s != ks::success) return s;
+    const auto chosen = inScope(items.items, scope);
+    if (chosen.empty()) return ks::itemNotFound;
+    for (SecretItem* item : chosen) {
+        if (const std::int32_t s = call.deleteItem(item); s != ks::success) return s;
     }
-    ScopedItems items;
-    const std::int32_t status = scopedItems(service, account, scope, items);
-    if (status != keychain_status::success) return status;
-    for (auto* item : items.items) {
-        // Items of the Secret Service over D-Bus; nothing else is searched here.
-        if (!SECRET_IS_ITEM(item)) return keychain_status::internalComponent;
-        if (!secret_item_delete_sync(SECRET_ITEM(item), endOfProcessCancellable(), &error)) {
-            return error ? statusFrom(error) : keychain_status::internalComponent;
-        }
-    }
-    return keychain_status::success;
-}
-
-// Every item of every collection; attribute searches need at least one attribute.
-static std::int32_t allItems(bool loadData, std::vector<KeychainFoundItem>& out) {
-    GError* error = nullptr;
-    SecretService* secretService = secret_service_get_sync(SECRET_SERVICE_LOAD_COLLECTIONS, endOfProcessCancellable(), &error);
-    if (error) return statusFrom(error);
-    GList* collections = secret_service_get_collections(secretService);
-    std::int32_t status = keychain_status::success;
-    for (GList* c = collections; c && status == keychain_status::success; c = c->next) {
-        auto* collection = SECRET_COLLECTION(c->data);
-        if (!secret_collection_load_items_sync(collection, endOfProcessCancellable(), &error)) {
-            status = statusFrom(error);
-            break;
-        }
-        GList* items = secret_collection_get_items(collection);
-        for (GList* i = items; i; i = i->next) {
-            auto* item = SECRET_ITEM(i->data);
-            KeychainFoundItem entry;
-            if (GHashTable* attrs = secret_item_get_attributes(item)) {
-                if (auto* sv = static_cast<const char*>(g_hash_table_lookup(attrs, "service"))) entry.service = sv;
-                if (auto* a = static_cast<const char*>(g_hash_table_lookup(attrs, "account"))) entry.account = a;
-                g_hash_table_unref(attrs);
-            }
-            if (gchar* label = secret_item_get_label(item)) {
-                entry.label = label;
-                g_free(label);
-            }
-            if (loadData && entry.account) {
-                std::vector<std::uint8_t> data;
-                if (SecretServiceKeychain::copyData(entry.service, *entry.account, data) == keychain_status::success) {
-                    entry.data = std::move(data);
-                }
-            }
-            out.push_back(std::move(entry));
-        }
-        g_list_free_full(items, g_object_unref);
-    }
-    g_list_free_full(collections, g_object_unref);
-    g_object_unref(secretService);
-    if (status != keychain_status::success) {
-        out.clear();
-        return status;
-    }
-    return out.empty() ? keychain_status::itemNotFound : keychain_status::success;
+    return ks::success;
 }
 
 std::int32_t SecretServiceKeychain::search(const std::optional<std::string>& service, bool loadData,
                                            std::vector<KeychainFoundItem>& out) {
-    WaitingCall call("search", service ? *service : std::string("(every service)"), std::nullopt);
     out.clear();
-    if (!service) return allItems(loadData, out);
+    // Without a service: every item of every keyring, as no attribute is
+    // common to them all.
+    Call call("search", service ? *service : std::string("(every service)"), std::nullopt, !service);
+    if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
-    attrs.set("service", *service);
-    return findItems(attrs.t, loadData, out);
+    if (service) attrs.set("service", *service);
+    ItemList items;
+    if (const std::int32_t s = call.unlockedItems(attrs.t, loadData, items); s != ks::success) return s;
+    for (GList* l = items.items; l; l = l->next) {
+        auto* item = SECRET_ITEM(l->data);
+        if (call.leftOut(item)) continue;
+        KeychainFoundItem entry = foundItem(item);
+        if (loadData) {
+            std::vector<std::uint8_t> data;
+            const std::int32_t s = call.loadSecret(item, data);
+            if (s == ks::success) {
+                entry.data = std::move(data);
+            } else if (s != ks::itemNotFound) {
+                out.clear();
+                return s;
+            }
+        }
+        out.push_back(std::move(entry));
+    }
+    return out.empty() ? ks::itemNotFound : ks::success;
 }
 
 std::string SecretServiceKeychain::lastErrorDetail() { return tlsLastError; }
+
+SecretServiceKeychain::TimeLimits SecretServiceKeychain::timeLimits() {
+    std::lock_guard lock(limitsMutex());
+    return limitsValue();
+}
+
+void SecretServiceKeychain::setTimeLimits(TimeLimits limits) {
+    std::lock_guard lock(limitsMutex());
+    limitsValue() = limits;
+}
+
+void SecretServiceKeychain::askAgain() {
+    std::lock_guard lock(health().mutex);
+    health().stalled = false;
+    health().refused = false;
+}
+
+SecretServiceKeychain::NoUnlockPrompt::NoUnlockPrompt() : previous_(tlsNoUnlockPrompt) { tlsNoUnlockPrompt = true; }
+SecretServiceKeychain::NoUnlockPrompt::~NoUnlockPrompt() { tlsNoUnlockPrompt = previous_; }
 
 }  // namespace corvane::platform

@@ -7,6 +7,15 @@
 // attributes "service" and "account", and optionally "scope" (which plays
 // the keychain's access groups); values are raw bytes. Nothing here ever
 // falls back to a file: when no Secret Service answers, the call fails.
+//
+// No call waits without a limit. A keyring that does not answer within the
+// call limit answers `notAnswering`; a locked collection is unlocked by one
+// request at a time (the keyring's own prompt), which the other calls that
+// need it wait for, and whose refusal they all answer as
+// `interactionNotAllowed`. A refusal, and a keyring that did not answer,
+// stand for every later call (which then fails at once instead of asking or
+// waiting again) until askAgain().
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,12 +25,13 @@ namespace corvane::platform {
 
 namespace keychain_status {
 inline constexpr std::int32_t success = 0;
-inline constexpr std::int32_t userCanceled = -128;
+inline constexpr std::int32_t userCanceled = -128;             // the end of the process cut the call short
 inline constexpr std::int32_t param = -50;
 inline constexpr std::int32_t notAvailable = -25291;           // no Secret Service on the bus
 inline constexpr std::int32_t duplicateItem = -25299;
 inline constexpr std::int32_t itemNotFound = -25300;
-inline constexpr std::int32_t interactionNotAllowed = -25308;  // collection locked, no prompt possible
+inline constexpr std::int32_t interactionNotAllowed = -25308;  // locked; the unlock was refused or failed
+inline constexpr std::int32_t notAnswering = -1001;            // no answer within the time limit
 inline constexpr std::int32_t internalComponent = -2070;
 }  // namespace keychain_status
 
@@ -62,6 +72,34 @@ public:
                                std::vector<KeychainFoundItem>& out);
     // Text of the last failure on this thread (for logs; never holds a secret).
     static std::string lastErrorDetail();
+
+    struct TimeLimits {
+        // For the keyring's answer to one call, all its steps together.
+        std::chrono::milliseconds call{10'000};
+        // For the person's answer to the keyring's prompt (an unlock).
+        std::chrono::milliseconds prompt{120'000};
+    };
+    static TimeLimits timeLimits();
+    static void setTimeLimits(TimeLimits limits);
+
+    // The next call that needs an unlock asks for one again, and a keyring
+    // that did not answer is asked again: for the person's next refresh,
+    // save or Retry.
+    static void askAgain();
+
+    // While one lives, calls on this thread never ask for an unlock, nor
+    // wait for one that is asked: a locked item answers
+    // `interactionNotAllowed` at once. For copies kept in the background.
+    class NoUnlockPrompt {
+    public:
+        NoUnlockPrompt();
+        ~NoUnlockPrompt();
+        NoUnlockPrompt(const NoUnlockPrompt&) = delete;
+        NoUnlockPrompt& operator=(const NoUnlockPrompt&) = delete;
+
+    private:
+        bool previous_;
+    };
 };
 
 }  // namespace corvane::platform

@@ -51,7 +51,12 @@ TEST(ProviderFailureTest, EveryStoredTextReadsAsWhatHappened) {
          "key lacks billing permission", true},
         {"missing credential — reconnect OpenAI API", K::missingCredential, "nothing stored to sign in with", true},
         {"Missing Claude credentials — reconnect Claude.", K::missingCredential, "nothing stored to sign in with", true},
-        {"Keychain: the keyring is locked", K::keyringUnavailable, "keyring not readable", false},
+        // What the refresh stores of each keyring failure, and what earlier versions stored.
+        {"Keyring: locked (Keyring status -25308)", K::keyringLocked, "keyring locked", false},
+        {"Keyring: no Secret Service (Keyring status -25291)", K::keyringAbsent, "no keyring service", false},
+        {"Keyring: not answering (Keyring status -1001)", K::keyringNotAnswering, "keyring not answering", false},
+        {"Keyring: Keyring status -2070", K::keyringUnavailable, "keyring not readable", false},
+        {"Keychain: the keyring is locked", K::keyringLocked, "keyring locked", false},
         {"rate limited: provider is rate-limiting us — try again in a few minutes", K::rateLimited, "rate limited",
          false},
         {"provider unavailable: provider returned 5xx — try again later", K::providerUnavailable,
@@ -188,7 +193,8 @@ TEST(ProviderFailureTest, PolishForEveryWording) {
     auto& app = application();
     const char* stored[] = {
         "auth rejected (HTTP 401)", "lacks billing permission (HTTP 403)", "auth insufficient or expired",
-        "auth expired", "missing credential", "Keychain: locked", "rate limited", "provider unavailable",
+        "auth expired", "missing credential", "Keychain: locked", "Keyring: no Secret Service",
+        "Keyring: not answering", "Keyring: Keyring status -2070", "rate limited", "provider unavailable",
         "provider error: HTTP 302 Found", "timed out", "SSL certificate problem", "network error",
         "response parse error", "service issue", "usage stale", "account-lifetime usage", "something else",
         "bot check \u2014 Claude.ai refused the automated request", "bot check: the service answered",
@@ -217,6 +223,8 @@ TEST(ProviderFailureTest, PolishForEveryWording) {
     ASSERT_EQ(polish.size(), english.size());
     for (qsizetype i = 0; i < english.size(); ++i) EXPECT_NE(polish[i], english[i]) << english[i].toStdString();
     EXPECT_TRUE(polish.contains(QStringLiteral("nieoczekiwana odpowiedź (HTTP 302 Found)")));
+    EXPECT_TRUE(polish.contains(QStringLiteral("Pęk kluczy jest zablokowany \u2014 Corvane nie mógł odczytać Twoich "
+                                               "kluczy. Odblokuj go i kliknij Ponów.")));
     EXPECT_TRUE(polish.contains(
         QStringLiteral("Serwis Claude.ai odrzucił automatyczne zapytanie; Corvane spróbuje ponownie później.")));
     // The provider's own words stay as it wrote them.

@@ -1,0 +1,166 @@
+// The keyring as the desktops people have give it, each a real process, under
+// scripts/with-keyring: gnome-keyring with its login keyring locked and its
+// own unlock prompt on a display of the test's own, a session bus with no
+// Secret Service at all, and a service that takes the name and never
+// answers. Every call answers within its limit, with a reason a person can
+// be told, and nothing stored changes.
+#include "platform/qt/keychain/secret_service_keychain.h"
+#include "shared/model/ProviderFailure.h"
+#include "shared/shell/KeychainVault.h"
+#include "shared/storage/CorvaneStorageContext.h"
+#include "testing/build_paths.h"
+#include "testing/english_locale.h"
+#include "testing/keyring_setups.h"
+#include "testing/private_keyring.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <unistd.h>
+
+namespace corvane {
+namespace {
+
+using Vault = KeychainVault;
+using Reason = Vault::KeychainError::Reason;
+using Clock = std::chrono::steady_clock;
+using platform::SecretServiceKeychain;
+
+class KeyringSetups : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const auto why = corvane::testing::usePrivateKeyringStorage(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_EQ(CorvaneStorageContext::current().keychainBackend(),
+                  CorvaneStorageContext::KeychainBackend::securityFramework);
+    }
+};
+
+// What a read answered: its value, or the reason it failed.
+struct Answer {
+    std::optional<std::string> value;
+    std::optional<Reason> failure;
+    std::chrono::milliseconds took{0};
+};
+
+template <class Call>
+Answer answerOf(Call call) {
+    Answer a;
+    const auto start = Clock::now();
+    try {
+        a.value = call();
+    } catch (const Vault::KeychainError& e) {
+        a.failure = e.reason();
+    }
+    a.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+    return a;
+}
+
+Answer readKey(const std::string& key) {
+    return answerOf([&] { return Vault::read(key); });
+}
+
+Answer writeKey(const std::string& key, const std::string& value) {
+    return answerOf([&] {
+        Vault::write(key, value);
+        return std::optional<std::string>("written");
+    });
+}
+
+constexpr const char* kPrompt = "Unlock Login Keyring";
+
+// As at the start of the program: three calls need the locked keyring at
+// once (the refresh, the Providers probe, the sharing's copy). gnome-keyring
+// shows one prompt and, once it is cancelled, answers only the first of
+// several Unlock requests; here there is one request, and every caller gets
+// its answer. The refusal stands (nobody is asked again, nothing waits)
+// until the next refresh or save asks again, and the password then unlocks.
+TEST_F(KeyringSetups, LockedKeyringAsksOnceAndItsRefusalStandsUntilAskedAgain) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    const corvane::testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    Vault::write("openai_api_key", "sk-kept");
+    ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
+    const corvane::testing::UnlockRequests unlocks;
+
+    std::vector<std::future<Answer>> callers;
+    for (int i = 0; i < 3; ++i) callers.push_back(std::async(std::launch::async, [] { return readKey("openai_api_key"); }));
+    ASSERT_TRUE(display.answer(kPrompt, "", "Escape", 30)) << "the keyring showed no prompt";
+    for (auto& caller : callers) {
+        ASSERT_EQ(caller.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "a caller still waits";
+        const Answer a = caller.get();
+        EXPECT_EQ(a.failure, Reason::locked);
+        EXPECT_FALSE(a.value);
+    }
+    EXPECT_EQ(unlocks.count(), 1);
+
+    // Nobody is asked again: no prompt, no Unlock, a save refused as well.
+    EXPECT_EQ(readKey("openai_api_key").failure, Reason::locked);
+    EXPECT_EQ(writeKey("openai_api_key", "sk-typed").failure, Reason::locked);
+    EXPECT_EQ(unlocks.count(), 1);
+    EXPECT_EQ(display.windows(kPrompt), 0);
+
+    Vault::askAgain();
+    auto again = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
+    ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 30));
+    ASSERT_EQ(again.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(again.get().value, "sk-kept");  // the refused save changed nothing
+    EXPECT_EQ(unlocks.count(), 2);
+}
+
+// No keyring service runs on this desktop: every call says so at once, and
+// the person is told what to install, never a status.
+TEST_F(KeyringSetups, NoSecretServiceOnTheBusSaysSoAtOnce) {
+    const testing::ScopedEnglishLocale english;
+    const corvane::testing::BusWithoutServices bus;
+    ASSERT_FALSE(bus.address().empty()) << "dbus-daemon did not start";
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+
+    for (const Answer& a : {readKey("openai_api_key"), writeKey("openai_api_key", "sk-typed")}) {
+        EXPECT_EQ(a.failure, Reason::noService);
+        EXPECT_LT(a.took, std::chrono::seconds(5));
+    }
+    try {
+        Vault::read("openai_api_key");
+        FAIL() << "read without a Secret Service";
+    } catch (const Vault::KeychainError& e) {
+        EXPECT_EQ(e.describe(), "no Secret Service (Keyring status -25291)");
+        const QString told = ProviderFailure::of("Keyring: " + e.describe()).text();
+        EXPECT_EQ(told, QStringLiteral("No keyring service is running on this desktop, so Corvane cannot read or keep "
+                                       "your keys \u2014 install or start GNOME Keyring or KDE Wallet, then click "
+                                       "Retry."));
+    }
+}
+
+// A service that took the name and never answers: a call gives up at its
+// limit, and later calls give up at once without asking it, until asked
+// again.
+TEST_F(KeyringSetups, AServiceThatNeverAnswersIsGivenUpOnAtItsLimit) {
+    corvane::testing::BusWithoutServices bus;
+    ASSERT_TRUE(bus.startService(corvane::testing::buildPath("silent_secret_service")));
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    const auto limits = SecretServiceKeychain::timeLimits();
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(1'000), std::chrono::milliseconds(2'000)});
+
+    const Answer first = readKey("openai_api_key");
+    EXPECT_EQ(first.failure, Reason::notAnswering);
+    EXPECT_GE(first.took, std::chrono::milliseconds(1'000));
+    EXPECT_LT(first.took, std::chrono::seconds(8));  // the limit, its cancellation's grace, a loaded machine
+    const std::string asked = bus.serviceOutput();
+    EXPECT_NE(asked.find("call "), std::string::npos) << asked;
+
+    EXPECT_EQ(readKey("openai_api_key").failure, Reason::notAnswering);
+    EXPECT_EQ(writeKey("openai_api_key", "sk-typed").failure, Reason::notAnswering);
+    EXPECT_EQ(bus.serviceOutput(), asked) << "a call went to the keyring that did not answer";
+
+    Vault::askAgain();
+    const Answer again = readKey("openai_api_key");
+    EXPECT_EQ(again.failure, Reason::notAnswering);
+    EXPECT_GE(again.took, std::chrono::milliseconds(1'000));
+    SecretServiceKeychain::setTimeLimits(limits);
+}
+
+}  // namespace
+}  // namespace corvane

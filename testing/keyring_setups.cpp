@@ -1,0 +1,287 @@
+#include "testing/keyring_setups.h"
+
+#include <gio/gio.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace corvane::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Starts `argv` with standard output into `out` (when given) and `extra`
+// ("NAME=VALUE") in its environment, in place of the same names; -1 when it
+// could not start.
+pid_t spawn(const std::vector<std::string>& argv, int out = -1, const std::vector<std::string>& extra = {},
+            int keepFd = -1) {
+    std::vector<std::string> env(extra);
+    auto named = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
+    for (char** e = environ; *e; ++e) {
+        const std::string entry(*e);
+        bool replaced = false;
+        for (const auto& x : extra) replaced = replaced || named(x) == named(entry);
+        if (!replaced) env.push_back(entry);
+    }
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    std::vector<char*> a;
+    for (auto& v : args) a.push_back(v.data());
+    a.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    posix_spawn_file_actions_adddup2(&actions, devnull, 0);
+    posix_spawn_file_actions_adddup2(&actions, out >= 0 ? out : devnull, 1);
+    posix_spawn_file_actions_adddup2(&actions, devnull, 2);
+    if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, a[0], &actions, nullptr, a.data(), envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(devnull);
+    return pid;
+}
+
+void stop(pid_t& pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    pid = -1;
+}
+
+// A command's standard output, run to its end (bounded by `timeout 10`).
+std::string output(const std::vector<std::string>& argv, const std::vector<std::string>& extra = {}) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    std::vector<std::string> bounded = {"timeout", "10"};
+    bounded.insert(bounded.end(), argv.begin(), argv.end());
+    pid_t pid = spawn(bounded, fds[1], extra);
+    ::close(fds[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+    ::close(fds[0]);
+    if (pid > 0) ::waitpid(pid, nullptr, 0);
+    return text;
+}
+
+// One line from `fd`, waiting up to `limit`; empty when none came.
+std::string lineFrom(int fd, std::chrono::milliseconds limit) {
+    std::string line;
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        pollfd p{fd, POLLIN, 0};
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        if (::poll(&p, 1, static_cast<int>(std::max<long long>(left, 1))) <= 0) continue;
+        char c;
+        if (::read(fd, &c, 1) != 1) break;
+        if (c == '\n') return line;
+        line += c;
+    }
+    return {};
+}
+
+std::string gdbusCall(const std::vector<std::string>& rest) {
+    std::vector<std::string> argv = {"gdbus", "call", "--session"};
+    argv.insert(argv.end(), rest.begin(), rest.end());
+    return output(argv);
+}
+
+constexpr const char* kLogin = "/org/freedesktop/secrets/collection/login";
+
+}  // namespace
+
+BusWithoutServices::BusWithoutServices() {
+    char folder[] = "/tmp/corvane-bus.XXXXXX";
+    if (!::mkdtemp(folder)) return;
+    folder_ = folder;
+    const std::string config = folder_ + "/bus.conf";
+    std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                             " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                             "<busconfig><type>session</type><listen>unix:dir="
+                          << folder_
+                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                             "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                             "<allow own=\"*\"/></policy></busconfig>\n";
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    daemon_ = spawn({"dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"}, fds[1]);
+    ::close(fds[1]);
+    if (daemon_ > 0) address_ = lineFrom(fds[0], std::chrono::seconds(10));
+    ::close(fds[0]);
+}
+
+BusWithoutServices::~BusWithoutServices() {
+    stop(service_);
+    stop(daemon_);
+    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+}
+
+bool BusWithoutServices::startService(const std::string& program) {
+    if (address_.empty()) return false;
+    const std::string log = folder_ + "/service.log";
+    const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    service_ = spawn({program}, fd, {"DBUS_SESSION_BUS_ADDRESS=" + address_, "QT_QPA_PLATFORM=offscreen"});
+    ::close(fd);
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (service_ > 0 && Clock::now() < end) {
+        if (serviceOutput().rfind("ready\n", 0) == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::string BusWithoutServices::serviceOutput() const {
+    std::ifstream in(folder_ + "/service.log");
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+PromptDisplay::PromptDisplay() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;
+    server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, -1, {}, fds[1]);
+    ::close(fds[1]);
+    const std::string number = server_ > 0 ? lineFrom(fds[0], std::chrono::seconds(10)) : std::string();
+    ::close(fds[0]);
+    if (number.empty()) return;
+    // The keyring's prompter is started by the bus: from now on on this display.
+    const std::string answer = gdbusCall({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                                          "--method", "org.freedesktop.DBus.UpdateActivationEnvironment",
+                                          "{'DISPLAY': ':" + number + "'}"});
+    if (answer.find("()") != std::string::npos) display_ = ":" + number;
+}
+
+PromptDisplay::~PromptDisplay() { stop(server_); }
+
+int PromptDisplay::windows(const std::string& name) const {
+    if (display_.empty()) return 0;
+    const std::string ids = output({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"},
+                                   {"DISPLAY=" + display_});
+    int count = 0;
+    std::istringstream lines(ids);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty()) ++count;
+    return count;
+}
+
+bool PromptDisplay::answer(const std::string& name, const std::string& text, const std::string& key,
+                           double seconds) const {
+    if (display_.empty()) return false;
+    const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    const std::vector<std::string> env = {"DISPLAY=" + display_};
+    while (Clock::now() < end) {
+        std::string id = output({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, env);
+        if (const auto cut = id.find('\n'); cut != std::string::npos) id.resize(cut);
+        if (!id.empty()) {
+            output({"xdotool", "windowfocus", "--sync", id}, env);
+            if (!text.empty()) output({"xdotool", "type", "--delay", "20", text}, env);
+            output({"xdotool", "key", key}, env);
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+}
+
+bool lockDefaultKeyring() {
+    gdbusCall({"--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets", "--method",
+               "org.freedesktop.Secret.Service.Lock", std::string("['") + kLogin + "']"});
+    return defaultKeyringLocked();
+}
+
+bool defaultKeyringLocked() {
+    return gdbusCall({"--dest", "org.freedesktop.secrets", "--object-path", kLogin, "--method",
+                      "org.freedesktop.DBus.Properties.Get", "org.freedesktop.Secret.Collection", "Locked"})
+               .find("true") != std::string::npos;
+}
+
+bool unlockDefaultKeyring(const std::string& password) {
+    // gnome-keyring's own unlock with the password, in a plain session of one
+    // connection (a session lives as long as its connection).
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        g_clear_error(&error);
+        return false;
+    }
+    bool unlocked = false;
+    GVariant* opened = g_dbus_connection_call_sync(
+        bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "OpenSession",
+        g_variant_new("(sv)", "plain", g_variant_new_string("")), nullptr, G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr,
+        &error);
+    if (opened) {
+        GVariant* ignored = nullptr;
+        const char* session = nullptr;
+        g_variant_get(opened, "(v&o)", &ignored, &session);
+        GVariant* secret = g_variant_new(
+            "(o@ay@ays)", session, g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, "", 0, 1),
+            g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, password.data(), password.size(), 1), "text/plain");
+        GVariant* done = g_dbus_connection_call_sync(
+            bus, "org.freedesktop.secrets", "/org/freedesktop/secrets",
+            "org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface", "UnlockWithMasterPassword",
+            g_variant_new("(o@(oayays))", kLogin, secret), nullptr, G_DBUS_CALL_FLAGS_NONE, 10'000, nullptr, &error);
+        unlocked = done != nullptr;
+        if (done) g_variant_unref(done);
+        g_variant_unref(ignored);
+        g_variant_unref(opened);
+    }
+    g_clear_error(&error);
+    g_object_unref(bus);
+    return unlocked && !defaultKeyringLocked();
+}
+
+UnlockRequests::UnlockRequests() {
+    char path[] = "/tmp/corvane-unlocks.XXXXXX";
+    const int fd = ::mkstemp(path);
+    if (fd < 0) return;
+    log_ = path;
+    monitor_ = spawn({"dbus-monitor", "--session",
+                      "type='method_call',interface='org.freedesktop.Secret.Service',member='Unlock'",
+                      "type='method_call',interface='org.freedesktop.DBus.Peer',member='Ping'"},
+                     fd);
+    ::close(fd);
+    // Monitoring once it sees a call of its own.
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (monitor_ > 0 && Clock::now() < end) {
+        gdbusCall({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus", "--method",
+                   "org.freedesktop.DBus.Peer.Ping"});
+        std::ifstream in(log_);
+        const std::string seen((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (seen.find("member=Ping") != std::string::npos) break;
+    }
+}
+
+UnlockRequests::~UnlockRequests() {
+    stop(monitor_);
+    if (!log_.empty()) std::remove(log_.c_str());
+}
+
+int UnlockRequests::count() const {
+    std::ifstream in(log_);
+    int n = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find("member=Unlock") != std::string::npos) ++n;
+    return n;
+}
+
+}  // namespace corvane::testing

@@ -1,0 +1,87 @@
+#pragma once
+// The keyring set-ups a desktop may have, as real processes, for tests run
+// under scripts/with-keyring (a private session bus with gnome-keyring):
+// a locked login keyring and the keyring's own unlock prompt on a display of
+// the test's own, a session bus with no Secret Service at all, and one whose
+// Secret Service takes the name and never answers.
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace corvane::testing {
+
+// A session bus of the test's own on which no service can be started (it
+// has no service files). Point DBUS_SESSION_BUS_ADDRESS at address() before
+// the process first uses the bus.
+class BusWithoutServices {
+public:
+    BusWithoutServices();
+    ~BusWithoutServices();
+    BusWithoutServices(const BusWithoutServices&) = delete;
+    BusWithoutServices& operator=(const BusWithoutServices&) = delete;
+
+    // Empty when the bus did not start.
+    const std::string& address() const { return address_; }
+    // Starts `program` on this bus and waits (10 s) for the line "ready" it
+    // prints once it owns its name; false when none came.
+    bool startService(const std::string& program);
+    // What the service printed since (testing/silent_secret_service: one
+    // "call MEMBER PATH" line for each call it swallowed).
+    std::string serviceOutput() const;
+
+private:
+    std::string folder_;
+    std::string address_;
+    pid_t daemon_ = -1;
+    pid_t service_ = -1;
+};
+
+// A throw-away X display on which the session bus starts the services it
+// activates from now on: gnome-keyring's unlock prompt appears there.
+class PromptDisplay {
+public:
+    PromptDisplay();
+    ~PromptDisplay();
+    PromptDisplay(const PromptDisplay&) = delete;
+    PromptDisplay& operator=(const PromptDisplay&) = delete;
+
+    // ":N", or empty when Xvfb did not start or the bus refused the display.
+    const std::string& display() const { return display_; }
+    // Waits up to `seconds` for a window named `name`, types `text` into it
+    // and then presses `key` ("Escape", "Return"). False when no such
+    // window came.
+    bool answer(const std::string& name, const std::string& text, const std::string& key, double seconds) const;
+    // How many windows named `name` are shown now.
+    int windows(const std::string& name) const;
+
+private:
+    pid_t server_ = -1;
+    std::string display_;
+};
+
+// The default collection of the keyring on the session bus.
+bool lockDefaultKeyring();
+// Unlocked with its password, as a login does: no prompt.
+bool unlockDefaultKeyring(const std::string& password);
+bool defaultKeyringLocked();
+
+// The password scripts/with-keyring gives the login keyring.
+inline constexpr const char* kKeyringPassword = "corvane-test";
+
+// The Secret Service's Unlock calls on the session bus, as a monitor sees
+// them from its start.
+class UnlockRequests {
+public:
+    UnlockRequests();
+    ~UnlockRequests();
+    UnlockRequests(const UnlockRequests&) = delete;
+    UnlockRequests& operator=(const UnlockRequests&) = delete;
+    int count() const;
+
+private:
+    std::string log_;
+    pid_t monitor_ = -1;
+};
+
+}  // namespace corvane::testing
