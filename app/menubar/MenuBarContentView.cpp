@@ -221,15 +221,12 @@ QScrollArea* horizontalScroller(const QString& name, QWidget* content, const QSt
 class FilterChip : public QAbstractButton, public in_place::Figures {
 public:
     static constexpr int maximumChipTitleWidth = 150;
-    // The draft's click: it holds what the chip chooses now.
     bool takeFigures(QWidget& draft) override {
         auto& d = static_cast<FilterChip&>(draft);
-        onClick_ = std::move(d.onClick_);
         if (in_place::take(fill_, d.fill_) | in_place::take(stroke_, d.stroke_)) update();
         return true;
     }
-    FilterChip(const PopoverFilterChip& chip, const QPalette& pal, std::function<void()> onClick)
-        : onClick_(std::move(onClick)) {
+    FilterChip(const PopoverFilterChip& chip, const QPalette& pal) {
         setObjectName(QStringLiteral("providerFilterChip"));
         setCursor(Qt::PointingHandCursor);
         setCheckable(true);
@@ -263,10 +260,6 @@ public:
         // As wide as the face, not the bar's own preferred width.
         bar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         column->addWidget(bar);
-        connect(this, &QAbstractButton::clicked, this, [this] {
-            // The choice rebuilds the strip; this click's event ends first.
-            if (onClick_) QTimer::singleShot(0, this, onClick_);
-        });
     }
     QSize sizeHint() const override { return layout()->totalSizeHint(); }
     QSize minimumSizeHint() const override { return layout()->totalMinimumSize(); }
@@ -317,7 +310,6 @@ private:
         return out;
     }
 
-    std::function<void()> onClick_;
     QColor fill_;
     QColor stroke_;
 };
@@ -720,8 +712,9 @@ QWidget* MenuBarContentView::filterStrip(const PopoverInput& in) {
     layout->setSpacing(7);
     for (const auto& chip : MenuBarPopover::filterChips(in, sources_.prefs)) {
         auto selection = chip.slug ? MenuBarProviderSelection::provider(*chip.slug) : MenuBarProviderSelection::all();
-        auto* face = new FilterChip(chip, palette(), [this, selection] { setProviderSelection(selection); });
+        auto* face = new FilterChip(chip, palette());
         in_place::setKey(face, chip.slug ? q(*chip.slug) : QString());
+        in_place::on(face, &QAbstractButton::clicked, [this, selection] { setProviderSelection(selection); });
         layout->addWidget(face);
     }
     return horizontalScroller(QStringLiteral("providerFilterStrip"), row, trText("Provider filter"));
@@ -1004,7 +997,7 @@ QWidget* MenuBarContentView::providerRows(const std::vector<PopoverProviderRow>&
             pin->setCheckable(false);
             pin->setProperty("pinned", w.pinned);
             pin->setEnabled(w.pinEnabled);
-            connect(pin, &QToolButton::clicked, this, [this, slug = row.slug, label = w.label] {
+            in_place::on(pin, &QToolButton::clicked, [this, slug = row.slug, label = w.label] {
                 sources_.prefs.togglePin(slug, label);
             });
             top->addWidget(pin);
