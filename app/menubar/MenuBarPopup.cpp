@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/WindowRouter.h"
 #include "app/services/ShellServices.h"
@@ -40,12 +41,24 @@ QAccessibleInterface* popupAccessible(const QString& className, QObject* object)
     return nullptr;
 }
 
-QList<QRect> freeScreenAreas() {
+// What a compositor that places windows itself keeps of a screen for its
+// panels: on Wayland the program is told no panel at all.
+constexpr int untoldPanels = 48;
+
+// Each screen's free area for the window's content: without the frame the
+// desktop draws around it (once it is known) and, where the desktop places
+// the window, the panels it does not tell of.
+QList<QRect> freeScreenAreas(const QMargins& frame) {
     QList<QRect> areas;
     QScreen* primary = QGuiApplication::primaryScreen();
-    if (primary) areas << primary->availableGeometry();
-    for (QScreen* screen : QGuiApplication::screens())
-        if (screen != primary) areas << screen->availableGeometry();
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (primary) screens.prepend(primary);
+    for (QScreen* screen : screens) {
+        if (screen == primary && !areas.isEmpty()) continue;
+        QRect area = screen->availableGeometry();
+        if (!MenuBarPopup::placesItself() && area == screen->geometry()) area.adjust(0, untoldPanels, 0, 0);
+        areas << area.marginsRemoved(frame);
+    }
     return areas;
 }
 
@@ -146,7 +159,7 @@ void MenuBarPopup::fit() {
     // The content sizes itself (the column to its content, the plain title
     // once); the window follows.
     const QSize wanted = content_->size();
-    const QList<QRect> screens = freeScreenAreas();
+    const QList<QRect> screens = freeScreenAreas(windowHandle() ? windowHandle()->frameMargins() : QMargins());
     QRect place = MenuBarPopover::placement(wanted, anchor_, screens);
     if (place.height() < wanted.height()) {
         // Taller than the screen: it scrolls, with room for the bar beside the column.
@@ -162,6 +175,8 @@ void MenuBarPopup::showNear(const QRect& anchor) {
     const bool opening = !isVisible();
     fit();
     show();
+    // The desktop's frame is known once the window shows: measured with it.
+    if (opening && windowHandle() && !windowHandle()->frameMargins().isNull()) fit();
     raise();
     activateWindow();
     if (opening && content_) content_->setFocus(Qt::ActiveWindowFocusReason);

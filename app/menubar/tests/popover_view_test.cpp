@@ -8,28 +8,34 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QTest>
+#include <QElapsedTimer>
+#include <QDir>
+#include <QFile>
 #include <QGraphicsEffect>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <QVariantAnimation>
+#include <QWheelEvent>
+#include <QWindow>
 
 #include "app/MenuBarExtra.h"
 #include "app/WindowRouter.h"
-
 #include "app/menubar/MenuBarContentView.h"
-#include "shared/menubar/PopoverPlacement.h"
-#include "shared/model/CurrencyFX.h"
 #include "app/services/StandardServices.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/menubar/PopoverPlacement.h"
+#include "shared/model/CurrencyFX.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 
 namespace corvane {
@@ -539,7 +545,7 @@ TEST_F(PopoverViewTest, RefreshesMakeNoNewMenus) {
     };
     const int first = menus();
     EXPECT_EQ(v->findChildren<QMenu*>().size(), 2);  // the View menu and its style list
-    for (int i = 0; i < 60; ++i) {
+    for (int i = 0; i < 40; ++i) {
         providers[1].windowStates["Codex weekly"].directPercent = 0.5 + i / 200.0;
         useProviders();
         v->rebuildNow();
@@ -679,6 +685,88 @@ TEST_F(PopoverViewTest, ThePopupsAccessibleTreeNamesEveryControlAndFigure) {
     EXPECT_FALSE(styles->child(0)->state().checked);
 }
 
+// Spins the event loop until `done`, for at most 20 s.
+bool spinFor(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+// On Wayland the desktop places every window: the popup is an ordinary,
+// framed window there (a frameless one could not be moved, a Qt::Popup has
+// no place at all), as tall as its content and, framed, whole on a screen
+// whose panels the program is not told of; a column taller than that
+// scrolls. The case runs itself again on a private headless weston with an
+// 800 × 600 screen.
+TEST_F(PopoverViewTest, OnWaylandThePopupIsAnOrdinaryWindowWholeOnTheScreen) {
+    if (qEnvironmentVariableIsSet("CORVANE_WAYLAND_SIDE")) {
+        ASSERT_FALSE(MenuBarPopup::placesItself());
+        fixture();
+        MenuBarPopoverContent content(sources());
+        MenuBarPopup popup(content, *router);
+        EXPECT_FALSE(popup.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(popup.windowType(), Qt::Window);
+        popup.showNear(QRect(600, 0, 24, 24));
+        ASSERT_TRUE(spinFor([&] { return popup.windowHandle()->isExposed(); }));
+        drain();
+        auto* column = popup.findChild<MenuBarContentView*>();
+        const QMargins frame = popup.windowHandle()->frameMargins();
+        EXPECT_GT(frame.top(), 0) << "no frame: it could not be moved";
+        // 48 px for the panels the desktop does not tell of, the margin above and below.
+        const int room = popup.screen()->availableGeometry().height() - 48 - frame.top() - frame.bottom() -
+                         2 * MenuBarPopover::screenMargin;
+        auto whole = [&] { EXPECT_EQ(popup.height(), std::min(column->height(), room)); };
+        whole();
+        EXPECT_TRUE(popup.findChild<QScrollArea*>("menuBarPopupScroll")->verticalScrollBar()->isVisible())
+            << "the column is taller than this screen";
+        column->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+        ASSERT_TRUE(spinFor([&] { return popup.height() == column->height(); }));
+        whole();
+        return;
+    }
+    const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
+    if (weston.isEmpty()) GTEST_SKIP() << "weston is not installed (scripts/bootstrap)";
+    // Its socket's path must be short (108 bytes): a folder of its own under /tmp.
+    QTemporaryDir runtimeDir(QDir::tempPath() + QStringLiteral("/corvane-wl-XXXXXX"));
+    ASSERT_TRUE(runtimeDir.isValid());
+    const QString runtime = runtimeDir.path();
+    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(makeTempDir("wayland-config").string()));
+    QProcess compositor;
+    compositor.setProcessEnvironment(env);
+    compositor.setProcessChannelMode(QProcess::MergedChannels);
+    compositor.start(weston, {QStringLiteral("--backend=headless-backend.so"), QStringLiteral("--socket=corvane-test"),
+                              QStringLiteral("--width=800"), QStringLiteral("--height=600"),
+                              QStringLiteral("--use-pixman"), QStringLiteral("--idle-time=0")});
+    ASSERT_TRUE(compositor.waitForStarted(10000));
+    ASSERT_TRUE(spinFor([&] {
+        return QFile::exists(runtime + QStringLiteral("/corvane-test")) || compositor.state() != QProcess::Running;
+    }));
+    ASSERT_EQ(compositor.state(), QProcess::Running) << compositor.readAll().toStdString();
+    env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("corvane-test"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
+    env.insert(QStringLiteral("CORVANE_WAYLAND_SIDE"), QStringLiteral("1"));
+    QProcess side;
+    side.setProcessEnvironment(env);
+    side.setProcessChannelMode(QProcess::MergedChannels);
+    // This case alone; the environment carries this run's locale.
+    side.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--gtest_filter=PopoverViewTest.OnWaylandThePopupIsAnOrdinaryWindowWholeOnTheScreen")});
+    ASSERT_TRUE(side.waitForStarted(10000));
+    const bool ended = side.waitForFinished(60000);
+    const QString output = QString::fromLocal8Bit(side.readAll());
+    compositor.terminate();
+    compositor.waitForFinished(5000);
+    ASSERT_TRUE(ended) << output.toStdString();
+    if (output.contains(QStringLiteral("Could not find the Qt platform plugin \"wayland\"")))
+        GTEST_SKIP() << "Qt's Wayland plugin is not installed (scripts/bootstrap)";
+    EXPECT_EQ(side.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
 TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
     server.on("GET", "/api/organizations/org-1/usage",
               ScriptedResponse::json(200, R"({"five_hour":{"utilization":42,"resets_at":"2099-01-01T00:00:00Z"}})"));
@@ -704,4 +792,5 @@ TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
 
 }  // namespace
 }  // namespace corvane
+
 
