@@ -1444,8 +1444,16 @@
             <translation>Zakończ</translation>
         </message>
         <message>
+            <source>Quit Corvane</source>
+            <translation>Zakończ Corvane</translation>
+        </message>
+        <message>
             <source>Refresh</source>
             <translation>Odśwież</translation>
+        </message>
+        <message>
+            <source>Refresh all providers</source>
+            <translation>Odśwież wszystkich dostawców</translation>
         </message>
         <message>
             <source>Set price</source>
@@ -1478,6 +1486,10 @@
         <message>
             <source>View</source>
             <translation>Widok</translation>
+        </message>
+        <message>
+            <source>View options</source>
+            <translation>Opcje widoku</translation>
         </message>
         <message>
             <source>View style</source>

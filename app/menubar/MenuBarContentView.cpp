@@ -1,7 +1,6 @@
 #include "app/menubar/MenuBarContentView.h"
 
 #include <QAbstractButton>
-#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -11,7 +10,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QVariantAnimation>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -437,6 +435,8 @@ void MenuBarContentView::buildHeader(QVBoxLayout* column) {
     const QColor secondary = kit::color(KitColor::secondary, pal);
 
     auto* refresh = plainButton(trText("Refresh"), "arrow.clockwise", accent, 8, QStringLiteral("popoverRefresh"));
+    // Spoken by what each does and to what; the shown word starts the name.
+    refresh->setAccessibleName(trText("Refresh all providers"));
     connect(refresh, &QPushButton::clicked, this, [this] { sources_.refresh.run(); });
     auto* divider = hairline(pal, true);
     divider->setFixedHeight(14);
@@ -446,7 +446,7 @@ void MenuBarContentView::buildHeader(QVBoxLayout* column) {
     viewButton_->setIcon(platform::Symbols::tintedIcon(QStringLiteral("gearshape"), accent, QSize(12, 12)));
     viewButton_->setIconSize(QSize(12, 12));
     viewButton_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    viewButton_->setAccessibleName(trText("View"));
+    viewButton_->setAccessibleName(trText("View options"));
     viewButton_->setPopupMode(QToolButton::InstantPopup);
     viewButton_->setAutoRaise(true);
     viewButton_->setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; } "
@@ -593,6 +593,7 @@ void MenuBarContentView::rebuildNow() {
         connect(openCorvane, &QPushButton::clicked, this, [this] { sources_.router.showMainWindow(std::nullopt); });
         auto* quit = plainButton(trText("Quit"), "power", kit::color(KitColor::secondary, pal), 9,
                                  QStringLiteral("popoverQuit"));
+        quit->setAccessibleName(trText("Quit Corvane"));
         connect(quit, &QPushButton::clicked, this, [this] {
             if (sources_.quit) sources_.quit();
         });

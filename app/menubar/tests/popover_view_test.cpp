@@ -582,7 +582,7 @@ TEST_F(PopoverViewTest, AChipIsChosenWithTheKeyboardAlone) {
         QTest::keyClick(focused(), Qt::Key_Tab);
         stops.push_back(focusedName());
     }
-    EXPECT_EQ(stops, (std::vector<std::string>{"View", "Open main window", "Show All providers"}));
+    EXPECT_EQ(stops, (std::vector<std::string>{"View options", "Open main window", "Show All providers"}));
     QTest::keyClick(focused(), Qt::Key_Right);
     QTest::keyClick(focused(), Qt::Key_Right);
     drain();
