@@ -44,8 +44,10 @@ refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Da
     auto costFetch = refresh::hop([fetch = connector_.fetchMonthlyCost, secret = *key] { return fetch(secret); });
     CostFetchAttempt attempt = co_await costFetch;
     if (attempt.result) {
-        context.audit(host, "ok");
         const auto& result = *attempt.result;
+        RefreshContext::log(AppLogLevel::notice, connector_.name + " refresh OK: period=" + result.periodKind +
+                                                     " days=" + std::to_string(result.days.size()));
+        context.audit(host, "ok");
         const bool monthToDate = result.periodKind == "month_to_date_utc";
         if (monthToDate && std::isfinite(result.totalUsd)) {
             provider.apiSpendMTD = result.totalUsd;
@@ -63,9 +65,10 @@ refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Da
         provider.apiSpendFetchedAt = now;
         context.reportSchemaDrift(provider.slug, connector_.name, result.schemaDriftNotes);
     } else {
+        const std::string kind = attempt.errorKind.value_or("provider");
+        RefreshContext::logFailure(connector_.name, kind);
         context.audit(host, "error");
-        provider.apiSpendError =
-            refresh::errorMessage(attempt.errorKind.value_or("provider"), provider.displayName, attempt.message);
+        provider.apiSpendError = refresh::errorMessage(kind, provider.displayName, attempt.message);
     }
     co_return provider;
 }

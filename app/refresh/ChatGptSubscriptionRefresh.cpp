@@ -24,8 +24,7 @@ const char* kRotationNote =
 
 void chatGptFailure(Provider& provider, const ChatGptUsageFetchResult& result, Date now, RefreshContext& context) {
     const std::string kind = result.errorKind.value_or("provider");
-    const bool passing = kind == "network" || kind == "bot_check";
-    RefreshContext::log(passing ? AppLogLevel::notice : AppLogLevel::error, "chatgpt refresh failed: kind=" + kind);
+    RefreshContext::logFailure("chatgpt", kind);
     context.audit(chatGPTWebHost, "error");
     dropResetWindows(provider.windowStates, now);
     // The check is the web service's own, so it is named.
@@ -111,7 +110,7 @@ refresh::Task<Provider> ChatGptSubscriptionRefresh::refreshChatGPT(Provider prov
     const auto token = tokenRead.value;
     const auto refreshToken = refreshRead.error ? std::nullopt : refreshRead.value;
     const auto accountId = accountRead.error ? std::nullopt : accountRead.value;
-    RefreshContext::log(AppLogLevel::notice, std::string("chatgpt refresh: token_present=") + flag(present(token)) +
+    RefreshContext::log(AppLogLevel::debug, std::string("chatgpt refresh: token_present=") + flag(present(token)) +
                                  " refresh_present=" + flag(present(refreshToken)) +
                                  " account_id_present=" + flag(present(accountId)));
     if (!present(token)) {
@@ -135,7 +134,7 @@ refresh::Task<Provider> ChatGptSubscriptionRefresh::refreshChatGPT(Provider prov
         co_return provider;
     }
 
-    RefreshContext::log(AppLogLevel::notice, "chatgpt refresh: auth failed, attempting silent refresh");
+    RefreshContext::log(AppLogLevel::debug, "chatgpt refresh: auth failed, attempting silent refresh");
     auto renewal = refresh::hop(
         [renewer = &context.tokenRenewal(), rt = *refreshToken]() -> std::optional<RefreshTokenResult> {
             try {
@@ -146,7 +145,7 @@ refresh::Task<Provider> ChatGptSubscriptionRefresh::refreshChatGPT(Provider prov
         });
     std::optional<RefreshTokenResult> renewed = co_await renewal;
     if (!renewed) {
-        RefreshContext::log(AppLogLevel::error, "chatgpt refresh: silent token refresh failed");
+        RefreshContext::log(AppLogLevel::debug, "chatgpt refresh: silent token refresh failed");
         chatGptFailure(provider, first, now, context);
         co_return provider;
     }

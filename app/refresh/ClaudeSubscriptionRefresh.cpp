@@ -24,6 +24,9 @@ using namespace refresh;
 
 ClaudeSubscriptionRefresh::Calls ClaudeSubscriptionRefresh::Calls::bindings() {
     return {[](const std::string& cookie, const std::string& org) { return fetchClaudeAiUsageResult(cookie, org); },
+            [](const std::string& cookie, const std::string& org) {
+                return fetchClaudeAiUsageDocumentResult(cookie, org);
+            },
             [](const std::string& body) { return inferClaudeAiPlanHint(body); },
             [](const std::string& usage, const std::string& organizations, const std::string& org) {
                 return readClaudeAiUsageDocuments(usage, organizations, org);
@@ -80,8 +83,7 @@ namespace {
 void recordClaudeFailure(Provider& provider, const ClaudeAiUsageFetchResult& result, bool retryLater, Date now,
                          RefreshContext& context) {
     const std::string kind = result.errorKind.value_or("provider");
-    const bool passing = kind == "network" || kind == "bot_check";
-    RefreshContext::log(passing ? AppLogLevel::notice : AppLogLevel::error, "claude refresh failed: kind=" + kind);
+    RefreshContext::logFailure("claude", kind, retryLater ? " retry_in_s=20" : "");
     context.audit(claudeWebHost, "error");
     dropResetWindows(provider.windowStates, now);
     if (retryLater) {
@@ -119,7 +121,7 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
         if (!cookieWritten || !orgWritten) {
             RefreshContext::log(AppLogLevel::error, "claude refresh: failed to persist browser cookie metadata");
         } else {
-            RefreshContext::log(AppLogLevel::notice, "claude refresh: synchronized changed browser session/org metadata");
+            RefreshContext::log(AppLogLevel::debug, "claude refresh: synchronized changed browser session/org metadata");
         }
     }
     if (browser) {
@@ -129,7 +131,7 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
         context.keyringUnreadable(provider, &Provider::claudeAiUsageError, claudeWebHost, *readError);
         co_return provider;
     }
-    RefreshContext::log(AppLogLevel::notice,
+    RefreshContext::log(AppLogLevel::debug,
         std::string("claude refresh: cookie_present=") + flag(present(cookie)) + " org_present=" + flag(present(org)));
     if (!present(cookie) || !present(org)) {
         context.showConnectPlaceholder(provider, &Provider::claudeAiUsageError, claudeWebHost,
@@ -139,7 +141,10 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
     }
     provider.takeUp();
 
-    auto fetch = calls_.fetchUsage;
+    // The organisation list only tells the plan tier, which hardly changes:
+    // it is read with the first refresh of a session and then once a day.
+    const bool readTier = tierDue(*org, now);
+    auto fetch = readTier ? calls_.fetchUsage : calls_.fetchUsageDocument;
     auto call = [fetch, c = *cookie, o = *org] { return fetch(c, o); };
     auto usageFetch = refresh::hop(call);
     ClaudeAiUsageFetchResult result = co_await usageFetch;
@@ -149,7 +154,7 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
     const bool retryLater = !result.report && result.errorKind == std::optional<std::string>("auth") &&
                             !context.isRetry();
     if (retryLater) {
-        RefreshContext::log(AppLogLevel::notice, "claude refresh: auth failed, retrying once after short delay");
+        RefreshContext::log(AppLogLevel::debug, "claude refresh: auth failed, retrying once after short delay");
         context.requestRetry(provider, claudeRetryPause);
     }
     if (result.errorKind == std::optional<std::string>("bot_check")) {
@@ -181,11 +186,15 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
     context.reportSchemaDrift(provider.slug, "Claude", report.schemaDriftNotes);
     provider.windowStates = mapClaudeWindows(report, now);
 
+    // A list met by the bot check is asked again at the next refresh.
+    if (readTier && result.errorKind != std::optional<std::string>("bot_check")) tierReadAt_[*org] = now;
     if (provider.manualPlanTierOverride) {
         provider.applyManualPlanTierOverride(provider.manualPlanTierOverride);
     } else {
+        // Without the list the tier it gave last stays; a guess from the
+        // usage document would only replace it with a weaker one.
         std::optional<std::string> hint = result.planHint;
-        if (!hint && report.rawBody) hint = calls_.inferPlanHint(*report.rawBody);
+        if (!hint && readTier && report.rawBody) hint = calls_.inferPlanHint(*report.rawBody);
         if (hint)
             if (auto tier = plan_tier::fromClaudeAi(*hint)) provider.applyDetectedPlanTier(*tier);
     }
@@ -218,10 +227,15 @@ refresh::Task<Provider> ClaudeSubscriptionRefresh::refreshClaude(Provider provid
     co_return provider;
 }
 
+bool ClaudeSubscriptionRefresh::tierDue(const std::string& orgId, Date now) const {
+    const auto read = tierReadAt_.find(orgId);
+    return read == tierReadAt_.end() || now - read->second >= claudeTierReadInterval || now < read->second;
+}
+
 refresh::Task<ClaudeAiUsageFetchResult> ClaudeSubscriptionRefresh::readPastBotCheck(
     ClaudeAiUsageFetchResult fromConnector, std::string sessionCookie, std::string orgId, bool sessionInProfile,
     RefreshContext& context) {
-    RefreshContext::log(AppLogLevel::notice,
+    RefreshContext::log(AppLogLevel::debug,
                         fromConnector.report
                             ? "claude refresh: the organisation list met claude.ai's bot check; reading it through the "
                               "embedded browser"
@@ -240,7 +254,7 @@ refresh::Task<ClaudeAiUsageFetchResult> ClaudeSubscriptionRefresh::readPastBotCh
     auto read = context.readThroughBrowser(std::move(request));
     BrowserDocumentReader::Outcome outcome = co_await read;
     if (outcome.bodies.empty() || !outcome.bodies.front()) {
-        RefreshContext::log(AppLogLevel::notice, "claude refresh: embedded browser read failed: " + outcome.problem);
+        RefreshContext::log(AppLogLevel::debug, "claude refresh: embedded browser read failed: " + outcome.problem);
         co_return fromConnector;
     }
     auto readDocuments = calls_.readDocuments;
@@ -254,7 +268,7 @@ refresh::Task<ClaudeAiUsageFetchResult> ClaudeSubscriptionRefresh::readPastBotCh
                                                 "readable: kind=" + viaBrowser.errorKind.value_or("provider"));
         co_return fromConnector;
     }
-    RefreshContext::log(AppLogLevel::notice,
+    RefreshContext::log(AppLogLevel::debug,
                         std::string("claude refresh: read through the embedded browser: organizations_present=") +
                             flag(!organizations.empty()));
     co_return viaBrowser;

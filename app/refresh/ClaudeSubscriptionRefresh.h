@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ inline constexpr const char* claudeWebHost = "claude.ai";
 // Not a moment shorter: the retry gives a refreshed session time to settle.
 // It is a refresh of its own, so nothing else waits for it.
 inline constexpr std::chrono::seconds claudeRetryPause{20};
+// How long the plan tier read from the organisation list serves.
+inline constexpr std::chrono::hours claudeTierReadInterval{24};
 // The reading through the embedded browser takes no longer than one
 // request of the connector may.
 inline constexpr std::chrono::seconds claudeBrowserReadLimit{20};
@@ -45,7 +48,11 @@ class ClaudeSubscriptionRefresh final : public ProviderFamily {
 public:
     // The core's calls, blocking; run only in hops.
     struct Calls {
+        // The usage document and the organisation list (for the plan tier).
         std::function<ClaudeAiUsageFetchResult(const std::string& sessionCookie, const std::string& orgId)> fetchUsage;
+        // The usage document alone.
+        std::function<ClaudeAiUsageFetchResult(const std::string& sessionCookie, const std::string& orgId)>
+            fetchUsageDocument;
         std::function<std::optional<std::string>(const std::string& body)> inferPlanHint;
         // The usage document and the organisation list ("" for none) as the
         // embedded browser read them, through the fetch's own reader.
@@ -74,9 +81,14 @@ private:
                                                              std::string sessionCookie, std::string orgId,
                                                              bool sessionInProfile, RefreshContext& context);
 
+    // Whether this refresh reads the organisation list for the plan tier.
+    bool tierDue(const std::string& orgId, Date now) const;
+
     Calls calls_;
     std::string webHost_;
     std::string webOrigin_;
+    // When the list was last read, by organisation; for this run only.
+    std::map<std::string, Date> tierReadAt_;
 };
 
 }  // namespace corvane

@@ -45,6 +45,11 @@ void RefreshContext::audit(const std::string& host, const std::string& outcome) 
 
 void RefreshContext::log(AppLogLevel level, const std::string& message) { AppLog::log(level, message, "refresh"); }
 
+void RefreshContext::logFailure(const std::string& name, const std::string& kind, const std::string& detail) {
+    const bool passing = kind == "network" || kind == "bot_check";
+    log(passing ? AppLogLevel::notice : AppLogLevel::error, name + " refresh failed: kind=" + kind + detail);
+}
+
 void RefreshContext::reportSchemaDrift(const std::string& slug, const std::string& providerName,
                                        const std::vector<std::string>& notes) {
     refresh::reportSchemaDrift(slug, providerName, notes,
@@ -92,7 +97,8 @@ void RefreshContext::keyringUnreadable(Provider& provider, std::optional<std::st
 void RefreshContext::showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,
                                             const std::string& host, const std::string& logLine,
                                             const std::string& auditOutcome) {
-    log(AppLogLevel::info, logLine);
+    // Nothing to read for an account that is not connected: a detail only.
+    log(AppLogLevel::debug, logLine);
     audit(host, auditOutcome);
     provider.windowStates.clear();
     provider.extraUsage.reset();

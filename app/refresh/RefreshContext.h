@@ -34,6 +34,10 @@ public:
     void audit(const std::string& host, const std::string& outcome);
     // A refresh log line (category "refresh"); never a credential.
     static void log(AppLogLevel level, const std::string& message);
+    // A provider's one line for a failed read, "<name> refresh failed:
+    // kind=<kind>" and `detail`: a notice for what passes by itself (the
+    // network, a bot check), an error otherwise.
+    static void logFailure(const std::string& name, const std::string& kind, const std::string& detail = {});
     void reportSchemaDrift(const std::string& slug, const std::string& providerName,
                            const std::vector<std::string>& notes);
     // Without credentials a subscription shows the blank Connect placeholder:

@@ -63,6 +63,9 @@ CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_ai_usage_result(B
                                                                               CallStatus* status);
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_ai_usage(ByteBuffer session_cookie, ByteBuffer org_id,
                                                                        CallStatus* status);
+CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_fetch_claude_ai_usage_document_result(ByteBuffer session_cookie,
+                                                                                       ByteBuffer org_id,
+                                                                                       CallStatus* status);
 CORVANE_FFI_EXPORT ByteBuffer corvane_ffi_fn_func_find_claude_ai_organization(ByteBuffer session_cookie,
                                                                              CallStatus* status);
 CORVANE_FFI_EXPORT void corvane_ffi_fn_func_cancel_provider_requests(CallStatus* status);

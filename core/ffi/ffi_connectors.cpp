@@ -327,6 +327,11 @@ ClaudeAiUsageFetchResult fetch_claude_ai_usage_result(std::string_view sessionCo
     return claude_fetch_result(run_blocking([&] { return connector.refresh_usage(sessionCookie, orgId); }));
 }
 
+ClaudeAiUsageFetchResult fetch_claude_ai_usage_document_result(std::string_view sessionCookie, std::string_view orgId) {
+    claude::ClaudeAiOfficialConnector connector;
+    return claude_fetch_result(run_blocking([&] { return connector.refresh_usage_document(sessionCookie, orgId); }));
+}
+
 ClaudeAiUsageFetchResult read_claude_ai_usage_documents(std::string_view usageBody, std::string_view organizationsBody,
                                                         std::string_view orgId) {
     std::optional<std::string> orgs;
@@ -485,6 +490,7 @@ extern "C" {
     }
 
 CORVANE_FFI_TWO_TEXTS(fetch_claude_ai_usage_result, session_cookie, org_id)
+CORVANE_FFI_TWO_TEXTS(fetch_claude_ai_usage_document_result, session_cookie, org_id)
 CORVANE_FFI_TWO_TEXTS(fetch_claude_ai_usage, session_cookie, org_id)
 CORVANE_FFI_ONE_TEXT(find_claude_ai_organization, session_cookie)
 CORVANE_FFI_TWO_TEXTS(fetch_chatgpt_usage_result, access_token, account_id)

@@ -28,6 +28,8 @@ ClaudeAiUsageFetchResult fetch_claude_ai_usage_result(std::string_view sessionCo
 // The two claude.ai documents as another client fetched them (the embedded
 // browser past the service's bot check), read as the fetch reads them; an
 // empty organisation list stands for none.
+// The usage document alone: no organisation list, no plan hint.
+ClaudeAiUsageFetchResult fetch_claude_ai_usage_document_result(std::string_view sessionCookie, std::string_view orgId);
 ClaudeAiUsageFetchResult read_claude_ai_usage_documents(std::string_view usageBody, std::string_view organizationsBody,
                                                         std::string_view orgId);
 std::optional<ClaudeAiUsageReport> fetch_claude_ai_usage(std::string_view sessionCookie, std::string_view orgId);

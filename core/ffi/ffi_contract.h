@@ -9,7 +9,7 @@
 
 namespace corvane_ffi {
 
-inline constexpr std::uint32_t kContractVersion = 30;
+inline constexpr std::uint32_t kContractVersion = 31;
 
 // FNV-1a over the text, folded to 16 bits.
 constexpr std::uint16_t signature_checksum(std::string_view text) {
@@ -69,6 +69,9 @@ constexpr std::uint16_t signature_checksum(std::string_view text) {
     X(func_fetch_claude_ai_usage,                                                                      \
       "fetch_claude_ai_usage(session_cookie: string, org_id: string) -> "                              \
       "optional<ClaudeAiUsageReport>")                                                                 \
+    X(func_fetch_claude_ai_usage_document_result,                                                      \
+      "fetch_claude_ai_usage_document_result(session_cookie: string, org_id: string) -> "              \
+      "ClaudeAiUsageFetchResult")                                                                      \
     X(func_fetch_claude_ai_usage_result,                                                               \
       "fetch_claude_ai_usage_result(session_cookie: string, org_id: string) -> "                       \
       "ClaudeAiUsageFetchResult")                                                                      \

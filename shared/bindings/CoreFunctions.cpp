@@ -68,6 +68,12 @@ ClaudeAiUsageFetchResult fetchClaudeAiUsageResult(const std::string& sessionCook
                                                         sessionCookie, orgId);
 }
 
+ClaudeAiUsageFetchResult fetchClaudeAiUsageDocumentResult(const std::string& sessionCookie, const std::string& orgId) {
+    return blockingBufferCall<ClaudeAiUsageFetchResult>("fetchClaudeAiUsageDocumentResult",
+                                                        &corvane_ffi_fn_func_fetch_claude_ai_usage_document_result,
+                                                        sessionCookie, orgId);
+}
+
 ClaudeAiOrganizationLookup findClaudeAiOrganization(const std::string& sessionCookie) {
     return blockingBufferCall<ClaudeAiOrganizationLookup>("findClaudeAiOrganization",
                                                           &corvane_ffi_fn_func_find_claude_ai_organization,

@@ -20,6 +20,8 @@ DesktopVersionGate evaluateDesktopVersion(const std::optional<std::string>& repo
 // (retries included). Never call them from the GUI thread.
 ChatGptUsageFetchResult fetchChatgptUsageResult(const std::string& accessToken, const std::string& accountId);
 ClaudeAiUsageFetchResult fetchClaudeAiUsageResult(const std::string& sessionCookie, const std::string& orgId);
+// The usage document alone (no organisation list, no plan hint).
+ClaudeAiUsageFetchResult fetchClaudeAiUsageDocumentResult(const std::string& sessionCookie, const std::string& orgId);
 // The organisation a session cookie's usage belongs to, from its account's list.
 ClaudeAiOrganizationLookup findClaudeAiOrganization(const std::string& sessionCookie);
 // The end of the process: the provider fetches under way end now and later

@@ -46,6 +46,19 @@ void makePrivate(const Path& directory) {
     if ((st.st_mode & 077) != 0) ::chmod(directory.c_str(), st.st_mode & 0700);
 }
 
+// Every read and write of the shared files resolves the folder, several a
+// refresh: it is told once, and again only when it is another.
+void logResolved(const Path& container) {
+    static std::mutex mutex;
+    static auto* told = new Path;
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        if (*told == container) return;
+        *told = container;
+    }
+    log(LogLevel::Debug, std::string("app group container resolved: id=") + SpendSnapshot::appGroupId);
+}
+
 bool fileExists(const Path& path) {
     std::error_code ec;
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
@@ -61,7 +74,7 @@ void SpendSnapshot::setHistoryRecorders(HistoryRecorders value) {
 std::optional<Path> SpendSnapshot::sharedContainerURL() {
     const auto& context = CorvaneStorageContext::current();
     if (auto container = context.appGroupContainerURL(appGroupId)) {
-        log(LogLevel::Debug, std::string("app group container resolved: id=") + appGroupId);
+        logResolved(*container);
         makePrivate(*container);
         return container;
     }

@@ -201,7 +201,9 @@ TEST_F(RefreshTest, ClaudeRetryPauseIsAPreciseTimerOfTwentySeconds) {
 
 // Without a whole session neither subscription asks anything; the log says
 // which credentials are present and that the Connect placeholder shows, in
-// words the redaction leaves whole (they are named after the secrets).
+// words the redaction leaves whole (they are named after the secrets), at
+// debug only: an account that is not connected leaves no line at the log's
+// normal level.
 TEST_F(RefreshTest, SubscriptionsWithoutASessionMakeNoRequestAndLogWhatIsPresent) {
     KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");  // no organisation
     KeychainVault::write("chatgpt_refresh_token", "rt-1");              // no access token
@@ -215,8 +217,12 @@ TEST_F(RefreshTest, SubscriptionsWithoutASessionMakeNoRequestAndLogWhatIsPresent
     EXPECT_TRUE(store->providers().at(1).windowStates.empty());
 
     std::vector<std::string> lines;
-    for (const auto& entry : capture.entries())
-        if (entry.category == "refresh") lines.push_back(entry.message);
+    for (const auto& entry : capture.entries()) {
+        if (entry.category != "refresh") continue;
+        if (entry.level == platform::LogLevel::Debug) lines.push_back(entry.message);
+        else if (entry.message.find("not part of this build") == std::string::npos)
+            ADD_FAILURE() << "said at " << platform::toString(entry.level) << ": " << entry.message;
+    }
     for (const char* line : {"claude refresh: cookie_present=true org_present=false",
                              "claude refresh: no cookie/org - state (a) blank Connect placeholder",
                              "chatgpt refresh: token_present=false refresh_present=true account_id_present=false",

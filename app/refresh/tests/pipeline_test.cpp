@@ -166,6 +166,71 @@ TEST_F(PipelineTest, NoStoredSecretReachesTheLog) {
     }
 }
 
+// A refresh asks each connected provider once: Claude with its stored
+// organisation, whose organisation list (the plan tier) only the first
+// refresh of the session and then one a day later read. The log says one
+// line per connected provider at its normal level; the ChatGPT account that
+// was never connected is not asked and not named there, and the shared
+// folder is told once.
+TEST_F(PipelineTest, EachRefreshAsksEachProviderOnceAndSaysOneLineForIt) {
+    routeEverything();
+    server.on("GET", "/api/organizations",
+              ScriptedResponse::json(200, R"([{"uuid":"org-1","rate_limit_tier":"default_claude_max_5x"}])"));
+    KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+    KeychainVault::write("claude_ai_org_id", "org-1");
+    KeychainVault::write("openai_admin_key", "sk-admin-openai");
+    KeychainVault::write("openrouter_key", "sk-or-1");
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    addProvider(ProviderKind::subscription, "chatgpt-subscription");
+    addProvider(ProviderKind::api, "openai-api", "openai_admin_key");
+    addProvider(ProviderKind::api, "openrouter-api", "openrouter_key");
+    useProviders();
+    // An embedded browser without a session (the fixture's stand-in would say it is missing).
+    struct NoBrowserSession final : WebCookieSource {
+        std::vector<WebViewCookie> allCookies() override { return {}; }
+    } noBrowserSession;
+    browserCookies = &noBrowserSession;
+    Date now = dateNow();
+    auto deps = dependencies();
+    deps.clock = [&now] { return now; };
+    refresher = std::make_unique<UsageRefresher>(std::move(deps));
+
+    struct Step {
+        std::chrono::hours later;
+        std::size_t organisationLists;
+    };
+    const Step steps[] = {{0h, 1}, {1h, 0}, {2h, 0}, {26h, 1}, {27h, 0}};
+    const Date start = now;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.later.count());
+        now = start + step.later;
+        server.clearRequests();
+        const platform::ScopedLogCapture capture;
+        refreshOnce();
+
+        std::map<std::string, std::size_t> asked;
+        for (const auto& request : server.requests()) ++asked[request.path];
+        std::map<std::string, std::size_t> once{{kClaudeUsage, 1}, {"/v1/organization/costs", 1}, {"/api/v1/credits", 1}};
+        if (step.organisationLists > 0) once["/api/organizations"] = step.organisationLists;
+        EXPECT_EQ(asked, once);
+        std::vector<std::string> said;
+        for (const auto& entry : capture.entries()) {
+            if (entry.level == platform::LogLevel::Debug) continue;
+            said.push_back(entry.category + ": " + entry.message.substr(0, entry.message.find(':')));
+            EXPECT_EQ(entry.message.find("chatgpt"), std::string::npos) << entry.message;
+        }
+        EXPECT_EQ(said, (std::vector<std::string>{"refresh: claude refresh OK", "refresh: openai refresh OK",
+                                                  "refresh: openrouter refresh OK", "snapshot: snapshot written",
+                                                  "mac-refresh: reloaded widget timelines after provider refresh"}));
+        std::size_t toldFolder = 0;
+        for (const auto& entry : capture.entries())
+            toldFolder += entry.message.find("app group container resolved") != std::string::npos;
+        EXPECT_LE(toldFolder, step.later == 0h ? 1u : 0u) << "the shared folder is told once";
+        // The tier the list gave stays between its readings.
+        EXPECT_EQ(find("claude-subscription").planTier, SubscriptionPlanTier::claudeMax5x);
+    }
+}
+
 // Every fetch leaves one entry in the connection audit log under its
 // provider's host and the purpose "Fetch usage"; a provider without a usage
 // connector leaves none.

@@ -113,6 +113,15 @@ ConnectorResult<ClaudeAiUsageRefresh> ClaudeAiOfficialConnector::refresh_usage(s
     return refreshed;
 }
 
+ConnectorResult<ClaudeAiUsageRefresh> ClaudeAiOfficialConnector::refresh_usage_document(
+    std::string_view sessionCookie, std::string_view orgId) const {
+    auto body = fetch_usage_body(sessionCookie, orgId);
+    if (!body) return body.error();
+    auto parsed = parse_usage_response(body.value());
+    if (!parsed) return parsed.error();
+    return ClaudeAiUsageRefresh{std::move(body).value(), std::move(parsed).value(), std::nullopt};
+}
+
 ConnectorResult<ClaudeAiUsageRefresh> read_usage_refresh(std::string usageBody,
                                                          const std::optional<std::string>& organizationsBody,
                                                          std::string_view orgId) {

@@ -77,6 +77,10 @@ public:
     // Usage document, then one try at the organisation list for the plan tier;
     // any failure of the list only leaves the tier to inference.
     ConnectorResult<ClaudeAiUsageRefresh> refresh_usage(std::string_view sessionCookie, std::string_view orgId) const;
+    // The usage document alone, for a refresh that has the tier already: one
+    // request (with the bounded retry), no plan hint.
+    ConnectorResult<ClaudeAiUsageRefresh> refresh_usage_document(std::string_view sessionCookie,
+                                                                 std::string_view orgId) const;
 
     ConnectorResult<std::vector<UsageRecord>> fetch_usage(const DateRange& range) const override;
     ConnectorResult<std::vector<CostRecord>> fetch_costs(const DateRange& range, const VaultRef& vault) const override;

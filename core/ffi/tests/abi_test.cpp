@@ -39,7 +39,7 @@ std::string take_text(ByteBuffer b) {
 }
 
 TEST(FfiAbi, ContractVersionAndEveryChecksumMatchTheSharedSignatures) {
-    EXPECT_EQ(ffi_corvane_ffi_contract_version(), 30u);
+    EXPECT_EQ(ffi_corvane_ffi_contract_version(), 31u);
     int count = 0;
 #define CHECK_ONE(name, signature)                                                              \
     {                                                                                           \
@@ -51,7 +51,7 @@ TEST(FfiAbi, ContractVersionAndEveryChecksumMatchTheSharedSignatures) {
     }
     CORVANE_FFI_OPERATIONS(CHECK_ONE)
 #undef CHECK_ONE
-    EXPECT_EQ(count, 48);
+    EXPECT_EQ(count, 49);
     // Clone and free carry no checksum of their own.
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "corvane_ffi_checksum_clone_syncdaemon"), nullptr);
     EXPECT_EQ(dlsym(RTLD_DEFAULT, "corvane_ffi_checksum_free_syncdaemon"), nullptr);

@@ -15,6 +15,7 @@ for name in ffi_corvane_ffi_contract_version \
     corvane_ffi_fn_func_evaluate_desktop_version \
     corvane_ffi_fn_func_estimate_cost corvane_ffi_fn_func_is_known_model \
     corvane_ffi_fn_func_fetch_claude_ai_usage_result corvane_ffi_fn_func_fetch_claude_ai_usage \
+    corvane_ffi_fn_func_fetch_claude_ai_usage_document_result \
     corvane_ffi_fn_func_fetch_chatgpt_usage_result corvane_ffi_fn_func_fetch_chatgpt_usage \
     corvane_ffi_fn_func_fetch_openai_monthly_cost_result corvane_ffi_fn_func_fetch_openai_monthly_cost \
     corvane_ffi_fn_func_fetch_anthropic_monthly_cost_result corvane_ffi_fn_func_fetch_anthropic_monthly_cost \
@@ -43,5 +44,5 @@ for name in ffi_corvane_ffi_contract_version \
   grep -qxF "$name" "$symbols" || { echo "missing export: $name"; missing=1; }
 done
 checksums=$(grep -c '^corvane_ffi_checksum_' "$symbols" || true)
-if [ "$checksums" -ne 48 ]; then echo "expected 48 checksum exports, found $checksums"; missing=1; fi
+if [ "$checksums" -ne 49 ]; then echo "expected 49 checksum exports, found $checksums"; missing=1; fi
 exit $missing

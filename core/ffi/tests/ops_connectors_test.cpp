@@ -113,6 +113,24 @@ TEST_F(ConnectorCalls, ClaudeSuccessCarriesTheFlatReportRawBodyAndTierHint) {
     EXPECT_EQ(cookie, "sessionKey=sk-cookie; lastActiveOrg=org-1");
 }
 
+// A refresh that has the plan tier asks for the usage document alone.
+TEST_F(ConnectorCalls, ClaudeUsageDocumentAloneIsOneRequestWithoutAHint) {
+    server.on("GET", kUsagePath, ScriptedResponse::json(200, kClaudeUsage));
+    server.on("GET", kOrgsPath,
+              ScriptedResponse::json(200, R"([{"uuid":"org-1","rate_limit_tier":"default_claude_max_20x"}])"));
+    CallStatus s = fresh_status();
+    ByteBuffer out =
+        corvane_ffi_fn_func_fetch_claude_ai_usage_document_result(text_arg("sk-cookie"), text_arg("org-1"), &s);
+    const auto r = decoded<ClaudeAiUsageFetchResult>(out, s);
+    ASSERT_TRUE(r.report.has_value());
+    EXPECT_EQ(r.report->fiveHourUtilization, 42.5);
+    EXPECT_EQ(r.report->rawBody, kClaudeUsage);
+    EXPECT_FALSE(r.planHint) << "the refresh keeps the tier it has";
+    EXPECT_FALSE(r.errorKind);
+    EXPECT_EQ(server.requestsFor(kUsagePath).size(), 1u);
+    EXPECT_TRUE(server.requestsFor(kOrgsPath).empty());
+}
+
 TEST_F(ConnectorCalls, ClaudeTwoServerErrorsThenSuccessMakesThreeUsageRequests) {
     server.onSequence("GET", kUsagePath,
                       {ScriptedResponse::json(503, "{}"), ScriptedResponse::json(503, "{}"),

@@ -51,6 +51,11 @@ TEST_F(BindingsCoreCallsTest, EveryWrapperCallsItsOwnEntryPoint) {
              EXPECT_FALSE(r.planHint);
              EXPECT_TRUE(r.errorKind);
          }},
+        {"fetchClaudeAiUsageDocumentResult", [] {
+             auto r = fetchClaudeAiUsageDocumentResult("cookie", "org");
+             EXPECT_FALSE(r.report);
+             EXPECT_TRUE(r.errorKind);
+         }},
         {"fetchOpenaiMonthlyCostResult", [] { EXPECT_TRUE(fetchOpenaiMonthlyCostResult("sk-admin").errorKind); }},
         {"fetchAnthropicMonthlyCostResult", [] { EXPECT_TRUE(fetchAnthropicMonthlyCostResult("sk-ant-admin").errorKind); }},
         {"fetchOpenrouterMonthlyCostResult", [] { EXPECT_TRUE(fetchOpenrouterMonthlyCostResult("sk-or").errorKind); }},

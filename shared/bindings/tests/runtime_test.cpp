@@ -51,7 +51,7 @@ TEST_P(BridgeChecksumDeathTest, OneWrongChecksumStopsTheProcess) {
     EXPECT_DEATH(byteBufferRelease(ByteBuffer{0, 0, nullptr}), kChecksumText);
 }
 
-TEST(BridgeChecksums, EveryOperationIsChecked) { EXPECT_EQ(kChecksumNames.size(), 48u); }
+TEST(BridgeChecksums, EveryOperationIsChecked) { EXPECT_EQ(kChecksumNames.size(), 49u); }
 
 INSTANTIATE_TEST_SUITE_P(EveryOperation, BridgeChecksumDeathTest, ::testing::ValuesIn(kChecksumNames),
                          [](const auto& info) { return info.param; });
