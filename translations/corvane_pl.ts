@@ -1757,6 +1757,10 @@
             <translation>Bieżące użycie i koszty mogą jeszcze nie działać — czasem dostawca w ogóle nie udostępnia punktu z danymi o użyciu.</translation>
         </message>
         <message>
+            <source>This desktop shows no tray, so the cost is glanceable in desktop widgets and Corvane's window; Corvane stops when its window is closed.</source>
+            <translation>Ten pulpit nie ma zasobnika systemowego, więc koszty widać w widżetach na pulpicie i w oknie Corvane; Corvane kończy działanie po zamknięciu okna.</translation>
+        </message>
+        <message>
             <source>This is normal and a good thing — it means the keyring is enforcing access control.</source>
             <translation>To normalne i dobre — oznacza, że pęk kluczy pilnuje dostępu.</translation>
         </message>
@@ -4362,6 +4366,10 @@
             <translation>Ten komputer decyduje o trybie budżetu lub kosztów. Sparowane telefony odzwierciedlają to ustawienie tylko do odczytu.</translation>
         </message>
         <message>
+            <source>This desktop shows no tray right now. These settings take effect once a tray appears; until then closing Corvane's window quits it.</source>
+            <translation>Ten pulpit nie ma teraz zasobnika systemowego. Te ustawienia zadziałają, gdy zasobnik się pojawi; do tego czasu zamknięcie okna Corvane kończy jego działanie.</translation>
+        </message>
+        <message>
             <source>Threshold</source>
             <translation>Próg</translation>
         </message>
@@ -5094,6 +5102,25 @@
         <message>
             <source>this computer · no cookie</source>
             <translation>ten komputer · bez ciasteczek</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::CloseWithoutTray</name>
+        <message>
+            <source>Corvane has nowhere to keep its icon here, so closing its window quits it. While Corvane is closed it does not refresh your usage and its alerts stop.</source>
+            <translation>Corvane nie ma tu gdzie trzymać swojej ikony, więc zamknięcie okna kończy jego działanie. Gdy Corvane jest zamknięty, nie odświeża zużycia, a jego alerty nie działają.</translation>
+        </message>
+        <message>
+            <source>Minimize Instead</source>
+            <translation>Zminimalizuj zamiast tego</translation>
+        </message>
+        <message>
+            <source>Quit Corvane</source>
+            <translation>Zakończ Corvane</translation>
+        </message>
+        <message>
+            <source>There is no tray on this desktop</source>
+            <translation>Na tym pulpicie nie ma zasobnika systemowego</translation>
         </message>
     </context>
     <context>
@@ -5889,6 +5916,10 @@
             <translation>Rodzaje alertów na tym komputerze</translation>
         </message>
         <message>
+            <source>Alerts waiting to be shown: %1</source>
+            <translation>Alerty czekające na wyświetlenie: %1</translation>
+        </message>
+        <message>
             <source>Allow notifications</source>
             <translation>Zezwól na powiadomienia</translation>
         </message>
@@ -5947,6 +5978,14 @@
         <message>
             <source>Mutes Corvane notifications on this computer during the window below.</source>
             <translation>Wycisza powiadomienia Corvane na tym komputerze w podanych godzinach.</translation>
+        </message>
+        <message>
+            <source>No notification server is running</source>
+            <translation>Nie działa żaden serwer powiadomień</translation>
+        </message>
+        <message>
+            <source>Nothing on this desktop shows notifications right now. Corvane keeps its alerts and shows them as soon as a notification service starts (your desktop's own, or one such as dunst or mako).</source>
+            <translation>Na tym pulpicie nic teraz nie wyświetla powiadomień. Corvane zachowuje swoje alerty i pokaże je, gdy tylko uruchomi się usługa powiadomień (wbudowana w pulpit albo na przykład dunst lub mako).</translation>
         </message>
         <message>
             <source>Notifications allowed</source>

@@ -27,6 +27,12 @@ CorvaneNotifications::CorvaneNotifications(Dependencies dependencies, QObject* p
         registerCategories();
     }
     configureDigestTimer();
+    deps_.center->setDeliveryStateHandler([self = QPointer(this)] {
+        if (!self) return;
+        emit self->deliveryStateChanged();
+        // A server that came or went changes what the settings say.
+        if (!self->deps_.underTestHost) self->refreshAuthorizationStatus();
+    });
 }
 
 CorvaneNotifications::~CorvaneNotifications() = default;
@@ -84,18 +90,28 @@ int CorvaneNotifications::localHour(Date now) const {
 
 void CorvaneNotifications::post(NotificationCategory category, const std::string& title, const std::string& body,
                                 const std::optional<std::string>& slug, std::optional<double> windowPercent,
-                                bool criticalAlert) {
-    postReporting(category, title, body, slug, windowPercent, criticalAlert);
+                                bool criticalAlert, NoticeSettled settled) {
+    postReporting(category, title, body, slug, windowPercent, criticalAlert, std::move(settled));
 }
 
 Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory category, const std::string& title,
                                                const std::string& body, const std::optional<std::string>& slug,
-                                               std::optional<double> windowPercent, bool criticalAlert) {
-    if (postsSuppressed_) return {Rules::PostOutcome::heldBack};
+                                               std::optional<double> windowPercent, bool criticalAlert,
+                                               NoticeSettled settled) {
+    // Held back by the person's choice: settled, as if shown.
+    const auto settle = [&] {
+        if (settled.record) settled.record();
+    };
+    if (postsSuppressed_) {
+        settle();
+        return {Rules::PostOutcome::heldBack};
+    }
     const Date now = deps_.now();
     if (const auto gate = Rules::gate(prefs_, category, slug, criticalAlert, now, localHour(now));
-        gate != Rules::Gate::passed)
+        gate != Rules::Gate::passed) {
+        settle();
         return {Rules::PostOutcome::stopped, gate};
+    }
 
     RecordedPost recorded{category, Rules::cutTitle(title), body, slug, criticalAlert};
     shadow_.insert(shadow_.begin(), LegacyShadowObservation{category, slug, windowPercent, now});
@@ -103,23 +119,68 @@ Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory categ
 
     if (postRecorder_) {
         postRecorder_(recorded);
+        settle();
         return {};
     }
     if (prefs_.grouping != NotificationGrouping::immediate && category != NotificationCategory::dailySummary) {
+        // A newer post of the same notice takes the older one's place.
+        if (!settled.key.empty()) {
+            for (std::size_t i = 0; i < pendingDigestSettled_.size(); ++i) {
+                if (pendingDigestSettled_[i].key != settled.key) continue;
+                pendingDigest_.erase(pendingDigest_.begin() + std::ptrdiff_t(i));
+                pendingDigestSettled_.erase(pendingDigestSettled_.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        }
         pendingDigest_.push_back(std::move(recorded));
+        pendingDigestSettled_.push_back(std::move(settled));
         return {Rules::PostOutcome::collectedForDigest};
     }
-    deps_.center->add(Rules::legacyRequest(recorded, windowPercent, prefs_.soundName));
+    auto request = Rules::legacyRequest(recorded, windowPercent, prefs_.soundName);
+    request.waitingKey = settled.key;
+    deliver(std::move(request), NotificationCategories::rawValue(category), std::move(settled.record));
     return {};
+}
+
+void CorvaneNotifications::deliver(platform::NotificationRequest request, const char* what,
+                                   std::function<void()> settled) {
+    const std::string key = request.waitingKey.empty() ? request.identifier : request.waitingKey;
+    deps_.center->add(request, [self = QPointer(this), key, what = std::string(what),
+                                settled = std::move(settled)](const platform::DeliveryReport& report) {
+        if (!self) return;
+        if (report.shown) {
+            self->failingKeys_.erase(key);
+            if (settled) settled();
+            return;
+        }
+        // Each later try of the same notice fails the same way.
+        const std::string line = "notification not shown, kept until a notification server takes it: " + what +
+                                 " (" + report.error + ")";
+        if (self->failingKeys_.insert(key).second)
+            AppLog::error(line, "notifications");
+        else
+            AppLog::debug(line, "notifications");
+    });
 }
 
 void CorvaneNotifications::flushDigest() {
     const auto posts = std::exchange(pendingDigest_, {});
-    if (auto digest = Rules::composeDigest(posts)) deps_.center->add(Rules::digestRequest(*digest, prefs_.soundName));
+    auto settled = std::exchange(pendingDigestSettled_, {});
+    auto digest = Rules::composeDigest(posts);
+    if (!digest) return;
+    deliver(Rules::digestRequest(*digest, prefs_.soundName), "daily_summary", [settled = std::move(settled)] {
+        for (const auto& each : settled)
+            if (each.record) each.record();
+    });
 }
 
 void CorvaneNotifications::post(const NotificationsV2Rendered& rendered) {
-    deps_.center->add(Rules::v2Request(rendered, prefs_.soundName));
+    // The rules' ledger has it as delivered already: nobody posts it again,
+    // so it waits for a server also across a restart.
+    auto request = Rules::v2Request(rendered, prefs_.soundName);
+    request.waitingKey = "v2|" + rendered.eventID;
+    request.keptAcrossRestarts = true;
+    deliver(std::move(request), "notifications_v2", {});
 }
 
 void CorvaneNotifications::snooze(NotificationCategory category, int hours) {

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,11 +71,12 @@ public:
     // ---- posting ----
     void post(NotificationCategory category, const std::string& title, const std::string& body,
               const std::optional<std::string>& slug = std::nullopt, std::optional<double> windowPercent = std::nullopt,
-              bool criticalAlert = false) override;
+              bool criticalAlert = false, NoticeSettled settled = {}) override;
     // The same post, saying what became of it (the alert settings' test).
     CentralPostRules::PostResult postReporting(NotificationCategory category, const std::string& title, const std::string& body,
                              const std::optional<std::string>& slug = std::nullopt,
-                             std::optional<double> windowPercent = std::nullopt, bool criticalAlert = false);
+                             std::optional<double> windowPercent = std::nullopt, bool criticalAlert = false,
+                             NoticeSettled settled = {});
     void flushDigest() override;
     // No gate, record or digest applies.
     void post(const NotificationsV2Rendered& rendered);
@@ -89,6 +91,8 @@ public:
     void requestAuthorization();
     void registerCategories();
     platform::NotificationAuthorizationStatus authorizationStatus() const { return authorizationStatus_; }
+    // Notices no server has taken yet; they go out once one appears.
+    std::size_t waitingNotices() const { return deps_.center->waitingRequests(); }
     const std::optional<std::string>& authorizationError() const { return authorizationError_; }
 
     // ---- what the second-generation path and tests read ----
@@ -111,12 +115,16 @@ signals:
     void prefsChanged();
     void authorizationStatusChanged();
     void authorizationErrorChanged();
+    // Notices started or stopped waiting, or a server appeared or went.
+    void deliveryStateChanged();
 
 private:
     void configureDigestTimer();
     void setAuthorizationStatus(platform::NotificationAuthorizationStatus status);
     void takeAuthorizationAnswer(bool granted, std::optional<std::string> error);
     int localHour(Date now) const;
+    // Hands the request to the service; `settled` runs once it is shown.
+    void deliver(platform::NotificationRequest request, const char* what, std::function<void()> settled);
 
     Dependencies deps_;
     std::vector<LegacyShadowObservation> shadow_;
@@ -126,6 +134,8 @@ private:
     PostRecorder postRecorder_;
     bool postsSuppressed_ = false;
     std::vector<RecordedPost> pendingDigest_;
+    std::vector<NoticeSettled> pendingDigestSettled_;  // beside pendingDigest_
+    std::set<std::string> failingKeys_;                 // logged once until shown
     QTimer* digestTimer_ = nullptr;
     NotificationGrouping activeDigestGrouping_ = NotificationGrouping::immediate;
 };

@@ -21,11 +21,16 @@ public:
                           std::function<Date()> now)
         : service_(service), queue_(queue), now_(std::move(now)) {}
 
-    void add(const platform::NotificationRequest& request) override {
+    using UserNotificationCenter::add;
+    void add(const platform::NotificationRequest& request, DeliveryHandler done) override {
         if (request.content.categoryIdentifier == WindowResetReminders::category &&
             !queue_.recordShown({request.identifier, request.content, wallClock(now_()), std::nullopt}))
             AppLog::error("reset-soon notice not kept for its snooze", "reset-reminders");
-        service_.add(request);
+        service_.add(request, std::move(done));
+    }
+    std::size_t waitingRequests() const override { return service_.waitingRequests(); }
+    void setDeliveryStateHandler(std::function<void()> handler) override {
+        service_.setDeliveryStateHandler(std::move(handler));
     }
     void setNotificationCategories(std::vector<platform::NotificationCategorySpec> categories) override {
         service_.setNotificationCategories(std::move(categories));
@@ -46,7 +51,8 @@ private:
 DesktopNotificationCentre::DesktopNotificationCentre(Options options)
     : respond_(std::move(options.respond)),
       service_(std::make_unique<platform::FreedesktopNotificationCenter>(
-          options.bus, platform::FreedesktopNotificationCenter::Options{.rememberedFile = options.shownNotifications})),
+          options.bus, platform::FreedesktopNotificationCenter::Options{.rememberedFile = options.shownNotifications,
+                                                                        .waitingFile = options.waitingNotifications})),
       now_(options.now) {
     if (!options.scheduledRequests.empty()) {
         scheduled_ = std::make_unique<platform::ScheduledNotifications>(platform::ScheduledNotifications::Options{

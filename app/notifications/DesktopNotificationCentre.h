@@ -38,6 +38,9 @@ public:
         // File of the server's ids of shown notices, so answers reach a
         // restarted program; empty: only this instance's answers.
         std::filesystem::path shownNotifications;
+        // File of notices no server has taken yet that nobody would post
+        // again (the rules' decisions); empty: they wait only in memory.
+        std::filesystem::path waitingNotifications;
     };
 
     explicit DesktopNotificationCentre(Options options);

@@ -74,9 +74,10 @@ void notifyDesktopDisconnectIfNeeded(State& state, LegacyNotificationPoster& not
         return;
     }
     if (!passesPostFloor(state, PairingKeys::disconnectEpisodeNotified, now)) return;
-    setEpisodeNotified(state, true);
     AppLog::notice("posting desktop disconnect notification", "notifications");
-    notifications.post(NotificationCategory::pairDisconnected, desktopDisconnectTitle(), desktopDisconnectBody());
+    notifications.post(NotificationCategory::pairDisconnected, desktopDisconnectTitle(), desktopDisconnectBody(),
+                       std::nullopt, std::nullopt, false,
+                       onceSettled(state, "pair_disconnected", [](State& s) { setEpisodeNotified(s, true); }));
 }
 
 }  // namespace corvane::NotificationDispatcher

@@ -35,8 +35,9 @@ namespace fs = std::filesystem;
 class CountingPoster : public LegacyNotificationPoster {
 public:
     void post(NotificationCategory, const std::string& title, const std::string&, const std::optional<std::string>&,
-              std::optional<double>, bool) override {
+              std::optional<double>, bool, NoticeSettled settled) override {
         titles.push_back(title);
+        if (settled.record) settled.record();
     }
     void flushDigest() override {}
     std::vector<std::string> titles;

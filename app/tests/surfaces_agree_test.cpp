@@ -514,8 +514,9 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
 std::vector<std::string> alertedSlugs(Date now) {
     struct Recorder final : LegacyNotificationPoster {
         void post(NotificationCategory, const std::string&, const std::string&, const std::optional<std::string>& slug,
-                  std::optional<double>, bool) override {
+                  std::optional<double>, bool, NoticeSettled settled) override {
             slugs.push_back(slug.value_or(""));
+            if (settled.record) settled.record();
         }
         void flushDigest() override {}
         std::vector<std::string> slugs;

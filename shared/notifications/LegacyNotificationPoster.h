@@ -4,10 +4,21 @@
 
 #include "shared/notifications/NotificationPrefs.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace corvane {
+
+// What a sender remembers of its notice once it is settled: shown (the
+// server took it) or held back by the person's own gates. Until then the
+// sender remembers nothing, so a notice no server took is posted again by
+// the next check, also after a restart. `key` names the notice: a newer post
+// with the same key replaces one still waiting for a server.
+struct NoticeSettled {
+    std::string key;
+    std::function<void()> record;
+};
 
 class LegacyNotificationPoster {
 public:
@@ -16,7 +27,8 @@ public:
     // from window checks; `criticalAlert`: only budget crossings of 100 % or more.
     virtual void post(NotificationCategory category, const std::string& title, const std::string& body,
                       const std::optional<std::string>& slug = std::nullopt,
-                      std::optional<double> windowPercent = std::nullopt, bool criticalAlert = false) = 0;
+                      std::optional<double> windowPercent = std::nullopt, bool criticalAlert = false,
+                      NoticeSettled settled = {}) = 0;
     // Delivers the collected digest, if any.
     virtual void flushDigest() = 0;
 };

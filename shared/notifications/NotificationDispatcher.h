@@ -26,6 +26,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -99,6 +100,11 @@ public:
     // read or kept). `loadPreferences`: the rules preferences document;
     // empty reads it from its default location.
     explicit State(std::optional<platform::UserDefaults> defaults, PreferencesLoader loadPreferences = {});
+    // A notice's record may run later, once the notice is shown; it finds
+    // the state through this, and nothing once the state is gone.
+    State(const State&) = delete;
+    State& operator=(const State&) = delete;
+    std::weak_ptr<State*> liveness() const { return alive_; }
 
     // Reads the four memories once; later calls do nothing.
     void ensureLoaded();
@@ -143,7 +149,17 @@ private:
     PreferencesLoader loadPreferences_;
     std::optional<std::optional<NotificationsV2Preferences>> prepared_;
     bool loaded_ = false;
+    std::shared_ptr<State*> alive_ = std::make_shared<State*>(this);
 };
+
+// What a check remembers of its notice, written once the notice is settled
+// (shown, or held back by the person's gates) and only while the state lives.
+NoticeSettled onceSettled(State& state, std::string key, std::function<void(State&)> record);
+
+// The notice key of a window's current episode, shared by the checks that
+// tell of one window: a newer notice of the episode replaces one waiting.
+std::string windowNoticeKey(const char* check, const std::string& slug, const std::string& window,
+                            const std::optional<Date>& resetAt, Date now);
 
 // ---- keys ----
 std::string escapedComponent(const std::string& text);
@@ -216,6 +232,11 @@ void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers,
                            LegacyNotificationPoster& notifications, std::optional<double> secondsBetweenReadings,
                            Date now);
 bool claimPredictiveCooldown(State& state, const std::string& key, const NotificationPrefs& prefs, Date now);
+// The same test without the claim, and the claim alone.
+bool isPredictiveCooldownOver(const State& state, const std::string& key, const NotificationPrefs& prefs, Date now);
+void recordPredictiveAlert(State& state, const std::string& key, Date now);
+// recordPredictiveAlert once the notice is settled.
+NoticeSettled predictiveSettled(State& state, const std::string& key, Date now);
 std::string limitForecastTitle(const std::string& provider, const std::string& window, double percent,
                                double secondsToFull);
 std::string minutesToFullText(double secondsToFull);

@@ -115,9 +115,20 @@ void checkWindowThresholds(State& state, const SnapshotProviders& providers, con
                                           static_cast<int>(wholePercentOf(rung)));
             };
             if (state.lastWindowCrossing.contains(keyOf(crossed.back()))) continue;
-            for (const double rung : crossed) state.lastWindowCrossing[keyOf(rung)] = now;
-            state.saveCrossings(now);
-            if (!isWindowNotificationEnabled(state, slug, window.label())) continue;
+            std::vector<std::string> keys;
+            for (const double rung : crossed) keys.push_back(keyOf(rung));
+            const auto record = [keys, now](State& s) {
+                for (const auto& key : keys) s.lastWindowCrossing[key] = now;
+                s.saveCrossings(now);
+            };
+            if (!isWindowNotificationEnabled(state, slug, window.label())) {
+                record(state);
+                continue;
+            }
+            const auto settled = [&] {
+                return onceSettled(state, windowNoticeKey("window_threshold", slug, window.label(), window.resetAt(), now),
+                                   record);
+            };
             if (prefs.enabledCategories.contains(NotificationCategory::windowResetReminder) && window.resetAt()) {
                 const double left = secondsBetweenDates(*window.resetAt(), now);
                 if (left > 0 && left <= prefs.windowResetReminderMinutes * 60.0) {
@@ -128,7 +139,7 @@ void checkWindowThresholds(State& state, const SnapshotProviders& providers, con
                     notifications.post(NotificationCategory::windowResetReminder,
                                        resetSoonTitle(resetSoonProviderName(provider.displayName()), windowName, shown,
                                                       minutes),
-                                       resetSoonBody(minutes), slug, percent);
+                                       resetSoonBody(minutes), slug, percent, false, settled());
                     continue;
                 }
             }
@@ -137,7 +148,8 @@ void checkWindowThresholds(State& state, const SnapshotProviders& providers, con
                                                                            window.limitWindowSeconds()) +
                                " · " + std::to_string(shownPercent(percent)) + "%";
             notifications.post(NotificationCategory::windowThreshold, title,
-                               approachingLimitBody(window.label(), window.resetAt(), now), slug, percent);
+                               approachingLimitBody(window.label(), window.resetAt(), now), slug, percent, false,
+                               settled());
         }
     }
 }
@@ -171,12 +183,18 @@ void checkLimitForecast(State& state, const SnapshotProviders& providers,
             if (!(untilReset > 0) || !(toFull < untilReset)) continue;
             const auto key = limitForecastKey(provider.slug(), window.label(), *window.resetAt());
             if (state.lastWindowCrossing.contains(key)) continue;
-            state.lastWindowCrossing[key] = now;
-            state.saveCrossings(now);
-            if (!isWindowNotificationEnabled(state, provider.slug(), window.label())) continue;
+            const auto record = [key, now](State& s) {
+                s.lastWindowCrossing[key] = now;
+                s.saveCrossings(now);
+            };
+            if (!isWindowNotificationEnabled(state, provider.slug(), window.label())) {
+                record(state);
+                continue;
+            }
             notifications.post(NotificationCategory::limitForecast,
                                limitForecastTitle(provider.displayName(), window.label(), current, toFull),
-                               approachingLimitBody(window.label(), window.resetAt(), now), provider.slug());
+                               approachingLimitBody(window.label(), window.resetAt(), now), provider.slug(),
+                               std::nullopt, false, onceSettled(state, key, record));
         }
     }
 }
@@ -196,21 +214,26 @@ struct TakenRenewal {
 };
 
 void announceRenewal(State& state, const TakenRenewal& taken, Date now, LegacyNotificationPoster& notifications) {
-    // Recorded first: a notice held back later still counts as sent.
-    state.lastWindowCrossing[taken.key] = now;
-    state.saveCrossings(now);
+    // Recorded once settled: a notice held back by the person's switches
+    // counts as sent, one no server took does not.
+    const auto record = [key = taken.key, now](State& s) {
+        s.lastWindowCrossing[key] = now;
+        s.saveCrossings(now);
+    };
     const long long percent = taken.current <= 0 ? 0 : shownPercent(std::min(taken.current, 1.0));
     const auto kind = classifyRenewal(state, taken.slug, taken.rawWindow, taken.usage, taken.renewedAt);
     const auto name = renewalName(taken.provider, taken.rawWindow, taken.usage);
-    if (!isWindowNotificationEnabled(state, taken.slug, taken.rawWindow)) return;
+    if (!isWindowNotificationEnabled(state, taken.slug, taken.rawWindow)) return record(state);
     if (kind.kind == LimitRenewalKind::Case::scheduled) {
         notifications.post(NotificationCategory::limitRenewed, scheduledRenewalTitle(name),
-                           scheduledRenewalBody(percent), taken.slug);
+                           scheduledRenewalBody(percent), taken.slug, std::nullopt, false,
+                           onceSettled(state, taken.key, record));
         return;
     }
     const auto providerLabel = WindowLabelTaxonomy::providerLabel(taken.provider.displayName, taken.slug);
     notifications.post(NotificationCategory::unexpectedReset, providerResetTitle(name),
-                       providerResetBody(providerLabel, kind.earlyBy, kind.scheduledAt, percent), taken.slug);
+                       providerResetBody(providerLabel, kind.earlyBy, kind.scheduledAt, percent), taken.slug,
+                       std::nullopt, false, onceSettled(state, taken.key, record));
 }
 
 bool recentlyAnnounced(const State& state, const std::string& key, Date now) {
@@ -360,12 +383,12 @@ void checkPredictiveAlerts(State& state, const SpendSnapshot& snapshot, const No
             const auto percent = shownPercent(current);
             const auto name = forecastDisplayName(provider.displayName(), window.label());
             const auto nearLimit = [&] {
-                if (!claimPredictiveCooldown(state, predictiveKey(slug, window.label(), window.resetAt(), "near"),
-                                             prefs, now))
-                    return;
-                if (!isWindowNotificationEnabled(state, slug, window.label())) return;
+                const auto key = predictiveKey(slug, window.label(), window.resetAt(), "near");
+                if (!isPredictiveCooldownOver(state, key, prefs, now)) return;
+                if (!isWindowNotificationEnabled(state, slug, window.label()))
+                    return recordPredictiveAlert(state, key, now);
                 notifications.post(NotificationCategory::predictiveBudget, nearLimitTitle(name, percent),
-                                   nearLimitBody(percent), slug, current);
+                                   nearLimitBody(percent), slug, current, false, predictiveSettled(state, key, now));
             };
             if (current >= 1) {
                 nearLimit();
@@ -381,13 +404,15 @@ void checkPredictiveAlerts(State& state, const SpendSnapshot& snapshot, const No
                 !(toFull / 3600 < prefs.rateOfConsumptionHoursThreshold) || current < 0.5)
                 continue;
             const int level = current >= 0.9 ? 90 : current >= 0.75 ? 75 : 50;
-            if (!claimPredictiveCooldown(
-                    state, predictiveKey(slug, window.label(), window.resetAt(), "pace_" + std::to_string(level)),
-                    prefs, now))
+            const auto key = predictiveKey(slug, window.label(), window.resetAt(), "pace_" + std::to_string(level));
+            if (!isPredictiveCooldownOver(state, key, prefs, now)) continue;
+            if (!isWindowNotificationEnabled(state, slug, window.label())) {
+                recordPredictiveAlert(state, key, now);
                 continue;
-            if (!isWindowNotificationEnabled(state, slug, window.label())) continue;
+            }
             notifications.post(NotificationCategory::predictiveBudget, paceTitle(name, percent),
-                               paceBody(datePlusSeconds(now, toFull)), slug);
+                               paceBody(datePlusSeconds(now, toFull)), slug, std::nullopt, false,
+                               predictiveSettled(state, key, now));
         }
     }
 }

@@ -123,14 +123,14 @@ TEST_F(CentralPostOnTheBus, SecondGenerationPostsOnlyOfferOpeningAndKeepTheirLin
     EXPECT_EQ(responses[0].userInfo.at(CentralPostRules::v2DeepLinkKey), link.toString().toStdString());
 }
 
-TEST_F(CentralPostOnTheBus, WithoutAServerNotificationsAreDenied) {
+TEST_F(CentralPostOnTheBus, WithoutAServerNotificationsReadAsNoServer) {
     server.reset();
     testing::settleBus();
     notifications->refreshAuthorizationStatus();
     ASSERT_TRUE(spinUntil([&] {
         return notifications->authorizationStatus() != platform::NotificationAuthorizationStatus::notDetermined;
     }));
-    EXPECT_EQ(notifications->authorizationStatus(), platform::NotificationAuthorizationStatus::denied);
+    EXPECT_EQ(notifications->authorizationStatus(), platform::NotificationAuthorizationStatus::noServer);
 
     FakeNotificationServer again;
     notifications->requestAuthorization();

@@ -4,6 +4,7 @@
 #include "shared/notifications/NotificationActions.h"
 #include "shared/notifications/NotificationDispatcher.h"
 #include "shared/notifications/WindowResetReminders.h"
+#include "testing/diagnostics_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,51 @@ TEST_F(NotificationCentreTest, QuittingDeliversThePendingDigestFirst) {
     ASSERT_EQ(server->callCount(), 1u);
     EXPECT_EQ(server->last().summary, "Corvane digest (2 events)");
     EXPECT_EQ(server->last().body, "Filling: soon\nRenewed: fresh");
+}
+
+// No server when the budget passes 80 %: the notice waits, nothing is
+// stored and the failure is logged once; a restart in between loses nothing
+// (the next check posts it again); once a server takes the name the notice
+// arrives once, and only then is the crossing stored.
+TEST_F(NotificationCentreTest, ABudgetNoticeNoServerTookArrivesOnceOneAppearsAndIsStoredOnlyThen) {
+    server.reset();
+    testing::settleBus();
+    testing::DiagnosticsLines log;
+    const auto stored = [&] { return NotificationDispatcher::State(defaults()).loadLastBudgetCrossings(); };
+    const auto check = [&](NotificationDispatcher::State& state) {
+        NotificationDispatcher::checkBudgetCrossing(state, {0.5, 0.8, 0.95, 1.0}, now, centre->notifications(), 85, 100);
+    };
+    const auto waitingOne = [&] { return spinUntil([&] { return centre->notifications().waitingNotices() == 1; }); };
+    {
+        NotificationDispatcher::State state(defaults());
+        check(state);
+        ASSERT_TRUE(waitingOne());
+        check(state);  // the next refresh replaces the waiting notice
+        ASSERT_TRUE(waitingOne());
+        EXPECT_TRUE(stored().empty());
+    }
+    start();
+    NotificationDispatcher::State state(defaults());
+    check(state);
+    ASSERT_TRUE(waitingOne());
+    EXPECT_TRUE(stored().empty());
+    QCoreApplication::processEvents();
+    int logged = 0;
+    for (const auto& line : log.lines())
+        logged += line.level == AppLogLevel::error &&
+                  line.message.rfind("notification not shown, kept until a notification server takes it: "
+                                     "budget_threshold (org.freedesktop.DBus.Error.ServiceUnknown",
+                                     0) == 0;
+    EXPECT_EQ(logged, 2) << "once per run of the program";
+
+    server = std::make_unique<FakeNotificationServer>();
+    ASSERT_TRUE(spinUntil([&] { return stored().size() == 2; }));
+    EXPECT_EQ(server->callCount(), 1u);
+    EXPECT_EQ(server->last().summary, QString::fromStdString(NotificationDispatcher::budgetTitle(80)));
+    check(state);
+    testing::settleBus();
+    EXPECT_EQ(server->callCount(), 1u) << "shown once";
+    EXPECT_EQ(centre->notifications().waitingNotices(), 0u);
 }
 
 }  // namespace

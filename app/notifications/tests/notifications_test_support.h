@@ -25,16 +25,25 @@ inline void ensureGuiApplication() {
 
 class RecordingNotificationCenter : public platform::UserNotificationCenter {
 public:
-    void add(const platform::NotificationRequest& request) override { added.push_back(request); }
+    using UserNotificationCenter::add;
+    // Every request is shown at once.
+    void add(const platform::NotificationRequest& request, DeliveryHandler done) override {
+        added.push_back(request);
+        if (done) done({true, {}});
+    }
     void setNotificationCategories(std::vector<platform::NotificationCategorySpec> list) override {
         categories = std::move(list);
         ++categoryRegistrations;
     }
+    std::size_t waitingRequests() const override { return waiting; }
+    void setDeliveryStateHandler(std::function<void()> handler) override { deliveryStateChanged = std::move(handler); }
     void getAuthorizationStatus(StatusCallback done) override { done(status); }
     void requestAuthorization(AuthorizationCallback done) override { done(true, requestError); }
     void setResponseHandler(ResponseHandler h) override { handler = std::move(h); }
 
     std::vector<platform::NotificationRequest> added;
+    std::size_t waiting = 0;
+    std::function<void()> deliveryStateChanged;
     std::vector<platform::NotificationCategorySpec> categories;
     int categoryRegistrations = 0;
     platform::NotificationAuthorizationStatus status = platform::NotificationAuthorizationStatus::authorized;

@@ -19,7 +19,8 @@ protected:
         DispatcherFixture::SetUp();
         testing::ensureGuiApplication();
         v2 = NotificationsV2Preferences{};
-        state.emplace(makeState());
+        setCachedV2DeliveryEnabled(std::nullopt);
+        state.emplace(defaults(), [this] { return v2; });
     }
     void disconnect(std::optional<Date> lastContact, Date now, bool usable = true) {
         D::notifyDesktopDisconnectIfNeeded(*state, poster, lastContact, now, usable);

@@ -329,6 +329,7 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
             redraw();
         });
         connect(deps_.notifications, &CorvaneNotifications::authorizationStatusChanged, this, redraw);
+        connect(deps_.notifications, &CorvaneNotifications::deliveryStateChanged, this, redraw);
         if (deps_.store) connect(deps_.store, &ProviderStore::providersChanged, this, redraw);
         rebuildNotificationsCard();
     }
@@ -374,7 +375,20 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             l->setFont(f);
             return l;
         };
-        if (status == Status::denied) {
+        if (status == Status::noServer) {
+            // Not the person's choice: nothing on the desktop shows notices.
+            texts->addWidget(bold(tr("No notification server is running")));
+            texts->addWidget(settingsCaption(
+                tr("Nothing on this desktop shows notifications right now. Corvane keeps its alerts and shows them "
+                   "as soon as a notification service starts (your desktop's own, or one such as dunst or mako)."),
+                row, true));
+            if (const auto waiting = n->waitingNotices(); waiting > 0) {
+                auto* count = settingsCaption(tr("Alerts waiting to be shown: %1").arg(waiting), row);
+                count->setObjectName(QStringLiteral("settings-notifications-waiting"));
+                texts->addWidget(count);
+            }
+            h->addLayout(texts, 1);
+        } else if (status == Status::denied) {
             texts->addWidget(bold(tr("Notifications are turned off for Corvane")));
             const QProcessEnvironment environment = deps_.environment();
             const auto page = platform::notificationSettingsPage(environment);
@@ -439,7 +453,8 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             h->addWidget(test, 0, Qt::AlignVCenter);
         }
         c->addWidget(row);
-        if (status != Status::denied && status != Status::notDetermined && !testNote_.isEmpty()) {
+        if (status != Status::denied && status != Status::notDetermined && status != Status::noServer &&
+            !testNote_.isEmpty()) {
             auto* note = settingsCaption(testNote_, content, true);
             note->setObjectName(QStringLiteral("settings-send-test-result"));
             c->addWidget(note);

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -31,6 +32,7 @@ const char* toString(NotificationAuthorizationStatus status) {
     case NotificationAuthorizationStatus::authorized: return "authorized";
     case NotificationAuthorizationStatus::provisional: return "provisional";
     case NotificationAuthorizationStatus::ephemeral: return "ephemeral";
+    case NotificationAuthorizationStatus::noServer: return "noServer";
     }
     return "notDetermined";
 }
@@ -47,35 +49,81 @@ QDBusMessage methodCall(const char* method) {
 // A stuck server may hold up a quit this long at most.
 constexpr int notifyTimeoutMs = 5000;
 
-// The program's instances read and rewrite the remembered file one at a time.
-class RememberedFileLock {
+// The program's instances read and rewrite a shared file one at a time.
+class SharedFileLock {
 public:
-    explicit RememberedFileLock(const std::filesystem::path& file) {
+    explicit SharedFileLock(const std::filesystem::path& file) {
         const auto path = file.parent_path() / (file.filename().string() + ".lock");
         fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd_ >= 0) ::flock(fd_, LOCK_EX);
     }
-    ~RememberedFileLock() {
+    ~SharedFileLock() {
         if (fd_ >= 0) ::close(fd_);
     }
-    RememberedFileLock(const RememberedFileLock&) = delete;
-    RememberedFileLock& operator=(const RememberedFileLock&) = delete;
+    SharedFileLock(const SharedFileLock&) = delete;
+    SharedFileLock& operator=(const SharedFileLock&) = delete;
 
 private:
     int fd_ = -1;
 };
 
-QJsonArray readRemembered(const std::filesystem::path& file) {
+QJsonArray readEntries(const std::filesystem::path& file, const char* member) {
     const auto bytes = readFile(file, 4 * 1024 * 1024);
     if (!bytes) return {};
-    return QJsonDocument::fromJson(QByteArray::fromStdString(bytes.value())).object().value("shown").toArray();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(bytes.value())).object().value(member).toArray();
 }
 
-void writeRemembered(const std::filesystem::path& file, const QJsonArray& entries) {
+bool writeEntries(const std::filesystem::path& file, const char* member, const QJsonArray& entries) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
-    const auto bytes = QJsonDocument(QJsonObject{{"shown", entries}}).toJson(QJsonDocument::Compact).toStdString();
-    (void)writeFileAtomically(file, bytes);  // an unwritten entry only costs the answer after a restart
+    const auto bytes = QJsonDocument(QJsonObject{{member, entries}}).toJson(QJsonDocument::Compact).toStdString();
+    return writeFileAtomically(file, bytes, 0600).ok();
+}
+
+QJsonArray readRemembered(const std::filesystem::path& file) { return readEntries(file, "shown"); }
+
+void writeRemembered(const std::filesystem::path& file, const QJsonArray& entries) {
+    (void)writeEntries(file, "shown", entries);  // an unwritten entry only costs the answer after a restart
+}
+
+// A waiting request as the waiting file holds it.
+QJsonObject waitingEntry(const NotificationRequest& request) {
+    const auto& c = request.content;
+    QJsonObject info;
+    for (const auto& [key, value] : c.userInfo) info.insert(QString::fromStdString(key), QString::fromStdString(value));
+    return QJsonObject{{"identifier", QString::fromStdString(request.identifier)},
+                       {"key", QString::fromStdString(request.waitingKey)},
+                       {"title", QString::fromStdString(c.title)},
+                       {"body", QString::fromStdString(c.body)},
+                       {"category", QString::fromStdString(c.categoryIdentifier)},
+                       {"sound", int(c.sound.kind)},
+                       {"soundName", QString::fromStdString(c.sound.name)},
+                       {"thread", QString::fromStdString(c.threadIdentifier)},
+                       {"level", int(c.interruptionLevel)},
+                       {"userInfo", info}};
+}
+
+std::optional<NotificationRequest> waitingRequestOf(const QJsonObject& entry) {
+    const auto text = [&](const char* name) { return entry.value(name).toString().toStdString(); };
+    NotificationRequest r;
+    r.identifier = text("identifier");
+    if (r.identifier.empty()) return std::nullopt;
+    r.waitingKey = text("key");
+    r.keptAcrossRestarts = true;
+    r.content.title = text("title");
+    r.content.body = text("body");
+    r.content.categoryIdentifier = text("category");
+    const int sound = entry.value("sound").toInt(0);
+    if (sound < 0 || sound > int(NotificationSound::Kind::named)) return std::nullopt;
+    r.content.sound = {NotificationSound::Kind(sound), text("soundName")};
+    r.content.threadIdentifier = text("thread");
+    const int level = entry.value("level").toInt(1);
+    if (level < 0 || level > int(NotificationInterruptionLevel::timeSensitive)) return std::nullopt;
+    r.content.interruptionLevel = NotificationInterruptionLevel(level);
+    const auto info = entry.value("userInfo").toObject();
+    for (auto it = info.begin(); it != info.end(); ++it)
+        if (it.value().isString()) r.content.userInfo[it.key().toStdString()] = it.value().toString().toStdString();
+    return r;
 }
 
 bool isEntryFor(const QJsonObject& entry, uint id, const QString& server) {
@@ -104,28 +152,98 @@ FreedesktopNotificationCenter::FreedesktopNotificationCenter(QDBusConnection bus
     bus_.connect(service, QString::fromLatin1(objectPath), QString::fromLatin1(interfaceName),
                  QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint, QDBusMessage)));
     watcher_ = new QDBusServiceWatcher(service, bus_, QDBusServiceWatcher::WatchForOwnerChange, this);
-    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { serverChanged(); });
+    connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString&, const QString& newOwner) { serverChanged(newOwner); });
+    if (!options_.waitingFile.empty()) takeUpWaitingFile();
 }
 
 FreedesktopNotificationCenter::~FreedesktopNotificationCenter() = default;
 
-void FreedesktopNotificationCenter::serverChanged() {
+void FreedesktopNotificationCenter::serverChanged(const QString& newOwner) {
     // A new server knows neither our ids nor its predecessor's capabilities.
     ++serverGeneration_;
     capabilities_.reset();
     askingCapabilities_ = false;
     delivered_.clear();
     deliveredOrder_.clear();
+    if (!newOwner.isEmpty()) {
+        // What waited for a server goes to this one, oldest first.
+        for (auto& pending : std::exchange(waiting_, {})) queued_.push_back(std::move(pending));
+    }
     if (!queued_.empty()) askCapabilities();
+    deliveryStateChanged();
 }
 
-void FreedesktopNotificationCenter::add(const NotificationRequest& request) {
+void FreedesktopNotificationCenter::add(const NotificationRequest& request, DeliveryHandler done) {
+    if (!request.waitingKey.empty()) dropWaiting(request.waitingKey);
+    Pending pending{request, std::move(done)};
     if (capabilities_) {
-        send(request);
+        send(std::move(pending));
         return;
     }
-    queued_.push_back(request);
+    queued_.push_back(std::move(pending));
     askCapabilities();
+}
+
+void FreedesktopNotificationCenter::dropWaiting(const std::string& key) {
+    const auto replaced = std::remove_if(waiting_.begin(), waiting_.end(),
+                                         [&](const Pending& p) { return p.request.waitingKey == key; });
+    if (replaced == waiting_.end()) return;
+    for (auto it = replaced; it != waiting_.end(); ++it)
+        if (inWaitingFile_.contains(it->request.identifier)) forgetWaitingInFile(it->request.identifier);
+    waiting_.erase(replaced, waiting_.end());
+    deliveryStateChanged();
+}
+
+void FreedesktopNotificationCenter::keep(Pending pending, const std::string& error) {
+    const auto& key = pending.request.waitingKey;
+    // A newer request of the same notice is already waiting: this one is over.
+    if (!key.empty() && std::any_of(waiting_.begin(), waiting_.end(),
+                                    [&](const Pending& p) { return p.request.waitingKey == key; })) {
+        if (inWaitingFile_.contains(pending.request.identifier)) forgetWaitingInFile(pending.request.identifier);
+        return;
+    }
+    if (pending.request.keptAcrossRestarts && !options_.waitingFile.empty()) keepWaitingInFile(pending.request);
+    auto done = pending.done;
+    waiting_.push_back(std::move(pending));
+    if (done) done(DeliveryReport{false, error});
+    deliveryStateChanged();
+}
+
+void FreedesktopNotificationCenter::deliveryStateChanged() {
+    if (deliveryStateHandler_) deliveryStateHandler_();
+}
+
+void FreedesktopNotificationCenter::keepWaitingInFile(const NotificationRequest& request) {
+    SharedFileLock lock(options_.waitingFile);
+    QJsonArray entries;
+    for (const auto& entry : readEntries(options_.waitingFile, "waiting"))
+        if (entry.toObject().value("identifier").toString().toStdString() != request.identifier) entries.append(entry);
+    entries.append(waitingEntry(request));
+    if (writeEntries(options_.waitingFile, "waiting", entries)) inWaitingFile_.insert(request.identifier);
+}
+
+void FreedesktopNotificationCenter::forgetWaitingInFile(const std::string& identifier) {
+    inWaitingFile_.erase(identifier);
+    SharedFileLock lock(options_.waitingFile);
+    const auto before = readEntries(options_.waitingFile, "waiting");
+    QJsonArray entries;
+    for (const auto& entry : before)
+        if (entry.toObject().value("identifier").toString().toStdString() != identifier) entries.append(entry);
+    if (entries.size() != before.size()) (void)writeEntries(options_.waitingFile, "waiting", entries);
+}
+
+void FreedesktopNotificationCenter::takeUpWaitingFile() {
+    // This instance takes over what an earlier one left waiting; each
+    // request stays in the file until a server has it.
+    SharedFileLock lock(options_.waitingFile);
+    for (const auto& entry : readEntries(options_.waitingFile, "waiting")) {
+        auto request = waitingRequestOf(entry.toObject());
+        if (!request) continue;
+        inWaitingFile_.insert(request->identifier);
+        queued_.push_back({std::move(*request), {}});
+    }
+    if (!queued_.empty()) QTimer::singleShot(0, this, [this] { if (!queued_.empty() && !capabilities_) askCapabilities(); });
 }
 
 void FreedesktopNotificationCenter::whenFinished(const QDBusPendingCall& call,
@@ -154,8 +272,7 @@ void FreedesktopNotificationCenter::takeCapabilities(const std::optional<QString
     askingCapabilities_ = false;
     // Without an answer, send plain text and let the server refuse.
     capabilities_ = answer.value_or(QStringList{});
-    auto waiting = std::exchange(queued_, {});
-    for (const auto& request : waiting) send(request);
+    for (auto& pending : std::exchange(queued_, {})) send(std::move(pending));
 }
 
 void FreedesktopNotificationCenter::finishDeliveries(std::chrono::milliseconds limit) {
@@ -175,7 +292,8 @@ void FreedesktopNotificationCenter::finishDeliveries(std::chrono::milliseconds l
     }
 }
 
-void FreedesktopNotificationCenter::send(const NotificationRequest& request) {
+void FreedesktopNotificationCenter::send(Pending pending) {
+    const auto& request = pending.request;
     const auto& content = request.content;
     QString body = QString::fromStdString(content.body);
     if (capabilities_->contains(QStringLiteral("body-markup"))) body = escapeMarkup(body);
@@ -186,14 +304,26 @@ void FreedesktopNotificationCenter::send(const NotificationRequest& request) {
 
     Delivered delivered{request.identifier, content.categoryIdentifier, content.userInfo, {}};
     const auto generation = serverGeneration_;
-    whenFinished(bus_.asyncCall(call, notifyTimeoutMs),
-                 [this, generation, delivered = std::move(delivered)](QDBusPendingCallWatcher& w) mutable {
-                     if (generation != serverGeneration_) return;
-                     QDBusPendingReply<uint> reply = w;
-                     if (reply.isError()) return;  // lost, as the interface says
-                     delivered.server = reply.reply().service().toStdString();
-                     remember(reply.value(), std::move(delivered));
-                 });
+    whenFinished(bus_.asyncCall(call, notifyTimeoutMs), [this, generation, delivered = std::move(delivered),
+                                                         pending = std::move(pending)](QDBusPendingCallWatcher& w) mutable {
+        QDBusPendingReply<uint> reply = w;
+        if (reply.isError() && generation != serverGeneration_) {
+            add(pending.request, std::move(pending.done));  // the server changed meanwhile: to the new one
+            return;
+        }
+        if (reply.isError()) {
+            // Kept whichever server refused it: the next one may take it.
+            const QDBusError error = reply.error();
+            keep(std::move(pending), (error.name() + QStringLiteral(": ") + error.message()).toStdString());
+            return;
+        }
+        if (inWaitingFile_.contains(pending.request.identifier)) forgetWaitingInFile(pending.request.identifier);
+        if (generation == serverGeneration_) {
+            delivered.server = reply.reply().service().toStdString();
+            remember(reply.value(), std::move(delivered));
+        }
+        if (pending.done) pending.done(DeliveryReport{true, {}});
+    });
 }
 
 void FreedesktopNotificationCenter::remember(uint id, Delivered delivered) {
@@ -210,7 +340,7 @@ void FreedesktopNotificationCenter::keepInFile(uint id, const Delivered& deliver
     QJsonObject info;
     for (const auto& [key, value] : delivered.userInfo)
         info.insert(QString::fromStdString(key), QString::fromStdString(value));
-    RememberedFileLock lock(options_.rememberedFile);
+    SharedFileLock lock(options_.rememberedFile);
     QJsonArray entries;
     for (const auto& entry : readRemembered(options_.rememberedFile))
         if (!isEntryFor(entry.toObject(), id, server)) entries.append(entry);
@@ -225,7 +355,7 @@ void FreedesktopNotificationCenter::keepInFile(uint id, const Delivered& deliver
 }
 
 void FreedesktopNotificationCenter::forgetInFile(uint id, const QString& server) {
-    RememberedFileLock lock(options_.rememberedFile);
+    SharedFileLock lock(options_.rememberedFile);
     const auto before = readRemembered(options_.rememberedFile);
     QJsonArray entries;
     for (const auto& entry : before)
@@ -235,7 +365,7 @@ void FreedesktopNotificationCenter::forgetInFile(uint id, const QString& server)
 
 std::optional<FreedesktopNotificationCenter::Delivered> FreedesktopNotificationCenter::fromFile(
     uint id, const QString& server) const {
-    RememberedFileLock lock(options_.rememberedFile);
+    SharedFileLock lock(options_.rememberedFile);
     for (const auto& value : readRemembered(options_.rememberedFile)) {
         const auto entry = value.toObject();
         if (!isEntryFor(entry, id, server) || !posterIsGone(entry)) continue;
@@ -254,12 +384,28 @@ void FreedesktopNotificationCenter::setNotificationCategories(std::vector<Notifi
     for (auto& category : categories) categories_[category.identifier] = std::move(category.actions);
 }
 
+bool FreedesktopNotificationCenter::meansNoServer(const QString& errorName) {
+    static const QStringList names{
+        QStringLiteral("org.freedesktop.DBus.Error.ServiceUnknown"),
+        QStringLiteral("org.freedesktop.DBus.Error.NameHasNoOwner"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoServer"),
+        QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+        QStringLiteral("org.freedesktop.DBus.Error.Timeout"),
+        QStringLiteral("org.freedesktop.DBus.Error.TimedOut"),
+        QStringLiteral("org.freedesktop.DBus.Error.Disconnected"),
+    };
+    // A server the bus was to start on demand that failed to start.
+    return names.contains(errorName) || errorName.startsWith(QStringLiteral("org.freedesktop.DBus.Error.Spawn."));
+}
+
 void FreedesktopNotificationCenter::getAuthorizationStatus(StatusCallback done) {
-    whenFinished(bus_.asyncCall(methodCall("GetServerInformation")), [done = std::move(done)](QDBusPendingCallWatcher& w) {
-        if (done) {
-            done(w.isError() ? NotificationAuthorizationStatus::denied : NotificationAuthorizationStatus::authorized);
-        }
-    });
+    whenFinished(bus_.asyncCall(methodCall("GetServerInformation"), notifyTimeoutMs),
+                 [done = std::move(done)](QDBusPendingCallWatcher& w) {
+                     if (!done) return;
+                     if (!w.isError()) return done(NotificationAuthorizationStatus::authorized);
+                     done(meansNoServer(w.error().name()) ? NotificationAuthorizationStatus::noServer
+                                                          : NotificationAuthorizationStatus::denied);
+                 });
 }
 
 void FreedesktopNotificationCenter::requestAuthorization(AuthorizationCallback done) {

@@ -10,6 +10,11 @@
 // notice is closed. Signals are taken only from the current owner of the
 // server's name.
 //
+// A request no server takes waits until the name has an owner again (the
+// bus announces it), then goes out; those kept across restarts wait in a
+// file too (0600, shared by the program's instances), which the next start
+// takes up.
+//
 // Every bus call is asynchronous; the object lives on the main thread.
 
 #include "platform/qt/notifications/user_notification_center.h"
@@ -54,15 +59,22 @@ public:
         // program's instances); empty: only in memory. With it, an answer to
         // a notice shown by an instance that has quit since still arrives.
         std::filesystem::path rememberedFile;
+        // Where requests kept across restarts wait for a server; empty:
+        // they wait only in memory.
+        std::filesystem::path waitingFile;
     };
 
     explicit FreedesktopNotificationCenter(QDBusConnection bus = QDBusConnection::sessionBus());
     FreedesktopNotificationCenter(QDBusConnection bus, Options options, QObject* parent = nullptr);
     ~FreedesktopNotificationCenter() override;
 
-    void add(const NotificationRequest& request) override;
+    using UserNotificationCenter::add;
+    void add(const NotificationRequest& request, DeliveryHandler done) override;
+    std::size_t waitingRequests() const override { return waiting_.size(); }
+    void setDeliveryStateHandler(std::function<void()> handler) override { deliveryStateHandler_ = std::move(handler); }
     void setNotificationCategories(std::vector<NotificationCategorySpec> categories) override;
-    // Authorised when the server answers GetServerInformation, else denied.
+    // Authorised when the server answers GetServerInformation; noServer when
+    // the bus has none (or it does not answer); denied for any other refusal.
     void getAuthorizationStatus(StatusCallback done) override;
     void requestAuthorization(AuthorizationCallback done) override;
     void setResponseHandler(ResponseHandler handler) override;
@@ -71,6 +83,8 @@ public:
     // ---- the mapping onto the protocol, exposed for tests ----
     // 0 passive, 1 active and time-sensitive, 2 for a critical alert.
     static std::uint8_t urgencyFor(const NotificationContent& content);
+    // A bus error that says no server is there to answer.
+    static bool meansNoServer(const QString& errorName);
     // `&`, `<` and `>` as entities.
     static QString escapeMarkup(const QString& text);
     // The sound theme name for one of the program's sound names; none for
@@ -88,6 +102,10 @@ private slots:
     void onNotificationClosed(uint id, uint reason, const QDBusMessage& message);
 
 private:
+    struct Pending {
+        NotificationRequest request;
+        DeliveryHandler done;
+    };
     struct Delivered {
         std::string identifier;
         std::string categoryIdentifier;
@@ -99,9 +117,17 @@ private:
     void whenFinished(const QDBusPendingCall& call, std::function<void(QDBusPendingCallWatcher&)> done);
     void askCapabilities();
     void takeCapabilities(const std::optional<QStringList>& answer);
-    void send(const NotificationRequest& request);
+    void send(Pending pending);
+    // A request no server took: kept for the next one.
+    void keep(Pending pending, const std::string& error);
+    void dropWaiting(const std::string& key);
+    void deliveryStateChanged();
+    // The waiting file: requests kept across restarts, by identifier.
+    void keepWaitingInFile(const NotificationRequest& request);
+    void forgetWaitingInFile(const std::string& identifier);
+    void takeUpWaitingFile();
     void remember(uint id, Delivered delivered);
-    void serverChanged();
+    void serverChanged(const QString& newOwner);
     // The remembered file: one instance's answers found by another after it quit.
     void keepInFile(uint id, const Delivered& delivered);
     void forgetInFile(uint id, const QString& server);
@@ -113,7 +139,11 @@ private:
     std::map<std::string, std::vector<NotificationActionSpec>> categories_;
     std::optional<QStringList> capabilities_;
     bool askingCapabilities_ = false;
-    std::vector<NotificationRequest> queued_;
+    std::vector<Pending> queued_;
+    std::vector<Pending> waiting_;
+    // Identifiers of the requests this instance has in the waiting file.
+    std::set<std::string> inWaitingFile_;
+    std::function<void()> deliveryStateHandler_;
     std::map<uint, Delivered> delivered_;
     std::deque<uint> deliveredOrder_;
     ResponseHandler responseHandler_;

@@ -8,6 +8,7 @@
 // their constructor and tests hand them a fake.
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -63,7 +64,21 @@ struct NotificationContent {
 struct NotificationRequest {
     std::string identifier;
     NotificationContent content;
+    // Names the notice for its sender: a newer request with the same key
+    // replaces one still waiting for a server. Empty: none.
+    std::string waitingKey;
+    // While it waits for a server it is kept on disk too, so the next start
+    // shows it: for notices nobody would post again.
+    bool keptAcrossRestarts = false;
     bool operator==(const NotificationRequest&) const = default;
+};
+
+// What became of one request: the server took it, or it is kept until a
+// server appears (`error`: the bus's or the server's words).
+struct DeliveryReport {
+    bool shown = false;
+    std::string error;
+    bool operator==(const DeliveryReport&) const = default;
 };
 
 // The action identifier of a plain click on the notification itself.
@@ -77,7 +92,8 @@ struct NotificationResponse {
     bool operator==(const NotificationResponse&) const = default;
 };
 
-enum class NotificationAuthorizationStatus { notDetermined, denied, authorized, provisional, ephemeral };
+// `noServer`: nothing on this desktop shows notifications (no server runs).
+enum class NotificationAuthorizationStatus { notDetermined, denied, authorized, provisional, ephemeral, noServer };
 
 const char* toString(NotificationAuthorizationStatus status);
 
@@ -87,12 +103,21 @@ public:
     // `error` is set when the request itself failed, not when it was refused.
     using AuthorizationCallback = std::function<void(bool granted, std::optional<std::string> error)>;
     using ResponseHandler = std::function<void(const NotificationResponse&)>;
+    using DeliveryHandler = std::function<void(const DeliveryReport&)>;
 
     virtual ~UserNotificationCenter() = default;
 
-    // Shows the notification now. The outcome is not reported: a request the
-    // server refuses is lost.
-    virtual void add(const NotificationRequest& request) = 0;
+    // Shows the notification now. A request no server takes is kept and
+    // sent again once a server appears. `done` runs on the main thread at
+    // each outcome: every failure (the request is kept), then the show; a
+    // request replaced while it waits ends without another call.
+    virtual void add(const NotificationRequest& request, DeliveryHandler done) = 0;
+    void add(const NotificationRequest& request) { add(request, {}); }
+    // Requests kept for a server.
+    virtual std::size_t waitingRequests() const { return 0; }
+    // Runs on the main thread when the waiting requests change and when a
+    // server appears or goes. One handler; a new one replaces the old.
+    virtual void setDeliveryStateHandler(std::function<void()> handler) { (void)handler; }
     // Replaces every category registered before.
     virtual void setNotificationCategories(std::vector<NotificationCategorySpec> categories) = 0;
     // Callbacks run on the main thread, possibly before the call returns.

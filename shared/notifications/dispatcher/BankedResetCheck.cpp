@@ -31,9 +31,11 @@ void checkBankedResets(State& state, const std::vector<BankedResetObservation>& 
         const std::optional<std::int64_t> previous =
             stored == counts.end() ? std::nullopt : std::optional<std::int64_t>(stored->second);
         if (previous == count) continue;
-        counts[observation.slug] = count;
-        changed = true;
-        if (!previous || *previous >= count) continue;
+        if (!previous || *previous >= count) {
+            counts[observation.slug] = count;
+            changed = true;
+            continue;
+        }
         std::optional<Date> newest;
         for (const auto& reset : observation.wallet->resets) {
             const auto status = lower(reset.status);
@@ -42,7 +44,15 @@ void checkBankedResets(State& state, const std::vector<BankedResetObservation>& 
         }
         notifications.post(NotificationCategory::bankedResetGranted,
                            bankedResetTitle(WindowLabelTaxonomy::providerLabel(observation.providerName, observation.slug)),
-                           bankedResetBody(count, count - *previous, newest, now), observation.slug);
+                           bankedResetBody(count, count - *previous, newest, now), observation.slug,
+                           std::nullopt, false,
+                           // The count that was announced becomes the one seen once the notice is out.
+                           onceSettled(state, "banked_reset_granted|" + observation.slug,
+                                       [slug = observation.slug, count](State& s) {
+                                           auto stored = s.loadBankedResetCounts();
+                                           stored[slug] = count;
+                                           s.saveBankedResetCounts(stored);
+                                       }));
     }
     if (changed) state.saveBankedResetCounts(counts);
 }

@@ -39,10 +39,13 @@ void checkBudgetCrossing(State& state, const std::vector<double>& thresholds, Da
         break;
     }
     if (!announced) return;
-    for (double threshold : kept) state.lastBudgetCrossing[threshold] = now;
-    state.saveCrossings(now);
+    // Remembered once the notice is out: one no server took comes again.
     notifications.post(NotificationCategory::budgetThreshold, budgetTitle(wholePercent(*announced)),
-                       budgetBody(spend, budget, currency), std::nullopt, std::nullopt, *announced >= 1);
+                       budgetBody(spend, budget, currency), std::nullopt, std::nullopt, *announced >= 1,
+                       onceSettled(state, "budget_threshold", [kept, now](State& s) {
+                           for (double threshold : kept) s.lastBudgetCrossing[threshold] = now;
+                           s.saveCrossings(now);
+                       }));
 }
 
 std::string budgetTitle(long long percent) {

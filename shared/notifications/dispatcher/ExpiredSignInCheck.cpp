@@ -17,10 +17,14 @@ void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, L
     std::erase_if(state.authEpisodes, [&](const std::string& slug) { return !expired.contains(slug); });
     for (const auto& [slug, provider] : expired) {
         if (state.authEpisodes.contains(slug)) continue;
-        state.authEpisodes.insert(slug);
         const auto name = QString::fromStdString(provider->displayName);
         notifications.post(NotificationCategory::connectionExpired, provider->displayName + " sign-in expired",
-                           SyncStatusMessage::providerAuthenticationExpired(name).userText().toStdString(), slug);
+                           SyncStatusMessage::providerAuthenticationExpired(name).userText().toStdString(), slug,
+                           std::nullopt, false,
+                           onceSettled(state, "connection_expired|" + slug, [slug = slug](State& s) {
+                               s.authEpisodes.insert(slug);
+                               s.saveResetTracking();
+                           }));
     }
     state.saveResetTracking();
 }

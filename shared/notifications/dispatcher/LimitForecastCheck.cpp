@@ -31,12 +31,18 @@ void checkLimitForecasts(State& state, const std::vector<Provider>& providers, c
         if (!(untilReset > 0) || !(toFull < untilReset)) continue;
         const auto key = limitForecastKey(r.provider->slug, *r.window, *r.state->resetAt);
         if (state.lastWindowCrossing.contains(key)) continue;
-        state.lastWindowCrossing[key] = now;
-        state.saveCrossings(now);
-        if (!isWindowNotificationEnabled(state, r.provider->slug, *r.window)) continue;
+        const auto record = [key, now](State& s) {
+            s.lastWindowCrossing[key] = now;
+            s.saveCrossings(now);
+        };
+        if (!isWindowNotificationEnabled(state, r.provider->slug, *r.window)) {
+            record(state);
+            continue;
+        }
         notifications.post(NotificationCategory::limitForecast,
                            limitForecastTitle(r.provider->displayName, *r.window, r.current, toFull),
-                           approachingLimitBody(*r.window, r.state->resetAt, now), r.provider->slug);
+                           approachingLimitBody(*r.window, r.state->resetAt, now), r.provider->slug, std::nullopt,
+                           false, onceSettled(state, key, record));
     }
 }
 

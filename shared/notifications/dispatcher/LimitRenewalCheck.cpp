@@ -98,22 +98,28 @@ void checkLimitRenewals(State& state, const std::vector<Provider>& providers, co
             if (const auto last = state.lastWindowCrossing.find(key);
                 last != state.lastWindowCrossing.end() && secondsBetween(now, last->second) < 3600)
                 continue;
-            state.lastWindowCrossing[key] = now;
-            state.saveCrossings(now);
+            const auto record = [key, now](State& s) {
+                s.lastWindowCrossing[key] = now;
+                s.saveCrossings(now);
+            };
             const double current = *usage.directPercent;
             const long long percent = current <= 0 ? 0 : shownPercent(std::min(current, 1.0));
             const auto kind = classifyRenewal(state, provider.slug, window, usage, now);
             const auto name = renewalName(provider, window, usage);
-            if (!isWindowNotificationEnabled(state, provider.slug, window)) continue;
+            if (!isWindowNotificationEnabled(state, provider.slug, window)) {
+                record(state);
+                continue;
+            }
             if (kind.kind == LimitRenewalKind::Case::scheduled) {
                 notifications.post(NotificationCategory::limitRenewed, scheduledRenewalTitle(name),
-                                   scheduledRenewalBody(percent), provider.slug);
+                                   scheduledRenewalBody(percent), provider.slug, std::nullopt, false,
+                                   onceSettled(state, key, record));
             } else {
                 notifications.post(
                     NotificationCategory::unexpectedReset, providerResetTitle(name),
                     providerResetBody(WindowLabelTaxonomy::providerLabel(provider.displayName, provider.slug),
                                       kind.earlyBy, kind.scheduledAt, percent),
-                    provider.slug);
+                    provider.slug, std::nullopt, false, onceSettled(state, key, record));
             }
         }
     }

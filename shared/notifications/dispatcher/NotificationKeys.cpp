@@ -81,4 +81,16 @@ std::string thresholdText(double threshold) {
 // stored key in that form must not be announced again.
 std::optional<double> parseThresholdText(const std::string& text) { return platform::parseDoubleEitherSeparator(text); }
 
+std::string windowNoticeKey(const char* check, const std::string& slug, const std::string& window,
+                            const std::optional<Date>& resetAt, Date now) {
+    return std::string(check) + "|" + escapedComponent(slug) + "|" + escapedComponent(window) + "|" +
+           windowEpisodeToken(resetAt, now);
+}
+
+NoticeSettled onceSettled(State& state, std::string key, std::function<void(State&)> record) {
+    return {std::move(key), [alive = state.liveness(), record = std::move(record)] {
+                if (const auto state = alive.lock()) record(**state);
+            }};
+}
+
 }  // namespace corvane::NotificationDispatcher

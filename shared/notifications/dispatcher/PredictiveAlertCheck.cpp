@@ -26,14 +26,25 @@ std::string trimmed(const std::string& text) {
 
 }  // namespace
 
-bool claimPredictiveCooldown(State& state, const std::string& key, const NotificationPrefs& prefs, Date now) {
+bool isPredictiveCooldownOver(const State& state, const std::string& key, const NotificationPrefs& prefs, Date now) {
     const double cooldown = double(std::max(prefs.rateOfConsumptionCooldownMinutes, 1)) * 60;
-    if (const auto last = state.lastWindowCrossing.find(key);
-        last != state.lastWindowCrossing.end() && secondsBetween(now, last->second) < cooldown)
-        return false;
+    const auto last = state.lastWindowCrossing.find(key);
+    return last == state.lastWindowCrossing.end() || secondsBetween(now, last->second) >= cooldown;
+}
+
+void recordPredictiveAlert(State& state, const std::string& key, Date now) {
     state.lastWindowCrossing[key] = now;
     state.saveCrossings(now);
+}
+
+bool claimPredictiveCooldown(State& state, const std::string& key, const NotificationPrefs& prefs, Date now) {
+    if (!isPredictiveCooldownOver(state, key, prefs, now)) return false;
+    recordPredictiveAlert(state, key, now);
     return true;
+}
+
+NoticeSettled predictiveSettled(State& state, const std::string& key, Date now) {
+    return onceSettled(state, key, [key, now](State& s) { recordPredictiveAlert(s, key, now); });
 }
 
 void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,
@@ -52,11 +63,11 @@ void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers,
         const auto percent = shownPercent(r.current);
         const auto nearLimit = [&] {
             // Same cooldown as the pace levels, kept under its own key.
-            if (!claimPredictiveCooldown(state, predictiveKey(slug, *r.window, r.state->resetAt, "near"), prefs, now))
-                return;
-            if (!isWindowNotificationEnabled(state, slug, *r.window)) return;
+            const auto key = predictiveKey(slug, *r.window, r.state->resetAt, "near");
+            if (!isPredictiveCooldownOver(state, key, prefs, now)) return;
+            if (!isWindowNotificationEnabled(state, slug, *r.window)) return recordPredictiveAlert(state, key, now);
             notifications.post(NotificationCategory::predictiveBudget, nearLimitTitle(name, percent),
-                               nearLimitBody(percent), slug, r.current);
+                               nearLimitBody(percent), slug, r.current, false, predictiveSettled(state, key, now));
         };
         if (r.current >= 1) {
             nearLimit();
@@ -72,13 +83,15 @@ void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers,
         if (!isPlausibleRate(rate) || !(toFull / 3600 < prefs.rateOfConsumptionHoursThreshold)) continue;
         const int level = r.current >= 0.9 ? 90 : r.current >= 0.75 ? 75 : r.current >= 0.5 ? 50 : 0;
         if (level == 0) continue;
-        if (!claimPredictiveCooldown(state, predictiveKey(slug, *r.window, r.state->resetAt,
-                                                          "pace_" + std::to_string(level)),
-                                     prefs, now))
+        const auto key = predictiveKey(slug, *r.window, r.state->resetAt, "pace_" + std::to_string(level));
+        if (!isPredictiveCooldownOver(state, key, prefs, now)) continue;
+        if (!isWindowNotificationEnabled(state, slug, *r.window)) {
+            recordPredictiveAlert(state, key, now);
             continue;
-        if (!isWindowNotificationEnabled(state, slug, *r.window)) continue;
+        }
         notifications.post(NotificationCategory::predictiveBudget, paceTitle(name, percent),
-                           paceBody(addSeconds(now, toFull)), slug);
+                           paceBody(addSeconds(now, toFull)), slug, std::nullopt, false,
+                           predictiveSettled(state, key, now));
     }
 }
 

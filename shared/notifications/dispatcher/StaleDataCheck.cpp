@@ -71,14 +71,15 @@ void checkPairingRepair(State& state, const NotificationPrefs& prefs, bool hasPa
         return;
     }
     if (!passesPostFloor(state, Keys::pairRepairEpisodeNotified, now)) return;
-    setEpisodeFlag(state, true);
     AppLog::notice("posting pairing repair notification", "notifications");
     notifications.post(NotificationCategory::pairNeedsRepair,
                        localized("Corvane: pairing needs repair", "Corvane: parowanie wymaga naprawy"),
                        localized("The desktop link expired. Open Corvane and re-pair (scan the QR from your desktop: "
                                  "Settings -> Share with mobile devices).",
                                  "Połączenie z desktopem wygasło. Otwórz Corvane i sparuj ponownie (zeskanuj QR z "
-                                 "desktopu: Ustawienia → Udostępnij urządzeniom mobilnym)."));
+                                 "desktopu: Ustawienia → Udostępnij urządzeniom mobilnym)."),
+                       std::nullopt, std::nullopt, false,
+                       onceSettled(state, "pair_needs_repair", [](State& s) { setEpisodeFlag(s, true); }));
 }
 
 void checkStaleData(State& state, const NotificationPrefs& prefs, std::optional<Date> lastSuccessAt,
@@ -91,8 +92,10 @@ void checkStaleData(State& state, const NotificationPrefs& prefs, std::optional<
     if (!(staleAfter >= 60 ? age > 2 * staleAfter : age > 120)) return;
     if (const auto last = storedDate(state, Keys::staleWarningLastPosted); last && secondsBetween(now, *last) < 21600)
         return;
-    storeDate(state, Keys::staleWarningLastPosted, now);
-    notifications.post(NotificationCategory::staleWarning, staleWarningTitle(), staleWarningBody());
+    notifications.post(NotificationCategory::staleWarning, staleWarningTitle(), staleWarningBody(), std::nullopt,
+                       std::nullopt, false, onceSettled(state, "stale_warning", [now](State& s) {
+                           storeDate(s, Keys::staleWarningLastPosted, now);
+                       }));
 }
 
 }  // namespace corvane::NotificationDispatcher

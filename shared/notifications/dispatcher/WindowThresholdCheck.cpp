@@ -101,9 +101,20 @@ void checkWindowThresholds(State& state, const std::vector<Provider>& providers,
                                           static_cast<int>(wholePercent(rung)));
             };
             if (state.lastWindowCrossing.contains(keyOf(crossed.back()))) continue;
-            for (const double rung : crossed) state.lastWindowCrossing[keyOf(rung)] = now;
-            state.saveCrossings(now);
-            if (!isWindowNotificationEnabled(state, provider.slug, window)) continue;
+            std::vector<std::string> keys;
+            for (const double rung : crossed) keys.push_back(keyOf(rung));
+            const auto record = [keys, now](State& s) {
+                for (const auto& key : keys) s.lastWindowCrossing[key] = now;
+                s.saveCrossings(now);
+            };
+            if (!isWindowNotificationEnabled(state, provider.slug, window)) {
+                record(state);
+                continue;
+            }
+            const auto settled = [&, &window = window, &usage = usage] {
+                return onceSettled(state, windowNoticeKey("window_threshold", provider.slug, window, usage.resetAt, now),
+                                   record);
+            };
             if (prefs.enabledCategories.contains(NotificationCategory::windowResetReminder) && usage.resetAt) {
                 const double left = secondsBetween(*usage.resetAt, now);
                 if (left > 0 && left <= prefs.windowResetReminderMinutes * 60.0) {
@@ -114,7 +125,7 @@ void checkWindowThresholds(State& state, const std::vector<Provider>& providers,
                     notifications.post(NotificationCategory::windowResetReminder,
                                        resetSoonTitle(resetSoonProviderName(provider.displayName), windowName, shown,
                                                       minutes),
-                                       resetSoonBody(minutes), provider.slug, percent);
+                                       resetSoonBody(minutes), provider.slug, percent, false, settled());
                     continue;
                 }
             }
@@ -123,7 +134,8 @@ void checkWindowThresholds(State& state, const std::vector<Provider>& providers,
                                                                            usage.limitWindowSeconds) +
                                " · " + std::to_string(shownPercent(percent)) + "%";
             notifications.post(NotificationCategory::windowThreshold, title,
-                               approachingLimitBody(window, usage.resetAt, now), provider.slug, percent);
+                               approachingLimitBody(window, usage.resetAt, now), provider.slug, percent, false,
+                               settled());
         }
     }
 }

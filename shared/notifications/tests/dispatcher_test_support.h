@@ -26,8 +26,10 @@ struct RecordedNotice {
 class RecordingPoster : public LegacyNotificationPoster {
 public:
     void post(NotificationCategory category, const std::string& title, const std::string& body,
-              const std::optional<std::string>& slug, std::optional<double> windowPercent, bool critical) override {
+              const std::optional<std::string>& slug, std::optional<double> windowPercent, bool critical,
+              NoticeSettled settled) override {
         posts.push_back({category, title, body, slug, windowPercent, critical});
+        if (settled.record) settled.record();  // as a server that takes every notice
     }
     void flushDigest() override {}
     std::vector<RecordedNotice> posts;

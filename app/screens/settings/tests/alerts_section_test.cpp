@@ -556,6 +556,39 @@ TEST_F(AlertsSectionTest, TheDeniedRowOpensTheDesktopsNotificationSettingsOrSays
     }
 }
 
+// No server on the bus is not a refusal: the row says so, counts the alerts
+// that wait, offers no settings page, and reads anew when a server appears.
+TEST_F(AlertsSectionTest, WithoutANotificationServerTheRowSaysSoAndCountsTheWaitingAlerts) {
+    RecordedNotifications recorded(platform::NotificationAuthorizationStatus::noServer);
+    auto& n = recorded.notifications;
+    recorded.service.waiting = 2;
+    n.refreshAuthorizationStatus();
+    auto s = section(&n);
+    s->show();
+    QApplication::processEvents();
+    const auto texts = [&] {
+        QStringList out;
+        if (auto* permission = find<QWidget>(*s->notificationsCard(), "settings-notification-permission"))
+            for (auto* label : permission->findChildren<QLabel*>()) out << label->text();
+        return out.join(u'|');
+    };
+    EXPECT_TRUE(texts().contains(QStringLiteral("No notification server is running"))) << texts().toStdString();
+    EXPECT_FALSE(texts().contains(QStringLiteral("turned off"))) << texts().toStdString();
+    EXPECT_TRUE(texts().contains(QStringLiteral("Alerts waiting to be shown: 2"))) << texts().toStdString();
+    EXPECT_EQ(find<QPushButton>(*s->notificationsCard(), "settings-open-notification-settings"), nullptr);
+    if (const char* file = std::getenv("CORVANE_ALERTS_SHOT"))
+        s->notificationsCard()->grab().save(QString::fromLocal8Bit(file) + QStringLiteral("-no-server.png"));
+
+    // A server took the name and the waiting alerts.
+    recorded.service.waiting = 0;
+    recorded.service.status = platform::NotificationAuthorizationStatus::authorized;
+    n.refreshAuthorizationStatus();
+    recorded.service.deliveryStateChanged();
+    QApplication::processEvents();
+    EXPECT_TRUE(texts().contains(QStringLiteral("Notifications allowed"))) << texts().toStdString();
+    EXPECT_FALSE(texts().contains(QStringLiteral("waiting"))) << texts().toStdString();
+}
+
 // Per-provider switches and alert levels, and the denied row: no system
 // settings page to open on this desktop, so it only explains.
 TEST_F(AlertsSectionTest, PerProviderSwitchesAlertLevelsAndResetToGlobal) {

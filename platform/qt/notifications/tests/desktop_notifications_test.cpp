@@ -8,6 +8,9 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <map>
+#include <set>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -248,7 +251,9 @@ TEST_F(DesktopNotificationsTest, AuthorisedOnlyWhileAServerAnswers) {
     std::optional<NotificationAuthorizationStatus> status;
     center.getAuthorizationStatus([&](NotificationAuthorizationStatus s) { status = s; });
     ASSERT_TRUE(spinUntil([&] { return status.has_value(); }));
-    EXPECT_EQ(*status, NotificationAuthorizationStatus::denied);
+    EXPECT_EQ(*status, NotificationAuthorizationStatus::noServer) << "no server is not a refusal";
+    EXPECT_TRUE(FreedesktopNotificationCenter::meansNoServer("org.freedesktop.DBus.Error.Spawn.ChildExited"));
+    EXPECT_FALSE(FreedesktopNotificationCenter::meansNoServer("org.freedesktop.DBus.Error.AccessDenied"));
 
     FakeNotificationServer server;
     std::optional<bool> granted;
@@ -260,18 +265,79 @@ TEST_F(DesktopNotificationsTest, AuthorisedOnlyWhileAServerAnswers) {
     EXPECT_TRUE(*granted);
 }
 
-TEST_F(DesktopNotificationsTest, RequestsWithoutAServerAreDroppedAndLaterOnesArrive) {
+// No server: each request is kept and reported as such; a newer one of the
+// same notice replaces the one waiting; when a server takes the name, each
+// kept request reaches it once and is reported shown.
+TEST_F(DesktopNotificationsTest, RequestsWithoutAServerWaitAndArriveOnceOneAppears) {
     FreedesktopNotificationCenter center;
-    center.add(request("lost_1"));
-    ASSERT_TRUE(spinUntil([&] { return center.queuedRequests() == 0; }));
-    // The bus may try to start a desktop server for the lost Notify and hand
-    // it to whoever takes the name next; it must have its answer first.
-    center.finishDeliveries(std::chrono::seconds(20));
-    testing::settleBus();
+    std::map<std::string, std::vector<DeliveryReport>> reports;
+    int stateChanges = 0;
+    center.setDeliveryStateHandler([&] { ++stateChanges; });
+    const auto send = [&](NotificationRequest r) {
+        center.add(r, [&reports, id = r.identifier](const DeliveryReport& report) { reports[id].push_back(report); });
+    };
+    auto budget80 = request("budget_80");
+    budget80.waitingKey = "budget";
+    send(budget80);
+    send(request("window_1"));
+    ASSERT_TRUE(spinUntil([&] { return center.waitingRequests() == 2; }));
+    auto budget95 = request("budget_95");
+    budget95.waitingKey = "budget";
+    budget95.content.title = "Budget at 95%";
+    send(budget95);
+    ASSERT_TRUE(spinUntil([&] { return reports["budget_95"].size() == 1; }));
+    EXPECT_EQ(center.waitingRequests(), 2u);
+    ASSERT_EQ(reports["budget_80"].size(), 1u);
+    EXPECT_FALSE(reports["budget_80"][0].shown);
+    EXPECT_NE(reports["budget_80"][0].error.find("ServiceUnknown"), std::string::npos) << reports["budget_80"][0].error;
+    EXPECT_GT(stateChanges, 0);
 
     FakeNotificationServer server;
-    EXPECT_EQ(deliver(center, server, request("kept_2")).summary, "Claude 5h at 81%");
+    ASSERT_TRUE(spinUntil([&] { return server.callCount() == 2 && center.waitingRequests() == 0; }));
+    testing::settleBus();
+    ASSERT_EQ(server.callCount(), 2u);
+    std::set<QString> summaries;
+    for (const auto& call : server.calls()) summaries.insert(call.summary);
+    EXPECT_EQ(summaries, (std::set<QString>{"Budget at 95%", "Claude 5h at 81%"}));
+    ASSERT_TRUE(spinUntil([&] { return reports["window_1"].size() == 2; }));
+    EXPECT_TRUE(reports["window_1"][1].shown);
+    EXPECT_TRUE(reports["budget_95"].back().shown);
+    EXPECT_EQ(reports["budget_80"].size(), 1u) << "the replaced request ends without another report";
+}
+
+// A request kept across restarts waits in the file (0600); the next
+// instance takes it up and shows it once a server appears, then forgets it.
+TEST_F(DesktopNotificationsTest, ARequestKeptAcrossRestartsReachesAServerAfterTheRestart) {
+    QTemporaryDir dir;
+    FreedesktopNotificationCenter::Options options;
+    options.waitingFile = dir.filePath("waiting.json").toStdString();
+    auto kept = request("notifications_v2_E1_A", "window_threshold");
+    kept.keptAcrossRestarts = true;
+    kept.content.userInfo = {{"corvane.notifications.v2.event", "E1"}};
+    {
+        FreedesktopNotificationCenter before(QDBusConnection::sessionBus(), options);
+        before.add(kept);
+        before.add(request("only_in_memory"));
+        ASSERT_TRUE(spinUntil([&] { return before.waitingRequests() == 2; }));
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(options.waitingFile.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    FreedesktopNotificationCenter after(QDBusConnection::sessionBus(), options);
+    ASSERT_TRUE(spinUntil([&] { return after.waitingRequests() == 1; })) << "the next start finds no server either";
+    FakeNotificationServer server;
+    ASSERT_TRUE(spinUntil([&] { return server.callCount() == 1 && after.waitingRequests() == 0; }));
+    const auto waitingInFile = [&] {
+        QFile file(dir.filePath("waiting.json"));
+        if (!file.open(QIODevice::ReadOnly)) return -1;
+        return int(QJsonDocument::fromJson(file.readAll()).object().value("waiting").toArray().size());
+    };
+    // Forgotten once the server's answer is in.
+    EXPECT_TRUE(spinUntil([&] { return waitingInFile() == 0; })) << waitingInFile();
+    testing::settleBus();
     EXPECT_EQ(server.callCount(), 1u);
+    EXPECT_EQ(server.last().summary, "Claude 5h at 81%");
 }
 
 TEST_F(DesktopNotificationsTest, FinishingDeliveriesWaitsUntilTheServerHasThem) {

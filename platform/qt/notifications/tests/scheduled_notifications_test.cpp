@@ -52,9 +52,10 @@ protected:
     // Counts and passes on to the real service.
     struct Forwarding : UserNotificationCenter {
         explicit Forwarding(UserNotificationCenter& to) : to(to) {}
-        void add(const NotificationRequest& r) override {
+        using UserNotificationCenter::add;
+        void add(const NotificationRequest& r, DeliveryHandler done) override {
             ++added;
-            to.add(r);
+            to.add(r, std::move(done));
         }
         void setNotificationCategories(std::vector<NotificationCategorySpec>) override {}
         void getAuthorizationStatus(StatusCallback) override {}
