@@ -37,6 +37,8 @@
 #include "shared/store/ProviderStore.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 
+#include "app/CloseWithoutTray.h"
+
 #include <QApplication>
 #include <QMenu>
 #include <QTimer>
@@ -49,8 +51,13 @@ namespace corvane {
 AppServices::AppServices(StoredFileResets& resets)
     // ---- later subsystems: one line each; replace the stand-in ----
     : diagnosticsLog(std::make_unique<DiagnosticsLogService>()),
+      tray(std::make_unique<TrayPresence>()),
       onboarding(std::make_unique<StoredOnboardingState>()),
-      onboardingSheet(std::make_unique<OnboardingDialogSheet>(&standardOnboardingFacts)),
+      onboardingSheet(std::make_unique<OnboardingDialogSheet>([this] {
+          auto facts = standardOnboardingFacts();
+          facts.trayHost = tray->present();
+          return facts;
+      })),
       notifications(std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
           .defaults = CorvaneStorageContext::current().standardDefaults(),
           .monthSpend =
@@ -65,6 +72,8 @@ AppServices::AppServices(StoredFileResets& resets)
               {"dev.fennory.corvane.mac", "scheduled-notifications.json"}),
           .shownNotifications = CorvaneStorageContext::current().applicationSupportURL(
               {"dev.fennory.corvane.mac", "shown-notifications.json"}),
+          .waitingNotifications = CorvaneStorageContext::current().applicationSupportURL(
+              {"dev.fennory.corvane.mac", "waiting-notifications.json"}),
       })),
       refreshChecks(std::make_unique<LegacyRefreshDispatch>(LegacyRefreshDispatch::Options{
           .defaults = CorvaneStorageContext::current().standardDefaults(),
@@ -263,6 +272,7 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .usageDays = &UsageHistoryStore::shared(),
                 .statsSelection = statsSelection.get(),
                 .vendorStatus = vendorStatus.get(),
+                .tray = tray.get(),
             },
     };
 }
@@ -302,14 +312,18 @@ int AppServices::runWindowInstance(QApplication& app, const std::optional<QStrin
     QObject::connect(&handover, &platform::SessionHandoverService::reopenRequested, &window,
                      [this] { router->showMainWindow(std::nullopt); });
 
-    MenuBarExtra tray(MenuBarExtra::Services{*refresh, *router, *popoverContent, {store, menuBar, *windowPreferences}});
-    // Without a tray host, closing the window is the only way to quit.
-    app.setQuitOnLastWindowClosed(!tray.install());
+    MenuBarExtra trayIcon(MenuBarExtra::Services{*refresh, *router, *popoverContent, {store, menuBar, *windowPreferences}});
+    QObject::connect(&trayIcon, &MenuBarExtra::trayHostChanged, tray.get(), &TrayPresence::set);
+    tray->set(trayIcon.install());
+    // Closing the window keeps the program only where the tray leads back to it.
+    app.setQuitOnLastWindowClosed(false);
+    CloseWithoutTray closeWithoutTray(window, *tray, CorvaneStorageContext::current().standardDefaults(),
+                                      [] { QCoreApplication::quit(); });
     // The popover also opens from the View menu, also where no tray exists.
     if (auto* view = window.findChild<QMenu*>(QStringLiteral("viewMenu"))) {
         QAction* popover = view->addAction(QCoreApplication::translate("MenuBarExtra", "Show Tray Popup"));
         popover->setObjectName(QStringLiteral("showMenuBarPopover"));
-        QObject::connect(popover, &QAction::triggered, &tray, [&tray] { tray.togglePopup(); });
+        QObject::connect(popover, &QAction::triggered, &trayIcon, [&trayIcon] { trayIcon.togglePopup(); });
     }
 
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, [this] { lifecycle->performTerminationSideEffects(); });

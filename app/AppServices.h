@@ -13,6 +13,7 @@
 //     block): replace the stand-in there with the real one;
 //  4. pass the member to the constructors that need it.
 
+#include "app/TrayPresence.h"
 #include "app/AppLifecycle.h"
 #include "app/AutoRefreshController.h"
 #include "app/BackgroundSync.h"
@@ -90,6 +91,9 @@ public:
     // First, so it takes in the lines of everything built after it and
     // writes the last ones when everything else has gone.
     std::unique_ptr<DiagnosticsLogService> diagnosticsLog;
+    // Whether the tray shows the icon; the tray keeps it, the welcome, the
+    // settings and the window's close read it.
+    std::unique_ptr<TrayPresence> tray;
     std::unique_ptr<OnboardingState> onboarding;
     std::unique_ptr<OnboardingSheet> onboardingSheet;
     std::unique_ptr<NotificationCentre> notifications;

@@ -2,9 +2,11 @@
 
 #include "shared/icon/AppIcon.h"
 #include "app/WindowRouter.h"
+#include "platform/qt/tray_host_watcher.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QDBusConnection>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
@@ -19,8 +21,24 @@ MenuBarExtra::~MenuBarExtra() {
 }
 
 bool MenuBarExtra::install() {
-    if (tray_) return true;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) return false;
+    if (!host_) {
+        host_ = new platform::TrayHostWatcher(QDBusConnection::sessionBus(), this);
+        connect(host_, &platform::TrayHostWatcher::changed, this, [this] {
+            if (!tray_ && host_->available()) createIcon();
+            if (hasTrayHost() == hadTrayHost_) return;
+            hadTrayHost_ = hasTrayHost();
+            emit trayHostChanged(hadTrayHost_);
+        });
+    }
+    // On X11 Qt docks a shown icon in a tray that starts later by itself.
+    if (!tray_ && (host_->available() || platform::TrayHostWatcher::isX11())) createIcon();
+    hadTrayHost_ = hasTrayHost();
+    return hadTrayHost_;
+}
+
+bool MenuBarExtra::hasTrayHost() const { return tray_ && host_ && host_->available(); }
+
+void MenuBarExtra::createIcon() {
     tray_ = new QSystemTrayIcon(appIcon(), this);
     item_.attach(tray_);
     menu_ = new QMenu;
@@ -45,7 +63,6 @@ bool MenuBarExtra::install() {
         togglePopup(icon.isValid() || !MenuBarPopup::placesItself() ? icon : QRect(QCursor::pos(), QSize(1, 1)));
     });
     tray_->show();
-    return true;
 }
 
 MenuBarPopup* MenuBarExtra::popup() {

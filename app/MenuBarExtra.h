@@ -1,9 +1,10 @@
 #pragma once
 // The menu-bar extra's stand-in: a tray icon showing the status label, with
 // the popover in a window of its own (app/menubar/MenuBarPopup). Without a
-// tray host (bare X servers) the program runs without the icon, the label's
-// model still follows every change, and the popover opens from the main
-// window's View menu.
+// tray host (bare X servers, a panel not started yet) the program runs
+// without the icon, the label's model still follows every change, and the
+// popover opens from the main window's View menu; a tray host that appears
+// later gets the icon.
 
 #include "app/menubar/MenuBarPopup.h"
 #include "app/menubar/StatusItemView.h"
@@ -18,6 +19,9 @@ class QSystemTrayIcon;
 class QMenu;
 
 namespace corvane {
+namespace platform {
+class TrayHostWatcher;
+}
 
 class CorvaneWindowRouter;
 
@@ -33,9 +37,13 @@ public:
     explicit MenuBarExtra(Services services, QObject* parent = nullptr);
     ~MenuBarExtra() override;
 
-    // False when the desktop has no tray host; nothing is shown then.
+    // Shows the icon where the desktop has a tray host, and from then on
+    // follows the host: one that appears later gets the icon. True while a
+    // tray host shows it.
     bool install();
     bool isInstalled() const { return tray_ != nullptr; }
+    // The icon is on a tray now: a way back to the program without its window.
+    bool hasTrayHost() const;
     MenuBarPopup* popup();
     QMenu* contextMenu() const { return menu_; }
     // Opens the popup beside `anchor` (none: the screen's top right
@@ -44,11 +52,18 @@ public:
     StatusLabelController& statusLabel() { return label_; }
     StatusItemView& statusItem() { return item_; }
 
+signals:
+    void trayHostChanged(bool present);
+
 private:
+    void createIcon();
+
     Services services_;
     StatusLabelController label_;
     StatusItemView item_;
     QSystemTrayIcon* tray_ = nullptr;
+    platform::TrayHostWatcher* host_ = nullptr;
+    bool hadTrayHost_ = false;
     QMenu* menu_ = nullptr;
     QPointer<MenuBarPopup> popup_;
 };

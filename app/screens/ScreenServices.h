@@ -24,6 +24,7 @@ class ProviderStatusService;
 class ProviderStore;
 class RelayPublisher;
 class StandardRefresh;
+class TrayPresence;
 class UpdaterController;
 class UsageHistoryRepository;
 class UsageHistoryStore;
@@ -59,6 +60,8 @@ struct ScreenServices {
     StatsSelectionModel* statsSelection = nullptr;
     // The vendors' status pages, fetched when a screen asks.
     ProviderStatusService* vendorStatus = nullptr;
+    // Whether the tray shows the program's icon; none: a tray is assumed.
+    TrayPresence* tray = nullptr;
 };
 
 }  // namespace corvane

@@ -18,15 +18,18 @@ Block bullet(const char* text) { return bullet(tr(text)); }
 Block note(const char* text) { return {BlockKind::note, tr(text)}; }
 Block quote(const char* text) { return {BlockKind::quote, tr(text)}; }
 
-Page welcome() {
+Page welcome(const PageFacts& facts) {
     return {14,
             {title("Track every AI subscription + API in one place"),
              bullet("Subscription windows (Claude Max 5h, OpenAI 3h, …) pulled from official utilization endpoints "
                     "when they exist."),
              bullet("API spend month-to-date from each provider's billing API (OpenAI Costs, Anthropic Admin Cost "
                     "Report, etc.)."),
-             bullet("One tray gauge + customizable rotating chips so the cost is glanceable without opening the "
-                    "app."),
+             // No promise of a tray the desktop does not show.
+             facts.trayHost ? bullet("One tray gauge + customizable rotating chips so the cost is glanceable without "
+                                     "opening the app.")
+                            : bullet("This desktop shows no tray, so the cost is glanceable in desktop widgets and "
+                                     "Corvane's window; Corvane stops when its window is closed."),
              bullet("Local notifications when any session window or monthly budget crosses a threshold."),
              note("Corvane is a viewer. It never sends prompts to any model and never sees the content of your AI "
                   "conversations.")}};
@@ -168,7 +171,7 @@ Page page(int step, const PageFacts& facts) {
     case 3: return keyring();
     case 4: return spend();
     case 5: return beta(facts);
-    default: return welcome();
+    default: return welcome(facts);
     }
 }
 

@@ -44,6 +44,7 @@ struct PageFacts {
     QStringList exampleHosts;  // two provider billing hosts
     QString crashReportService;  // empty: crash reports are not configured
     QString feedbackAddress;     // empty: none configured
+    bool trayHost = true;        // the desktop shows the tray icon
 };
 
 struct Page {

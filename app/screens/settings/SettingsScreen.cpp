@@ -1,3 +1,4 @@
+#include "app/TrayPresence.h"
 #include "app/screens/settings/SettingsScreen.h"
 
 #include "app/Autostart.h"
@@ -337,7 +338,7 @@ SettingsSliderControl* slider(const QString& title, const MenuBarGlanceSettings:
 }
 
 QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::function<void()> openWindows,
-                     QWidget* parent) {
+                     TrayPresence* tray, QWidget* parent) {
     using namespace MenuBarGlanceSettings;
     auto* card = new SettingsCard(text("Tray display"), QStringLiteral("preferences-desktop-display"), parent);
     card->setObjectName(QStringLiteral("settings-menubar-card"));
@@ -345,6 +346,16 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
     auto* here = new SettingsSubsection(text("On this computer"), card);
     body->addWidget(here);
     here->body()->addWidget(settingsCaption(text("These controls affect only the tray on this computer."), here));
+    if (tray) {
+        // No promise of a tray the desktop does not show; it may appear later.
+        auto* none = settingsCaption(text("This desktop shows no tray right now. These settings take effect once a "
+                                          "tray appears; until then closing Corvane's window quits it."),
+                                     here, true);
+        none->setObjectName(QStringLiteral("settings-menubar-no-tray"));
+        none->setVisible(!tray->present());
+        here->body()->addWidget(none);
+        QObject::connect(tray, &TrayPresence::changed, none, [none](bool present) { none->setVisible(!present); });
+    }
     auto* windowsRow = new SettingsDisclosureRow(text("Visible windows and order"),
                                                  text("The tray shows the first three visible windows."),
                                                  QStringLiteral("view-list-details"), QString(), std::move(openWindows),
@@ -553,7 +564,8 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     // Both cards open the same window picker.
     auto* widgets = new WidgetGlanceCard(services.sortPreferences, page);
     if (MenuBarPreferences* prefs = services.menuBar)
-        column->addWidget(menuBarCard(prefs, services.store, [widgets] { widgets->presentWindowPicker(); }, page));
+        column->addWidget(
+            menuBarCard(prefs, services.store, [widgets] { widgets->presentWindowPicker(); }, services.tray, page));
     column->addWidget(widgets);
     return page;
 }
