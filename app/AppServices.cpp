@@ -9,12 +9,13 @@
 #include "app/notifications/NotificationsV2Launcher.h"
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/relay/RelayAccountIdentity.h"
+#include "app/refresh/ClaudeSubscriptionRefresh.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
 #include "app/screens/providers/connect/StandardConnectSheets.h"
 #include "app/webview/BrowserCookieSource.h"
 #include "app/webview/BrowserDocuments.h"
-#include "app/webview/WebViewLoader.h"
+#include "app/webview/EngineProcess.h"
 #include "platform/base/background_work.h"
 #include "platform/qt/kit/appearance.h"
 #include "shared/kitwidgets/KeyboardFocus.h"
@@ -105,11 +106,15 @@ AppServices::AppServices(StoredFileResets& resets)
       })),
       privacyAudit(std::make_shared<PrivacyAuditLog>(PrivacyAuditLog::standardOptions())),
       auditLog(std::make_unique<RecordedConnectionAuditLog>(*privacyAudit)),
-      browserCookies(std::make_unique<BrowserCookieSource>([] { return webview::loadedWebViewModule(); },
-                                                           standardWebProfilePath())),
-      // Loads the engine only when a provider's bot check calls for it.
-      browserDocuments(std::make_unique<EmbeddedBrowserDocuments>([] { return webview::loadWebViewModule(); },
-                                                                  standardWebProfilePath(), webview::testCaPem())),
+      // The Claude session the refresh reads, followed in the browser while
+      // its process has the profile open.
+      browserCookies(std::make_unique<BrowserCookieSource>(
+          [] { return webview::standardBrowser(); }, standardWebProfilePath(),
+          webview::CookieWatch{{QStringLiteral("sessionKey"), QStringLiteral("lastActiveOrg")},
+                               QString::fromLatin1(refresh::claudeWebHost)})),
+      // Starts the browser only when a provider's bot check calls for it.
+      browserDocuments(std::make_unique<EmbeddedBrowserDocuments>([] { return webview::standardBrowser(); },
+                                                                  standardWebProfilePath())),
       chatGptTokenRenewal(std::make_unique<OpenAiTokenRenewal>(
           OpenAiOAuth::Environment{OAuthConfig::fromBuild(), privacyAudit})),
       // The host name is looked up on the controller's own queue, before
@@ -211,7 +216,7 @@ void AppServices::waitForQueuedSaves() {
 }
 
 void AppServices::closeEmbeddedBrowser() {
-    closeEngineProfile(webview::loadedWebViewModule(), standardWebProfilePath(), kBrowserProfileAllowance);
+    if (webview::EngineProcess* browser = webview::madeStandardBrowser()) browser->shutDown(kBrowserProfileAllowance);
 }
 
 void AppServices::finishBackgroundWork(int exitStatus) {

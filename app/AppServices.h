@@ -80,11 +80,11 @@ public:
     void finishBackgroundWork(int exitStatus);
     // Waits for the stores' queued saves (also done when the services go).
     void waitForQueuedSaves();
-    // After the window has gone: closes the embedded browser's profile, when a
-    // sheet opened it, so a sign-in made just before quitting is on disk for
-    // the next start and a session taken out is not; waits up to this long
-    // for the engine to write it.
-    static constexpr std::chrono::milliseconds kBrowserProfileAllowance{2000};
+    // After the window has gone: ends the browser process, when one runs,
+    // its profile written out first, so a sign-in made just before quitting
+    // is on disk for the next start and a session taken out is not; waits up
+    // to this long for it (the process gives the writing two seconds).
+    static constexpr std::chrono::milliseconds kBrowserProfileAllowance{4000};
     void closeEmbeddedBrowser();
 
     // ---- subsystems that later issues build (stand-ins until then) ----

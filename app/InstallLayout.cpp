@@ -8,8 +8,8 @@ namespace corvane::install_layout {
 
 QString privateLibraryFolderFromExecutable() { return QStringLiteral(CORVANE_PRIVATE_LIBDIR_FROM_BINDIR); }
 
-QStringList webViewLibraryCandidates(const QString& executableFolder) {
-    const QString name = QStringLiteral("libcorvane_webview.so");
+QStringList browserCandidates(const QString& executableFolder) {
+    const QString name = QStringLiteral("corvane-browser");
     return {executableFolder + QLatin1Char('/') + name,
             executableFolder + QLatin1Char('/') + privateLibraryFolderFromExecutable() + QLatin1Char('/') + name};
 }

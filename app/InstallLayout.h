@@ -12,9 +12,10 @@ namespace corvane::install_layout {
 // configured ("../lib/x86_64-linux-gnu/corvane").
 QString privateLibraryFolderFromExecutable();
 
-// Where the embedded browser library may be, first match wins: beside the
-// executable (the build tree), then the private library folder.
-QStringList webViewLibraryCandidates(const QString& executableFolder);
+// Where the browser process's executable (corvane-browser) may be, first
+// match wins: beside the executable (the build tree), then the private
+// library folder.
+QStringList browserCandidates(const QString& executableFolder);
 
 // Where the desktop widget host may be: beside the executable (installed),
 // then in the build tree's widget folder.

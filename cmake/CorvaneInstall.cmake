@@ -1,6 +1,7 @@
 # What `cmake --install` puts where (GNUInstallDirs; the layout is fixed in
 # CorvaneInstallLayout.cmake): the program and the desktop widget host, the
-# core and embedded-browser libraries in a private library folder, the two
+# core library and the browser process the program starts in a private
+# library folder, the two
 # desktop entries, the theme icons, the AppStream metadata, the manual pages
 # and the package's copyright and changelog.
 #
@@ -14,7 +15,8 @@ set(corvane_runpath "$ORIGIN/${CORVANE_PRIVATE_LIBDIR_FROM_BINDIR}")
 set_target_properties(corvane corvane-widget PROPERTIES INSTALL_RPATH "${corvane_runpath}")
 
 install(TARGETS corvane corvane-widget RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(TARGETS corvane_core corvane_webview LIBRARY DESTINATION ${CORVANE_INSTALL_PRIVATE_LIBDIR})
+install(TARGETS corvane_core LIBRARY DESTINATION ${CORVANE_INSTALL_PRIVATE_LIBDIR})
+install(TARGETS corvane-browser RUNTIME DESTINATION ${CORVANE_INSTALL_PRIVATE_LIBDIR})
 
 install(FILES ${PROJECT_SOURCE_DIR}/app/dev.fennory.corvane.desktop
   ${PROJECT_SOURCE_DIR}/widget/dev.fennory.corvane.widget.desktop

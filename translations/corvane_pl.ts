@@ -60,6 +60,21 @@
         </message>
     </context>
     <context>
+        <name>BrowserWindowPanel</name>
+        <message>
+            <source>Show the Window</source>
+            <translation>Pokaż okno</translation>
+        </message>
+        <message>
+            <source>The browser window has closed: the embedded browser stopped.</source>
+            <translation>Okno przeglądarki zostało zamknięte: wbudowana przeglądarka przestała działać.</translation>
+        </message>
+        <message>
+            <source>The page opens in a window of its own, in front of this one.</source>
+            <translation>Strona otwiera się we własnym oknie, przed tym oknem.</translation>
+        </message>
+    </context>
+    <context>
         <name>BudgetTexts</name>
         <message>
             <source>%1 of budget</source>
@@ -131,6 +146,10 @@
     </context>
     <context>
         <name>ConnectApiKeyGuidedSheet</name>
+        <message>
+            <source>%1 in Corvane's built-in browser</source>
+            <translation>%1 we wbudowanej przeglądarce Corvane</translation>
+        </message>
         <message>
             <source>API key detected</source>
             <translation>Wykryto klucz API</translation>
@@ -220,6 +239,10 @@
             <translation>Zapisano w pęku kluczy</translation>
         </message>
         <message>
+            <source>Sign in</source>
+            <translation>Logowanie</translation>
+        </message>
+        <message>
             <source>Sign in below, then copy your API key. Corvane will detect it from the clipboard automatically.</source>
             <translation>Zaloguj się poniżej, a potem skopiuj klucz API. Corvane sam wykryje go w schowku.</translation>
         </message>
@@ -230,6 +253,10 @@
         <message>
             <source>The built-in browser is not available in this installation. Use your own browser instead.</source>
             <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji. Użyj własnej przeglądarki.</translation>
+        </message>
+        <message>
+            <source>The built-in browser stopped unexpectedly. Use your own browser instead.</source>
+            <translation>Wbudowana przeglądarka nieoczekiwanie przestała działać. Użyj własnej przeglądarki.</translation>
         </message>
         <message>
             <source>The pasted value does not match %1's API key format.</source>
@@ -446,12 +473,28 @@
             <translation>Sesja przechwycona i zapisana w pęku kluczy. Odświeżam zużycie — to okno za chwilę się zamknie.</translation>
         </message>
         <message>
+            <source>Sign in</source>
+            <translation>Logowanie</translation>
+        </message>
+        <message>
+            <source>Sign in to Claude.ai</source>
+            <translation>Logowanie do Claude.ai</translation>
+        </message>
+        <message>
             <source>Technical details</source>
             <translation>Szczegóły techniczne</translation>
         </message>
         <message>
             <source>The embedded browser is not available in this installation. Use the cookie paste sheet instead.</source>
             <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji. Użyj okna wklejania cookie.</translation>
+        </message>
+        <message>
+            <source>The embedded browser stopped answering and was closed. Open this sheet again, or paste the cookie instead.</source>
+            <translation>Wbudowana przeglądarka przestała odpowiadać i została zamknięta. Otwórz to okno ponownie albo wklej cookie.</translation>
+        </message>
+        <message>
+            <source>The embedded browser stopped unexpectedly. Open this sheet again, or paste the cookie instead.</source>
+            <translation>Wbudowana przeglądarka nieoczekiwanie przestała działać. Otwórz to okno ponownie albo wklej cookie.</translation>
         </message>
         <message>
             <source>Waiting for you to finish logging in. The cookie capture happens automatically.</source>
@@ -513,8 +556,24 @@
             <translation>Sesja przechwycona i zapisana w systemowym pęku kluczy. To okno za chwilę się zamknie.</translation>
         </message>
         <message>
+            <source>Sign in</source>
+            <translation>Logowanie</translation>
+        </message>
+        <message>
+            <source>Sign in to %1</source>
+            <translation>Logowanie do %1</translation>
+        </message>
+        <message>
             <source>The embedded browser is not available in this installation.</source>
             <translation>Wbudowana przeglądarka nie jest dostępna w tej instalacji.</translation>
+        </message>
+        <message>
+            <source>The embedded browser stopped answering and was closed. Open this sheet again.</source>
+            <translation>Wbudowana przeglądarka przestała odpowiadać i została zamknięta. Otwórz to okno ponownie.</translation>
+        </message>
+        <message>
+            <source>The embedded browser stopped unexpectedly. Open this sheet again.</source>
+            <translation>Wbudowana przeglądarka nieoczekiwanie przestała działać. Otwórz to okno ponownie.</translation>
         </message>
         <message>
             <source>This only prepares the session for future provider connectors; live usage polling ships separately per provider.</source>

@@ -42,7 +42,7 @@ protected:
 
 TEST_F(WidgetHostLaunchTest, TheProgramFindsAndStartsTheBuiltWidgetHostWithANewWidget) {
     const QString programFolder = QFileInfo(QString::fromUtf8(testing::buildPath("corvane"))).absolutePath();
-    EXPECT_TRUE(QFileInfo::exists(install_layout::webViewLibraryCandidates(programFolder).first()));
+    EXPECT_TRUE(QFileInfo::exists(install_layout::browserCandidates(programFolder).first()));
     const platform::WidgetHostLauncher launcher(install_layout::widgetHostCandidates(programFolder));
     ASSERT_TRUE(launcher.executable());
     EXPECT_EQ(fs::canonical(launcher.executable()->toStdString()),

@@ -1,12 +1,12 @@
 #pragma once
 // The refresh's reading through the embedded browser: the program's
 // persistent profile (the one the sign-in sheet signs in with), a page that
-// no window shows, and the profile closed again afterwards when nothing had
-// it open before, so the engine writes out what the reading changed.
+// no window shows in the browser process, and the profile closed again
+// afterwards when nothing else holds it, so the engine writes out what the
+// reading changed and the process ends.
 
 #include "app/refresh/RefreshServices.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -19,15 +19,14 @@ class Module;
 
 class EmbeddedBrowserDocuments final : public BrowserDocumentReader {
 public:
-    // `module` loads the embedded browser (null when it cannot be loaded);
+    // `module` gives the program's browser (null when it is not installed);
     // `profilePath` is the persistent profile's folder.
-    EmbeddedBrowserDocuments(std::function<webview::Module*()> module, QString profilePath, QByteArray testCaPem = {});
+    EmbeddedBrowserDocuments(std::function<webview::Module*()> module, QString profilePath);
     void read(Request request, std::function<void(Outcome)> done) override;
 
 private:
     std::function<webview::Module*()> module_;
     QString profilePath_;
-    QByteArray testCaPem_;
 };
 
 }  // namespace corvane

@@ -1,10 +1,12 @@
 #pragma once
-// The embedded browser as the connection sheets see it. The engine lives in
-// a separately loaded library (libcorvane_webview.so), so the program maps
-// it only when a sheet that needs it opens; this header is all the two
-// share: plain interfaces and callbacks, no Qt signals across the boundary.
+// The embedded browser as the connection sheets and the refresh see it. The
+// web engine runs in a process of its own (corvane-browser, see
+// EngineProcess.h), started when a sheet or a reading needs it and ended
+// once none does, so the program never maps the engine; these are the plain
+// interfaces and callbacks across that boundary.
 
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -17,49 +19,51 @@
 #include <vector>
 
 #include "shared/connect/ClaudeAiConnect.h"
-#include "shared/shell/AppLogLevel.h"
 
 class QWidget;
 
 namespace corvane::webview {
 
-// Every embedded web view presents itself as a desktop browser.
-inline constexpr const char* desktopUserAgent =
-    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/102.0.0.0 Safari/537.36";
+// What a reading of a profile's cookies hands back: every cookie's name,
+// domain and path, and the value only of those named in `values` whose
+// domain is `valuesFrom`'s or a sub-domain's (any domain when empty).
+struct CookieQuery {
+    QStringList values;
+    QString valuesFrom;
+};
 
-// One browser profile: its cookie store and site data.
+// One browser profile: its cookie store and site data. A profile stays
+// open while anything holds it (a sheet, its page, a reading) and closes
+// once nothing does.
 class BrowserSession {
 public:
     virtual ~BrowserSession() = default;
-    // The mirror of the profile's cookies, keyed by (name, domain, path), in
-    // the order they were first seen.
-    virtual std::vector<BrowserCookieRecord> cookies() const = 0;
-    // Deletes the mirrored cookies whose domain matches one of `domains`
-    // (equal, ends with it, or a dotted entry without its dot); `done` runs
-    // on the main thread afterwards, always.
+    // `done` runs later, on the main thread; never when the browser has
+    // ended meanwhile.
+    virtual void readCookies(CookieQuery query, std::function<void(std::vector<BrowserCookieRecord>)> done) = 0;
+    // Deletes the cookies whose domain matches one of `domains` (equal, ends
+    // with it, or a dotted entry without its dot); `done` runs on the main
+    // thread afterwards, never when the browser has ended meanwhile.
     virtual void clearDomains(const QStringList& domains, std::function<void()> done) = 0;
-    // Runs `done` on the main thread once the stored cookies have been read
-    // into the mirror.
-    virtual void whenCookiesLoaded(std::function<void()> done) = 0;
-    // The cookies taken out of the profile while it was open and not set
-    // again since: once the profile is written out, none of them is stored.
-    // A removal not yet done has no value.
-    virtual std::vector<BrowserCookieRecord> removedCookies() const { return {}; }
-    // Whether a removal asked of the engine has not yet been done by it; the
-    // profile is closed only after it is, so the close writes it out.
-    virtual bool removalsPending() const { return false; }
 };
 
 struct ViewOptions {
     // Inject the navigation script and accept its reports from this origin
     // ("https://host[:port]"); empty: no script.
     QString scriptOrigin;
-    // Test builds only: certificates issued by this CA are accepted.
-    QByteArray testCaPem;
+    // The page's own window, and the pop-up windows its pages open.
+    QString windowTitle;
+    QString popupTitle;
+};
+
+// Why a page went before its sheet did.
+enum class BrowserEnd {
+    crashed,           // the browser process ended by itself
+    stoppedAnswering,  // it did not answer within its allowance and was ended
 };
 
 struct ViewEvents {
-    std::function<void(const QUrl&)> provisionalStarted;  // main view or pop-up
+    std::function<void(const QUrl&)> provisionalStarted;  // main page or pop-up
     std::function<void(const QUrl&)> committed;
     std::function<void(const QUrl&)> finished;
     std::function<void(const QString& description)> failed;
@@ -68,16 +72,32 @@ struct ViewEvents {
     // A navigation report of the page script: reason, host, path, already
     // cut to 200 characters without control characters.
     std::function<void(const QString&, const QString&, const QString&)> scriptNavigation;
+    std::function<void(BrowserEnd)> ended;
 };
 
+struct PopupWindow {
+    QString title;
+    QSize size;
+    quint64 window = 0;  // its native window
+};
+
+// A page of a sheet. The page shows in a window of its own beside the sheet
+// (a window of one process cannot hold another's page); widget() is the
+// sheet's stand-in for it, with a button that brings it forward. The page's
+// window opens when the stand-in first shows, follows it when the sheet
+// hides or shows again, and closes, with its pop-ups, when the view goes.
 class BrowserView {
 public:
-    virtual ~BrowserView() = default;  // closes every pop-up
+    virtual ~BrowserView() = default;
     virtual QWidget* widget() = 0;
     virtual void load(const QUrl& url) = 0;
-    virtual QUrl url() const = 0;
-    virtual std::vector<QWidget*> popupWindows() const = 0;
+    virtual QUrl url() const = 0;  // the address last committed
+    virtual std::vector<PopupWindow> popupWindows() const = 0;
     virtual void setEvents(ViewEvents events) = 0;
+    // Puts the page's window away (the sheet's work with it is done); the
+    // stand-in's button brings it back.
+    virtual void putAway() {}
+    virtual quint64 pageWindow() const { return 0; }  // its native window, once open
 };
 
 // An off-screen reading of documents in a profile, the way a tab of the
@@ -93,8 +113,6 @@ struct DocumentRequest {
     std::vector<BrowserCookieRecord> cookies;
     // For the whole reading.
     std::chrono::milliseconds timeLimit{20000};
-    // Test builds only: certificates issued by this CA are accepted.
-    QByteArray testCaPem;
 };
 
 struct DocumentReading {
@@ -104,37 +122,50 @@ struct DocumentReading {
     QString problem;
 };
 
+enum class ProfileClosing {
+    written,     // closed (or none was open), and the stored profile shows it
+    notWritten,  // closed, but not all of it was stored within the allowance
+    keptOpen,    // something still holds it: nothing closed
+};
+
+// The cookies the refresh follows in the persistent profile while the
+// browser has it open (the stored profile lags the live one by up to 30 s).
+struct CookieWatch {
+    QStringList names;
+    QString host;  // its own domain or a sub-domain's
+};
+
 class Module {
 public:
     virtual ~Module() = default;
     // The program's one persistent profile, kept under `storagePath`
-    // (folders 0700); created on first use.
-    virtual BrowserSession& persistentSession(const QString& storagePath) = 0;
-    // The persistent profile when a sheet has opened it in this process.
+    // (folders 0700); shared by everyone holding it.
+    virtual std::shared_ptr<BrowserSession> persistentSession(const QString& storagePath) = 0;
+    // The persistent profile while something holds it.
     virtual BrowserSession* openedPersistentSession() = 0;
-    // Ends the persistent profile, so the engine writes out what it holds:
-    // it writes cookies only every 30 s otherwise, and its own teardown at
-    // exit does not always wait for them. A removal still under way is not
-    // among them (see removalsPending()). False, and nothing closed, while a
-    // view of it is still open; true when none was open.
-    virtual bool closePersistentSession() = 0;
     // A fresh profile that keeps nothing on disk.
-    virtual std::unique_ptr<BrowserSession> offTheRecordSession() = 0;
-    virtual std::unique_ptr<BrowserView> createView(BrowserSession& session, ViewOptions options, QWidget* parent) = 0;
+    virtual std::shared_ptr<BrowserSession> offTheRecordSession() = 0;
+    // `parent` holds the view's stand-in.
+    virtual std::unique_ptr<BrowserView> createView(std::shared_ptr<BrowserSession> session, ViewOptions options,
+                                                     QWidget* parent) = 0;
     // Reads `request`'s documents in a page of `session` that no window
-    // shows; the page counts as a view of the profile until it has gone.
-    // `done` runs once, on the main thread, after the page has gone. A
-    // browser without pages (a test's) reads nothing.
-    virtual void readDocuments(BrowserSession& /*session*/, DocumentRequest request,
+    // shows. `done` runs once, on the main thread, after the page has gone.
+    // A browser without pages (a test's) reads nothing.
+    virtual void readDocuments(std::shared_ptr<BrowserSession> /*session*/, DocumentRequest request,
                                std::function<void(DocumentReading)> done) {
         DocumentReading none;
         none.bodies.resize(request.urls.size());
         none.problem = QStringLiteral("this browser reads no documents");
         done(std::move(none));
     }
-    virtual void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)> log) = 0;
+    // Runs `done` once the persistent profile has settled: at once while
+    // something holds it (keptOpen) or none is open (written), else once
+    // its close has been written out.
+    virtual void whenProfileSettled(std::function<void(ProfileClosing)> done) { done(ProfileClosing::written); }
+    // The cookies to follow in the persistent profile, and what they hold
+    // while the browser has it open: none otherwise, or before it told.
+    virtual void watchCookies(CookieWatch /*watch*/) {}
+    virtual std::optional<std::vector<BrowserCookieRecord>> watchedCookies() const { return std::nullopt; }
 };
 
 }  // namespace corvane::webview
-
-extern "C" corvane::webview::Module* corvaneWebViewModule();

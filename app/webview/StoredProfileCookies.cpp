@@ -24,7 +24,8 @@ std::string columnText(sqlite3_stmt* s, int column) {
 }
 }  // namespace
 
-StoredProfileCookies readStoredProfileCookies(const std::filesystem::path& profileFolder, Date now) {
+StoredProfileCookies readStoredProfileCookies(const std::filesystem::path& profileFolder,
+                                              std::chrono::system_clock::time_point now) {
     StoredProfileCookies out;
     const std::filesystem::path file = profileFolder / "Cookies";
     std::error_code error;
@@ -43,7 +44,7 @@ StoredProfileCookies readStoredProfileCookies(const std::filesystem::path& profi
     sqlite3_busy_timeout(db.get(), 250);
     sqlite3_stmt* rawStatement = nullptr;
     const char* query =
-        "SELECT name, value, host_key, expires_utc, has_expires, length(encrypted_value) FROM cookies";
+        "SELECT name, value, host_key, expires_utc, has_expires, length(encrypted_value), path, is_secure FROM cookies";
     if (sqlite3_prepare_v2(db.get(), query, -1, &rawStatement, nullptr) != SQLITE_OK) {
         out.problem = std::string("unknown cookie store: ") + sqlite3_errmsg(db.get());
         return out;
@@ -53,8 +54,9 @@ StoredProfileCookies readStoredProfileCookies(const std::filesystem::path& profi
         std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count() + kEpochDeltaMicroseconds;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(statement.get())) == SQLITE_ROW) {
-        WebViewCookie cookie{columnText(statement.get(), 0), columnText(statement.get(), 1),
-                             columnText(statement.get(), 2)};
+        ProfileCookie cookie{columnText(statement.get(), 0), columnText(statement.get(), 1),
+                             columnText(statement.get(), 2), columnText(statement.get(), 6),
+                             sqlite3_column_int(statement.get(), 7) != 0};
         const long long expires = sqlite3_column_int64(statement.get(), 3);
         const bool hasExpiry = sqlite3_column_int(statement.get(), 4) != 0;
         const bool encrypted = sqlite3_column_int64(statement.get(), 5) > 0;

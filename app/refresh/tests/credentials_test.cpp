@@ -231,28 +231,21 @@ TEST_F(RefreshTest, SubscriptionsWithoutASessionMakeNoRequestAndLogWhatIsPresent
 }
 
 // The program's persistent browser profile as the refresh's cookie source
-// sees it: a profile a sheet has opened in this process, or none.
+// sees it: the cookies it follows while the browser has the profile open,
+// or none.
 class SignedInProfile final : public webview::Module {
 public:
-    class Session final : public webview::BrowserSession {
-    public:
-        std::vector<BrowserCookieRecord> cookies() const override { return records; }
-        void clearDomains(const QStringList&, std::function<void()> done) override { done(); }
-        void whenCookiesLoaded(std::function<void()> done) override { done(); }
-        std::vector<BrowserCookieRecord> records;
-    };
-    webview::BrowserSession& persistentSession(const QString&) override { return session; }
-    webview::BrowserSession* openedPersistentSession() override { return opened ? &session : nullptr; }
-    bool closePersistentSession() override {
-        opened = false;
-        return true;
-    }
-    std::unique_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_unique<Session>(); }
-    std::unique_ptr<webview::BrowserView> createView(webview::BrowserSession&, webview::ViewOptions, QWidget*) override {
+    std::shared_ptr<webview::BrowserSession> persistentSession(const QString&) override { return nullptr; }
+    webview::BrowserSession* openedPersistentSession() override { return nullptr; }
+    std::shared_ptr<webview::BrowserSession> offTheRecordSession() override { return nullptr; }
+    std::unique_ptr<webview::BrowserView> createView(std::shared_ptr<webview::BrowserSession>, webview::ViewOptions,
+                                                     QWidget*) override {
         return nullptr;
     }
-    void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)>) override {}
-    Session session;
+    std::optional<std::vector<BrowserCookieRecord>> watchedCookies() const override {
+        return opened ? std::optional(records) : std::nullopt;
+    }
+    std::vector<BrowserCookieRecord> records;
     bool opened = true;
 };
 
@@ -393,7 +386,7 @@ TEST_F(RefreshTest, ClaudeTakesTheBrowserSessionAndRewritesTheItemsWhenTheyDiffe
         KeychainVault::write("claude_ai_org_id", "org-old");
         secrets.writtenKeys.clear();
         profile.opened = c.opened;
-        profile.session.records = c.cookies;
+        profile.records = c.cookies;
         const std::string usage = "/api/organizations/" + c.usedOrg + "/usage";
         const std::size_t before = server.requestsFor(usage).size();
         refreshOnce();

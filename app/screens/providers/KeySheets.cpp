@@ -70,7 +70,6 @@ GuidedSheetViews standardGuidedSheetViews(const ConnectSheetServices& common) {
     v.makeHowToPanel = common.makeHowToPanel;
     v.webView = common.webView;
     v.webProfilePath = common.webProfilePath;
-    v.testCaPem = common.testCaPem;
     v.audit = common.audit;
     v.feedbackAddress = DiagnosticsSettings::feedbackAddress();
     return v;
@@ -223,9 +222,7 @@ void ConnectApiKeyGuidedSheet::buildBrowserArea(QVBoxLayout* root) {
     webHolder_->setMinimumHeight(260);
     auto* web = new QVBoxLayout(webHolder_);
     web->setContentsMargins(0, 0, 0, 0);
-    webMissing_ = connect_ui::text(
-        tg("The built-in browser is not available in this installation. Use your own browser instead."), webHolder_, true,
-        true);
+    webMissing_ = connect_ui::text({}, webHolder_, true, true);
     webMissing_->setAlignment(Qt::AlignCenter);
     webMissing_->setVisible(false);
     web->addWidget(webMissing_);
@@ -434,12 +431,19 @@ void ConnectApiKeyGuidedSheet::updateBrowser() {
     // The engine is asked for only while the sheet shows the built-in form.
     if (view_ || !isVisible()) return;
     webview::Module* module = views_.webView ? views_.webView() : nullptr;
+    webMissing_->setText(tg("The built-in browser is not available in this installation. Use your own browser instead."));
     webMissing_->setVisible(!module);
     if (!module) return;
-    webview::BrowserSession& session = module->persistentSession(views_.webProfilePath);
     webview::ViewOptions options;
-    options.testCaPem = views_.testCaPem;
-    view_ = module->createView(session, options, webHolder_);
+    options.windowTitle = tg("%1 in Corvane's built-in browser").arg(model_->config().name);
+    options.popupTitle = tg("Sign in");
+    view_ = module->createView(module->persistentSession(views_.webProfilePath), options, webHolder_);
+    webview::ViewEvents events;
+    events.ended = [this](webview::BrowserEnd) {
+        webMissing_->setText(tg("The built-in browser stopped unexpectedly. Use your own browser instead."));
+        webMissing_->setVisible(true);
+    };
+    view_->setEvents(std::move(events));
     webHolder_->layout()->addWidget(view_->widget());
     view_->widget()->show();  // made after the sheet appeared, so not shown with it
     const QUrl page(model_->config().url);

@@ -38,7 +38,6 @@ struct GuidedSheetViews {
     std::function<QWidget*(const QString& slug, QWidget* parent)> makeHowToPanel;
     std::function<webview::Module*()> webView;
     QString webProfilePath;
-    QByteArray testCaPem;  // test builds only
     std::shared_ptr<ConnectionAuditRecorder> audit;
     QString feedbackAddress;
     std::function<void(const QUrl&)> openUrl;  // the feedback bar's mail link; empty: the desktop's

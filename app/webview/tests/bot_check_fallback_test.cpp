@@ -1,23 +1,24 @@
-// Claude.ai behind its bot check, in the real web engine: a loopback fake
-// answers a request without the check's cookie with 403, "cf-mitigated:
+// Claude.ai behind its bot check, in the real browser process: a loopback
+// fake answers a request without the check's cookie with 403, "cf-mitigated:
 // challenge" and a small page whose script sets that cookie and reloads,
 // and answers with the figures once the cookie comes back. The connector
 // alone meets the check; the refresh reads the same two documents through
-// the embedded browser's profile, off screen, and closes it again.
+// the embedded browser's profile, off screen, and closes it again, and the
+// browser process ends.
 #include "app/refresh/tests/refresh_test_support.h"
 
 #include <QApplication>
 #include <QWidget>
 
+#include <csignal>
 #include <future>
 #include <optional>
 
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
 #include "app/webview/BrowserCookieSource.h"
 #include "app/webview/BrowserDocuments.h"
-#include "app/webview/EmbeddedBrowser.h"
-#include "app/webview/tests/engine_application.h"
 #include "app/webview/StoredProfileCookies.h"
+#include "app/webview/tests/browser_test_support.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/shell/AppLog.h"
@@ -46,19 +47,29 @@ protected:
         static int argc = 1;
         static char name[] = "webview_bot_check_tests";
         static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new testing::EngineApplication(argc, argv);
-        corvaneWebViewModule()->setLog([](AppLogLevel level, const std::string& category, const std::string& message) {
-            AppLog::log(level, message, category);
-        });
+        if (!QApplication::instance()) new QApplication(argc, argv);
     }
     void SetUp() override {
         RefreshTest::SetUp();
         log_.emplace();
-        documents_ = std::make_unique<EmbeddedBrowserDocuments>(
-            [] { return corvaneWebViewModule(); }, profilePath(), QByteArray::fromStdString(server.caCertificatePem()));
+        useBrowser(testing::browserOptions(server.caCertificatePem(), {}));
+        // A cookie pasted in the paste sheet: the keyring has it, the profile not.
+        KeychainVault::write("claude_ai_session_cookie", kPastedSession);
+        KeychainVault::write("claude_ai_org_id", "org-1");
+        addProvider(ProviderKind::subscription, "claude-subscription").displayName = "Claude";
+        useProviders();
+    }
+    // The browser, and the refresh that reads through it.
+    void useBrowser(webview::EngineProcess::Options options) {
+        refresher.reset();
+        browserCookies = nullptr;
+        browser_ = std::make_unique<webview::EngineProcess>(std::move(options));
+        documents_ = std::make_unique<EmbeddedBrowserDocuments>([this] { return browser_.get(); }, profilePath());
         // The profile's cookies as the program's refresh reads them; the
         // service's cookies are the loopback address's here.
-        profileCookies_ = std::make_unique<BrowserCookieSource>([] { return corvaneWebViewModule(); }, profilePath());
+        profileCookies_ = std::make_unique<BrowserCookieSource>(
+            [this] { return browser_.get(); }, profilePath(),
+            webview::CookieWatch{{QStringLiteral("sessionKey"), QStringLiteral("lastActiveOrg")}, QStringLiteral("127.0.0.1")});
         browserCookies = profileCookies_.get();
         ProviderFamilyRegistry families;
         families.add(ProviderKind::subscription, "claude-subscription",
@@ -67,17 +78,11 @@ protected:
         auto deps = dependencies(std::move(families));
         deps.browserDocuments = documents_.get();
         refresher = std::make_unique<UsageRefresher>(deps);
-
-        // A cookie pasted in the paste sheet: the keyring has it, the profile not.
-        KeychainVault::write("claude_ai_session_cookie", kPastedSession);
-        KeychainVault::write("claude_ai_org_id", "org-1");
-        addProvider(ProviderKind::subscription, "claude-subscription").displayName = "Claude";
-        useProviders();
     }
     void TearDown() override {
         refresher.reset();
         browserCookies = nullptr;
-        corvaneWebViewModule()->closePersistentSession();
+        browser_->shutDown(10s);
         log_.reset();
         ::unsetenv("CORVANE_TEST_BROWSER_READ_MS");
         RefreshTest::TearDown();
@@ -111,6 +116,7 @@ protected:
     }
     const Provider& claude() { return store->providers().at(0); }
 
+    std::unique_ptr<webview::EngineProcess> browser_;
     std::unique_ptr<EmbeddedBrowserDocuments> documents_;
     std::unique_ptr<BrowserCookieSource> profileCookies_;
     std::optional<testing::DiagnosticsLines> log_;
@@ -151,15 +157,19 @@ TEST_F(BotCheckFallbackTest, TheConnectorMeetsTheCheckAndTheBrowserReadsTheFigur
     // refresh goes on, what it stores holds the check's cookie but not the
     // pasted session (a reading of the stored profile now, or a start after
     // quitting now, would take it for the browser's sign-in).
-    EXPECT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+    EXPECT_EQ(browser_->openedPersistentSession(), nullptr);
     const auto read = readStoredProfileCookies(std::filesystem::path(profilePath().toStdString()), dateNow());
     const auto stored = [&read](const char* name) {
         return std::count_if(read.cookies.begin(), read.cookies.end(),
-                             [name](const WebViewCookie& c) { return c.name == name; });
+                             [name](const ProfileCookie& c) { return c.name == name; });
     };
     EXPECT_EQ(stored("cv_clearance"), 1) << read.problem;
     EXPECT_EQ(stored("sessionKey"), 0);
     EXPECT_EQ(stored("lastActiveOrg"), 0);
+    // The reading was the browser's only work: its process ends, and the
+    // engine was never in this one.
+    testing::expectEndedCleanly(*browser_);
+    EXPECT_FALSE(testing::mapsTheEngine());
 }
 
 // The reading answers only once the profile it closed is written out: the
@@ -192,7 +202,7 @@ TEST_F(BotCheckFallbackTest, AClosedReadingAnswersOnceItsRemovalsAreStored) {
         });
         spinUntil([&] { return atAnswer.has_value(); });
         ASSERT_EQ(problem, "");
-        EXPECT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+        EXPECT_EQ(browser_->openedPersistentSession(), nullptr);
         EXPECT_EQ(atAnswer->count(mark), 1u);
         EXPECT_EQ(atAnswer->count("sessionKey"), 0u);
         EXPECT_EQ(atAnswer->count("lastActiveOrg"), 0u);
@@ -227,7 +237,7 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
         EXPECT_FALSE(failure.asksToReconnect());
         EXPECT_TRUE(logged(c.why)) << logText();
         EXPECT_TRUE(server.requestsFor("/login").empty());
-        EXPECT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+        EXPECT_EQ(browser_->openedPersistentSession(), nullptr);
     }
 }
 
@@ -237,19 +247,22 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
 // A session the service rotated during the reading stays, and the next
 // refresh stores it.
 TEST_F(BotCheckFallbackTest, AProfileASheetShowsStaysOpenAndKeepsOnlyWhatTheServiceSet) {
-    webview::Module* module = corvaneWebViewModule();
-    webview::BrowserSession& session = module->persistentSession(profilePath());
+    std::shared_ptr<webview::BrowserSession> session = browser_->persistentSession(profilePath());
     QWidget sheet;
-    auto view = module->createView(session, {}, &sheet);
+    sheet.show();
+    auto view = browser_->createView(session, {}, &sheet);
+    view->widget()->show();
     const auto names = [&session] {
         std::map<std::string, std::string> out;
-        for (const auto& c : session.cookies()) out[c.name.toStdString()] = c.value.toStdString();
+        const auto cookies = testing::cookiesOf(
+            *session, {{QStringLiteral("sessionKey"), QStringLiteral("lastActiveOrg"), QStringLiteral("cv_clearance")}, {}});
+        for (const auto& c : cookies) out[c.name.toStdString()] = c.value.toStdString();
         return out;
     };
     serveBehindTheCheck(kPassingScript);
     refreshOnce();
     EXPECT_FALSE(claude().claudeAiUsageError) << *claude().claudeAiUsageError << "\n" << logText();
-    EXPECT_EQ(module->openedPersistentSession(), &session);
+    EXPECT_EQ(browser_->openedPersistentSession(), session.get());
     spinUntil([&] { return names().count("sessionKey") == 0 && names().count("cv_clearance") == 1; });
     EXPECT_EQ(names().count("lastActiveOrg"), 0u);
 
@@ -260,7 +273,9 @@ TEST_F(BotCheckFallbackTest, AProfileASheetShowsStaysOpenAndKeepsOnlyWhatTheServ
         r.headers.push_back({"Set-Cookie", "sessionKey=sk-ant-sid01-rotated; Path=/; Secure; HttpOnly"});
         return r;
     });
-    session.clearDomains({QStringLiteral("127.0.0.1")}, [] {});  // the check anew
+    bool cleared = false;
+    session->clearDomains({QStringLiteral("127.0.0.1")}, [&cleared] { cleared = true; });  // the check anew
+    spinUntil([&] { return cleared; });
     refreshOnce();
     EXPECT_EQ(claude().windowStates.at("Current session (5h)").current, 43);
     spinUntil([&] { return names()["sessionKey"] == "sk-ant-sid01-rotated"; });
@@ -269,9 +284,61 @@ TEST_F(BotCheckFallbackTest, AProfileASheetShowsStaysOpenAndKeepsOnlyWhatTheServ
     refreshOnce();
     EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), std::optional<std::string>("sk-ant-sid01-rotated"));
 
-    EXPECT_FALSE(module->closePersistentSession());  // the sheet's view still shows it
+    // Let go by the sheet, the profile stays while its page shows it; then
+    // it closes, and the browser process ends.
+    session.reset();
+    EXPECT_TRUE(browser_->openedPersistentSession());
     view.reset();
-    EXPECT_TRUE(module->closePersistentSession());
+    std::optional<webview::ProfileClosing> closing;
+    browser_->whenProfileSettled([&closing](webview::ProfileClosing c) { closing = c; });
+    spinUntil([&] { return closing.has_value(); });
+    EXPECT_EQ(closing, webview::ProfileClosing::written);
+    testing::expectEndedCleanly(*browser_);
+}
+
+// The browser process crashing or stuck under a reading: the reading ends,
+// within its limit and the process's allowance, the bot check's words stand
+// and nothing of the process is left. The next refresh starts a new one.
+TEST_F(BotCheckFallbackTest, ABrowserThatCrashesOrHangsEndsTheReadingWithinItsLimit) {
+    const testing::ScopedEnglishLocale english;
+    struct Case {
+        const char* name;
+        int signal;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"crashed", SIGKILL, "embedded browser read failed: the browser process ended (crashed)"},
+        {"stuck", SIGSTOP, "embedded browser read failed: the browser process ended (crashed)"},
+    };
+    ::setenv("CORVANE_TEST_BROWSER_READ_MS", "20000", 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto options = testing::browserOptions(server.caCertificatePem(), {});
+        options.answerAllowance = 2500ms;
+        useBrowser(options);
+        // A check that never passes: only the browser's end ends the reading.
+        serveBehindTheCheck("");
+        std::optional<Date> refreshed;
+        log_.emplace();
+        refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { refreshed = d; });
+        // The browser's page has met the check: the reading waits for it.
+        spinUntil([&] { return logged("document reading started") && server.requestsFor(kUsagePath).size() >= 2; });
+        const qint64 process = browser_->processId();
+        ASSERT_GT(process, 0);
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid_t(process), c.signal);
+        spinUntil([&] { return refreshed.has_value(); });
+        settle();
+        // Within the allowance and its ping, whatever the machine's load.
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 10s);
+        ASSERT_TRUE(claude().claudeAiUsageError);
+        EXPECT_EQ(ProviderFailure::of(*claude().claudeAiUsageError).text(),
+                  QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
+        EXPECT_TRUE(logged(c.why)) << logText();
+        spinUntil([&] { return testing::processesOfGroup(process).empty(); });
+        EXPECT_EQ(testing::processesOfGroup(process), std::vector<int>{});
+        EXPECT_FALSE(browser_->running());
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #pragma once
-// The embedded browser's library as a sheet sees it, without the engine: a
-// profile whose cookies the test sets, and views that are plain widgets and
-// report a finished load for every address they are given.
+// The embedded browser as a sheet sees it, without the engine: a profile
+// whose cookies the test sets, and views that are plain widgets and report a
+// finished load for every address they are given.
 
 #include <QPointer>
 #include <QTimer>
@@ -15,9 +15,10 @@ class FakeWebViewModule final : public webview::Module {
 public:
     class Session final : public webview::BrowserSession {
     public:
-        std::vector<BrowserCookieRecord> cookies() const override { return cookies_; }
+        void readCookies(webview::CookieQuery, std::function<void(std::vector<BrowserCookieRecord>)> done) override {
+            QTimer::singleShot(0, [done = std::move(done), cookies = cookies_] { done(cookies); });
+        }
         void clearDomains(const QStringList&, std::function<void()> done) override { done(); }
-        void whenCookiesLoaded(std::function<void()> done) override { done(); }
         std::vector<BrowserCookieRecord> cookies_;
     };
     class View final : public webview::BrowserView {
@@ -32,7 +33,7 @@ public:
             });
         }
         QUrl url() const override { return url_; }
-        std::vector<QWidget*> popupWindows() const override { return {}; }
+        std::vector<webview::PopupWindow> popupWindows() const override { return {}; }
         void setEvents(webview::ViewEvents events) override { events_ = std::move(events); }
 
     private:
@@ -41,21 +42,16 @@ public:
         webview::ViewEvents events_;
     };
 
-    webview::BrowserSession& persistentSession(const QString&) override {
+    std::shared_ptr<webview::BrowserSession> persistentSession(const QString&) override {
         opened_ = true;
-        return session;
+        return {std::shared_ptr<void>(), &session};
     }
     webview::BrowserSession* openedPersistentSession() override { return opened_ ? &session : nullptr; }
-    bool closePersistentSession() override {
-        opened_ = false;
-        return true;
-    }
-    std::unique_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_unique<Session>(); }
-    std::unique_ptr<webview::BrowserView> createView(webview::BrowserSession&, webview::ViewOptions,
+    std::shared_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_shared<Session>(); }
+    std::unique_ptr<webview::BrowserView> createView(std::shared_ptr<webview::BrowserSession>, webview::ViewOptions,
                                                      QWidget* parent) override {
         return std::make_unique<View>(parent);
     }
-    void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)>) override {}
 
     Session session;
 

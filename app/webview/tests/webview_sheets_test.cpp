@@ -1,28 +1,31 @@
-// The Claude.ai sheet against a fake service in the real web engine: a
+// The sign-in sheets against a fake service in the real browser process: a
 // loopback HTTPS server plays the service under a test host name that the
 // engine maps to 127.0.0.1, sets the cookies, and records what it was sent.
+// The page shows in the browser process's window beside the sheet; the
+// tests look at that window on the X display, and at what is left of the
+// process once the sheet has gone.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include <csignal>
 #include <cstdlib>
 #include <optional>
 
 #include <unistd.h>
 
+#include "app/refresh/ClaudeSubscriptionRefresh.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
 #include "app/webview/BrowserCookieSource.h"
-#include "app/webview/WebViewLoader.h"
+#include "app/webview/tests/browser_test_support.h"
 #include "shared/connect/tests/connect_test_support.h"
 #include "shared/shell/AppLog.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
-#include "app/refresh/ClaudeSubscriptionRefresh.h"
-#include "app/webview/tests/engine_application.h"
 #include "testing/diagnostics_lines.h"
 #include "testing/https_test_server.h"
 #include "testing/test_root.h"
@@ -43,28 +46,27 @@ ScriptedResponse html(const std::string& body) {
     return r;
 }
 
+QApplication& application() {
+    static int argc = 1;
+    static char name[] = "webview_sheets_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
 class ClaudeWebSheet : public corvane::testing::IsolatedStorageTest {
 protected:
     static void SetUpTestSuite() {
         server_ = new HttpsTestServer(HttpsTestServer::Options{true, 2, {"claude.test", "other.test"}});
-        // The engine takes the arguments after --webEngineArgs, each whole
-        // (the environment's flag list would split the rule at its spaces).
-        static int argc = 3;
-        static char name[] = "webview_sheets_tests";
-        static char engineArgs[] = "--webEngineArgs";
-        static char rules[] = "--host-resolver-rules=MAP claude.test 127.0.0.1, MAP other.test 127.0.0.1";
-        static char* argv[] = {name, engineArgs, rules, nullptr};
-        if (!QApplication::instance()) new corvane::testing::EngineApplication(argc, argv);
-        // As the program's loader does: the engine's lines go to the log.
-        corvaneWebViewModule()->setLog([](AppLogLevel level, const std::string& category, const std::string& message) {
-            AppLog::log(level, message, category);
-        });
+        application();
     }
     void SetUp() override {
         IsolatedStorageTest::SetUp();
         KeychainVault::resetInMemoryStores();
         server_->clearRoutes();
         server_->clearRequests();
+        browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
+            server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1, MAP other.test 127.0.0.1")));
         ProviderStore::Options options;
         options.stateURL = testDirectory() / "state.json";
         options.writer = [](const CorvanePersistedState&) { return true; };
@@ -80,26 +82,18 @@ protected:
             platform::UserDefaults::open("standard", QString::fromStdString(makeTempDir("defaults").string()));
         UnofficialConnectorDisclosureStore(services.disclosureDefaults).acknowledge(UnofficialConnectorKind::claudeAiCookie);
         services.delayedCall = [this](int ms, std::function<void()> f) { delayed.emplace_back(ms, std::move(f)); };
-        services.webView = [] { return corvaneWebViewModule(); };
+        services.webView = [this] { return browser.get(); };
         services.webProfilePath = QString::fromStdString((testDirectory() / "webview").string());
         services.claudeWeb.host = "claude.test";
         services.claudeWeb.port = server_->port();
-        services.testCaPem = QByteArray::fromStdString(server_->caCertificatePem());
         log.emplace();
     }
     void TearDown() override {
         log.reset();
         store->persistenceCoordinator().drain();
+        browser->shutDown(10s);
     }
-    static void spinUntil(const std::function<bool()>& done, int ms = 30'000) {
-        QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired()) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            // Closed windows delete themselves later; outside a running
-            // loop that takes an explicit round.
-            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        }
-    }
+    static void spinUntil(const std::function<bool()>& done, int ms = 30'000) { corvane::testing::spinFor(done, ms); }
     std::string url(const std::string& path) const {
         return "https://claude.test:" + std::to_string(server_->port()) + path;
     }
@@ -120,8 +114,18 @@ protected:
         server_->on("POST", "/login/submit", signedIn);
         server_->on("GET", "/new", html("<p>Signed in</p>"));
     }
+    // A page of `session` in a stand-in shown on its own, as a sheet shows it.
+    std::unique_ptr<webview::BrowserView> openPage(std::shared_ptr<webview::BrowserSession> session, QWidget& holder,
+                                                   const std::string& path) {
+        holder.show();
+        auto view = browser->createView(std::move(session), {}, &holder);
+        view->widget()->show();
+        view->load(QUrl(QString::fromStdString(url(path))));
+        return view;
+    }
 
     static HttpsTestServer* server_;
+    std::unique_ptr<webview::EngineProcess> browser;
     std::shared_ptr<corvane::testing::RecordingCredentials> credentials =
         std::make_shared<corvane::testing::RecordingCredentials>();
     std::unique_ptr<ProviderStore> store;
@@ -133,43 +137,49 @@ protected:
 HttpsTestServer* ClaudeWebSheet::server_ = nullptr;
 
 TEST_F(ClaudeWebSheet, ClearsSignsInHandsOverOnceSavesRefreshesAndCloses) {
-    // A stale session from an earlier sign-in sits in the profile.
+    // The refresh's view of the profile, told which cookies to follow first.
+    const webview::CookieWatch watch{{QStringLiteral("sessionKey"), QStringLiteral("lastActiveOrg")}, QStringLiteral("claude.test")};
+    BrowserCookieSource source([this] { return browser.get(); }, services.webProfilePath, watch);
+    // A stale session from an earlier sign-in sits in the stored profile,
+    // left by a browser process of an earlier run.
     ScriptedResponse seed = html("<p>old</p>");
-    seed.headers.push_back({"Set-Cookie", "sessionKey=stale-session; Path=/; Secure"});
+    seed.headers.push_back({"Set-Cookie", "sessionKey=stale-session; Path=/; Max-Age=86400; Secure"});
     seed.headers.push_back({"Set-Cookie", "lastActiveOrg=stale-org; Path=/; Secure"});
     server_->on("GET", "/seed", seed);
-    webview::Module* module = corvaneWebViewModule();
-    ASSERT_NE(module, nullptr);
-    auto& session = module->persistentSession(services.webProfilePath);
     {
-        auto view = module->createView(session, {{}, services.testCaPem}, nullptr);
-        view->load(QUrl(QString::fromStdString(url("/seed"))));
-        spinUntil([&] { return session.cookies().size() >= 2; });
-        ASSERT_EQ(session.cookies().size(), 2u);
+        auto session = browser->persistentSession(services.webProfilePath);
+        QWidget holder;
+        auto view = openPage(session, holder, "/seed");
+        spinUntil([&] { return corvane::testing::cookiesOf(*session).size() >= 2; });
+        ASSERT_EQ(corvane::testing::cookiesOf(*session).size(), 2u);
     }
+    ASSERT_TRUE(browser->shutDown(10s));
+    browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
+        server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1, MAP other.test 127.0.0.1")));
+    source = BrowserCookieSource([this] { return browser.get(); }, services.webProfilePath, watch);
 
     serveLogin();
-    ConnectClaudeAiSheet sheet(services);
-    sheet.resize(760, 640);
-    sheet.show();
+    auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+    sheet->resize(760, 640);
+    sheet->show();
     spinUntil([&] { return credentials->calls().size() >= 2 && refreshes == 1; });
     ASSERT_FALSE(server_->requestsFor("/login").empty());
     const auto loginCookie = server_->requestsFor("/login").front().header("Cookie");
     EXPECT_TRUE(!loginCookie || loginCookie->find("stale") == std::string::npos) << *loginCookie;
     EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), kSession);
     EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), kOrg);
-    EXPECT_EQ(sheet.status(), ConnectStatus::captured());
-    if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS")) sheet.grab().save(QString(dir) + "/claude-web-captured.png");
+    EXPECT_EQ(sheet->status(), ConnectStatus::captured());
+    if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS")) sheet->grab().save(QString(dir) + "/claude-web-captured.png");
 
     // Later checks (timer ticks, navigation) hand nothing over again.
-    sheet.browserView()->load(QUrl(QString::fromStdString(url("/new"))));
+    sheet->browserView()->load(QUrl(QString::fromStdString(url("/new"))));
     QTest::qWait(2000);
     EXPECT_EQ(credentials->calls(),
               (std::vector<std::string>{"write claude_ai_session_cookie", "write claude_ai_org_id"}));
     ASSERT_EQ(delayed.size(), 1u);
     EXPECT_EQ(delayed[0].first, 1400);
     delayed[0].second();
-    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(sheet->result(), QDialog::Accepted);
     for (const auto& line : logs()) {
         EXPECT_EQ(line.find(kSession), std::string::npos) << line;
         EXPECT_EQ(line.find(kOrg), std::string::npos) << line;
@@ -179,13 +189,21 @@ TEST_F(ClaudeWebSheet, ClearsSignsInHandsOverOnceSavesRefreshesAndCloses) {
     EXPECT_TRUE(logged("claude-webview: captured both <redacted> sessionKey_present=true org_present=true"));
 
     // A refresh afterwards reads the session from the profile and rewrites
-    // the stored items when they differ.
-    KeychainVault::write("claude_ai_session_cookie", "older");
-    BrowserCookieSource source([] { return corvaneWebViewModule(); }, services.webProfilePath);
-    const auto browser = claudeSessionFromCookies(source.allCookies(), "claude.test");
-    ASSERT_TRUE(browser);
-    EXPECT_EQ(browser->sessionCookie, kSession);
-    EXPECT_EQ(browser->orgId, kOrg);
+    // the stored items when they differ: while the browser has it open, the
+    // cookies it follows there; once the sheet has gone, what it stored.
+    const auto browserSession = [&] { return claudeSessionFromCookies(source.allCookies(), "claude.test"); };
+    ASSERT_TRUE(browser->watchedCookies());
+    ASSERT_TRUE(browserSession());
+    EXPECT_EQ(browserSession()->sessionCookie, kSession);
+    EXPECT_EQ(browserSession()->orgId, kOrg);
+    sheet.reset();
+    corvane::testing::expectEndedCleanly(*browser);
+    EXPECT_FALSE(browser->watchedCookies());
+    ASSERT_TRUE(browserSession());
+    EXPECT_EQ(browserSession()->sessionCookie, kSession);
+    EXPECT_EQ(browserSession()->orgId, kOrg);
+    // The engine ran in its own process only.
+    EXPECT_FALSE(corvane::testing::mapsTheEngine());
 }
 
 TEST_F(ClaudeWebSheet, PushStateIsReportedAndOtherOriginsAreIgnored) {
@@ -199,6 +217,7 @@ TEST_F(ClaudeWebSheet, PushStateIsReportedAndOtherOriginsAreIgnored) {
     sheet.show();
     spinUntil([&] { return !server_->requestsFor("/login").empty(); });
     QTest::qWait(500);
+    corvane::testing::screenShot("claude-sheet-waiting");
     sheet.browserView()->load(QUrl(QString::fromStdString(url("/spa"))));
     spinUntil([&] { return logged("JS nav: reason=pushState"); });
     QTest::qWait(1500);
@@ -210,11 +229,19 @@ TEST_F(ClaudeWebSheet, PushStateIsReportedAndOtherOriginsAreIgnored) {
     const auto lines = logs();
     auto nav = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("JS nav: reason=pushState") != std::string::npos; });
     ASSERT_NE(nav, lines.end());
-    EXPECT_NE(std::find_if(nav, lines.end(), [](const std::string& l) { return l.find("looking for sessionKey") != std::string::npos; }),
-              lines.end());
+    spinUntil([&] {
+        const auto now = logs();
+        auto at = std::find_if(now.begin(), now.end(), [](const std::string& l) { return l.find("JS nav: reason=pushState") != std::string::npos; });
+        return std::find_if(at, now.end(), [](const std::string& l) { return l.find("looking for sessionKey") != std::string::npos; }) != now.end();
+    }, 5000);
+    const auto after = logs();
+    nav = std::find_if(after.begin(), after.end(), [](const std::string& l) { return l.find("JS nav: reason=pushState") != std::string::npos; });
+    EXPECT_NE(std::find_if(nav, after.end(), [](const std::string& l) { return l.find("looking for sessionKey") != std::string::npos; }),
+              after.end());
 }
 
 TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheSheet) {
+    if (!corvane::testing::xdotool({QStringLiteral("version")})) GTEST_SKIP() << "xdotool is not installed";
     server_->on("GET", "/login", html("<p>login</p>"));
     server_->on("GET", "/opener", html("<script>setTimeout(function(){window.open('/popup', 'idp', 'width=200')}, 300)</script>"));
     ScriptedResponse popup = html("<p>identity provider</p>");
@@ -226,43 +253,121 @@ TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheShee
     sheet->browserView()->load(QUrl(QString::fromStdString(url("/opener"))));
     spinUntil([&] { return !sheet->browserView()->popupWindows().empty(); });
     ASSERT_EQ(sheet->browserView()->popupWindows().size(), 1u);
-    QPointer<QWidget> window = sheet->browserView()->popupWindows().front();
-    EXPECT_EQ(window->windowTitle(), "Sign in");
-    EXPECT_EQ(window->size(), QSize(500, 700));
-    auto* session = corvaneWebViewModule()->openedPersistentSession();
+    if (std::getenv("CORVANE_SHEET_SHOTS")) {
+        QTest::qWait(800);  // screenshots only: let the pop-up paint its page
+        corvane::testing::screenShot("claude-popup");
+    }
+    const webview::PopupWindow window = sheet->browserView()->popupWindows().front();
+    EXPECT_EQ(window.title, "Sign in");
+    EXPECT_EQ(window.size, QSize(500, 700));
+    // As the display has it.
+    const QString id = QString::number(window.window);
+    EXPECT_EQ(corvane::testing::xdotool({QStringLiteral("getwindowname"), id}), QStringLiteral("Sign in"));
+    const auto geometry = corvane::testing::xdotool({QStringLiteral("getwindowgeometry"), id});
+    ASSERT_TRUE(geometry);
+    EXPECT_TRUE(geometry->contains(QStringLiteral("Geometry: 500x700"))) << geometry->toStdString();
+    auto* session = browser->openedPersistentSession();
+    ASSERT_TRUE(session);
     spinUntil([&] {
-        for (const auto& c : session->cookies())
+        for (const auto& c : corvane::testing::cookiesOf(*session))
             if (c.name == "idp_seen") return true;
         return false;
     });
     bool shared = false;
-    for (const auto& c : session->cookies()) shared |= c.name == "idp_seen";
+    for (const auto& c : corvane::testing::cookiesOf(*session)) shared |= c.name == "idp_seen";
     EXPECT_TRUE(shared);
-    if (const char* dir = std::getenv("CORVANE_SHEET_SHOTS")) {
-        QTest::qWait(800);  // screenshots only: let the pop-up paint its page
-        window->grab().save(QString(dir) + "/claude-web-popup.png");
-    }
 
-    // The shortcut belongs to the window, so it must be the active one.
-    window->activateWindow();
-    spinUntil([&] { return window->isActiveWindow(); }, 5000);
-    ASSERT_TRUE(window->isActiveWindow());
-    QTest::keyClick(window.data(), Qt::Key_W, Qt::ControlModifier);
-    spinUntil([&] { return window.isNull(); }, 5000);
-    EXPECT_TRUE(window.isNull());
+    // The shortcut belongs to the window, so the keyboard must be in it.
+    ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), id}));
+    QTest::qWait(300);
+    ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+w")}));
+    spinUntil([&] { return sheet->browserView()->popupWindows().empty(); }, 5000);
     EXPECT_TRUE(sheet->browserView()->popupWindows().empty());
-    // The keyboard is back in the sheet that opened the pop-up.
-    spinUntil([&] { return sheet->isActiveWindow(); }, 5000);
-    EXPECT_TRUE(sheet->isActiveWindow());
-    EXPECT_EQ(QApplication::activeWindow(), sheet.get());
+    EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), id}));
+    // The keyboard is back in the page's window that opened the pop-up.
+    const QString page = QString::number(sheet->browserView()->pageWindow());
+    spinUntil([&] { return corvane::testing::xdotool({QStringLiteral("getwindowfocus")}) == page; }, 5000);
+    EXPECT_EQ(corvane::testing::xdotool({QStringLiteral("getwindowfocus")}), page);
 
-    // A second pop-up goes with the sheet.
+    // A second pop-up goes with the sheet, and the page's window too.
     sheet->browserView()->load(QUrl(QString::fromStdString(url("/opener"))));
     spinUntil([&] { return !sheet->browserView()->popupWindows().empty(); });
-    QPointer<QWidget> second = sheet->browserView()->popupWindows().front();
+    const QString second = QString::number(sheet->browserView()->popupWindows().front().window);
     sheet.reset();
-    QApplication::processEvents();
-    EXPECT_TRUE(second.isNull());
+    corvane::testing::expectEndedCleanly(*browser);
+    EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), second}));
+    EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), page}));
+}
+
+// The pipe carries only what was asked for: every cookie's name, domain and
+// path, and the values of the asked names on the asked site alone.
+TEST_F(ClaudeWebSheet, AReadingOfTheCookiesHandsBackOnlyTheValuesAskedFor) {
+    ScriptedResponse claude = html("<p>claude</p>");
+    claude.headers = {{"Content-Type", "text/html"},
+                      {"Set-Cookie", "sessionKey=wanted; Path=/; Secure"},
+                      {"Set-Cookie", "theme=dark; Path=/; Secure"}};
+    server_->on("GET", "/claude", claude);
+    ScriptedResponse other = html("<p>other</p>");
+    other.headers = {{"Content-Type", "text/html"}, {"Set-Cookie", "sessionKey=elsewhere; Path=/; Secure"}};
+    server_->on("GET", "/other", other);
+    auto session = browser->offTheRecordSession();
+    QWidget holder;
+    auto view = openPage(session, holder, "/claude");
+    spinUntil([&] { return corvane::testing::cookiesOf(*session).size() >= 2; });
+    view->load(QUrl(QString::fromStdString("https://other.test:" + std::to_string(server_->port()) + "/other")));
+    spinUntil([&] { return corvane::testing::cookiesOf(*session).size() >= 3; });
+    const auto read = corvane::testing::cookiesOf(*session, {{QStringLiteral("sessionKey")}, QStringLiteral("claude.test")});
+    std::set<std::string> seen;
+    for (const auto& c : read) seen.insert((c.name + "=" + c.value + "@" + c.domain).toStdString());
+    EXPECT_EQ(seen, (std::set<std::string>{"sessionKey=wanted@claude.test", "theme=@claude.test", "sessionKey=@other.test"}));
+}
+
+// The browser process crashing or stuck under an open sheet: the sheet says
+// so, its checks stop, and nothing of the process is left.
+TEST_F(ClaudeWebSheet, ABrowserThatCrashesOrHangsIsSaidInTheSheet) {
+    struct Case {
+        const char* name;
+        int signal;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"crashed", SIGKILL,
+         "Capture failed: The embedded browser stopped unexpectedly. Open this sheet again, or paste the cookie instead."},
+        {"stuck", SIGSTOP,
+         "Capture failed: The embedded browser stopped answering and was closed. Open this sheet again, or paste the "
+         "cookie instead."},
+    };
+    server_->on("GET", "/login", html("<p>login</p>"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto options = corvane::testing::browserOptions(server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1"));
+        options.answerAllowance = 2500ms;
+        browser = std::make_unique<webview::EngineProcess>(options);
+        auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+        sheet->show();
+        spinUntil([&] { return sheet->status() == ConnectStatus::waitingForLogin(); });
+        ASSERT_EQ(sheet->status(), ConnectStatus::waitingForLogin());
+        const qint64 group = browser->processId();
+        ASSERT_GT(group, 0);
+        const auto signalled = std::chrono::steady_clock::now();
+        ::kill(pid_t(group), c.signal);
+        spinUntil([&] { return !browser->running(); }, 15'000);
+        EXPECT_FALSE(browser->running());
+        // Within the allowance and its ping, whatever the machine's load.
+        EXPECT_LT(std::chrono::steady_clock::now() - signalled, 10s);
+        spinUntil([&] { return sheet->status().kind == ConnectStatus::Kind::error; }, 5000);
+        EXPECT_EQ(claudeStatusRow(sheet->status(), "claude.test").text.toStdString(), c.text);
+        spinUntil([&] { return corvane::testing::processesOfGroup(group).empty(); }, 5000);
+        EXPECT_EQ(corvane::testing::processesOfGroup(group), std::vector<int>{});
+        const auto* line = sheet->findChild<QLabel*>(QStringLiteral("browserWindowLine"));
+        ASSERT_TRUE(line);
+        EXPECT_EQ(line->text(), QStringLiteral("The browser window has closed: the embedded browser stopped."));
+        EXPECT_FALSE(sheet->findChild<QPushButton*>(QStringLiteral("showBrowserWindowButton"))->isEnabled());
+        if (c.signal == SIGKILL) corvane::testing::screenShot("claude-sheet-browser-stopped");
+        // No check runs any more, so the status stays.
+        QTest::qWait(2000);
+        EXPECT_EQ(sheet->status().kind, ConnectStatus::Kind::error);
+    }
 }
 
 }  // namespace
@@ -280,21 +385,16 @@ public:
 // The guided key sheet's built-in browser in the real engine: the vendor's key
 // page host is mapped to a loopback fake (every other host resolves nowhere),
 // the page is fetched once the form is shown, and going back to the user's
-// own browser closes the view.
+// own browser closes the view and ends the browser process.
 TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
-    ASSERT_FALSE(QApplication::instance()) << "each case runs in its own process";
+    application();
     HttpsTestServer server(HttpsTestServer::Options{true, 2, {"platform.openai.com"}});
     ScriptedResponse page = ScriptedResponse::text(200, "<!doctype html><title>keys</title><p>API keys</p>");
     page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     server.on("GET", "/settings/organization/admin-keys", page);
-    static std::string rules;
-    rules = "--host-resolver-rules=MAP platform.openai.com 127.0.0.1:" + std::to_string(server.port()) +
-            ", MAP * ~NOTFOUND";
-    static int argc = 3;
-    static char name[] = "webview_sheets_tests";
-    static char engineArgs[] = "--webEngineArgs";
-    static char* argv[] = {name, engineArgs, rules.data(), nullptr};
-    corvane::testing::EngineApplication app(argc, argv);
+    webview::EngineProcess browser(corvane::testing::browserOptions(
+        server.caCertificatePem(),
+        QStringLiteral("MAP platform.openai.com 127.0.0.1:%1, MAP * ~NOTFOUND").arg(server.port())));
     const auto root = std::filesystem::temp_directory_path() / ("corvane-guided-" + std::to_string(::getpid()));
     std::filesystem::create_directories(root);
 
@@ -307,9 +407,8 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
     KeySheetServices services;
     services.providers = [provider] { return std::vector<Provider>{provider}; };
     GuidedSheetViews views;
-    views.webView = [] { return corvaneWebViewModule(); };
+    views.webView = [&browser] { return &browser; };
     views.webProfilePath = QString::fromStdString((root / "webview").string());
-    views.testCaPem = QByteArray::fromStdString(server.caCertificatePem());
     auto opened = platform::UserDefaults::open("standard", QString::fromStdString((root / "defaults").string()));
     ASSERT_TRUE(opened);
     platform::UserDefaults defaults = *opened;
@@ -317,31 +416,33 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
 
     ConnectApiKeyGuidedSheet sheet("openai", services, std::make_shared<StillClipboard>(), defaults, nullptr, views);
     EXPECT_FALSE(sheet.browserView());
+    EXPECT_FALSE(browser.running());
     sheet.show();
     ASSERT_TRUE(sheet.browserView());
-    QDeadlineTimer deadline(30'000);
     // The page commits once the engine has accepted the test CA's certificate.
-    while (sheet.browserView()->url().host().isEmpty() && !deadline.hasExpired())
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    corvane::testing::spinFor([&] { return !sheet.browserView()->url().host().isEmpty(); });
     EXPECT_EQ(server.requestsFor("/settings/organization/admin-keys").size(), 1u);
     EXPECT_EQ(sheet.browserView()->url().host(), QStringLiteral("platform.openai.com"));
     EXPECT_TRUE(sheet.browserView()->widget()->isVisible());
+    EXPECT_EQ(corvane::testing::xdotool({QStringLiteral("getwindowname"), QString::number(sheet.browserView()->pageWindow())})
+                  .value_or(QStringLiteral("OpenAI in Corvane's built-in browser")),
+              QStringLiteral("OpenAI in Corvane's built-in browser"));
 
     QTest::mouseClick(sheet.browserSwitch(), Qt::LeftButton);
     EXPECT_FALSE(sheet.browserView());
     EXPECT_FALSE(defaults.boolValue(QString::fromLatin1(ConnectApiKeyGuidedModel::embeddedBrowserKey), true));
+    corvane::testing::expectEndedCleanly(browser);
     sheet.close();
     std::filesystem::remove_all(root);
 }
 
 // What the engine keeps on disk is what a later start of the program reads.
-// The engine writes cookies only every 30 s and its teardown with the
-// application does not always wait for them, so the program closes the
-// profile at its end and waits for them: they are on disk then, with the
-// engine still running, and are found again once it has gone. The same holds
-// for a session taken out just before quitting (a sign-in sheet opened again
-// clears the old one): it is gone from the stored profile too, though the
-// engine writes removals later than additions.
+// The engine writes cookies only every 30 s, so the browser process closes
+// the profile once nothing holds it and waits for them: they are on disk
+// then, and are found again once the process has gone. The same holds for a
+// session taken out just before (a sign-in sheet opened again clears the old
+// one): it is gone from the stored profile too, though the engine writes
+// removals later than additions.
 struct StoredProfileCase {
     const char* name;
     bool clearedBeforeQuitting;
@@ -350,21 +451,20 @@ struct StoredProfileCase {
 class StoredProfileAfterRestart : public ::testing::TestWithParam<StoredProfileCase> {};
 
 TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
-    ASSERT_FALSE(QApplication::instance()) << "each case runs in its own process";
+    application();
     HttpsTestServer server(HttpsTestServer::Options{true, 2, {"claude.test"}});
     ScriptedResponse seed = html("<p>signed in</p>");
     seed.headers.push_back({"Set-Cookie", "sessionKey=" + kSession + "; Path=/; Max-Age=86400; Secure; HttpOnly"});
     seed.headers.push_back({"Set-Cookie", "lastActiveOrg=" + kOrg + "; Path=/; Secure"});
     server.on("GET", "/seed", seed);
-    static int argc = 3;
-    static char name[] = "webview_sheets_tests";
-    static char engineArgs[] = "--webEngineArgs";
-    static char rules[] = "--host-resolver-rules=MAP claude.test 127.0.0.1";
-    static char* argv[] = {name, engineArgs, rules, nullptr};
     const auto folder = corvane::testing::makeTempDir("restart") / "webview";
     const QString profilePath = QString::fromStdString(folder.string());
+    const QUrl seedUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + "/seed"));
+    auto browser = std::make_unique<webview::EngineProcess>(
+        corvane::testing::browserOptions(server.caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1")));
     const auto readStored = [&] {
-        BrowserCookieSource source([] { return corvaneWebViewModule(); }, profilePath);
+        // Not the browser's: what the engine stored.
+        BrowserCookieSource source([] { return nullptr; }, profilePath);
         return claudeSessionFromCookies(source.allCookies(), "claude.test");
     };
     const auto expectStored = [&] {
@@ -377,46 +477,53 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
         EXPECT_EQ(stored->sessionCookie, kSession);
         EXPECT_EQ(stored->orgId, kOrg);
     };
+    const auto settled = [&] {
+        std::optional<webview::ProfileClosing> result;
+        browser->whenProfileSettled([&](webview::ProfileClosing closing) { result = closing; });
+        corvane::testing::spinFor([&] { return result.has_value(); }, 10'000);
+        return result;
+    };
+    const auto seedPage = [&](std::shared_ptr<webview::BrowserSession> session, QWidget& holder) {
+        holder.show();
+        auto view = browser->createView(session, {}, &holder);
+        view->widget()->show();
+        view->load(seedUrl);
+        corvane::testing::spinFor([&] { return corvane::testing::cookiesOf(*session).size() >= 2; });
+        return view;
+    };
     {
-        corvane::testing::EngineApplication app(argc, argv);
-        webview::Module* module = corvaneWebViewModule();
-        ASSERT_NE(module, nullptr);
-        auto& session = module->persistentSession(profilePath);
-        auto view = module->createView(session, {{}, QByteArray::fromStdString(server.caCertificatePem())}, nullptr);
-        view->load(QUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + "/seed")));
-        QDeadlineTimer deadline(30'000);
-        while (session.cookies().size() < 2 && !deadline.hasExpired())
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        ASSERT_EQ(session.cookies().size(), 2u);
+        QWidget holder;
+        auto session = browser->persistentSession(profilePath);
+        auto view = seedPage(session, holder);
+        ASSERT_EQ(corvane::testing::cookiesOf(*session).size(), 2u);
 
-        // A profile a view still shows is not closed.
-        EXPECT_FALSE(closeEngineProfile(module, profilePath, 10s));
-        EXPECT_EQ(module->openedPersistentSession(), &session);
+        // A profile a page still shows is not closed.
+        session.reset();
+        EXPECT_TRUE(browser->openedPersistentSession());
+        EXPECT_EQ(settled(), webview::ProfileClosing::keptOpen);
         view.reset();
 
         if (GetParam().clearedBeforeQuitting) {
             // Stored, then opened again for a page that sets the session once
             // more, and cleared.
-            ASSERT_TRUE(closeEngineProfile(module, profilePath, 10s));
+            ASSERT_EQ(settled(), webview::ProfileClosing::written);
             ASSERT_TRUE(readStored());
-            auto& again = module->persistentSession(profilePath);
-            view = module->createView(again, {{}, QByteArray::fromStdString(server.caCertificatePem())}, nullptr);
-            view->load(QUrl(QString::fromStdString("https://claude.test:" + std::to_string(server.port()) + "/seed")));
-            while (again.cookies().size() < 2 && !deadline.hasExpired())
-                QApplication::processEvents(QEventLoop::AllEvents, 20);
-            ASSERT_EQ(again.cookies().size(), 2u);
-            view.reset();
+            auto again = browser->persistentSession(profilePath);
+            view = seedPage(again, holder);
+            ASSERT_EQ(corvane::testing::cookiesOf(*again).size(), 2u);
+                view.reset();
             bool cleared = false;
-            again.clearDomains({QStringLiteral("claude.test")}, [&] { cleared = true; });
-            while (!cleared && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+            again->clearDomains({QStringLiteral("claude.test")}, [&] { cleared = true; });
+            corvane::testing::spinFor([&] { return cleared; });
             ASSERT_TRUE(cleared);
         }
-        ASSERT_TRUE(closeEngineProfile(module, profilePath, 10s));
-        ASSERT_EQ(module->openedPersistentSession(), nullptr);
-        expectStored();
     }
-    // The application has gone and the engine with it: nothing is opened now.
-    ASSERT_EQ(corvaneWebViewModule()->openedPersistentSession(), nullptr);
+    ASSERT_EQ(settled(), webview::ProfileClosing::written);
+    ASSERT_EQ(browser->openedPersistentSession(), nullptr);
+    expectStored();
+    // The process has gone, and the engine with it.
+    corvane::testing::expectEndedCleanly(*browser);
+    browser.reset();
     expectStored();
 }
 

@@ -117,11 +117,12 @@ void ConnectClaudeAiSheet::buildWebView() {
                                                        "paste sheet instead.")));
         return;
     }
-    session_ = &module->persistentSession(services_.webProfilePath);
+    session_ = module->persistentSession(services_.webProfilePath);
     webview::ViewOptions options;
     options.scriptOrigin = services_.claudeWeb.origin();
-    options.testCaPem = services_.testCaPem;
-    view_ = module->createView(*session_, options, webArea_->parentWidget());
+    options.windowTitle = trClaudeAiSheet("Sign in to Claude.ai");
+    options.popupTitle = trClaudeAiSheet("Sign in");
+    view_ = module->createView(session_, options, webArea_->parentWidget());
     webArea_->addWidget(view_->widget());
 
     webview::ViewEvents events;
@@ -151,6 +152,7 @@ void ConnectClaudeAiSheet::buildWebView() {
             ("JS nav: reason=" + reason + " host=" + host + " path=" + path).toStdString());
         if (view_) checkCookies(view_->url());
     };
+    events.ended = [this](webview::BrowserEnd end) { browserEnded(end); };
     view_->setEvents(std::move(events));
 
     setStatus(ConnectStatus::loadingPage());
@@ -171,14 +173,27 @@ void ConnectClaudeAiSheet::loadLogin() {
 }
 
 void ConnectClaudeAiSheet::checkCookies(const QUrl& at) {
-    if (captured_ || !session_) return;
+    if (captured_ || browserEnded_ || !session_) return;
     log(AppLogLevel::info, "checkCookies @ " + hostAndPath(at).toStdString());
-    // The reading completes on a later turn, as a cookie store's would; two
-    // readings under way hand the session over once.
+    // The reading completes on a later turn; two readings under way hand the
+    // session over once. Only the two values the capture needs come back.
     QPointer<ConnectClaudeAiSheet> self(this);
-    QTimer::singleShot(0, this, [self, cookies = session_->cookies()] {
-        if (self) self->evaluateCookies(cookies);
-    });
+    session_->readCookies({{QStringLiteral("sessionKey"), QStringLiteral("lastActiveOrg")}, services_.claudeWeb.host},
+                          [self](const std::vector<BrowserCookieRecord>& cookies) {
+                              if (self) self->evaluateCookies(cookies);
+                          });
+}
+
+void ConnectClaudeAiSheet::browserEnded(webview::BrowserEnd end) {
+    browserEnded_ = true;
+    pollTimer_.stop();
+    if (captured_) return;  // the capture is in the keyring's hands already
+    setStatus(ConnectStatus::error(
+        end == webview::BrowserEnd::stoppedAnswering
+            ? trClaudeAiSheet("The embedded browser stopped answering and was closed. Open this sheet again, or paste "
+                              "the cookie instead.")
+            : trClaudeAiSheet("The embedded browser stopped unexpectedly. Open this sheet again, or paste the cookie "
+                              "instead.")));
 }
 
 void ConnectClaudeAiSheet::evaluateCookies(const std::vector<BrowserCookieRecord>& cookies) {
@@ -189,12 +204,14 @@ void ConnectClaudeAiSheet::evaluateCookies(const std::vector<BrowserCookieRecord
     if (check.capture) {
         captured_ = true;
         pollTimer_.stop();
+        // The sheet's own status says what follows; the page's work is done.
+        if (view_) view_->putAway();
         QTimer::singleShot(0, this, [self, values = *check.capture] {
             if (self) self->saveCapturedSession(values.first, values.second);
         });
     } else if (check.waiting) {
         QTimer::singleShot(0, this, [self] {
-            if (self) self->setStatus(ConnectStatus::waitingForLogin());
+            if (self && !self->browserEnded_) self->setStatus(ConnectStatus::waitingForLogin());
         });
     }
 }

@@ -42,6 +42,7 @@ private:
     void buildWebView();
     void loadLogin();
     void checkCookies(const QUrl& at);
+    void browserEnded(webview::BrowserEnd end);
     void evaluateCookies(const std::vector<BrowserCookieRecord>& cookies);
     void saveCapturedSession(const QString& sessionKey, const QString& orgId);
     void setStatus(ConnectStatus status);
@@ -51,8 +52,9 @@ private:
     ConnectStatus status_;
     bool captured_ = false;
     bool webViewBuilt_ = false;
+    bool browserEnded_ = false;
     QTimer pollTimer_;
-    webview::BrowserSession* session_ = nullptr;
+    std::shared_ptr<webview::BrowserSession> session_;
     std::unique_ptr<webview::BrowserView> view_;
 
     connect_ui::StatusBand statusBand_;

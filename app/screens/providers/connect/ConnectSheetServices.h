@@ -39,7 +39,7 @@ struct ConnectSheetServices {
     // The how-to panel for a provider slug; empty: no panel.
     std::function<QWidget*(const QString& slug, QWidget* parent)> makeHowToPanel;
     DelayedCall delayedCall = mainThreadDelayedCall();
-    // The embedded browser, loaded on first use; null when it is missing.
+    // The embedded browser; null when it is not installed.
     std::function<webview::Module*()> webView;
     // Where the program's persistent browser profile lives.
     QString webProfilePath;
@@ -47,8 +47,6 @@ struct ConnectSheetServices {
     // The organisation of a pasted Claude.ai cookie (blocking: the sheet runs
     // it off the GUI thread).
     ClaudeOrganizationSearch findClaudeOrganization = findClaudeAiOrganization;
-    // Test builds only: the loopback test CA the embedded browser trusts.
-    QByteArray testCaPem;
 };
 
 }  // namespace corvane

@@ -155,7 +155,10 @@ void ConnectSubscriptionWebViewSheet::buildWebView() {
         return;
     }
     session_ = module->offTheRecordSession();
-    view_ = module->createView(*session_, {}, webArea_->parentWidget());
+    webview::ViewOptions options;
+    options.windowTitle = trWebViewSheet("Sign in to %1").arg(config_.name);
+    options.popupTitle = trWebViewSheet("Sign in");
+    view_ = module->createView(session_, options, webArea_->parentWidget());
     webArea_->addWidget(view_->widget());
     webview::ViewEvents events;
     events.provisionalStarted = [this](const QUrl&) {
@@ -168,6 +171,15 @@ void ConnectSubscriptionWebViewSheet::buildWebView() {
     events.popupClosed = [this] {
         if (!capture_.ended() && view_) readCookies();
     };
+    events.ended = [this](webview::BrowserEnd end) {
+        browserEnded_ = true;
+        pollTimer_.stop();
+        if (capture_.ended()) return;
+        handleStatusChange(SubscriptionConnectStatus::error(
+            end == webview::BrowserEnd::stoppedAnswering
+                ? trWebViewSheet("The embedded browser stopped answering and was closed. Open this sheet again.")
+                : trWebViewSheet("The embedded browser stopped unexpectedly. Open this sheet again.")));
+    };
     view_->setEvents(std::move(events));
     if (!pollTimer_.isActive()) pollTimer_.start();
     const QString host = config_.chatUrl.host().isEmpty() ? QStringLiteral("unknown") : config_.chatUrl.host();
@@ -178,17 +190,24 @@ void ConnectSubscriptionWebViewSheet::buildWebView() {
 }
 
 void ConnectSubscriptionWebViewSheet::readCookies() {
+    if (browserEnded_) return;
     QPointer<ConnectSubscriptionWebViewSheet> self(this);
-    QTimer::singleShot(0, this, [self, cookies = session_->cookies()] {
-        if (!self) return;
+    // Only the expected cookies' values come back.
+    session_->readCookies({config_.cookieNames, {}}, [self](const std::vector<BrowserCookieRecord>& cookies) {
+        if (!self || self->browserEnded_) return;
         const auto out = self->capture_.evaluate(cookies, BetaCookieCapture::Clock::now());
         using Kind = BetaCookieCapture::Outcome::Kind;
         if (out.kind == Kind::ignored) return;
         AppLog::log(AppLogLevel::info, out.logLine, kWebViewLogCategory);
-        if (out.kind == Kind::captured || out.kind == Kind::timedOut) self->pollTimer_.stop();
+        if (out.kind == Kind::captured || out.kind == Kind::timedOut) {
+            self->pollTimer_.stop();
+            // The sheet's status says what follows; the page's work is done.
+            if (self->view_) self->view_->putAway();
+        }
         QTimer::singleShot(0, self, [self, out] {
             if (!self) return;
             if (out.kind == Kind::captured) self->handleCaptured(out.matched);
+            else if (self->browserEnded_) return;
             else if (out.kind == Kind::timedOut) self->handleStatusChange(SubscriptionConnectStatus::timedOut());
             else self->handleStatusChange(SubscriptionConnectStatus::waitingForLogin());
         });

@@ -55,9 +55,10 @@ private:
     std::optional<QString> lastErrorForReport_;
     BetaCookieCapture capture_;
     QTimer pollTimer_;
-    std::unique_ptr<webview::BrowserSession> session_;
+    std::shared_ptr<webview::BrowserSession> session_;
     std::unique_ptr<webview::BrowserView> view_;
     bool webViewBuilt_ = false;
+    bool browserEnded_ = false;
 
     QStackedWidget* body_ = nullptr;
     connect_ui::StatusBand statusBand_;

@@ -4,7 +4,7 @@
 #include "app/services/ShellServices.h"
 #include "app/signin/OpenAiSignIn.h"
 #include "app/signin/OpenAiTokenRenewal.h"
-#include "app/webview/WebViewLoader.h"
+#include "app/webview/EngineProcess.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 
@@ -28,9 +28,8 @@ ConnectSheetServices standardConnectSheetServices(ProviderStore& store, Standard
         return std::make_shared<OpenAiSignIn>(environment, std::move(options));
     };
     s.makeHowToPanel = [](const QString& slug, QWidget* parent) -> QWidget* { return ProviderHowToPanel::make(slug, parent); };
-    s.webView = [] { return webview::loadWebViewModule(); };
+    s.webView = [] { return webview::standardBrowser(); };
     s.webProfilePath = standardWebProfilePath();
-    s.testCaPem = webview::testCaPem();
     return s;
 }
 

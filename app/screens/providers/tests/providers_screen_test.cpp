@@ -70,9 +70,10 @@ class FakeWebView final : public webview::Module {
 public:
     class Session final : public webview::BrowserSession {
     public:
-        std::vector<BrowserCookieRecord> cookies() const override { return {}; }
+        void readCookies(webview::CookieQuery, std::function<void(std::vector<BrowserCookieRecord>)> done) override {
+            done({});
+        }
         void clearDomains(const QStringList&, std::function<void()> done) override { done(); }
-        void whenCookiesLoaded(std::function<void()> done) override { done(); }
     };
     class View final : public webview::BrowserView {
     public:
@@ -84,26 +85,24 @@ public:
         QWidget* widget() override { return widget_; }
         void load(const QUrl& url) override { owner_.loaded.push_back(url); }
         QUrl url() const override { return owner_.loaded.empty() ? QUrl() : owner_.loaded.back(); }
-        std::vector<QWidget*> popupWindows() const override { return {}; }
+        std::vector<webview::PopupWindow> popupWindows() const override { return {}; }
         void setEvents(webview::ViewEvents) override {}
 
     private:
         FakeWebView& owner_;
         QPointer<QWidget> widget_;
     };
-    webview::BrowserSession& persistentSession(const QString& path) override {
+    std::shared_ptr<webview::BrowserSession> persistentSession(const QString& path) override {
         profilePaths.push_back(path);
-        return session_;
+        return {std::shared_ptr<void>(), &session_};
     }
     webview::BrowserSession* openedPersistentSession() override { return &session_; }
-    bool closePersistentSession() override { return true; }
-    std::unique_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_unique<Session>(); }
-    std::unique_ptr<webview::BrowserView> createView(webview::BrowserSession&, webview::ViewOptions,
+    std::shared_ptr<webview::BrowserSession> offTheRecordSession() override { return std::make_shared<Session>(); }
+    std::unique_ptr<webview::BrowserView> createView(std::shared_ptr<webview::BrowserSession>, webview::ViewOptions,
                                                      QWidget* parent) override {
         ++views;
         return std::make_unique<View>(*this, parent);
     }
-    void setLog(std::function<void(AppLogLevel, const std::string&, const std::string&)>) override {}
 
     int views = 0;
     int liveViews = 0;

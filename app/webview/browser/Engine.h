@@ -1,0 +1,190 @@
+#pragma once
+// The web engine inside the browser process: profiles with a cookie mirror,
+// the page windows of the sign-in sheets with their pop-up sign-in windows,
+// the off-screen reading of documents, and the careful close of the
+// persistent profile. The process's channel (BrowserServer) drives these;
+// nothing here knows the channel.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QNetworkCookie>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <QUrl>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <tuple>
+#include <vector>
+
+class QWebEnginePage;
+class QWebEngineProfile;
+class QWebEngineView;
+
+namespace corvane::browser {
+
+enum class Level { debug, info, notice, error };
+using Log = std::function<void(Level, const QString&)>;
+
+// Every page presents itself as a desktop browser.
+inline constexpr const char* desktopUserAgent =
+    "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/102.0.0.0 Safari/537.36";
+
+struct Cookie {
+    QString name;
+    QString value;
+    QString domain;
+    QString path;
+};
+
+// Whether `domain` is `host`'s own or one of its sub-domains' (a leading
+// dot, or a dot before the host).
+bool belongsTo(const QString& domain, const QString& host);
+
+// Issued by the test CA for this host: the leaf's signature verifies with the
+// CA's key and its names cover the host.
+bool issuedByTestCa(const QByteArray& caPem, const QByteArray& leafDer, const QString& host);
+
+// One profile: the engine's cookie store and a mirror of it.
+class Session final {
+public:
+    // The persistent profile under `storagePath` (folders 0700), or, with an
+    // empty path, a fresh one that keeps nothing on disk.
+    Session(const QString& storagePath, Log log);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    bool persistent() const { return !storagePath_.isEmpty(); }
+    const QString& storagePath() const { return storagePath_; }
+    QWebEngineProfile* profile() const { return profile_; }
+
+    // The mirror, keyed by (name, domain, path), in the order first seen.
+    std::vector<Cookie> cookies() const;
+    // Deletes the mirrored cookies whose domain matches one of `domains`
+    // (equal, ends with it, or a dotted entry without its dot); `done` runs
+    // afterwards, always.
+    void clearDomains(const QStringList& domains, std::function<void()> done);
+    // Runs `done` once the stored cookies have been read into the mirror.
+    void whenCookiesLoaded(std::function<void()> done);
+    // Called after every change of the mirror, once it has loaded.
+    void setChanged(std::function<void()> changed) { changed_ = std::move(changed); }
+
+    // Cookies taken out while the profile was open and not set again since;
+    // a removal the engine has not yet done has no value.
+    std::vector<Cookie> removedCookies() const;
+    bool removalsPending() const { return !pending_.empty(); }
+    // Asks the engine to delete `cookie` as sent to `origin`; pending until
+    // the engine reports the removal.
+    void removeCookie(const QNetworkCookie& cookie, const QUrl& origin);
+
+    // Pages and readings open on this profile: it may not go before them.
+    int openViews = 0;
+
+private:
+    using Key = std::tuple<QString, QString, QString>;
+    void markLoaded();
+    void report();
+    void whenRemoved(std::chrono::steady_clock::time_point until, std::function<void()> done);
+
+    QObject context_;
+    QString storagePath_;
+    Log log_;
+    QWebEngineProfile* profile_ = nullptr;
+    std::map<Key, QNetworkCookie> mirror_;
+    std::vector<Key> order_;
+    std::map<Key, QNetworkCookie> gone_;
+    std::set<std::pair<QString, QString>> pending_;  // (name, site)
+    QTimer settle_;
+    bool started_ = false;  // the engine's network side runs
+    bool loaded_ = false;
+    std::vector<std::function<void()>> waiting_;
+    std::function<void()> changed_;
+};
+
+// The page of a sign-in sheet, in a window of its own: the sheet lives in the
+// program, which cannot hold a page of this process, so the page is shown
+// beside it and closes with it.
+class PageWindow final : public QWidget {
+public:
+    struct Options {
+        QString title;        // the page window's
+        QString popupTitle;   // every pop-up's
+        QString scriptOrigin;  // the navigation script reports from this origin only; empty: no script
+        quint64 sheetWindow = 0;  // the sheet's native window, the page window's transient parent (X11)
+        QRect sheetGeometry;      // centred over it
+    };
+    // `report(kind, fields)` tells the program of the page's events.
+    using Report = std::function<void(const QString& kind, QJsonObject fields)>;
+    PageWindow(Session& session, Options options, QByteArray testCaPem, Report report, Log log);
+    ~PageWindow() override;  // its pop-ups close with it
+
+    void load(const QUrl& url);
+    void present();
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class Page;
+    void setUp(QWebEnginePage* page);
+    QWebEnginePage* makePopup();
+    void popupGone(QWidget* window, int serial, bool wasActive);
+    void reportWindow();
+
+    Session& session_;
+    Options options_;
+    QByteArray testCaPem_;
+    Report report_;
+    Log log_;
+    QWebEngineView* view_ = nullptr;
+    QWebEnginePage* page_ = nullptr;
+    std::unique_ptr<QObject> bridge_;
+    std::vector<QPointer<QWidget>> popups_;
+    int popupSerial_ = 0;
+    quint64 reportedWindow_ = 0;
+};
+
+// An off-screen reading of documents in a profile, the way a tab of the
+// person's browser loads them: the site's own scripts run, so a check that a
+// script answers (it sets a cookie and reloads) passes by itself.
+struct DocumentRequest {
+    // Read one after another. The page goes to these paths of their origin
+    // only; any other address it is sent to ends the reading.
+    std::vector<QUrl> urls;
+    // Set into the profile for the documents' origin before the first load,
+    // and taken out again afterwards unless the service replaced one.
+    std::vector<Cookie> cookies;
+    std::chrono::milliseconds timeLimit{20000};
+};
+struct DocumentReading {
+    std::vector<std::optional<QString>> bodies;  // per address; none where not read
+    QString problem;                             // why the first unread one was not; empty when all were
+};
+// Reads `request` in a page of `session` that no window shows; the page
+// counts as a view of the profile until it has gone. `done` runs once,
+// after the page has gone.
+void readDocuments(Session& session, DocumentRequest request, QByteArray testCaPem,
+                   std::function<void(DocumentReading)> done);
+
+// Closes the persistent profile once the engine has done the removals asked
+// of it, and waits until the stored profile holds every cookie the profile
+// had and none it took out, so a reading of the stored profile (the
+// program's refresh, its next start) finds what the browser left and no
+// session it was asked to forget. No page or reading may still use it. All
+// within `allowance`; `done(written)` runs once, after `session` has been
+// deleted.
+void closeProfile(std::unique_ptr<Session> session, std::chrono::milliseconds allowance,
+                  std::function<void(bool written)> done, Log log);
+
+}  // namespace corvane::browser
