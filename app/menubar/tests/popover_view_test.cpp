@@ -693,38 +693,39 @@ bool spinFor(const std::function<bool()>& done) {
     return done();
 }
 
+// Run on Wayland by the next case.
+TEST_F(PopoverViewTest, DISABLED_OnWaylandSide) {
+    ASSERT_FALSE(MenuBarPopup::placesItself());
+    fixture();
+    MenuBarPopoverContent content(sources());
+    MenuBarPopup popup(content, *router);
+    EXPECT_FALSE(popup.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(popup.windowType(), Qt::Window);
+    popup.showNear(QRect(600, 0, 24, 24));
+    ASSERT_TRUE(spinFor([&] { return popup.windowHandle()->isExposed(); }));
+    drain();
+    auto* column = popup.findChild<MenuBarContentView*>();
+    const QMargins frame = popup.windowHandle()->frameMargins();
+    EXPECT_GT(frame.top(), 0) << "no frame: it could not be moved";
+    // 48 px for the panels the desktop does not tell of, the margin above and below.
+    const int room = popup.screen()->availableGeometry().height() - 48 - frame.top() - frame.bottom() -
+                     2 * MenuBarPopover::screenMargin;
+    auto whole = [&] { EXPECT_EQ(popup.height(), std::min(column->height(), room)); };
+    whole();
+    EXPECT_TRUE(popup.findChild<QScrollArea*>("menuBarPopupScroll")->verticalScrollBar()->isVisible())
+        << "the column is taller than this screen";
+    column->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+    ASSERT_TRUE(spinFor([&] { return popup.height() == column->height(); }));
+    whole();
+}
+
 // On Wayland the desktop places every window: the popup is an ordinary,
 // framed window there (a frameless one could not be moved, a Qt::Popup has
 // no place at all), as tall as its content and, framed, whole on a screen
 // whose panels the program is not told of; a column taller than that
-// scrolls. The case runs itself again on a private headless weston with an
+// scrolls. The case above runs on a private headless weston with an
 // 800 × 600 screen.
 TEST_F(PopoverViewTest, OnWaylandThePopupIsAnOrdinaryWindowWholeOnTheScreen) {
-    if (qEnvironmentVariableIsSet("CORVANE_WAYLAND_SIDE")) {
-        ASSERT_FALSE(MenuBarPopup::placesItself());
-        fixture();
-        MenuBarPopoverContent content(sources());
-        MenuBarPopup popup(content, *router);
-        EXPECT_FALSE(popup.windowFlags() & Qt::FramelessWindowHint);
-        EXPECT_EQ(popup.windowType(), Qt::Window);
-        popup.showNear(QRect(600, 0, 24, 24));
-        ASSERT_TRUE(spinFor([&] { return popup.windowHandle()->isExposed(); }));
-        drain();
-        auto* column = popup.findChild<MenuBarContentView*>();
-        const QMargins frame = popup.windowHandle()->frameMargins();
-        EXPECT_GT(frame.top(), 0) << "no frame: it could not be moved";
-        // 48 px for the panels the desktop does not tell of, the margin above and below.
-        const int room = popup.screen()->availableGeometry().height() - 48 - frame.top() - frame.bottom() -
-                         2 * MenuBarPopover::screenMargin;
-        auto whole = [&] { EXPECT_EQ(popup.height(), std::min(column->height(), room)); };
-        whole();
-        EXPECT_TRUE(popup.findChild<QScrollArea*>("menuBarPopupScroll")->verticalScrollBar()->isVisible())
-            << "the column is taller than this screen";
-        column->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
-        ASSERT_TRUE(spinFor([&] { return popup.height() == column->height(); }));
-        whole();
-        return;
-    }
     const QString weston = QStandardPaths::findExecutable(QStringLiteral("weston"));
     if (weston.isEmpty()) GTEST_SKIP() << "weston is not installed (scripts/bootstrap)";
     // Its socket's path must be short (108 bytes): a folder of its own under /tmp.
@@ -748,13 +749,13 @@ TEST_F(PopoverViewTest, OnWaylandThePopupIsAnOrdinaryWindowWholeOnTheScreen) {
     ASSERT_EQ(compositor.state(), QProcess::Running) << compositor.readAll().toStdString();
     env.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("corvane-test"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland"));
-    env.insert(QStringLiteral("CORVANE_WAYLAND_SIDE"), QStringLiteral("1"));
     QProcess side;
     side.setProcessEnvironment(env);
     side.setProcessChannelMode(QProcess::MergedChannels);
-    // This case alone; the environment carries this run's locale.
+    // That case alone; the environment carries this run's locale.
     side.start(QCoreApplication::applicationFilePath(),
-               {QStringLiteral("--gtest_filter=PopoverViewTest.OnWaylandThePopupIsAnOrdinaryWindowWholeOnTheScreen")});
+               {QStringLiteral("--gtest_filter=PopoverViewTest.DISABLED_OnWaylandSide"),
+                QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(side.waitForStarted(10000));
     const bool ended = side.waitForFinished(60000);
     const QString output = QString::fromLocal8Bit(side.readAll());
