@@ -23,11 +23,14 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace corvane::testing {
@@ -81,6 +84,127 @@ inline bool tcp_still_open(int fd) {
     const ssize_t n = ::recv(fd, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
     return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
+
+// A TCP relay on 127.0.0.1 that holds every byte for `delay` each way, as a
+// phone on Wi-Fi is that far; its connections to 127.0.0.1:target come from
+// `source`. One thread; it stops with the object.
+class DelayingProxy {
+public:
+    DelayingProxy(std::uint16_t target, std::chrono::milliseconds delay, const char* source)
+        : target_(target), delay_(delay), source_(source) {
+        listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(listener_, 64) == 0 &&
+            ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len) == 0) {
+            port_ = ntohs(addr.sin_port);
+        }
+        thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
+    }
+    ~DelayingProxy() {
+        thread_.request_stop();
+        thread_.join();
+        for (Link& l : links_) l.close();
+        ::close(listener_);
+    }
+    DelayingProxy(const DelayingProxy&) = delete;
+    DelayingProxy& operator=(const DelayingProxy&) = delete;
+
+    std::uint16_t port() const { return port_; }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    struct Pipe {
+        std::deque<std::pair<Clock::time_point, std::string>> due;
+        bool ended = false;  // the reading side closed; the writing side is shut once `due` is empty
+        bool shut = false;
+    };
+    struct Link {
+        int fd[2] = {-1, -1};  // client, server
+        Pipe pipe[2];          // client to server, server to client
+        bool broken = false;
+        bool done() const { return broken || (pipe[0].shut && pipe[1].shut); }
+        void close() {
+            for (int& f : fd) {
+                if (f >= 0) ::close(f);
+                f = -1;
+            }
+        }
+    };
+
+    void run(std::stop_token stop) {
+        char buf[65536];
+        while (!stop.stop_requested()) {
+            std::vector<pollfd> fds{{listener_, POLLIN, 0}};
+            for (Link& l : links_) {
+                for (int side = 0; side < 2; ++side) fds.push_back({l.fd[side], short(l.pipe[side].ended ? 0 : POLLIN), 0});
+            }
+            ::poll(fds.data(), fds.size(), 2);
+            if (fds[0].revents & POLLIN) accept();
+            const auto now = Clock::now();
+            for (Link& l : links_) {
+                for (int side = 0; side < 2 && !l.broken; ++side) {
+                    Pipe& p = l.pipe[side];
+                    while (!p.ended) {
+                        const ssize_t n = ::recv(l.fd[side], buf, sizeof buf, MSG_DONTWAIT);
+                        if (n > 0) p.due.emplace_back(now + delay_, std::string(buf, static_cast<std::size_t>(n)));
+                        else if (n == 0) p.ended = true;
+                        else if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+                        else l.broken = true, p.ended = true;
+                    }
+                    const int to = l.fd[1 - side];
+                    while (!p.due.empty() && p.due.front().first <= now) {
+                        std::string& bytes = p.due.front().second;
+                        const ssize_t n = ::send(to, bytes.data(), bytes.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                        if (n < 0) {
+                            if (errno != EAGAIN && errno != EWOULDBLOCK) l.broken = true;
+                            break;
+                        }
+                        bytes.erase(0, static_cast<std::size_t>(n));
+                        if (bytes.empty()) p.due.pop_front();
+                    }
+                    if (p.ended && p.due.empty() && !p.shut) {
+                        ::shutdown(to, SHUT_WR);
+                        p.shut = true;
+                    }
+                }
+            }
+            for (Link& l : links_) {
+                if (l.done()) l.close();
+            }
+            std::erase_if(links_, [](const Link& l) { return l.fd[0] < 0; });
+        }
+    }
+
+    void accept() {
+        while (true) {
+            const int client = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+            if (client < 0) return;
+            const int server = tcp_connect(target_, source_);
+            if (server < 0) {
+                ::close(client);
+                continue;
+            }
+            ::fcntl(server, F_SETFL, ::fcntl(server, F_GETFL, 0) | O_NONBLOCK);
+            const int one = 1;
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+            Link l;
+            l.fd[0] = client;
+            l.fd[1] = server;
+            links_.push_back(std::move(l));
+        }
+    }
+
+    std::uint16_t target_;
+    std::chrono::milliseconds delay_;
+    const char* source_;
+    int listener_ = -1;
+    std::uint16_t port_ = 0;
+    std::vector<Link> links_;  // the thread's own
+    std::jthread thread_;
+};
 
 class TlsClient {
 public:

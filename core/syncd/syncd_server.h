@@ -39,8 +39,9 @@ struct ServerOptions {
     // Open connections at most; the server also keeps to a quarter of the
     // process's descriptor limit. A connection is trusted once it completed
     // a request with a valid session; at the cap the oldest untrusted one
-    // makes way for the new one, sparing one whose TLS handshake finished
-    // within `handshakeGrace` while others may go.
+    // makes way for the new one, sparing one accepted or through its TLS
+    // handshake within `handshakeGrace` while others may go, and those from
+    // addresses that showed a valid session lately while others may go.
     std::size_t maxConnections = 256;
     std::chrono::milliseconds handshakeGrace{1'000};
     // Untrusted connections one address may hold (0: an eighth of the cap);
@@ -55,7 +56,7 @@ struct ServerOptions {
     std::size_t outputQueueLimit = 256 * 1024;
     // Answer bytes of all connections together past which a connection that
     // has answers waiting prepares no new ones.
-    std::size_t outputTotalLimit = 32 * 1024 * 1024;
+    std::size_t outputTotalLimit = 16 * 1024 * 1024;
     // Request bodies beyond each connection's first 16 KiB come out of this
     // daemon-wide pool; a body that finds it empty is refused as too large.
     std::size_t bodyPoolBytes = 16 * 1024 * 1024;
@@ -93,6 +94,8 @@ public:
     // Connections open now, and the most that may be.
     std::size_t openConnections() const;
     std::size_t connectionCap() const;
+    // Answer bytes waiting for peers on every connection, and held back for answers being prepared.
+    std::size_t queuedBytes() const;
     const AppState& state() const;
     // Immediate stop: stops accepting, drops every connection (event streams
     // included) and returns once the server's threads have ended. Idempotent.

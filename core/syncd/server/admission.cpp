@@ -47,48 +47,69 @@ bool Admission::admit(const std::string& address, std::int64_t now) {
     return true;
 }
 
-void Admission::add(const std::shared_ptr<Admitted>& connection) {
+void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t now) {
+    connection->acceptedAt_ = now;
     std::lock_guard lock(mutex_);
     connections_.push_back(connection);
 }
 
 bool Admission::makeRoom(const std::string* address, std::int64_t now) {
-    std::vector<std::shared_ptr<Admitted>> live;
+    // What each connection has done, read once: its connection changes it meanwhile.
+    struct Seen {
+        std::shared_ptr<Admitted> c;
+        std::int64_t lastValidAt;
+        std::uint64_t sessionTag;
+        std::int64_t handshakeAt;
+        std::int64_t acceptedAt;
+        bool ending;
+        bool trusted = false;
+    };
+    std::vector<Seen> live;
     live.reserve(connections_.size());
     for (const auto& weak : connections_) {
-        if (auto c = weak.lock(); c && !c->gone_ && !c->evicted_) live.push_back(std::move(c));
+        auto c = weak.lock();
+        if (!c || c->gone_ || c->evicted_) continue;
+        const std::int64_t lastValidAt = c->lastValidAt_, handshakeAt = c->handshakeAt_;
+        const std::uint64_t tag = c->sessionTag_;
+        const bool ending = c->ending_;
+        const std::int64_t acceptedAt = c->acceptedAt_;
+        live.push_back({std::move(c), lastValidAt, tag, handshakeAt, acceptedAt, ending});
     }
     // Each session keeps its most recently used connections trusted; the
-    // rest of its connections are like any other.
-    std::unordered_map<std::uint64_t, std::vector<Admitted*>> bySession;
-    for (const auto& c : live) {
-        if (c->lastValidAt_ > 0) bySession[c->sessionTag_].push_back(c.get());
+    // rest of its connections, the session's excess, are the first to go.
+    std::unordered_map<std::uint64_t, std::vector<Seen*>> bySession;
+    for (Seen& s : live) {
+        if (s.lastValidAt > 0) bySession[s.sessionTag].push_back(&s);
     }
-    std::vector<const Admitted*> trusted;
     for (auto& [tag, group] : bySession) {
-        std::sort(group.begin(), group.end(),
-                  [](const Admitted* a, const Admitted* b) { return a->lastValidAt_ > b->lastValidAt_; });
-        group.resize(std::min(group.size(), limits_.sessionShare));
-        trusted.insert(trusted.end(), group.begin(), group.end());
+        std::sort(group.begin(), group.end(), [](const Seen* a, const Seen* b) { return a->lastValidAt > b->lastValidAt; });
+        for (std::size_t i = 0; i < std::min(group.size(), limits_.sessionShare); ++i) group[i]->trusted = true;
     }
-    const auto mayGo = [&](const Admitted& c) {
-        return (!address || c.address() == *address) && std::find(trusted.begin(), trusted.end(), &c) == trusted.end();
-    };
-    const auto inGrace = [&](const Admitted& c) {
-        const std::int64_t at = c.handshakeAt_;
-        return at != 0 && now - at < limits_.grace;
-    };
-    // Those closing already, then the oldest out of grace, then the oldest.
-    const std::function<bool(const Admitted&)> passes[] = {
-        [](const Admitted& c) { return c.ending_.load(); },
-        [&](const Admitted& c) { return !inGrace(c); },
-        [](const Admitted&) { return true; },
+    const auto excess = [](const Seen& s) { return s.lastValidAt > 0; };
+    // Young: accepted, or through its handshake, within the grace.
+    const auto young = [&](const Seen& s) { return now - (s.handshakeAt != 0 ? s.handshakeAt : s.acceptedAt) < limits_.grace; };
+    const auto handshaken = [](const Seen& s) { return s.handshakeAt != 0; };
+    const auto fromAPhone = [&](const Seen& s) { return exemptAt(s.c->address(), now); };
+    // Those closing already and a session's excess; then, first from
+    // addresses that showed no valid session, then from those that did (a
+    // phone's next connection comes from there): the oldest that is not
+    // young, then the oldest young one without a handshake, then the oldest.
+    const std::function<bool(const Seen&)> passes[] = {
+        [](const Seen& s) { return s.ending; },
+        excess,
+        [&](const Seen& s) { return !fromAPhone(s) && !young(s); },
+        [&](const Seen& s) { return !fromAPhone(s) && !handshaken(s); },
+        [&](const Seen& s) { return !fromAPhone(s); },
+        [&](const Seen& s) { return !young(s); },
+        [&](const Seen& s) { return !handshaken(s); },
+        [](const Seen&) { return true; },
     };
     for (const auto& pass : passes) {
-        for (const auto& c : live) {
-            if (!mayGo(*c) || !pass(*c)) continue;
-            c->evicted_ = true;
-            c->evict();
+        for (const Seen& s : live) {
+            if (s.trusted || (address && s.c->address() != *address) || !pass(s)) continue;
+            s.c->evicted_ = true;
+            uncount(*s.c);
+            s.c->evict();
             return true;
         }
     }

@@ -2,9 +2,11 @@
 
 // Which connections the server keeps when it must make room. A connection is
 // trusted by what it has done, never by having sent a byte: a request with a
-// valid session makes it trusted (a session's most recently used few only),
-// a finished TLS handshake earns it a moment's grace. At the cap, and when
-// one address holds its share, the oldest untrusted connection goes.
+// valid session makes it trusted (a session's most recently used few only).
+// At the cap, and when one address holds its share, the oldest untrusted
+// connection goes, but a young one (accepted, or through its TLS handshake,
+// within the grace) only when no older one may, and one from an address that
+// showed a valid session lately only when no other may.
 
 #include <atomic>
 #include <cstddef>
@@ -48,12 +50,14 @@ public:
 private:
     friend class Admission;
     const std::string address_;
+    std::atomic<std::int64_t> acceptedAt_{0};
     std::atomic<std::int64_t> handshakeAt_{0};
     std::atomic<std::int64_t> lastValidAt_{0};
     std::atomic<std::uint64_t> sessionTag_{0};
     std::atomic<bool> ending_{false};
     std::atomic<bool> gone_{false};
     std::atomic<bool> evicted_{false};
+    std::atomic<bool> counted_{true};  // in Admission::open()
 };
 
 class Admission {
@@ -71,11 +75,12 @@ public:
     // At an accept from `address`: true when the newcomer may stay, room made
     // by evicting where needed; false to turn it away.
     bool admit(const std::string& address, std::int64_t now);
-    void add(const std::shared_ptr<Admitted>& connection);
+    void add(const std::shared_ptr<Admitted>& connection, std::int64_t now);
     // A valid session was seen from `address`: its connections are not held to the address share.
     void exempt(const std::string& address, std::int64_t now);
 
-    void closed() { open_.fetch_sub(1); }
+    void closed(Admitted& connection) { uncount(connection); }
+    // Admitted and neither closed nor being evicted (whose descriptor goes at its next turn).
     std::size_t open() const { return open_.load(); }
     std::size_t cap() const { return limits_.cap; }
 
@@ -87,6 +92,9 @@ private:
     // Evicts the oldest untrusted connection (of `address` when given); false when none may go.
     bool makeRoom(const std::string* address, std::int64_t now);
     bool exemptAt(const std::string& address, std::int64_t now) const;
+    void uncount(Admitted& connection) {
+        if (connection.counted_.exchange(false)) open_.fetch_sub(1);
+    }
 
     const Limits limits_;
     std::atomic<std::size_t> open_{0};

@@ -19,6 +19,12 @@ void Connection::evict() {
 }
 
 void Connection::sweep(std::int64_t now) {
+    if (waitingForRoom_ && !server_.output.full()) {
+        waitingForRoom_ = false;
+        asio::post(strand_, [self = shared_from_this()] {
+            if (self->h2_ && !self->closed_) self->resumeH2();
+        });
+    }
     const std::int64_t due = std::min(phaseDeadline_.load(), shareDeadline_.load());
     if (due > now || deadlinePosted_.exchange(true)) return;
     asio::post(strand_, [self = shared_from_this()] {
@@ -93,7 +99,7 @@ void Connection::close() {
     for (Pending& pending : outq_) pending.after = nullptr;
     transport_->close();
     gone();
-    server_.connectionClosed();
+    server_.connectionClosed(*this);
 }
 
 // What is queued goes out, then TLS ends with close_notify, under the
@@ -233,7 +239,13 @@ void Connection::outputAdded(std::size_t n) {
     if (n == 0 || closed_) return;
     pending_ += n;
     server_.output.add(n);
-    if (shareDeadline_ == kNoDeadline) restartShareWindow();
+    // A peer that has taken its share so far owes the new bytes from now;
+    // bytes that come in a window's first half are owed by its end.
+    if (shareDeadline_ == kNoDeadline || takenInWindow() >= static_cast<std::int64_t>(owed_)) return restartShareWindow();
+    const auto half = std::chrono::duration_cast<Steady::duration>(server_.options.writeStallLimit).count() / 2;
+    if (shareDeadline_ - server_.now() > half) {
+        owed_ = std::max(owed_, std::min(pending_ + transport_->unsent(), server_.options.outputQueueLimit));
+    }
 }
 
 void Connection::outputTaken(std::size_t n, bool bySocket) {
@@ -255,13 +267,15 @@ void Connection::restartShareWindow() {
     shareDeadline_ = SyncdServer::Impl::after(server_.now(), server_.options.writeStallLimit);
 }
 
+std::int64_t Connection::takenInWindow() const {
+    return static_cast<std::int64_t>(written_ - writtenAtStart_) + static_cast<std::int64_t>(unsentAtStart_) -
+           static_cast<std::int64_t>(transport_->unsent());
+}
+
 // False when the peer took less than its share since the window began.
 bool Connection::tookItsShare() {
-    const std::size_t unsent = transport_->unsent();
-    const auto taken = static_cast<std::int64_t>(written_ - writtenAtStart_) + static_cast<std::int64_t>(unsentAtStart_) -
-                       static_cast<std::int64_t>(unsent);
-    if (taken < static_cast<std::int64_t>(owed_)) return false;
-    if (pending_ == 0 && unsent == 0) shareDeadline_ = kNoDeadline;
+    if (takenInWindow() < static_cast<std::int64_t>(owed_)) return false;
+    if (pending_ == 0 && transport_->unsent() == 0) shareDeadline_ = kNoDeadline;
     else restartShareWindow();
     return true;
 }

@@ -230,15 +230,17 @@ int Connection::H2::calm() {
 }
 
 // One answer is always prepared for a connection with nothing waiting;
-// more only while its queue and the daemon's have room.
+// more only while its queue and the daemon's have room, answers still being
+// prepared counted at kAnswerReserve each.
 bool Connection::H2::mayPrepare() const {
-    if (c.pending_ == 0 && inFlight == 0) return true;
-    return inFlight < kMaxInFlight && c.pending_ < c.server_.options.outputQueueLimit && !c.server_.output.full();
+    const std::size_t held = c.pending_ + inFlight * kAnswerReserve;
+    if (held == 0) return true;
+    return held < c.server_.options.outputQueueLimit && !c.server_.output.full();
 }
 
 void Connection::H2::ready(std::int32_t id) {
-    if (mayPrepare()) return handOn(id);
     waiting.push_back(id);
+    handOnWaiting();
 }
 
 void Connection::H2::handOnWaiting() {
@@ -247,6 +249,8 @@ void Connection::H2::handOnWaiting() {
         waiting.pop_front();
         handOn(id);
     }
+    // Nothing of this connection's own may free room: the sweep looks again.
+    if (!waiting.empty() && c.pending_ == 0 && inFlight == 0) c.waitingForRoom_ = true;
 }
 
 void Connection::H2::handOn(std::int32_t id) {
@@ -260,9 +264,11 @@ void Connection::H2::handOn(std::int32_t id) {
     request.body = std::move(st.body);
     request.bodyTooLarge = st.tooLarge;
     ++inFlight;
+    c.server_.output.add(kAnswerReserve);
     c.handle(std::move(request), [self = c.shared_from_this(), id](HttpResponse response) {
         H2& h = *self->h2_;
         --h.inFlight;
+        self->server_.output.give(kAnswerReserve);
         h.respond(id, std::move(response));
         h.handOnWaiting();
     });
@@ -353,7 +359,9 @@ void Connection::H2::respond(std::int32_t id, HttpResponse response) {
 
 // ---- the connection's side ----
 
-Connection::~Connection() = default;
+// A connection that nothing holds any more (no operation pending) still
+// gives back what it drew on.
+Connection::~Connection() { close(); }
 
 void Connection::H2Deleter::operator()(H2* h2) const { delete h2; }
 
@@ -383,8 +391,10 @@ void Connection::feedH2() {
 
 void Connection::readH2() {
     if (closed_ || closing_ || readPending_ || !h2_) return;
-    // Back-pressure: nothing more is read while the answers wait.
-    if (pending_ >= server_.options.outputQueueLimit) return;
+    // Back-pressure: nothing more is read while the queue is full. Bodies
+    // that wait for the peer's window do not stop it: its WINDOW_UPDATE
+    // must be read (they stop new answers instead).
+    if (queued_ >= server_.options.outputQueueLimit) return;
     readSome(buffer_.prepare(16384), [this](std::size_t n) {
         buffer_.commit(n);
         feedH2();

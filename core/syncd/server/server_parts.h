@@ -52,8 +52,8 @@ inline constexpr std::size_t kConnectionHeaderBytes = 64 * 1024;
 inline constexpr std::uint32_t kMaxConcurrentStreams = 100;
 // GETs whose head came without END_STREAM, held until it does.
 inline constexpr std::size_t kMaxWaitingGets = 8;
-// Requests of one connection handed to the handlers at once while answers wait.
-inline constexpr std::size_t kMaxInFlight = 16;
+// Output held back for each request handed to the handlers, until its answer comes.
+inline constexpr std::size_t kAnswerReserve = 16 * 1024;
 // Writes go out in pieces this large.
 inline constexpr std::size_t kWriteChunk = 16 * 1024;
 inline constexpr std::string_view kHeadersTooLarge = "Request header fields too large";
@@ -158,8 +158,8 @@ struct SyncdServer::Impl {
     // Blocking work (handlers, file reads) away from the network threads.
     void offload(std::function<void()> work);
 
-    void connectionClosed() {
-        admission.closed();
+    void connectionClosed(Admitted& connection) {
+        admission.closed(connection);
         closedSinceTrim.fetch_add(1);
     }
 
@@ -271,6 +271,7 @@ private:
     void outputTaken(std::size_t n, bool bySocket);
     void restartShareWindow();
     bool tookItsShare();
+    std::int64_t takenInWindow() const;
 
     // ---- HTTP/1.1 (http1.cpp) ----
     void readH1Header();
@@ -309,6 +310,8 @@ private:
     bool shutdownStarted_ = false;
     bool readPending_ = false;
     std::atomic<bool> deadlinePosted_{false};
+    // HTTP/2 requests wait for room in the daemon's output; the sweep looks again.
+    std::atomic<bool> waitingForRoom_{false};
 
     Phase phase_ = Phase::Handshake;
     std::atomic<std::int64_t> phaseDeadline_{kNoDeadline};

@@ -146,7 +146,7 @@ void SyncdServer::Impl::acceptNext() {
         auto strand = socket.get_executor();
         auto connection =
             std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls), std::move(peer));
-        admission.add(connection);
+        admission.add(connection, now());
         connection->start();
         armSweep();
         acceptNext();
@@ -194,6 +194,8 @@ std::uint16_t SyncdServer::port() const { return impl_->port; }
 std::size_t SyncdServer::openConnections() const { return impl_->admission.open(); }
 
 std::size_t SyncdServer::connectionCap() const { return impl_->admission.cap(); }
+
+std::size_t SyncdServer::queuedBytes() const { return impl_->output.used(); }
 
 const AppState& SyncdServer::state() const { return impl_->router.state(); }
 

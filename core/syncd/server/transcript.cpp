@@ -71,7 +71,7 @@ Transcript serve_transcript(AppState state, const std::vector<std::string>& piec
         auto connection = std::make_shared<Connection>(server, strand,
                                                        std::make_unique<MemoryTransport>(strand, pieces, out.written), peer);
         server.admission.admit(peer.ip, server.now());
-        server.admission.add(connection);
+        server.admission.add(connection, server.now());
         connection->start();
         server.io->run();
         out.ended = connection->closed();

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <deque>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
@@ -33,6 +35,7 @@
 namespace corvane_syncd::testing {
 namespace {
 
+using corvane::testing::DelayingProxy;
 using corvane::testing::H2Frame;
 using corvane::testing::h2_frame;
 using corvane::testing::h2_frames;
@@ -83,11 +86,14 @@ std::optional<std::uint32_t> goaway_code(const std::vector<H2Frame>& frames) {
     return std::nullopt;
 }
 
-// Fetches the snapshot every 50 ms on a keep-alive connection, as the phone does,
-// opening a new one only when the server closed the old.
+// Fetches the snapshot every 50 ms, as the phone does: on a keep-alive
+// connection, opening a new one only when the server closed the old, or
+// (`fresh`) on a new connection every time, as a phone that sleeps between
+// fetches does; a fetch on a fresh connection is not tried twice.
 class PhoneProbe {
 public:
-    PhoneProbe(std::uint16_t port, std::string token) : port_(port), token_(std::move(token)) {
+    PhoneProbe(std::uint16_t port, std::string token, bool fresh = false)
+        : port_(port), token_(std::move(token)), fresh_(fresh) {
         thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
     }
     ~PhoneProbe() { stop(); }
@@ -98,22 +104,26 @@ public:
             thread_.join();
         }
     }
+    // Waits (up to 5 s) until `count` fetches were made.
+    bool fetched(int count) {
+        std::unique_lock lock(mutex_);
+        return fetched_.wait_for(lock, std::chrono::seconds(5), [&] { return static_cast<int>(statuses_.size()) >= count; });
+    }
     // Every fetch answered 200, and at least `atLeast` of them: waited for
     // (up to 5 s), as a loaded machine may not get the probe that far while
     // a short attack lasts.
     ::testing::AssertionResult servedThroughout(int atLeast = 3) {
-        {
-            std::unique_lock lock(mutex_);
-            fetched_.wait_for(lock, std::chrono::seconds(5),
-                              [&] { return static_cast<int>(statuses_.size()) >= atLeast; });
-        }
+        fetched(atLeast);
         stop();
         std::lock_guard lock(mutex_);
         if (static_cast<int>(statuses_.size()) < atLeast) {
             return ::testing::AssertionFailure() << "only " << statuses_.size() << " fetches";
         }
-        for (int s : statuses_) {
-            if (s != 200) return ::testing::AssertionFailure() << "a fetch answered " << s;
+        const auto lost = std::count_if(statuses_.begin(), statuses_.end(), [](int s) { return s != 200; });
+        if (lost > 0) {
+            const int first = *std::find_if(statuses_.begin(), statuses_.end(), [](int s) { return s != 200; });
+            return ::testing::AssertionFailure() << lost << " of " << statuses_.size() << " fetches lost, the first answered "
+                                                 << first;
         }
         return ::testing::AssertionSuccess() << statuses_.size() << " fetches";
     }
@@ -123,8 +133,8 @@ private:
         std::unique_ptr<TlsClient> connection;
         while (!stop.stop_requested()) {
             int status = 0;
-            for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
-                if (!connection || connection->closed()) connection = TlsClient::open(port_);
+            for (int attempt = 0; attempt < (fresh_ ? 1 : 2) && status == 0; ++attempt) {
+                if (fresh_ || !connection || connection->closed()) connection = TlsClient::open(port_);
                 if (connection) {
                     status = connection->request(snapshot_request(token_));
                 }
@@ -141,11 +151,44 @@ private:
 
     std::uint16_t port_;
     std::string token_;
+    bool fresh_;
     std::mutex mutex_;
     std::vector<int> statuses_;
     std::condition_variable fetched_;
     std::jthread thread_;
 };
+
+// The paired phone as it lives: a new connection for every fetch, near and
+// from behind 25 ms each way (its own address, 127.0.0.3). Both have fetched
+// once when the constructor returns, as a paired phone has.
+class Phones {
+public:
+    Phones(std::uint16_t port, const std::string& token)
+        : proxy_(port, 25ms, "127.0.0.3"), near_(port, token, true), far_(proxy_.port(), token, true) {
+        near_.fetched(1);
+        far_.fetched(1);
+    }
+
+    ::testing::AssertionResult servedThroughout(int atLeast = 3) {
+        const auto near = near_.servedThroughout(atLeast);
+        const auto far = far_.servedThroughout(atLeast);
+        if (!near) return ::testing::AssertionFailure() << "near: " << near.message();
+        if (!far) return ::testing::AssertionFailure() << "25 ms away: " << far.message();
+        return ::testing::AssertionSuccess() << "near " << near.message() << ", 25 ms away " << far.message();
+    }
+
+private:
+    DelayingProxy proxy_;
+    PhoneProbe near_;
+    PhoneProbe far_;
+};
+
+// `count` hosts on the loopback network, 127.0.<net>.1 upwards.
+std::vector<std::string> hosts(int net, int count) {
+    std::vector<std::string> out;
+    for (int i = 0; i < count; ++i) out.push_back("127.0." + std::to_string(net) + "." + std::to_string(i + 1));
+    return out;
+}
 
 class HostileNetworkTest : public ServingTest {
 protected:
@@ -329,15 +372,66 @@ TEST_F(HostileNetworkTest, ConnectionsOpeningStreamsGetAHundredAndBodiesFromABou
     EXPECT_TRUE(phone.servedThroughout());
 }
 
+// A hundred HTTP/2 connections with the phone's own valid token ask for a
+// hundred snapshots each and read nothing: what waits for them, answered
+// bodies included, stays within each connection's queue and the daemon's
+// total, and once the write limit passes they are closed, valid session or
+// not. (Each connection's own state, both ends of it in this process, is
+// about 180 KB; the benchmark runs two hundred against the daemon alone.)
+TEST_F(HostileNetworkTest, SlowReadersWithAValidSessionAreBoundedAndCut) {
+    // A snapshot of about 16 KB, as five providers make.
+    std::string state = kDeliverableState;
+    state.insert(1, "\"padding\":\"" + std::string(16'000, 'p') + "\",");
+    write_file(config_.statePath, state);
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    {
+        auto probe = TlsClient::open(port());
+        std::string body;
+        ASSERT_TRUE(probe);
+        ASSERT_EQ(probe->request(snapshot_request(token), 5s, &body), 200);
+        ASSERT_GT(body.size(), 16'000u);
+    }
+    Phones phones(port(), token);
+    const std::size_t before = corvane::testing::residentBytes();
+    const std::string block =
+        hpack_request("GET", "/v1/snapshot", {{"authorization", "Bearer " + token}, {"x-corvane-wire-version", "3"}});
+    std::string asks = std::string(kH2ClientPreface) + h2_settings() + h2_settings_ack();
+    for (std::uint32_t i = 0; i < 100; ++i) asks += h2_headers(2 * i + 1, block, true);
+    std::vector<std::unique_ptr<TlsClient>> readers;
+    const std::vector<std::string> from = hosts(6, 8);
+    for (int k = 0; k < 100; ++k) {
+        auto reader = TlsClient::open(port(), "h2", from[k % 8].c_str(), 4096);
+        ASSERT_TRUE(reader) << k;
+        reader->send(asks, 1s);
+        readers.push_back(std::move(reader));
+    }
+    std::this_thread::sleep_for(500ms);
+    // 100 x 100 answers of 16 KB were asked for: 160 MB as they were kept before.
+    EXPECT_LE(server_->queuedBytes(), 24 * kMiB);
+    EXPECT_TRUE(residentWithin(before, kAttackGrowth));
+    EXPECT_TRUE(phones.servedThroughout());
+
+    // Within two write limits: a reader whose first window owed only the
+    // server's SETTINGS owes its answers in the next.
+    for (int round = 0; round < 2 && server_->openConnections() > 0; ++round) {
+        skipPast(30s);
+        openFallsTo(0);
+    }
+    EXPECT_TRUE(openFallsTo(0)) << server_->openConnections();
+    for (auto& reader : readers) EXPECT_TRUE(tcp_closed_within(reader->fd(), 3s));
+    EXPECT_EQ(server_->queuedBytes(), 0u);
+}
+
 // Headers are counted as they are decoded: a small block that names one large
 // table entry thousands of times ends the connection with
 // GOAWAY(ENHANCE_YOUR_CALM) at the first block, the rest of it never decoded.
 TEST_F(HostileNetworkTest, AHeaderBlockPastTheListLimitEndsTheConnectionCalmly) {
     const std::string token = startAndPair();
     ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
     const std::size_t before = corvane::testing::residentBytes();
-    PhoneProbe phone(port(), token);
-    auto peer = TlsClient::open(port(), "h2");
+    auto peer = TlsClient::open(port(), "h2", "127.0.0.2");
     ASSERT_TRUE(peer);
     // 4 KB into the dynamic table (index 62), then 12,000 one-byte references to it: about 48 MB decoded.
     std::string block = hpack_request("GET", "/v1/health") + hpack_literal("x-big", std::string(4000, 'b'), true);
@@ -351,7 +445,59 @@ TEST_F(HostileNetworkTest, AHeaderBlockPastTheListLimitEndsTheConnectionCalmly) 
     EXPECT_EQ(goaway_code(frames), std::optional<std::uint32_t>(NGHTTP2_ENHANCE_YOUR_CALM));
     for (const H2Frame& f : frames) EXPECT_NE(f.type, NGHTTP2_HEADERS) << "no stream was answered";
     EXPECT_TRUE(residentWithin(before, 8 * kMiB));
-    EXPECT_TRUE(phone.servedThroughout(1));
+    EXPECT_TRUE(phones.servedThroughout(1));
+}
+
+// Heads held by a connection are bounded however they come: a hundred
+// streams of heads just under the list limit (one-byte references to a
+// table entry, 33 bytes each as decoded) on connections from eight hosts end
+// each connection with GOAWAY(ENHANCE_YOUR_CALM) once it holds 64 KiB; small
+// GETs that never send END_STREAM are held eight at a time, the rest refused.
+TEST_F(HostileNetworkTest, HeadsAreBoundedPerConnectionAndGetsWaitingForTheirEndAreFew) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
+    const std::size_t before = corvane::testing::residentBytes();
+
+    std::string first = hpack_request("GET", "/v1/snapshot") + hpack_literal("x", "", true);
+    std::string next = hpack_request("GET", "/v1/snapshot");
+    first += std::string(489, '\xBE');
+    next += std::string(490, '\xBE');
+    std::vector<std::unique_ptr<TlsClient>> peers;
+    const std::vector<std::string> from = hosts(4, 8);
+    for (int k = 0; k < 64; ++k) {
+        auto peer = TlsClient::open(port(), "h2", from[k % 8].c_str());
+        ASSERT_TRUE(peer) << k;
+        std::string out = std::string(kH2ClientPreface) + h2_settings() + h2_settings_ack();
+        for (std::uint32_t i = 0; i < 100; ++i) out += h2_headers(2 * i + 1, i == 0 ? first : next, false);
+        peer->send(out, 2s);
+        peers.push_back(std::move(peer));
+    }
+    for (auto& peer : peers) {
+        const std::vector<H2Frame> frames = read_frames_until_closed(*peer);
+        EXPECT_TRUE(peer->closed());
+        EXPECT_EQ(goaway_code(frames), std::optional<std::uint32_t>(NGHTTP2_ENHANCE_YOUR_CALM));
+    }
+    // 64 x 100 heads of 16 KB were offered: over 100 MB as held before.
+    EXPECT_TRUE(residentWithin(before, 16 * kMiB));
+
+    auto waiting = TlsClient::open(port(), "h2", "127.0.0.2");
+    ASSERT_TRUE(waiting);
+    std::string out = std::string(kH2ClientPreface) + h2_settings() + h2_settings_ack();
+    for (std::uint32_t i = 0; i < 40; ++i) out += h2_headers(2 * i + 1, hpack_request("GET", "/v1/health"), false);
+    ASSERT_TRUE(waiting->send(out));
+    int refused = 0;
+    std::string bytes;
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (refused < 32 && std::chrono::steady_clock::now() < end) {
+        bytes += waiting->read(50ms);
+        for (const H2Frame& f : h2_frames(bytes)) {
+            if (f.type == NGHTTP2_RST_STREAM && f.payload == std::string("\0\0\0\x07", 4)) ++refused;
+        }
+    }
+    EXPECT_EQ(refused, 32) << "eight of forty are held";
+    EXPECT_TRUE(tcp_still_open(waiting->fd()));
+    EXPECT_TRUE(phones.servedThroughout());
 }
 
 // ---- time ----
@@ -544,6 +690,167 @@ TEST_F(HostileNetworkTest, DISABLED_SilentAndReconnectingInAFreshProcess) {
     std::this_thread::sleep_for(300ms);
     EXPECT_TRUE(residentWithin(before, 8 * kMiB)) << "given back";
     EXPECT_TRUE(phone.servedThroughout());
+}
+
+// Connections that each send one byte, as fast as one host or sixty-four
+// can open them, never cut the phone: one host holds only its share, and at
+// the cap the oldest go, those from addresses that never showed a session
+// first, while a finished handshake is spared a moment.
+TEST_F(HostileNetworkTest, ConnectionsThatEachSendOneByteNeverCutThePhone) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    for (const int count : {1, 64}) {
+        SCOPED_TRACE(std::to_string(count) + " hosts");
+        Phones phones(port(), token);
+        const std::vector<std::string> from = hosts(2, count);
+        std::deque<int> held;
+        long opened = 0;
+        const auto end = std::chrono::steady_clock::now() + 2s;
+        while (std::chrono::steady_clock::now() < end && opened < 20'000) {
+            const int fd = tcp_connect(port(), from[static_cast<std::size_t>(opened) % from.size()].c_str());
+            if (fd < 0) continue;
+            ::send(fd, "\x16", 1, MSG_NOSIGNAL);
+            held.push_back(fd);
+            ++opened;
+            if (held.size() > 1000) {
+                ::close(held.front());
+                held.pop_front();
+            }
+        }
+        EXPECT_GT(opened, 2000);
+        EXPECT_TRUE(phones.servedThroughout());
+        for (int fd : held) ::close(fd);
+        EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
+    }
+}
+
+// As wrk -c256 with the phone's own token: keep-alive connections that all
+// fetch, reopened when cut, fill the cap; one session keeps only sixteen
+// connections trusted, so the phone's new connections are served.
+TEST_F(HostileNetworkTest, OneSessionHoldsNoMoreThanItsShareOfTheCap) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
+    std::atomic<long> served{0};
+    {
+        std::vector<std::jthread> workers;
+        for (int w = 0; w < 4; ++w) {
+            workers.emplace_back([&, w](std::stop_token stop) {
+                std::vector<std::unique_ptr<TlsClient>> mine(server_->connectionCap() / 4);
+                while (!stop.stop_requested()) {
+                    for (auto& c : mine) {
+                        if (stop.stop_requested()) break;
+                        if (!c || c->closed()) c = TlsClient::open(port());
+                        if (c && fetch(*c, token) == 200) ++served;
+                        else c.reset();
+                    }
+                }
+                (void)w;
+            });
+        }
+        std::this_thread::sleep_for(2s);
+        EXPECT_TRUE(phones.servedThroughout());
+    }
+    EXPECT_GT(served.load(), 1000);
+}
+
+// A body over the limit is answered 413 from its Content-Length before any
+// of it is sent (HTTP/1.1 and HTTP/2), and a refused HTTP/1.1 connection
+// closes at once, not after seconds of draining; senders that reconnect to
+// send refused bodies leave the phone served.
+TEST_F(HostileNetworkTest, ABodyOverTheLimitIsRefusedByItsLengthAndItsConnectionCloses) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
+    const std::string head = "POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
+                             "Content-Length: 3000000\r\n\r\n";
+    const std::string body(3'000'000, 'a');
+    {
+        auto client = TlsClient::open(port(), "http/1.1", "127.0.0.2");
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(client->send(head));
+        const std::string answer = client->read(3s, [](const std::string& got) { return got.find("\r\n\r\n") != std::string::npos; });
+        EXPECT_EQ(answer.rfind("HTTP/1.1 413 ", 0), 0u) << answer.substr(0, 40);
+        EXPECT_NE(answer.find("connection: close"), std::string::npos);
+        client->send(body, 1s);
+        EXPECT_TRUE(tcp_closed_within(client->fd(), 1500ms)) << "it was drained for 2 s";
+    }
+    {
+        auto client = TlsClient::open(port(), "h2", "127.0.0.2");
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(client->send(std::string(kH2ClientPreface) + h2_settings() + h2_settings_ack() +
+                                 h2_headers(1,
+                                            hpack_request("POST", "/v1/pair_with_pin",
+                                                          {{"content-type", "application/json"}, {"content-length", "3000000"}}),
+                                            false)));
+        HpackReader hpack;
+        int status = 0;
+        std::string bytes;
+        const auto end = std::chrono::steady_clock::now() + 3s;
+        while (status == 0 && std::chrono::steady_clock::now() < end) {
+            bytes += client->read(50ms);
+            for (const H2Frame& f : h2_frames(bytes)) {
+                if (f.type == NGHTTP2_HEADERS && f.stream == 1) status = hpack.status(f.payload);
+            }
+        }
+        EXPECT_EQ(status, 413);
+    }
+    std::atomic<long> refused{0};
+    {
+        std::vector<std::jthread> senders;
+        for (const std::string& from : hosts(5, 16)) {
+            senders.emplace_back([&, from](std::stop_token stop) {
+                while (!stop.stop_requested()) {
+                    auto c = TlsClient::open(port(), "http/1.1", from.c_str());
+                    if (!c) continue;
+                    c->send(head + body.substr(0, 2'000'000), 500ms);
+                    if (c->read(500ms).rfind("HTTP/1.1 413", 0) == 0) ++refused;
+                }
+            });
+        }
+        std::this_thread::sleep_for(2s);
+        EXPECT_TRUE(phones.servedThroughout());
+    }
+    EXPECT_GT(refused.load(), 16);
+}
+
+// A burst of large bodies (refused by their length while 4 MB come anyway,
+// or read into the pool up to the limit) leaves the memory as it was once
+// their connections have closed: large blocks get pages of their own, so
+// nothing stays at the top of a network thread's arena. Measured in a
+// process of its own, as above.
+TEST_F(HostileNetworkTest, MemoryIsGivenBackAfterABurstOfLargeBodies) {
+    EXPECT_EQ(corvane::testing::runCaseInChild("HostileNetworkTest.DISABLED_LargeBodiesInAFreshProcess"), 0);
+}
+
+TEST_F(HostileNetworkTest, DISABLED_LargeBodiesInAFreshProcess) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
+    std::this_thread::sleep_for(200ms);
+    const std::size_t before = corvane::testing::residentBytes();
+    const std::string refused = "POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
+                                "Content-Length: 100000000\r\n\r\n" + std::string(4'000'000, 'a');
+    const std::string chunk = "4000\r\n" + std::string(0x4000, 'a') + "\r\n";
+    std::string read = "POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
+                       "Transfer-Encoding: chunked\r\n\r\n";
+    for (int i = 0; i < 130; ++i) read += chunk;  // past 2 MiB: read, then refused
+    const std::vector<std::string> from = hosts(7, 8);
+    // Open together, sent one after another (senders on threads of their
+    // own would leave their arenas in this process's figure).
+    std::vector<std::unique_ptr<TlsClient>> senders;
+    for (int k = 0; k < 32; ++k) senders.push_back(TlsClient::open(port(), "http/1.1", from[k % 8].c_str()));
+    for (std::size_t k = 0; k < senders.size(); ++k) {
+        if (senders[k]) senders[k]->send(k % 2 ? refused : read, 2s);
+    }
+    for (auto& c : senders) {
+        if (c) c->closedWithin(2s);
+    }
+    senders.clear();
+    EXPECT_TRUE(openFallsTo(2)) << server_->openConnections();
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(residentWithin(before, 8 * kMiB)) << "given back";
+    EXPECT_TRUE(phones.servedThroughout());
 }
 
 // ---- HTTP/1.1 limits and the TLS close ----
