@@ -6283,4 +6283,15 @@
             <translation>Twoje ciasteczko sesji lub token są przechowywane w systemowym pęku kluczy na tym urządzeniu i nigdy nie są wysyłane do nas ani nigdzie indziej. Corvane nigdy nie czyta Twoich rozmów.</translation>
         </message>
     </context>
+    <context>
+        <name>corvane::WidgetHostController</name>
+        <message>
+            <source>Here Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session that allows them, such as an X11 session or one with XWayland.</source>
+            <translation>Tutaj Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję, która na to pozwala, na przykład sesję X11 albo z XWayland.</translation>
+        </message>
+        <message>
+            <source>This desktop places Corvane's widgets itself</source>
+            <translation>Ten pulpit sam rozmieszcza widżety Corvane</translation>
+        </message>
+    </context>
 </TS>

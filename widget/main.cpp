@@ -5,6 +5,7 @@
 // running host then shows, and ends.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <cstdio>
@@ -13,7 +14,9 @@
 
 #include "platform/base/descriptor_limit.h"
 #include "platform/base/number_text.h"
+#include "platform/base/system_log.h"
 #include "platform/qt/kit/appearance.h"
+#include "platform/qt/widgethost/widget_host_display.h"
 #include "platform/qt/widgethost/url_opener.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
 #include "shared/icon/AppIcon.h"
@@ -41,6 +44,9 @@ int main(int argc, char** argv) {
     using namespace corvane;
     // The desktop's soft limit of 1,024 descriptors is only a default: the host takes the hard one, as the program does.
     platform::raiseOpenFileLimit();
+    // Through XWayland where the Wayland session has it: widgets keep their places.
+    const auto display = platform::chooseWidgetHostDisplay(QProcessEnvironment::systemEnvironment());
+    if (display.platform) qputenv("QT_QPA_PLATFORM", display.platform->toUtf8());
     QApplication app(argc, argv);
     // The application object set the user's LC_NUMERIC; numbers stay C-library "C".
     platform::useCNumericLocale();
@@ -53,6 +59,7 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     installTranslations(app);
     CorvaneStorageContext::bootstrap();
+    platform::SystemLog::write(platform::LogLevel::Info, "dev.fennory.corvane", "widget-host", display.logLine);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromLatin1(MacSpendWidget::description));

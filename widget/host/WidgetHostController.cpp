@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include "platform/base/kept_aside.h"
+#include "platform/qt/widgethost/widget_host_display.h"
 #include "shared/mobile/DesktopUpgradeLatch.h"
 #include "shared/shell/AppLog.h"
 #include "widget/host/WidgetEditorDialog.h"
@@ -145,6 +147,7 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     if (slot->instance.position)
         window->move(keptInside(*slot->instance.position, SpendWidgetView::familySize(slot->instance.family),
                                 services_.screenArea()));
+    if (!platform::platformPlacesWindows()) tellPlacementUnavailableOnce();
     const std::string id = slot->instance.id;
     connect(window, &WidgetWindow::linkActivated, this, [this](const QUrl& url) { services_.opener.open(url); });
     connect(window, &WidgetWindow::editRequested, this, [this, id] {
@@ -166,6 +169,28 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     if (!rereading_) emit widgetsChanged();
     return window;
 }
+
+void WidgetHostController::tellPlacementUnavailableOnce() {
+    if (placementToldThisRun_) return;
+    placementToldThisRun_ = true;
+    auto defaults = services_.sharedDefaults ? services_.sharedDefaults() : std::nullopt;
+    if (defaults && defaults->boolValue(QString::fromLatin1(placementNoticeKey), false)) return;
+    if (defaults) defaults->setBool(QString::fromLatin1(placementNoticeKey), true);
+    AppLog::notice("widgets cannot be placed or kept below other windows on this desktop: told once", "widget-host");
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Corvane"),
+                                tr("This desktop places Corvane's widgets itself"));
+    box->setObjectName(QStringLiteral("widgetPlacementNotice"));
+    box->setInformativeText(
+        tr("Here Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a "
+           "widget to move it for now. The places you chose are kept for a session that allows them, such as an "
+           "X11 session or one with XWayland."));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    placementNotice_ = box;
+    box->show();
+}
+
+QWidget* WidgetHostController::placementNotice() const { return placementNotice_; }
 
 WidgetHostController::Slot* WidgetHostController::find(const std::string& id) {
     for (auto& slot : slots_)

@@ -18,6 +18,7 @@
 
 #include <QFileSystemWatcher>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include "platform/qt/user_defaults.h"
@@ -88,6 +89,11 @@ public:
     std::optional<qint64> nextWakeMilliseconds() const;
 
     static constexpr int repaintIntervalMilliseconds = 60'000;
+    // In the app-group suite: the person was told that this desktop places
+    // the widgets itself.
+    static constexpr const char* placementNoticeKey = "corvane.widgetPlacementNoticeShown.v1";
+    // That notice while it is open; for tests.
+    QWidget* placementNotice() const;
 
 signals:
     // A widget was placed or removed.
@@ -105,6 +111,8 @@ private:
     SpendWidgetView::Preferences preferences() const;
     Slot* find(const std::string& id);
     QPoint freeSpot(QSize size) const;
+    // Where no window can be placed: said once, ever.
+    void tellPlacementUnavailableOnce();
 
     Services services_;
     std::vector<std::unique_ptr<Slot>> slots_;
@@ -117,6 +125,8 @@ private:
     std::optional<AppGroupFileRevision> snapshotRevision_;
     int timelineRequests_ = 0;
     bool rereading_ = false;
+    bool placementToldThisRun_ = false;
+    QPointer<QWidget> placementNotice_;
 };
 
 // The minute the texts are drawn for: the entry's date moved on by whole

@@ -5,7 +5,9 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QWindow>
 
+#include "platform/qt/widgethost/widget_host_display.h"
 #include "widget/host/WidgetDeclaration.h"
 
 namespace corvane {
@@ -28,7 +30,9 @@ QString widgetFamilyTitle(WidgetFamily family) {
 
 WidgetWindow::WidgetWindow(const QString& instanceID, WidgetFamily family, SpendEntry entry,
                            SpendWidgetView::Preferences preferences)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnBottomHint), id_(instanceID) {
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnBottomHint),
+      id_(instanceID),
+      placesItself_(platform::platformPlacesWindows()) {
     // The card draws its own rounded shape; the corners show the desktop.
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowTitle(QStringLiteral("Corvane"));
@@ -62,6 +66,15 @@ bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
             if (!pressed_) break;
             const QPoint delta = e->globalPosition().toPoint() - pressGlobal_;
             if (!dragging_ && delta.manhattanLength() >= dragThreshold) dragging_ = true;
+            if (dragging_ && !placesItself_) {
+                // The compositor moves the window and tells nobody where to:
+                // no place is reported, the saved one stays.
+                pressed_ = false;
+                dragging_ = false;
+                ++compositorMoves_;
+                if (windowHandle()) windowHandle()->startSystemMove();
+                return true;
+            }
             if (dragging_) move(pressWindow_ + delta);
             return dragging_;
         }

@@ -1,7 +1,10 @@
 #pragma once
 // One placed widget on the desktop: a frameless window of its family's
 // fixed size showing the spend widget view. A click opens the link under
-// it; dragging moves the window; the context menu edits or removes it, or
+// it; dragging moves the window and reports its new place, or, where the
+// platform lets no client place its windows (Wayland), hands the move to the
+// compositor and reports nothing, so the saved place stays; the context
+// menu edits or removes it, or
 // adds another widget of any family. From the keyboard, once the widget has
 // the focus: the Menu key or Shift+F10 opens that menu, Return, Enter or
 // Space opens the widget's own link.
@@ -17,6 +20,9 @@ class WidgetWindow : public QWidget {
 public:
     WidgetWindow(const QString& instanceID, WidgetFamily family, SpendEntry entry,
                  SpendWidgetView::Preferences preferences);
+
+    // Drags handed to the compositor so far; for tests.
+    int compositorMoves() const { return compositorMoves_; }
 
     const QString& instanceID() const { return id_; }
     SpendWidgetView* view() const { return view_; }
@@ -43,6 +49,8 @@ private:
     QPoint pressWindow_;
     bool pressed_ = false;
     bool dragging_ = false;
+    bool placesItself_ = true;
+    int compositorMoves_ = 0;
 };
 
 }  // namespace corvane
