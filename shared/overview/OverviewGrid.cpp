@@ -14,6 +14,12 @@ int columnCount(OverviewLayoutOption option, int width) {
     return std::max(1, (width + spacing) / (autoMinimumColumn + spacing));
 }
 
+int columnCount(OverviewLayoutOption option, int width, int shown) {
+    const int plain = columnCount(option, width);
+    if (option != OverviewLayoutOption::automatic || shown < 1 || plain <= shown) return plain;
+    return std::max(columnCount(option, width - columnHysteresis), shown);
+}
+
 std::optional<int> maximumWidth(OverviewLayoutOption option, int columns) {
     if (option != OverviewLayoutOption::automatic) return std::nullopt;
     const int n = std::max(columns, 1);

@@ -15,8 +15,16 @@ inline constexpr int spacing = 11;
 inline constexpr int autoMinimumColumn = 280;
 inline constexpr int autoMaximumColumn = 520;
 
+// The room beyond a boundary a wider grid needs before it takes a column more.
+inline constexpr int columnHysteresis = 32;
+
 // auto: as many columns of at least 280 px as fit (at least one).
 int columnCount(OverviewLayoutOption option, int width);
+// auto, with `shown` columns on screen (0: none yet): one more only once the
+// width holds it with `columnHysteresis` to spare, one fewer as soon as a
+// column would be narrower than 280 px, so a width near a boundary does not
+// make the grid go back and forth.
+int columnCount(OverviewLayoutOption option, int width, int shown);
 // auto: no column wider than 520 px, the rest of the row left empty; the
 // fixed options have no maximum.
 std::optional<int> maximumWidth(OverviewLayoutOption option, int columns);

@@ -24,6 +24,7 @@
 #include "app/WindowRouter.h"
 #include "app/sync/SyncHostNames.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "app/screens/overview/OverviewColumnsLayout.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
 #include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
@@ -182,15 +183,16 @@ void OverviewScreen::afterThisEvent(std::function<void()> work) {
     QMetaObject::invokeMethod(this, std::move(work), Qt::QueuedConnection);
 }
 
+// The grid's columns follow the width by themselves; the header's line is chosen here.
 void OverviewScreen::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
-    const int width = viewport()->width() - 40;
-    const bool automatic = model_->layout().layoutOption() == OverviewLayoutOption::automatic;
-    if (OverviewGrid::columnCount(model_->layout().layoutOption(), width) != wantedColumns_ ||
-        (headerRoom() < headerWidth_) != headerStacked_ ||
-        (automatic && columns_ > 1 && gridMinimum_ > width) ||
-        (automatic && columns_ < wantedColumns_ && width >= tooWideMinimum_))
-        rebuild();
+    if ((headerRoom() < headerWidth_) != headerStacked_) rebuild();
+}
+
+int OverviewScreen::gridColumns() const {
+    auto* grid = widget() ? widget()->findChild<QWidget*>(QStringLiteral("overview-grid")) : nullptr;
+    auto* columns = grid ? dynamic_cast<OverviewColumnsLayout*>(grid->layout()) : nullptr;
+    return columns ? columns->columns() : 0;
 }
 
 // Counted as if the vertical scroll bar were shown, so its coming and going
@@ -501,54 +503,14 @@ QWidget* OverviewScreen::sectionView(OverviewSection section) {
 
 QWidget* OverviewScreen::grid() {
     const auto option = model_->layout().layoutOption();
-    const int room = std::max(viewport()->width() - 40, 1);
-    wantedColumns_ = OverviewGrid::columnCount(option, room);
-    // The automatic layout takes a column less while the cards' own minimum
-    // widths (longer texts, Polish) would push the page past the window.
-    tooWideMinimum_ = std::numeric_limits<int>::max();
-    for (columns_ = wantedColumns_;; --columns_) {
-        QWidget* w = gridWith();
-        const int minimum = w->minimumSizeHint().width();
-        if (columns_ <= 1 || option != OverviewLayoutOption::automatic || minimum <= room) {
-            gridMinimum_ = minimum;
-            return centred(w, option, minimum);
-        }
-        tooWideMinimum_ = minimum;
-        delete w;
-    }
-}
-
-// The automatic layout's columns are at most 520 px wide (never narrower than
-// their cards need), the grid centred in the rest of the row. Laid out in a
-// row of its own, so the page measures the grid's height at the width it gets.
-QWidget* OverviewScreen::centred(QWidget* grid, OverviewLayoutOption option, int minimum) {
-    const auto widest = OverviewGrid::maximumWidth(option, columns_);
-    if (!widest) return grid;
-    grid->setMaximumWidth(std::max(*widest, minimum));
-    grid->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    auto* holder = new QWidget;
-    auto* h = new QHBoxLayout(holder);
-    h->setContentsMargins(0, 0, 0, 0);
-    h->setSpacing(0);
-    h->addStretch(0);
-    h->addWidget(grid, 1);  // takes the row up to its maximum, the stretches share the rest
-    h->addStretch(0);
-    return holder;
-}
-
-QWidget* OverviewScreen::gridWith() {
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("overview-grid"));
-    auto* g = new QGridLayout(w);
-    g->setContentsMargins(0, 0, 0, 0);
-    g->setSpacing(OverviewGrid::spacing);
+    // Another column option is another layout: the grid is made again.
+    in_place::setKey(w, QStringLiteral("overview-grid-") + q(overview_layout_option::rawValue(option)));
+    auto* g = new OverviewColumnsLayout(option, w);
     auto& layout = model_->layout();
-    for (int c = 0; c < columns_; ++c) g->setColumnStretch(c, 1);
-    int index = 0;
-    auto place = [&](QWidget* cell) {
-        g->addWidget(cell, index / columns_, index % columns_, Qt::AlignTop);
-        ++index;
-    };
+    // Aligned, so a card is as tall as its content at the column's width.
+    auto place = [g](QWidget* cell) { g->addWidget(cell, 0, Qt::AlignTop); };
     if (layout.isTileVisible(OverviewTile::heroGauge))
         if (auto* hero = makeHeroGaugeTile(*model_, services_.hourlyUsage, services_.openDetail)) place(hero);
     const OverviewGrid::Facts facts{model_->anyUsageData(), model_->budgetMonitoringOn(), model_->store().privacy(),

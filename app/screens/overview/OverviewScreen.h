@@ -80,7 +80,7 @@ public:
     void rebuild();
     // Draws once the event being handled has ended; several asks, once.
     void scheduleRebuild() { draw_.request(); }
-    int gridColumns() const { return columns_; }
+    int gridColumns() const;
     // What the last drawing changed on screen.
     const in_place::Outcome& lastDraw() const { return lastDraw_; }
 
@@ -94,8 +94,6 @@ private:
     QWidget* autostartBanner();
     QWidget* emptyState();
     QWidget* grid();
-    QWidget* gridWith();  // with columns_ columns
-    QWidget* centred(QWidget* grid, OverviewLayoutOption option, int minimum);
     QWidget* sectionView(OverviewSection section);
     QWidget* footer();
     void openCustomize();
@@ -113,10 +111,6 @@ private:
     bool editing_ = false;
     bool showingAutostart_ = false;
     std::optional<QString> autostartMessage_;
-    int columns_ = 1;
-    int wantedColumns_ = 1;  // what the layout option asks for at this width
-    int gridMinimum_ = 0;      // minimum width of the grid shown
-    int tooWideMinimum_ = 0;   // of the grid with one column more, when it did not fit
     // Width the title and its controls need side by side; narrower, the
     // controls go under the title instead of widening the page.
     int headerWidth_ = 0;

@@ -90,7 +90,7 @@ void setProviderCardContent(OverviewClickableCard* card, QWidget* content) {
 QWidget* nameHeader(const Provider& p, QWidget* trailing, QFont::Weight weight = QFont::Normal) {
     auto* w = new QWidget;
     auto* h = row(w, 8);
-    auto* name = label(q(p.displayName), TS::subheadline, weight, {KitColor::primary, 1});
+    auto* name = overview_kit::name(q(p.displayName), TS::subheadline, weight, {KitColor::primary, 1});
     name->setObjectName(QStringLiteral("overview-provider-name"));
     h->addWidget(name, 1);
     if (trailing) h->addWidget(trailing);
@@ -200,8 +200,9 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     auto* texts = new QWidget;
     auto* v = column(texts, 6);
     v->addWidget(label(trOverview("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
-    v->addWidget(label(q(window->providerName), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
-    v->addWidget(label(q(shortWindowLabel(window->label)), TS::subheadline, QFont::Normal, {KitColor::secondary, 1}));
+    v->addWidget(overview_kit::name(q(window->providerName), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    v->addWidget(overview_kit::name(q(shortWindowLabel(window->label)), TS::subheadline, QFont::Normal,
+                                    {KitColor::secondary, 1}));
     v->addWidget(label(resetCountdownText(window->resetAt, model.now(), ResetCountdownStyle::withClock, QLocale(),
                                           QTimeZone::systemTimeZone()),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
@@ -230,7 +231,8 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
     auto* head = new QWidget;
     auto* h = row(head, 8);
     h->addWidget(new today_kit::SymbolView("person.crop.circle.badge.checkmark", TS::body, {KitColor::accent, 1}));
-    h->addWidget(label(trOverview("1 \u00b7 Subscription usage"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    h->addWidget(
+        overview_kit::name(trOverview("1 \u00b7 Subscription usage"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     const bool hideMoney = model.privacy().hideMoney;
     std::vector<const Provider*> subs;
     for (const auto& p : model.orderedProviders())
@@ -319,7 +321,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             auto* tv = column(texts, 2);
             auto* titleLine = new QWidget;
             auto* th = row(titleLine, 6);
-            th->addWidget(label(issue->title, TS::caption, QFont::DemiBold, {KitColor::primary, 1}));
+            th->addWidget(overview_kit::name(issue->title, TS::caption, QFont::DemiBold, {KitColor::primary, 1}));
             th->addWidget(overview_kit::statusPill(issue->badge, issue->badgeTone));
             th->addStretch();
             tv->addWidget(titleLine);
@@ -374,14 +376,14 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             dot->setStyleSheet(QStringLiteral("background: %1; border-radius: 3px;")
                                    .arg(kit::styleSheetColor(kit::color(r.rowColor, card->palette()))));
             lh->addWidget(dot, 0, Qt::AlignVCenter);
-            auto* name = label(q(shown), TS::caption, QFont::Normal, {KitColor::secondary, 1});
+            auto* name = overview_kit::name(q(shown), TS::caption, QFont::Normal, {KitColor::secondary, 1});
             // The provider's own wording of the window, beside the name shown.
             name->setToolTip(r.providerDisclosure);
             lh->addWidget(name, 1);
             lh->addWidget(label(r.valueText, TS::caption, QFont::DemiBold,
                                 {r.valueInOrange ? KitColor::systemOrange : r.rowColor, 1}));
             lh->addWidget(label(resetCountdownText(resetAt, model.now(), ResetCountdownStyle::withClock), TS::caption2,
-                                QFont::Normal, {KitColor::secondary, 1}));
+                                QFont::Normal, {KitColor::secondary, 1}, true));
             if (r.pillText) lh->addWidget(overview_kit::statusPill(*r.pillText, r.pillTone));
             iv->addWidget(line);
             if (r.showsBar) {
@@ -509,7 +511,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
     auto* head = new QWidget;
     auto* h = row(head, 8);
     h->addWidget(new today_kit::SymbolView("key", TS::body, {KitColor::accentSecondary, 1}));
-    h->addWidget(label(trOverview("3 \u00b7 API spend"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    h->addWidget(overview_kit::name(trOverview("3 \u00b7 API spend"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     if (auto* marks = statusMarks(model, acts.status, apis)) h->addWidget(marks);
     h->addStretch(1);
     v->addWidget(head);

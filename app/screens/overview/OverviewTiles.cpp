@@ -35,6 +35,12 @@ QWidget* label(const QString& text, TextStyle style, QFont::Weight weight, KitTi
     return l;
 }
 
+QWidget* name(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint) {
+    auto* l = static_cast<today_kit::KitLabel*>(label(text, style, weight, tint));
+    l->setElides(true);
+    return l;
+}
+
 QWidget* figure(const QString& text, int pointSize) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -283,7 +289,7 @@ QWidget* makeSyncTile(OverviewViewModel& model, std::function<void()> refresh) {
     v->addWidget(new today_kit::SymbolView("arrow.triangle.2.circlepath", TS::title3, {KitColor::accent, 1}));
     v->addWidget(label(model.refreshStatusText(), TS::subheadline, QFont::DemiBold, {KitColor::primary, 1}, true));
     if (auto name = model.desktopNameLine()) {
-        auto* n = label(*name, TS::caption2, QFont::Normal, {KitColor::secondary, 1});
+        auto* n = overview_kit::name(*name, TS::caption2, QFont::Normal, {KitColor::secondary, 1});
         n->setObjectName(QStringLiteral("overview-sync-desktop-name"));
         v->addWidget(n);
     }

@@ -23,6 +23,9 @@ namespace overview_kit {
 using today_kit::TextStyle;
 // Plain text in a text style and a colour role.
 QWidget* label(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint, bool wraps = false);
+// A name or label on one line, cut at the tail with an ellipsis in a
+// narrower row instead of widening the card.
+QWidget* name(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint);
 // A large figure ("$41.27"), plain text.
 QWidget* figure(const QString& text, int pointSize);
 QWidget* statusPill(const QString& text, StatusPillTone tone);

@@ -51,16 +51,56 @@ KitLabel::KitLabel(const QString& text, TextStyle style, QFont::Weight weight, K
     applyTint();
 }
 
+namespace {
+
+// Room for the ellipsis and a letter or two before it.
+int elidedMinimumWidth(const QFontMetrics& metrics) { return metrics.horizontalAdvance(QStringLiteral("Mm\u2026")); }
+
+}  // namespace
+
+void KitLabel::setElides(bool elides) {
+    if (elides_ == elides) return;
+    elides_ = elides;
+    if (elides) {
+        setWordWrap(false);
+        QSizePolicy policy = sizePolicy();
+        policy.setHorizontalPolicy(QSizePolicy::Preferred);
+        setSizePolicy(policy);
+    }
+    updateGeometry();
+    update();
+}
+
+bool KitLabel::isElided() const {
+    return elides_ && contentsRect().width() < fontMetrics().horizontalAdvance(text());
+}
+
 QSize KitLabel::minimumSizeHint() const {
     const QSize natural = QLabel::minimumSizeHint();
+    if (elides_) {
+        const int margins = natural.width() - fontMetrics().horizontalAdvance(text());
+        return {std::min(natural.width(), std::max(margins, 0) + elidedMinimumWidth(fontMetrics())), natural.height()};
+    }
     if (!wordWrap()) return natural;
     return {natural.width(), std::min(natural.height(), fontMetrics().height())};
+}
+
+void KitLabel::paintEvent(QPaintEvent* event) {
+    if (!isElided()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.setPen(palette().color(QPalette::WindowText));
+    const QRect r = contentsRect();
+    painter.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
 }
 
 bool KitLabel::takeFigures(QWidget& draft) {
     auto& d = static_cast<KitLabel&>(draft);
     in_place::take(style_, d.style_);
     if (in_place::take(tint_, d.tint_)) applyTint();
+    if (d.elides_ != elides_) setElides(d.elides_);
     return true;
 }
 
@@ -83,13 +123,18 @@ CapsuleBadge::CapsuleBadge(const KitBadgeModel& model, TextStyle style, QFont::W
                            int paddingY, QWidget* parent)
     : QWidget(parent), model_(model), paddingX_(paddingX), paddingY_(paddingY) {
     setFont(today_kit::font(style, weight, QApplication::font()));
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     setAccessibleName(model_.text);
 }
 
 QSize CapsuleBadge::sizeHint() const {
     const QFontMetrics metrics(font());
     return {metrics.horizontalAdvance(model_.text) + 2 * paddingX_, metrics.height() + 2 * paddingY_};
+}
+
+QSize CapsuleBadge::minimumSizeHint() const {
+    const QSize whole = sizeHint();
+    return {std::min(whole.width(), elidedMinimumWidth(QFontMetrics(font())) + 2 * paddingX_), whole.height()};
 }
 
 bool CapsuleBadge::takeFigures(QWidget& draft) {
@@ -111,7 +156,9 @@ void CapsuleBadge::paintEvent(QPaintEvent*) {
     capsule.addRoundedRect(r, radius, radius);
     painter.fillPath(capsule, kit::color(model_.fill, palette()));
     painter.setPen(kit::color(model_.color, palette()));
-    painter.drawText(r, Qt::AlignCenter, model_.text);
+    const int room = width() - 2 * paddingX_;
+    const bool fits = fontMetrics().horizontalAdvance(model_.text) <= room;
+    painter.drawText(r, Qt::AlignCenter, fits ? model_.text : fontMetrics().elidedText(model_.text, Qt::ElideRight, room));
 }
 
 SymbolView::SymbolView(const std::string& symbolName, TextStyle style, KitTint tint, QWidget* parent)

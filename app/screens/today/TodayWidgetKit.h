@@ -38,6 +38,10 @@ public:
              QWidget* parent = nullptr);
     KitTint tint() const { return tint_; }
     TextStyle textStyle() const { return style_; }
+    // One line that a narrower row cuts at the tail with an ellipsis instead
+    // of being widened by it (a name); text() keeps the whole text.
+    void setElides(bool elides);
+    bool isElided() const;
     // Wrapped text asks for one line at least; its height for the width it
     // gets comes from heightForWidth, so layouts leave no gaps under it.
     QSize minimumSizeHint() const override;
@@ -45,12 +49,14 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void applyTint();
     KitTint tint_;
     TextStyle style_;
     bool applying_ = false;
+    bool elides_ = false;
 };
 
 // A one-line text on a capsule; never narrower than its text.
@@ -62,7 +68,8 @@ public:
     const KitBadgeModel& model() const { return model_; }
     QString text() const { return model_.text; }
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return sizeHint(); }
+    // Narrower than its text, the text is cut at the tail with an ellipsis.
+    QSize minimumSizeHint() const override;
     bool takeFigures(QWidget& draft) override;
 
 protected:

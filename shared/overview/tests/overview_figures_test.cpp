@@ -381,6 +381,16 @@ TEST(OverviewGridTest, ColumnsAvailabilityAndCells) {
     EXPECT_EQ(G::columnCount(O::automatic, 100), 1);
     EXPECT_EQ(G::columnCount(O::twoColumns, 300), 2);
     EXPECT_EQ(G::columnCount(O::singleColumn, 2000), 1);
+    // With columns on screen a column more needs 32 px past its boundary, a
+    // column fewer comes as soon as one would be narrower than 280 px: three
+    // columns need 862 px.
+    struct Step {
+        int width, shown, columns;
+    };
+    for (const Step& s : {Step{862, 2, 2}, Step{893, 2, 2}, Step{894, 2, 3}, Step{862, 3, 3}, Step{861, 3, 2},
+                          Step{2000, 1, 6}, Step{300, 3, 1}, Step{880, 0, 3}, Step{1200, 6, 4}})
+        EXPECT_EQ(G::columnCount(O::automatic, s.width, s.shown), s.columns) << s.width << " with " << s.shown;
+    EXPECT_EQ(G::columnCount(O::twoColumns, 2000, 3), 2);
     // Automatic columns stop at 520 px; the fixed options have no maximum.
     EXPECT_EQ(G::maximumWidth(O::automatic, 1), 520);
     EXPECT_EQ(G::maximumWidth(O::automatic, 3), 3 * 520 + 2 * 11);

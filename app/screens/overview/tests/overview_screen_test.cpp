@@ -28,6 +28,7 @@
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/overview/ComputerNameCache.h"
+#include "shared/overview/OverviewGrid.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "shared/store/ProviderStore.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
@@ -703,8 +704,89 @@ TEST_F(OverviewScreenTest, EditModeOutlinesEverySection) {
     EXPECT_TRUE(opened_.empty());
 }
 
-// The automatic layout's one column stops at 520 px, centred in the row; a
-// fixed layout takes the whole row.
+// The grid's columns follow the window's width, never its figures: a most-at-
+// risk window with a much wider line keeps the count; a column more needs
+// 32 px past its boundary, a column fewer comes at the boundary; in every
+// column the cards stand one under the other with the grid's gap, each as tall
+// as its content, so no card leaves a hole beside a taller one.
+TEST_F(OverviewScreenTest, TheGridFollowsTheWidthAndLeavesNoHoles) {
+    store_->setPrivacy(PrivacyMode{});
+    store_->setMonthlyBudgetUSD(200);
+    store_->setBudgetMonitoringEnabled(true);
+    Provider codex = claude(0.3);
+    codex.slug = "chatgpt-subscription";
+    codex.displayName = "Codex";
+    store_->setProviders({claude(0.42), codex, openai()});
+    auto screen = makeScreen();
+    screen->resize(1180, 700);
+    settle();
+    const int chrome = screen->width() - screen->viewport()->width();  // frame and scroll bar
+    auto atRoom = [&](int room) {
+        screen->resize(room + 40 + chrome, 700);
+        settle();
+        EXPECT_EQ(screen->viewport()->width() - 40, room);
+        return screen->gridColumns();
+    };
+    auto noHoles = [&](const char* when) {
+        SCOPED_TRACE(when);
+        auto* grid = find<QWidget>(*screen, "overview-grid");
+        std::map<int, std::vector<QWidget*>> byColumn;
+        for (auto* c : grid->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible()) byColumn[c->x()].push_back(c);
+        EXPECT_EQ(int(byColumn.size()), screen->gridColumns());
+        int bottom = 0;
+        for (auto& [x, cells] : byColumn) {
+            std::sort(cells.begin(), cells.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+            int top = 0;
+            for (QWidget* c : cells) {
+                EXPECT_EQ(c->y(), top) << c->objectName().toStdString();
+                EXPECT_EQ(c->height(), c->heightForWidth(c->width())) << c->objectName().toStdString();
+                top = c->geometry().bottom() + 1 + OverviewGrid::spacing;
+                bottom = std::max(bottom, c->geometry().bottom() + 1);
+            }
+        }
+        EXPECT_EQ(grid->height(), bottom) << "the grid as tall as its longest column";
+    };
+
+    EXPECT_EQ(atRoom(880), 3);
+    noHoles("three columns");
+    // The most-at-risk window becomes one with a far wider name and label.
+    Provider wide = claude(0.97);
+    wide.slug = "northwind-subscription";
+    wide.displayName = "Northwind Research Gateway Subscription";
+    wide.windowStates = {{"weekly \u00b7 All models, Sonnet and Claude Design", wide.windowStates.at("5h")}};
+    store_->setProviders({claude(0.42), codex, openai(), wide});
+    settle();
+    ASSERT_TRUE(find<QWidget>(*screen, "overview-hero-gauge")->findChildren<QLabel*>().size() > 0);
+    EXPECT_EQ(screen->gridColumns(), 3);
+    noHoles("a wider most-at-risk line");
+    screen->rebuild();  // as the next minute's tick does
+    settle();
+    EXPECT_EQ(screen->gridColumns(), 3);
+
+    // 862 px hold three columns of 280.
+    struct Step {
+        int room, columns;
+    };
+    for (const Step& s : {Step{861, 2}, Step{880, 2}, Step{893, 2}, Step{894, 3}, Step{862, 3}, Step{861, 2},
+                          Step{560, 1}, Step{571, 1}, Step{603, 2}, Step{571, 2}, Step{570, 1}}) {
+        EXPECT_EQ(atRoom(s.room), s.columns) << s.room;
+        noHoles("after a resize");
+    }
+
+    // An error that comes makes its card taller and the cards under it move down; gone, they come back.
+    codex.chatgptUsageError = "Token expired (401)";
+    store_->setProviders({claude(0.42), codex, openai(), wide});
+    settle();
+    noHoles("an error came");
+    codex.chatgptUsageError.reset();
+    store_->setProviders({claude(0.42), codex, openai(), wide});
+    for (int i = 0; i < 4; ++i) settle();  // each level of nested cards lays out in a pass of its own
+    noHoles("the error went");
+}
+
+// The automatic layout's one column stops at 520 px, its cards centred in the
+// row; a fixed layout's take the whole row.
 TEST_F(OverviewScreenTest, AutomaticColumnsStopAt520Pixels) {
     store_->setProviders({claude(), openai()});
     auto screen = makeScreen();
@@ -716,15 +798,22 @@ TEST_F(OverviewScreenTest, AutomaticColumnsStopAt520Pixels) {
     auto* grid = find<QWidget>(*screen, "overview-grid");
     ASSERT_NE(grid, nullptr);
     EXPECT_EQ(screen->gridColumns(), 1);
-    EXPECT_EQ(grid->width(), std::max(520, grid->minimumSizeHint().width()));
-    auto* row = grid->parentWidget();
-    EXPECT_NEAR(grid->x(), row->width() - grid->geometry().right() - 1, 1);
-    for (auto* card : grid->findChildren<CardChrome*>()) EXPECT_LE(card->width(), grid->width());
+    EXPECT_EQ(grid->width(), room);
+    const auto cells = [&] {
+        std::vector<QWidget*> out;
+        for (auto* c : find<QWidget>(*screen, "overview-grid")->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible()) out.push_back(c);
+        return out;
+    };
+    ASSERT_FALSE(cells().empty());
+    for (QWidget* cell : cells()) {
+        EXPECT_EQ(cell->width(), 520) << cell->objectName().toStdString();
+        EXPECT_NEAR(cell->x(), grid->width() - cell->geometry().right() - 1, 1) << cell->objectName().toStdString();
+    }
 
     layout_->setLayoutOption(OverviewLayoutOption::singleColumn);
     settle();
-    grid = find<QWidget>(*screen, "overview-grid");
-    EXPECT_EQ(grid->width(), room);
+    for (QWidget* cell : cells()) EXPECT_EQ(cell->width(), room) << cell->objectName().toStdString();
 }
 
 TEST_F(OverviewScreenTest, TodayViewsSkipDisabledProvidersAndRedactOnlyForCosts) {
