@@ -3,6 +3,9 @@
 // beside the program too), and starting it with a new widget gives that
 // widget's file and the autostart entry in the home the host is given; a
 // second start leaves the widget to the running host and ends by itself.
+// The host outlives the program, so it holds none of the program's
+// descriptors (a socket opened without close-on-exec stands for the browser
+// engine's, which kept the engine alive after a quit).
 #include "app/InstallLayout.h"
 #include "platform/qt/widgethost/widget_host_launcher.h"
 #include "testing/build_paths.h"
@@ -18,7 +21,9 @@
 #include <csignal>
 #include <filesystem>
 
+#include <sys/socket.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace corvane {
 namespace {
@@ -62,10 +67,22 @@ TEST_F(WidgetHostLaunchTest, TheProgramFindsAndStartsTheBuiltWidgetHostWithANewW
     const fs::path widgets = home / "data" / "dev.fennory.corvane.mac" / "widgets";
     const fs::path entry = home / "config" / "autostart" / "dev.fennory.corvane.widget.desktop";
 
+    int engine[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, engine), 0);
     const auto host = started.addWidget(QStringLiteral("small"));
     ASSERT_TRUE(host);
     pids.push_back(*host);
     ASSERT_TRUE(waitFor([&] { return fs::exists(widgets / "widget-small-1.json") && fs::exists(entry); }));
+    const auto inodeOf = [](const fs::path& link) {
+        std::error_code ec;
+        return fs::read_symlink(link, ec).string();
+    };
+    const std::string ours = inodeOf("/proc/self/fd/" + std::to_string(engine[1]));
+    ASSERT_NE(ours.find("socket:"), std::string::npos) << ours;
+    for (const auto& held : fs::directory_iterator("/proc/" + std::to_string(*host) + "/fd"))
+        EXPECT_NE(inodeOf(held.path()), ours) << "the host holds the program's socket as " << held.path();
+    ::close(engine[0]);
+    ::close(engine[1]);
 
     const auto second = started.addWidget(QStringLiteral("large"));
     ASSERT_TRUE(second);
