@@ -290,9 +290,14 @@ void SyncDaemonCredentials::keepDamagedAside(const fs::path& file) {
 }
 
 std::vector<std::string> SyncDaemonCredentials::persistCredentials(const fs::path& stateDirectory) {
+    // A copy, after every start: never worth an unlock prompt of its own, and
+    // the controller's queue (Refresh PIN, a reset) waits behind it.
+    const KeychainVault::NoUnlockPrompt quiet;
     std::vector<std::string> failed;
     auto store = [&](const char* service, const Bytes& data) {
         try {
+            // Rewritten only when it changed: most starts find the same files.
+            if (keychain_->read(service, account, Scope::sharedAccessGroup) == data) return;
             keychain_->write(service, account, data, Scope::sharedAccessGroup);
         } catch (const std::exception& e) {
             failed.push_back(std::string(service) + ": " + e.what());

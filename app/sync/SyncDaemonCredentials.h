@@ -73,7 +73,8 @@ public:
     // sound file, not PEM / base64), then writes missing ones back from the
     // keychain; the failure text, or none.
     std::optional<std::string> restoreCredentials(const std::filesystem::path& stateDirectory);
-    // Stores the current files; a failed copy does not stop the daemon. The
+    // Stores the current files where the keychain's copy differs, without
+    // asking for an unlock; a failed copy does not stop the daemon. The
     // services whose copy failed, with the error, for the log.
     std::vector<std::string> persistCredentials(const std::filesystem::path& stateDirectory);
     // Deletes every item a restore could read: both scopes, current and older

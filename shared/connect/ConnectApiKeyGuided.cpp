@@ -78,6 +78,7 @@ void ConnectApiKeyGuidedModel::pollClipboard(const std::optional<QString>& text)
     clipboardValue_ = trimmed;
     valueIsFromClipboard_ = true;
     didSave_ = false;
+    saveWarning_.reset();
     emit changed();
 }
 
@@ -125,6 +126,7 @@ void ConnectApiKeyGuidedModel::saveKey(const QString& trimmedKey) {
         return;
     }
     saving_ = true;
+    saveWarning_.reset();
     emit changed();
     const std::string displayName = provider->displayName;
     QPointer<ConnectApiKeyGuidedModel> self(this);
@@ -134,24 +136,18 @@ void ConnectApiKeyGuidedModel::saveKey(const QString& trimmedKey) {
     testAndStoreKeyOffMain(
         services_, provider->slug, trimmedKey.toStdString(), *provider->vaultKey,
         [self, refresh, failureText, displayName](KeySaveOutcome outcome) {
-            if (!outcome.test.ok) {
+            if (auto error = keySaveError(outcome, failureText, displayName, trGuidedSheet("Keyring write failed: %1"))) {
                 if (!self) return;
                 self->saving_ = false;
-                self->didSave_ = false;
-                const std::string kind = outcome.test.errorKind.value_or("provider");
-                self->setError(QString::fromStdString(
-                    failureText ? failureText(kind, displayName, outcome.test.message) : outcome.test.message));
-                return;
-            }
-            if (outcome.writeFailure) {
-                if (!self) return;
-                self->saving_ = false;
-                self->setError(trGuidedSheet("Keyring write failed: %1").arg(QString::fromStdString(*outcome.writeFailure)));
+                // A refused key is no saved one; a write that failed leaves the phase as it was.
+                if (!outcome.tested()) self->didSave_ = false;
+                self->setError(std::move(error));
                 return;
             }
             if (self) {
                 self->saving_ = false;
                 self->didSave_ = true;
+                self->saveWarning_ = keySaveWarning(outcome, displayName);
                 self->setError(std::nullopt);
             }
             if (refresh) refresh([] {});
@@ -176,6 +172,7 @@ void ConnectApiKeyGuidedModel::savePastedKey() {
     clipboardValue_ = key;
     valueIsFromClipboard_ = false;
     didSave_ = false;
+    saveWarning_.reset();
     emit changed();
     saveKey(key);
 }

@@ -37,6 +37,8 @@ public:
     std::uint64_t clipboardChecksum() const { return clipboardChecksum_; }
     const QString& manualApiKey() const { return manualApiKey_; }
     const std::optional<QString>& saveError() const { return saveError_; }
+    // Beside a key saved while the provider could not check it.
+    const std::optional<QString>& saveWarning() const { return saveWarning_; }
     bool didSave() const { return didSave_; }
     bool saving() const { return saving_; }
     bool useEmbeddedBrowser() const;
@@ -91,6 +93,7 @@ private:
     std::uint64_t clipboardChecksum_ = 0;
     QString manualApiKey_;
     std::optional<QString> saveError_;
+    std::optional<QString> saveWarning_;
     bool didSave_ = false;
     bool saving_ = false;
     bool didOpenExternalBrowser_ = false;

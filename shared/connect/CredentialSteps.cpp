@@ -10,17 +10,36 @@
 
 namespace corvane {
 
+std::string keyringFailureWords(const KeychainVault::KeychainError& error) {
+    auto tr = [](const char* text) { return QCoreApplication::translate("CredentialSteps", text).toStdString(); };
+    switch (error.reason()) {
+        case KeychainVault::KeychainError::Reason::locked: return tr("the keyring is locked \u2014 unlock it and try again");
+        case KeychainVault::KeychainError::Reason::noService:
+            return tr("no keyring service is running on this desktop \u2014 install or start GNOME Keyring or KDE "
+                      "Wallet, then try again");
+        case KeychainVault::KeychainError::Reason::notAnswering:
+            return tr("the keyring did not answer in time \u2014 try again");
+        case KeychainVault::KeychainError::Reason::other: break;
+    }
+    return error.text();
+}
+
 void KeychainCredentialStore::write(const std::string& key, const std::string& value) {
     KeychainVault::write(key, value);
 }
 
 void KeychainCredentialStore::remove(const std::string& key) { KeychainVault::remove(key); }
 
+void KeychainCredentialStore::askAgain() { KeychainVault::askAgain(); }
+
 std::optional<std::string> applyCredentialSteps(CredentialStore& store, const std::vector<CredentialStep>& steps) {
+    store.askAgain();
     for (const auto& step : steps) {
         try {
             if (step.action == CredentialStep::Action::write) store.write(step.key, step.value);
             else store.remove(step.key);
+        } catch (const KeychainVault::KeychainError& e) {
+            return keyringFailureWords(e);
         } catch (const std::exception& e) {
             return std::string(e.what());
         } catch (...) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "shared/shell/KeychainVault.h"
+
 namespace corvane {
 
 // Keychain items by key. Blocking; both throw an exception whose what() is
@@ -21,12 +23,16 @@ public:
     virtual void write(const std::string& key, const std::string& value) = 0;
     // A missing item is no failure.
     virtual void remove(const std::string& key) = 0;
+    // Before a save: a keyring that refused its unlock or did not answer
+    // is asked again.
+    virtual void askAgain() {}
 };
 
 class KeychainCredentialStore final : public CredentialStore {
 public:
     void write(const std::string& key, const std::string& value) override;
     void remove(const std::string& key) override;
+    void askAgain() override;
 };
 
 struct CredentialStep {
@@ -42,7 +48,12 @@ struct CredentialStep {
     bool operator==(const CredentialStep&) const = default;
 };
 
-// Runs the steps in order; the description of the first failure, or none.
+// The words a sheet shows after its own ("Could not delete: …") for a
+// keyring failure: what became of the keyring, never its status.
+std::string keyringFailureWords(const KeychainVault::KeychainError& error);
+
+// Asks the keyring again, then runs the steps in order; the description of
+// the first failure, or none.
 std::optional<std::string> applyCredentialSteps(CredentialStore& store, const std::vector<CredentialStep>& steps);
 
 // The same on a worker thread; `done` runs on the main thread afterwards.

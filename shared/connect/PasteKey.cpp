@@ -61,6 +61,12 @@ void PasteKeyModel::setSecret(const QString& text) {
     emit changed();
 }
 
+QString PasteKeyModel::storedStateText() const {
+    if (alreadyStored_) return trPasteKey("Key stored in keyring");
+    if (keyringUnreadable_) return trPasteKey("Key not read from the keyring");
+    return trPasteKey("No key stored");
+}
+
 void PasteKeyModel::checkStoredKey() {
     const int generation = ++storedGeneration_;
     if (!provider_.vaultKey || !services_.readSecret) {
@@ -69,19 +75,21 @@ void PasteKeyModel::checkStoredKey() {
         return;
     }
     QPointer<PasteKeyModel> self(this);
-    offMain<bool>(
-        [read = services_.readSecret, key = *provider_.vaultKey]() {
+    // Stored, not stored, or (none) not known: the keyring did not answer.
+    offMain<std::optional<bool>>(
+        [read = services_.readSecret, key = *provider_.vaultKey]() -> std::optional<bool> {
             try {
                 return read(key).has_value();  // the value itself is dropped here
             } catch (...) {
-                return false;
+                return std::nullopt;
             }
         },
-        [self, generation](bool stored) {
+        [self, generation](std::optional<bool> stored) {
             // A save, a removal or a later check since this read began knows
             // better: the read may have seen the keyring before it.
             if (!self || generation != self->storedGeneration_) return;
-            self->alreadyStored_ = stored;
+            self->alreadyStored_ = stored.value_or(false);
+            self->keyringUnreadable_ = !stored;
             emit self->changed();
         });
 }
@@ -105,48 +113,45 @@ void PasteKeyModel::saveAndFetch() {
         return;
     }
     busy_ = true;
+    saveWarning_.reset();
     emit changed();
     QPointer<PasteKeyModel> self(this);
     auto refresh = services_.refresh;
     auto delayed = services_.delayedCall;
     auto failureText = services_.failureText;
     const std::string name = provider_.displayName;
-    testAndStoreKeyOffMain(services_, provider_.slug, secret_.trimmed().toStdString(), *provider_.vaultKey,
-                           [self, refresh, delayed, failureText, name](KeySaveOutcome outcome) {
-                               if (!outcome.test.ok) {
-                                   if (!self) return;
-                                   self->busy_ = false;
-                                   self->saved_ = false;
-                                   const std::string kind = outcome.test.errorKind.value_or("provider");
-                                   self->saveError_ = QString::fromStdString(
-                                       failureText ? failureText(kind, name, outcome.test.message)
-                                                   : outcome.test.message);
-                                   emit self->changed();
-                                   return;
-                               }
-                               if (outcome.writeFailure) {
-                                   if (!self) return;
-                                   self->busy_ = false;
-                                   self->saveError_ =
-                                       trPasteKey("Could not save to the keyring: %1").arg(QString::fromStdString(*outcome.writeFailure));
-                                   emit self->changed();
-                                   return;
-                               }
-                               if (self) {
-                                   ++self->storedGeneration_;
-                                   self->saved_ = true;
-                                   self->alreadyStored_ = true;
-                                   emit self->changed();
-                               }
-                               auto finish = [self, delayed] {
-                                   if (self) self->busy_ = false;
-                                   auto dismiss = [self] {
-                                       if (self) emit self->dismissRequested();
-                                   };
-                                   if (delayed) delayed(dismissDelayMs, dismiss);
-                               };
-                               if (refresh) refresh(finish); else finish();
-                           });
+    testAndStoreKeyOffMain(
+        services_, provider_.slug, secret_.trimmed().toStdString(), *provider_.vaultKey,
+        [self, refresh, delayed, failureText, name](KeySaveOutcome outcome) {
+            if (auto error = keySaveError(outcome, failureText, name, trPasteKey("Could not save to the keyring: %1"))) {
+                if (!self) return;
+                self->busy_ = false;
+                // A refused key is no saved one; a write that failed leaves the line as it was.
+                if (!outcome.tested()) self->saved_ = false;
+                self->saveError_ = std::move(error);
+                emit self->changed();
+                return;
+            }
+            const auto warning = keySaveWarning(outcome, name);
+            if (self) {
+                ++self->storedGeneration_;
+                self->saved_ = true;
+                self->alreadyStored_ = true;
+                self->keyringUnreadable_ = false;
+                self->saveWarning_ = warning;
+                emit self->changed();
+            }
+            // A warning stays on screen until the person closes the sheet.
+            auto finish = [self, delayed, stay = warning.has_value()] {
+                if (self) self->busy_ = false;
+                if (self && stay) emit self->changed();
+                auto dismiss = [self] {
+                    if (self) emit self->dismissRequested();
+                };
+                if (delayed && !stay) delayed(dismissDelayMs, dismiss);
+            };
+            if (refresh) refresh(finish); else finish();
+        });
 }
 
 void PasteKeyModel::removeFromKeychain() {

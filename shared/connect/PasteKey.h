@@ -33,8 +33,15 @@ public:
     const Provider& provider() const { return provider_; }
     const QString& secret() const { return secret_; }
     const std::optional<QString>& saveError() const { return saveError_; }
+    // Beside a key saved while the provider could not check it.
+    const std::optional<QString>& saveWarning() const { return saveWarning_; }
     bool saved() const { return saved_; }
     bool alreadyStored() const { return alreadyStored_; }
+    // The stored-key check could not read the keyring: whether a key is
+    // stored is not known.
+    bool keyringUnreadable() const { return keyringUnreadable_; }
+    // The header's words for the three.
+    QString storedStateText() const;
     bool busy() const { return busy_; }
 
     bool canSave() const { return !busy_ && !secret_.isEmpty(); }
@@ -55,8 +62,10 @@ private:
     KeySheetServices services_;
     QString secret_;
     std::optional<QString> saveError_;
+    std::optional<QString> saveWarning_;
     bool saved_ = false;
     bool alreadyStored_ = false;
+    bool keyringUnreadable_ = false;
     bool busy_ = false;
     // Counts the answers to "is a key stored?": a check's read applies only
     // while no later check, save or removal has answered.

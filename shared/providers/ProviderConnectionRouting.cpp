@@ -54,10 +54,35 @@ bool hasStoredKey(const Provider& provider, const Presence& presence) {
     return provider.slug == "openai-api" && presence.isStored("openai_api_key");
 }
 
+namespace {
+// The accounts whose presence decides a provider's connection state.
+std::vector<std::string> accountsOf(const Provider& provider, const CookieAccountFor& cookieAccount) {
+    const std::string& slug = provider.slug;
+    if (slug == "claude-subscription") return {"claude_ai_session_cookie", "claude_ai_org_id"};
+    if (slug == "chatgpt-subscription") return {"chatgpt_access_token"};
+    if (endsWith(slug, "-subscription")) return {(cookieAccount ? cookieAccount : defaultCookieAccount)(slug)};
+    std::vector<std::string> accounts;
+    if (provider.vaultKey) accounts.push_back(*provider.vaultKey);
+    if (slug == "openai-api") accounts.push_back("openai_api_key");
+    return accounts;
+}
+}  // namespace
+
+std::optional<ProviderFailure> keyringProblem(const Provider& provider, const Presence& presence,
+                                              const CookieAccountFor& cookieAccount) {
+    if (!provider.hasUsageConnector()) return std::nullopt;
+    for (const auto& account : accountsOf(provider, cookieAccount))
+        if (const auto it = presence.unreadable.find(account); it != presence.unreadable.end())
+            return ProviderFailure::ofKeyring(it->second);
+    if (auto failure = ProviderFailure::of(provider); failure && failure->isKeyringProblem()) return failure;
+    return std::nullopt;
+}
+
 ProviderConnectionState connectionState(const Provider& provider, const Presence& presence,
                                         const CookieAccountFor& cookieAccount) {
     using S = ProviderConnectionState;
     const std::string& slug = provider.slug;
+    if (keyringProblem(provider, presence, cookieAccount)) return S::keyringRetry;
     // A stored sign-in the service refused is no connection: the pill says
     // what the row's text says.
     const S signedIn = provider.hasExpiredSignIn() ? S::signInExpired : S::connected;
@@ -82,22 +107,24 @@ Route route(const Provider& provider) {
 void probeOffMain(std::set<std::string> accounts, SecretReader read, std::function<void(Presence)> done) {
     auto probe = [accounts = std::move(accounts), read = std::move(read)] {
         std::map<std::string, bool> map;
+        std::map<std::string, KeychainVault::KeychainError::Reason> unreadable;
         for (const auto& name : accounts) {
             bool present = false;
             try {
                 auto secret = read(name);
                 present = secret && !secret->empty();
+            } catch (const KeychainVault::KeychainError& e) {
+                unreadable.emplace(name, e.reason());
             } catch (...) {
-                present = false;
+                unreadable.emplace(name, KeychainVault::KeychainError::Reason::other);
             }
             map[name] = present;
         }
-        return map;
+        Presence presence = Presence::from(std::move(map));
+        presence.unreadable = std::move(unreadable);
+        return presence;
     };
-    runOffGuiThread("keyring presence probe", nullptr, std::move(probe),
-                    [done = std::move(done)](std::map<std::string, bool> map) mutable {
-                        done(Presence::from(std::move(map)));
-                    });
+    runOffGuiThread("keyring presence probe", nullptr, std::move(probe), std::move(done));
 }
 
 }  // namespace corvane::provider_connection

@@ -118,7 +118,7 @@ PlanValue planValue(const RowInputs& r) {
         const bool estimate = p.monthlyPriceSource == MonthlyPriceSource::catalogEstimate;
         return SubscriptionPrice{*text, estimate, estimate && r.controls.edit};
     }
-    if (p.vaultKey) return VaultKey{r.hasStoredKey};
+    if (p.vaultKey) return VaultKey{r.hasStoredKey, r.keyringProblem.has_value()};
     return NoPrice{};
 }
 
@@ -144,7 +144,9 @@ RenderSignature renderSignature(const RowInputs& r) {
         betaHelpText(p),
         planBadgeText(p),
         planValue(r),
-        r.compactDensity ? std::nullopt : statusLine(p, r.hasStoredKey),
+        r.compactDensity   ? std::nullopt
+        : r.keyringProblem ? std::optional<QString>(r.keyringProblem->text())
+                           : statusLine(p, r.hasStoredKey),
         0,
         r.connectionState,
         r.compactDensity,
@@ -162,6 +164,7 @@ QString connectionText(ProviderConnectionState s) {
     case ProviderConnectionState::reconnect: return trRow("Reconnect");
     case ProviderConnectionState::connected: return trRow("Connected");
     case ProviderConnectionState::signInExpired: return trRow("Reconnect");
+    case ProviderConnectionState::keyringRetry: return trRow("Retry");
     }
     return {};
 }
@@ -172,6 +175,7 @@ QString connectionSymbol(ProviderConnectionState s) {
     case ProviderConnectionState::reconnect: return QStringLiteral("arrow.clockwise");
     case ProviderConnectionState::connected: return QStringLiteral("checkmark.seal");
     case ProviderConnectionState::signInExpired: return QStringLiteral("exclamationmark.triangle");
+    case ProviderConnectionState::keyringRetry: return QStringLiteral("arrow.clockwise");
     }
     return {};
 }
@@ -179,7 +183,7 @@ QString connectionSymbol(ProviderConnectionState s) {
 PillStyle connectionPill(ProviderConnectionState s) {
     if (s == ProviderConnectionState::connected)
         return {connectionText(s), RowColor::green, 0.14, RowColor::green, 10, 5, false};
-    if (s == ProviderConnectionState::signInExpired)
+    if (s == ProviderConnectionState::signInExpired || s == ProviderConnectionState::keyringRetry)
         return {connectionText(s), RowColor::orange, 0.18, RowColor::orange, 10, 5, false};
     return {connectionText(s), RowColor::accent, 0.12, RowColor::accent, 10, 5, false};
 }
@@ -245,7 +249,11 @@ std::vector<MenuEntry> contextMenu(const RowInputs& r) {
     if (r.controls.toggle)
         menu.push_back({r.provider.enabled ? trRow("Disable") : trRow("Enable"), A::toggle});
     if (r.controls.edit) menu.push_back({trRow("Edit..."), A::edit});
-    if (r.controls.connect) menu.push_back({connectionText(r.connectionState) + QStringLiteral("..."), A::connect});
+    // Retry opens no sheet, so it promises none.
+    if (r.controls.connect)
+        menu.push_back({connectionText(r.connectionState) +
+                            (r.connectionState == ProviderConnectionState::keyringRetry ? QString() : QStringLiteral("...")),
+                        A::connect});
     menu.push_back({QString(), A::divider});
     if (r.controls.remove) menu.push_back({trRow("Delete"), A::remove, true});
     return menu;

@@ -16,12 +16,15 @@
 #include <vector>
 
 #include "shared/model/Provider.h"
+#include "shared/model/ProviderFailure.h"
 
 namespace corvane {
 
 // signInExpired: the credential is stored but the service refused it, as the
 // row's own text says; the pill asks to reconnect in the attention colour.
-enum class ProviderConnectionState { connect, reconnect, connected, signInExpired };
+// keyringRetry: the keyring would not give the provider's keys; the pill
+// reads them again (a new key would not be kept either).
+enum class ProviderConnectionState { connect, reconnect, connected, signInExpired, keyringRetry };
 
 // Colour roles the drawing maps onto the palette.
 enum class RowColor { accent, green, orange, primary, secondary };
@@ -46,6 +49,9 @@ struct RowControls {
 struct RowInputs {
     Provider provider;
     bool hasStoredKey = false;
+    // The keyring could not be read for this row: its sentence is the
+    // status line, and no key is said to be missing.
+    std::optional<ProviderFailure> keyringProblem;
     ProviderConnectionState connectionState = ProviderConnectionState::connect;
     bool hideMoney = false;
     RowControls controls;
@@ -66,6 +72,7 @@ struct SubscriptionPrice {
 };
 struct VaultKey {
     bool hasStoredKey;
+    bool keyringUnreadable = false;
     bool operator==(const VaultKey&) const = default;
 };
 struct NoPrice {

@@ -286,7 +286,7 @@ TEST_F(PipelineTest, EachFetchLeavesItsAuditOutcome) {
         refreshOnce();
         QCoreApplication::processEvents();
         EXPECT_EQ(audit.entries, c.expected);
-        if (c.keychainFails) EXPECT_EQ(find(c.slug).apiSpendError, "Keyring: keychain locked");
+        if (c.keychainFails) EXPECT_EQ(find(c.slug).apiSpendError, "Keyring: locked (Keyring status -25308)");
     }
     secrets.failReads = false;
 }

@@ -11,7 +11,7 @@
 namespace corvane::testing {
 
 std::optional<std::string> RecordingSecrets::read(const std::string& key) {
-    if (failReads) throw std::runtime_error("keychain locked");
+    if (failReads) throw KeychainVault::KeychainError::unhandled(platform::keychain_status::interactionNotAllowed);
     return keychain.read(key);
 }
 
@@ -80,7 +80,7 @@ RefreshDependencies RefreshTest::dependencies(ProviderFamilyRegistry families) {
     return RefreshDependencies{
         .store = *store,
         .menuBar = *menuBar,
-        .secrets = secrets,
+        .secrets = keyring ? *keyring : static_cast<SecretStore&>(secrets),
         .cookies = browserCookies ? *browserCookies : static_cast<WebCookieSource&>(cookies),
         .tokenRenewal = *tokenRenewal,
         .audit = audit,

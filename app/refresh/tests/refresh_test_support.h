@@ -24,8 +24,8 @@
 
 namespace corvane::testing {
 
-// The keychain, with every write recorded; `failWrites` and `failReads`
-// make them throw "keychain locked".
+// The keychain, with every write recorded; `failWrites` makes them throw
+// "keychain locked", `failReads` the vault's error of a locked keyring.
 struct RecordingSecrets final : SecretStore {
     std::optional<std::string> read(const std::string& key) override;
     void write(const std::string& key, const std::string& value) override;
@@ -120,9 +120,10 @@ protected:
     std::unique_ptr<OpenAiTokenRenewal> tokenRenewal;
     RecordingPauses pauses;
     WebCookieSourceNotAvailable cookies;
-    // The browser cookies the refresher reads instead, when set before
-    // `dependencies()` builds it.
+    // The browser cookies and the keyring the refresher reads instead, when
+    // set before `dependencies()` builds it.
     WebCookieSource* browserCookies = nullptr;
+    SecretStore* keyring = nullptr;
     RecordingAudit audit;
     RecordingNotificationChecks notifications;
     // Earlier readings for the forecast; in memory, filled by tests.

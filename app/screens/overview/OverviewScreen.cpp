@@ -344,6 +344,7 @@ QWidget* OverviewScreen::header() {
     auto* insight = label(q(model_->insightText()), TS::body, QFont::DemiBold, {KitColor::primary, 1}, true);
     insight->setObjectName(QStringLiteral("overview-insight"));
     v->addWidget(insight);
+    if (const auto keyring = ProviderFailure::keyringProblem(model_->store().providers())) v->addWidget(keyringLine(*keyring));
 
     auto* status = new QWidget;
     auto* sh = row(status, 6);
@@ -366,6 +367,33 @@ QWidget* OverviewScreen::header() {
         v->addWidget(line);
     }
     return w;
+}
+
+// What the keyring did, and the Retry that asks it again: every key-based
+// figure waits for it.
+QWidget* OverviewScreen::keyringLine(const ProviderFailure& problem) {
+    auto* line = new QWidget;
+    line->setObjectName(QStringLiteral("overview-keyring"));
+    auto* h = row(line, 8);
+    h->addWidget(new today_kit::SymbolView("exclamationmark.triangle", TS::caption, {KitColor::warning, 1}), 0,
+                 Qt::AlignTop);
+    auto* text = label(problem.text(), TS::caption, QFont::Normal, {KitColor::primary, 1}, true);
+    text->setObjectName(QStringLiteral("overview-keyring-text"));
+    h->addWidget(text, 1);
+    auto* retry = new QPushButton(tr("Retry"));
+    retry->setObjectName(QStringLiteral("overview-keyring-retry"));
+    retry->setAccessibleName(tr("Retry"));
+    retry->setAccessibleDescription(problem.text());
+    in_place::on(retry, &QPushButton::clicked, [this] {
+        KeychainVault::askAgain();
+        if (!services_.refresh) return;
+        QPointer<OverviewScreen> self(this);
+        services_.refresh->run([self] {
+            if (self) self->probeKeys();
+        });
+    });
+    h->addWidget(retry, 0, Qt::AlignTop);
+    return line;
 }
 
 QWidget* OverviewScreen::autostartBanner() {

@@ -92,6 +92,7 @@ private:
     QWidget* header();
     int headerRoom() const;
     QWidget* autostartBanner();
+    QWidget* keyringLine(const ProviderFailure& problem);
     QWidget* emptyState();
     QWidget* grid();
     QWidget* sectionView(OverviewSection section);

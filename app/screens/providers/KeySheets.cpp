@@ -48,6 +48,13 @@ QLabel* heading(const QString& text, QWidget* parent, double scale = 1.0) {
 }
 }  // namespace
 
+KeySheetServices::FailureText keySheetFailureText() {
+    // The sheet says what the Providers screen will say of the same failure.
+    return [](const std::string& kind, const std::string& name, const std::optional<std::string>& detail) {
+        return ProviderFailure::of(refresh::errorMessage(kind, name, detail)).text().toStdString();
+    };
+}
+
 KeySheetServices standardKeySheetServices(const ConnectSheetServices& common) {
     KeySheetServices s;
     s.credentials = common.credentials;
@@ -56,10 +63,7 @@ KeySheetServices standardKeySheetServices(const ConnectSheetServices& common) {
     ProviderStore* store = common.store;
     s.providers = [store] { return store ? store->providers() : std::vector<Provider>{}; };
     s.refresh = common.refresh;
-    // The sheet says what the Providers screen will say of the same failure.
-    s.failureText = [](const std::string& kind, const std::string& name, const std::optional<std::string>& detail) {
-        return ProviderFailure::of(refresh::errorMessage(kind, name, detail)).text().toStdString();
-    };
+    s.failureText = keySheetFailureText();
     s.delayedCall = common.delayedCall;
     s.openBrowser = [](const QString& url) { return QDesktopServices::openUrl(QUrl(url)); };
     return s;
@@ -109,13 +113,14 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
     titleLabel->setMinimumWidth(1);
     titleLabel->setText(titleLabel->fontMetrics().elidedText(title, Qt::ElideRight, 520));
     titleRow->addWidget(titleLabel, 1);
-    auto* close = new QPushButton(titleBar);
-    close->setObjectName(QStringLiteral("titleCloseButton"));
-    connect_ui::setTitle(close, tg("Close"));
-    close->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"), palette().color(QPalette::ButtonText)));
-    close->setAutoDefault(false);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    titleRow->addWidget(close);
+    // The sheet's one way out besides Escape: "Close", "Done" once a key is saved.
+    close_ = new QPushButton(titleBar);
+    close_->setObjectName(QStringLiteral("closeButton"));
+    close_->setIcon(platform::Symbols::tintedIcon(QStringLiteral("xmark.circle"), palette().color(QPalette::ButtonText)));
+    close_->setAutoDefault(false);
+    close_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    connect(close_, &QPushButton::clicked, this, [this] { model_->didSave() ? accept() : reject(); });
+    titleRow->addWidget(close_);
     connect_ui::fill(titleBar, control);
     root->addWidget(titleBar);
     root->addWidget(connect_ui::divider(this));
@@ -148,11 +153,6 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
         introColumn->addWidget(note);
     }
     introRow->addLayout(introColumn, 1);
-    auto* cancel = new QPushButton(this);
-    connect_ui::setTitle(cancel, tg("Cancel"));
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    introRow->addWidget(cancel, 0, Qt::AlignTop);
     body->addLayout(introRow);
 
     const QString normalized = QString::fromStdString(model_->normalizedSlug());
@@ -323,11 +323,6 @@ void ConnectApiKeyGuidedSheet::buildKeyPanel(QVBoxLayout* root) {
     connect_ui::setTitle(save_, tg("Save"));
     save_->setDefault(true);
     clipRow->addWidget(save_, 0, Qt::AlignTop);
-    done_ = new QPushButton(panel);
-    done_->setObjectName(QStringLiteral("doneButton"));
-    done_->setAutoDefault(false);
-    done_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
-    clipRow->addWidget(done_, 0, Qt::AlignTop);
     column->addLayout(clipRow);
 
     error_ = connect_ui::text(QString(), panel, true);
@@ -335,13 +330,17 @@ void ConnectApiKeyGuidedSheet::buildKeyPanel(QVBoxLayout* root) {
     error_->setWordWrap(true);
     connect_ui::setTextColor(error_, connect_ui::color({Color::red}, this));
     column->addWidget(error_);
+    warning_ = connect_ui::text(QString(), panel, true);
+    warning_->setObjectName(QStringLiteral("warningLine"));
+    warning_->setWordWrap(true);
+    connect_ui::setTextColor(warning_, connect_ui::color({Color::orange}, this));
+    column->addWidget(warning_);
     root->addWidget(panel);
 
     connect(manual_, &QLineEdit::textChanged, this, [this](const QString& t) { model_->setManualApiKey(t); });
     connect(manual_, &QLineEdit::returnPressed, this, [this] { model_->savePastedKey(); });
     connect(savePasted_, &QPushButton::clicked, this, [this] { model_->savePastedKey(); });
     connect(save_, &QPushButton::clicked, this, [this] { model_->saveDetectedKey(); });
-    connect(done_, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 ConnectApiKeyGuidedSheet::~ConnectApiKeyGuidedSheet() {
@@ -490,9 +489,11 @@ void ConnectApiKeyGuidedSheet::render() {
     details_->setVisible(m.clipboardValue().has_value());
     save_->setVisible(m.clipboardValue() && !m.didSave());
     save_->setEnabled(m.canSaveDetected());
-    connect_ui::setTitle(done_, m.didSave() ? tg("Done") : tg("Close"));
+    connect_ui::setTitle(close_, m.didSave() ? tg("Done") : tg("Close"));
     error_->setVisible(m.saveError().has_value());
     error_->setText(tg("Error: %1").arg(m.saveError().value_or(QString())));
+    warning_->setVisible(m.saveWarning().has_value());
+    warning_->setText(m.saveWarning().value_or(QString()));
 }
 
 PasteKeySheet::PasteKeySheet(Provider provider, KeySheetServices services, QWidget* parent)
@@ -564,6 +565,11 @@ PasteKeySheet::PasteKeySheet(Provider provider, KeySheetServices services, QWidg
     saved_ = connect_ui::text(tp("Saved to the system keyring. Press Refresh to fetch."), this, true);
     connect_ui::setTextColor(saved_, QColor(52, 199, 89));
     body->addWidget(saved_);
+    warning_ = connect_ui::text(QString(), this, true);
+    warning_->setObjectName(QStringLiteral("warningLine"));
+    warning_->setWordWrap(true);
+    connect_ui::setTextColor(warning_, connect_ui::color({Color::orange}, this));
+    body->addWidget(warning_);
     body->addStretch(1);
     root->addLayout(body, 1);
     root->addWidget(connect_ui::divider(this));
@@ -605,11 +611,13 @@ void PasteKeySheet::showEvent(QShowEvent* event) {
 
 void PasteKeySheet::render() {
     const auto& m = *model_;
-    stored_->setText(m.alreadyStored() ? tp("Key stored in keyring") : tp("No key stored"));
+    stored_->setText(m.storedStateText());
     if (field_->text() != m.secret()) field_->setText(m.secret());
     error_->setVisible(m.saveError().has_value());
     error_->setText(m.saveError().value_or(QString()));
     saved_->setVisible(m.saved());
+    warning_->setVisible(m.saveWarning().has_value());
+    warning_->setText(m.saveWarning().value_or(QString()));
     remove_->setEnabled(m.canRemove());
     save_->setEnabled(m.canSave());
 }

@@ -29,6 +29,8 @@ class BrowserView;
 
 // The key sheets' services as the program builds them from the common ones.
 KeySheetServices standardKeySheetServices(const ConnectSheetServices& common);
+// Their wording of a refused key test: the refresh's, as the rows say it.
+KeySheetServices::FailureText keySheetFailureText();
 
 // What the guided sheet draws besides its model. The embedded browser is
 // asked for only when the sheet shows it, so the web engine stays unloaded
@@ -56,6 +58,7 @@ public:
     ~ConnectApiKeyGuidedSheet() override;
     ConnectApiKeyGuidedModel& model() { return *model_; }
     QPushButton* saveButton() const { return save_; }
+    QPushButton* closeButton() const { return close_; }
     QPushButton* browserSwitch() const;
     // The embedded browser while the sheet shows it.
     webview::BrowserView* browserView() const { return view_.get(); }
@@ -104,8 +107,9 @@ private:
     QWidget* details_ = nullptr;
     QLabel* ending_ = nullptr;
     QPushButton* save_ = nullptr;
-    QPushButton* done_ = nullptr;
+    QPushButton* close_ = nullptr;
     QLabel* error_ = nullptr;
+    QLabel* warning_ = nullptr;
 };
 
 class PasteKeySheet : public QDialog {
@@ -128,6 +132,7 @@ private:
     QLineEdit* field_ = nullptr;
     QLabel* error_ = nullptr;
     QLabel* saved_ = nullptr;
+    QLabel* warning_ = nullptr;
     QPushButton* remove_ = nullptr;
     QPushButton* save_ = nullptr;
 };

@@ -193,7 +193,10 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         auto* key = new QLabel(price);
         key->setPixmap(platform::Symbols::tintedIcon(QStringLiteral("key"), rowColor(RowColor::secondary, this)).pixmap(12, 12));
         priceRow->addWidget(key);
-        priceRow->addWidget(small(vk->hasStoredKey ? tr("Key stored in keyring") : tr("No key stored"), price));
+        priceRow->addWidget(small(vk->keyringUnreadable ? tr("Key not read from the keyring")
+                                  : vk->hasStoredKey    ? tr("Key stored in keyring")
+                                                        : tr("No key stored"),
+                                  price));
     }
     line2Layout_->addWidget(price);
     line2Layout_->addStretch(1);

@@ -190,6 +190,14 @@ void ProvidersScreen::refreshKeychainPresence() {
                                       });
 }
 
+void ProvidersScreen::retryKeyring() {
+    if (!sheets_.retryKeyring) return;
+    QPointer<ProvidersScreen> self(this);
+    sheets_.retryKeyring([self] {
+        if (self) self->refreshKeychainPresence();
+    });
+}
+
 void ProvidersScreen::rebuild() {
     // Drawn afresh and laid over what is shown: a row or button keeps the
     // focus and Tab keeps the reading order while rows come, go or change.
@@ -265,12 +273,14 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
     auto rowFor = [this](const Provider& p, QWidget* parent) {
         RowInputs in{p};
         in.hasStoredKey = provider_connection::hasStoredKey(p, presence_);
+        in.keyringProblem = provider_connection::keyringProblem(p, presence_);
         in.connectionState = provider_connection::connectionState(p, presence_);
         in.controls = {true, true, true, true, true};
         const QUuid id = p.id();
+        const bool retry = in.connectionState == ProviderConnectionState::keyringRetry;
         ProviderRowActions actions{[this, id] { openProviderDetail(id); }, [this, id] { editProvider(id); },
-                                   [this, id] { connectProvider(id); }, [this, id] { toggleProvider(id); },
-                                   [this, id] { deleteProvider(id); }};
+                                   [this, id, retry] { retry ? retryKeyring() : connectProvider(id); },
+                                   [this, id] { toggleProvider(id); }, [this, id] { deleteProvider(id); }};
         auto* row = new ProviderRowWidget(std::move(in), std::move(actions), parent);
         in_place::setKey(row, id.toString(QUuid::WithoutBraces));
         return row;
@@ -488,6 +498,10 @@ QWidget* makeProvidersScreen(const ScreenServices& services, QWidget* parent) {
             return new ProviderDetailSheet(provider, detail, std::nullopt, p);
         };
     }
+    sheets.retryKeyring = [refresh = services.refresh](std::function<void()> done) {
+        KeychainVault::askAgain();
+        refresh->run(std::move(done));
+    };
     auto* screen = new ProvidersScreen(store, std::move(sheets),
                                        [](const std::string& key) { return KeychainVault::read(key); },
                                        services.links, parent);

@@ -33,6 +33,9 @@ class ProviderStore;
 // The sheets the screen presents. A route whose sheet is not available in
 // this build shows a short message instead.
 struct ProviderSheets {
+    // A row's Retry, when the keyring would not give its keys: the keyring is
+    // asked again by a refresh; `done` runs once it has ended.
+    std::function<void(std::function<void()> done)> retryKeyring;
     std::function<QDialog*(QWidget* parent)> claudeAi;
     std::function<QDialog*(QWidget* parent)> chatGpt;
     std::function<QDialog*(const std::string& baseSlug, QWidget* parent)> apiKey;
@@ -70,6 +73,7 @@ public:
     void deleteProvider(const QUuid& id);
     void addProvider(ProviderKind kind);
     void refreshKeychainPresence();
+    void retryKeyring();
 
 signals:
     void presenceRefreshed();

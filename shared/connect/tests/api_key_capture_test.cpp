@@ -186,6 +186,11 @@ TEST_F(KeySheetTest, GuidedRefusesAKeyLongerThan512CharactersWhole) {
     EXPECT_EQ(KeychainVault::read("openai_admin_api_key"), atLimit.toStdString());
 }
 
+// What a sheet says of a key the keyring (here locked) would not keep.
+const QString kLockedKeyringSave = QStringLiteral(
+    "The keyring is locked, so the key was not saved. Unlock it and save again \u2014 the key stays in this sheet "
+    "until you close it.");
+
 TEST_F(KeySheetTest, GuidedRefusals) {
     ConnectApiKeyGuidedModel beta("gemini", services({provider("gemini-api", "gemini_key", true)}), defaults());
     beta.saveKey(QString(30, 'a'));
@@ -201,7 +206,8 @@ TEST_F(KeySheetTest, GuidedRefusals) {
     credentials->failAt = 0;
     unwritable.saveKey(QStringLiteral("sk-") + QString(24, 'a'));
     spinUntil([&] { return !unwritable.saving(); });
-    EXPECT_EQ(unwritable.saveError(), QStringLiteral("Keyring write failed: Keyring status -25308"));
+    // The keyring's own words, never its status.
+    EXPECT_EQ(unwritable.saveError(), kLockedKeyringSave);
     EXPECT_FALSE(unwritable.didSave());
     ConnectApiKeyGuidedModel failing("openai", services({provider("openai-api", "k")}), defaults());
     failing.setManualApiKey(QStringLiteral("sk-") + QString(24, 'a') + "bad");
@@ -244,7 +250,8 @@ TEST_F(KeySheetTest, PasteKeyFailedWriteKeepsTheSheetOpen) {
     m.setSecret(QStringLiteral("  sk-good  "));
     m.saveAndFetch();
     spinUntil([&] { return !m.busy(); });
-    EXPECT_EQ(m.saveError(), QStringLiteral("Could not save to the keyring: Keyring status -25308"));
+    EXPECT_EQ(m.saveError(), kLockedKeyringSave);
+    EXPECT_EQ(m.secret(), QStringLiteral("  sk-good  "));
     EXPECT_EQ(refresh.runs, 0);
     EXPECT_TRUE(delays.calls.empty());
 }

@@ -157,8 +157,8 @@ TEST_F(PasteCookie, AFailingFirstWriteLeavesTheOrgUnwritten) {
     spinUntil([&] { return !model.saving(); });
     EXPECT_EQ(credentials->calls(), std::vector<std::string>{"write claude_ai_session_cookie (failed)"});
     EXPECT_EQ(KeychainVault::read(claude_keys::orgId), "old-org");
-    EXPECT_EQ(model.validationError(), "Keyring write failed: Keyring status -25308");
-    EXPECT_EQ(model.status(), PasteStatus::error("Failed to save to the keyring: Keyring status -25308"));
+    EXPECT_EQ(model.validationError(), "Keyring write failed: the keyring is locked \u2014 unlock it and try again");
+    EXPECT_EQ(model.status(), PasteStatus::error("Failed to save to the keyring: the keyring is locked \u2014 unlock it and try again"));
     EXPECT_TRUE(model.canSave());
 
     credentials->failAt.reset();

@@ -245,7 +245,7 @@ TEST_F(ConnectChatGpt, AFailedSecondWriteStopsBeforeTheRefresh) {
     signInWith(tokens("refresh-1"));
     spinUntil([&] { return controller->status().kind == Kind::error; });
     EXPECT_EQ(controller->status(),
-              ChatGptConnectStatus::error("Sign-in could not complete: Keyring status -25308"));
+              ChatGptConnectStatus::error("Sign-in could not complete: the keyring is locked \u2014 unlock it and try again"));
     EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), "access-1");
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), std::nullopt);
     EXPECT_EQ(refresh.runs, 0);

@@ -112,8 +112,8 @@ TEST_F(PasteToken, KeychainFailureShowsBothTextsKeepsWhatWasStoredAndRunsNoRefre
     model.setOwnerId(kAccount);
     model.save();
     spinUntil([&] { return !model.saving(); });
-    EXPECT_EQ(model.validationError(), "Keyring write failed: Keyring status -25308");
-    EXPECT_EQ(model.status(), PasteStatus::error("Failed to save to the keyring: Keyring status -25308"));
+    EXPECT_EQ(model.validationError(), "Keyring write failed: the keyring is locked \u2014 unlock it and try again");
+    EXPECT_EQ(model.status(), PasteStatus::error("Failed to save to the keyring: the keyring is locked \u2014 unlock it and try again"));
     EXPECT_EQ(KeychainVault::read("chatgpt_access_token"), kToken.toStdString());
     EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "old-refresh");
     EXPECT_EQ(refresh.runs, 0);
@@ -122,7 +122,7 @@ TEST_F(PasteToken, KeychainFailureShowsBothTextsKeepsWhatWasStoredAndRunsNoRefre
     // Saving again without an edit leaves the earlier message in place.
     credentials->failAt.reset();
     model.save();
-    EXPECT_EQ(model.validationError(), "Keyring write failed: Keyring status -25308");
+    EXPECT_EQ(model.validationError(), "Keyring write failed: the keyring is locked \u2014 unlock it and try again");
     spinUntil([&] { return refresh.runs == 1; });
     EXPECT_EQ(model.status(), PasteStatus::savedSuccess());
 }

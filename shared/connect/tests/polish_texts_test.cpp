@@ -58,7 +58,8 @@ TEST_F(PasteSheetPolishTest, TokenAndCookieModelTextsComeFromTheirSheetsContext)
     credentials->failAt = 0;
     token.save();
     spinUntil([&] { return !token.saving(); });
-    EXPECT_EQ(token.validationError(), QStringLiteral("Zapis w pęku kluczy nie powiódł się: Keyring status -25308"));
+    EXPECT_EQ(token.validationError(), QStringLiteral("Zapis w pęku kluczy nie powiódł się: pęk kluczy jest "
+                                                      "zablokowany — odblokuj go i spróbuj ponownie"));
 
     PasteCredentialModel cookie(claudeAiCookiePaste(), credentials, refresh.runner(), delays.delayedCall());
     EXPECT_EQ(cookie.footerHint(), QStringLiteral("Najpierw skopiuj sessionKey z przeglądarki"));

@@ -1598,6 +1598,34 @@ TEST_F(OverviewRefreshTest, ScreenShowsTheWindowsOfARealRefresh) {
     EXPECT_FALSE(line->text().startsWith("Never refreshed")) << line->text().toStdString();
 }
 
+// A keyring that would not give the keys is said on the Overview's own line
+// after a real refresh, with a Retry that reads them again once the person
+// has unlocked it: no restart, and the line goes with the problem.
+TEST_F(OverviewRefreshTest, TheKeyringLineSaysWhatTheKeyringDidAndRetryReadsAgain) {
+    const testing::ScopedEnglishLocale english;
+    released_ = true;
+    secrets.failReads = true;
+    GatedRefresh refresh(*refresher);
+    auto screen = makeScreen(refresh);
+    refreshOnce();
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(usageCalls_, 0);
+    auto* text = screen->widget()->findChild<QLabel*>("overview-keyring-text");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("The keyring is locked \u2014 Corvane could not read your keys. Unlock it "
+                                           "and click Retry."));
+    auto* retry = screen->widget()->findChild<QPushButton*>("overview-keyring-retry");
+    ASSERT_NE(retry, nullptr);
+    EXPECT_EQ(retry->accessibleName(), QStringLiteral("Retry"));
+
+    secrets.failReads = false;  // unlocked
+    QTest::mouseClick(retry, Qt::LeftButton);
+    spinUntil([&] { return usageCalls_ == 1 && !UsageRefreshSingleFlight::shared().isBusy(); });
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(find(*screen, "overview-keyring"), nullptr);
+    EXPECT_TRUE(allTexts(find(*screen, "overview-section-subscriptionUsage")).contains("42%"));
+}
+
 // The spend tile's bars are the day store's: the spend a refresh records
 // shows in today's bar once that refresh commits, a second refresh's higher
 // spend replaces it, and a recording the screen did not start (another day's,

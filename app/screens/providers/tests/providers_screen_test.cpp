@@ -51,6 +51,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -145,6 +146,12 @@ protected:
     static void spin(const std::function<bool()>& done) {
         QDeadlineTimer deadline(10'000);
         while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    // Shows the screen; `probes` counts its keyring checks, the first one awaited.
+    static void showProbed(ProvidersScreen& screen, int& probes) {
+        QObject::connect(&screen, &ProvidersScreen::presenceRefreshed, [&probes] { ++probes; });
+        screen.show();
+        spin([&] { return probes == 1; });
     }
     // The first provider's connection button, on a screen over the keyring
     // once its first keyring check is done.
@@ -614,9 +621,7 @@ TEST_F(ProvidersScreenTest, ClosingTheApiKeySheetReadsTheKeyringAgain) {
     };
     ProvidersScreen screen(*store, std::move(s), [](const std::string& k) { return KeychainVault::read(k); });
     int probes = 0;
-    QObject::connect(&screen, &ProvidersScreen::presenceRefreshed, [&] { ++probes; });
-    screen.show();
-    spin([&] { return probes == 1; });
+    showProbed(screen, probes);
     const QUuid id = store->providers()[0].id();
     ASSERT_TRUE(screen.row(id));
     EXPECT_EQ(screen.row(id)->connectButton()->text(), QStringLiteral("Connect"));
@@ -629,6 +634,49 @@ TEST_F(ProvidersScreenTest, ClosingTheApiKeySheetReadsTheKeyringAgain) {
     KeychainVault::write("openai_admin_api_key", "sk-stored-by-the-sheet");
     sheet->reject();
     spin([&] { return probes == 2; });
+    ASSERT_TRUE(screen.row(id));
+    EXPECT_EQ(screen.row(id)->connectButton()->text(), QStringLiteral("Reconnect"));
+    EXPECT_EQ(text(screen.row(id), "statusLine"), QStringLiteral("Connector ready — press Refresh to fetch spend."));
+}
+
+// A keyring that would not be read is never "no key": the stored key's row
+// says what the keyring did, and its button retries instead of inviting a
+// paste that could not be kept; once the keyring answers, the row follows.
+TEST_F(ProvidersScreenTest, ARowWhoseKeyringWouldNotBeReadRetriesInsteadOfConnecting) {
+    const testing::ScopedEnglishLocale english;
+    Provider p = make(ProviderKind::api, "OpenAI");
+    p.vaultKey = "openai_admin_api_key";
+    store->setProviders({p});
+    KeychainVault::resetInMemoryStores();
+    KeychainVault::write("openai_admin_api_key", "sk-stored");
+    std::atomic<bool> locked{true};
+    int retries = 0;
+    ProviderSheets s = sheets();
+    s.retryKeyring = [&](std::function<void()> done) {
+        ++retries;
+        locked = false;  // the person unlocked it meanwhile
+        done();
+    };
+    ProvidersScreen screen(*store, std::move(s), [&locked](const std::string& k) -> std::optional<std::string> {
+        if (locked) throw KeychainVault::KeychainError::unhandled(platform::keychain_status::interactionNotAllowed);
+        return KeychainVault::read(k);
+    });
+    int probes = 0;
+    showProbed(screen, probes);
+    const QUuid id = store->providers()[0].id();
+    ASSERT_TRUE(screen.row(id));
+    EXPECT_EQ(screen.row(id)->connectButton()->text(), QStringLiteral("Retry"));
+    EXPECT_EQ(text(screen.row(id), "statusLine"),
+              QStringLiteral("The keyring is locked \u2014 Corvane could not read your keys. Unlock it and click Retry."));
+    QStringList labels;
+    for (auto* l : screen.row(id)->findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Key not read from the keyring")));
+    EXPECT_FALSE(labels.contains(QStringLiteral("No key stored")));
+
+    QTest::mouseClick(screen.row(id)->connectButton(), Qt::LeftButton);
+    spin([&] { return probes == 2; });
+    EXPECT_EQ(retries, 1);
+    EXPECT_EQ(screen.presentedSheet(), nullptr);
     ASSERT_TRUE(screen.row(id));
     EXPECT_EQ(screen.row(id)->connectButton()->text(), QStringLiteral("Reconnect"));
     EXPECT_EQ(text(screen.row(id), "statusLine"), QStringLiteral("Connector ready — press Refresh to fetch spend."));
