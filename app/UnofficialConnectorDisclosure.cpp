@@ -1,7 +1,9 @@
 #include "app/UnofficialConnectorDisclosure.h"
 
+#include "shared/kitwidgets/LinkButton.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
+#include <QDesktopServices>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -120,11 +122,11 @@ UnofficialConnectorDisclosureView::UnofficialConnectorDisclosureView(std::functi
         paragraph->setWordWrap(true);
         bodyColumn->addWidget(paragraph);
     }
-    auto* link = new QLabel(QStringLiteral("<a style=\"color: rgb(5,150,105); font-weight: 600;\" href=\"%1\">%2</a>")
-                                .arg(UnofficialConnectorDisclosure::privacyPolicyURL().toString(QUrl::FullyEncoded),
-                                     tr("Privacy Policy").toHtmlEscaped()),
-                            body);
-    link->setOpenExternalLinks(true);
+    // A link of its own, so Tab reaches it and a screen reader hears a link.
+    auto* link = new kit::LinkButton(tr("Privacy Policy"), body);
+    link->setObjectName(QStringLiteral("privacyPolicyLink"));
+    connect(link, &QPushButton::clicked, this,
+            [] { QDesktopServices::openUrl(UnofficialConnectorDisclosure::privacyPolicyURL()); });
     bodyColumn->addWidget(link);
     column->addWidget(body);
     column->addStretch(1);

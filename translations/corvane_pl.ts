@@ -145,6 +145,17 @@
         </message>
     </context>
     <context>
+        <name>ChartAccessibility</name>
+        <message>
+            <source>Horizontal axis: %1</source>
+            <translation>Oś pozioma: %1</translation>
+        </message>
+        <message>
+            <source>Vertical axis: %1</source>
+            <translation>Oś pionowa: %1</translation>
+        </message>
+    </context>
+    <context>
         <name>ConnectApiKeyGuidedSheet</name>
         <message>
             <source>%1 in Corvane's built-in browser</source>
@@ -716,6 +727,26 @@
             <translation>przed chwilą</translation>
         </message>
         <message>
+            <source>no reset time</source>
+            <translation>brak czasu resetu</translation>
+        </message>
+        <message>
+            <source>resets in %1 d %2 h, %3</source>
+            <translation>reset za %1 d %2 godz., %3</translation>
+        </message>
+        <message>
+            <source>resets in %1 h %2 min at %3</source>
+            <translation>reset za %1 godz. %2 min o %3</translation>
+        </message>
+        <message>
+            <source>resets in %1 min at %2</source>
+            <translation>reset za %1 min o %2</translation>
+        </message>
+        <message>
+            <source>resets now</source>
+            <translation>reset teraz</translation>
+        </message>
+        <message>
             <source>⚠ Update Corvane on your desktop · %1</source>
             <translation>⚠ Zaktualizuj Corvane na komputerze · %1</translation>
         </message>
@@ -748,6 +779,10 @@
     </context>
     <context>
         <name>DataInventory</name>
+        <message>
+            <source>%1 (%2)</source>
+            <translation>%1 (%2)</translation>
+        </message>
         <message>
             <source>%1 (former name)</source>
             <translation>%1 (dawna nazwa)</translation>
@@ -1883,6 +1918,14 @@
             <translation>%1 w tym mies.</translation>
         </message>
         <message>
+            <source>%1: %2</source>
+            <translation>%1: %2</translation>
+        </message>
+        <message>
+            <source>%1: amount hidden</source>
+            <translation>%1: kwota ukryta</translation>
+        </message>
+        <message>
             <source>(estimated price)</source>
             <translation>(cena szacunkowa)</translation>
         </message>
@@ -2035,6 +2078,10 @@
             <translation>Największe ryzyko</translation>
         </message>
         <message>
+            <source>Most at risk: %1, %2 percent</source>
+            <translation>Największe ryzyko: %1, %2 procent</translation>
+        </message>
+        <message>
             <source>Never refreshed — press Ctrl+R</source>
             <translation>Jeszcze nie odświeżono — naciśnij Ctrl+R</translation>
         </message>
@@ -2097,6 +2144,10 @@
         <message>
             <source>Open read-only details for %1</source>
             <translation>Otwórz szczegóły (tylko do odczytu): %1</translation>
+        </message>
+        <message>
+            <source>Open read-only details for %1 extra usage</source>
+            <translation>Otwórz szczegóły (tylko do odczytu): dodatkowe użycie %1</translation>
         </message>
         <message>
             <source>Overview column layout</source>
@@ -2400,6 +2451,10 @@
         <message>
             <source>Technical details</source>
             <translation>Szczegóły techniczne</translation>
+        </message>
+        <message>
+            <source>Technical details: the token's fields</source>
+            <translation>Szczegóły techniczne: pola tokenu</translation>
         </message>
         <message>
             <source>Terminal commands</source>
@@ -3198,8 +3253,16 @@
             <translation>Połącz</translation>
         </message>
         <message>
+            <source>Connect %1</source>
+            <translation>Połącz: %1</translation>
+        </message>
+        <message>
             <source>Connected</source>
             <translation>Połączono</translation>
+        </message>
+        <message>
+            <source>Connected: %1</source>
+            <translation>Połączono: %1</translation>
         </message>
         <message>
             <source>Connector ready — press Refresh to fetch spend.</source>
@@ -3244,6 +3307,10 @@
         <message>
             <source>Reconnect</source>
             <translation>Połącz ponownie</translation>
+        </message>
+        <message>
+            <source>Reconnect %1</source>
+            <translation>Połącz ponownie: %1</translation>
         </message>
         <message>
             <source>Retry</source>
@@ -4194,12 +4261,32 @@
     <context>
         <name>SettingsKit</name>
         <message>
+            <source>%1, %2</source>
+            <translation>%1, %2</translation>
+        </message>
+        <message>
             <source>Applies after refresh</source>
             <translation>Obowiązuje po odświeżeniu</translation>
         </message>
         <message>
+            <source>Decrease</source>
+            <translation>Zmniejsz</translation>
+        </message>
+        <message>
+            <source>Decrease %1</source>
+            <translation>Zmniejsz: %1</translation>
+        </message>
+        <message>
             <source>Done</source>
             <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Increase</source>
+            <translation>Zwiększ</translation>
+        </message>
+        <message>
+            <source>Increase %1</source>
+            <translation>Zwiększ: %1</translation>
         </message>
         <message>
             <source>Opens a list of choices</source>
@@ -4212,6 +4299,10 @@
         <message>
             <source>Reset to default</source>
             <translation>Przywróć domyślne</translation>
+        </message>
+        <message>
+            <source>Reset to default: %1</source>
+            <translation>Przywróć domyślne: %1</translation>
         </message>
         <message>
             <source>Select</source>
@@ -4457,6 +4548,10 @@
             <translation>Widoczne okna i kolejność</translation>
         </message>
         <message>
+            <source>Visible windows and order in the tray</source>
+            <translation>Widoczne okna i kolejność w zasobniku</translation>
+        </message>
+        <message>
             <source>When any subscription window crosses the threshold, the tray temporarily shows that window instead of your default choice.</source>
             <translation>Gdy któreś okno subskrypcji przekroczy próg, zasobnik tymczasowo pokazuje to okno zamiast Twojego domyślnego wyboru.</translation>
         </message>
@@ -4538,6 +4633,26 @@
             <translation>+%1</translation>
         </message>
         <message>
+            <source>%1 used</source>
+            <translation>użyto %1</translation>
+        </message>
+        <message>
+            <source>%1, %2</source>
+            <translation>%1, %2</translation>
+        </message>
+        <message>
+            <source>%1, %2, %3</source>
+            <translation>%1, %2, %3</translation>
+        </message>
+        <message>
+            <source>%1, pace %2</source>
+            <translation>%1, tempo %2</translation>
+        </message>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1: %2</translation>
+        </message>
+        <message>
             <source>(price not set)</source>
             <translation>(cena nieustawiona)</translation>
         </message>
@@ -4562,8 +4677,16 @@
             <translation>Koszty</translation>
         </message>
         <message>
+            <source>Month %1</source>
+            <translation>Miesiąc: %1</translation>
+        </message>
+        <message>
             <source>No data yet</source>
             <translation>Brak danych</translation>
+        </message>
+        <message>
+            <source>Open Corvane</source>
+            <translation>Otwórz Corvane</translation>
         </message>
         <message>
             <source>Open Corvane to connect</source>
@@ -4588,6 +4711,10 @@
         <message>
             <source>no cost</source>
             <translation>bez kosztów</translation>
+        </message>
+        <message>
+            <source>no reading</source>
+            <translation>brak odczytu</translation>
         </message>
         <message>
             <source>of %1 budget</source>
@@ -5063,6 +5190,10 @@
             <translation>Widoczne okna i kolejność</translation>
         </message>
         <message>
+            <source>Visible windows and order on widgets</source>
+            <translation>Widoczne okna i kolejność w widżetach</translation>
+        </message>
+        <message>
             <source>When more limits are tracked than fit, each widget refresh cycles which ones are shown so all of them appear over time.</source>
             <translation>Gdy śledzonych limitów jest więcej, niż się mieści, każde odświeżenie widżetu zmienia pokazywane, by z czasem pojawiły się wszystkie.</translation>
         </message>
@@ -5207,6 +5338,14 @@
     <context>
         <name>corvane::CustomWindowPickerSheet</name>
         <message>
+            <source>%1, %2, not selected</source>
+            <translation>%1, %2, nie wybrano</translation>
+        </message>
+        <message>
+            <source>%1, %2, selection %3</source>
+            <translation>%1, %2, wybór %3</translation>
+        </message>
+        <message>
             <source>Done</source>
             <translation>Gotowe</translation>
         </message>
@@ -5249,6 +5388,14 @@
     </context>
     <context>
         <name>corvane::HistoryScreen</name>
+        <message>
+            <source>%1 at %2</source>
+            <translation>%1 o %2</translation>
+        </message>
+        <message>
+            <source>%1: %2</source>
+            <translation>%1: %2</translation>
+        </message>
         <message>
             <source>Estimated</source>
             <translation>Szacunek</translation>
@@ -5413,6 +5560,14 @@
             <translation>Gotowe</translation>
         </message>
         <message>
+            <source>Move %1 down</source>
+            <translation>Przenieś w dół: %1</translation>
+        </message>
+        <message>
+            <source>Move %1 up</source>
+            <translation>Przenieś w górę: %1</translation>
+        </message>
+        <message>
             <source>Reset</source>
             <translation>Resetuj</translation>
         </message>
@@ -5518,12 +5673,20 @@
             <translation>Skopiowano</translation>
         </message>
         <message>
+            <source>Copied link to download Corvane</source>
+            <translation>Skopiowano link do pobrania Corvane</translation>
+        </message>
+        <message>
             <source>Copy Corvane download link</source>
             <translation>Kopiuj link do pobrania Corvane</translation>
         </message>
         <message>
             <source>Copy link</source>
             <translation>Kopiuj link</translation>
+        </message>
+        <message>
+            <source>Copy link to download Corvane</source>
+            <translation>Kopiuj link do pobrania Corvane</translation>
         </message>
         <message>
             <source>Corvane download link copied</source>
@@ -5550,6 +5713,10 @@
             <translation>Wyślij link e-mailem</translation>
         </message>
         <message>
+            <source>Send link by email to get Corvane on your phone</source>
+            <translation>Wyślij link e-mailem, aby pobrać Corvane na telefon</translation>
+        </message>
+        <message>
             <source>Send the Corvane phone download link by email</source>
             <translation>Wyślij e-mailem link do pobrania Corvane na telefon</translation>
         </message>
@@ -5559,6 +5726,14 @@
         <message>
             <source>%1 windows</source>
             <translation>Okna: %1</translation>
+        </message>
+        <message>
+            <source>%1, %2: %3</source>
+            <translation>%1, %2: %3</translation>
+        </message>
+        <message>
+            <source>%1: %2 peak</source>
+            <translation>%1: szczyt %2</translation>
         </message>
         <message>
             <source>Activity</source>
@@ -5573,8 +5748,16 @@
             <translation>Zamknij</translation>
         </message>
         <message>
+            <source>Close %1 details</source>
+            <translation>Zamknij szczegóły: %1</translation>
+        </message>
+        <message>
             <source>Connector</source>
             <translation>Łącznik</translation>
+        </message>
+        <message>
+            <source>Daily peak usage</source>
+            <translation>Dzienny szczyt użycia</translation>
         </message>
         <message>
             <source>Data state</source>
@@ -5583,6 +5766,10 @@
         <message>
             <source>Done</source>
             <translation>Gotowe</translation>
+        </message>
+        <message>
+            <source>Done with %1 details</source>
+            <translation>Gotowe – szczegóły: %1</translation>
         </message>
         <message>
             <source>History</source>
@@ -5597,6 +5784,10 @@
             <translation>Zakres historii</translation>
         </message>
         <message>
+            <source>Hourly usage of each window</source>
+            <translation>Użycie każdego okna co godzinę</translation>
+        </message>
+        <message>
             <source>Last provider read</source>
             <translation>Ostatni odczyt dostawcy</translation>
         </message>
@@ -5607,6 +5798,10 @@
         <message>
             <source>Loading…</source>
             <translation>Wczytywanie…</translation>
+        </message>
+        <message>
+            <source>Monthly peak usage</source>
+            <translation>Miesięczny szczyt użycia</translation>
         </message>
         <message>
             <source>More</source>
@@ -5830,6 +6025,10 @@
     <context>
         <name>corvane::ProviderRowWidget</name>
         <message>
+            <source>%1, %2</source>
+            <translation>%1, %2</translation>
+        </message>
+        <message>
             <source>Confirm estimated price</source>
             <translation>Potwierdź szacowaną cenę</translation>
         </message>
@@ -5844,6 +6043,10 @@
         <message>
             <source>No key stored</source>
             <translation>Brak zapisanego klucza</translation>
+        </message>
+        <message>
+            <source>Open %1 details</source>
+            <translation>Otwórz szczegóły: %1</translation>
         </message>
         <message>
             <source>Open provider details</source>
@@ -5914,6 +6117,10 @@
         <message>
             <source>Disabled (%1)</source>
             <translation>Wyłączone (%1)</translation>
+        </message>
+        <message>
+            <source>Disabled (%1), %2</source>
+            <translation>Wyłączone (%1), %2</translation>
         </message>
         <message>
             <source>No API providers yet.</source>
@@ -6126,6 +6333,22 @@
             <source>Window reset reminder: %1 min before</source>
             <translation>Przypomnienie o resecie okna: %1 min wcześniej</translation>
         </message>
+        <message>
+            <source>end of notification quiet hours</source>
+            <translation>koniec godzin ciszy powiadomień</translation>
+        </message>
+        <message>
+            <source>predictive alert threshold</source>
+            <translation>próg alertu prognozy</translation>
+        </message>
+        <message>
+            <source>reset reminder time</source>
+            <translation>czas przypomnienia o resecie</translation>
+        </message>
+        <message>
+            <source>start of notification quiet hours</source>
+            <translation>początek godzin ciszy powiadomień</translation>
+        </message>
     </context>
     <context>
         <name>corvane::SettingsAlertsV2Card</name>
@@ -6229,6 +6452,29 @@
             <source>Your last change was not saved: another Corvane process was using the alert settings. Make the change again to save it.</source>
             <translation>Ostatnia zmiana nie została zapisana: inny proces Corvane korzystał z ustawień alertów. Wprowadź ją ponownie, aby ją zapisać.</translation>
         </message>
+        <message>
+            <source>daily cap</source>
+            <translation>dzienny limit</translation>
+        </message>
+        <message>
+            <source>end of alert quiet hours</source>
+            <translation>koniec godzin ciszy alertów</translation>
+        </message>
+        <message>
+            <source>first alert</source>
+            <translation>pierwszy alert</translation>
+        </message>
+        <message>
+            <source>start of alert quiet hours</source>
+            <translation>początek godzin ciszy alertów</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::SettingsView</name>
+        <message>
+            <source>%1, %2</source>
+            <translation>%1, %2</translation>
+        </message>
     </context>
     <context>
         <name>corvane::SpendChart</name>
@@ -6246,6 +6492,13 @@
         <message>
             <source>Dismiss</source>
             <translation>Zamknij</translation>
+        </message>
+    </context>
+    <context>
+        <name>corvane::SyncSharePanel</name>
+        <message>
+            <source>QR code — pairing link for Corvane on your phone</source>
+            <translation>Kod QR — link parowania z Corvane na telefonie</translation>
         </message>
     </context>
     <context>

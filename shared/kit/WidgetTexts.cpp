@@ -179,6 +179,19 @@ QString resetCountdownText(std::optional<Date> resetAt, Date now, ResetCountdown
     return text;
 }
 
+QString spokenResetText(std::optional<Date> resetAt, Date now, const QLocale& locale, const QTimeZone& timeZone) {
+    const auto t = [](const char* text) { return QCoreApplication::translate("CorvaneWidgetTexts", text); };
+    if (!resetAt) return t("no reset time");
+    const double remaining = secondsBetween(now, *resetAt);
+    if (!(remaining > 0)) return t("resets now");
+    // The countdown's own minutes, so both read the same figures.
+    const long long minutes = std::max(1LL, static_cast<long long>(remaining / 60));
+    const QString at = resetMomentText(*resetAt, now, locale, timeZone);
+    if (minutes < 60) return t("resets in %1 min at %2").arg(minutes).arg(at);
+    if (minutes < 1440) return t("resets in %1 h %2 min at %3").arg(minutes / 60).arg(minutes % 60).arg(at);
+    return t("resets in %1 d %2 h, %3").arg(minutes / 1440).arg((minutes / 60) % 24).arg(at);
+}
+
 WidgetWindowUsagePresentation WidgetWindowUsagePresentation::resolve(std::optional<double> fraction,
                                                                      std::optional<Date> resetAt, Date moment) {
     if (resetAt && secondsBetween(*resetAt, moment) > 60) return awaitingRefresh();

@@ -26,6 +26,10 @@ enum class ResetCountdownStyle { countdownOnly, withClock, withWeekday };
 // "↺ 2h 5m", "↺ 3d 4h · Mon 14:05", "↺ now", "↺ —".
 QString resetCountdownText(std::optional<Date> resetAt, Date now, ResetCountdownStyle style,
                            const QLocale& locale = QLocale(), const QTimeZone& timeZone = QTimeZone::systemTimeZone());
+// The same in words, as a screen reader reads it: "resets in 2 h 5 min at
+// 14:05", "resets in 3 d 4 h, Mon 14:05", "resets now", "no reset time".
+QString spokenResetText(std::optional<Date> resetAt, Date now, const QLocale& locale = QLocale(),
+                        const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 
 enum class ResetClockKind { time, weekdayTime, weekday, weekdayDateTime };
 

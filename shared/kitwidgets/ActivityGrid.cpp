@@ -7,6 +7,7 @@
 #include <QToolTip>
 
 #include "shared/kit/WidgetTexts.h"
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane {
@@ -14,11 +15,25 @@ namespace corvane {
 CorvaneActivityGrid::CorvaneActivityGrid(QWidget* parent) : QWidget(parent) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(tr("Daily activity"));
+    // Each day is read as its tooltip says it.
+    kit::setAccessibleFace(this, {.role = QAccessible::Grouping, .parts = [this] {
+                                      std::vector<kit::AccessiblePart> parts;
+                                      for (const auto& cell : cells_)
+                                          parts.push_back({cellText(cell), QAccessible::StaticText,
+                                                           cellRect(cell.weekIndex, cell.weekdayIndex)});
+                                      return parts;
+                                  }});
+}
+
+QString CorvaneActivityGrid::cellText(const CorvaneBento::ActivityCell& cell) {
+    const QString day = QString::fromStdString(cell.day);
+    return cell.peak ? tr("%1: peak %2%").arg(day).arg(shownPercent(*cell.peak)) : tr("%1: no activity").arg(day);
 }
 
 void CorvaneActivityGrid::setCells(std::vector<CorvaneBento::ActivityCell> cells) {
     cells_ = std::move(cells);
     update();
+    kit::announceChange(this);
 }
 
 bool CorvaneActivityGrid::takeFigures(QWidget& draft) {
@@ -30,6 +45,7 @@ bool CorvaneActivityGrid::takeFigures(QWidget& draft) {
     } else if (drawn) {
         update();
     }
+    if (drawn) kit::announceChange(this);
     return true;
 }
 
@@ -87,10 +103,7 @@ bool CorvaneActivityGrid::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (auto cell = cellAt(help->pos())) {
-            const QString day = QString::fromStdString(cell->day);
-            const QString text = cell->peak ? tr("%1: peak %2%").arg(day).arg(shownPercent(*cell->peak))
-                                            : tr("%1: no activity").arg(day);
-            QToolTip::showText(help->globalPos(), text, this);
+            QToolTip::showText(help->globalPos(), cellText(*cell), this);
         } else {
             QToolTip::hideText();
             event->ignore();

@@ -31,6 +31,8 @@ public:
 
     QSize sizeHint() const override;
     bool takeFigures(QWidget& draft) override;
+    // "2026-03-05: peak 25%", as its tooltip and a screen reader read the cell.
+    static QString cellText(const CorvaneBento::ActivityCell& cell);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -10,7 +10,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
+#include <QTimer>
 #include <QWidget>
 
 #include "shared/kitwidgets/KitPalette.h"
@@ -47,6 +49,30 @@ bool isNavigationKey(int key) {
 }
 
 }  // namespace
+
+void returnFocusOnClose(QDialog* sheet, QWidget* fallback) {
+    QPointer<QWidget> opener = QApplication::focusWidget();
+    if (opener && opener->window() == sheet) opener = nullptr;
+    QPointer<QWidget> home = fallback;
+    QObject::connect(sheet, &QDialog::finished, sheet, [opener, home] {
+        // After the handlers of the close have drawn the screen again.
+        QTimer::singleShot(0, [opener, home] {
+            auto reachable = [](const QWidget* w) {
+                return w && w->isVisible() && w->isEnabled() && !w->window()->isHidden();
+            };
+            QWidget* target = reachable(opener) ? opener.data() : nullptr;
+            if (!target && home && reachable(home))
+                for (QWidget* w = home->nextInFocusChain(); w && w != home; w = w->nextInFocusChain())
+                    if (home->isAncestorOf(w) && reachable(w) && (w->focusPolicy() & Qt::TabFocus)) {
+                        target = w;
+                        break;
+                    }
+            if (!target) return;
+            target->activateWindow();
+            target->setFocus(Qt::OtherFocusReason);
+        });
+    });
+}
 
 bool takesFocusRing(const QWidget* widget) {
     if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus)) return false;

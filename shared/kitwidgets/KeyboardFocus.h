@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 
+class QDialog;
 class QWidget;
 
 namespace corvane::kit {
@@ -42,5 +43,12 @@ private:
 // Whether a control gets the ring: it takes focus from Tab and is not a text
 // field (whose caret and frame already show the focus).
 bool takesFocusRing(const QWidget* widget);
+
+// Call before `sheet` opens: once it closes, the keyboard goes back to the
+// control that had it (the one that opened the sheet) and its window is
+// raised, or, where that control is gone, to the first control Tab reaches
+// in `fallback`. A screen reader so always hears where the focus went, also
+// without a window manager handing the focus back.
+void returnFocusOnClose(QDialog* sheet, QWidget* fallback);
 
 }  // namespace corvane::kit

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane {
@@ -127,6 +128,10 @@ CorvaneSelectionField::CorvaneSelectionField(const QString& title, std::vector<C
     box_->setMenu(menu_);
     box_->setAccessibleName(title_);
     box_->setAccessibleDescription(tr("Opens a list of choices"));
+    // A choice box: read as its title and the current choice.
+    kit::setAccessibleFace(box_, {.role = QAccessible::ComboBox,
+                                  .press = [this] { box_->showMenu(); },
+                                  .value = [this] { return selectedTitle(); }});
     layout->addWidget(box_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     rebuildMenu();
@@ -172,6 +177,7 @@ void CorvaneSelectionField::refresh() {
     box_->setText(selectedTitle());
     box_->updateGeometry();
     box_->update();
+    kit::announceChange(box_);
 }
 
 }  // namespace corvane

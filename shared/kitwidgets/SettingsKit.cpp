@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -16,6 +17,8 @@
 
 #include <cmath>
 
+#include "shared/kitwidgets/AccessibleFace.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/SliderWheelGuard.h"
 #include "shared/settings/SettingsFormatting.h"
@@ -153,10 +156,12 @@ SettingsKeyValueRow::SettingsKeyValueRow(const QString& key, const QString& valu
 
 SettingsDisclosureRow::SettingsDisclosureRow(const QString& title, const QString& subtitle, const QString& icon,
                                              const QString& value, std::function<void()> action, QWidget* parent)
-    : QFrame(parent) {
+    : QFrame(parent), spokenTitle_(title) {
     if (action) in_place::on(this, &SettingsDisclosureRow::activated, std::move(action));
     setObjectName(QStringLiteral("settings-disclosure-row"));
-    setAccessibleName(title);
+    // A button over the whole row: its title and value, what it is about.
+    kit::exposeAsControl(this, QAccessible::Button, [this] { activate(); });
+    setAccessibleDescription(subtitle);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     auto* row = new QHBoxLayout(this);
@@ -175,6 +180,7 @@ SettingsDisclosureRow::SettingsDisclosureRow(const QString& title, const QString
     value_->setObjectName(QStringLiteral("settings-disclosure-value"));
     value_->setVisible(!value.isEmpty());
     line->addWidget(value_);
+    name();
     texts->addLayout(line);
     if (!subtitle.isEmpty()) texts->addWidget(settingsCaption(subtitle, this));
     row->addLayout(texts, 1);
@@ -187,6 +193,17 @@ SettingsDisclosureRow::SettingsDisclosureRow(const QString& title, const QString
 void SettingsDisclosureRow::setValue(const QString& value) {
     value_->setText(value);
     value_->setVisible(!value.isEmpty());
+    name();
+}
+
+void SettingsDisclosureRow::setSpokenTitle(const QString& title) {
+    spokenTitle_ = title;
+    name();
+}
+
+void SettingsDisclosureRow::name() {
+    const QString v = value_->isHidden() ? QString() : value_->text();
+    setAccessibleName(v.isEmpty() ? spokenTitle_ : kitText("%1, %2").arg(spokenTitle_, v));
 }
 
 QString SettingsDisclosureRow::value() const { return value_->isVisible() ? value_->text() : QString(); }
@@ -280,6 +297,9 @@ SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVarian
     auto* heading = new QLabel(title, this);
     heading->setAccessibleName(title);
     if (kind == SettingsControlKind::segmented) {
+        // The segments are read within a group of the choice's name.
+        kit::setAccessibleFace(this, {.role = QAccessible::Grouping});
+        setAccessibleName(title);
         auto* row = new QHBoxLayout;
         row->addWidget(heading, 1);
         group_ = new QButtonGroup(this);
@@ -306,6 +326,10 @@ SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVarian
         selector_ = new QToolButton(this);
         selector_->setObjectName(QStringLiteral("settings-selection-button"));
         SliderWheelGuard::install(selector_);
+        // A choice box: read as its title and the current choice.
+        kit::setAccessibleFace(selector_, {.role = QAccessible::ComboBox,
+                                           .press = [this] { selector_->click(); },
+                                           .value = [this] { return selectedTitle(); }});
         selector_->setAccessibleName(title);
         selector_->setAccessibleDescription(kitText("Opens a list of choices"));
         selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -358,7 +382,8 @@ void SettingsChoiceControl::refresh() {
     }
     if (selector_) {
         selector_->setText(selectedTitle() + QStringLiteral("    \u2195"));
-        selector_->setAccessibleDescription(selectedTitle());
+        selector_->setAccessibleName(title_);
+        kit::announceChange(selector_);
     }
 }
 
@@ -371,7 +396,9 @@ void SettingsChoiceControl::openSheet() {
         sheet_ = nullptr;
         sheet->deleteLater();
     });
+    kit::returnFocusOnClose(sheet, this);
     sheet->open();
+    sheet->list()->setFocus(Qt::OtherFocusReason);
 }
 
 SettingsSelectionSheet::SettingsSelectionSheet(const QString& title, const QVariant& selection,
@@ -385,6 +412,8 @@ SettingsSelectionSheet::SettingsSelectionSheet(const QString& title, const QVari
     auto* header = new QHBoxLayout;
     done_ = new QPushButton(kitText("Done"), this);
     done_->setAccessibleName(kitText("Done"));
+    // Return chooses in the list; Done closes without choosing.
+    done_->setAutoDefault(false);
     header->addWidget(done_);
     header->addStretch(1);
     auto* heading = new QLabel(title, this);
@@ -393,20 +422,43 @@ SettingsSelectionSheet::SettingsSelectionSheet(const QString& title, const QVari
     header->addStretch(1);
     column->addLayout(header);
     list_ = new QListWidget(this);
+    list_->setAccessibleName(title);
     for (const auto& o : options) {
         auto* item = new QListWidgetItem(o.title, list_);
         item->setData(Qt::UserRole, o.value);
+        // The tick is drawn; a screen reader hears the item as selected.
+        item->setData(Qt::AccessibleTextRole, o.title);
         if (o.value == selection) {
             item->setText(o.title + QStringLiteral("  \u2713"));
-            item->setSelected(true);
+            list_->setCurrentItem(item);
+            list_->scrollToItem(item);
         }
     }
     column->addWidget(list_);
+    list_->installEventFilter(this);
+    setFocusProxy(list_);
     connect(done_, &QPushButton::clicked, this, &QDialog::reject);
-    connect(list_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        emit chosen(item->data(Qt::UserRole));
-        accept();
-    });
+    connect(list_, &QListWidget::itemClicked, this, &SettingsSelectionSheet::choose);
+}
+
+void SettingsSelectionSheet::choose(QListWidgetItem* item) {
+    if (!item || result() == QDialog::Accepted) return;
+    emit chosen(item->data(Qt::UserRole));
+    accept();
+}
+
+bool SettingsSelectionSheet::eventFilter(QObject* watched, QEvent* event) {
+    // Arrows move through the list; Return, Enter and Space choose the item there.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier &&
+            (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Space)) {
+            choose(list_->currentItem());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 SettingsSliderControl::SettingsSliderControl(const QString& title, double value, double minimum, double maximum,
@@ -437,8 +489,7 @@ SettingsSliderControl::SettingsSliderControl(const QString& title, double value,
     column->addLayout(range);
     reset_ = new QPushButton(kitText("Reset to default"), this);
     reset_->setFlat(true);
-    reset_->setAccessibleName(
-        QCoreApplication::translate("SettingsKit", "Reset %1 to default").arg(title));
+    reset_->setAccessibleName(QCoreApplication::translate("SettingsKit", "Reset to default: %1").arg(title));
     column->addWidget(reset_, 0, Qt::AlignLeft);
     if (!explanation.isEmpty()) column->addWidget(settingsCaption(explanation, this, true));
     if (appliesAfterRefresh) column->addWidget(new SettingsAppliesAfterRefreshLabel(this));
@@ -491,7 +542,7 @@ void SettingsSliderControl::refresh() {
 }
 
 SettingsStepper::SettingsStepper(int value, int minimum, int maximum, int step, std::function<QString(int)> label,
-                                 QWidget* parent)
+                                 const QString& subject, QWidget* parent)
     : QWidget(parent), value_(value), minimum_(minimum), maximum_(maximum), step_(step), text_(std::move(label)) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -504,6 +555,14 @@ SettingsStepper::SettingsStepper(int value, int minimum, int maximum, int step, 
     up_ = new QToolButton(this);
     up_->setText(QStringLiteral("+"));
     up_->setObjectName(QStringLiteral("settings-stepper-up"));
+    down_->setAccessibleName(subject.isEmpty() ? kitText("Decrease")
+                                               : QCoreApplication::translate("SettingsKit", "Decrease %1").arg(subject));
+    up_->setAccessibleName(subject.isEmpty() ? kitText("Increase")
+                                             : QCoreApplication::translate("SettingsKit", "Increase %1").arg(subject));
+    for (QToolButton* b : {down_, up_}) {
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
+    }
     row->addWidget(down_);
     row->addWidget(up_);
     row->addStretch(1);
@@ -537,10 +596,40 @@ void SettingsStepper::stepBy(int steps) {
 }
 
 void SettingsStepper::refresh() {
-    label_->setText(text_(value_));
-    label_->setAccessibleName(text_(value_));
+    // A spin box to assistive technology: its text as its name, the number
+    // as its value, which it announces when it changes.
+    kit::setAccessibleFace(this, {.role = QAccessible::SpinBox,
+                                  .range = kit::AccessibleRange{.current = [this] { return value_; },
+                                                                .minimum = minimum_,
+                                                                .maximum = maximum_,
+                                                                .step = step_,
+                                                                .set = [this](int v) {
+                                                                    stepBy((v - value_) / std::max(1, step_));
+                                                                }}});
+    const QString text = text_(value_);
+    label_->setText(text);
+    label_->setAccessibleName(text);
+    setAccessibleName(text);
+    // Where the focus stays, on a step button, the new value is heard.
+    down_->setAccessibleDescription(text);
+    up_->setAccessibleDescription(text);
     down_->setEnabled(value_ > minimum_);
     up_->setEnabled(value_ < maximum_);
+    kit::announceChange(this);
+}
+
+bool SettingsStepper::eventFilter(QObject* watched, QEvent* event) {
+    // Up and Down step from either button, as in a spin box (a button alone
+    // would move the focus on).
+    if ((watched == down_ || watched == up_) && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (modifiers == Qt::NoModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+            stepBy(key->key() == Qt::Key_Up ? 1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace corvane

@@ -18,6 +18,7 @@
 
 class QButtonGroup;
 class QListWidget;
+class QListWidgetItem;
 class QPushButton;
 class QSlider;
 class QToolButton;
@@ -70,6 +71,9 @@ public:
     bool takeFigures(QWidget&) override { return true; }
     void setValue(const QString& value);
     QString value() const;
+    // What a screen reader reads for the title, where the title alone is
+    // shared by another row ("Visible windows and order in the tray").
+    void setSpokenTitle(const QString& title);
     void activate();
 
 signals:
@@ -80,6 +84,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void name();
+    QString spokenTitle_;
     QLabel* value_;
 };
 
@@ -170,7 +176,11 @@ public:
 signals:
     void chosen(const QVariant& value);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void choose(QListWidgetItem* item);
     QListWidget* list_;
     QPushButton* done_;
 };
@@ -204,12 +214,13 @@ private:
 };
 
 // A labelled stepper: "-" and "+" around a text made from the value; it
-// never wraps past its bounds.
+// never wraps past its bounds. `subject` names what it steps ("first alert"),
+// for the buttons' names ("Decrease first alert"); Up and Down step too.
 class SettingsStepper : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
     SettingsStepper(int value, int minimum, int maximum, int step, std::function<QString(int)> label,
-                    QWidget* parent = nullptr);
+                    const QString& subject = {}, QWidget* parent = nullptr);
     bool takeFigures(QWidget& draft) override;
     Children childPolicy() const override { return Children::sameShape; }
     int value() const { return value_; }
@@ -221,6 +232,9 @@ public:
 
 signals:
     void valueChanged(int value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void refresh();

@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QLocale>
 
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/kit/Money.h"
@@ -187,6 +188,13 @@ std::vector<SpendBarPoint> recentDailySpend(const std::vector<UsageHistoryDay>& 
         out.push_back({days[i].day, amount});
     }
     return out;
+}
+
+QString spendBarText(const SpendBarPoint& point, const std::string& currency, bool hideMoney) {
+    const QDate day = QDate::fromString(QString::fromStdString(point.day), Qt::ISODate);
+    const QString date = day.isValid() ? QLocale().toString(day, QLocale::ShortFormat) : QString::fromStdString(point.day);
+    if (hideMoney) return trOverview("%1: amount hidden").arg(date);
+    return trOverview("%1: %2").arg(date, money(CurrencyFX::convert(point.amount, "USD", currency), currency, kCents));
 }
 
 bool chartHasBars(const std::vector<SpendBarPoint>& points) {

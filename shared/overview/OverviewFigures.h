@@ -108,6 +108,9 @@ QString refreshStatusText(std::optional<Date> lastRefreshedAt, Date now, long lo
 double monthEndForecast(const OverviewSpend& spend, Date now);
 // The last 14 days, each summed over the providers that reported a spend.
 std::vector<SpendBarPoint> recentDailySpend(const std::vector<UsageHistoryDay>& days);
+// A day's bar as a screen reader reads it: "13/04/2026: $4.20" (the amount
+// in the display currency), or the day alone while money is hidden.
+QString spendBarText(const SpendBarPoint& point, const std::string& currency, bool hideMoney);
 bool chartHasBars(const std::vector<SpendBarPoint>& points);
 QString spendAmountText(double total, const std::string& currency, bool hideMoney);
 QString forecastText(double forecast, const std::string& currency, bool hideMoney);

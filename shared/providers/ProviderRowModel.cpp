@@ -169,6 +169,16 @@ QString connectionText(ProviderConnectionState s) {
     return {};
 }
 
+QString connectionActionName(ProviderConnectionState s, const QString& provider) {
+    switch (s) {
+    case ProviderConnectionState::connect: return trRow("Connect %1").arg(provider);
+    case ProviderConnectionState::reconnect:
+    case ProviderConnectionState::signInExpired: return trRow("Reconnect %1").arg(provider);
+    case ProviderConnectionState::connected: return trRow("Connected: %1").arg(provider);
+    }
+    return {};
+}
+
 QString connectionSymbol(ProviderConnectionState s) {
     switch (s) {
     case ProviderConnectionState::connect: return QStringLiteral("link");

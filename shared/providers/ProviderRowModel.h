@@ -126,6 +126,8 @@ RenderSignature renderSignature(const RowInputs& row);
 
 // Presentation.
 QString connectionText(ProviderConnectionState state);
+// The connection button's name with the provider it acts on ("Connect Claude").
+QString connectionActionName(ProviderConnectionState state, const QString& provider);
 QString connectionSymbol(ProviderConnectionState state);
 PillStyle connectionPill(ProviderConnectionState state);
 PillStyle betaPill();

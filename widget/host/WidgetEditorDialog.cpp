@@ -71,6 +71,8 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
             label->setToolTip(q(p.description));
             field->setToolTip(q(p.description));
         }
+        // The label names its field to a screen reader too.
+        label->setBuddy(field);
         form->addRow(label, field);
     };
     auto picker = [&]<class E>(const std::string& name, const std::vector<E>& cases, std::optional<E> current,

@@ -42,6 +42,9 @@ WidgetWindow::WidgetWindow(const QString& instanceID, WidgetFamily family, Spend
     view_ = new SpendWidgetView(std::move(entry), family, preferences, this);
     view_->move(0, 0);
     view_->installEventFilter(this);
+    // The keyboard reaches the view, so a screen reader hears the widget's
+    // own name and rows; its keys still come here.
+    setFocusProxy(view_);
     connect(view_, &SpendWidgetView::linkActivated, this, &WidgetWindow::linkActivated);
 }
 

@@ -65,15 +65,18 @@ TEST(CustomWindowPickerSheet, EmptySingleAndOutdatedChoices) {
     EXPECT_FALSE(chosenRowText(back, 0).contains(QStringLiteral("Outdated")));
 }
 
-// A window row's title is the canonical label; the provider's own wording of
-// the window is its tooltip and accessible description.
+// A window row's title is the canonical label, which it is read by first;
+// the provider's own wording of the window is its tooltip and accessible
+// description.
 TEST(CustomWindowPickerSheet, WindowRowsKeepTheProvidersWording) {
     widgetTestApp();
     const auto sonnet = WindowOptionEntity::make("claude-subscription", "Claude", " Weekly · Sonnet ", "s");
     CustomWindowPickerSheet sheet({}, {sonnet}, nullptr, [sonnet] { return std::vector<WindowOptionEntity>{sonnet}; });
     ASSERT_EQ(sheet.windowsList()->count(), 1);
     auto* item = sheet.windowsList()->item(0);
-    EXPECT_EQ(item->data(Qt::AccessibleTextRole).toString(), QString::fromStdString(sonnet.displayTitle()));
+    // Read by its title first, then its length and that it is not chosen.
+    EXPECT_EQ(item->data(Qt::AccessibleTextRole).toString(),
+              QString::fromStdString(sonnet.displayTitle() + ", " + sonnet.humanSubtitle() + ", not selected"));
     EXPECT_EQ(item->toolTip(), QString::fromUtf8("Provider label: \u201CWeekly · Sonnet\u201D."));
     EXPECT_EQ(item->data(Qt::AccessibleDescriptionRole).toString(), item->toolTip());
 }

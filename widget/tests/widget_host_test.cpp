@@ -242,7 +242,8 @@ TEST_F(WidgetHostTest, TheKeyboardOpensAWidgetsMenuAndItsLink) {
     auto* window = place("small-1", WidgetFamily::systemSmall);
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    ASSERT_EQ(QApplication::focusWidget(), window);
+    // The keyboard is on the widget's view, the button a screen reader names.
+    ASSERT_EQ(QApplication::focusWidget(), window->view());
     struct Press {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;

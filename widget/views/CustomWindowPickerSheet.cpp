@@ -216,7 +216,13 @@ void CustomWindowPickerSheet::rebuild() {
         h->addWidget(mark);
         all.push_back({QString::fromStdString(option.id),
                        {{Qt::UserRole, QString::fromStdString(option.id)},
-                        {Qt::AccessibleTextRole, title},
+                        // Read as drawn: the title, its length, and whether it is shown where.
+                        {Qt::AccessibleTextRole,
+                         (at != keys_.end() ? tr("%1, %2, selection %3")
+                                                  .arg(title, QString::fromStdString(option.humanSubtitle()))
+                                                  .arg(int(at - keys_.begin()) + 1)
+                                            : tr("%1, %2, not selected")
+                                                  .arg(title, QString::fromStdString(option.humanSubtitle())))},
                         // The canonical title renames the window: the
                         // provider's own wording stays at hand.
                         {Qt::ToolTipRole, QString::fromStdString(option.providerDisclosure())},

@@ -11,6 +11,7 @@
 
 #include "shared/kit/DeepLinkRoute.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
 
@@ -51,6 +52,16 @@ struct SpendWidgetView::Painter {
     QColor color(KitColor role) const { return kit::color(role, palette); }
     QColor tint(double fraction) const { return color(widget_view::tint(entry.colorTheme, fraction)); }
 
+    // What a screen reader reads of a drawn block, in drawing order; a part
+    // with a link opens it when pressed.
+    void say(const QString& sentence, QRect rect = {}, QUrl link = {}) {
+        if (sentence.trimmed().isEmpty()) return;
+        std::function<void()> press;
+        if (link.isValid())
+            press = [view = &view, link] { emit view->linkActivated(link); };
+        view.parts_.push_back({sentence, link.isValid() ? QAccessible::Link : QAccessible::StaticText, rect, press});
+    }
+
     // Draws one line at the top of `rect`, elided or shrunk to fit; returns its height.
     int text(QRect rect, const QString& value, QFont f, QColor c, Qt::Alignment align = Qt::AlignLeft,
              double minimumScale = 1.0) {
@@ -84,6 +95,8 @@ struct SpendWidgetView::Painter {
     }
 
     void stateBlock(QRect r, const QString& headlineText, const QString& captionText, bool compact) {
+        say(headlineText);
+        say(captionText);
         r.adjust(4, 2, -4, -2);
         if (!compact) text(r, trSpendWidget("Corvane"), pxFont(caption2), color(KitColor::secondary));
         const int capH = QFontMetrics(pxFont(caption2)).height();
@@ -154,6 +167,7 @@ struct SpendWidgetView::Painter {
     }
 
     void compactRow(QRect r, int index, const CustomWindowRow& row) {
+        say(rowSentence(row, entry.date), r);
         const auto presentation = rowPresentation(row, entry.date);
         const bool live = presentation.kind == WidgetWindowUsagePresentation::Kind::live;
         const double fraction = live ? presentation.fraction : 0;
@@ -229,8 +243,9 @@ struct SpendWidgetView::Painter {
             bar.resize(r.width(), m.barHeight);
             bar.render(&p, QPoint(r.left(), y), QRegion(), QWidget::DrawChildren);
         }
-        view.links_.push_back({r.adjusted(0, -m.padding, 0, m.padding),
-                               CorvaneDeepLinkRoute::providerURL(QString::fromStdString(row.providerSlug))});
+        const QUrl link = CorvaneDeepLinkRoute::providerURL(QString::fromStdString(row.providerSlug));
+        view.links_.push_back({r.adjusted(0, -m.padding, 0, m.padding), link});
+        say(rowSentence(row, entry.date), r.adjusted(0, -m.padding, 0, m.padding), link);
     }
 
     // --- lists ---
@@ -262,6 +277,7 @@ struct SpendWidgetView::Painter {
         const QFont f = size == WidgetRowSize::small ? pxFont(9) : pxFont(caption2);
         if (showsPickHint(entry, size)) {
             view.arrangements_ << QStringLiteral("hint");
+            say(trSpendWidget("Pick windows in app"), r);
             text(r, trSpendWidget("Pick windows in app"), f, color(KitColor::secondary));
             return;
         }
@@ -274,6 +290,7 @@ struct SpendWidgetView::Painter {
                 break;
             }
         view.arrangements_ << QStringLiteral("footer:%1").arg(chosen + 1);
+        say(spokenLine(line.candidates[chosen]), r);
         const QColor c = line.orange ? color(KitColor::systemOrange) : color(KitColor::secondary);
         text(r, line.candidates[chosen], f, c, line.trailing ? Qt::AlignRight : Qt::AlignLeft, 0.7);
     }
@@ -363,6 +380,7 @@ struct SpendWidgetView::Painter {
         p.drawText(ring, Qt::AlignCenter, WidgetWindowUsagePresentation::live(window->percent).percentText());
         const QString countdown = resetCountdownText(window->resetAt, entry.date, ResetCountdownStyle::countdownOnly);
         if (compact) {
+            say(gaugeSentence(*window, entry.date), r);
             int y = ring.bottom() + 7;
             y += text(QRect(r.left(), y, r.width(), 20), compactGaugeLine(*window), pxFont(caption, QFont::DemiBold),
                       color(KitColor::primary), Qt::AlignHCenter, 0.7);
@@ -372,6 +390,7 @@ struct SpendWidgetView::Painter {
             return;
         }
         view.arrangements_ << QStringLiteral("gauge:medium");
+        say(gaugeSentence(*window, entry.date), r);
         const auto badge = paceBadgeText(gaugePace(*window, entry.date));
         const int left = ring.right() + 18;
         const QRect col(left, r.top(), r.right() - left, r.height());
@@ -402,6 +421,7 @@ struct SpendWidgetView::Painter {
 
     int freshness(QRect r, Qt::Alignment align = Qt::AlignLeft) {
         const auto line = budgetFreshnessLine(entry, entry.date, view.preferences_.desktopUpgradeRequired);
+        say(spokenLine(line.text), r);
         return text(r, line.text, pxFont(caption2),
                     line.orange ? color(KitColor::systemOrange) : color(KitColor::secondary), align, 0.75);
     }
@@ -410,6 +430,7 @@ struct SpendWidgetView::Painter {
     int topProviders(QRect r) {
         const QColor secondary = color(KitColor::secondary);
         int y = r.top();
+        say(trSpendWidget("Top providers"));
         y += text(QRect(r.left(), y, r.width(), 20), trSpendWidget("Top providers"), pxFont(caption2), secondary) + 3;
         for (const auto& record : entry.topProviders) {
             const int h = QFontMetrics(pxFont(caption2)).height();
@@ -420,6 +441,7 @@ struct SpendWidgetView::Painter {
             const QString cost = record.costUSD ? money(entry, *record.costUSD, 2) : trSpendWidget("no cost");
             const QFont costFont = record.costUSD ? pxFont(caption2, QFont::Bold) : pxFont(caption2);
             const int cw = QFontMetrics(costFont).horizontalAdvance(cost);
+            say(trSpendWidget("%1: %2").arg(QString::fromStdString(record.provider), cost), QRect(r.left(), y, r.width(), h));
             text(QRect(r.left() + 9, y, r.width() - 9 - cw - 4, h), QString::fromStdString(record.provider),
                  pxFont(caption2), color(KitColor::primary), Qt::AlignLeft, 0.75);
             text(QRect(r.right() - cw, y, cw + 1, h), cost, costFont,
@@ -444,6 +466,12 @@ struct SpendWidgetView::Painter {
         int y = r.top();
         const QColor secondary = color(KitColor::secondary);
         auto gap = [&](int h) { y += h + 4; };
+        say(summaryTitle(entry));
+        say(budgetAmountText(entry));
+        if (entry.hasUnknownSubscriptionPrice) say(trSpendWidget("(price not set)"));
+        if (entry.usesBudgetMonitoring()) say(spokenLine(budgetLineText(entry, size)));
+        say(spokenLine(apiAndSubscriptionsText(entry)));
+        say(trSpendWidget("Month %1").arg(spokenResetText(entry.cycleResetAt, entry.date)));
         if (size == WidgetRowSize::large) {
             const int h = text(QRect(r.left(), y, r.width(), 20), summaryTitle(entry), pxFont(caption), secondary);
             freshness(QRect(r.left() + r.width() / 3, y, r.width() - r.width() / 3, h), Qt::AlignRight);
@@ -514,6 +542,19 @@ SpendWidgetView::SpendWidgetView(SpendEntry entry, WidgetFamily family, Preferen
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     resize(familySize(family));
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    // One button that opens Corvane, read row by row as it is drawn.
+    setAccessibleName(trSpendWidget("Open Corvane"));
+    kit::setAccessibleFace(this, {.role = QAccessible::Button,
+                                  .press = [this] { emit linkActivated(tapURL()); },
+                                  .parts = [this] {
+                                      if (partsStale_) {
+                                          QPicture dry;
+                                          QPainter p(&dry);
+                                          draw(p);
+                                      }
+                                      return parts_;
+                                  }});
 }
 
 widget_view::Content SpendWidgetView::content() const {
@@ -536,6 +577,7 @@ void SpendWidgetView::display(SpendEntry entry, std::optional<Date> date, Prefer
     displayDate_ = date;
     preferences_ = preferences;
     if (same && displayDate() == shownAt) return;
+    partsStale_ = true;
     update();
 }
 
@@ -543,18 +585,27 @@ void SpendWidgetView::setDisplayDate(std::optional<Date> date) {
     const Date shownAt = displayDate();
     displayDate_ = date;
     if (displayDate() == shownAt) return;
+    partsStale_ = true;
     update();
 }
 
 void SpendWidgetView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    draw(p);
+    p.end();
+    kit::announceChange(this);
+}
+
+void SpendWidgetView::draw(QPainter& p) {
     // What a paint records of its layout, started afresh.
     const auto forgetLayout = [this] {
         arrangements_.clear();
         links_.clear();
+        parts_.clear();
         allFitted_ = true;
     };
     forgetLayout();
-    QPainter p(this);
+    partsStale_ = false;
     p.setRenderHint(QPainter::Antialiasing);
     p.setRenderHint(QPainter::TextAntialiasing);
     SpendEntry atDisplayDate = entry_;

@@ -3,10 +3,15 @@
 // no-data blocks, the gauge, the window lists with their footer and the
 // budget summaries, each family at its own size. Fits-first containers take
 // the first arrangement whose measured size fits; the choices are kept so
-// that tests and the host can read them.
+// that tests and the host can read them. To a screen reader it is one button,
+// "Open Corvane", whose children are the drawn rows and lines in words.
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
+
+#include <vector>
+
+#include "shared/kitwidgets/AccessibleFace.h"
 
 #include "platform/qt/user_defaults.h"
 #include "widget/views/WidgetViewModel.h"
@@ -59,6 +64,7 @@ protected:
 
 private:
     struct Painter;
+    void draw(QPainter& p);
     SpendEntry entry_;
     std::optional<Date> displayDate_;
     WidgetFamily family_;
@@ -66,6 +72,8 @@ private:
     QStringList arrangements_;
     bool allFitted_ = true;
     std::vector<std::pair<QRect, QUrl>> links_;
+    std::vector<kit::AccessiblePart> parts_;
+    bool partsStale_ = true;  // drawn since the entry, the moment or the preferences changed
 };
 
 }  // namespace corvane

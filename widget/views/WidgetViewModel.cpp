@@ -10,6 +10,7 @@
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/MicroLabels.h"
+#include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
 namespace widget_view {
@@ -186,6 +187,48 @@ QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size) {
 
 WidgetWindowUsagePresentation rowPresentation(const CustomWindowRow& row, Date now) {
     return WidgetWindowUsagePresentation::resolve(row.percent, row.resetAt, now);
+}
+
+namespace {
+
+// "41% used", or what the row shows instead of a figure.
+QString spokenUsage(const WidgetWindowUsagePresentation& presentation) {
+    if (presentation.kind == WidgetWindowUsagePresentation::Kind::live)
+        return tr("%1 used").arg(presentation.percentText());
+    if (presentation.kind == WidgetWindowUsagePresentation::Kind::awaitingRefresh) return presentation.percentText();
+    return tr("no reading");
+}
+
+QString spokenWindow(const std::string& provider, const std::string& rawLabel, std::optional<std::int64_t> seconds) {
+    const std::string window = WindowLabelTaxonomy::descriptiveWindowLabel(rawLabel, std::nullopt, seconds);
+    if (window.empty()) return QString::fromStdString(provider);
+    return tr("%1, %2").arg(QString::fromStdString(provider), QString::fromStdString(window));
+}
+
+}  // namespace
+
+QString rowSentence(const CustomWindowRow& row, Date now) {
+    const QString window = spokenWindow(rowProviderName(row.providerName, row.providerSlug, row.windowLabel),
+                                        row.windowLabel, row.limitWindowSeconds);
+    return tr("%1, %2, %3").arg(window, spokenUsage(rowPresentation(row, now)), spokenResetText(row.resetAt, now));
+}
+
+QString gaugeSentence(const CorvaneBento::RiskWindow& window, Date now) {
+    const auto seconds = window.windowLength ? std::optional<std::int64_t>(std::llround(*window.windowLength))
+                                             : std::nullopt;
+    QString sentence = tr("%1, %2, %3")
+                           .arg(spokenWindow(rowProviderName(window.providerName, window.providerSlug, window.label),
+                                             window.label, seconds),
+                                spokenUsage(WidgetWindowUsagePresentation::live(window.percent)),
+                                spokenResetText(window.resetAt, now));
+    if (const auto pace = paceBadgeText(gaugePace(window, now))) sentence = tr("%1, pace %2").arg(sentence, *pace);
+    return sentence;
+}
+
+QString spokenLine(QString line) {
+    line.replace(QStringLiteral(" \u00b7 "), QStringLiteral(", "));
+    line.remove(QStringLiteral("\u21ba "));
+    return line;
 }
 
 SurfaceKind surfaceFor(WidgetRowSize size) {

@@ -71,6 +71,13 @@ std::string customWindowRowTitle(const std::string& providerName, const std::str
 int titleMaxLength(WidgetRowSize size);
 QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size);
 WidgetWindowUsagePresentation rowPresentation(const CustomWindowRow& row, Date now);
+// A row as a screen reader reads it: "Claude, 5-hour session limit, 9% used,
+// resets in 4 h 0 min at 19:59".
+QString rowSentence(const CustomWindowRow& row, Date now);
+// The gauge's window the same way, with its pace when known.
+QString gaugeSentence(const CorvaneBento::RiskWindow& window, Date now);
+// A drawn line in words: its separators read as pauses, its reset in words.
+QString spokenLine(QString line);
 
 SurfaceKind surfaceFor(WidgetRowSize size);
 int smallListCapacity(bool accessibilityTextSize);

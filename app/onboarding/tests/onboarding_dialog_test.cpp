@@ -270,7 +270,7 @@ TEST_F(OnboardingDialogTest, PhoneCardCopiesExactlyTheLinkAndMailsSubjectThenBod
     ASSERT_NE(mime, nullptr);
     EXPECT_EQ(mime->text(), CorvaneLinks::downloadLanding().toString(QUrl::FullyEncoded));
     EXPECT_EQ(card.copyButton()->text(), QStringLiteral("Copied"));
-    EXPECT_EQ(card.copyButton()->accessibleName(), QStringLiteral("Corvane download link copied"));
+    EXPECT_EQ(card.copyButton()->accessibleName(), QStringLiteral("Copied link to download Corvane"));
 
     // A second copy a second later: the first copy's end (one second after
     // the second) clears the confirmation.

@@ -37,6 +37,7 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/kitwidgets/CardChrome.h"
 #include "shared/kitwidgets/InPlace.h"
+#include "shared/kitwidgets/ChartAccessibility.h"
 #include "shared/kitwidgets/InPlaceChart.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/snapshot/AppGroupStateLock.h"
@@ -539,7 +540,16 @@ QWidget* HistoryScreen::chartView(const UsageHistorySeries& series, const UsageH
     view->setMaximumHeight(220);
     view->setFixedHeight(220);
     view->setObjectName("historyChart");
-    view->setAccessibleName(qs(UsageHistoryDescription::describeChart({series}, UsageHistoryCopy::standard())));
+    // Read as its summary, then each observation and reset mark, then its axes.
+    QStringList points;
+    for (const auto& segment : series.segments)
+        for (const auto& p : segment.points)
+            points << tr("%1: %2").arg(V::xValueDescription(secondsSince1970(p.observedAt)),
+                                       qs(V::yValueDescription(p.usedPercentPoints())));
+    for (const auto& a : annotations)
+        points << tr("%1 at %2").arg(V::cyclesText(a.count), V::xValueDescription(secondsSince1970(a.at)));
+    kit::describeChart(view, qs(UsageHistoryDescription::describeChart({series}, UsageHistoryCopy::standard())),
+                       points);
     const auto descriptor = V::chartDescriptor(series, summary);
     view->setAccessibleDescription(qs(UsageHistoryDescription::describeAll({series}, summary, UsageHistoryCopy::standard())) +
                                    " " + tr("Time from %1 to %2; used percent from 0% to 100%.")

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+
+#include "shared/kitwidgets/InlineMarkdown.h"
 #include <QPointer>
 #include <QScrollArea>
 #include <QToolButton>
@@ -37,15 +39,15 @@ QWidget* bullet(const QString& text, QWidget* parent) {
     auto* mark = settingsCaption(QStringLiteral("\u2022"), row);
     layout->addWidget(mark, 0, Qt::AlignTop);
     auto* sentence = settingsCaption(QString(), row);
-    sentence->setTextFormat(Qt::MarkdownText);
-    sentence->setText(text);
+    kit::setInlineMarkdown(sentence, text);
     sentence->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(sentence, 1);
     return row;
 }
 
 // "Technical endpoints": collapsed whenever the page is built.
-QWidget* endpointsGroup(const settings::InventoryBullet& group, QWidget* parent) {
+// Named with its card's title: two cards have such a group.
+QWidget* endpointsGroup(const settings::InventoryBullet& group, const QString& cardTitle, QWidget* parent) {
     auto* box = new QWidget(parent);
     box->setObjectName(QStringLiteral("data-inventory-endpoints"));
     auto* layout = new QVBoxLayout(box);
@@ -54,7 +56,7 @@ QWidget* endpointsGroup(const settings::InventoryBullet& group, QWidget* parent)
     auto* toggle = new QToolButton(box);
     toggle->setObjectName(QStringLiteral("data-inventory-endpoints-toggle"));
     toggle->setText(group.text);
-    toggle->setAccessibleName(group.text);
+    toggle->setAccessibleName(trDataInventory("%1 (%2)").arg(group.text, cardTitle));
     toggle->setCheckable(true);
     toggle->setAutoRaise(true);
     toggle->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
@@ -80,7 +82,7 @@ SettingsCard* statementCard(const settings::InventoryCard& statements, const cha
     auto* card = new SettingsCard(statements.title, QString(), parent);
     card->setObjectName(QString::fromLatin1(name));
     for (const auto& b : statements.bullets)
-        card->body()->addWidget(b.isGroup() ? endpointsGroup(b, card) : bullet(b.text, card));
+        card->body()->addWidget(b.isGroup() ? endpointsGroup(b, statements.title, card) : bullet(b.text, card));
     return card;
 }
 

@@ -38,12 +38,14 @@ QFrame* divider() {
     return line;
 }
 
-QToolButton* moveButton(bool up, bool enabled) {
+// Named by what it moves: every line has a pair.
+QToolButton* moveButton(bool up, bool enabled, const QString& what) {
     auto* b = new QToolButton;
     b->setIcon(platform::Symbols::icon(up ? QStringLiteral("chevron.up") : QStringLiteral("chevron.down")));
     b->setAutoRaise(true);
     b->setObjectName(up ? QStringLiteral("move-up") : QStringLiteral("move-down"));
-    b->setAccessibleName(up ? QStringLiteral("Move up") : QStringLiteral("Move down"));
+    b->setAccessibleName((up ? OverviewCustomizeSheet::tr("Move %1 up") : OverviewCustomizeSheet::tr("Move %1 down"))
+                             .arg(what));
     b->setToolTip(b->accessibleName());
     b->setEnabled(enabled);
     return b;
@@ -138,8 +140,8 @@ void OverviewCustomizeSheet::rebuild() {
         in_place::on(box, &QCheckBox::toggled, [this, section](bool on) { layout_.setVisible(on, section); });
         h->addWidget(box);
         h->addStretch();
-        auto* up = moveButton(true, layout_.canMove(section, -1));
-        auto* down = moveButton(false, layout_.canMove(section, 1));
+        auto* up = moveButton(true, layout_.canMove(section, -1), box->text());
+        auto* down = moveButton(false, layout_.canMove(section, 1), box->text());
         in_place::on(up, &QToolButton::clicked, [this, section] { layout_.move(section, -1); });
         in_place::on(down, &QToolButton::clicked, [this, section] { layout_.move(section, 1); });
         h->addWidget(up);
@@ -179,8 +181,8 @@ void OverviewCustomizeSheet::rebuild() {
         name->setTextFormat(Qt::PlainText);
         h->addWidget(name);
         h->addStretch();
-        auto* up = moveButton(true, layout_.canMoveProvider(slug, -1, slugs));
-        auto* down = moveButton(false, layout_.canMoveProvider(slug, 1, slugs));
+        auto* up = moveButton(true, layout_.canMoveProvider(slug, -1, slugs), name->text());
+        auto* down = moveButton(false, layout_.canMoveProvider(slug, 1, slugs), name->text());
         in_place::on(up, &QToolButton::clicked, [this, slug, slugs] { layout_.moveProvider(slug, -1, slugs); });
         in_place::on(down, &QToolButton::clicked, [this, slug, slugs] { layout_.moveProvider(slug, 1, slugs); });
         h->addWidget(up);

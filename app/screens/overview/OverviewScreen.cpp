@@ -44,6 +44,7 @@
 #include "app/screens/today/TodayView.h"
 #include "app/services/ShellServices.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/overview/OverviewGrid.h"
@@ -618,6 +619,7 @@ QWidget* OverviewScreen::footer() {
 
 void OverviewScreen::openCustomize() {
     OverviewCustomizeSheet sheet(model_->store().providers(), model_->layout(), this);
+    kit::returnFocusOnClose(&sheet, this);
     sheet.exec();
 }
 
@@ -645,7 +647,7 @@ std::function<void(const Provider&)> overviewDetailPresenter(const ScreenService
     auto open = std::make_shared<QPointer<ProviderDetailSheet>>();
     return [detail, parent, open](const Provider& p) {
         if (*open) (*open)->close();
-        *open = openProviderDetailSheet(p, detail, parent ? parent->window() : nullptr);
+        *open = openProviderDetailSheet(p, detail, parent ? parent->window() : nullptr, parent);
     };
 }
 }  // namespace
@@ -693,6 +695,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                     case OverviewConnectAction::connectChatGpt: sheet = std::make_unique<ConnectChatGptSheet>(sheets, host); break;
                     case OverviewConnectAction::pasteChatGpt: sheet = std::make_unique<PasteChatGptTokenSheet>(sheets, host); break;
                 }
+                kit::returnFocusOnClose(sheet.get(), parent);
                 sheet->exec();
             },
         .vendorStatus = s.vendorStatus,
@@ -700,6 +703,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
             [store = s.store, parent](const Provider* p) {
                 if (!p) return;
                 ProviderEditSheet sheet(*store, *p, false, parent ? parent->window() : nullptr);
+                kit::returnFocusOnClose(&sheet, parent);
                 sheet.exec();
             },
         .signInForKey =
@@ -709,6 +713,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                 const ConnectSheetServices common = standardConnectSheetServices(*store, *refresh, recorder);
                 ConnectApiKeyGuidedSheet sheet(provider_connection::route(p).apiSlug, common,
                                                parent ? parent->window() : nullptr);
+                kit::returnFocusOnClose(&sheet, parent);
                 sheet.exec();
             },
         .pasteKey =
@@ -717,6 +722,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                 std::shared_ptr<ConnectionAuditRecorder> recorder(std::shared_ptr<void>(), audit);
                 const ConnectSheetServices common = standardConnectSheetServices(*store, *refresh, recorder);
                 PasteKeySheet sheet(p, standardKeySheetServices(common), parent ? parent->window() : nullptr);
+                kit::returnFocusOnClose(&sheet, parent);
                 sheet.exec();
             },
         .readSecret = [](const std::string& key) { return KeychainVault::read(key); },

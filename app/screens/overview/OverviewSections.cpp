@@ -185,7 +185,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     QColor stroke = kit::color(overviewFractionColor(window->percent), card->palette());
     stroke.setAlphaF(0.24f);
     card->setStroke(stroke);
-    card->setAccessibleName(QStringLiteral("Most at risk: %1, %2 percent")
+    card->setAccessibleName(trOverview("Most at risk: %1, %2 percent")
                                 .arg(q(window->providerName))
                                 .arg(shownPercent(window->percent)));
     card->setAccessibleDescription(trOverview("Shows provider usage, history, and reset details"));
@@ -467,6 +467,7 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model, const OpenProvider& o
         // A provider card like the other sections': striped, one button that opens the detail.
         auto* card = providerCard(*p, open);
         card->setObjectName(QStringLiteral("overview-extra-credits-") + q(p->slug));
+        card->setAccessibleName(trOverview("Open read-only details for %1 extra usage").arg(q(p->displayName)));
         auto* inner = new QWidget;
         auto* iv = column(inner, 4);
         iv->addWidget(nameHeader(*p, label(r.amountText, TS::caption, QFont::Normal, {r.amountColor, 1})));

@@ -18,6 +18,7 @@
 #include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/Bento.h"
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/overview/OverviewViewModel.h"
 
@@ -111,6 +112,7 @@ OverviewClickableCard::OverviewClickableCard(std::function<void()> action, QWidg
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     if (action) in_place::on(this, &OverviewClickableCard::activated, std::move(action));
+    kit::exposeAsControl(this, QAccessible::Button, [this] { activate(); });
 }
 
 void OverviewClickableCard::setStripe(const QColor& colour) {
@@ -153,15 +155,34 @@ void OverviewClickableCard::keyPressEvent(QKeyEvent* event) {
     CardChrome::keyPressEvent(event);
 }
 
-SpendChart::SpendChart(std::vector<SpendBarPoint> points, QWidget* parent)
-    : QWidget(parent), points_(std::move(points)) {
+SpendChart::SpendChart(std::vector<SpendBarPoint> points, std::string currency, bool hideMoney, QWidget* parent)
+    : QWidget(parent), points_(std::move(points)), currency_(std::move(currency)), hideMoney_(hideMoney) {
     setFixedHeight(44);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    describe();
+}
+
+// A chart of one bar a day, read day by day; the placeholder is a picture of its words.
+void SpendChart::describe() {
     setAccessibleName(showsBars() ? tr("Spend, last 14 days") : tr("14 days"));
+    if (!showsBars()) return kit::setAccessibleFace(this, {.role = QAccessible::Graphic});
+    kit::setAccessibleFace(this, {.role = QAccessible::Chart, .parts = [this] {
+                                      std::vector<kit::AccessiblePart> parts;
+                                      for (const auto& point : points_)
+                                          parts.push_back({OverviewFigures::spendBarText(point, currency_, hideMoney_)});
+                                      return parts;
+                                  }});
 }
 
 bool SpendChart::takeFigures(QWidget& draft) {
-    if (in_place::take(points_, static_cast<SpendChart&>(draft).points_)) update();
+    auto& d = static_cast<SpendChart&>(draft);
+    const bool said = in_place::take(currency_, d.currency_) | in_place::take(hideMoney_, d.hideMoney_);
+    const bool drawn = in_place::take(points_, d.points_);
+    if (drawn) update();
+    if (said || drawn) {
+        describe();
+        kit::announceChange(this);
+    }
     return true;
 }
 
@@ -224,7 +245,7 @@ QWidget* makeSpendTile(OverviewViewModel& model) {
     auto* v = column(body, 8);
     v->addWidget(headingWithSymbol("chart.bar", QCoreApplication::translate("Overview", "Spend")));
     v->addWidget(overview_kit::figure(model.spendAmountText(), 20));
-    v->addWidget(new SpendChart(model.recentDailySpend()));
+    v->addWidget(new SpendChart(model.recentDailySpend(), model.displayCurrency(), model.privacy().hideMoney));
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
     h->setContentsMargins(0, 0, 0, 0);

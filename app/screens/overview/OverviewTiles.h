@@ -81,7 +81,8 @@ private:
 class SpendChart : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
-    explicit SpendChart(std::vector<SpendBarPoint> points, QWidget* parent = nullptr);
+    // `currency` and `hideMoney` say how a screen reader hears each bar's amount.
+    SpendChart(std::vector<SpendBarPoint> points, std::string currency, bool hideMoney, QWidget* parent = nullptr);
     bool takeFigures(QWidget& draft) override;
     bool showsBars() const { return OverviewFigures::chartHasBars(points_); }
     const std::vector<SpendBarPoint>& points() const { return points_; }
@@ -92,7 +93,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void describe();
     std::vector<SpendBarPoint> points_;
+    std::string currency_;
+    bool hideMoney_ = false;
 };
 
 // Tiles side by side while each keeps a readable width, one above the other

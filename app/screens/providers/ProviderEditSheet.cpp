@@ -185,6 +185,7 @@ void ProviderEditSheet::build() {
         auto* mtdRow = new QHBoxLayout;
         mtdRow->setSpacing(8);
         auto* mtd = amount(model_.manualMTD(), 2, form_);
+        mtd->setAccessibleName(tr("Manual MTD"));
         connect(mtd, &QDoubleSpinBox::valueChanged, this, [this](double v) { model_.setManualMTD(v); });
         mtdRow->addWidget(mtd);
         mtdRow->addWidget(caption(tr("If you don't have an admin/key for auto-fetch, enter what you've spent so far this "
@@ -233,6 +234,8 @@ void ProviderEditSheet::build() {
         form->addRow(QStringLiteral(" "), priceHint_);
         auto* priceRow = new QHBoxLayout;
         price->setObjectName(QStringLiteral("monthlyPriceField"));
+        // The form's row label stands beside a row of fields, not one field: each is named.
+        price->setAccessibleName(tr("Monthly price"));
         connect(price, &QDoubleSpinBox::valueChanged, this, [this](double v) {
             model_.setMonthlyPrice(v);
             render();
@@ -251,6 +254,7 @@ void ProviderEditSheet::build() {
         auto* mtdRow = new QHBoxLayout;
         mtdRow->setSpacing(8);
         auto* mtd = amount(model_.extraUsageMTD(), 2, form_);
+        mtd->setAccessibleName(tr("Extra usage MTD"));
         connect(mtd, &QDoubleSpinBox::valueChanged, this, [this, extra](double v) {
             model_.setExtraUsageMTD(v);
             QSignalBlocker block(extra);
@@ -261,6 +265,7 @@ void ProviderEditSheet::build() {
         form->addRow(tr("Extra usage MTD"), mtdRow);
         auto* capRow = new QHBoxLayout;
         auto* cap = amount(model_.extraUsageCap(), 0, form_);
+        cap->setAccessibleName(tr("Cap (optional)"));
         cap->setSpecialValueText(QString());
         connect(cap, &QDoubleSpinBox::valueChanged, this, [this](double v) { model_.setExtraUsageCap(v); });
         capRow->addWidget(cap);

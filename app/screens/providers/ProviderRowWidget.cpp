@@ -15,6 +15,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kitwidgets/FittedTextLabel.h"
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/PlainToolTip.h"
 
@@ -67,9 +68,11 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     for (auto& [signal, action] : bindings)
         if (action) in_place::on(this, signal, std::move(action));
     setObjectName(QStringLiteral("providerRow"));
-    setAccessibleName(tr("Open provider details"));
     setFocusPolicy(Qt::StrongFocus);
+    // A button over the whole row, named by the provider it opens.
+    kit::exposeAsControl(this, QAccessible::Button, [this] { emit tapped(); });
     const Provider& p = inputs_.provider;
+    setAccessibleName(tr("Open %1 details").arg(QString::fromStdString(p.displayName)));
     const bool compact = inputs_.compactDensity;
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(compact ? 10 : 14, compact ? 7 : 10, compact ? 10 : 14, compact ? 7 : 10);
@@ -122,7 +125,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     const bool switchedOff = provider_row::looksSwitchedOff(p);
     name->setTextColor(rowColor(switchedOff ? RowColor::secondary : RowColor::primary, this));
     // Cut on screen when long: the tooltip holds the whole text, wrapped.
-    name->setToolTip(Qt::convertFromPlainText(name->text(), Qt::WhiteSpaceNormal));
+    name->setToolTip(plainToolTip(name->text()));
     line1Layout_->addWidget(name);
     auto* badges = new QWidget(line1_);
     auto* badgeRow = new QHBoxLayout(badges);
@@ -172,7 +175,9 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         b->setFlat(true);
         b->setCursor(Qt::PointingHandCursor);
         b->setToolTip(tip);
-        b->setAccessibleName(style.text);
+        // Its pill's words, then whose price it is; what it does follows.
+        b->setAccessibleName(tr("%1, %2").arg(style.text, QString::fromStdString(inputs_.provider.displayName)));
+        b->setAccessibleDescription(tip);
         auto* l = makePill(style, b);
         auto* bl = new QHBoxLayout(b);
         bl->setContentsMargins(0, 0, 0, 0);
@@ -210,14 +215,12 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
         f.setPointSizeF(f.pointSizeF() * 0.9);
         status->setFont(f);
         status->setTextColor(rowColor(RowColor::secondary, this));
-        status->setToolTip(Qt::convertFromPlainText(status->text(), Qt::WhiteSpaceNormal));
+        status->setToolTip(plainToolTip(status->text()));
         column->addWidget(status);
     }
-    // What a screen reader reads after the row's name: the provider's whole
-    // name and status line, however they are cut on screen.
-    QString described = QString::fromStdString(p.displayName);
-    if (signature_.liveDetailLine) described += QStringLiteral("\n") + *signature_.liveDetailLine;
-    setAccessibleDescription(described);
+    // What a screen reader reads after the row's name: the status line,
+    // however it is cut on screen.
+    setAccessibleDescription(signature_.liveDetailLine.value_or(QString()));
     row->addWidget(info, 1);
 
     // Connection pill.
@@ -225,7 +228,8 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     connectButton_ = new QPushButton(this);
     connectButton_->setObjectName(QStringLiteral("connectButton"));
     connectButton_->setText(pill.text);
-    connectButton_->setAccessibleName(pill.text);
+    connectButton_->setAccessibleName(
+        provider_row::connectionActionName(inputs_.connectionState, QString::fromStdString(p.displayName)));
     connectButton_->setIcon(platform::Symbols::tintedIcon(provider_row::connectionSymbol(inputs_.connectionState),
                                                           rowColor(pill.foreground, this)));
     connectButton_->setCursor(Qt::PointingHandCursor);

@@ -16,6 +16,8 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/detail/DetailSheetModel.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/store/ProviderStore.h"
 
@@ -306,6 +308,8 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         chevron->setFocusPolicy(Qt::NoFocus);
         chevron->setIconSize(QSize(10, 10));
         chevron->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        // The arrow is the toggle's, for the mouse; keyboard and screen reader use the toggle.
+        kit::setAccessibleFace(chevron, {.hidden = true});
         auto* toggle = new QToolButton(group);
         toggle->setObjectName(kind == ProviderKind::api ? QStringLiteral("apiDisabledGroup")
                                                         : QStringLiteral("subscriptionDisabledGroup"));
@@ -326,6 +330,7 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         chevron->setIcon(platform::Symbols::tintedIcon(open ? QStringLiteral("chevron.down") : QStringLiteral("chevron.right"),
                                                        secondary, QSize(10, 10)));
         toggle->setText(tr("Disabled (%1)").arg(disabled.size()));
+        toggle->setAccessibleName(tr("Disabled (%1), %2").arg(disabled.size()).arg(texts.section));
         in_place::on(chevron, &QToolButton::clicked, [this, kind, open] { setDisabledGroupOpen(kind, !open); });
         header->addWidget(chevron);
         header->addWidget(toggle);
@@ -377,6 +382,7 @@ void ProvidersScreen::present(QDialog* sheet, std::function<void()> closed) {
         if (presented_ == sheet) presented_ = nullptr;
         if (closed) closed();
     });
+    kit::returnFocusOnClose(sheet, this);
     sheet->open();
 }
 

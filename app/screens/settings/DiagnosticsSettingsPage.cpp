@@ -6,6 +6,7 @@
 #include "app/UpdaterController.h"
 #include "platform/base/notification_center.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "shared/kitwidgets/LinkButton.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/settings/SettingsFormatting.h"
 #include "shared/shell/OffGuiThread.h"
@@ -129,15 +130,10 @@ DiagnosticsSettingsPage::DiagnosticsSettingsPage(const ScreenServices& services,
     });
 
     for (const auto& link : DiagnosticsSettings::linkRows(links)) {
-        auto* l = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                                 .arg(link.url.toString(QUrl::FullyEncoded).toHtmlEscaped(), link.title.toHtmlEscaped()),
-                             about);
+        auto* l = new kit::LinkButton(link.title, about);
         l->setObjectName(QStringLiteral("settings-about-link"));
-        l->setTextFormat(Qt::RichText);
-        l->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
-        l->setAccessibleName(link.title);
         const QUrl url = link.url;
-        connect(l, &QLabel::linkActivated, this, [openURL, url] { openURL(url); });
+        connect(l, &QPushButton::clicked, this, [openURL, url] { openURL(url); });
         about->body()->addWidget(l);
     }
     const bool signedUpdates = services.updater && services.updater->canCheckForUpdates();

@@ -85,7 +85,7 @@ PhoneCompanionCard::PhoneCompanionCard(Options options, QWidget* parent) : QWidg
     buttons->setSpacing(10);
     buttons->addStretch();
     mailButton_ = new QPushButton(platform::Symbols::icon(QStringLiteral("envelope")), tr("Send link by email"), this);
-    mailButton_->setAccessibleName(tr("Send the Corvane phone download link by email"));
+    mailButton_->setAccessibleName(tr("Send link by email to get Corvane on your phone"));
     mailButton_->setDefault(false);
     mailButton_->setAutoDefault(false);
     {
@@ -129,11 +129,11 @@ void PhoneCompanionCard::showCopied(bool copied) {
     if (copied) {
         copyButton_->setIcon(platform::Symbols::icon(QStringLiteral("checkmark")));
         copyButton_->setText(tr("Copied"));
-        copyButton_->setAccessibleName(tr("Corvane download link copied"));
+        copyButton_->setAccessibleName(tr("Copied link to download Corvane"));
     } else {
         copyButton_->setIcon(platform::Symbols::icon(QStringLiteral("doc.on.doc")));
         copyButton_->setText(tr("Copy link"));
-        copyButton_->setAccessibleName(tr("Copy Corvane download link"));
+        copyButton_->setAccessibleName(tr("Copy link to download Corvane"));
     }
 }
 

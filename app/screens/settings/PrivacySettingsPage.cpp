@@ -10,6 +10,7 @@
 #include "shared/diagnostics/DiagnosticsLogStore.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/UsageHistoryStore.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/model/Localization.h"
 #include "shared/privacy/PrivacyAuditLog.h"
@@ -80,6 +81,7 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
                 auto* sheet = new ConnectionLogSheet(
                     *audit, [](std::string_view h) { return sync::displayHostName(h); }, window());
                 sheet->setAttribute(Qt::WA_DeleteOnClose);
+                kit::returnFocusOnClose(sheet, this);
                 sheet->open();
             },
             local);
@@ -93,6 +95,7 @@ PrivacySettingsPage::PrivacySettingsPage(const ScreenServices& services, QWidget
             [store, this] {
                 auto* w = new DiagnosticsLogWindow(*store, window());
                 w->setAttribute(Qt::WA_DeleteOnClose);
+                kit::returnFocusOnClose(w, this);
                 w->open();
             },
             local);

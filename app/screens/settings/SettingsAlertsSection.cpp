@@ -13,6 +13,7 @@
 #include "app/notifications/DailySummaryController.h"
 #include "platform/qt/notifications/notification_settings.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/settings/AlertsSettingsPresentation.h"
 #include "shared/store/ProviderStore.h"
@@ -132,6 +133,7 @@ void SettingsAlertsV2Card::showDecisions() {
         if (decisions_) decisions_->deleteLater();
         decisions_ = nullptr;
     });
+    kit::returnFocusOnClose(decisions_, this);
     decisions_->open();
 }
 
@@ -228,7 +230,7 @@ void SettingsAlertsV2Card::rebuild() {
                                              start));
     const auto base = AlertsSettings::usageBaseStepper;
     auto* first = new SettingsStepper(m->usageBasePercent(), base.minimum, base.maximum, base.step,
-                                      [](int v) { return tr("First alert at %1%").arg(v); }, start);
+                                      [](int v) { return tr("First alert at %1%").arg(v); }, tr("first alert"), start);
     first->setObjectName(QStringLiteral("alerts-first-alert"));
     in_place::on(first, &SettingsStepper::valueChanged, [m](int v) { m->setUsageBasePercent(v); });
     start->body()->addWidget(first);
@@ -256,10 +258,12 @@ void SettingsAlertsV2Card::rebuild() {
         const int startHour = static_cast<int>(prefs.quietHoursStartHour);
         const int endHour = static_cast<int>(prefs.quietHoursEndHour);
         auto* from = new SettingsStepper(startHour, h.minimum, h.maximum, h.step,
-                                         [](int v) { return tr("From %1:00").arg(v); }, range);
+                                         [](int v) { return tr("From %1:00").arg(v); },
+                                         tr("start of alert quiet hours"), range);
         from->setObjectName(QStringLiteral("alerts-quiet-from"));
         auto* to = new SettingsStepper(endHour, h.minimum, h.maximum, h.step,
-                                       [](int v) { return tr("To %1:00").arg(v); }, range);
+                                       [](int v) { return tr("To %1:00").arg(v); }, tr("end of alert quiet hours"),
+                                       range);
         to->setObjectName(QStringLiteral("alerts-quiet-to"));
         in_place::on(from, &SettingsStepper::valueChanged, [m](int v) {
             m->setQuietHours(v, static_cast<int>(m->preferences().quietHoursEndHour));
@@ -275,7 +279,8 @@ void SettingsAlertsV2Card::rebuild() {
     const auto cap = AlertsSettings::dailyCapStepper;
     const int capValue = prefs.dailyCap && *prefs.dailyCap > 0 ? static_cast<int>(*prefs.dailyCap) : 0;
     auto* capStepper = new SettingsStepper(capValue, cap.minimum, cap.maximum, cap.step,
-                                           [](int v) { return tr("Daily cap: %1 alerts").arg(v); }, delivery);
+                                           [](int v) { return tr("Daily cap: %1 alerts").arg(v); }, tr("daily cap"),
+                                           delivery);
     capStepper->setObjectName(QStringLiteral("alerts-daily-cap"));
     in_place::on(capStepper, &SettingsStepper::valueChanged, [m](int v) { m->setDailyCap(v); });
     delivery->body()->addWidget(capStepper);
@@ -584,7 +589,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         const auto s = AlertsSettings::reminderStepper;
         auto* reminder = new SettingsStepper(prefs.windowResetReminderMinutes, s.minimum, s.maximum, s.step,
                                              [](int v) { return tr("Window reset reminder: %1 min before").arg(v); },
-                                             content);
+                                             tr("reset reminder time"), content);
         reminder->setObjectName(QStringLiteral("settings-reset-reminder"));
         in_place::on(reminder, &SettingsStepper::valueChanged,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.windowResetReminderMinutes = v; }); });
@@ -595,7 +600,7 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         auto* predictive = new SettingsStepper(
             static_cast<int>(prefs.rateOfConsumptionHoursThreshold), s.minimum, s.maximum, s.step,
             [](int v) { return tr("Predictive alert when extrapolated empty time < %1h").arg(v); },
-            content);
+            tr("predictive alert threshold"), content);
         predictive->setObjectName(QStringLiteral("settings-predictive-alert"));
         in_place::on(predictive, &SettingsStepper::valueChanged,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.rateOfConsumptionHoursThreshold = v; }); });
@@ -615,9 +620,11 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         row->setContentsMargins(0, 0, 0, 0);
         const auto h = AlertsSettings::hourStepper;
         auto* from = new SettingsStepper(prefs.quietHoursStartHour, h.minimum, h.maximum, h.step,
-                                         [](int v) { return tr("From %1:00").arg(v); }, range);
+                                         [](int v) { return tr("From %1:00").arg(v); },
+                                         tr("start of notification quiet hours"), range);
         auto* to = new SettingsStepper(prefs.quietHoursEndHour, h.minimum, h.maximum, h.step,
-                                       [](int v) { return tr("To %1:00").arg(v); }, range);
+                                       [](int v) { return tr("To %1:00").arg(v); },
+                                       tr("end of notification quiet hours"), range);
         in_place::on(from, &SettingsStepper::valueChanged,
                 [modify](int v) { modify([&](NotificationPrefs& p) { p.quietHoursStartHour = v; }); });
         in_place::on(to, &SettingsStepper::valueChanged,

@@ -361,6 +361,7 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
                                                  QStringLiteral("view-list-details"), QString(), std::move(openWindows),
                                                  card);
     windowsRow->setObjectName(QStringLiteral("settings-menubar-windows-row"));
+    windowsRow->setSpokenTitle(text("Visible windows and order in the tray"));
     body->addWidget(windowsRow);
 
     // Rotation: the chips, the cycling switch, its interval and status.
@@ -598,7 +599,10 @@ SettingsView::SettingsView(const ScreenServices& services, std::optional<QString
         auto* item = new QListWidgetItem(QIcon::fromTheme(SettingsSections::iconName(s)),
                                          SettingsSections::title(s) + '\n' + SettingsSections::subtitle(s), sidebar_);
         item->setData(Qt::UserRole, static_cast<int>(s));
-        item->setData(Qt::AccessibleDescriptionRole, SettingsSections::identifier(s));
+        // Read as one line; the identifier is for tests and links, not for listeners.
+        item->setData(Qt::AccessibleTextRole,
+                      tr("%1, %2").arg(SettingsSections::title(s), SettingsSections::subtitle(s)));
+        item->setData(kIdentifierRole, SettingsSections::identifier(s));
         item->setSizeHint(QSize(200, 52));
     }
 

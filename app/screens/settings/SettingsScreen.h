@@ -26,6 +26,8 @@ public:
     void select(SettingsSectionID section);
     // The widest the padded content block gets.
     static constexpr int kMaxContentWidth = 820;
+    // A sidebar item's identifier ("settings-section-privacy").
+    static constexpr int kIdentifierRole = Qt::UserRole + 1;
 
 private:
     void showSection(SettingsSectionID section);

@@ -101,6 +101,8 @@ SyncSharePanel::SyncSharePanel(sync::SyncDaemonController& controller, QWidget* 
     top->setSpacing(16);
     qr_ = new QLabel(pairingFace_);
     qr_->setObjectName(QStringLiteral("sync-pair-qr"));
+    // Named by what it holds: the link a phone scans to pair.
+    qr_->setAccessibleName(tr("QR code — pairing link for Corvane on your phone"));
     qr_->setFixedSize(SP::kQrSide, SP::kQrSide);
     qr_->setAlignment(Qt::AlignCenter);
     top->addWidget(qr_, 0, Qt::AlignTop);

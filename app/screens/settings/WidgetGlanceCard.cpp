@@ -1,5 +1,6 @@
 #include "app/screens/settings/WidgetGlanceCard.h"
 
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/SliderWheelGuard.h"
 #include "platform/qt/widgethost/widget_host.h"
 #include "shared/kitwidgets/SettingsKit.h"
@@ -61,6 +62,7 @@ WidgetGlanceCard::WidgetGlanceCard(ProviderSortPreferenceStore* sortPreferences,
                                             QStringLiteral("view-list-details"), W::selectionSummary(0),
                                             [this] { presentWindowPicker(); }, card);
     windowsRow_->setObjectName(QStringLiteral("settings-widget-custom-windows-row"));
+    windowsRow_->setSpokenTitle(trGlanceCard("Visible windows and order on widgets"));
     body->addWidget(windowsRow_);
     preview_ = new QWidget(card);
     preview_->setObjectName(QStringLiteral("settings-widget-window-preview"));
@@ -230,6 +232,7 @@ void WidgetGlanceCard::presentWindowPicker() {
     sheet->resize(480, 620);
     connect(sheet, &CustomWindowPickerSheet::selectionChanged, this, &WidgetGlanceCard::windowsPicked);
     picker_ = sheet;
+    kit::returnFocusOnClose(sheet, this);
     sheet->open();
 }
 

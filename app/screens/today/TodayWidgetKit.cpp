@@ -11,6 +11,7 @@
 #include <QPainterPath>
 
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane::today_kit {
@@ -232,6 +233,9 @@ void TodayRow::setClickable(bool clickable) {
     setCursor(clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setFocusPolicy(clickable ? Qt::StrongFocus : Qt::NoFocus);
     setAttribute(Qt::WA_Hover, clickable);
+    // A row that opens something is a button; one that does not, a group of its lines.
+    if (clickable) kit::exposeAsControl(this, QAccessible::Button, [this] { activate(); });
+    else kit::setAccessibleFace(this, {.role = QAccessible::Grouping});
 }
 
 bool TodayRow::takeFigures(QWidget& draft) {

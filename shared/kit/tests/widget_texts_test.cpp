@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include <QRegularExpression>
+
 #include "shared/kit/WidgetTexts.h"
 
 using namespace corvane;
@@ -35,6 +37,37 @@ TEST(WidgetTextsTest, CountdownByRemainingTime) {
     for (Style style : {Style::withClock, Style::withWeekday}) {
         EXPECT_EQ(resetCountdownText(std::nullopt, kNow, style, kBritish, kUtc), QStringLiteral("↺ —"));
         EXPECT_EQ(resetCountdownText(kNow - 1s, kNow, style, kBritish, kUtc), QStringLiteral("↺ now"));
+    }
+}
+
+// What a screen reader hears of a reset says the countdown's own figures
+// in words, with the reset's moment as every surface writes it.
+TEST(WidgetTextsTest, SpokenResetSaysTheCountdownsFigures) {
+    struct Case {
+        std::optional<Date> resetAt;
+        const char* spoken;
+    };
+    const Case cases[] = {
+        {std::nullopt, "no reset time"},
+        {kNow - 1s, "resets now"},
+        {kNow + 20s, "resets in 1 min at 12:00"},
+        {kNow + 2h + 5min, "resets in 2 h 5 min at 14:05"},
+        {kNow + 23h, "resets in 23 h 0 min at Tue 11:00"},
+        {kNow + 76h, "resets in 3 d 4 h, Thu 16:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spoken);
+        EXPECT_EQ(spokenResetText(c.resetAt, kNow, kBritish, kUtc), QString::fromUtf8(c.spoken));
+        if (!c.resetAt || *c.resetAt <= kNow) continue;
+        // The same numbers, in the same order, as the drawn countdown.
+        const auto numbers = [](const QString& t) {
+            QStringList out;
+            for (auto it = QRegularExpression(QStringLiteral("[0-9]+")).globalMatch(t); it.hasNext();)
+                out << it.next().captured();
+            return out;
+        };
+        const QStringList drawn = numbers(resetCountdownText(c.resetAt, kNow, Style::countdownOnly, kBritish, kUtc));
+        EXPECT_EQ(numbers(spokenResetText(c.resetAt, kNow, kBritish, kUtc)).mid(0, drawn.size()), drawn);
     }
 }
 

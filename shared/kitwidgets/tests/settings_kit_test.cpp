@@ -4,6 +4,7 @@
 // the page instead of changing the value.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QListWidget>
@@ -17,6 +18,7 @@
 #include <QWheelEvent>
 #include <QtTest/QTest>
 
+#include "shared/kitwidgets/InlineMarkdown.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/kitwidgets/tests/kit_widgets_test_support.h"
 
@@ -74,6 +76,33 @@ TEST(SettingsKitTest, ChoicesSlidersSteppersAndRows) {
     EXPECT_TRUE(row.value().isEmpty());
     row.activate();
     EXPECT_EQ(runs, 1);
+}
+
+// The texts' inline Markdown draws bold and code and is read as the words
+// alone; nothing else is Markdown, and a mark left open shows as typed.
+TEST(SettingsKitTest, InlineMarkdownIsDrawnAndReadAsWords) {
+    kit_test::App app;
+    struct Case {
+        const char* text;
+        const char* html;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"Left sidebar > **Storage** > **https://claude.ai**.",
+         "Left sidebar &gt; <b>Storage</b> &gt; <b>https://claude.ai</b>.", "Left sidebar > Storage > https://claude.ai."},
+        {"under `~/.claude/projects` only", "under <code>~/.claude/projects</code> only", "under ~/.claude/projects only"},
+        {"`**not bold**` in code", "<code>**not bold**</code> in code", "**not bold** in code"},
+        {"a **mark left open", "a **mark left open", "a **mark left open"},
+        {"one ` tick", "one ` tick", "one ` tick"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        QLabel label;
+        kit::setInlineMarkdown(&label, QString::fromUtf8(c.text));
+        EXPECT_EQ(label.text(), QString::fromUtf8(c.html));
+        EXPECT_EQ(label.accessibleName(), QString::fromUtf8(c.read));
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(&label)->text(QAccessible::Name), QString::fromUtf8(c.read));
+    }
 }
 
 // The switch shows its state by its knob's side, not by colour alone.

@@ -514,7 +514,8 @@ TEST_F(OverviewScreenTest, CreditCardsOpenTheirProviderAndReadAsOneButton) {
     auto screen = makeScreen();
     auto* card = find<OverviewClickableCard>(*screen, "overview-extra-credits-claude-subscription");
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(card->accessibleName(), "Open read-only details for Claude");
+    // Named apart from the provider's usage card beside it.
+    EXPECT_EQ(card->accessibleName(), "Open read-only details for Claude extra usage");
     EXPECT_EQ(card->accessibleDescription(), "Shows provider usage, history, and reset details");
     EXPECT_EQ(card->stroke().rgb() & 0xFFFFFFu, 0xD9731Au);
     EXPECT_NEAR(card->stroke().alphaF(), 0.18, 0.005);

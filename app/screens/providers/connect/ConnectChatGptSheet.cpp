@@ -14,6 +14,7 @@
 #include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 
 namespace corvane {
 
@@ -249,6 +250,7 @@ void ConnectChatGptSheet::openPasteFallback() {
     paste->setAttribute(Qt::WA_DeleteOnClose);
     // Connected by the pasted token: the browser sign-in has nothing left to wait for.
     connect(paste, &QDialog::accepted, this, &QDialog::accept);
+    kit::returnFocusOnClose(paste, this);
     paste->open();
 }
 

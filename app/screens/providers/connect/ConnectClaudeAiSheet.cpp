@@ -12,6 +12,7 @@
 #include "app/screens/providers/connect/PasteClaudeAiCookieSheet.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/shell/AppLog.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 
 namespace corvane {
 
@@ -77,6 +78,7 @@ QWidget* ConnectClaudeAiSheet::buildContent() {
         sheet->setAttribute(Qt::WA_DeleteOnClose);
         // Connected by the pasted cookie: this sign-in has nothing left to wait for.
         connect(sheet, &QDialog::accepted, this, &QDialog::accept);
+        kit::returnFocusOnClose(sheet, this);
         sheet->open();
     });
     column->addWidget(connect_ui::footer(

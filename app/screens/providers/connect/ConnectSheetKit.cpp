@@ -15,6 +15,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kitwidgets/InPlace.h"
+#include "shared/kitwidgets/InlineMarkdown.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane::connect_ui {
@@ -88,8 +89,12 @@ QFrame* panel(QWidget* parent) {
 QLabel* text(const QString& content, QWidget* parent, bool small, bool secondary) {
     auto* label = new QLabel(parent);
     label->setWordWrap(true);
-    label->setTextFormat(content.contains(QLatin1Char('`')) ? Qt::MarkdownText : Qt::PlainText);
-    label->setText(content);
+    if (content.contains(QLatin1Char('`'))) {
+        kit::setInlineMarkdown(label, content);
+    } else {
+        label->setTextFormat(Qt::PlainText);
+        label->setText(content);
+    }
     if (small) {
         QFont f = label->font();
         f.setPointSizeF(f.pointSizeF() * 0.85);
@@ -103,14 +108,14 @@ QLabel* text(const QString& content, QWidget* parent, bool small, bool secondary
     return label;
 }
 
-QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent) {
+QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent, const QString& spokenTitle) {
     auto* group = new QWidget(parent);
     auto* column = new QVBoxLayout(group);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* toggle = new QToolButton(group);
     toggle->setText(title);
-    toggle->setAccessibleName(title);
+    toggle->setAccessibleName(spokenTitle.isEmpty() ? title : spokenTitle);
     toggle->setCheckable(true);
     toggle->setChecked(false);
     toggle->setAutoRaise(true);

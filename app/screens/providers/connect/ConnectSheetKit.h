@@ -39,7 +39,9 @@ void fill(QWidget* widget, const QColor& color, int radius = 0);
 QLabel* text(const QString& text, QWidget* parent, bool small = false, bool secondary = false);
 
 // A collapsed disclosure group: a toggle titled `title` over `content`.
-QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent);
+// `spokenTitle`: what a screen reader hears instead, where another group on
+// the sheet has the same title.
+QWidget* disclosureGroup(const QString& title, QWidget* content, QWidget* parent, const QString& spokenTitle = {});
 
 // The text colour of a label (or button); holds also under styled parents.
 void setTextColor(QWidget* widget, const QColor& color);

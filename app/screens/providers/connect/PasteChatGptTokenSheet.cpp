@@ -100,7 +100,7 @@ PasteSheetSteps tokenSteps(const PasteSheetParts& parts) {
                              small(trTokenSheet("If both are missing, use browser sign-in again before trying manual "
                                                 "recovery.")),
                              small(trTokenSheet("Paste the token below."))}),
-            content),
+            content, trTokenSheet("Technical details: the token's fields")),
         connect_ui::text(trTokenSheet("As soon as your clipboard contains the token, I'll fill the field. You can "
                                       "also paste manually (Ctrl+V)."),
                          content),

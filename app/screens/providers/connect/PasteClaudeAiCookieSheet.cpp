@@ -10,6 +10,7 @@
 #include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/InlineMarkdown.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane {
@@ -21,8 +22,7 @@ using paste_sheet_detail::column;
 
 QLabel* markdownCookieText(const QString& text, QWidget* parent) {
     auto* label = connect_ui::text(text, parent);
-    label->setTextFormat(Qt::MarkdownText);
-    label->setText(text);
+    kit::setInlineMarkdown(label, text);
     return label;
 }
 

@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDateTime>
+#include <QLocale>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,11 +33,14 @@
 
 #include "app/screens/today/QuotaWalletCard.h"
 #include "app/screens/today/TodayCards.h"
+#include "shared/kit/WidgetTexts.h"
+#include "shared/kitwidgets/ChartAccessibility.h"
 #include "shared/kitwidgets/InPlaceChart.h"
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/kitwidgets/ActivityGrid.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/MoneyLabel.h"
 #include "shared/wallet/QuotaWalletAdvisor.h"
@@ -47,6 +52,20 @@ namespace {
 namespace pd = provider_detail;
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
+
+// The moments a chart's points are read at, in the person's locale.
+QString dateTimeText(Date at) {
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(at.time_since_epoch().count()).toLocalTime(),
+                              QLocale::ShortFormat);
+}
+QString dateText(Date at) {
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(at.time_since_epoch().count()).toLocalTime().date(),
+                              QLocale::ShortFormat);
+}
+QString monthText(Date at) {
+    return QLocale().toString(QDateTime::fromMSecsSinceEpoch(at.time_since_epoch().count()).toLocalTime().date(),
+                              QStringLiteral("MMMM yyyy"));
+}
 
 // The provider's mark: a 40-point rounded square of its accent colour at
 // 16 % (8 % when switched off) with a 12-point dot of the accent at its
@@ -135,10 +154,11 @@ QFrame* divider(QWidget* parent) {
     return line;
 }
 
-CardChrome* card(const char* identifier, QWidget* parent) {
+// A card known to tests by its identifier and to a screen reader by `name`.
+CardChrome* card(const char* identifier, const QString& name, QWidget* parent) {
     auto* c = new CardChrome(parent);
     c->setObjectName(QString::fromLatin1(identifier));
-    c->setAccessibleName(QString::fromLatin1(identifier));
+    c->setAccessibleName(name);
     c->contentLayout()->setSpacing(12);
     return c;
 }
@@ -195,7 +215,7 @@ QValueAxis* percentAxis() {
     return axis;
 }
 
-QChartView* chartView(QChart* chart, QWidget* parent) {
+QChartView* chartView(QChart* chart, const QString& summary, const QStringList& points, QWidget* parent) {
     chart->setBackgroundVisible(false);
     chart->setMargins(QMargins(0, 4, 0, 0));
     chart->legend()->setAlignment(Qt::AlignBottom);
@@ -203,6 +223,7 @@ QChartView* chartView(QChart* chart, QWidget* parent) {
     view->setRenderHint(QPainter::Antialiasing);
     view->setFixedHeight(220);
     view->setObjectName(QStringLiteral("provider-detail-chart"));
+    kit::describeChart(view, summary, points);
     return view;
 }
 
@@ -239,7 +260,9 @@ QCategoryAxis* timeAxis(const std::vector<Date>& ticks, pd::AxisLabel kind, doub
 
 double ms(Date d) { return static_cast<double>(d.time_since_epoch().count()); }
 
-QWidget* barChart(const std::vector<std::pair<Date, double>>& bars, const pd::AxisStride& stride, QWidget* parent) {
+// Bars of a peak percentage each, read as "<date>: 41% peak".
+QWidget* barChart(const std::vector<std::pair<Date, double>>& bars, const pd::AxisStride& stride,
+                  const QString& summary, const std::function<QString(Date)>& dateText, QWidget* parent) {
     auto* chart = new QChart;
     auto* series = new QStackedBarSeries;
     // One set per colour, so each bar takes the colour of its peak.
@@ -273,7 +296,10 @@ QWidget* barChart(const std::vector<std::pair<Date, double>>& bars, const pd::Ax
     auto* x = timeAxis(ticks, stride.label, -0.5, static_cast<double>(bars.size()) - 0.5, position);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
-    return chartView(chart, parent);
+    QStringList points;
+    for (const auto& [day, peak] : bars)
+        points << ProviderDetailSheet::tr("%1: %2 peak").arg(dateText(day), shownPercentText(peak));
+    return chartView(chart, summary, points, parent);
 }
 
 }  // namespace
@@ -447,19 +473,26 @@ QWidget* makeHistoryChart(CorvaneStatsGranularity granularity, const ProviderDet
             bool repeat = !isArea && !named.insert(m->series()->name().toStdString()).second;
             if (isArea || repeat) m->setVisible(false);
         }
-        return chartView(chart, parent);
+        QStringList points;
+        for (const auto& segment : history.segments)
+            for (const auto& p : segment.points)
+                points << ProviderDetailSheet::tr("%1, %2: %3")
+                              .arg(q(segment.label), dateTimeText(p.timestamp), shownPercentText(p.percent));
+        return chartView(chart, ProviderDetailSheet::tr("Hourly usage of each window"), points, parent);
     }
     if (granularity == CorvaneStatsGranularity::daily) {
         if (history.buckets.size() < 2) return emptyState(granularity, parent);
         std::vector<std::pair<Date, double>> bars;
         for (const auto& b : history.buckets) bars.emplace_back(b.startDate, b.peakPercent);
         // The marks follow the range's limit, not the days recorded so far.
-        return barChart(bars, pd::dailyStride(history.dailyDays), parent);
+        return barChart(bars, pd::dailyStride(history.dailyDays), ProviderDetailSheet::tr("Daily peak usage"), dateText,
+                        parent);
     }
     if (history.months.size() < 2) return emptyState(granularity, parent);
     std::vector<std::pair<Date, double>> bars;
     for (const auto& m : history.months) bars.emplace_back(m.monthStart, m.maxPercent);
-    return barChart(bars, pd::monthlyStride(history.monthlyMonths), parent);
+    return barChart(bars, pd::monthlyStride(history.monthlyMonths), ProviderDetailSheet::tr("Monthly peak usage"),
+                    monthText, parent);
 }
 
 // ---- the sheet ----
@@ -485,7 +518,7 @@ ProviderDetailSheet::ProviderDetailSheet(Provider provider, ProviderDetailServic
     footer->addStretch(1);
     auto* done = new QPushButton(tr("Done"), this);
     done->setObjectName(QStringLiteral("provider-detail-done"));
-    done->setAccessibleName(QStringLiteral("provider-detail-done"));
+    done->setAccessibleName(tr("Done with %1 details").arg(q(provider_.displayName)));
     done->setDefault(true);
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     footer->addWidget(done);
@@ -556,7 +589,7 @@ void ProviderDetailSheet::rebuild() {
     column_->setSpacing(11);
     auto entry = pd::todayProvider(provider_, renderedAt_);
     column_->addWidget(headerCard());
-    auto* limits = card("provider-detail-current-limits", content);
+    auto* limits = card("provider-detail-current-limits", ProviderLimitsSection::tr("Usage windows"), content);
     limits->contentLayout()->addWidget(new ProviderLimitsSection(provider_, recentChange_, dateNow(), limits));
     column_->addWidget(limits);
     column_->addWidget(walletCard(entry));
@@ -571,7 +604,7 @@ void ProviderDetailSheet::rebuild() {
 }
 
 QWidget* ProviderDetailSheet::headerCard() {
-    auto* c = card("provider-detail-header", nullptr);
+    auto* c = card("provider-detail-header", q(provider_.displayName), nullptr);
     auto* top = new QHBoxLayout;
     QColor accent = pd::brandColor(provider_).value_or(kit::color(pd::iconTint(provider_), palette()));
     top->addWidget(new ProviderDetailIcon(accent, provider_.enabled, c));
@@ -583,7 +616,7 @@ QWidget* ProviderDetailSheet::headerCard() {
     top->addLayout(names, 1);
     auto* close = new QPushButton(tr("Close"), c);
     close->setObjectName(QStringLiteral("provider-detail-done"));
-    close->setAccessibleName(QStringLiteral("provider-detail-done"));
+    close->setAccessibleName(tr("Close %1 details").arg(q(provider_.displayName)));
     in_place::on(close, &QPushButton::clicked, [this] { reject(); });
     top->addWidget(close, 0, Qt::AlignTop);
     c->contentLayout()->addLayout(top);
@@ -605,10 +638,10 @@ QWidget* ProviderDetailSheet::walletCard(const std::optional<TodayInputProvider>
             *entry->wallet, events, advice, renderedAt_, [name](const std::string&) { return name; },
             [](const std::string& id) { return pd::walletWindowLabel(id).toStdString(); }, false);
         w->setObjectName(QStringLiteral("provider-detail-wallet"));
-        w->setAccessibleName(QStringLiteral("provider-detail-wallet"));
+        w->setAccessibleName(tr("Quota Wallet"));
         return w;
     }
-    auto* c = card("provider-detail-wallet", nullptr);
+    auto* c = card("provider-detail-wallet", tr("Quota Wallet"), nullptr);
     c->contentLayout()->setSpacing(6);
     c->contentLayout()->addWidget(new TodaySectionHeader(tr("Quota Wallet"), "wallet.pass", std::nullopt, c));
     c->contentLayout()->addWidget(
@@ -617,7 +650,7 @@ QWidget* ProviderDetailSheet::walletCard(const std::optional<TodayInputProvider>
 }
 
 QWidget* ProviderDetailSheet::spendCard(const std::optional<TodayInputProvider>& entry) {
-    auto* c = card("provider-detail-spend", nullptr);
+    auto* c = card("provider-detail-spend", tr("Spend this month"), nullptr);
     c->contentLayout()->setSpacing(8);
     c->contentLayout()->addWidget(new TodaySectionHeader(tr("Spend this month"), "creditcard", std::nullopt, c));
     auto money = pd::spendEntries(entry);
@@ -629,7 +662,7 @@ QWidget* ProviderDetailSheet::spendCard(const std::optional<TodayInputProvider>&
 }
 
 QWidget* ProviderDetailSheet::statisticsCard() {
-    auto* c = card("provider-detail-statistics-card", nullptr);
+    auto* c = card("provider-detail-statistics-card", tr("Statistics"), nullptr);
     Date now = dateNow();
     ProviderWindowDetailSummary summary(ProviderWindowDetailItem::items(provider_), now);
     auto* l = c->contentLayout();
@@ -664,7 +697,7 @@ QWidget* ProviderDetailSheet::statisticsCard() {
 }
 
 QWidget* ProviderDetailSheet::historyCard() {
-    auto* c = card("provider-detail-history", nullptr);
+    auto* c = card("provider-detail-history", tr("History"), nullptr);
     auto selection = services_.selection ? services_.selection->selection()
                                          : CorvaneStatsSelection(CorvaneStatsGranularity::daily, {});
     auto g = selection.granularity;
@@ -729,7 +762,7 @@ QWidget* ProviderDetailSheet::historyCard() {
 }
 
 QWidget* ProviderDetailSheet::activityCard() {
-    auto* c = card("provider-detail-activity", nullptr);
+    auto* c = card("provider-detail-activity", tr("Activity"), nullptr);
     auto* l = c->contentLayout();
     l->setSpacing(10);
     l->addWidget(headerLine(tr("Activity"), tr("yearly daily peak"), c));
@@ -767,7 +800,7 @@ QWidget* ProviderDetailSheet::activityCard() {
 }
 
 QWidget* ProviderDetailSheet::sourceHealthCard(const std::optional<TodayInputProvider>& entry) {
-    auto* c = card("provider-detail-source-health", nullptr);
+    auto* c = card("provider-detail-source-health", tr("Source & health"), nullptr);
     auto* l = c->contentLayout();
     l->setSpacing(8);
     l->addWidget(new TodaySectionHeader(tr("Source & health"), "waveform.path.ecg", std::nullopt, c));
@@ -779,9 +812,10 @@ QWidget* ProviderDetailSheet::sourceHealthCard(const std::optional<TodayInputPro
 }
 
 ProviderDetailSheet* openProviderDetailSheet(const Provider& provider, ProviderDetailServices services,
-                                             QWidget* parent) {
+                                             QWidget* parent, QWidget* focusHome) {
     auto* sheet = new ProviderDetailSheet(provider, services, std::nullopt, parent);
     sheet->setAttribute(Qt::WA_DeleteOnClose);
+    kit::returnFocusOnClose(sheet, focusHome ? focusHome : parent);
     sheet->open();
     return sheet;
 }

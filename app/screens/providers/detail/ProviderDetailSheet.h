@@ -110,8 +110,9 @@ private:
     bool sized_ = false;
 };
 
-// Opens the sheet window-modal over `parent` and deletes it when closed.
+// Opens the sheet window-modal over `parent` and deletes it when closed; the
+// keyboard then goes back to where it was, or into `focusHome` (else `parent`).
 ProviderDetailSheet* openProviderDetailSheet(const Provider& provider, ProviderDetailServices services,
-                                             QWidget* parent);
+                                             QWidget* parent, QWidget* focusHome = nullptr);
 
 }  // namespace corvane

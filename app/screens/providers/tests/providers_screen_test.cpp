@@ -449,8 +449,9 @@ TEST_F(ProvidersScreenTest, RowNameAndStatusLineKeepToTwoLines) {
         // Cut on screen, whole in the tooltip.
         EXPECT_EQ(shownToolTipText(label->toolTip()).toStdString(), fitted->text().toStdString());
     }
-    EXPECT_EQ(row.accessibleName(), QStringLiteral("Open provider details"));
-    EXPECT_EQ(row.accessibleDescription().toStdString(), longName + "\n" + longNote);
+    // A screen reader hears both whole: the name in the row's, the line as its description.
+    EXPECT_EQ(row.accessibleName().toStdString(), "Open " + longName + " details");
+    EXPECT_EQ(row.accessibleDescription().toStdString(), longNote);
     // Shrinking comes before cutting: widths at which the text needs three
     // lines at full size but two at 80 %, two at full size, or one.
     auto* fitted = qobject_cast<FittedTextLabel*>(row.findChild<QLabel*>(QStringLiteral("providerName")));
@@ -543,8 +544,8 @@ TEST_F(ProvidersScreenTest, TabGoesThroughBothSectionsInReadingOrderAndARowOpens
         if (now != QStringLiteral("QScrollArea")) order << now;
     }
     EXPECT_EQ(order.join(QStringLiteral(" | ")).toStdString(),
-              QStringList({"Add subscription", "row Claude", "Set price", "connect Claude", "row Codex", "Set price",
-                           "connect Codex", "Add custom subscription", "Add API", "row OpenAI API",
+              QStringList({"Add subscription", "row Claude", "Set price, Claude", "connect Claude", "row Codex",
+                           "Set price, Codex", "connect Codex", "Add custom subscription", "Add API", "row OpenAI API",
                            "connect OpenAI API", "Add custom API"})
                   .join(QStringLiteral(" | "))
                   .toStdString());

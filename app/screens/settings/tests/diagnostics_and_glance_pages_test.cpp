@@ -150,7 +150,7 @@ TEST_F(DiagnosticsPageTest, VersionsResetsLinksAndActions) {
         answer.set_value("4.5.6");
         ASSERT_TRUE(eventually([&] { return arrived.count() == 1; }));
         EXPECT_EQ(page.coreVersionLabel()->text(), QStringLiteral("4.5.6"));
-        EXPECT_TRUE(page.findChildren<QLabel*>(QStringLiteral("settings-about-link")).isEmpty()) << "no addresses set";
+        EXPECT_TRUE(page.findChildren<QPushButton*>(QStringLiteral("settings-about-link")).isEmpty()) << "no addresses set";
         EXPECT_EQ(page.findChild<QPushButton*>(QStringLiteral("settings-send-feedback")), nullptr);
         EXPECT_EQ(page.findChild<QPushButton*>(QStringLiteral("settings-check-updates")), nullptr);
         bool notConfigured = false;
@@ -180,9 +180,9 @@ TEST_F(DiagnosticsPageTest, VersionsResetsLinksAndActions) {
                                                     QStringLiteral("https://maker.example/support"),
                                                     QStringLiteral("hello@maker.example")};
     DiagnosticsSettingsPage page(services_, nullptr, options);
-    const auto links = page.findChildren<QLabel*>(QStringLiteral("settings-about-link"));
+    const auto links = page.findChildren<QPushButton*>(QStringLiteral("settings-about-link"));
     ASSERT_EQ(links.size(), 3);
-    emit links[1]->linkActivated(QStringLiteral("ignored"));
+    links[1]->click();
     page.findChild<QPushButton*>(QStringLiteral("settings-send-feedback"))->click();
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl(QStringLiteral("https://maker.example/terms")));

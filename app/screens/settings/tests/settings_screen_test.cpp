@@ -68,7 +68,7 @@ TEST_F(SettingsScreenTest, SixSectionsEveryPageAndTheContentBlock) {
     ASSERT_EQ(view.sidebar()->count(), 6);
     EXPECT_TRUE(view.sidebar()->item(0)->text().startsWith(QStringLiteral("Connection & source")));
     EXPECT_TRUE(view.sidebar()->item(5)->text().startsWith(QStringLiteral("Diagnostics & about")));
-    EXPECT_EQ(view.sidebar()->item(4)->data(Qt::AccessibleDescriptionRole).toString(),
+    EXPECT_EQ(view.sidebar()->item(4)->data(SettingsView::kIdentifierRole).toString(),
               QStringLiteral("settings-section-privacy"));
     EXPECT_EQ(view.selectedSection(), SettingsSectionID::connectionAndSource);
 

@@ -1,0 +1,64 @@
+#pragma once
+// What assistive technology is told about a widget that draws its own
+// figures or takes clicks itself (a clickable card or row, a picker button,
+// a stepper, a chart, the desktop widget): Qt's accessibility interface
+// reports it with the role of what it is, a Press action that does what a
+// click does, its value, and the parts it draws as children a screen reader
+// reads one by one. The widget keeps its own class, layout and keys.
+
+#include <QAccessible>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QWidget;
+
+namespace corvane::kit {
+
+// One part a widget draws: a row of the desktop widget, a point of a chart.
+struct AccessiblePart {
+    QString name;
+    QAccessible::Role role = QAccessible::StaticText;
+    QRect rect;                   // in the widget's coordinates; empty: the whole widget
+    std::function<void()> press;  // empty: nothing to press
+};
+
+// A whole number a person steps through (a stepper's value).
+struct AccessibleRange {
+    std::function<int()> current;
+    int minimum = 0;
+    int maximum = 0;
+    int step = 1;
+    std::function<void(int)> set;
+};
+
+struct AccessibleFace {
+    QAccessible::Role role = QAccessible::Button;
+    std::function<void()> press;                         // empty: no Press action
+    std::function<QString()> value;                      // read as its value (a picker's choice)
+    std::function<std::vector<AccessiblePart>()> parts;  // read as its children instead of its child widgets
+    std::optional<AccessibleRange> range;
+    // Left out of what a screen reader reads: a mouse-only copy of a control
+    // beside it (a disclosure's arrow next to its labelled toggle).
+    bool hidden = false;
+};
+
+// Gives `widget` that face for as long as it lives; a later call replaces it.
+void setAccessibleFace(QWidget* widget, AccessibleFace face);
+
+// The common case: a widget that acts on a click, as a button (or a list
+// item, a link) whose Press does `press`.
+void exposeAsControl(QWidget* widget, QAccessible::Role role, std::function<void()> press);
+
+// Tells assistive technology what changed: the widget's name, its parts'
+// names (only those that changed), or, with a range, its value. A screen
+// reader speaks it where the focus is.
+void announceChange(QWidget* widget);
+
+// The parts as a screen reader reads them now (for tests and the owner).
+std::vector<AccessiblePart> accessibleParts(const QWidget* widget);
+
+}  // namespace corvane::kit
