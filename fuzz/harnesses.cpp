@@ -15,7 +15,7 @@ void Probe::expect(bool ok, std::string_view what) {
 std::span<const Harness> harnesses() {
     static const std::vector<Harness> all = [] {
         std::vector<Harness> out;
-        for (auto group : {document_harnesses(), connector_harnesses(), bridge_harnesses()})
+        for (auto group : {document_harnesses(), connector_harnesses(), bridge_harnesses(), daemon_harnesses()})
             out.insert(out.end(), group.begin(), group.end());
         return out;
     }();

@@ -47,5 +47,6 @@ inline std::string_view as_text(Bytes b) {
 std::span<const Harness> document_harnesses();
 std::span<const Harness> connector_harnesses();
 std::span<const Harness> bridge_harnesses();
+std::span<const Harness> daemon_harnesses();
 
 }  // namespace corvane_fuzz

@@ -1,5 +1,7 @@
 #include "core/syncd/server/transcript.h"
 
+#include <utility>
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
@@ -23,7 +25,12 @@ public:
             ++next_;
             offset_ = 0;
         }
-        if (closed_ || next_ == pieces_.size()) return complete(std::move(done), asio::error::eof, 0);
+        if (closed_) return complete(std::move(done), asio::error::eof, 0);
+        // The peer ends once the server has nothing else to do.
+        if (next_ == pieces_.size()) {
+            parked_ = std::move(done);
+            return;
+        }
         const std::string& piece = pieces_[next_];
         const std::size_t n = std::min(into.size(), piece.size() - offset_);
         std::memcpy(into.data(), piece.data() + offset_, n);
@@ -38,8 +45,19 @@ public:
     }
 
     void shutdown(Handler done) override { complete(std::move(done), {}, 0); }
-    void cancel() override {}
-    void close() override { closed_ = true; }
+    void cancel() override {
+        if (parked_) complete(std::exchange(parked_, nullptr), asio::error::operation_aborted, 0);
+    }
+    void close() override {
+        closed_ = true;
+        cancel();
+    }
+    // Ends the read that waits for more with the peer's end; false when none waits.
+    bool end() {
+        if (!parked_) return false;
+        complete(std::exchange(parked_, nullptr), asio::error::eof, 0);
+        return true;
+    }
     std::size_t unsent() const override { return 0; }
     void closeSending() override {}
     void readRaw(asio::mutable_buffer into, Handler done) override { readSome(into, std::move(done)); }
@@ -55,6 +73,7 @@ private:
     std::size_t next_ = 0;
     std::size_t offset_ = 0;
     bool closed_ = false;
+    Handler parked_;
 };
 
 }  // namespace
@@ -68,12 +87,17 @@ Transcript serve_transcript(AppState state, const std::vector<std::string>& piec
     const Connection::Peer peer{"::ffff:127.0.0.1", 40000, true};
     {
         auto strand = asio::make_strand(*server.io);
-        auto connection = std::make_shared<Connection>(server, strand,
-                                                       std::make_unique<MemoryTransport>(strand, pieces, out.written), peer);
+        auto transport = std::make_unique<MemoryTransport>(strand, pieces, out.written);
+        MemoryTransport& peerSide = *transport;
+        auto connection = std::make_shared<Connection>(server, strand, std::move(transport), peer);
         server.admission.admit(peer.ip, server.now());
         server.admission.add(connection, server.now());
         connection->start();
-        server.io->run();
+        // Each piece is taken, every answer written; then the peer ends.
+        do {
+            server.io->run();
+            server.io->restart();
+        } while (peerSide.end());
         out.ended = connection->closed();
         if (!out.ended) {
             connection->forceClose();

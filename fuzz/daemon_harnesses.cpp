@@ -1,0 +1,104 @@
+// The LAN daemon's request path: the bytes a peer sends after its TLS
+// handshake, HTTP/1.1 or HTTP/2 as the daemon tells them apart, served by
+// the daemon's own connection code from memory (no sockets, no TLS). The
+// first byte cuts the rest into pieces as TCP might (1 to 127 bytes, or one
+// piece from 128 up). Every connection must end once the peer's bytes do,
+// give back every budget it drew on, and have written HTTP: status lines
+// on HTTP/1.1, whole frames beginning with SETTINGS on HTTP/2.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/syncd/server/transcript.h"
+#include "fuzz/harnesses.h"
+
+namespace corvane_fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace corvane_syncd;
+
+constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+
+// A state file to deliver and a folder for sessions, once per process, in
+// the test run's isolated root when there is one; removed at exit.
+struct DaemonFolder {
+    DaemonFolder() {
+        const char* root = std::getenv("CORVANE_TEST_ROOT");
+        if (!root) root = std::getenv("TMPDIR");
+        dir = fs::path(root ? root : "/tmp") / ("fuzz-daemon-" + std::to_string(::getpid()));
+        fs::create_directories(dir / "certs");
+        std::ofstream(dir / "state.json", std::ios::binary)
+            << R"({"wireContract":{"desktopVersion":"0.8.0"},"providers":[],)"
+               R"("mobileSnapshotV3":{"snapshotContentAt":"2020-01-01T00:00:00Z","snapshotTransportAt":"2020-01-01T00:00:00Z"}})";
+        config = SyncdConfig::forCertDir(dir / "state.json", "fuzz", dir / "certs", 0);
+    }
+    ~DaemonFolder() {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+    fs::path dir;
+    SyncdConfig config;
+};
+
+const SyncdConfig& daemon_config() {
+    static const DaemonFolder folder;
+    return folder.config;
+}
+
+std::vector<std::string> pieces_of(Bytes input) {
+    std::vector<std::string> pieces;
+    if (input.empty()) return pieces;
+    const std::size_t size = input[0] < 128 ? input[0] + 1u : input.size();
+    const std::string_view rest = as_text(input.subspan(1));
+    for (std::size_t at = 0; at < rest.size(); at += size) pieces.emplace_back(rest.substr(at, size));
+    return pieces;
+}
+
+// Whole frames, the first of them SETTINGS (the server's own, sent first).
+bool whole_frames(std::string_view out) {
+    bool first = true;
+    while (!out.empty()) {
+        if (out.size() < 9) return false;
+        const std::size_t length = (std::size_t(std::uint8_t(out[0])) << 16) | (std::size_t(std::uint8_t(out[1])) << 8) |
+                                   std::uint8_t(out[2]);
+        if (first && out[3] != 4) return false;
+        first = false;
+        if (out.size() < 9 + length) return false;
+        out.remove_prefix(9 + length);
+    }
+    return true;
+}
+
+void daemon_requests(Bytes input, Probe& probe) {
+    const SyncdConfig& config = daemon_config();
+    const corvane_syncd::Bytes secret(32, 7);
+    // Fresh tables for every input: nothing of one input decides the next.
+    AppState state = AppState::create(config, secret, PinState{"123456", 1'800'000'000, 300}, {},
+                                      config.certPath.parent_path() / "sessions.json");
+    const std::vector<std::string> pieces = pieces_of(input);
+    std::string sent;
+    for (const auto& p : pieces) sent += p;
+    const Transcript t = serve_transcript(std::move(state), pieces);
+    probe.expect(t.ended, "the connection did not end with the peer's bytes");
+    probe.expect(t.budgetsReturned, "a budget was not given back");
+    if (sent.starts_with(kPreface)) {
+        probe.expect(whole_frames(t.written), "HTTP/2 output is not whole frames after SETTINGS");
+    } else if (!t.written.empty()) {
+        probe.expect(t.written.starts_with("HTTP/1.1 "), "HTTP/1.1 output does not begin with a status line");
+    }
+}
+
+const Harness kHarnesses[] = {
+    {"daemon_requests", daemon_requests},
+};
+
+}  // namespace
+
+std::span<const Harness> daemon_harnesses() { return kHarnesses; }
+
+}  // namespace corvane_fuzz
