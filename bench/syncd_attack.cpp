@@ -1,20 +1,30 @@
-// One attack on a TLS server on 127.0.0.1 by a peer with no token, for the
-// side-by-side run in syncd-under-attack/: while it lasts a paired phone
-// fetches GET /v1/snapshot every 50 ms on a keep-alive connection (every
-// tenth fetch on a new one, as a phone that slept reconnects), and the
-// server's resident memory (the sum over the given processes) is sampled
-// every 100 ms; then the run waits and samples it once more.
+// One attack on a TLS server on 127.0.0.1, for the side-by-side run in
+// syncd-under-attack/: while it lasts a paired phone fetches GET /v1/snapshot
+// every 50 ms on a new TLS connection each time (as a phone that sleeps
+// between fetches), once directly and once from 25 ms away (a loopback relay
+// that holds every byte 25 ms each way), and the server's resident memory
+// (the sum over the given processes) is sampled every 100 ms; then the run
+// waits and samples it once more. The attacks come from other loopback
+// hosts than the phone's (127.0.0.2 and 127.0.x.y), as from another machine.
 //
 //     syncd_attack MODE PORT PIDS TOKEN [SECONDS] [AFTER]
 //
-// MODE: settings-flood, ping-flood (HTTP/2 frames from peers that never
-// read, reconnecting when cut), idle-tls (1,014 TLS connections that send
-// nothing, reopened when closed), silent-tcp (2,000 TCP connections without
-// TLS), reconnect (TCP connections opened and closed at once, 10,000 at
-// most), stalled-gets (20,000 HTTP/2 GETs of /v1/health, which needs no
-// token, on a connection that never reads),
-// endless-bodies (100 chunked bodies that never end), probe (no attack:
-// beside h2load). PIDS: comma-separated. Prints one line of key=value pairs.
+// MODE, a peer with no token: settings-flood, ping-flood (HTTP/2 frames from
+// peers that never read, reconnecting when cut), idle-tls (1,014 TLS
+// connections that send nothing, reopened when closed), silent-tcp (2,000
+// TCP connections without TLS), reconnect (TCP connections opened and closed
+// at once, 10,000 at most), stalled-gets (20,000 HTTP/2 GETs of /v1/health,
+// which needs no token, on a connection that never reads), endless-bodies
+// (100 chunked bodies that never end), one-byte (connections that each send
+// one byte, as fast as they open, 1,000 held; one-byte-hosts: from 64
+// hosts), header-streams (250 HTTP/2 connections, 100 GETs each whose heads
+// of 494 one-byte table references decode to just under the 16-KiB list
+// limit, never ended), hpack-bomb (blocks of 12,000 references to a 4-KB
+// table entry), refused-bodies (120 senders of 2-MB bodies over the limit,
+// reconnecting), big-posts (ten 100-MB POST bodies, one after another);
+// with the phone's own token: slow-readers (200 HTTP/2 connections asking
+// for 100 snapshots each, reading nothing); probe (no attack: beside h2load
+// or wrk). PIDS: comma-separated. Prints one line of key=value pairs.
 #include <signal.h>
 
 #include <algorithm>
@@ -22,6 +32,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -51,25 +62,20 @@ struct Probe {
     int failures = 0;
 };
 
+// A fetch on a new connection every time; one that gets no 200 is lost.
 void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& stop, Probe& out) {
-    std::unique_ptr<t::TlsClient> connection;
-    for (int fetch = 0; !stop; ++fetch) {
-        if (fetch % 10 == 0) connection.reset();
+    while (!stop) {
         const auto started = Clock::now();
         int status = 0;
-        for (int attempt = 0; attempt < 2 && status == 0; ++attempt) {
-            if (!connection || connection->closed()) connection = t::TlsClient::open(port);
-            if (connection) {
-                status = connection->request(t::snapshot_request(token), 10s);
-            }
-            if (status == 0) connection.reset();
-        }
+        if (auto connection = t::TlsClient::open(port)) status = connection->request(t::snapshot_request(token), 10s);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (status == 200) out.latenciesMs.push_back(ms);
         else ++out.failures;
         std::this_thread::sleep_for(50ms);
     }
 }
+
+std::string host(int net, int i) { return "127.0." + std::to_string(net) + "." + std::to_string(i % 250 + 1); }
 
 double percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
@@ -157,7 +163,10 @@ int main(int argc, char** argv) {
         }
     });
     Probe probe;
+    Probe farProbe;
+    t::DelayingProxy far(port, 25ms, "127.0.0.3");
     std::thread phone([&] { run_probe(port, token, stop, probe); });
+    std::thread farPhone([&] { run_probe(far.port(), token, stop, farProbe); });
 
     const auto end = Clock::now() + seconds;
     long reconnects = 0;
@@ -215,23 +224,113 @@ int main(int argc, char** argv) {
             for (auto& peer : peers) peer->send(chunk, 5ms);
             std::this_thread::sleep_for(20ms);
         }
+    } else if (mode == "one-byte" || mode == "one-byte-hosts") {
+        const int hosts = mode == "one-byte" ? 1 : 64;
+        std::deque<int> fds;
+        while (Clock::now() < end) {
+            const int fd = t::tcp_connect(port, hosts == 1 ? "127.0.0.2" : host(2, static_cast<int>(reconnects % hosts)).c_str());
+            if (fd < 0) continue;
+            ::send(fd, "\x16", 1, MSG_NOSIGNAL);
+            fds.push_back(fd);
+            ++reconnects;
+            if (fds.size() > 1000) {
+                ::close(fds.front());
+                fds.pop_front();
+            }
+        }
+        for (int fd : fds) ::close(fd);
+    } else if (mode == "header-streams") {
+        std::string first = t::hpack_request("GET", "/v1/snapshot") + t::hpack_literal("x", "", true);
+        std::string next = t::hpack_request("GET", "/v1/snapshot");
+        first += std::string(489, '\xBE');
+        next += std::string(490, '\xBE');
+        std::string asks = std::string(t::kH2ClientPreface) + t::h2_settings() + t::h2_settings_ack();
+        for (std::uint32_t i = 0; i < 100; ++i) asks += t::h2_headers(2 * i + 1, i == 0 ? first : next, false);
+        int k = 0;
+        hold(250, end, reconnects, [&] {
+            auto c = t::TlsClient::open(port, "h2", host(4, k++ % 8).c_str());
+            if (c) c->send(asks, 200ms);
+            return c;
+        });
+    } else if (mode == "hpack-bomb") {
+        std::string block = t::hpack_request("GET", "/v1/health") + t::hpack_literal("x-big", std::string(4000, 'b'), true);
+        block += std::string(12'000, '\xBE');
+        std::string bombs = std::string(t::kH2ClientPreface) + t::h2_settings() + t::h2_settings_ack();
+        for (std::uint32_t i = 0; i < 20; ++i) bombs += t::h2_headers(2 * i + 1, block, true);
+        std::vector<std::thread> peers;
+        std::vector<long> counts(4, 0);
+        for (int w = 0; w < 4; ++w) {
+            peers.emplace_back([&, w] {
+                while (Clock::now() < end) {
+                    auto c = t::TlsClient::open(port, "h2", host(3, w).c_str());
+                    if (!c) continue;
+                    ++counts[w];
+                    c->send(bombs, 500ms);
+                    c->closedWithin(500ms);
+                }
+            });
+        }
+        for (auto& p : peers) p.join();
+        for (long c : counts) reconnects += c;
+    } else if (mode == "slow-readers") {
+        const std::string block =
+            t::hpack_request("GET", "/v1/snapshot", {{"authorization", "Bearer " + token}, {"x-corvane-wire-version", "3"}});
+        std::string asks = std::string(t::kH2ClientPreface) + t::h2_settings() + t::h2_settings_ack();
+        for (std::uint32_t i = 0; i < 100; ++i) asks += t::h2_headers(2 * i + 1, block, true);
+        int k = 0;
+        hold(200, end, reconnects, [&] {
+            auto c = t::TlsClient::open(port, "h2", host(6, k++ % 8).c_str(), 4096);
+            if (c) c->send(asks, 200ms);
+            return c;
+        });
+    } else if (mode == "refused-bodies" || mode == "big-posts") {
+        const bool big = mode == "big-posts";
+        const std::string head = std::string("POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n") +
+                                 "Content-Length: " + (big ? "100000000" : "2200000") + "\r\n\r\n";
+        const std::string body(big ? 16 * 1024 * 1024 : 2'200'000, 'a');
+        std::vector<std::thread> senders;
+        std::vector<long> counts(big ? 1 : 120, 0);
+        for (std::size_t w = 0; w < counts.size(); ++w) {
+            senders.emplace_back([&, w] {
+                for (int n = 0; Clock::now() < end && (!big || n < 10); ++n) {
+                    auto c = t::TlsClient::open(port, "http/1.1", host(5, static_cast<int>(w)).c_str());
+                    if (!c) continue;
+                    ++counts[w];
+                    if (c->send(head)) {
+                        // A big post goes on sending its 100 MB while the server reads.
+                        for (std::size_t sent = 0; sent < (big ? 100'000'000u : 1u); sent += body.size()) {
+                            if (!c->send(body, 2s)) break;
+                        }
+                    }
+                    c->read(2s, [](const std::string& got) { return got.find("\r\n\r\n") != std::string::npos; });
+                }
+            });
+        }
+        for (auto& p : senders) p.join();
+        for (long c : counts) reconnects += c;
+        std::this_thread::sleep_until(end);
     } else if (mode == "probe") {
         std::this_thread::sleep_until(end);
     } else {
         std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
         stop = true;
         phone.join();
+        farPhone.join();
         sampler.join();
         return 2;
     }
     held.clear();
     stop = true;
     phone.join();
+    farPhone.join();
     sampler.join();
     std::this_thread::sleep_for(after);
     const std::size_t later = resident_of(pids);
-    std::printf("idle_mib=%.1f peak_mib=%.1f after_mib=%.1f p50_ms=%.1f p99_ms=%.1f fetches=%zu failed=%d connects=%ld\n",
+    std::printf("idle_mib=%.1f peak_mib=%.1f after_mib=%.1f p50_ms=%.1f p99_ms=%.1f lost=%d/%zu far_p50_ms=%.1f "
+                "far_p99_ms=%.1f far_lost=%d/%zu connects=%ld\n",
                 mib(idle), mib(peak), mib(later), percentile(probe.latenciesMs, 0.5), percentile(probe.latenciesMs, 0.99),
-                probe.latenciesMs.size(), probe.failures, reconnects);
+                probe.failures, probe.latenciesMs.size() + probe.failures, percentile(farProbe.latenciesMs, 0.5),
+                percentile(farProbe.latenciesMs, 0.99), farProbe.failures, farProbe.latenciesMs.size() + farProbe.failures,
+                reconnects);
     return 0;
 }

@@ -19,12 +19,6 @@ void Connection::evict() {
 }
 
 void Connection::sweep(std::int64_t now) {
-    if (waitingForRoom_ && !server_.output.full()) {
-        waitingForRoom_ = false;
-        asio::post(strand_, [self = shared_from_this()] {
-            if (self->h2_ && !self->closed_) self->resumeH2();
-        });
-    }
     const std::int64_t due = std::min(phaseDeadline_.load(), shareDeadline_.load());
     if (due > now || deadlinePosted_.exchange(true)) return;
     asio::post(strand_, [self = shared_from_this()] {

@@ -244,13 +244,13 @@ void Connection::H2::ready(std::int32_t id) {
 }
 
 void Connection::H2::handOnWaiting() {
+    // Called wherever this connection's output may have shrunk: a write, an
+    // answer, a frame read (a stream the peer reset gives its body back).
     while (!waiting.empty() && !c.closed_ && mayPrepare()) {
         const std::int32_t id = waiting.front();
         waiting.pop_front();
         handOn(id);
     }
-    // Nothing of this connection's own may free room: the sweep looks again.
-    if (!waiting.empty() && c.pending_ == 0 && inFlight == 0) c.waitingForRoom_ = true;
 }
 
 void Connection::H2::handOn(std::int32_t id) {
@@ -384,6 +384,7 @@ void Connection::feedH2() {
     }
     // A protocol error or one of the library's flood limits.
     if (rv < 0) return close();
+    h2_->handOnWaiting();
     pumpH2();
     updateH2Deadline();
     readH2();

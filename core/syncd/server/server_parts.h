@@ -310,8 +310,6 @@ private:
     bool shutdownStarted_ = false;
     bool readPending_ = false;
     std::atomic<bool> deadlinePosted_{false};
-    // HTTP/2 requests wait for room in the daemon's output; the sweep looks again.
-    std::atomic<bool> waitingForRoom_{false};
 
     Phase phase_ = Phase::Handshake;
     std::atomic<std::int64_t> phaseDeadline_{kNoDeadline};
