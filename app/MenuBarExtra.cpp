@@ -48,7 +48,7 @@ void MenuBarExtra::createIcon() {
     // key for the icon's click, the popup is one entry away.
     QAction* showPopup = menu_->addAction(QCoreApplication::translate("MenuBarExtra", "Show Tray Popup"));
     showPopup->setObjectName(QStringLiteral("trayShowPopup"));
-    connect(showPopup, &QAction::triggered, this, [this] { togglePopup(); });
+    connect(showPopup, &QAction::triggered, this, [this] { popup()->showNear({}); });
     connect(menu_->addAction(tr("Refresh Now")), &QAction::triggered, this,
             [this] { services_.refresh.run(); });
     menu_->addSeparator();

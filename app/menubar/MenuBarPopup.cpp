@@ -126,16 +126,23 @@ void MenuBarPopup::keyPressEvent(QKeyEvent* event) {
 }
 
 // Turning to another window closes it, as a click outside a menu does; a
-// menu or tooltip of its own takes no activation away.
+// menu or tooltip of its own takes no activation away, nor does its own
+// closing (Qt deactivates a window as it hides it).
 void MenuBarPopup::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
-    if (event->type() != QEvent::ActivationChange) return;
+    if (event->type() != QEvent::ActivationChange || hiding_) return;
     if (QApplication::activeWindow() == this) {
         wasActive_ = true;
     } else if (wasActive_ && isVisible()) {
         closedByOtherWindow_.start();
         hide();
     }
+}
+
+void MenuBarPopup::setVisible(bool visible) {
+    hiding_ = !visible;
+    QWidget::setVisible(visible);
+    hiding_ = false;
 }
 
 void MenuBarPopup::hideEvent(QHideEvent* event) {

@@ -33,6 +33,7 @@ public:
     // tray icon that did so means "close", not "open again".
     bool closedJustNow() const;
     QWidget* content() const { return content_; }
+    void setVisible(bool visible) override;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -48,6 +49,7 @@ private:
     QPointer<QWidget> content_;
     QRect anchor_;
     bool wasActive_ = false;
+    bool hiding_ = false;
     QElapsedTimer closedByOtherWindow_;
 };
 

@@ -564,7 +564,8 @@ TEST_F(PopoverViewTest, RefreshesMakeNoNewMenus) {
 // A keyboard alone chooses a chip: the popup opens active with the focus on
 // the chosen chip; Tab from the header reaches the strip at that chip and
 // leaves it at once; the arrows move along it without choosing, Space
-// chooses, the focus stays on the chip; Escape closes the popup.
+// chooses, the focus stays on the chip; Escape closes the popup (and a
+// click on the icon right after opens it again).
 TEST_F(PopoverViewTest, AChipIsChosenWithTheKeyboardAlone) {
     fixture();
     MenuBarPopoverContent content(sources());
@@ -599,6 +600,7 @@ TEST_F(PopoverViewTest, AChipIsChosenWithTheKeyboardAlone) {
     EXPECT_NE(focused()->objectName(), "providerFilterChip");
     QTest::keyClick(focused(), Qt::Key_Escape);
     EXPECT_FALSE(popup.isVisible());
+    EXPECT_FALSE(popup.closedJustNow()) << "its own close counted as another window's: the icon would not open it";
 }
 
 // What a screen reader finds: the popup among the application's windows,

@@ -1,7 +1,8 @@
 // The tray icon and the window's close as the desktop's tray comes and goes:
 // a StatusNotifierItem host (a watcher of the test's own on the test's
-// session bus) that appears after the program gets the icon; without a tray,
-// closing the window says once that it quits, and quits.
+// session bus) that appears after the program gets the icon, and what its
+// keyboard reaches of the icon; without a tray, closing the window says once
+// that it quits, and quits.
 #include "app/CloseWithoutTray.h"
 #include "app/MenuBarExtra.h"
 #include "app/TrayPresence.h"
@@ -15,11 +16,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCall>
+#include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QSignalSpy>
 #include <QThread>
@@ -85,6 +91,10 @@ private:
                 const QString name = message.arguments().value(1).toString();
                 const QVariant value = name == QLatin1String("ProtocolVersion") ? QVariant(0) : QVariant(true);
                 connection.send(message.createReply(QVariantList{QVariant::fromValue(QDBusVariant(value))}));
+            } else if (message.member() == QLatin1String("Introspect")) {
+                // Qt's own check of the host reads the property through an interface built from this.
+                connection.send(message.createReply(QStringLiteral("<node>") + introspect(message.path()) +
+                                                    QStringLiteral("</node>")));
             } else if (message.member() == QLatin1String("RegisterStatusNotifierItem")) {
                 {
                     std::lock_guard guard(owner_.mutex_);
@@ -206,6 +216,72 @@ TEST_F(X11TrayHostTest, ATrayThatStartsAfterTheProgramGetsTheIcon) {
     ASSERT_TRUE(corvane::testing::spinUntil([&] { return changes.size() == 2; }));
     EXPECT_FALSE(changes.back()[0].toBool()) << "a panel that goes takes the way back with it";
     EXPECT_FALSE(extra->hasTrayHost());
+}
+
+// What a panel's keyboard reaches of the icon (a StatusNotifierItem host
+// calls the item over the bus for it): "Activate", which a panel sends for
+// Return on the icon, opens the popup; the icon's menu, which a panel opens
+// with the keyboard, carries "Show Tray Popup", which opens it too.
+TEST_F(X11TrayHostTest, ThePanelsKeyboardPathsOpenThePopup) {
+    // On X11 Qt asks once whether a StatusNotifier host runs, when the icon is made.
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs the Xvfb display";
+    FakeStatusNotifierWatcher panel;
+    extra->install();
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return extra->isInstalled() && !panel.items().isEmpty(); }));
+    const QString item = panel.items().front();
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("panel-side"));
+    // Asked without blocking: this thread serves the item.
+    auto ask = [&](const QString& path, const QString& interface, const QString& method, const QVariantList& args) {
+        QDBusMessage call = QDBusMessage::createMethodCall(item, path, interface, method);
+        call.setArguments(args);
+        QDBusPendingCall pending = bus.asyncCall(call, 10000);
+        EXPECT_TRUE(corvane::testing::spinUntil([&] { return pending.isFinished(); }));
+        EXPECT_FALSE(pending.isError()) << pending.error().message().toStdString();
+        return pending.reply();
+    };
+    ask(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Activate"),
+        {0, 0});
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return extra->popup()->isVisible(); }));
+    const QRect screen = extra->popup()->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(extra->popup()->geometry()));
+    extra->popup()->hide();
+
+    const QDBusMessage menuPath = ask(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                                      QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
+    const QString path = menuPath.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();
+    ASSERT_FALSE(path.isEmpty());
+    const QDBusMessage layout = ask(path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("GetLayout"),
+                                    {0, -1, QStringList{}});
+    // (id, properties, children) at the top; each child a variant of the same.
+    int showPopup = -1;
+    const QDBusArgument top = layout.arguments().value(1).value<QDBusArgument>();
+    top.beginStructure();
+    int rootId = 0;
+    QVariantMap rootProperties;
+    top >> rootId >> rootProperties;
+    top.beginArray();
+    QStringList labels;
+    while (!top.atEnd()) {
+        QDBusVariant child;
+        top >> child;
+        const QDBusArgument entry = child.variant().value<QDBusArgument>();
+        entry.beginStructure();
+        int id = 0;
+        QVariantMap properties;
+        entry >> id >> properties;
+        entry.endStructure();
+        const QString label = properties.value(QStringLiteral("label")).toString().remove(QLatin1Char('_'));
+        labels << label;
+        if (label == QStringLiteral("Show Tray Popup")) showPopup = id;
+    }
+    top.endArray();
+    top.endStructure();
+    ASSERT_GE(showPopup, 0) << labels.join(QStringLiteral(" | ")).toStdString();
+    ask(path, QStringLiteral("com.canonical.dbusmenu"), QStringLiteral("Event"),
+        {showPopup, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return extra->popup()->isVisible(); }));
+    EXPECT_TRUE(screen.contains(extra->popup()->geometry()));
+    QDBusConnection::disconnectFromBus(QStringLiteral("panel-side"));
 }
 
 // Closing the window: hidden where the tray leads back; without a tray, said
