@@ -252,8 +252,16 @@ inline QStringList accessibilityFaults(QWidget* root, const WalkOptions& options
             if (w)
                 for (QWidget* child : w->findChildren<QWidget*>())
                     partsTakeTab |= child->isVisibleTo(w) && (child->focusPolicy() & Qt::TabFocus);
+            // One choice of a group (auto-exclusive buttons) is the group's Tab
+            // stop; the arrows reach the others.
+            bool groupTakesTab = false;
+            if (auto* choice = qobject_cast<QAbstractButton*>(w); choice && choice->autoExclusive())
+                for (QAbstractButton* other :
+                     choice->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+                    groupTakesTab |= other->autoExclusive() && other->isVisibleTo(choice->parentWidget()) &&
+                                     (other->focusPolicy() & Qt::TabFocus);
             if (w && !item && w->isEnabled() && !(w->focusPolicy() & Qt::TabFocus) && !partsTakeTab &&
-                n.role != QAccessible::Slider && !field)
+                !groupTakesTab && n.role != QAccessible::Slider && !field)
                 fault(QStringLiteral("Tab never reaches it"));
         }
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {

@@ -36,7 +36,9 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/menubar/PopoverPlacement.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
+#include "testing/accessibility_walk.h"
 
 namespace corvane {
 namespace {
@@ -604,10 +606,10 @@ TEST_F(PopoverViewTest, AChipIsChosenWithTheKeyboardAlone) {
 }
 
 // What a screen reader finds: the popup among the application's windows,
-// named and active; in every style and chip, every control in it named in
-// plain words, with a role and an action, and every text it shows somewhere
-// in the tree, the drawn figures (the ring, the chips' bars) included; the
-// View menu's entries named, the current style checked.
+// named and active; in every style and chip, the walk every surface passes
+// (every control named in plain words with a role, an action and a way in
+// by the keyboard, every painted figure readable) and the chips' bars said
+// in words; the View menu's entries named, the current style checked.
 TEST_F(PopoverViewTest, ThePopupsAccessibleTreeNamesEveryControlAndFigure) {
     fixture();
     MenuBarPopoverContent content(sources());
@@ -634,39 +636,14 @@ TEST_F(PopoverViewTest, ThePopupsAccessibleTreeNamesEveryControlAndFigure) {
                                               : MenuBarProviderSelection::all());
             drain();
             finishStyleTransition(*column);
-            QStringList heard;
+            EXPECT_EQ(testing::accessibilityFaults(&popup), QStringList());
             int controls = 0;
-            std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
-                if (!node || node->state().invisible) return;
-                for (const auto t : {QAccessible::Name, QAccessible::Description, QAccessible::Value})
-                    heard << node->text(t);
-                const QStringList actions =
-                    node->actionInterface() ? node->actionInterface()->actionNames() : QStringList();
-                if (node->state().focusable || !actions.isEmpty()) {
-                    ++controls;
-                    const QString name = node->text(QAccessible::Name);
-                    const QString id = node->object() ? node->object()->objectName() : QString();
-                    EXPECT_TRUE(!name.trimmed().isEmpty() && name != id && !name.contains(QRegularExpression("[<>`*_]")))
-                        << "named \"" << name.toStdString() << "\": " << id.toStdString();
-                    EXPECT_FALSE(node->role() == QAccessible::NoRole || node->role() == QAccessible::Client ||
-                                 node->role() == QAccessible::Grouping)
-                        << name.toStdString();
-                    EXPECT_FALSE(actions.isEmpty()) << name.toStdString() << " has no action";
-                }
-                for (int i = 0; i < node->childCount(); ++i) walk(node->child(i));
-            };
-            walk(window);
+            for (const auto& node : testing::accessibleNodes(&popup)) controls += testing::isInteractive(node);
             EXPECT_GE(controls, 6);  // the header's three, a chip, the footer's two
-            const QString all = heard.join(QLatin1Char('\n'));
-            for (auto* label : column->findChildren<QLabel*>())
-                if (label->isVisibleTo(&popup) && !label->text().isEmpty())
-                    EXPECT_TRUE(all.contains(label->text())) << "unheard: " << label->text().toStdString();
-            if (auto* ring = column->findChild<QWidget*>("gaugeRing"))
-                EXPECT_TRUE(all.contains(QRegularExpression("\\d+%"))) << ring->accessibleName().toStdString();
+            // The chips' bars in words, where they show a figure.
             for (auto* c : column->findChildren<QAbstractButton*>("providerFilterChip"))
-                EXPECT_FALSE(c->accessibleDescription().isEmpty() && c->accessibleName() != "Show OpenAI API providers" &&
-                             c->accessibleName() != "Show Northwind Research Gateway with a rather long display name providers")
-                    << c->accessibleName().toStdString() << ": its bar unsaid";
+                if (c->findChild<PaceProgressBar*>()->value() > 0)
+                    EXPECT_FALSE(c->accessibleDescription().isEmpty()) << c->accessibleName().toStdString();
         }
 
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(column->viewMenuButton()->menu());
