@@ -41,10 +41,15 @@ namespace {
 
 using testing::spinUntil;
 
-// The X11 cases on the test's Xvfb display, the others offscreen; each case
-// runs in a process of its own.
-QApplication& application(bool x11 = false) {
-    if (x11 && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+enum class Display { offscreen, x11, wayland };
+
+// The X11 case on the test's Xvfb display, the bus case a Wayland client of
+// its weston (offscreen without one), the others offscreen; each case runs in
+// a process of its own.
+QApplication& application(Display display = Display::offscreen) {
+    if (display == Display::x11 && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
+    if (display == Display::wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "wayland");
     static int argc = 1;
     static char name[] = "menubar-tray-host-test";
     static char* argv[] = {name, nullptr};
@@ -87,7 +92,12 @@ private:
                 "</interface>");
         }
         bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
-            if (message.member() == QLatin1String("Get")) {
+            // Qt's tray asks through an interface object, which reads the
+            // introspection first.
+            if (message.member() == QLatin1String("Introspect")) {
+                const QString xml = QStringLiteral("<node>") + introspect({}) + QStringLiteral("</node>");
+                connection.send(message.createReply(QVariantList{xml}));
+            } else if (message.member() == QLatin1String("Get")) {
                 const QString name = message.arguments().value(1).toString();
                 const QVariant value = name == QLatin1String("ProtocolVersion") ? QVariant(0) : QVariant(true);
                 connection.send(message.createReply(QVariantList{QVariant::fromValue(QDBusVariant(value))}));
@@ -143,7 +153,7 @@ private:
 class TrayHostTest : public testing::RefreshTest {
 protected:
     void SetUp() override {
-        application(x11());
+        application(display());
         RefreshTest::SetUp();
         windows = std::make_unique<ProviderSortPreferenceStore>(suiteIn(makeTempDir("group"), "group"),
                                                                 suiteIn(makeTempDir("standard"), "standard"));
@@ -155,7 +165,7 @@ protected:
         extra.reset();
         RefreshTest::TearDown();
     }
-    virtual bool x11() const { return false; }
+    virtual Display display() const { return Display::offscreen; }
 
     std::unique_ptr<ProviderSortPreferenceStore> windows;
     std::unique_ptr<GatedRefresh> refresh;
@@ -164,9 +174,15 @@ protected:
     std::unique_ptr<MenuBarExtra> extra;
 };
 
+class BusTrayHostTest : public TrayHostTest {
+protected:
+    Display display() const override { return Display::wayland; }
+};
+
 // Where Qt's tray icon goes by the bus (Wayland and other non-X11
-// sessions), the icon is made once a panel's watcher has a host.
-TEST_F(TrayHostTest, AStatusNotifierHostThatAppearsAfterTheProgramGetsTheIcon) {
+// sessions), the icon is made once a panel's watcher has a host, and it
+// registers with that panel.
+TEST_F(BusTrayHostTest, AStatusNotifierHostThatAppearsAfterTheProgramGetsTheIcon) {
     QSignalSpy changes(extra.get(), &MenuBarExtra::trayHostChanged);
     EXPECT_FALSE(extra->install());
     testing::settleBus();
@@ -178,11 +194,16 @@ TEST_F(TrayHostTest, AStatusNotifierHostThatAppearsAfterTheProgramGetsTheIcon) {
     EXPECT_TRUE(extra->isInstalled());
     ASSERT_EQ(changes.size(), 1);
     EXPECT_TRUE(changes[0][0].toBool());
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        GTEST_SKIP() << "no weston here: the icon's registration with the panel is not seen";
+    ASSERT_TRUE(corvane::testing::spinUntil([&] { return panel.items().size() == 1; }));
+    // Qt's tray icon registered itself with the panel: the panel shows it.
+    EXPECT_TRUE(panel.items()[0].startsWith(u':')) << panel.items()[0].toStdString();
 }
 
 class X11TrayHostTest : public TrayHostTest {
 protected:
-    bool x11() const override { return true; }
+    Display display() const override { return Display::x11; }
     void TearDown() override {
         if (panel_.state() != QProcess::NotRunning) {
             panel_.kill();
