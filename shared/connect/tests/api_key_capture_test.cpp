@@ -244,6 +244,37 @@ TEST_F(KeySheetTest, PasteKeyRemoveWithTextAndNoStoredKey) {
     EXPECT_TRUE(m.secret().isEmpty());
 }
 
+// A correct key the provider cannot check (its service answers 5xx) is
+// saved; the sheet says the figures follow at the next refresh and stays
+// open for that to be read. Any other refusal still stores nothing.
+TEST_F(KeySheetTest, PasteKeyKeepsAKeyItsProviderCannotCheckAndSaysSo) {
+    KeySheetServices s = services({});
+    s.testKey = [](const std::string&, const std::string& key) {
+        if (key.ends_with("limited")) return ConnectionTestResult{false, "provider", "rate limited: slow down"};
+        return ConnectionTestResult{false, "provider", "provider unavailable: provider returned 5xx \u2014 try again later"};
+    };
+    PasteKeyModel limited(provider("openai-api", "openai_admin_api_key"), s);
+    limited.setSecret(QStringLiteral("sk-limited"));
+    limited.saveAndFetch();
+    spinUntil([&] { return !limited.busy(); });
+    EXPECT_EQ(limited.saveError(), QStringLiteral("rate limited: slow down"));
+    EXPECT_FALSE(limited.saveWarning());
+    EXPECT_TRUE(credentials->calls().empty());
+
+    PasteKeyModel m(provider("openai-api", "openai_admin_api_key"), s);
+    m.setSecret(QStringLiteral("sk-good"));
+    m.saveAndFetch();
+    spinUntil([&] { return refresh.runs == 1; });
+    refresh.finishAll();
+    EXPECT_EQ(KeychainVault::read("openai_admin_api_key"), "sk-good");
+    EXPECT_TRUE(m.saved());
+    EXPECT_FALSE(m.saveError());
+    EXPECT_EQ(m.saveWarning(), QStringLiteral("Vendor could not check the key: its service is failing right now "
+                                              "(HTTP 5xx). The key is saved; the figures follow at the next refresh."));
+    EXPECT_TRUE(delays.calls.empty()) << "the sheet closed before its warning could be read";
+    EXPECT_TRUE(m.canSave());
+}
+
 TEST_F(KeySheetTest, PasteKeyFailedWriteKeepsTheSheetOpen) {
     credentials->failAt = 0;
     PasteKeyModel m(provider("openai-api", "openai_admin_api_key"), services({}));
