@@ -87,7 +87,7 @@ MenuBarPopup::MenuBarPopup(PopoverContent& popoverContent, CorvaneWindowRouter& 
     scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidgetResizable(false);
     layout->addWidget(scroll_);
-    QWidget* content = popoverContent.make(nullptr);
+    QWidget* content = popoverContent.make(this);
     content_ = content ? content : fallbackContent(router);
     scroll_->setWidget(content_);
     content_->adjustSize();
