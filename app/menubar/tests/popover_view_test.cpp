@@ -1,7 +1,10 @@
-// The popover's column offscreen: each layout over a fixture store builds at
-// 340 px with no child wider than the column and with its parts' object
-// names; the View menu's display modes clear the pins; two quick Refresh
-// presses make one request per provider against the fake usage service.
+// The popover's column and the popup's window offscreen (and once on a
+// headless weston): each layout over a fixture store builds at 340 px with
+// no child wider than the column, with its parts and without gaps; the
+// month's money in every list style; the popup as tall as its content and
+// whole on the screen; the View menu made once; the chips by keyboard; the
+// accessibility walk; two quick Refresh presses make one request per
+// provider against the fake usage service.
 #include "app/refresh/tests/refresh_test_support.h"
 
 #include <QAbstractButton>
@@ -17,7 +20,6 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
