@@ -122,6 +122,8 @@ void reportWidget(const std::string& family) {
 // "click <name>": clicks the window's button of that name ("refreshButton").
 // "trigger <name>": triggers the window's menu action of that name
 // ("showMenuBarPopover"). "popup": above. "widget <family>": above.
+// "connect <name>": clicks the connect button of the Providers row of that
+// name ("Claude Subscription").
 void listenForCommands(corvane::MainWindow& owner) {
     auto* notifier = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, &owner);
     auto* pending = new std::string;
@@ -156,6 +158,13 @@ void listenForCommands(corvane::MainWindow& owner) {
                     button->click();
             } else if (line.rfind("trigger ", 0) == 0) {
                 if (auto* action = owner.findChild<QAction*>(QString::fromStdString(line.substr(8)))) action->trigger();
+            } else if (line.rfind("connect ", 0) == 0) {
+                const QString name = QString::fromStdString(line.substr(8));
+                for (QWidget* row : owner.findChildren<QWidget*>(QStringLiteral("providerRow"))) {
+                    auto* label = row->findChild<QLabel*>(QStringLiteral("providerName"));
+                    auto* button = row->findChild<QAbstractButton*>(QStringLiteral("connectButton"));
+                    if (label && button && label->text() == name) button->click();
+                }
             } else if (line == "popup") {
                 reportPopup();
             } else if (line.rfind("widget ", 0) == 0) {

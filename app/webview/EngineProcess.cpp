@@ -21,6 +21,7 @@
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <linux/close_range.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -574,6 +575,9 @@ void EngineProcess::processEnded(bool clean, const QString& description) {
         none.problem = QStringLiteral("the browser process ended (%1)").arg(description);
         finishReading(id, std::move(none));
     }
+    // The sheets' pages and readings are over: what the program freed of
+    // theirs goes back to the system rather than staying in the heap.
+    if (views_.empty() && readings_.empty()) ::malloc_trim(0);
     // Asked for while it was ending: the next one starts.
     if (!waiting_.empty() && !shuttingDown_) {
         auto queued = std::exchange(waiting_, {});

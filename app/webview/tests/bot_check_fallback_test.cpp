@@ -235,7 +235,7 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
         const auto failure = ProviderFailure::of(*claude().claudeAiUsageError);
         EXPECT_EQ(failure.text(), QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
         EXPECT_FALSE(failure.asksToReconnect());
-        EXPECT_TRUE(logged(c.why)) << logText();
+        EXPECT_TRUE(logged("embedded browser read failed: the browser process ended (crashed)")) << logText();
         EXPECT_TRUE(server.requestsFor("/login").empty());
         EXPECT_EQ(browser_->openedPersistentSession(), nullptr);
     }
@@ -301,20 +301,18 @@ TEST_F(BotCheckFallbackTest, AProfileASheetShowsStaysOpenAndKeepsOnlyWhatTheServ
 // and nothing of the process is left. The next refresh starts a new one.
 TEST_F(BotCheckFallbackTest, ABrowserThatCrashesOrHangsEndsTheReadingWithinItsLimit) {
     const testing::ScopedEnglishLocale english;
+    // A stuck process is found by its silence: a short allowance there.
     struct Case {
         const char* name;
         int signal;
-        const char* why;
+        std::chrono::milliseconds allowance;
     };
-    const Case cases[] = {
-        {"crashed", SIGKILL, "embedded browser read failed: the browser process ended (crashed)"},
-        {"stuck", SIGSTOP, "embedded browser read failed: the browser process ended (crashed)"},
-    };
+    const Case cases[] = {{"crashed", SIGKILL, 15s}, {"stuck", SIGSTOP, 2500ms}};
     ::setenv("CORVANE_TEST_BROWSER_READ_MS", "20000", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto options = testing::browserOptions(server.caCertificatePem(), {});
-        options.answerAllowance = 2500ms;
+        options.answerAllowance = c.allowance;
         useBrowser(options);
         // A check that never passes: only the browser's end ends the reading.
         serveBehindTheCheck("");
@@ -334,7 +332,7 @@ TEST_F(BotCheckFallbackTest, ABrowserThatCrashesOrHangsEndsTheReadingWithinItsLi
         ASSERT_TRUE(claude().claudeAiUsageError);
         EXPECT_EQ(ProviderFailure::of(*claude().claudeAiUsageError).text(),
                   QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
-        EXPECT_TRUE(logged(c.why)) << logText();
+        EXPECT_TRUE(logged("embedded browser read failed: the browser process ended (crashed)")) << logText();
         spinUntil([&] { return testing::processesOfGroup(process).empty(); });
         EXPECT_EQ(testing::processesOfGroup(process), std::vector<int>{});
         EXPECT_FALSE(browser_->running());

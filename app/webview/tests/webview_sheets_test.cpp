@@ -325,15 +325,18 @@ TEST_F(ClaudeWebSheet, AReadingOfTheCookiesHandsBackOnlyTheValuesAskedFor) {
 // The browser process crashing or stuck under an open sheet: the sheet says
 // so, its checks stop, and nothing of the process is left.
 TEST_F(ClaudeWebSheet, ABrowserThatCrashesOrHangsIsSaidInTheSheet) {
+    // A stuck process is found by its silence: a short allowance there; a
+    // crash needs none, and a loaded machine must not pass for a hang.
     struct Case {
         const char* name;
         int signal;
+        std::chrono::milliseconds allowance;
         const char* text;
     };
     const Case cases[] = {
-        {"crashed", SIGKILL,
+        {"crashed", SIGKILL, 15s,
          "Capture failed: The embedded browser stopped unexpectedly. Open this sheet again, or paste the cookie instead."},
-        {"stuck", SIGSTOP,
+        {"stuck", SIGSTOP, 2500ms,
          "Capture failed: The embedded browser stopped answering and was closed. Open this sheet again, or paste the "
          "cookie instead."},
     };
@@ -341,7 +344,7 @@ TEST_F(ClaudeWebSheet, ABrowserThatCrashesOrHangsIsSaidInTheSheet) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto options = corvane::testing::browserOptions(server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1"));
-        options.answerAllowance = 2500ms;
+        options.answerAllowance = c.allowance;
         browser = std::make_unique<webview::EngineProcess>(options);
         auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
         sheet->show();
