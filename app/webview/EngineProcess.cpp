@@ -247,6 +247,10 @@ EngineProcess::EngineProcess(Options options, QObject* parent) : QObject(parent)
     ping_.setInterval(kPingInterval);
     connect(&ping_, &QTimer::timeout, this, [this] {
         const auto now = std::chrono::steady_clock::now();
+        // The program itself stood still (its answers wait unread): the
+        // silence meanwhile is not the process's.
+        if (now - lastTick_ > kPingInterval * 2) lastHeard_ = std::max(lastHeard_, now - kPingInterval);
+        lastTick_ = now;
         if (quitting_) {
             // It was asked to end and has not.
             if (now - quitAt_ > options_.answerAllowance)
@@ -300,7 +304,7 @@ void EngineProcess::start() {
     process_->start(QIODevice::ReadWrite);
     // Kept: once it has ended, QProcess no longer tells it.
     pid_ = process_->processId();
-    lastHeard_ = std::chrono::steady_clock::now();
+    lastHeard_ = lastTick_ = std::chrono::steady_clock::now();
     ping_.start();
     log(AppLogLevel::info, QStringLiteral("browser process %1 started").arg(pid_));
     write(channel::frame({{QStringLiteral("kind"), QStringLiteral("configure")},
@@ -547,6 +551,7 @@ void EngineProcess::processEnded(bool clean, const QString& description) {
     if (!quitting_) ++epoch_;
     quitting_ = false;
     lastEnding_ = Ending{clean, description, pid};
+    if (!expected) ++endedBadly_;
     log(expected ? AppLogLevel::info : AppLogLevel::error,
         QStringLiteral("browser process %1 ended: %2").arg(pid).arg(description));
     const std::optional<BrowserEnd> cause = expected ? std::nullopt : std::optional(cause_.value_or(BrowserEnd::crashed));

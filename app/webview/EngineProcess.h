@@ -70,6 +70,9 @@ public:
         qint64 process = 0;
     };
     std::optional<Ending> lastEnding() const { return lastEnding_; }
+    // How many ended otherwise than cleanly when asked to (a crash, a kill, a
+    // sanitizer's report), so far.
+    int processesEndedBadly() const { return endedBadly_; }
 
     // The handles' side. Handles belong to an epoch: the process that
     // serves them, or, made while the last one ends, the next one.
@@ -114,6 +117,7 @@ private:
     int epoch_ = 1;         // new handles join this one
     int processEpoch_ = 0;  // the running process's
     int started_ = 0;
+    int endedBadly_ = 0;
     int nextId_ = 1;
     bool quitting_ = false;
     bool shuttingDown_ = false;
@@ -122,6 +126,7 @@ private:
     QByteArray inbox_;
     QTimer ping_;
     std::chrono::steady_clock::time_point lastHeard_;
+    std::chrono::steady_clock::time_point lastTick_;
     std::optional<BrowserEnd> cause_;
     std::optional<Ending> lastEnding_;
 

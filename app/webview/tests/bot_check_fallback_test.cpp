@@ -83,6 +83,8 @@ protected:
         refresher.reset();
         browserCookies = nullptr;
         browser_->shutDown(10s);
+        // Every browser process ended as asked (a sanitizer's report ends one otherwise).
+        EXPECT_EQ(browser_->processesEndedBadly(), 0) << browser_->lastEnding().value_or(webview::EngineProcess::Ending{}).description.toStdString();
         log_.reset();
         ::unsetenv("CORVANE_TEST_BROWSER_READ_MS");
         RefreshTest::TearDown();
@@ -235,7 +237,7 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
         const auto failure = ProviderFailure::of(*claude().claudeAiUsageError);
         EXPECT_EQ(failure.text(), QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
         EXPECT_FALSE(failure.asksToReconnect());
-        EXPECT_TRUE(logged("embedded browser read failed: the browser process ended (crashed)")) << logText();
+        EXPECT_TRUE(logged(c.why)) << logText();
         EXPECT_TRUE(server.requestsFor("/login").empty());
         EXPECT_EQ(browser_->openedPersistentSession(), nullptr);
     }
@@ -337,6 +339,7 @@ TEST_F(BotCheckFallbackTest, ABrowserThatCrashesOrHangsEndsTheReadingWithinItsLi
         EXPECT_EQ(testing::processesOfGroup(process), std::vector<int>{});
         EXPECT_FALSE(browser_->running());
     }
+    useBrowser(testing::browserOptions(server.caCertificatePem(), {}));  // these ended badly on purpose
 }
 
 }  // namespace

@@ -92,6 +92,8 @@ protected:
         log.reset();
         store->persistenceCoordinator().drain();
         browser->shutDown(10s);
+        // Every browser process ended as asked (a sanitizer's report ends one otherwise).
+        EXPECT_EQ(browser->processesEndedBadly(), 0) << browser->lastEnding().value_or(webview::EngineProcess::Ending{}).description.toStdString();
     }
     static void spinUntil(const std::function<bool()>& done, int ms = 30'000) { corvane::testing::spinFor(done, ms); }
     std::string url(const std::string& path) const {
@@ -371,6 +373,8 @@ TEST_F(ClaudeWebSheet, ABrowserThatCrashesOrHangsIsSaidInTheSheet) {
         QTest::qWait(2000);
         EXPECT_EQ(sheet->status().kind, ConnectStatus::Kind::error);
     }
+    // These ended badly on purpose.
+    browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(server_->caCertificatePem(), {}));
 }
 
 }  // namespace
@@ -435,6 +439,7 @@ TEST(GuidedKeySheetBrowser, LoadsTheKeyPageInTheEngineOnlyWhileShown) {
     EXPECT_FALSE(sheet.browserView());
     EXPECT_FALSE(defaults.boolValue(QString::fromLatin1(ConnectApiKeyGuidedModel::embeddedBrowserKey), true));
     corvane::testing::expectEndedCleanly(browser);
+    EXPECT_EQ(browser.processesEndedBadly(), 0);
     sheet.close();
     std::filesystem::remove_all(root);
 }
@@ -526,6 +531,7 @@ TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
     expectStored();
     // The process has gone, and the engine with it.
     corvane::testing::expectEndedCleanly(*browser);
+    EXPECT_EQ(browser->processesEndedBadly(), 0);
     browser.reset();
     expectStored();
 }
