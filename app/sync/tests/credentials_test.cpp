@@ -231,6 +231,14 @@ TEST_F(SyncCredentialsTest, StoreWritesThePairAndTheSecretToTheSharedScope) {
     credentials_.persistCredentials(dir_);
     EXPECT_EQ(stored("corvane_syncd_cert", kShared), kPair);
     EXPECT_EQ(stored("corvane_syncd_secret", kShared), kSecret);
+    // The next starts find the same files: the keyring is not written again,
+    // only what changed is.
+    keychain_->writes.clear();
+    credentials_.persistCredentials(dir_);
+    EXPECT_TRUE(keychain_->writes.empty());
+    writeText(dir_ / "shared_secret.txt", "c2Vjb25kIHNlY3JldA==");
+    credentials_.persistCredentials(dir_);
+    EXPECT_EQ(keychain_->writes, std::vector<std::string>{"corvane_syncd_secret@shared"});
 }
 
 TEST_F(SyncCredentialsTest, MigrationMovesDefaultItemsToTheSharedScopeOnce) {
