@@ -18,9 +18,18 @@ LinkButton::LinkButton(const QString& text, QWidget* parent) : QPushButton(text,
     exposeAsControl(this, QAccessible::Link, [this] { click(); });
 }
 
+namespace {
+// The words as drawn: the button's font, semibold and underlined.
+QFont linkFont(QFont f) {
+    f.setUnderline(true);
+    f.setWeight(QFont::DemiBold);
+    return f;
+}
+}  // namespace
+
 QSize LinkButton::sizeHint() const {
-    const QFontMetrics fm(font());
-    return {fm.horizontalAdvance(text()) + 4, fm.height() + 4};
+    const QFontMetrics fm(linkFont(font()));
+    return {fm.horizontalAdvance(text()) + 6, fm.height() + 4};
 }
 
 void LinkButton::keyPressEvent(QKeyEvent* event) {
@@ -35,12 +44,9 @@ void LinkButton::keyPressEvent(QKeyEvent* event) {
 
 void LinkButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    QFont f = font();
-    f.setUnderline(true);
-    f.setWeight(QFont::DemiBold);
-    p.setFont(f);
+    p.setFont(linkFont(font()));
     p.setPen(isEnabled() ? kit::color(KitColor::accent, palette()) : palette().color(QPalette::Disabled, QPalette::Text));
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    p.drawText(rect().adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 
 }  // namespace corvane::kit
