@@ -131,8 +131,10 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
 
 OverviewScreen::~OverviewScreen() { lockChanges_.reset(); }
 
+Date OverviewScreen::clockNow() const { return services_.clock ? services_.clock() : dateNow(); }
+
 void OverviewScreen::tick() {
-    const Date now = dateNow();
+    const Date now = clockNow();
     if (services_.vendorStatus) services_.vendorStatus->refreshIfNeeded(now);
     readRecentDays();
     model_->setNow(now);
@@ -154,7 +156,7 @@ void OverviewScreen::readRecentDays() {
 
 void OverviewScreen::showEvent(QShowEvent* event) {
     QScrollArea::showEvent(event);
-    if (services_.vendorStatus) services_.vendorStatus->refreshIfNeeded(dateNow());
+    if (services_.vendorStatus) services_.vendorStatus->refreshIfNeeded(clockNow());
     probeKeys();
 }
 

@@ -68,6 +68,8 @@ public:
         QString version;
         // None or empty: the footer shows "—" in its place.
         std::optional<std::string> bundleIdentifier;
+        // What the minute ticker reads; none: the system clock.
+        std::function<Date()> clock;
     };
     OverviewScreen(Services services, Date now, QWidget* parent = nullptr);
     ~OverviewScreen() override;
@@ -99,6 +101,7 @@ private:
     QWidget* footer();
     void openCustomize();
     void openProviderByKey(const std::string& key);
+    Date clockNow() const;
     void tick();
     void probeKeys();
     void readRecentDays();

@@ -203,6 +203,7 @@ protected:
             .checksAutostartPrompt = autostart,
             .enableAutostart = [this] { return autostartSucceeds_; },
             .version = {},
+            .clock = [this] { return clock_; },
         };
         if (adjust) adjust(s);
         auto screen = std::make_unique<OverviewScreen>(std::move(s), at(0));
@@ -230,6 +231,8 @@ protected:
     std::unique_ptr<ProviderSortPreferenceStore> sort_;
     std::unique_ptr<MenuBarPreferences> menuBar_;
     std::unique_ptr<ComputerNameCache> names_;
+    // What the screen's minute ticker reads: the fixture's day, whatever today is.
+    Date clock_ = at(0);
     QStringList selected_;
     std::vector<std::string> opened_;
     std::vector<OverviewConnectAction> sheets_;
@@ -1259,14 +1262,17 @@ TEST_F(OverviewScreenTest, KeepsTheFocusAndScrollThroughTicksAndRefreshes) {
 
     auto* ticker = screen->findChild<QTimer*>("overview-minute-ticker");
     ASSERT_NE(ticker, nullptr);
-    corvane::testing::fire(ticker);  // from the fixture's day to the clock's: a banner comes in above
+    clock_ = at(3600);  // an hour on the figures are older than the refresh interval: a banner comes in above
+    corvane::testing::fire(ticker);
     settle();
+    ASSERT_NE(find<QWidget>(*screen, "today-data-state-banner"), nullptr);
     EXPECT_EQ(QApplication::focusWidget(), card);
     EXPECT_EQ(shownAt(), readAt);
     EXPECT_EQ(screen->widget(), content);
     const int scrolled = bar->value();
 
     // A minute later on a page whose texts do not move: nothing at all.
+    settle();  // the banner's longer Polish lines take a few rounds more to lay out
     const auto widgets = corvane::testing::widgetsUnder(screen.get());
     {
         corvane::testing::PaintCounter paints(screen.get());
@@ -1294,7 +1300,11 @@ TEST_F(OverviewScreenTest, KeepsTheFocusAndScrollThroughTicksAndRefreshes) {
     const QStringList shown = texts(content);
     EXPECT_FALSE(shown.filter(CurrencyFX::moneyText(55.10, "USD", CurrencyFX::MoneyDigits::cents)).isEmpty())
         << shown.join(" | ").toStdString();
-    EXPECT_TRUE(shown.filter(QStringLiteral("41")).isEmpty()) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("75%"))) << shown.join(" | ").toStdString();
+    // Neither the old amount nor the old session figure is left anywhere.
+    for (const QString& old : {CurrencyFX::moneyText(41.27, "USD", CurrencyFX::MoneyDigits::cents),
+                              CurrencyFX::moneyText(41.27, "USD", CurrencyFX::MoneyDigits::whole), QStringLiteral("40%")})
+        EXPECT_TRUE(shown.filter(old).isEmpty()) << old.toStdString() << ": " << shown.join(" | ").toStdString();
     EXPECT_EQ(QApplication::focusWidget(), card);
     EXPECT_EQ(find<QWidget>(*screen, "overview-provider-card-claude-subscription"), card);
     EXPECT_EQ(bar->value(), scrolled);
@@ -1306,10 +1316,12 @@ TEST_F(OverviewScreenTest, KeepsTheFocusAndScrollThroughTicksAndRefreshes) {
     second.displayName = "Claude Team";
     store_->setProviders({claude(0.75), second, openai(55.10)});
     settle();
-    EXPECT_GT(screen->lastDraw().added, 0);
+    // Added beside what was there (the window choices it brings may draw once more, adding nothing).
+    EXPECT_TRUE(corvane::testing::widgetsUnder(screen.get()).contains(widgets));
     EXPECT_EQ(QApplication::focusWidget(), card);
     auto* added = find<QWidget>(*screen, "overview-provider-card-claude-second");
     ASSERT_NE(added, nullptr);
+    EXPECT_FALSE(widgets.contains(added));
     QTest::keyClick(card, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), added);
 }
