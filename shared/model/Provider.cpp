@@ -387,11 +387,27 @@ bool Provider::hasExpiredSignIn() const {
            (chatgptUsageError && isExpiredSignInText(*chatgptUsageError));
 }
 
+bool Provider::isRetrying() const {
+    return (claudeAiUsageError && isRetryingText(*claudeAiUsageError)) ||
+           (chatgptUsageError && isRetryingText(*chatgptUsageError));
+}
+
+namespace {
+std::string loweredText(const std::string& text) {
+    std::string out = text;
+    for (auto& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+}  // namespace
+
 bool isExpiredSignInText(const std::string& errorText) {
-    std::string text = errorText;
-    for (auto& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string text = loweredText(errorText);
     const auto has = [&text](const char* word) { return text.find(word) != std::string::npos; };
     return has("reconnect") && (has("expired") || has("unauthorized"));
+}
+
+bool isRetryingText(const std::string& errorText) {
+    return loweredText(errorText).find("will retry automatically") != std::string::npos;
 }
 
 std::int64_t windowHoursForKey(const std::string& key) {

@@ -137,6 +137,9 @@ public:
     // sign-in (isExpiredSignInText). Today, the detail sheet and the sign-in
     // notice all decide by this.
     bool hasExpiredSignIn() const;
+    // The last read failed in a way that passes by itself and is tried
+    // again (isRetryingText): it says nothing of whether the sign-in works.
+    bool isRetrying() const;
 
 private:
     Provider() = default;
@@ -148,6 +151,10 @@ private:
 // texts are passing failures, and so is a note about credentials that could
 // not be saved while the session still works.
 bool isExpiredSignInText(const std::string& errorText);
+// A stored usage-error text that promises another try on its own ("…Will
+// retry automatically."): a refused session waiting for its retry, the
+// network, the provider's service.
+bool isRetryingText(const std::string& errorText);
 
 // Window length in hours guessed from a window key ("weekly" → 168).
 std::int64_t windowHoursForKey(const std::string& key);

@@ -69,6 +69,30 @@ TEST_F(RefreshDispatchTest, CrossingAThresholdInARefreshPostsOneNotice) {
     EXPECT_EQ(refreshAt(100).size(), 2u);
 }
 
+// A sign-in Claude keeps refusing is announced once, whatever the texts in
+// between: each refresh's first refusal waits for its retry 20 s later,
+// whose refusal calls the sign-in expired again. A read that works ends
+// the episode; the next refusal starts a new one.
+TEST_F(RefreshDispatchTest, ARefusedSignInIsAnnouncedOncePerEpisodeAcrossItsRetries) {
+    const auto expiredNotices = [&] {
+        centre->service().finishDeliveries(std::chrono::seconds(20));
+        int n = 0;
+        for (const auto& call : bus->calls()) n += call.summary == QStringLiteral("Claude sign-in expired");
+        return n;
+    };
+    server.on("GET", kClaudeUsage, ScriptedResponse::json(401, "{}"));
+    for (int i = 0; i < 3; ++i) refreshOnce();
+    EXPECT_EQ(server.requestsFor(kClaudeUsage).size(), 6u) << "each refresh and its retry";
+    EXPECT_EQ(pauses.lengths.size(), 3u);
+    EXPECT_EQ(expiredNotices(), 1);
+
+    refreshAt(10);
+    EXPECT_EQ(expiredNotices(), 1);
+    server.on("GET", kClaudeUsage, ScriptedResponse::json(401, "{}"));
+    refreshOnce();
+    EXPECT_EQ(expiredNotices(), 2);
+}
+
 // The stale-data warning watches the providers that are on: a switched-off
 // one's old readings never make it fire (they only grow older), an enabled
 // one's own old reading does, in the desktop's words.

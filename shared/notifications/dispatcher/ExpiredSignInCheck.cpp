@@ -4,17 +4,26 @@
 
 #include <QString>
 
+#include <set>
+
 namespace corvane::NotificationDispatcher {
 
 // The expired sign-in check: one notice per episode of an expired sign-in.
+// An episode ends when the sign-in works again or the provider goes; a read
+// that failed on its way to being tried again (a refused session waiting
+// for its retry, a network outage) neither ends one nor starts one.
 
 void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, LegacyNotificationPoster& notifications) {
     if (isV2DeliveryEnabled(state)) return;  // the second-generation rules own this notice
     state.ensureLoaded();
     std::map<std::string, const Provider*> expired;
-    for (const auto& provider : providers)
+    std::set<std::string> retrying;
+    for (const auto& provider : providers) {
         if (provider.hasExpiredSignIn()) expired.emplace(provider.slug, &provider);  // first name wins
-    std::erase_if(state.authEpisodes, [&](const std::string& slug) { return !expired.contains(slug); });
+        else if (provider.isRetrying()) retrying.insert(provider.slug);
+    }
+    std::erase_if(state.authEpisodes,
+                  [&](const std::string& slug) { return !expired.contains(slug) && !retrying.contains(slug); });
     for (const auto& [slug, provider] : expired) {
         if (state.authEpisodes.contains(slug)) continue;
         const auto name = QString::fromStdString(provider->displayName);
