@@ -13,7 +13,7 @@ using refresh::present;
 refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Date now, RefreshContext& context) {
     const std::string& host = connector_.auditHost;
     if (!provider.vaultKey) {
-        context.audit(host, "skipped - no key");
+        context.auditUnlessOffer(provider, host, "skipped - no key");
         co_return provider;
     }
     std::optional<std::string> key;
@@ -35,7 +35,7 @@ refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Da
         co_return provider;
     }
     if (!key) {
-        context.audit(host, "skipped - no key");
+        context.auditUnlessOffer(provider, host, "skipped - no key");
         provider.apiSpendMTD.reset();
         provider.apiSpendError.reset();
         co_return provider;

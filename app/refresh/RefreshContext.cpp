@@ -94,12 +94,17 @@ void RefreshContext::keyringUnreadable(Provider& provider, std::optional<std::st
     provider.*error = "Keyring: " + readError;
 }
 
+void RefreshContext::auditUnlessOffer(const Provider& provider, const std::string& host, const std::string& outcome) {
+    // An offer nobody took up was looked at for credentials only.
+    if (!provider.catalogueOffer) audit(host, outcome);
+}
+
 void RefreshContext::showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,
                                             const std::string& host, const std::string& logLine,
                                             const std::string& auditOutcome) {
     // Nothing to read for an account that is not connected: a detail only.
     log(AppLogLevel::debug, logLine);
-    audit(host, auditOutcome);
+    auditUnlessOffer(provider, host, auditOutcome);
     provider.windowStates.clear();
     provider.extraUsage.reset();
     (provider.*usageError).reset();

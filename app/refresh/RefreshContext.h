@@ -40,6 +40,8 @@ public:
     static void logFailure(const std::string& name, const std::string& kind, const std::string& detail = {});
     void reportSchemaDrift(const std::string& slug, const std::string& providerName,
                            const std::vector<std::string>& notes);
+    // "skipped - …" for a provider the person has; none for an offer.
+    void auditUnlessOffer(const Provider& provider, const std::string& host, const std::string& outcome);
     // Without credentials a subscription shows the blank Connect placeholder:
     // no windows, no extra usage, no error.
     void showConnectPlaceholder(Provider& provider, std::optional<std::string> Provider::*usageError,

@@ -1,6 +1,7 @@
 #include "app/refresh/UsageRefresher.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "app/refresh/UsageRefreshSingleFlight.h"
 #include "platform/base/system_log.h"
@@ -140,10 +141,10 @@ refresh::Task<Date> UsageRefresher::walk(std::vector<QUuid> only, bool retry) {
     const std::vector<Provider> providers = store.providers();
     std::vector<Provider> results;
     std::vector<Provider> inputs;
+    const bool offers = !retry && std::exchange(offersWanted_, false);
     context_.beginWalk(retry);
     for (const auto& provider : providers) {
-        // An offer is looked at too: finding its credentials takes it up.
-        if (!provider.enabled && !provider.awaitsConnection()) continue;
+        if (!provider.enabled && !(offers && provider.awaitsConnection())) continue;
         if (!only.empty() && std::find(only.begin(), only.end(), provider.id()) == only.end()) continue;
         inputs.push_back(provider);
         // This reading answers for a retry still waiting.

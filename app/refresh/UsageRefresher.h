@@ -50,6 +50,13 @@ public:
     refresh::Task<Date> refreshAll();
     // refreshAll through the gate.
     refresh::Task<Date> refreshAllSingleFlight();
+    // A connection sheet stored credentials: the next walk that starts also
+    // looks at the catalogue offers, and one whose credentials it finds is
+    // taken up. Every other walk passes over them as over any provider that
+    // is switched off.
+    void lookAtOffersNext() { offersWanted_ = true; }
+    // Asked for and no walk has started since.
+    bool offersStillWanted() const { return offersWanted_; }
     // `refreshedFrom` are the records the walk started from (same ids); fields
     // the refresh did not change are then left as the store holds them.
     refresh::Task<void> finishRefresh(std::vector<Provider> results, std::map<std::string, double> previousPercents,
@@ -79,6 +86,7 @@ private:
     // the provider again supersedes its retry.
     std::map<QUuid, std::uint64_t> pendingRetries_;
     std::uint64_t retryTokens_ = 0;
+    bool offersWanted_ = false;
     // Held by the pauses' callbacks, which may outlive the refresher.
     std::shared_ptr<UsageRefresher*> self_ = std::make_shared<UsageRefresher*>(this);
 };

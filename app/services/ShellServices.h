@@ -29,6 +29,10 @@ public:
     virtual ~StandardRefresh() = default;
     virtual void run(std::function<void()> done) = 0;
     void run() { run([] {}); }
+    // After a connection sheet stored credentials: a refresh that also finds
+    // the catalogue offer they connect, even when it has to wait for the
+    // refresh in flight.
+    virtual void runAfterConnecting(std::function<void()> done) { run(std::move(done)); }
     // For the rest of the process no refresh starts (a later run() never
     // calls its `done`); `stopped` runs on the main thread once the refresh
     // in flight, if any, has ended.

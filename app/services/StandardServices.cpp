@@ -26,6 +26,16 @@ void GatedRefresh::run(std::function<void()> done) {
                                            });
 }
 
+void GatedRefresh::runAfterConnecting(std::function<void()> done) {
+    refresher_.lookAtOffersNext();
+    // A refresh that was already walking joins instead and passes the offers
+    // by: the one after it looks.
+    run([this, done = std::move(done)]() mutable {
+        if (refresher_.offersStillWanted()) run(std::move(done));
+        else if (done) done();
+    });
+}
+
 void GatedRefresh::stopThen(std::function<void()> stopped) {
     UsageRefreshSingleFlight::shared().closeThen(std::move(stopped));
 }

@@ -18,6 +18,7 @@ public:
     explicit GatedRefresh(UsageRefresher& refresher) : refresher_(refresher) {}
     using StandardRefresh::run;
     void run(std::function<void()> done) override;
+    void runAfterConnecting(std::function<void()> done) override;
     void stopThen(std::function<void()> stopped) override;
     void stop() override;
 

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "app/refresh/ProviderFamily.h"
+#include "app/services/StandardServices.h"
 #include "platform/base/system_log.h"
 #include "shared/snapshot/SpendSnapshot.h"
 #include "testing/english_locale.h"
@@ -490,10 +491,13 @@ TEST_F(PipelineTest, ATypedPriceStaysThroughRefreshesUnderAChosenPlan) {
     EXPECT_EQ(find("claude-subscription").monthlyPriceUSD, 89.0);
 }
 
-// A catalogue offer is looked at by every refresh; the credentials it finds
-// take the offer up (switched on, counted), and without them it stays an
-// offer that nothing was asked for.
-TEST_F(PipelineTest, AnOfferIsTakenUpByTheConnectionTheRefreshFinds) {
+// A catalogue offer becomes the person's by connecting it: a refresh passes
+// over it as over any provider that is off, asking nothing and writing no
+// connection-log entry. The refresh a connection sheet runs after storing
+// credentials looks at the offers, even when it has to join a refresh that
+// was already walking: the offer whose credentials it finds is taken up
+// (switched on, counted), the others stay offers nothing was asked for.
+TEST_F(PipelineTest, AnOfferIsTakenUpByTheRefreshAfterConnectingAlone) {
     routeEverything();
     KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
     KeychainVault::write("claude_ai_org_id", "org-1");
@@ -508,6 +512,17 @@ TEST_F(PipelineTest, AnOfferIsTakenUpByTheConnectionTheRefreshFinds) {
     useProviders();
 
     refreshOnce();
+    EXPECT_EQ(server.requestCount(), 0u);
+    EXPECT_TRUE(audit.entries.empty()) << audit.entries.front();
+    for (const auto& p : store->providers()) EXPECT_TRUE(p.awaitsConnection()) << p.slug;
+
+    GatedRefresh gate(*refresher);
+    std::optional<Date> walking;
+    refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { walking = d; });
+    bool connected = false;
+    gate.runAfterConnecting([&] { connected = true; });
+    spinUntil([&] { return connected; });
+    ASSERT_TRUE(walking);
 
     for (const char* slug : {"claude-subscription", "anthropic-api"}) {
         EXPECT_TRUE(find(slug).enabled) << slug;
@@ -516,13 +531,19 @@ TEST_F(PipelineTest, AnOfferIsTakenUpByTheConnectionTheRefreshFinds) {
     EXPECT_TRUE(find("claude-subscription").windowStates.count("Current session (5h)"));
     EXPECT_TRUE(find("anthropic-api").apiSpendMTD);
     for (const char* slug : {"chatgpt-subscription", "openai-api"}) {
-        EXPECT_FALSE(find(slug).enabled) << slug;
         EXPECT_TRUE(find(slug).awaitsConnection()) << slug;
         EXPECT_FALSE(find(slug).chatgptUsageError) << slug;
         EXPECT_FALSE(find(slug).apiSpendError) << slug;
     }
     EXPECT_TRUE(server.requestsFor(kChatUsage).empty());
     EXPECT_TRUE(server.requestsFor("/v1/organization/costs").empty());
+    ASSERT_EQ(audit.entries.size(), 2u);
+    for (const auto& entry : audit.entries) EXPECT_TRUE(entry.ends_with(" ok")) << entry;
+
+    // Taken up, they are the person's: the next refresh reads them as any.
+    server.clearRequests();
+    refreshOnce();
+    EXPECT_EQ(server.requestsFor(kClaudeUsage).size(), 1u);
 }
 
 TEST_F(PipelineTest, AnOfferThePersonSwitchedOffDuringTheRefreshStaysOff) {
@@ -534,6 +555,8 @@ TEST_F(PipelineTest, AnOfferThePersonSwitchedOffDuringTheRefreshStaysOff) {
     addProvider(ProviderKind::subscription, "claude-subscription", std::nullopt, false).catalogueOffer = true;
     useProviders();
 
+    // The refresh after connecting it.
+    refresher->lookAtOffersNext();
     std::optional<Date> done;
     refresh::startDetached<Date>(refresher->refreshAllSingleFlight(), [&](Date d) { done = d; });
     spinUntil([&] { return server.requestCount() >= 1; });

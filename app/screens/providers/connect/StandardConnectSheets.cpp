@@ -17,7 +17,7 @@ ConnectSheetServices standardConnectSheetServices(ProviderStore& store, Standard
 
     ConnectSheetServices s;
     s.credentials = std::make_shared<KeychainCredentialStore>();
-    s.refresh = [&refresh](std::function<void()> done) { refresh.run(std::move(done)); };
+    s.refresh = [&refresh](std::function<void()> done) { refresh.runAfterConnecting(std::move(done)); };
     s.store = &store;
     s.audit = environment.audit;
     s.clipboard = std::make_shared<platform::SystemClipboardSource>();
