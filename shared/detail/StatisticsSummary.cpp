@@ -46,8 +46,12 @@ std::vector<ProviderWindowBurnRateRow> burnRateRows(const Provider& provider, Ho
 
 KitColor burnTextColor(const WindowBurnRate::Result& result) { return pace_progress_bar::tintFor(result); }
 
-std::string usd(double amount, const QLocale& locale) {
-    return CurrencyFX::format(amount, "USD", amount < 100 ? 2 : 0, locale);
+std::string money(double amount, const std::string& currency, const QLocale& locale) {
+    return CurrencyFX::moneyText(amount, currency,
+                                 amount < 100 ? CurrencyFX::MoneyDigits::centsWhenFractional
+                                              : CurrencyFX::MoneyDigits::whole,
+                                 locale)
+        .toStdString();
 }
 
 std::vector<std::pair<std::string, std::string>> thisMonthRows(const Provider& provider, Date now,
@@ -56,19 +60,20 @@ std::vector<std::pair<std::string, std::string>> thisMonthRows(const Provider& p
     int elapsed = std::max(today.isValid() ? today.day() : 1, 1);
     int days = today.isValid() ? today.daysInMonth() : 30;
     std::vector<std::pair<std::string, std::string>> rows;
-    if (provider.monthlyPriceUSD && *provider.monthlyPriceUSD > 0)
-        rows.emplace_back("Plan cost", usd(*provider.monthlyPriceUSD, locale) + " /mo");
+    // An offer's price is the catalogue's guess, not a plan the person pays.
+    if (!provider.catalogueOffer && provider.monthlyPriceUSD && *provider.monthlyPriceUSD > 0)
+        rows.emplace_back("Plan cost", money(*provider.monthlyPriceUSD, provider.priceCurrency, locale) + " /mo");
     if (provider.apiSpendMTD && *provider.apiSpendMTD > 0) {
         double s = *provider.apiSpendMTD;
         double a = s / elapsed;
-        rows.emplace_back("Spend so far", usd(s, locale));
-        rows.emplace_back("Daily average", usd(a, locale));
-        rows.emplace_back("Projected month", "≈ " + usd(a * days, locale));
+        rows.emplace_back("Spend so far", money(s, "USD", locale));
+        rows.emplace_back("Daily average", money(a, "USD", locale));
+        rows.emplace_back("Projected month", "≈ " + money(a * days, "USD", locale));
     }
-    if (provider.extraUsage && provider.extraUsage->spentMonthToDateUSD > 0) {
-        auto value = usd(provider.extraUsage->spentMonthToDateUSD, locale);
-        if (provider.extraUsage->monthCapUSD && *provider.extraUsage->monthCapUSD > 0)
-            value += " of " + usd(*provider.extraUsage->monthCapUSD, locale) + " cap";
+    if (const auto& extra = provider.extraUsage; extra && extra->spentMonthToDateUSD > 0) {
+        auto value = money(extra->spentMonthToDateUSD, extra->currency(), locale);
+        if (extra->monthCapUSD && *extra->monthCapUSD > 0)
+            value += " of " + money(*extra->monthCapUSD, extra->currency(), locale) + " cap";
         rows.emplace_back("Extra usage", value);
     }
     return rows;

@@ -1,6 +1,7 @@
 #pragma once
 // The statistics card's figures: the limits summary lines, one burn-rate row
-// per window and the month's cost rows, all in US dollars.
+// per window and the month's cost rows, each amount in its own currency
+// (API spend in US dollars, a plan price and extra usage in theirs).
 
 #include <string>
 #include <utility>
@@ -33,8 +34,9 @@ std::string soonestResetText(const ProviderWindowDetailSummary& summary, Date no
 std::vector<ProviderWindowBurnRateRow> burnRateRows(const Provider& provider, HourlyUsageStore& store, Date now);
 // The colour of a burn text: warning when tight, red when early, else secondary.
 KitColor burnTextColor(const WindowBurnRate::Result& result);
-// "$12.5" below 100 with two digits at most, "$192" from 100 up.
-std::string usd(double amount, const QLocale& locale = QLocale());
+// The money text, cents below 100 when it has them ("$6.20", "12 zł"),
+// whole units from 100 up ("$192", "¥1,234").
+std::string money(double amount, const std::string& currency, const QLocale& locale = QLocale());
 std::vector<std::pair<std::string, std::string>> thisMonthRows(const Provider& provider, Date now,
                                                                const QTimeZone& zone = QTimeZone::systemTimeZone(),
                                                                const QLocale& locale = QLocale());

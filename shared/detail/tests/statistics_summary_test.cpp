@@ -71,3 +71,42 @@ TEST(StatisticsSummaryTest, ThisMonthRowsInDollars) {
         {"Spend so far", "$10"}, {"Daily average", "$10"}, {"Projected month", "≈ $280"}};
     EXPECT_EQ(rows, first);
 }
+
+// A plan price and extra usage are written in their own currency, by the
+// money rule of the locale; an offer never taken up has no plan cost.
+TEST(StatisticsSummaryTest, EachAmountInItsOwnCurrencyUnderEveryLocale) {
+    ProviderInit init;
+    init.kind = ProviderKind::subscription;
+    init.slug = "claude-subscription";
+    init.monthlyPriceUSD = 89;
+    init.priceCurrency = "PLN";
+    init.extraUsage = ExtraUsageState(true, 5000.0, 1234, at(2026, 3, 1), std::nullopt, "JPY");
+    init.apiSpendMTD = 7.5;
+    const Provider p(init);
+    struct Case {
+        QLocale locale;
+        std::vector<std::pair<std::string, std::string>> rows;
+    };
+    const Case cases[] = {
+        {kEnglish,
+         {{"Plan cost", "PLN\u00A089 /mo"}, {"Spend so far", "$7.50"}, {"Daily average", "$0.75"},
+          {"Projected month", "\u2248 $23.25"}, {"Extra usage", "JPY\u00A01,234 of JPY\u00A05,000 cap"}}},
+        {QLocale(QLocale::Polish, QLocale::Poland),
+         {{"Plan cost", "89\u00A0z\u0142 /mo"}, {"Spend so far", "7,50\u00A0$"}, {"Daily average", "0,75\u00A0$"},
+          {"Projected month", "\u2248 23,25\u00A0$"}, {"Extra usage", "1234\u00A0JPY of 5000\u00A0JPY cap"}}},
+        {QLocale(QLocale::German, QLocale::Germany),
+         {{"Plan cost", "89\u00A0PLN /mo"}, {"Spend so far", "7,50\u00A0$"}, {"Daily average", "0,75\u00A0$"},
+          {"Projected month", "\u2248 23,25\u00A0$"}, {"Extra usage", "1.234\u00A0JPY of 5.000\u00A0JPY cap"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        EXPECT_EQ(statistics_summary::thisMonthRows(p, at(2026, 3, 10, 12), QTimeZone::utc(), c.locale), c.rows);
+    }
+
+    init.catalogueOffer = true;
+    init.extraUsage.reset();
+    init.apiSpendMTD.reset();
+    init.priceCurrency = "USD";
+    init.monthlyPriceUSD = 200;
+    EXPECT_TRUE(statistics_summary::thisMonthRows(Provider(init), at(2026, 3, 10, 12), QTimeZone::utc(), kEnglish).empty());
+}
