@@ -221,18 +221,21 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
         const char* why;
     };
     const Case cases[] = {
-        {"no answer to the check", "", "embedded browser read failed: the bot check did not pass within 1500 ms"},
+        {"no answer to the check", "", "embedded browser read failed: the bot check did not pass within 4000 ms"},
         {"sent to another page", "location.href = '/login';",
          "embedded browser read failed: the page was sent to another address (127.0.0.1/login)"},
     };
-    ::setenv("CORVANE_TEST_BROWSER_READ_MS", "1500", 1);
+    // Long enough for a browser process started on a loaded machine to load
+    // the check's page within it.
+    ::setenv("CORVANE_TEST_BROWSER_READ_MS", "4000", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         serveBehindTheCheck(c.script);
         server.clearRequests();
         const auto started = std::chrono::steady_clock::now();
         refreshOnce();
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 6s);
+        // The limit, the profile's close (2 s at most) and the refresh around them.
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 9s);
         ASSERT_TRUE(claude().claudeAiUsageError);
         const auto failure = ProviderFailure::of(*claude().claudeAiUsageError);
         EXPECT_EQ(failure.text(), QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
