@@ -90,9 +90,16 @@ trust_ca() {  # trust_ca PEM
   cat /etc/ssl/certs/ca-certificates.crt "$1" >"$XDG_RUNTIME_DIR/bundle.crt"
   mount --bind "$XDG_RUNTIME_DIR/bundle.crt" /etc/ssl/certs/ca-certificates.crt
 }
-# An item the person stored earlier, as the program stores it.
+# An item the person stored earlier, as the program stores it; the provider
+# it belongs to was connected then, so it is switched on at the launch.
+connected=()
 store_secret() {  # store_secret ACCOUNT VALUE
   printf '%s' "$2" | secret-tool store --label="Corvane - $1" service dev.fennory.corvane account "$1"
+  case $1 in
+    claude_ai_*) connected+=(claude-subscription) ;;
+    chatgpt_*) connected+=(chatgpt-subscription) ;;
+    openai_admin_api_key) connected+=(openai-api) ;;
+  esac
 }
 
 # The program ($program), with its commands on a pipe (`say`) and its
@@ -100,7 +107,7 @@ store_secret() {  # store_secret ACCOUNT VALUE
 launch_program() {  # launch_program [NAME=VALUE ...]
   rm -f "$XDG_RUNTIME_DIR/commands"
   mkfifo "$XDG_RUNTIME_DIR/commands"
-  env "$@" "$program" <"$XDG_RUNTIME_DIR/commands" >"$logs/texts.log" 2>"$logs/program.log" &
+  env CORVANE_TESTHOST_CONNECTED="${connected[*]}" "$@" "$program" <"$XDG_RUNTIME_DIR/commands" >"$logs/texts.log" 2>"$logs/program.log" &
   pid=$!
   exec 3>"$XDG_RUNTIME_DIR/commands"
   wait_for 30 grep -qx ready "$logs/texts.log" || fail "the program did not start"

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -176,10 +177,23 @@ void listenForCommands(corvane::MainWindow& owner) {
 
 }  // namespace
 
+// CORVANE_TESTHOST_CONNECTED="slug ...": the providers a person connected
+// in an earlier run, switched on as their saved state would have them, before
+// the first refresh. A refresh takes up no offer by itself.
+void switchOnConnectedEarlier() {
+    const char* slugs = std::getenv("CORVANE_TESTHOST_CONNECTED");
+    if (!slugs) return;
+    auto& store = corvane::ProviderStore::shared();
+    for (const QString& slug : QString::fromUtf8(slugs).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        for (const corvane::Provider& provider : store.providers())
+            if (QString::fromStdString(provider.slug) == slug && !provider.enabled) store.toggle(provider);
+}
+
 int main(int argc, char** argv) {
     corvane::EntryOptions options;
     options.takeLeasesUnderTestHost = true;
     options.mainWindowCreated = [](corvane::MainWindow& window) {
+        switchOnConnectedEarlier();
         QObject::connect(&window, &corvane::MainWindow::sectionShown, [](const QString& raw) {
             std::printf("section %s\n", raw.toUtf8().constData());
             std::fflush(stdout);
