@@ -154,6 +154,18 @@ bool isKindWords(std::string_view w) {
     return letterBefore;
 }
 
+// The program's own words that name a secret's kind ("browser profile
+// cookies not read"): lower-case letters only, so no value. Key and token
+// prefixes ("sk-", "eyJ") are never such a word.
+bool isWordNamingASecret(std::string_view core) {
+    if (core.empty() || !std::all_of(core.begin(), core.end(), [](char c) { return c >= 'a' && c <= 'z'; }))
+        return false;
+    if (core.find("eyj") != std::string_view::npos) return false;
+    for (std::string_view name : {"cookie", "bearer", "password", "authorization"})
+        if (core.find(name) != std::string_view::npos) return true;
+    return false;
+}
+
 const std::regex& lengthFieldPattern() {
     static const std::regex re(R"(\b([A-Za-z0-9_]+_len)=\d+\b)");
     return re;
@@ -216,8 +228,8 @@ void redactWords(std::vector<std::string>& words) {
         } else if (original.find("_len=") != std::string::npos &&
                    (isLengthField(original, false) || isLengthField(original, true))) {
             // kept: a length field named after a secret is not the secret
-        } else if (!secretHere && (isFlagOrCount(original) || isKindWords(original))) {
-            // kept: presence flags, counts and kinds, whatever they are named after
+        } else if (!secretHere && (isFlagOrCount(original) || isKindWords(original) || isWordNamingASecret(core(original)))) {
+            // kept: presence flags, counts, kinds and the words naming them
         } else if (secretHere || containsSensitiveFragment(original) || holdsSecretPair(l) ||
                    isDaemonSessionToken(core(original))) {
             w = "<redacted>";

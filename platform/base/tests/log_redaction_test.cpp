@@ -23,6 +23,10 @@ TEST(LogRedactionLine, SanitisesLikeTheApplicationLog) {
         {"api_key_len=40 token_len=12, x_len=12abc", "api_key_len=<redacted> token_len=<redacted>, x_len=12abc"},
         {"a\tb\n\nc   d\r", "a b c d"},
         {"cert_present=true secret_present=false pin=123456", "cert_present=true secret_present=false <redacted>"},
+        {"browser profile cookies not read: no cookie store; password rejected",
+         "browser profile cookies not read: no cookie store; password rejected"},
+        {"cookie: abc Cookie cookies=x passwords:y cookie123 eyjcookie", "<redacted> <redacted> <redacted> <redacted> "
+                                                                         "<redacted> <redacted> <redacted>"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(redactLine(c.input), c.expected) << c.input;
