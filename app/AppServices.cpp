@@ -89,6 +89,7 @@ AppServices::AppServices(StoredFileResets& resets)
                   if (auto* scheduler = static_cast<DesktopNotificationCentre&>(*notifications).resetReminders())
                       scheduler->reconcile(reminders, enabled, sound, now);
               },
+          .history = [this] { return previousReadings.get(); },
       })),
       rulesLauncher(std::make_unique<NotificationsV2Launcher>(NotificationsV2Launcher::Dependencies{
           .notifications = &static_cast<DesktopNotificationCentre&>(*notifications).notifications(),

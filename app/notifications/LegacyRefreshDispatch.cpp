@@ -40,6 +40,17 @@ void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
     // holds the previous one: the real spacing of the two readings.
     if (const auto& last = store.lastRefreshedAt())
         inputs.secondsBetweenReadings = secondsSince1970(now) - secondsSince1970(*last);
+    // At a refresh every few minutes the previous refresh is too close for a
+    // speed: the window's own history has a reading far enough back.
+    if (PreviousWindowReadings* history = options_.history ? options_.history() : nullptr) {
+        for (const auto& provider : inputs.providers) {
+            if (!provider.enabled || provider.kind != ProviderKind::subscription) continue;
+            for (const auto& [label, state] : provider.windowStates)
+                if (auto reading = history->spacedReading(provider.slug, label, state.windowKey,
+                                                                   state.limitWindowSeconds, now))
+                    inputs.spacedReadings.emplace(D::previousPercentKey(provider.slug, label), *reading);
+        }
+    }
     std::function<void(std::vector<D::WindowResetReminder>)> reminders;
     if (!options_.underTestHost && options_.reconcileReminders) {
         reminders = [this, now](std::vector<D::WindowResetReminder> candidates) {

@@ -25,6 +25,9 @@ public:
         bool underTestHost = false;
         // The reminder scheduler's reconciliation; empty: no reminders handed over.
         NotificationDispatcher::ResetReminderReconciliation reconcileReminders;
+        // The windows' recorded readings the forecasts start from; empty or
+        // none: the previous refresh's values alone.
+        std::function<PreviousWindowReadings*()> history;
     };
     explicit LegacyRefreshDispatch(Options options);
 

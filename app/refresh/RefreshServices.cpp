@@ -4,6 +4,7 @@
 
 #include "platform/qt/widgethost/widget_host.h"
 #include "shared/analytics/WindowBurnRate.h"
+#include "shared/analytics/WindowForecast.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/shell/BuildNumber.h"
 #include "shared/shell/KeychainVault.h"
@@ -50,12 +51,13 @@ bool WidgetSnapshotPublisher::write(const SpendSnapshot& snapshot) { return Spen
 
 bool WidgetSnapshotPublisher::reloadWidgetTimelines() { return platform::WidgetHost::reloadAllTimelines(); }
 
-std::optional<Date> HourlyUsageReadings::lastReadingAt(const std::string& providerSlug, const std::string& label,
-                                                       const std::optional<std::string>& windowKey,
-                                                       std::optional<std::int64_t> limitWindowSeconds, Date now) {
-    const auto samples = WindowBurnRate::samples(store_, providerSlug, label, windowKey, limitWindowSeconds, now);
-    if (samples.empty()) return std::nullopt;
-    return samples.back().timestamp;
+std::optional<WindowBurnRate::Sample> HourlyUsageReadings::spacedReading(const std::string& providerSlug,
+                                                                         const std::string& label,
+                                                                         const std::optional<std::string>& windowKey,
+                                                                         std::optional<std::int64_t> limitWindowSeconds,
+                                                                         Date now) {
+    return WindowForecast::spacedReading(
+        WindowBurnRate::samples(store_, providerSlug, label, windowKey, limitWindowSeconds, now), now);
 }
 
 std::optional<std::string> RefreshDependencies::defaultBundleShortVersion() {

@@ -16,6 +16,7 @@
 #include "app/refresh/ProviderFamily.h"
 #include "app/refresh/RefreshAsync.h"
 #include "app/services/NotAvailable.h"
+#include "shared/analytics/WindowBurnRate.h"
 #include "shared/bindings/BridgeMirrors.h"
 #include "shared/privacy/ConnectionAudit.h"
 #include "shared/model/JsonCoding.h"
@@ -207,11 +208,13 @@ public:
 class PreviousWindowReadings {
 public:
     virtual ~PreviousWindowReadings() = default;
-    // The newest recorded reading of the window at or before `now`; none
-    // without one in the last six hours.
-    virtual std::optional<Date> lastReadingAt(const std::string& providerSlug, const std::string& label,
-                                              const std::optional<std::string>& windowKey,
-                                              std::optional<std::int64_t> limitWindowSeconds, Date now) = 0;
+    // The window's reading a forecast starts from (WindowForecast::spacedReading);
+    // none without one 15 minutes to six hours old.
+    virtual std::optional<WindowBurnRate::Sample> spacedReading(const std::string& providerSlug,
+                                                                const std::string& label,
+                                                                const std::optional<std::string>& windowKey,
+                                                                std::optional<std::int64_t> limitWindowSeconds,
+                                                                Date now) = 0;
 };
 
 // The hourly usage store: every written snapshot is one reading, also those
@@ -219,9 +222,10 @@ public:
 class HourlyUsageReadings final : public PreviousWindowReadings {
 public:
     explicit HourlyUsageReadings(HourlyUsageStore& store) : store_(store) {}
-    std::optional<Date> lastReadingAt(const std::string& providerSlug, const std::string& label,
-                                      const std::optional<std::string>& windowKey,
-                                      std::optional<std::int64_t> limitWindowSeconds, Date now) override;
+    std::optional<WindowBurnRate::Sample> spacedReading(const std::string& providerSlug, const std::string& label,
+                                                        const std::optional<std::string>& windowKey,
+                                                        std::optional<std::int64_t> limitWindowSeconds,
+                                                        Date now) override;
 
 private:
     HourlyUsageStore& store_;

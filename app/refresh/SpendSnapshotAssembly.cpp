@@ -61,17 +61,15 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
             w.windowKey = state.windowKey;
             w.limitWindowSeconds = state.limitWindowSeconds;
             w.lastReadAt = state.lastReadAt;
-            // The time between the two readings is the real time since the
-            // window's previous recorded sample; without a recent one (none
-            // recorded yet, or none in six hours) the refresh interval stands
-            // for it, as the time since the previous refresh.
-            auto previous = previousPercents.find(p.slug + "|" + label);
-            if (previous != previousPercents.end()) {
-                double elapsed = intervalSeconds;
-                if (auto readAt = deps_.previousReadings.lastReadingAt(p.slug, label, state.windowKey,
-                                                                        state.limitWindowSeconds, now))
-                    elapsed = std::chrono::duration<double>(now - *readAt).count();
-                w.forecastEtaSeconds = WindowForecast::etaSeconds(w.percent, previous->second, elapsed);
+            // From the window's newest recorded reading 15 minutes to six
+            // hours old, over the real time since; without one, from the
+            // previous refresh's value over the refresh interval.
+            if (auto earlier = deps_.previousReadings.spacedReading(p.slug, label, state.windowKey,
+                                                                    state.limitWindowSeconds, now)) {
+                w.forecastEtaSeconds = WindowForecast::etaSeconds(
+                    w.percent, earlier->percent, std::chrono::duration<double>(now - earlier->timestamp).count());
+            } else if (auto previous = previousPercents.find(p.slug + "|" + label); previous != previousPercents.end()) {
+                w.forecastEtaSeconds = WindowForecast::etaSeconds(w.percent, previous->second, intervalSeconds);
             }
             windows.emplace_back(w);
         }

@@ -22,6 +22,16 @@ std::optional<std::int64_t> etaSeconds(double currentPercent, double previousPer
     return std::llround(estimate);
 }
 
+std::optional<WindowBurnRate::Sample> spacedReading(const std::vector<WindowBurnRate::Sample>& samples, Date now) {
+    std::optional<WindowBurnRate::Sample> newest;
+    for (const auto& sample : samples) {
+        const double age = std::chrono::duration<double>(now - sample.timestamp).count();
+        if (!(age >= minimumSampleSeconds && age <= maximumSampleSeconds)) continue;
+        if (!newest || sample.timestamp > newest->timestamp) newest = sample;
+    }
+    return newest;
+}
+
 std::optional<std::int64_t> visibleEtaSeconds(std::optional<std::int64_t> eta, std::optional<Date> resetAt, Date now,
                                               double horizonSeconds) {
     if (!eta || *eta < 1 || !(static_cast<double>(*eta) <= horizonSeconds) || !resetAt) return std::nullopt;

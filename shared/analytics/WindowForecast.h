@@ -13,6 +13,9 @@
 #include <QLocale>
 #include <QTimeZone>
 
+#include <vector>
+
+#include "shared/analytics/WindowBurnRate.h"
 #include "shared/model/JsonCoding.h"
 
 namespace corvane::WindowForecast {
@@ -29,6 +32,11 @@ inline constexpr double displayHorizonSeconds = 21600;
 // they lie 900…21600 s apart, at least half the limit is used, the window is
 // not full, the rise is at least 0.5 points and at most 120 points an hour.
 std::optional<std::int64_t> etaSeconds(double currentPercent, double previousPercent, double elapsedSeconds);
+
+// The earlier reading an estimate is made from: the newest of the window's
+// recorded readings that lies 900…21600 s before `now`. Whatever the refresh
+// cadence, the readings in between only bring a newer one within reach.
+std::optional<WindowBurnRate::Sample> spacedReading(const std::vector<WindowBurnRate::Sample>& samples, Date now);
 
 // The estimate when it is at least 1 s, within the horizon, and the window
 // would hit its limit strictly before its reset; else none.

@@ -30,13 +30,13 @@ void evaluateLegacyChecks(State& state, const LegacyPassInputs& inputs, const No
     if (prefs.enabledCategories.contains(NotificationCategory::windowThreshold) && !providers.empty())
         checkWindowThresholds(state, providers, prefs, now, notifications);
     checkLimitForecasts(state, providers, prefs, inputs.previousPercents, notifications,
-                        inputs.secondsBetweenReadings, now);
+                        inputs.secondsBetweenReadings, now, inputs.spacedReadings);
     checkLimitRenewals(state, providers, prefs, inputs.previousPercents, now, notifications);
     trackExpectedResets(state, providers, now);
     checkBankedResets(state, bankedResetObservations(providers), now, notifications);
     if (reminders) reminders(resetReminderCandidates(state, providers, prefs, now, inputs.refreshIntervalMinutes));
     checkPredictiveAlerts(state, providers, prefs, inputs.previousPercents, notifications,
-                          inputs.secondsBetweenReadings, now);
+                          inputs.secondsBetweenReadings, now, inputs.spacedReadings);
     checkExpiredSignIns(state, providers, notifications);
 
     state.windowIdentities = keptIdentities;

@@ -18,6 +18,7 @@
 // and the reminder candidates (ResetReminderCandidates.cpp).
 
 #include "platform/qt/user_defaults.h"
+#include "shared/analytics/WindowBurnRate.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/model/Provider.h"
 #include "shared/notifications/LegacyNotificationPoster.h"
@@ -221,16 +222,20 @@ std::string englishResetCountdownText(const std::optional<Date>& resetAt, Date n
 std::string approachingLimitBody(const std::string& window, const std::optional<Date>& resetAt, Date now);
 
 // ---- consumption forecasts ----
-// `secondsBetweenReadings`: the real time since the previous refresh; none
-// (no earlier refresh) gives no alert.
+// A window's two readings: its `spacedReadings` entry (by previousPercentKey:
+// the newest recorded reading 15 minutes to six hours old) over the real
+// time since it; without one, its previous percent over
+// `secondsBetweenReadings`, the real time since the previous refresh (none:
+// no alert for it).
+using SpacedReadings = std::map<std::string, WindowBurnRate::Sample>;
 void checkLimitForecasts(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,
                          const std::map<std::string, double>& previousPercents,
                          LegacyNotificationPoster& notifications, std::optional<double> secondsBetweenReadings,
-                         Date now);
+                         Date now, const SpacedReadings& spacedReadings = {});
 void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,
                            const std::map<std::string, double>& previousPercents,
                            LegacyNotificationPoster& notifications, std::optional<double> secondsBetweenReadings,
-                           Date now);
+                           Date now, const SpacedReadings& spacedReadings = {});
 bool claimPredictiveCooldown(State& state, const std::string& key, const NotificationPrefs& prefs, Date now);
 // The same test without the claim, and the claim alone.
 bool isPredictiveCooldownOver(const State& state, const std::string& key, const NotificationPrefs& prefs, Date now);
@@ -301,6 +306,7 @@ struct LegacyPassInputs {
     double refreshIntervalMinutes = 5;
     // Real time since the previous refresh; none on the first.
     std::optional<double> secondsBetweenReadings;
+    SpacedReadings spacedReadings;
 };
 // Every first-generation check in its fixed order. `reminders` receives the
 // reminder candidates (empty: none handed over, as under a test host); the

@@ -34,6 +34,7 @@ protected:
             .prefs = [this]() -> const NotificationPrefs& { return centre->notifications().prefs(); },
             .notifications = &post,
             .underTestHost = true,
+            .history = [this] { return &previousReadings; },
         });
         refreshClaudeThrough(*dispatch);
     }
@@ -91,6 +92,41 @@ TEST_F(RefreshDispatchTest, ARefusedSignInIsAnnouncedOncePerEpisodeAcrossItsRetr
     server.on("GET", kClaudeUsage, ScriptedResponse::json(401, "{}"));
     refreshOnce();
     EXPECT_EQ(expiredNotices(), 2);
+}
+
+// At the default cadence two refreshes lie minutes apart, too close for a
+// speed: the forecasts start from the window's own reading of 20 minutes
+// ago, 60 % then and 80 % now, full in 20 minutes.
+TEST_F(RefreshDispatchTest, ForecastsAtAFiveMinuteCadenceStartFromTheWindowsOlderReading) {
+    // The limit forecast's title and the pace alert's body, in either language.
+    const auto forecasts = [&] {
+        std::vector<std::string> out;
+        for (const auto& call : bus->calls())
+            for (const char* words : {"full in ~", "pe\u0142ne za ~", "At this pace", "W tym tempie"})
+                if (call.summary.contains(QString::fromUtf8(words)) || call.body.startsWith(QString::fromUtf8(words)))
+                    out.push_back(call.summary.toStdString());
+        return out;
+    };
+    refreshAt(75);
+    refreshAt(76);
+    EXPECT_TRUE(forecasts().empty()) << "two readings moments apart give no speed";
+
+    const Provider& claude = store->providers().at(0);
+    const auto& [label, state] = *claude.windowStates.find("Current session (5h)");
+    SpendSnapshot::SnapshotWindow earlier({.label = label, .percent = 0.6, .windowKey = state.windowKey,
+                                           .limitWindowSeconds = state.limitWindowSeconds});
+    const Date twentyMinutesAgo = dateNow() - std::chrono::minutes(20);
+    hourlyUsage.record(SpendSnapshot({.writtenAt = twentyMinutesAgo,
+                                      .providers = {SpendSnapshot::SnapshotProvider(
+                                          {.slug = claude.slug, .displayName = "Claude", .kind = "subscription",
+                                           .windows = {earlier}})}}),
+                       twentyMinutesAgo);
+    refreshAt(80);
+    const auto after = forecasts();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_NE(after[0].find("80% \u2014 "), std::string::npos) << after[0];
+    EXPECT_NE(after[0].find(" ~20"), std::string::npos) << after[0];
+    EXPECT_NE(after[1].find("80%"), std::string::npos) << after[1];
 }
 
 // The stale-data warning watches the providers that are on: a switched-off

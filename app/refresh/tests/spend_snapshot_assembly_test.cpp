@@ -159,9 +159,10 @@ TEST_F(SpendSnapshotAssemblyTest, AmountsAreConvertedIntoTheDisplayCurrency) {
     EXPECT_TRUE(s.fxApplied());
 }
 
-// The forecast measures the time since the window's previous recorded
-// reading; without a recent one (none recorded yet, or none in six hours)
-// the refresh interval stands for the time since the previous refresh.
+// The forecast starts from the window's newest recorded reading 15 minutes
+// to six hours old, over the real time since it; without one (none recorded
+// yet, or none in that span) from the previous refresh's value over the
+// refresh interval.
 TEST_F(SpendSnapshotAssemblyTest, TheForecastUsesTheTimeSinceThePreviousReadingOrTheInterval) {
     const std::map<std::string, double> previous = {{"claude-subscription|Current session (5h)", 0.5},
                                                      {"claude-subscription|Weekly · All models", 0.1}};
@@ -188,10 +189,11 @@ TEST_F(SpendSnapshotAssemblyTest, TheForecastUsesTheTimeSinceThePreviousReadingO
     EXPECT_EQ(eta("Current session (5h)"), 3600);
     EXPECT_EQ(assemble().menuBarPreviousPercents(), (std::map<std::string, double>{}));
 
-    // Read only 600 s ago: too close for an estimate, and the interval does
-    // not stand in for a measured time.
+    // A newer reading only 600 s ago, as a refresh every 5 minutes leaves:
+    // too close for a speed, it takes nothing away from the one 900 s ago.
     recordSessionReading(seconds(600), 0.55);
-    EXPECT_EQ(eta("Current session (5h)"), std::nullopt);
+    recordSessionReading(seconds(300), 0.58);
+    EXPECT_EQ(eta("Current session (5h)"), 3600);
     EXPECT_EQ(assemble(previous).menuBarPreviousPercents(), previous);
 }
 

@@ -34,6 +34,24 @@ TEST(WindowForecast, TimeToLimitWithinItsBounds) {
             << c.current << " " << c.previous << " " << c.elapsed;
 }
 
+// The reading an estimate starts from is the newest 900…21600 s old, in
+// whatever order the history holds them.
+TEST(WindowForecast, TheSpacedReadingIsTheNewestFarEnoughBack) {
+    const Date now = dateFromSecondsSince1970(1'800'000'000);
+    const auto at = [&](int ago, double percent) { return WindowBurnRate::Sample{now - seconds(ago), percent}; };
+    const struct {
+        std::vector<WindowBurnRate::Sample> samples;
+        std::optional<WindowBurnRate::Sample> spaced;
+    } cases[] = {
+        {{}, std::nullopt},
+        {{at(300, 0.5), at(600, 0.4), at(899, 0.3)}, std::nullopt},
+        {{at(21601, 0.1), at(1200, 0.3), at(900, 0.4), at(600, 0.5), at(300, 0.6)}, at(900, 0.4)},
+        {{at(900, 0.4), at(21600, 0.1)}, at(900, 0.4)},
+        {{at(21600, 0.1), at(-60, 0.9)}, at(21600, 0.1)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WindowForecast::spacedReading(c.samples, now), c.spaced);
+}
+
 TEST(WindowForecast, AnEstimateShowsOnlyBeforeTheResetAndWithinTheHorizon) {
     const Date now = dateFromSecondsSince1970(1'800'000'000);
     const double horizon = WindowForecast::displayHorizonSeconds;

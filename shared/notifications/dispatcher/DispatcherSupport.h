@@ -50,23 +50,8 @@ struct Reading {
     const UsageState* state;
     double current;
     double previous;
+    double interval;  // seconds between the two
 };
-
-// Windows of enabled subscriptions with both readings, clamped.
-inline std::vector<Reading> readings(const std::vector<Provider>& providers,
-                                     const std::map<std::string, double>& previous) {
-    std::vector<Reading> out;
-    for (const auto& provider : providers) {
-        if (!provider.enabled || provider.kind != ProviderKind::subscription) continue;
-        for (const auto& [window, state] : provider.windowStates) {
-            if (!state.directPercent) continue;
-            const auto before = previous.find(previousPercentKey(provider.slug, window));
-            if (before == previous.end()) continue;
-            out.push_back({&provider, &window, &state, clamp01(*state.directPercent), clamp01(before->second)});
-        }
-    }
-    return out;
-}
 
 inline constexpr double minimumRise = 0.005;
 inline constexpr double minimumInterval = 900;
@@ -76,6 +61,34 @@ inline constexpr double maximumPointsPerHour = 120;
 inline bool intervalInBounds(const std::optional<double>& interval) {
     return interval && *interval >= minimumInterval && *interval <= maximumInterval;
 }
+
+// Windows of enabled subscriptions with two readings far enough apart,
+// clamped: the spaced reading when there is one, else the previous percent
+// over the time since the previous refresh.
+inline std::vector<Reading> readings(const std::vector<Provider>& providers,
+                                     const std::map<std::string, double>& previous, const SpacedReadings& spaced,
+                                     std::optional<double> sincePreviousRefresh, Date now) {
+    std::vector<Reading> out;
+    for (const auto& provider : providers) {
+        if (!provider.enabled || provider.kind != ProviderKind::subscription) continue;
+        for (const auto& [window, state] : provider.windowStates) {
+            if (!state.directPercent) continue;
+            const auto key = previousPercentKey(provider.slug, window);
+            std::optional<double> earlier, interval;
+            if (const auto reading = spaced.find(key); reading != spaced.end()) {
+                earlier = reading->second.percent;
+                interval = secondsBetween(now, reading->second.timestamp);
+            } else if (const auto before = previous.find(key); before != previous.end()) {
+                earlier = before->second;
+                interval = sincePreviousRefresh;
+            }
+            if (!earlier || !intervalInBounds(interval)) continue;
+            out.push_back({&provider, &window, &state, clamp01(*state.directPercent), clamp01(*earlier), *interval});
+        }
+    }
+    return out;
+}
+
 inline bool isPlausibleRate(double rate) { return rate * 3600 * 100 <= maximumPointsPerHour; }
 
 }  // namespace corvane::NotificationDispatcher::detail

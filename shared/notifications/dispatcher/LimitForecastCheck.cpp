@@ -14,16 +14,16 @@ using namespace detail;
 void checkLimitForecasts(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,
                          const std::map<std::string, double>& previousPercents,
                          LegacyNotificationPoster& notifications, std::optional<double> secondsBetweenReadings,
-                         Date now) {
+                         Date now, const SpacedReadings& spacedReadings) {
     if (!prefs.enabledCategories.contains(NotificationCategory::limitForecast)) return;
-    if (!intervalInBounds(secondsBetweenReadings)) return;
+    const auto paired = readings(providers, previousPercents, spacedReadings, secondsBetweenReadings, now);
+    if (paired.empty()) return;
     state.ensureLoaded();
-    const double interval = *secondsBetweenReadings;
-    for (const auto& r : readings(providers, previousPercents)) {
+    for (const auto& r : paired) {
         if (!r.state->resetAt) continue;
         const double rise = r.current - r.previous;
         if (r.current < 0.6 || r.current >= 1 || rise < minimumRise) continue;
-        const double rate = rise / interval;
+        const double rate = rise / r.interval;
         if (!(rate > 0) || !isPlausibleRate(rate)) continue;
         const double toFull = (1 - r.current) / rate;
         if (!(toFull > 0) || toFull > 1800) continue;

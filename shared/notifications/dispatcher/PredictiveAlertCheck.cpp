@@ -50,12 +50,12 @@ NoticeSettled predictiveSettled(State& state, const std::string& key, Date now) 
 void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,
                            const std::map<std::string, double>& previousPercents,
                            LegacyNotificationPoster& notifications, std::optional<double> secondsBetweenReadings,
-                           Date now) {
+                           Date now, const SpacedReadings& spacedReadings) {
     if (!prefs.enabledCategories.contains(NotificationCategory::predictiveBudget)) return;
-    if (!intervalInBounds(secondsBetweenReadings)) return;
+    const auto paired = readings(providers, previousPercents, spacedReadings, secondsBetweenReadings, now);
+    if (paired.empty()) return;
     state.ensureLoaded();
-    const double interval = *secondsBetweenReadings;
-    for (const auto& r : readings(providers, previousPercents)) {
+    for (const auto& r : paired) {
         const double rise = r.current - r.previous;
         if (rise < minimumRise) continue;
         const auto& slug = r.provider->slug;
@@ -73,7 +73,7 @@ void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers,
             nearLimit();
             continue;
         }
-        const double rate = rise / interval;
+        const double rate = rise / r.interval;
         if (!(rate > 0)) continue;
         const double toFull = (1 - r.current) / rate;
         if (toFull < 900) {
