@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <limits>
 
 #include <QCoreApplication>
@@ -30,6 +31,11 @@ std::string rawValue(ProviderDataAvailability value) {
 
 std::optional<ProviderDataAvailability> fromRawValue(const std::string& text) {
     return json_coding::caseForRawValue(allCases(), rawValue, text);
+}
+
+double localStalenessHorizon(double refreshIntervalMinutes) {
+    const double interval = std::isfinite(refreshIntervalMinutes) ? refreshIntervalMinutes * 60 : 0;
+    return std::max(defaultLocalStalenessHorizon, 2 * interval);
 }
 
 ProviderDataAvailability resolve(const LocalSignals& local, Date now, double stalenessHorizon) {

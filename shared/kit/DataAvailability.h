@@ -19,6 +19,11 @@ namespace provider_data_availability {
 
 inline constexpr double defaultLocalStalenessHorizon = 900;  // seconds
 
+// The horizon for readings refreshed every `refreshIntervalMinutes`: two
+// intervals, never less than the default, so a reading that is only waiting
+// for its next refresh does not read as stale.
+double localStalenessHorizon(double refreshIntervalMinutes);
+
 // What is known locally about one configured provider.
 struct LocalSignals {
     bool isEnabled = false;

@@ -218,7 +218,9 @@ void OverviewScreen::rebuild() {
     std::vector<Provider> enabled;
     for (const auto& p : model_->orderedProviders())
         if (p.enabled) enabled.push_back(p);
-    const TodayInput input = TodayInput::fromLocalProviders(enabled, model_->now(), {}, 900);
+    const TodayInput input = TodayInput::fromLocalProviders(
+        enabled, model_->now(), {},
+        provider_data_availability::localStalenessHorizon(model_->store().refreshIntervalMin()));
     const auto catalog = input.windowDisplayCatalog();
     if (!reconciledOnce_ || catalog != reconciledCatalog_) {
         reconciledOnce_ = true;

@@ -845,6 +845,27 @@ TEST_F(OverviewScreenTest, TodayViewsSkipDisabledProvidersAndRedactOnlyForCosts)
     EXPECT_FALSE(texts(find<QWidget>(*screen, "overview-today-second")).join('|').contains(twenty));
 }
 
+// A reading waits one refresh interval for the next: refreshed every 30
+// minutes, one read 20 minutes ago is current; refreshed every 5 minutes it
+// is older than two refreshes should leave it.
+TEST_F(OverviewScreenTest, TodayCardsCallAReadingStaleByTheRefreshInterval) {
+    Provider read = claude(0.5);
+    for (auto& [label, state] : read.windowStates) state.lastReadAt = at(-20 * 60);
+    store_->setProviders({read});
+    const struct {
+        double intervalMinutes;
+        bool stale;
+    } cases[] = {{5, true}, {30, false}, {10, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intervalMinutes);
+        store_->setRefreshIntervalMin(c.intervalMinutes);
+        auto screen = makeScreen();
+        const QString shown = texts(find<QWidget>(*screen, "overview-today-first")).join('|');
+        EXPECT_EQ(shown.contains(QCoreApplication::translate("CorvaneDataStateBanner", "Showing older data")), c.stale)
+            << shown.toStdString();
+    }
+}
+
 TEST_F(OverviewScreenTest, EditingLeavesTheLayoutAloneAndOffersMoves) {
     store_->setProviders({claude()});
     for (auto s : overview_section::allCases()) layout_->setVisible(false, s);
