@@ -113,12 +113,17 @@ void PasteCredentialModel::clearCredential() {
 
 void PasteCredentialModel::startClipboardWatcher(const std::optional<QString>& currentClipboardText) {
     lastClipboardSnapshot_ = currentClipboardText.value_or(QString());
+    if (currentClipboardText) takeFromClipboard(*currentClipboardText);
 }
 
-void PasteCredentialModel::checkClipboard(const std::optional<QString>& clipboardText) {
-    if (!clipboardText || *clipboardText == lastClipboardSnapshot_) return;
+void PasteCredentialModel::checkClipboard(const std::optional<QString>& clipboardText, bool copied) {
+    if (!clipboardText || (!copied && *clipboardText == lastClipboardSnapshot_)) return;
     lastClipboardSnapshot_ = *clipboardText;
-    const QString credential = trimmedText(*clipboardText);
+    takeFromClipboard(*clipboardText);
+}
+
+void PasteCredentialModel::takeFromClipboard(const QString& clipboardText) {
+    const QString credential = trimmedText(clipboardText);
     if (service_.looksLikeCredential(credential) && credential != credential_) {
         credential_ = credential;
         credentialChanged(true);

@@ -132,10 +132,13 @@ public:
     // The Clear button.
     void clearCredential();
 
-    // The watcher: what the clipboard holds when the sheet opens is never
-    // taken up; each later tick passes the clipboard's text (none without).
+    // The watcher: what the clipboard holds when the sheet opens is taken
+    // up at once when it looks like the credential (the person copied it
+    // before opening the sheet); later, a tick takes a text that changed,
+    // and a copy (`copied`) takes its text even when it is the same again.
+    // Each passes the clipboard's text (none without).
     void startClipboardWatcher(const std::optional<QString>& currentClipboardText);
-    void checkClipboard(const std::optional<QString>& clipboardText);
+    void checkClipboard(const std::optional<QString>& clipboardText, bool copied = false);
 
     void save();
 
@@ -144,6 +147,7 @@ signals:
     void dismissRequested();
 
 private:
+    void takeFromClipboard(const QString& clipboardText);
     void credentialChanged(bool fromClipboard);
     bool ownerIdAccepted(const QString& trimmed) const;
     bool looksUpEmptyOwnerId() const;

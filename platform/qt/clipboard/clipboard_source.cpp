@@ -30,11 +30,17 @@ void SystemClipboardSource::setPlainText(const QString& text) {
 
 ClipboardWatcher::ClipboardWatcher(ClipboardSource& source, std::function<void(std::optional<QString>)> check,
                                    QObject* parent)
+    : ClipboardWatcher(
+          source, [check = std::move(check)](std::optional<QString> text, bool) { if (check) check(std::move(text)); },
+          parent) {}
+
+ClipboardWatcher::ClipboardWatcher(ClipboardSource& source,
+                                   std::function<void(std::optional<QString>, bool copied)> check, QObject* parent)
     : QObject(parent), source_(source), check_(std::move(check)) {
     poll_.setInterval(pollIntervalMs);
     connect(&poll_, &QTimer::timeout, this, &ClipboardWatcher::checkNow);
     connect(&source_, &ClipboardSource::changed, this, [this] {
-        if (running_) checkNow();
+        if (running_ && check_) check_(source_.plainText(), true);
     });
 }
 
@@ -49,7 +55,7 @@ void ClipboardWatcher::stop() {
 }
 
 void ClipboardWatcher::checkNow() {
-    if (check_) check_(source_.plainText());
+    if (check_) check_(source_.plainText(), false);
 }
 
 }  // namespace corvane::platform

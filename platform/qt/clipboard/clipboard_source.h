@@ -46,6 +46,10 @@ public:
     // `check` receives the clipboard's text on each change signal and poll.
     ClipboardWatcher(ClipboardSource& source, std::function<void(std::optional<QString>)> check,
                      QObject* parent = nullptr);
+    // The same, told whether the clipboard signalled a copy (a copy of the
+    // same text again among them) or a poll asks.
+    ClipboardWatcher(ClipboardSource& source, std::function<void(std::optional<QString>, bool copied)> check,
+                     QObject* parent = nullptr);
 
     void start();
     void stop();
@@ -55,7 +59,7 @@ public:
 
 private:
     ClipboardSource& source_;
-    std::function<void(std::optional<QString>)> check_;
+    std::function<void(std::optional<QString>, bool copied)> check_;
     QTimer poll_;
     bool running_ = false;
 };

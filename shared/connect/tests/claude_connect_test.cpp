@@ -119,9 +119,11 @@ protected:
                                claudeOrganizationFinder(findClaudeAiOrganization)};
 };
 
-TEST_F(PasteCookie, WatcherIgnoresTheOpeningClipboardAndUpperCaseOrgKeepsSaveOff) {
+TEST_F(PasteCookie, WatcherTakesTheOpeningClipboardAndUpperCaseOrgKeepsSaveOff) {
     const QString cookie = kPrefix + QString(40, 'k');
     model.startClipboardWatcher(cookie);
+    EXPECT_EQ(model.credential(), cookie);
+    model.clearCredential();
     model.checkClipboard(cookie);
     EXPECT_TRUE(model.credential().isEmpty());
     model.checkClipboard(kPrefix + QString(26, 'a'));  // 39: ignored

@@ -16,9 +16,18 @@ protected:
     PasteCredentialModel model{chatGptTokenPaste(), credentials, refresh.runner(), delays.delayedCall()};
 };
 
-TEST_F(PasteToken, WatcherIgnoresWhatWasThereAndTakesOnlyNewLikelyTokens) {
+TEST_F(PasteToken, WatcherTakesWhatWasThereAndEveryCopyOfALikelyToken) {
+    // Copied before the sheet opened: taken when it opens.
     model.startClipboardWatcher(kToken);
-    model.checkClipboard(kToken);
+    EXPECT_EQ(model.credential(), kToken);
+    EXPECT_EQ(model.status(), PasteStatus::detected());
+    model.clearCredential();
+    model.checkClipboard(kToken);  // a tick: nothing changed on the clipboard
+    EXPECT_TRUE(model.credential().isEmpty());
+    model.checkClipboard(kToken, true);  // copied again, the same text
+    EXPECT_EQ(model.credential(), kToken);
+    model.clearCredential();
+    model.startClipboardWatcher(QString(79, 'a'));  // no likely token: nothing
     EXPECT_TRUE(model.credential().isEmpty());
     EXPECT_EQ(model.status(), PasteStatus::waitingForCopy());
 

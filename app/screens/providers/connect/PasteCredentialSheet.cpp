@@ -70,6 +70,7 @@ PasteCredentialSheet::PasteCredentialSheet(const PasteCredentialService& service
     countLayout->addWidget(countLabel_);
     countLayout->addStretch(1);
     clearButton_ = new QPushButton(countRow);
+    clearButton_->setObjectName(QStringLiteral("clearButton"));
     connect_ui::setTitle(clearButton_, service.text("Clear"));
     clearButton_->setFlat(true);
     clearButton_->setAutoDefault(false);
@@ -101,7 +102,7 @@ PasteCredentialSheet::PasteCredentialSheet(const PasteCredentialService& service
     root->addWidget(footer);
 
     watcher_ = std::make_unique<platform::ClipboardWatcher>(
-        *clipboard_, [this](std::optional<QString> text) { model_->checkClipboard(text); });
+        *clipboard_, [this](std::optional<QString> text, bool copied) { model_->checkClipboard(text, copied); });
     connect(credentialField_, &QLineEdit::textChanged, this, [this](const QString& s) { model_->setCredential(s); });
     connect(ownerField_, &QLineEdit::textChanged, this, [this](const QString& s) { model_->setOwnerId(s); });
     connect(clearButton_, &QPushButton::clicked, this, [this] { model_->clearCredential(); });

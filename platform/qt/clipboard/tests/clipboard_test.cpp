@@ -52,6 +52,21 @@ TEST_F(ClipboardTest, SystemClipboardTextOnlyAndChangeSignal) {
     EXPECT_EQ(source.plainText(), std::nullopt);
 }
 
+// Copying the same text again is a copy the watcher reports as one, as the
+// system clipboard signals it; a poll is no copy.
+TEST_F(ClipboardTest, WatcherTellsACopyOfTheSameTextFromAPoll) {
+    SystemClipboardSource source;
+    std::vector<std::pair<std::optional<QString>, bool>> seen;
+    ClipboardWatcher watcher(source, [&](std::optional<QString> t, bool copied) { seen.emplace_back(t, copied); });
+    source.setPlainText(QStringLiteral("cookie"));
+    watcher.start();
+    source.setPlainText(QStringLiteral("cookie"));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), std::make_pair(std::optional<QString>(QStringLiteral("cookie")), true));
+    watcher.checkNow();
+    EXPECT_EQ(seen.back(), std::make_pair(std::optional<QString>(QStringLiteral("cookie")), false));
+}
+
 TEST_F(ClipboardTest, WatcherChecksOnChangeOnlyWhileRunningAndOnPollWithoutSignal) {
     SystemClipboardSource source;
     std::vector<std::optional<QString>> seen;

@@ -101,7 +101,7 @@ protected:
 
 TEST_F(ConnectSheets, PasteSheetFillsFromTheClipboardSavesAndCloses) {
     const QString token = QString(90, 'k');
-    clipboard->text = QString(85, 'o');  // already there when the sheet opens
+    clipboard->text = QStringLiteral("notes from the meeting");  // no token: the field waits
     KeychainVault::write("chatgpt_refresh_token", "stale");
     PasteChatGptTokenSheet sheet(services);
     sheet.show();
@@ -297,7 +297,9 @@ TEST_F(ConnectSheets, ClaudeSheetClosedDuringTheKeyringWriteStillRefreshes) {
     }));
 }
 
-TEST_F(ConnectSheets, ClaudeCookiePasteSheetIgnoresTheOpeningClipboardAndSaves) {
+// A cookie copied before the sheet opened is taken when it opens; cleared,
+// it comes back with the next copy, even of the same text.
+TEST_F(ConnectSheets, ClaudeCookiePasteSheetTakesTheOpeningClipboardAndEveryCopyAndSaves) {
     const QString cookie = QStringLiteral("sk-ant-sid01-") + QString(50, 'c');
     clipboard->text = cookie;  // already there when the sheet opens
     PasteClaudeAiCookieSheet sheet(services);
@@ -305,10 +307,14 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetIgnoresTheOpeningClipboardAndSaves) 
     auto* field = sheet.findChild<QLineEdit*>("cookieField");
     auto* org = sheet.findChild<QLineEdit*>("orgField");
     auto* save = sheet.findChild<QPushButton*>("saveButton");
-    ASSERT_TRUE(field && org && save);
-    clipboard->setPlainText(cookie);  // the same text again: no change
+    auto* clear = sheet.findChild<QPushButton*>("clearButton");
+    ASSERT_TRUE(field && org && save && clear);
+    EXPECT_EQ(field->text(), cookie);
+    clear->click();
     EXPECT_TRUE(field->text().isEmpty());
     shoot(sheet, "claude-paste-waiting");
+    clipboard->setPlainText(cookie);  // copied again, the same text
+    EXPECT_EQ(field->text(), cookie);
     clipboard->setPlainText(cookie + "x");
     EXPECT_EQ(field->text(), cookie + "x");
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
