@@ -602,6 +602,10 @@
             <translation>Dostawca nie odpowiedział przy ostatnim odczycie. Corvane pokazuje ostatnie znane wartości.</translation>
         </message>
         <message>
+            <source>A saved sign-in stopped being accepted. Reconnect it in Providers, then refresh.</source>
+            <translation>Zapisane logowanie przestało być akceptowane. Połącz je ponownie w sekcji Dostawcy, a potem odśwież.</translation>
+        </message>
+        <message>
             <source>A saved sign-in stopped being accepted. Reconnect it on your desktop, then refresh here.</source>
             <translation>Zapisane logowanie przestało być akceptowane. Połącz je ponownie na komputerze, a potem odśwież tutaj.</translation>
         </message>
@@ -1827,6 +1831,10 @@
             <translation>Okna subskrypcji (Claude Max 5h, OpenAI 3h, …) pobierane z oficjalnych punktów wykorzystania, jeśli istnieją.</translation>
         </message>
         <message>
+            <source>Subscription windows (Claude's 5-hour session and weekly limits, ChatGPT's 5-hour and weekly limits, …) pulled from official utilization endpoints when they exist.</source>
+            <translation>Okna subskrypcji (5-godzinna sesja i limity tygodniowe Claude, 5-godzinny i tygodniowy limit ChatGPT, …) pobierane z oficjalnych punktów wykorzystania, jeśli istnieją.</translation>
+        </message>
+        <message>
             <source>Subscriptions vs API spend</source>
             <translation>Subskrypcje a wydatki na API</translation>
         </message>
@@ -2601,7 +2609,7 @@
         </message>
         <message>
             <source>I'll paste for you (clipboard watcher)</source>
-            <translation>Wkleję za Ciebie (obserwacja schowka)</translation>
+            <translation>Wkleję za Ciebie (obserwator schowka)</translation>
         </message>
         <message>
             <source>I'll walk you through step by step. Once you copy the cookie, I'll paste it automatically.</source>
@@ -4958,6 +4966,10 @@
         <message>
             <source>%1 stopped accepting the saved sign-in. Open Corvane on your desktop and reconnect %1.</source>
             <translation>%1 przestaje akceptować zapisane logowanie. Otwórz Corvane na komputerze i połącz ponownie %1.</translation>
+        </message>
+        <message>
+            <source>%1 stopped accepting the saved sign-in. Reconnect %1 in Corvane's Providers.</source>
+            <translation>%1 przestaje akceptować zapisane logowanie. Połącz ponownie %1 w sekcji Dostawcy w Corvane.</translation>
         </message>
         <message>
             <source>Corvane on your desktop sent usage this iPhone could not read. Update Corvane on your desktop if it is the older one, then refresh here.</source>

@@ -102,7 +102,7 @@ QString CorvaneDataStateBanner::message() const {
         case Kind::needsReauth:
             return QCoreApplication::translate(
                 "CorvaneDataStateBanner",
-                "A saved sign-in stopped being accepted. Reconnect it on your desktop, then refresh here.");
+                "A saved sign-in stopped being accepted. Reconnect it in Providers, then refresh.");
         case Kind::temporarilyUnavailable:
             return QCoreApplication::translate(
                 "CorvaneDataStateBanner",

@@ -21,8 +21,8 @@ Block quote(const char* text) { return {BlockKind::quote, tr(text)}; }
 Page welcome(const PageFacts& facts) {
     return {14,
             {title("Track every AI subscription + API in one place"),
-             bullet("Subscription windows (Claude Max 5h, OpenAI 3h, …) pulled from official utilization endpoints "
-                    "when they exist."),
+             bullet("Subscription windows (Claude's 5-hour session and weekly limits, ChatGPT's 5-hour and weekly "
+                    "limits, …) pulled from official utilization endpoints when they exist."),
              bullet("API spend month-to-date from each provider's billing API (OpenAI Costs, Anthropic Admin Cost "
                     "Report, etc.)."),
              // No promise of a tray the desktop does not show.

@@ -224,8 +224,8 @@ NotificationsV2Rendered render(const NotificationsV2Decision& decision, const No
             break;
         case E::connectionAuthExpired:
             title = localized(provider + " sign-in expired", provider + ": sesja wygasła");
-            body = localized("Open Corvane on your desktop and reconnect " + provider + ".",
-                             "Otwórz Corvane na desktopie i połącz " + provider + " ponownie.");
+            body = localized("Reconnect " + provider + " in Corvane's Providers.",
+                             "Połącz ponownie " + provider + " w sekcji Dostawcy w Corvane.");
             break;
         case E::connectionPublisherStale:
             title = pick("Usage data has stopped updating", "Dane przestały się aktualizować");

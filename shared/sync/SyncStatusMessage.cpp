@@ -33,7 +33,7 @@ QString SyncStatusMessage::userText() const {
                                  : t("Corvane could not reach your desktop or its secure online fallback. Open "
                                      "Corvane on your desktop, check its internet connection, then refresh here.");
         case Case::providerAuthenticationExpired:
-            return t("%1 stopped accepting the saved sign-in. Open Corvane on your desktop and reconnect %1.")
+            return t("%1 stopped accepting the saved sign-in. Reconnect %1 in Corvane's Providers.")
                 .arg(providerName);
         case Case::ready: return t("Synced.");
         case Case::syncingSoon: return t("Syncing with your desktop now.");

@@ -102,4 +102,7 @@ TEST(DataAvailabilityTest, BannerTextsSymbolsAndRanks) {
     EXPECT_TRUE(upgrade.message().startsWith(QStringLiteral("Corvane on your desktop sent usage")));
     const CorvaneDataStateBanner waiting{Kind::waitingForDesktop, {}};
     EXPECT_EQ(waiting.message(), QStringLiteral("Check these connections in Providers, then refresh."));
+    // Read on the desktop itself: where to reconnect is this program's Providers.
+    EXPECT_EQ(CorvaneDataStateBanner(Kind::needsReauth, {}).message(),
+              QStringLiteral("A saved sign-in stopped being accepted. Reconnect it in Providers, then refresh."));
 }

@@ -86,5 +86,14 @@ TEST(OnboardingPagesTest, ThePrivacyPageTellsWhatThisProgramReallyDoes) {
     EXPECT_TRUE(allText(page(5, facts)).contains(QStringLiteral("prefilled email to beta@example.org.")));
 }
 
+// The welcome promises the windows the connectors read: Claude's and
+// ChatGPT's five-hour and weekly limits, no three-hour one.
+TEST(OnboardingPagesTest, TheWelcomeNamesOnlyWindowsThatExist) {
+    const QString text = allText(page(0, PageFacts{}));
+    EXPECT_FALSE(text.contains(QStringLiteral("3h"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Claude's 5-hour session and weekly limits")));
+    EXPECT_TRUE(text.contains(QStringLiteral("ChatGPT's 5-hour and weekly limits")));
+}
+
 }  // namespace
 }  // namespace corvane::onboarding

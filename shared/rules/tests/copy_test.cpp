@@ -155,9 +155,10 @@ TEST_F(CopyTest, RenderedDecisions) {
               "corvane://open?screen=overview");
     const auto budget = Copy::render(decision(E::spendBudgetThreshold, NotificationsV2Route::spendBudget), {}, kNow);
     EXPECT_EQ(budget.title, "Budget at 0%");
-    EXPECT_EQ(Copy::render(decision(E::connectionAuthExpired, NotificationsV2Route::providerConnection,
-                                    "claude-subscription"), {}, kNow).title,
-              "Claude sign-in expired");
+    const auto expired = Copy::render(
+        decision(E::connectionAuthExpired, NotificationsV2Route::providerConnection, "claude-subscription"), {}, kNow);
+    EXPECT_EQ(expired.title, "Claude sign-in expired");
+    EXPECT_EQ(expired.body, "Reconnect Claude in Corvane's Providers.");
 }
 
 TEST_F(CopyTest, ContextFromASnapshot) {

@@ -39,8 +39,8 @@ TEST(SyncStatusMessageTest, EverySampleHasASentenceAndTheVariantsDiffer) {
 
 TEST(SyncStatusMessageTest, NamesTheProviderTwiceAndGivesTheRelaysRetryTime) {
     const QString claude = M::providerAuthenticationExpired(QStringLiteral("Claude")).userText();
-    EXPECT_TRUE(claude.startsWith(QStringLiteral("Claude stopped accepting the saved sign-in.")));
-    EXPECT_TRUE(claude.endsWith(QStringLiteral("reconnect Claude.")));
+    // The desktop's own notice: it sends the person to its Providers, not to "your desktop".
+    EXPECT_EQ(claude, QStringLiteral("Claude stopped accepting the saved sign-in. Reconnect Claude in Corvane's Providers."));
 
     QLocale::setDefault(QLocale(QStringLiteral("en_US")));
     EXPECT_EQ(M::relayRateLimited(std::nullopt).userText(),
