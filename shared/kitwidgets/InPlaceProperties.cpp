@@ -93,6 +93,10 @@ bool anyMenuOpen(QWidget* w) {
 // ---- properties every widget has ----
 
 void Pass::generic(QWidget* l, QWidget* d) {
+    // A style sheet sets the palette and font of the widget it styles once
+    // it is polished: the draft is, so those read alike and the live one
+    // keeps what its sheet gave it.
+    if (l->testAttribute(Qt::WA_StyleSheet) || !d->styleSheet().isEmpty()) d->ensurePolished();
     sync(l->toolTip(), d->toolTip(), [&](const QString& v) { l->setToolTip(v); });
     sync(l->statusTip(), d->statusTip(), [&](const QString& v) { l->setStatusTip(v); });
     sync(l->whatsThis(), d->whatsThis(), [&](const QString& v) { l->setWhatsThis(v); });

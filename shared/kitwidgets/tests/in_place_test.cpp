@@ -669,6 +669,41 @@ TEST(InPlaceTest, AHandlerThatDrawsAgainRunsToItsEnd) {
     EXPECT_TRUE(done[1].startsWith(QStringLiteral("drawing 2 ")));
 }
 
+// A pill styled by its own style sheet keeps what the sheet gives it (its
+// colours, the padding of its size) when a later drawing lays the same pill
+// over it: the sheet's palette is not taken for one the builder set.
+TEST(InPlaceTest, AWidgetStyledByItsSheetKeepsWhatTheSheetGivesIt) {
+    kit_test::App app;
+    auto build = [](const QString& figure) {
+        auto* root = new QWidget;
+        auto* v = new QVBoxLayout(root);
+        auto* line = new QWidget;
+        auto* h = new QHBoxLayout(line);
+        auto* pill = new QLabel(QStringLiteral("API"), line);
+        pill->setObjectName(QStringLiteral("pill"));
+        QFont small = pill->font();
+        small.setPointSizeF(small.pointSizeF() * 0.8);
+        pill->setFont(small);
+        pill->setStyleSheet(QStringLiteral("QLabel { background: #202020; color: #f0f0f0; padding: 4px 9px; }"));
+        pill->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        h->addWidget(pill);
+        h->addStretch();
+        v->addWidget(line);
+        auto* value = new QLabel(figure);
+        value->setObjectName(QStringLiteral("value"));
+        v->addWidget(value);
+        return root;
+    };
+    Host host(build(QStringLiteral("10%")));
+    auto* pill = host.content->findChild<QLabel*>(QStringLiteral("pill"));
+    const QSize styled = pill->sizeHint();
+    const QColor text = pill->palette().color(QPalette::WindowText);
+    host.show(build(QStringLiteral("20%")));
+    EXPECT_EQ(host.content->findChild<QLabel*>(QStringLiteral("pill")), pill);
+    EXPECT_EQ(pill->sizeHint(), styled);
+    EXPECT_EQ(pill->palette().color(QPalette::WindowText), text);
+}
+
 TEST(InPlaceTest, TheCreationCounterSeesEveryWidgetMade) {
     kit_test::App app;
     testing::WidgetCreations made;
