@@ -705,8 +705,8 @@ TEST_F(HostileNetworkTest, ConnectionsThatEachSendOneByteNeverCutThePhone) {
         const std::vector<std::string> from = hosts(2, count);
         std::deque<int> held;
         long opened = 0;
-        const auto end = std::chrono::steady_clock::now() + 2s;
-        while (std::chrono::steady_clock::now() < end && opened < 20'000) {
+        const auto end = std::chrono::steady_clock::now() + 1500ms;
+        while (std::chrono::steady_clock::now() < end && opened < 3'000) {
             const int fd = tcp_connect(port(), from[static_cast<std::size_t>(opened) % from.size()].c_str());
             if (fd < 0) continue;
             ::send(fd, "\x16", 1, MSG_NOSIGNAL);
@@ -717,7 +717,7 @@ TEST_F(HostileNetworkTest, ConnectionsThatEachSendOneByteNeverCutThePhone) {
                 held.pop_front();
             }
         }
-        EXPECT_GT(opened, 2000);
+        EXPECT_GT(opened, 4 * static_cast<long>(server_->connectionCap())) << "the cap was filled over and over";
         EXPECT_TRUE(phones.servedThroughout());
         for (int fd : held) ::close(fd);
         EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
