@@ -54,66 +54,54 @@ void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t no
 }
 
 bool Admission::makeRoom(const std::string* address, std::int64_t now) {
-    // What each connection has done, read once: its connection changes it meanwhile.
-    struct Seen {
-        std::shared_ptr<Admitted> c;
-        std::int64_t lastValidAt;
-        std::uint64_t sessionTag;
-        std::int64_t handshakeAt;
-        std::int64_t acceptedAt;
-        bool ending;
-        bool trusted = false;
-    };
-    std::vector<Seen> live;
-    live.reserve(connections_.size());
+    std::vector<Seen>& live = scratch_;
+    live.clear();
+    bool sessions = false;
     for (const auto& weak : connections_) {
-        auto c = weak.lock();
-        if (!c || c->gone_ || c->evicted_) continue;
+        std::shared_ptr<Admitted> c = weak.lock();
+        if (!c || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
         const std::int64_t lastValidAt = c->lastValidAt_, handshakeAt = c->handshakeAt_;
+        // Young: accepted, or through its handshake, within the grace.
+        const bool young = now - (handshakeAt != 0 ? handshakeAt : c->acceptedAt_.load()) < limits_.grace;
+        // Those closing already and a session's excess go first; then, first
+        // from addresses that showed no valid session, then from those that
+        // did (a phone's next connection comes from there): the oldest that
+        // is not young, then the oldest young one without a handshake, then
+        // the oldest.
+        int rank = 0;
+        if (!c->ending_ && lastValidAt == 0) {
+            rank = (exemptAt(c->address(), now) ? 4 : 1) + (!young ? 0 : handshakeAt == 0 ? 1 : 2);
+        }
+        sessions = sessions || lastValidAt > 0;
         const std::uint64_t tag = c->sessionTag_;
-        const bool ending = c->ending_;
-        const std::int64_t acceptedAt = c->acceptedAt_;
-        live.push_back({std::move(c), lastValidAt, tag, handshakeAt, acceptedAt, ending});
+        live.push_back({std::move(c), lastValidAt, tag, rank});
     }
-    // Each session keeps its most recently used connections trusted; the
-    // rest of its connections, the session's excess, are the first to go.
-    std::unordered_map<std::uint64_t, std::vector<Seen*>> bySession;
-    for (Seen& s : live) {
-        if (s.lastValidAt > 0) bySession[s.sessionTag].push_back(&s);
-    }
-    for (auto& [tag, group] : bySession) {
-        std::sort(group.begin(), group.end(), [](const Seen* a, const Seen* b) { return a->lastValidAt > b->lastValidAt; });
-        for (std::size_t i = 0; i < std::min(group.size(), limits_.sessionShare); ++i) group[i]->trusted = true;
-    }
-    const auto excess = [](const Seen& s) { return s.lastValidAt > 0; };
-    // Young: accepted, or through its handshake, within the grace.
-    const auto young = [&](const Seen& s) { return now - (s.handshakeAt != 0 ? s.handshakeAt : s.acceptedAt) < limits_.grace; };
-    const auto handshaken = [](const Seen& s) { return s.handshakeAt != 0; };
-    const auto fromAPhone = [&](const Seen& s) { return exemptAt(s.c->address(), now); };
-    // Those closing already and a session's excess; then, first from
-    // addresses that showed no valid session, then from those that did (a
-    // phone's next connection comes from there): the oldest that is not
-    // young, then the oldest young one without a handshake, then the oldest.
-    const std::function<bool(const Seen&)> passes[] = {
-        [](const Seen& s) { return s.ending; },
-        excess,
-        [&](const Seen& s) { return !fromAPhone(s) && !young(s); },
-        [&](const Seen& s) { return !fromAPhone(s) && !handshaken(s); },
-        [&](const Seen& s) { return !fromAPhone(s); },
-        [&](const Seen& s) { return !young(s); },
-        [&](const Seen& s) { return !handshaken(s); },
-        [](const Seen&) { return true; },
-    };
-    for (const auto& pass : passes) {
-        for (const Seen& s : live) {
-            if (s.trusted || (address && s.c->address() != *address) || !pass(s)) continue;
-            s.c->evicted_ = true;
-            uncount(*s.c);
-            s.c->evict();
-            return true;
+    if (sessions) {
+        // Each session keeps its most recently used connections trusted.
+        std::unordered_map<std::uint64_t, std::vector<Seen*>> bySession;
+        for (Seen& s : live) {
+            if (s.lastValidAt > 0) bySession[s.sessionTag].push_back(&s);
+        }
+        for (auto& [tag, group] : bySession) {
+            const std::size_t keep = std::min(group.size(), limits_.sessionShare);
+            std::partial_sort(group.begin(), group.begin() + static_cast<std::ptrdiff_t>(keep), group.end(),
+                              [](const Seen* a, const Seen* b) { return a->lastValidAt > b->lastValidAt; });
+            for (std::size_t i = 0; i < keep; ++i) group[i]->trusted = true;
         }
     }
-    return false;
+    const Seen* chosen = nullptr;
+    for (const Seen& s : live) {
+        if (!s.trusted && (!chosen || s.rank < chosen->rank)) chosen = &s;
+    }
+    if (!chosen) {
+        live.clear();
+        return false;
+    }
+    chosen->c->evicted_ = true;
+    uncount(*chosen->c);
+    chosen->c->evict();
+    live.clear();
+    return true;
 }
 
 std::size_t Admission::forEach(const std::function<void(Admitted&)>& visit) {

@@ -101,6 +101,15 @@ private:
     std::mutex mutex_;
     std::vector<std::weak_ptr<Admitted>> connections_;  // in accept order
     std::map<std::string, std::int64_t> exempt_;         // address -> last valid session
+    // What makeRoom reads of each connection, once: its connection changes it meanwhile.
+    struct Seen {
+        std::shared_ptr<Admitted> c;
+        std::int64_t lastValidAt;
+        std::uint64_t sessionTag;
+        int rank;  // lower goes first
+        bool trusted = false;
+    };
+    std::vector<Seen> scratch_;  // makeRoom's, its capacity kept between calls
 };
 
 }  // namespace corvane_syncd
