@@ -167,6 +167,8 @@ struct SyncdServer::Impl {
     void sweep();
     void trimIfQuiet(std::size_t live);
     void acceptNext();
+    void admitAccepted(tcp::socket socket);
+    asio::io_context& nextHome();
     void stop();
 };
 

@@ -27,6 +27,8 @@ namespace {
 
 // So many closes since the last trim are worth a trim while others go on.
 constexpr std::size_t kTrimBurst = 32;
+// Connections taken from the kernel's queue at one wake-up, after the first.
+constexpr int kAcceptBatch = 31;
 // A valid session keeps its address out of the per-address share this long.
 constexpr std::chrono::minutes kExemptFor{10};
 
@@ -117,10 +119,13 @@ void SyncdServer::Impl::trimIfQuiet(std::size_t live) {
     offload([] { ::malloc_trim(0); });
 }
 
-void SyncdServer::Impl::acceptNext() {
+asio::io_context& SyncdServer::Impl::nextHome() {
     const std::size_t loop = nextLoop++ % (moreLoops.size() + 1);
-    asio::io_context& home = loop == 0 ? *io : *moreLoops[loop - 1];
-    acceptor->async_accept(asio::make_strand(home), [this](error_code ec, tcp::socket socket) {
+    return loop == 0 ? *io : *moreLoops[loop - 1];
+}
+
+void SyncdServer::Impl::acceptNext() {
+    acceptor->async_accept(asio::make_strand(nextHome()), [this](error_code ec, tcp::socket socket) {
         if (!acceptor->is_open()) return;
         if (ec) {
             // Out of descriptors and the like: pause, then go on accepting.
@@ -130,27 +135,40 @@ void SyncdServer::Impl::acceptNext() {
             });
             return;
         }
-        Connection::Peer peer;
-        error_code peerEc;
-        const tcp::endpoint remote = socket.remote_endpoint(peerEc);
-        if (!peerEc) peer = {remote.address().to_string(), remote.port(), true};
-        if (!admission.admit(peer.ip, now())) {
-            // Every connection that could go is trusted, or the host holds its share: turned away.
-            error_code ignored;
-            socket.close(ignored);
-            return acceptNext();
+        admitAccepted(std::move(socket));
+        // What else waits in the kernel's queue is taken now, a few at a
+        // time, so a flood of connects does not overflow it (a phone's
+        // connection there would wait for a retransmission).
+        for (int more = 0; more < kAcceptBatch; ++more) {
+            tcp::socket next(asio::make_strand(nextHome()));
+            error_code moreEc;
+            acceptor->accept(next, moreEc);
+            if (moreEc) break;
+            admitAccepted(std::move(next));
         }
-        // Answers go out as soon as they are written, not held for the peer's acknowledgement.
-        error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        auto strand = socket.get_executor();
-        auto connection =
-            std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls), std::move(peer));
-        admission.add(connection, now());
-        connection->start();
-        armSweep();
         acceptNext();
     });
+}
+
+void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
+    Connection::Peer peer;
+    error_code peerEc;
+    const tcp::endpoint remote = socket.remote_endpoint(peerEc);
+    if (!peerEc) peer = {remote.address().to_string(), remote.port(), true};
+    if (!admission.admit(peer.ip, now())) {
+        // Every connection that could go is trusted, or the host holds its share: turned away.
+        error_code ignored;
+        socket.close(ignored);
+        return;
+    }
+    // Answers go out as soon as they are written, not held for the peer's acknowledgement.
+    error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
+    auto strand = socket.get_executor();
+    auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls), std::move(peer));
+    admission.add(connection, now());
+    connection->start();
+    armSweep();
 }
 
 void SyncdServer::Impl::stop() {
@@ -222,6 +240,7 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
         const bool v6 = ::getsockname(fd.value(), reinterpret_cast<sockaddr*>(&addr), &len) == 0 && addr.ss_family == AF_INET6;
         error_code ec;
         impl->acceptor->assign(v6 ? tcp::v6() : tcp::v4(), fd.value(), ec);
+        if (!ec) impl->acceptor->non_blocking(true, ec);
         if (ec) {
             ::close(fd.value());
             return SyncdError::notListening();

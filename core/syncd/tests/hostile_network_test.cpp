@@ -751,7 +751,7 @@ TEST_F(HostileNetworkTest, OneSessionHoldsNoMoreThanItsShareOfTheCap) {
         std::this_thread::sleep_for(2s);
         EXPECT_TRUE(phones.servedThroughout());
     }
-    EXPECT_GT(served.load(), 1000);
+    EXPECT_GT(served.load(), static_cast<long>(server_->connectionCap())) << "the holders filled the cap";
 }
 
 // A body over the limit is answered 413 from its Content-Length before any
