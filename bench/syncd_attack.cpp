@@ -75,6 +75,9 @@ void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& 
     }
 }
 
+// The attacking host, another than the phone's (127.0.0.1, and 127.0.0.3 for the one 25 ms away).
+constexpr const char* kAttacker = "127.0.0.2";
+
 std::string host(int net, int i) { return "127.0." + std::to_string(net) + "." + std::to_string(i % 250 + 1); }
 
 double percentile(std::vector<double> values, double p) {
@@ -100,7 +103,7 @@ void flood(std::uint16_t port, bool settings, Clock::time_point end, long& recon
     std::string burst;
     for (int i = 0; i < 4000; ++i) burst += settings ? t::h2_settings() : t::h2_ping();
     while (Clock::now() < end) {
-        auto peer = t::TlsClient::open(port, "h2", nullptr, 4096);
+        auto peer = t::TlsClient::open(port, "h2", kAttacker, 4096);
         if (!peer) {
             std::this_thread::sleep_for(10ms);
             continue;
@@ -178,14 +181,14 @@ int main(int argc, char** argv) {
         for (auto& p : peers) p.join();
         for (long c : counts) reconnects += c;
     } else if (mode == "idle-tls") {
-        hold(1014, end, reconnects, [&] { return t::TlsClient::open(port); });
+        hold(1014, end, reconnects, [&] { return t::TlsClient::open(port, "http/1.1", kAttacker); });
     } else if (mode == "silent-tcp") {
         std::vector<int> fds(2000, -1);
         while (Clock::now() < end) {
             for (int& fd : fds) {
                 if (fd >= 0 && still_open(fd)) continue;
                 if (fd >= 0) ::close(fd);
-                fd = t::tcp_connect(port);
+                fd = t::tcp_connect(port, kAttacker);
                 ++reconnects;
             }
             std::this_thread::sleep_for(200ms);
@@ -195,13 +198,13 @@ int main(int argc, char** argv) {
         }
     } else if (mode == "reconnect") {
         while (Clock::now() < end && reconnects < 10'000) {
-            const int fd = t::tcp_connect(port);
+            const int fd = t::tcp_connect(port, kAttacker);
             if (fd >= 0) ::close(fd);
             ++reconnects;
         }
         std::this_thread::sleep_until(end);
     } else if (mode == "stalled-gets") {
-        auto peer = t::TlsClient::open(port, "h2", nullptr, 4096);
+        auto peer = t::TlsClient::open(port, "h2", kAttacker, 4096);
         if (peer) {
             std::string requests = std::string(t::kH2ClientPreface) + t::h2_settings();
             const std::string block = t::hpack_request("GET", "/v1/health");
@@ -213,7 +216,7 @@ int main(int argc, char** argv) {
     } else if (mode == "endless-bodies") {
         std::vector<std::unique_ptr<t::TlsClient>> peers;
         for (int k = 0; k < 100; ++k) {
-            auto peer = t::TlsClient::open(port);
+            auto peer = t::TlsClient::open(port, "http/1.1", kAttacker);
             if (!peer) continue;
             peer->send("POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n"
                        "Transfer-Encoding: chunked\r\n\r\n");
@@ -228,7 +231,7 @@ int main(int argc, char** argv) {
         const int hosts = mode == "one-byte" ? 1 : 64;
         std::deque<int> fds;
         while (Clock::now() < end) {
-            const int fd = t::tcp_connect(port, hosts == 1 ? "127.0.0.2" : host(2, static_cast<int>(reconnects % hosts)).c_str());
+            const int fd = t::tcp_connect(port, hosts == 1 ? kAttacker : host(2, static_cast<int>(reconnects % hosts)).c_str());
             if (fd < 0) continue;
             ::send(fd, "\x16", 1, MSG_NOSIGNAL);
             fds.push_back(fd);

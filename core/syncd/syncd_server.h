@@ -50,9 +50,11 @@ struct ServerOptions {
     // Connections one session keeps trusted: its most recently used ones.
     std::size_t sessionShare = 16;
     // Answer bytes a connection may have waiting, the bodies its streams
-    // hold included; reading and new answers pause while it is full. Within
-    // each `writeStallLimit` the peer must take as much of it as waited at
-    // the start, up to all of it, or the connection is closed.
+    // hold included; no new answer is prepared while it is full, and nothing
+    // is read while the part already queued for the socket fills it. Within
+    // each `writeStallLimit` the peer must take what waited at the window's
+    // start (up to this much, the kernel's queue included), or the
+    // connection is closed: a reader that stalls goes within two windows.
     std::size_t outputQueueLimit = 256 * 1024;
     // Answer bytes of all connections together past which a connection that
     // has answers waiting prepares no new ones.
