@@ -9,7 +9,9 @@
 #include "app/notifications/NotificationsV2Launcher.h"
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/relay/RelayAccountIdentity.h"
+#include "app/refresh/ChangeRepublisher.h"
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
+#include "app/refresh/UsageRefreshSingleFlight.h"
 #include "app/signin/OpenAiTokenRenewal.h"
 #include "app/sync/SyncShellServices.h"
 #include "app/screens/providers/connect/StandardConnectSheets.h"
@@ -169,6 +171,13 @@ AppServices::AppServices(StoredFileResets& resets)
         .browserDocuments = browserDocuments.get(),
     });
     refresh = std::make_unique<GatedRefresh>(*refresher);
+    changes = std::make_unique<ChangeRepublisher>(ChangeRepublisher::Sources{
+        .store = store,
+        .windows = windowPreferences.get(),
+        .refresher = *refresher,
+        .refreshing = [] { return UsageRefreshSingleFlight::shared().isBusy(); },
+        .ending = [] { return UsageRefreshSingleFlight::shared().isClosed(); },
+    });
     readings = std::make_unique<StoreReadings>(store);
     labelCycling = std::make_unique<MenuBarLabelCycling>(menuBar);
     autoRefresh = std::make_unique<AutoRefreshController>(*refresh, *readings, *labelCycling);

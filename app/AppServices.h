@@ -45,6 +45,7 @@ class OverviewLayoutStore;
 class MenuBarPreferences;
 class NotificationsV2AfterRefresh;
 class NotificationsV2Launcher;
+class ChangeRepublisher;
 class ProviderSortPreferenceStore;
 class ProviderStore;
 class StatsSelectionModel;
@@ -134,6 +135,8 @@ public:
     std::unique_ptr<refresh::PauseTimer> pauses;
     std::unique_ptr<UsageRefresher> refresher;
     std::unique_ptr<StandardRefresh> refresh;
+    // A person's changes reach the widget and the phone without a refresh.
+    std::unique_ptr<ChangeRepublisher> changes;
     std::unique_ptr<RefreshReadings> readings;
     std::unique_ptr<LabelCycling> labelCycling;
     std::unique_ptr<AutoRefreshController> autoRefresh;

@@ -47,7 +47,9 @@ void RefreshNotificationChecksNotAvailable::evaluateAfterRefresh(ProviderStore&,
 
 void RefreshNotificationChecksNotAvailable::checkStaleData(std::optional<Date>, bool, Date, double) { notice_.once(); }
 
-bool WidgetSnapshotPublisher::write(const SpendSnapshot& snapshot) { return SpendSnapshot::write(snapshot); }
+bool WidgetSnapshotPublisher::write(const SpendSnapshot& snapshot, SpendSnapshot::Write kind) {
+    return SpendSnapshot::write(snapshot, kind);
+}
 
 bool WidgetSnapshotPublisher::reloadWidgetTimelines() { return platform::WidgetHost::reloadAllTimelines(); }
 

@@ -190,8 +190,9 @@ public:
 class SnapshotPublisher {
 public:
     virtual ~SnapshotPublisher() = default;
-    // Blocking; runs in a hop.
-    virtual bool write(const SpendSnapshot& snapshot) = 0;
+    // Blocking; run in hops.
+    virtual bool write(const SpendSnapshot& snapshot, SpendSnapshot::Write kind) = 0;
+    virtual SpendSnapshot read() { return SpendSnapshot::load(); }
     // Main thread; after a successful write.
     virtual bool reloadWidgetTimelines() = 0;
 };
@@ -199,7 +200,7 @@ public:
 // The shared container's snapshot file and the session-bus widget host.
 class WidgetSnapshotPublisher final : public SnapshotPublisher {
 public:
-    bool write(const SpendSnapshot& snapshot) override;
+    bool write(const SpendSnapshot& snapshot, SpendSnapshot::Write kind) override;
     bool reloadWidgetTimelines() override;
 };
 

@@ -11,8 +11,27 @@
 
 namespace corvane {
 
+namespace {
+
+// The forecast `written` gave the window when it holds the same reading
+// (the file keeps whole seconds).
+std::optional<std::int64_t> keptForecast(const SpendSnapshot& written, const std::string& slug, const std::string& label,
+                                         Date readAt) {
+    const auto second = [](Date d) { return std::floor(secondsSince1970(d)); };
+    for (const auto& provider : written.providers()) {
+        if (provider.slug() != slug) continue;
+        for (const auto& window : provider.windows())
+            if (window.label() == label && window.lastReadAt() && second(*window.lastReadAt()) == second(readAt))
+                return window.forecastEtaSeconds();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
-                                                const std::map<std::string, double>& previousPercents) const {
+                                                const std::map<std::string, double>& previousPercents,
+                                                const SpendSnapshot* written) const {
     const Date now = deps_.clock();
     const auto& privacy = store.privacy();
     const bool costsHidden = privacy.hideCosts || privacy.hideOnWidget;
@@ -64,8 +83,10 @@ SpendSnapshot UsageRefresher::makeSpendSnapshot(const ProviderStore& store,
             // From the window's newest recorded reading 15 minutes to six
             // hours old, over the real time since; without one, from the
             // previous refresh's value over the refresh interval.
-            if (auto earlier = deps_.previousReadings.spacedReading(p.slug, label, state.windowKey,
-                                                                    state.limitWindowSeconds, now)) {
+            if (written) {
+                w.forecastEtaSeconds = keptForecast(*written, p.slug, label, state.lastReadAt);
+            } else if (auto earlier = deps_.previousReadings.spacedReading(p.slug, label, state.windowKey,
+                                                                           state.limitWindowSeconds, now)) {
                 w.forecastEtaSeconds = WindowForecast::etaSeconds(
                     w.percent, earlier->percent, std::chrono::duration<double>(now - earlier->timestamp).count());
             } else if (auto previous = previousPercents.find(p.slug + "|" + label); previous != previousPercents.end()) {

@@ -6,6 +6,7 @@
 #include "app/refresh/UsageRefreshSingleFlight.h"
 #include "platform/base/system_log.h"
 #include "shared/menubar/MenuBarPreferences.h"
+#include "shared/snapshot/SnapshotPublicationPolicy.h"
 #include "shared/store/ProviderStore.h"
 
 namespace corvane {
@@ -70,6 +71,21 @@ std::vector<Provider> mergeRefreshedFields(const std::vector<Provider>& current,
 
 using refresh::mergeRefreshedFields;
 
+namespace {
+
+// The snapshot as the file gives it back (whole seconds), so that it compares
+// with what was read from there; itself when it cannot be coded (its write
+// then fails and says so).
+SpendSnapshot asFileHolds(const SpendSnapshot& snapshot) {
+    try {
+        return SpendSnapshot::decode(snapshot.encoded());
+    } catch (const std::exception&) {
+        return snapshot;
+    }
+}
+
+}  // namespace
+
 UsageRefresher::UsageRefresher(RefreshDependencies dependencies)
     : deps_(std::move(dependencies)), context_(deps_) {}
 
@@ -90,24 +106,18 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     auto& menuBar = deps_.menuBar;
     if (refreshedFrom.empty()) refreshedFrom = results;
 
+    merging_ = true;
     store.applyCompletedRefresh(mergeRefreshedFields(store.providers(), results, refreshedFrom), previousPercents,
                                 observedAt);
+    merging_ = false;
     menuBar.recordRefresh(store.providers(), observedAt);
 
     SpendSnapshot snapshot = makeSpendSnapshot(store, previousPercents);
     co_await refresh::yieldMain();
 
-    auto snapshotWrite = refresh::hop([publisher = &deps_.snapshots, snapshot] { return publisher->write(snapshot); });
-    const bool written = co_await snapshotWrite;
-    if (written) {
-        deps_.snapshots.reloadWidgetTimelines();
-        platform::SystemLog::write(platform::LogLevel::Info, "corvane.widget", "mac-refresh",
-                                   "reloaded widget timelines after provider refresh: providers=" +
-                                       std::to_string(snapshot.providers().size()));
-    } else {
-        platform::SystemLog::write(platform::LogLevel::Error, "corvane.widget", "mac-refresh",
-                                   "skipped widget timeline reload after provider refresh because snapshot write failed");
-    }
+    auto snapshotWrite = refresh::hop(
+        [publisher = &deps_.snapshots, snapshot] { return publisher->write(snapshot, SpendSnapshot::Write::reading); });
+    reloadWidgetsAfterWrite(co_await snapshotWrite, snapshot, "provider refresh");
     co_await refresh::yieldMain();
 
     // The rules preferences are read under the app-group lock, which another
@@ -123,14 +133,50 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     co_await refresh::yieldMain();
 
     menuBar.applyConditionalSwitch(store.providers());
-    auto build = deps_.core.buildUsageTruth;
-    const auto generation =
-        store.commit(observedAt, [build](const std::string& json, const std::string& content, const std::string& transport) {
-            if (!build) return UsageTruthV2LegacyAdapter::BuildOutcome::invalid();
-            return refresh::outcomeOf(build(json, content, transport));
-        });
+    const auto generation = store.commit(observedAt, usageTruthBuilder());
     if (deps_.afterCommit) deps_.afterCommit->stateCommitted(store, generation);
     store.setLastRefreshedAt(observedAt);
+}
+
+void UsageRefresher::reloadWidgetsAfterWrite(bool written, const SpendSnapshot& snapshot, const std::string& after) {
+    if (written) {
+        deps_.snapshots.reloadWidgetTimelines();
+        platform::SystemLog::write(platform::LogLevel::Info, "corvane.widget", "mac-refresh",
+                                   "reloaded widget timelines after " + after +
+                                       ": providers=" + std::to_string(snapshot.providers().size()));
+    } else {
+        platform::SystemLog::write(platform::LogLevel::Error, "corvane.widget", "mac-refresh",
+                                   "skipped widget timeline reload after " + after +
+                                       " because snapshot write failed");
+    }
+}
+
+UsageTruthSidecarBuilder UsageRefresher::usageTruthBuilder() const {
+    return [build = deps_.core.buildUsageTruth](const std::string& json, const std::string& content,
+                                                const std::string& transport) {
+        if (!build) return UsageTruthV2LegacyAdapter::BuildOutcome::invalid();
+        return refresh::outcomeOf(build(json, content, transport));
+    };
+}
+
+refresh::Task<bool> UsageRefresher::publishChange(bool reloadWidgets) {
+    auto& store = deps_.store;
+    auto read = refresh::hop([publisher = &deps_.snapshots] { return publisher->read(); });
+    const SpendSnapshot written = co_await read;
+    SpendSnapshot snapshot = makeSpendSnapshot(store, written.menuBarPreviousPercents(), &written);
+    using SnapshotPublicationPolicy::decision;
+    if (!SnapshotPublicationPolicy::shouldPublishContent(decision(written, asFileHolds(snapshot)))) {
+        if (reloadWidgets) deps_.snapshots.reloadWidgetTimelines();
+        co_return false;
+    }
+    auto snapshotWrite = refresh::hop([publisher = &deps_.snapshots, snapshot] {
+        return publisher->write(snapshot, SpendSnapshot::Write::figuresOnly);
+    });
+    reloadWidgetsAfterWrite(co_await snapshotWrite, snapshot, "a change in the program");
+    // The state the phone reads is committed with its usage truth built
+    // anew: the one kept from the last refresh still holds the old figures.
+    store.commit(deps_.clock(), usageTruthBuilder());
+    co_return true;
 }
 
 refresh::Task<Date> UsageRefresher::refreshAll() { return walk({}, false); }

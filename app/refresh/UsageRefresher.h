@@ -62,6 +62,18 @@ public:
     refresh::Task<void> finishRefresh(std::vector<Provider> results, std::map<std::string, double> previousPercents,
                                       Date observedAt, std::vector<Provider> refreshedFrom = {});
 
+    // After a person's change (a provider switched on or off, a price, the
+    // budget, privacy, a window choice), without reading any provider: when
+    // the figures differ from the written snapshot, the snapshot is written
+    // again (the same readings, so the history records nothing), the widget
+    // host is told and the state the phone reads is committed. A window
+    // choice changes no figure; `reloadWidgets` then tells the host anyway.
+    // True when the snapshot was written.
+    refresh::Task<bool> publishChange(bool reloadWidgets);
+    // While the finish hands the refresh's results to the store: the store's
+    // signals then tell of the refresh, not of a person's change.
+    bool isMergingResults() const { return merging_; }
+
     refresh::Task<ConnectionTestResult> testAPIKeyConnection(std::string providerSlug, std::string apiKey);
 
     // The end of the process: the provider requests under way (the token
@@ -71,13 +83,18 @@ public:
     // ---- spend snapshot (main thread) ----
     // The widget's snapshot of the store, written at the refresher's clock.
     // A window with a previous value and a recorded previous reading gets a
-    // time-to-limit forecast over the real time between the two.
-    SpendSnapshot makeSpendSnapshot(const ProviderStore& store,
-                                    const std::map<std::string, double>& previousPercents) const;
+    // time-to-limit forecast over the real time between the two. Over the
+    // `written` snapshot of the same readings instead (no provider read
+    // since), each window keeps the forecast written for its reading.
+    SpendSnapshot makeSpendSnapshot(const ProviderStore& store, const std::map<std::string, double>& previousPercents,
+                                    const SpendSnapshot* written = nullptr) const;
 
 private:
     // The walk over the enabled providers among `only` (all when empty).
     refresh::Task<Date> walk(std::vector<QUuid> only, bool retry);
+    // `after` names the cause in the log line.
+    void reloadWidgetsAfterWrite(bool written, const SpendSnapshot& snapshot, const std::string& after);
+    UsageTruthSidecarBuilder usageTruthBuilder() const;
     void scheduleRetries(const std::vector<RefreshContext::RetryRequest>& requests);
 
     RefreshDependencies deps_;
@@ -87,6 +104,7 @@ private:
     std::map<QUuid, std::uint64_t> pendingRetries_;
     std::uint64_t retryTokens_ = 0;
     bool offersWanted_ = false;
+    bool merging_ = false;
     // Held by the pauses' callbacks, which may outlive the refresher.
     std::shared_ptr<UsageRefresher*> self_ = std::make_shared<UsageRefresher*>(this);
 };

@@ -229,12 +229,16 @@ public:
     // The empty snapshot: no data, "USD", everything zero or empty.
     static SpendSnapshot fallback();
 
+    // What a write stands for: a new reading of the providers, which the
+    // history records, or the same readings after a person changed a
+    // setting, which it must not record again as if read anew.
+    enum class Write { reading, figuresOnly };
     // Replaces the file atomically under the app-group state lock (its folder
-    // is the lock folder) and then, still under the lock, hands the snapshot
+    // is the lock folder) and then, still under the lock, hands a reading
     // to the history recorders. False when nothing was written: no folder,
     // lock held by another process, encoding or write failure.
-    static bool write(const SpendSnapshot& snapshot);
-    static bool write(const SpendSnapshot& snapshot, const std::filesystem::path& file);
+    static bool write(const SpendSnapshot& snapshot, Write kind = Write::reading);
+    static bool write(const SpendSnapshot& snapshot, const std::filesystem::path& file, Write kind = Write::reading);
 
     // One-time copy of the snapshot file and six widget preferences from the
     // legacy app group. Marks itself done whatever happened.

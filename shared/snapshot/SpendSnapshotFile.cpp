@@ -142,16 +142,16 @@ SpendSnapshot SpendSnapshot::load(const Path& file) {
     }
 }
 
-bool SpendSnapshot::write(const SpendSnapshot& snapshot) {
+bool SpendSnapshot::write(const SpendSnapshot& snapshot, Write kind) {
     auto url = snapshotURL();
     if (!url) {
         log(LogLevel::Error, std::string("snapshot write skipped: app group container unavailable id=") + appGroupId);
         return false;
     }
-    return write(snapshot, *url);
+    return write(snapshot, *url, kind);
 }
 
-bool SpendSnapshot::write(const SpendSnapshot& snapshot, const Path& file) {
+bool SpendSnapshot::write(const SpendSnapshot& snapshot, const Path& file, Write kind) {
     auto result = withAppGroupStateLock(file.parent_path(), [&]() -> bool {
         std::size_t written = 0;
         try {
@@ -169,6 +169,7 @@ bool SpendSnapshot::write(const SpendSnapshot& snapshot, const Path& file) {
         }
         log(LogLevel::Info, "snapshot written: providers=" + std::to_string(snapshot.providers().size()) +
                                 " bytes=" + std::to_string(written));
+        if (kind == Write::figuresOnly) return true;
         HistoryRecorders current;
         {
             std::lock_guard<std::mutex> guard(recordersMutex());

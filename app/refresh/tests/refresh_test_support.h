@@ -36,18 +36,20 @@ struct RecordingSecrets final : SecretStore {
     std::vector<std::string> writtenKeys;
 };
 
-// The real snapshot file; the widget reload only counted.
+// The real snapshot file; the widget reload counted and, with
+// `signalsTheHost`, sent to the widget host on the session bus.
 struct CountingSnapshots final : SnapshotPublisher {
-    bool write(const SpendSnapshot& snapshot) override {
+    bool write(const SpendSnapshot& snapshot, SpendSnapshot::Write kind) override {
         ++writes;
-        return SpendSnapshot::write(snapshot);
+        return SpendSnapshot::write(snapshot, kind);
     }
     bool reloadWidgetTimelines() override {
         ++reloads;
-        return true;
+        return !signalsTheHost || WidgetSnapshotPublisher().reloadWidgetTimelines();
     }
     std::atomic<int> writes{0};
     int reloads = 0;
+    bool signalsTheHost = false;
 };
 
 // The connection audit log: "host purpose outcome", one line per entry.

@@ -197,5 +197,32 @@ TEST_F(SpendSnapshotAssemblyTest, TheForecastUsesTheTimeSinceThePreviousReadingO
     EXPECT_EQ(assemble(previous).menuBarPreviousPercents(), previous);
 }
 
+// Built again over the written file after a person's change (no provider
+// read since): each window keeps the forecast written for its reading, even
+// though the time since the previous sample has moved on; a window read
+// anew since keeps none.
+TEST_F(SpendSnapshotAssemblyTest, AfterAChangeEachWindowKeepsTheForecastOfItsReading) {
+    store->setRefreshIntervalMin(30);
+    const std::map<std::string, double> previous = {{"claude-subscription|Current session (5h)", 0.5}};
+    ASSERT_TRUE(SpendSnapshot::write(assemble(previous)));
+    const SpendSnapshot written = SpendSnapshot::load();
+    auto deps = dependencies();
+    deps.clock = [] { return snapshotNow + seconds(3600); };
+    UsageRefresher later(std::move(deps));
+    const auto eta = [&](const SpendSnapshot& s) {
+        for (const auto& w : provider(s, "claude-subscription").windows())
+            if (w.label() == "Current session (5h)") return w.forecastEtaSeconds();
+        return std::optional<std::int64_t>(-1);
+    };
+    ASSERT_EQ(eta(written), 7200);
+    EXPECT_EQ(eta(later.makeSpendSnapshot(*store, written.menuBarPreviousPercents(), &written)), 7200);
+    EXPECT_EQ(later.makeSpendSnapshot(*store, written.menuBarPreviousPercents(), &written).menuBarPreviousPercents(),
+              previous);
+    store->modifyProviders([](auto& all) {
+        all[0].windowStates.at("Current session (5h)").lastReadAt = snapshotNow + seconds(1800);
+    });
+    EXPECT_EQ(eta(later.makeSpendSnapshot(*store, written.menuBarPreviousPercents(), &written)), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -471,6 +471,7 @@ void ProvidersScreen::deleteProvider(const QUuid& id) {
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/StandardConnectSheets.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
+#include "app/services/ShellServices.h"
 #include "shared/privacy/PrivacyAuditLog.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"

@@ -131,6 +131,11 @@ TEST_F(SpendSnapshotFileTest, HistoryRecordersRunInOrderUnderTheLockAfterASucces
     const fs::path file = testDirectory() / "shared" / "spend-snapshot.json";
     ASSERT_TRUE(SpendSnapshot::write(snapshotWith(2), file));
     EXPECT_EQ(calls, (std::vector<std::string>{"day:2:1", "hourly:2:1", "repository:2:1"}));
+    // The same readings again after a person's change: the file, no history.
+    calls.clear();
+    ASSERT_TRUE(SpendSnapshot::write(snapshotWith(3), file, SpendSnapshot::Write::figuresOnly));
+    EXPECT_EQ(SpendSnapshot::load(file).providers().size(), 3u);
+    EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(SpendSnapshotFileTest, AFailedWriteKeepsTheOldFileAndRecordsNothing) {
