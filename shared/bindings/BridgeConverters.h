@@ -106,11 +106,16 @@ struct FfiConverterTypeSyncDaemonFfiError : FfiConverter<SyncDaemonFfiError> {};
     X(NotificationsV2KeyScope) X(NotificationsV2LedgerResult) X(NotificationsV2Outcome)                        \
     X(NotificationsV2Placeholder) X(NotificationsV2Route) X(NotificationsV2Scope) X(NotificationsV2Severity)
 
-// One converter name and two free functions per record and non-error enumeration.
+// One converter name and two free functions per record and non-error
+// enumeration. The functions are templates so that a unit instantiates only
+// the converters it calls: as plain inline functions, every unit including
+// this header instantiated all of them, about seven seconds of compiling each.
 #define CORVANE_BRIDGE_DECLARE_CONVERTER(Type)                                                   \
     using FfiConverterType##Type = FfiConverter<Type>;                                          \
-    inline Type FfiConverterType##Type##_lift(ByteBuffer buffer) { return FfiConverter<Type>::lift(buffer); } \
-    inline ByteBuffer FfiConverterType##Type##_lower(const Type& value) { return FfiConverter<Type>::lower(value); }
+    template <int = 0>                                                                          \
+    Type FfiConverterType##Type##_lift(ByteBuffer buffer) { return FfiConverter<Type>::lift(buffer); } \
+    template <int = 0>                                                                          \
+    ByteBuffer FfiConverterType##Type##_lower(const Type& value) { return FfiConverter<Type>::lower(value); }
 CORVANE_BRIDGE_MIRROR_TYPES(CORVANE_BRIDGE_DECLARE_CONVERTER)
 #undef CORVANE_BRIDGE_DECLARE_CONVERTER
 

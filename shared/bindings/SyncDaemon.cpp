@@ -1,5 +1,7 @@
 #include "shared/bindings/SyncDaemon.h"
 
+#include "shared/bindings/BridgeConverters.h"
+
 #include <memory>
 
 namespace corvane {

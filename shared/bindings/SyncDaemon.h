@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/ffi/ffi_syncd_abi.h"
-#include "shared/bindings/BridgeConverters.h"
 #include "shared/bindings/BridgeMirrors.h"
+#include "shared/bindings/BridgeRuntime.h"
 
 namespace corvane {
 

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "testing/test_root.h"
+#include "shared/bindings/BridgeConverters.h"
 #include "shared/bindings/BridgeRuntime.h"
 #include "shared/bindings/SyncDaemon.h"
 
