@@ -199,7 +199,7 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     h->addWidget(ring);
     auto* texts = new QWidget;
     auto* v = column(texts, 6);
-    v->addWidget(label(trOverview("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
+    v->addWidget(overview_kit::name(trOverview("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
     v->addWidget(overview_kit::name(q(window->providerName), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     v->addWidget(overview_kit::name(q(shortWindowLabel(window->label)), TS::subheadline, QFont::Normal,
                                     {KitColor::secondary, 1}));
@@ -350,7 +350,8 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             bh->addWidget(new today_kit::SymbolView("link.badge.plus", TS::body, {KitColor::accent, 1}));
             auto* texts = new QWidget;
             auto* tv = column(texts, 2);
-            tv->addWidget(label(trOverview("Connect to see real limits"), TS::caption, QFont::Bold, {KitColor::primary, 1}));
+            tv->addWidget(
+                label(trOverview("Connect to see real limits"), TS::caption, QFont::Bold, {KitColor::primary, 1}, true));
             tv->addWidget(label(prompt.detail, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
             bh->addWidget(texts, 1);
             iv->addWidget(box);
@@ -590,9 +591,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
         ih->addWidget(right, 1);
         iv->addWidget(figures);
         if (!p.apiSpendMTD && OverviewSpendTexts::showsKeyButtons(p, presence)) {
-            auto* w = new QWidget;
-            auto* bh = row(w, 8);
-            bh->addStretch();
+            auto* w = new OverviewButtonRow;
             auto* signIn = new QPushButton(trOverview("Sign in (browser)"));
             signIn->setObjectName(QStringLiteral("overview-api-sign-in"));
             signIn->setAccessibleName(signIn->text());
@@ -607,8 +606,8 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
                 if (f) f(p);
             });
             in_place::setKey(w, QStringLiteral("key-buttons-") + q(p.slug));
-            bh->addWidget(signIn);
-            bh->addWidget(paste);
+            w->add(signIn);
+            w->add(paste);
             iv->addWidget(w);
         }
         setProviderCardContent(card, inner);

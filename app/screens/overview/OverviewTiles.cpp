@@ -286,6 +286,44 @@ void OverviewTilePair::arrange(int width) {
     updateGeometry();
 }
 
+OverviewButtonRow::OverviewButtonRow() : box_(new QBoxLayout(QBoxLayout::LeftToRight, this)) {
+    box_->setContentsMargins(0, 0, 0, 0);
+    box_->setSpacing(spacing);
+    box_->addStretch(1);
+    in_place::setOwnState(box_);
+}
+
+void OverviewButtonRow::add(QWidget* button) { box_->addWidget(button, 0, Qt::AlignRight); }
+
+bool OverviewButtonRow::sideBySide() const { return box_->direction() == QBoxLayout::LeftToRight; }
+
+// The buttons' widths together, with the gaps between them.
+int OverviewButtonRow::rowWidth() const {
+    int width = 0, buttons = 0;
+    for (int i = 0; i < box_->count(); ++i)
+        if (QWidget* w = box_->itemAt(i)->widget(); w && !w->isHidden()) {
+            width += w->sizeHint().width();
+            ++buttons;
+        }
+    return width + std::max(buttons - 1, 0) * spacing;
+}
+
+QSize OverviewButtonRow::minimumSizeHint() const {
+    int width = 0;
+    for (int i = 0; i < box_->count(); ++i)
+        if (QWidget* w = box_->itemAt(i)->widget(); w && !w->isHidden()) width = std::max(width, w->minimumSizeHint().width());
+    return {width, QWidget::minimumSizeHint().height()};
+}
+
+void OverviewButtonRow::resizeEvent(QResizeEvent* event) {
+    const auto direction = event->size().width() >= rowWidth() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (box_->direction() != direction) {
+        box_->setDirection(direction);
+        updateGeometry();
+    }
+    QWidget::resizeEvent(event);
+}
+
 QWidget* makeSyncTile(OverviewViewModel& model, std::function<void()> refresh) {
     auto* card = new OverviewClickableCard(std::move(refresh));
     card->setObjectName(QStringLiteral("overview-sync-tile"));
@@ -328,7 +366,7 @@ QWidget* makeBudgetCard(const OverviewFigures::BudgetCard& c, std::function<void
     auto* head = new QWidget;
     auto* h = new QHBoxLayout(head);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(label(c.heading, TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    h->addWidget(label(c.heading, TS::body, QFont::DemiBold, {KitColor::primary, 1}, true), 1);
     h->addStretch();
     auto* figures = new QWidget;
     auto* fv = column(figures, 2);

@@ -119,6 +119,27 @@ private:
     class QBoxLayout* box_;
 };
 
+// Buttons side by side at the end of a row, one under the other where the
+// row is narrower than they are together (a longer Polish title).
+class OverviewButtonRow : public QWidget, public in_place::Figures {
+public:
+    static constexpr int spacing = 8;
+    OverviewButtonRow();
+    // Its direction is its own (set from its width); the buttons follow the draft's.
+    bool takeFigures(QWidget&) override { return true; }
+    void add(QWidget* button);
+    bool sideBySide() const;
+    // As narrow as its widest button: narrower than all side by side, they stack.
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int rowWidth() const;
+    class QBoxLayout* box_;
+};
+
 QWidget* makeSpendTile(OverviewViewModel& model);
 // A click runs `refresh`; a refresh under way is joined by whoever runs it.
 QWidget* makeSyncTile(OverviewViewModel& model, std::function<void()> refresh);
