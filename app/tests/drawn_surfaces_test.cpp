@@ -22,6 +22,7 @@
 #include "app/screens/history/HistoryScreen.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
 #include "app/screens/overview/OverviewScreen.h"
+#include "app/screens/overview/tests/connect_sheet_names.h"
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "app/screens/settings/SettingsScreen.h"
@@ -245,15 +246,7 @@ protected:
     ProviderStore* settingsStore_ = nullptr;  // the settings page's world of the moment
 };
 
-std::string connectSheetName(OverviewConnectAction a) {
-    switch (a) {
-        case OverviewConnectAction::connectClaudeAi: return "browser sign-in claude";
-        case OverviewConnectAction::pasteClaudeAi: return "paste cookie claude";
-        case OverviewConnectAction::connectChatGpt: return "browser sign-in chatgpt";
-        case OverviewConnectAction::pasteChatGpt: return "paste token chatgpt";
-    }
-    return "?";
-}
+using testing::connectSheetName;
 
 // The Overview with services that say what they were asked for.
 DrawnSurface DrawnSurfacesTest::overview() {

@@ -8,6 +8,7 @@
 #include "app/screens/overview/OverviewScreen.h"
 #include "app/screens/overview/OverviewSections.h"
 #include "app/screens/overview/OverviewTiles.h"
+#include "app/screens/overview/tests/connect_sheet_names.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "app/screens/ScreenServices.h"
 #include "app/DeepLinks.h"
@@ -545,16 +546,7 @@ TEST_F(OverviewScreenTest, CreditCardsOpenTheirProviderAndReadAsOneButton) {
 
 Provider apiAccount(std::string slug, std::string name, std::optional<std::string> error);
 
-// The sheet a connect action opens, by what it is.
-std::string connectSheetName(OverviewConnectAction a) {
-    switch (a) {
-        case OverviewConnectAction::connectClaudeAi: return "browser sign-in claude";
-        case OverviewConnectAction::pasteClaudeAi: return "paste cookie claude";
-        case OverviewConnectAction::connectChatGpt: return "browser sign-in chatgpt";
-        case OverviewConnectAction::pasteChatGpt: return "paste token chatgpt";
-    }
-    return "?";
-}
+using testing::connectSheetName;
 
 // The wallet line draws each figure behind its symbol: the banked resets
 // behind the counter-clockwise arrow in a circle (in the accent once there is
