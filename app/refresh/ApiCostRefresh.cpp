@@ -5,6 +5,7 @@
 #include "app/refresh/FailureTexts.h"
 #include "app/refresh/RefreshContext.h"
 #include "app/refresh/RefreshFormat.h"
+#include "shared/model/CurrencyFX.h"
 
 namespace corvane {
 
@@ -58,9 +59,13 @@ refresh::Task<Provider> ApiCostRefresh::refreshAPIProvider(Provider provider, Da
             provider.apiSpendError = refresh::errorMessage("parse", provider.displayName, std::nullopt);
         } else {
             provider.apiSpendMTD.reset();
-            provider.apiSpendError = "OpenRouter account-lifetime usage: $" +
-                                     refresh::formatDecimal(result.totalUsd, 2) +
-                                     ". Monthly spend is not exposed by this endpoint.";
+            // The amount by the one money rule of the locale, as every other
+            // amount the person reads beside it.
+            provider.apiSpendError =
+                "OpenRouter account-lifetime usage: " +
+                CurrencyFX::moneyText(result.totalUsd, "USD", CurrencyFX::MoneyDigits::centsWhenFractional)
+                    .toStdString() +
+                ". Monthly spend is not exposed by this endpoint.";
         }
         provider.apiSpendFetchedAt = now;
         context.reportSchemaDrift(provider.slug, connector_.name, result.schemaDriftNotes);

@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
+
+#include <unicode/dtptngen.h>
+#include <unicode/locid.h>
 
 #include "shared/history/UsageHistoryCalendar.h"
 #include "shared/history/UsageHistoryDescription.h"
@@ -380,11 +385,32 @@ std::vector<TimeAxisTick> timeAxisTicks(Date lower, Date upper, int maxTicks) {
 
 namespace {
 
+// How the locale writes a day of a month ("Apr 9", "9 kwi", "9. Apr."),
+// whatever language the program's texts are in: the dates follow the
+// person's region settings, as every other date does.
+QString dayMonthFormat(const QLocale& locale) {
+    static std::mutex lock;
+    static QString cachedName, cachedFormat;
+    const std::lock_guard guard(lock);
+    if (cachedName == locale.name() && !cachedFormat.isEmpty()) return cachedFormat;
+    QString format = QStringLiteral("MMM d");
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Locale region(locale.name().toStdString().c_str());
+    std::unique_ptr<icu::DateTimePatternGenerator> patterns(icu::DateTimePatternGenerator::createInstance(region, status));
+    if (U_SUCCESS(status)) {
+        const icu::UnicodeString best = patterns->getBestPattern(icu::UnicodeString("MMMd"), status);
+        std::string text;
+        if (U_SUCCESS(status) && !best.isEmpty()) format = QString::fromStdString(best.toUTF8String(text));
+    }
+    cachedName = locale.name();
+    cachedFormat = format;
+    return format;
+}
+
 std::vector<TimeAxisTick> ticksAt(const QDateTime& from, const QDateTime& to, TimeAxisScale scale) {
     std::vector<TimeAxisTick> ticks;
     const QLocale locale;
-    // Translators order day and month the way the language writes them.
-    const QString dayFormat = tr("MMM d");
+    const QString dayFormat = dayMonthFormat(locale);
     const auto add = [&](const QDateTime& at, const QString& label) {
         if (at < from || at > to) return;
         ticks.push_back({Date(std::chrono::milliseconds(at.toMSecsSinceEpoch())), label});

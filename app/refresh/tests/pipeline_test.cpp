@@ -8,6 +8,7 @@
 #include "app/refresh/ProviderFamily.h"
 #include "app/services/StandardServices.h"
 #include "platform/base/system_log.h"
+#include "shared/model/CurrencyFX.h"
 #include "shared/snapshot/SpendSnapshot.h"
 #include "testing/english_locale.h"
 
@@ -101,7 +102,7 @@ TEST_F(PipelineTest, OneRefreshFillsEveryProviderAndWritesEachFileOnce) {
     const auto& openrouter = find("openrouter-api");
     EXPECT_FALSE(openrouter.apiSpendMTD);
     EXPECT_EQ(openrouter.apiSpendError,
-              "OpenRouter account-lifetime usage: $7.5. Monthly spend is not exposed by this endpoint.");
+              "OpenRouter account-lifetime usage: $7.50. Monthly spend is not exposed by this endpoint.");
     EXPECT_EQ(find("gemini-subscription"), disabledBefore);
 
     // Credentials reached the servers; nothing was asked of the unknown connector.
@@ -489,6 +490,31 @@ TEST_F(PipelineTest, ATypedPriceStaysThroughRefreshesUnderAChosenPlan) {
     EXPECT_EQ(find("chatgpt-subscription").monthlyPriceUSD, 200.0);
     EXPECT_EQ(find("chatgpt-subscription").monthlyPriceSource, MonthlyPriceSource::catalogEstimate);
     EXPECT_EQ(find("claude-subscription").monthlyPriceUSD, 89.0);
+}
+
+// OpenRouter's lifetime note writes its amount by the locale's money rule,
+// as the amounts beside it: never "$7,5" next to "1,75 $".
+TEST_F(PipelineTest, TheLifetimeNoteWritesItsAmountAsEveryOtherAmount) {
+    routeEverything();
+    KeychainVault::write("openrouter_key", "sk-or-1");
+    addProvider(ProviderKind::api, "openrouter-api", "openrouter_key");
+    useProviders();
+    const struct {
+        QLocale locale;
+        const char* amount;
+    } cases[] = {{QLocale(QLocale::German, QLocale::Germany), "7,50\u00A0$"},
+                 {QLocale(QLocale::Polish, QLocale::Poland), "7,50\u00A0$"},
+                 {QLocale(QLocale::English, QLocale::UnitedStates), "$7.50"}};
+    const QLocale kept;
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.locale);
+        refreshOnce();
+        EXPECT_EQ(find("openrouter-api").apiSpendError, std::string("OpenRouter account-lifetime usage: ") + c.amount +
+                                                            ". Monthly spend is not exposed by this endpoint.");
+        EXPECT_EQ(CurrencyFX::moneyText(7.5, "USD", CurrencyFX::MoneyDigits::centsWhenFractional).toStdString(),
+                  c.amount);
+    }
+    QLocale::setDefault(kept);
 }
 
 // A catalogue offer becomes the person's by connecting it: a refresh passes

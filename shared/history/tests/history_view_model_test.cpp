@@ -334,6 +334,25 @@ TEST_F(HistoryViewModelTest, TimeAxisTicksFollowTheCalendar) {
     EXPECT_EQ(QDateTime::fromMSecsSinceEpoch(narrow.front().at.time_since_epoch().count()).time(), QTime(0, 0));
     EXPECT_EQ(labels(V::timeAxisTicks(utc("2024-03-27T10:00:00Z"), utc("2024-04-03T10:00:00Z"), 1)),
               QStringList{"Mar 31"});
+
+    // The day and month in the region's order and form, whatever language
+    // the texts are in (an English program on a German desktop among them);
+    // these weeks start on Monday, 1 April.
+    const struct {
+        QLocale locale;
+        const char* day;  // of the month the locale abbreviates
+    } regions[] = {{QLocale(QLocale::German, QLocale::Germany), "1. %1"},
+                   {QLocale(QLocale::Polish, QLocale::Poland), "1 %1"},
+                   {QLocale(QLocale::English, QLocale::UnitedKingdom), "1 %1"}};
+    const QLocale kept;
+    for (const auto& r : regions) {
+        QLocale::setDefault(r.locale);
+        const QString april = r.locale.toString(QDate(2024, 4, 1), QStringLiteral("MMM"));
+        EXPECT_EQ(labels(V::timeAxisTicks(utc("2024-03-27T10:00:00Z"), utc("2024-04-03T10:00:00Z"), 1)),
+                  QStringList{QString::fromUtf8(r.day).arg(april)})
+            << r.locale.name().toStdString();
+    }
+    QLocale::setDefault(kept);
 }
 
 }  // namespace
