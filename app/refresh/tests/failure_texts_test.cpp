@@ -142,10 +142,21 @@ TEST_F(SchemaDriftTest, FingerprintDependsOnVersionAndNotOnOrder) {
     EXPECT_EQ(UR::schemaDriftFingerprint("s", {"a", "b"}, "1.0+1"), UR::schemaDriftFingerprint("s", {"b", "a"}, "1.0+1"));
     EXPECT_NE(UR::schemaDriftFingerprint("s", {"a"}, "1.0+1"), UR::schemaDriftFingerprint("s", {"a"}, "1.1+2"));
     EXPECT_EQ(UR::appVersionString(std::string("1.0"), std::nullopt), "1.0+?");
-    // FNV-1a 64 of "s\x1f" "v": lower-case hex without leading zeros.
-    const auto fp = UR::schemaDriftFingerprint("s", {}, "v");
-    EXPECT_EQ(fp.find_first_not_of("0123456789abcdef"), std::string::npos);
-    EXPECT_NE(fp.front(), '0');
+    // FNV-1a 64 of the slug, the version and the sorted notes joined by
+    // U+001F, over UTF-8 bytes, in lower-case hex without leading zeros: the
+    // stored fingerprints of earlier runs match only while the hash stays.
+    const struct {
+        const char* slug;
+        std::vector<std::string> notes;
+        const char* version;
+        const char* fingerprint;
+    } known[] = {
+        {"s", {}, "v", "821989195cc52b23"},
+        {"claude-subscription", {"b", "a"}, "1.0+1", "d4fe0a472bb4339c"},
+        {"claude-subscription", {"za\u017C\u00F3\u0142\u0107", "extra_usage.used_credits: unavailable reading"},
+         "1.0+1", "6a27d4fceb1d273f"},
+    };
+    for (const auto& k : known) EXPECT_EQ(UR::schemaDriftFingerprint(k.slug, k.notes, k.version), k.fingerprint) << k.slug;
 }
 
 TEST_F(SchemaDriftTest, StoredFingerprintsKeepTheNewest64) {

@@ -442,5 +442,71 @@ TEST_F(ProviderFiguresTest, KeyTestsCheckWhatTheRefreshNeeds) {
     }
 }
 
+// What a subscription keeps of its earlier readings when an answer fails or
+// carries no usage: a failed read drops the windows whose reset has come (at
+// `now` or before) and keeps the rest; Claude's answer without a usage
+// window keeps every window and its extra usage and says the session is
+// likely expired; extra usage without its amount keeps the earlier amount
+// with a note.
+TEST_F(ProviderFiguresTest, FailedAndThinAnswersKeepWhatTheyShould) {
+    const testing::ScopedEnglishLocale english;
+    const Date now = dateFromSecondsSince1970(1'900'000'000);
+    const auto window = [](std::optional<Date> resetAt) {
+        UsageState state;
+        state.current = 40;
+        state.directPercent = 0.4;
+        state.resetAt = resetAt;
+        return state;
+    };
+    const std::map<std::string, UsageState> earlier{{"past", window(now - 1s)},
+                                                    {"due", window(now)},
+                                                    {"ahead", window(now + 1h)},
+                                                    {"rolling", window(std::nullopt)}};
+    const ExtraUsageState earlierExtra(true, 50.0, 12, now - 1h, "claude.ai extra usage. Resets monthly.");
+    const struct {
+        const char* name;
+        Source source;
+        int status;
+        std::string body;
+        std::vector<std::string> windows;
+        std::optional<std::string> error;  // none: the error field is not looked at
+        const char* audit;
+        std::optional<ExtraUsageState> extra;
+    } cases[] = {
+        {"claude unavailable", Source::claude, 503, "{}", {"ahead", "rolling"}, std::nullopt, "error", earlierExtra},
+        {"chatgpt unavailable", Source::chatgpt, 503, "{}", {"ahead", "rolling"}, std::nullopt, "error", earlierExtra},
+        {"claude without usage", Source::claude, 200, R"({"seven_day_sonnet":{"utilization":10}})",
+         {"ahead", "due", "past", "rolling"},
+         "Claude returned no usage data \u2014 the session is likely expired. Reconnect Claude.ai.", "empty payload",
+         earlierExtra},
+        {"claude extra usage without its amount", Source::claude, 200,
+         R"({"five_hour":{"utilization":10},"extra_usage":{"is_enabled":false}})", {"Current session (5h)"},
+         std::nullopt, "ok",
+         ExtraUsageState(false, 50.0, 12, now - 1h, "Extra usage reading unavailable. Showing the previous reading.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        connect(c.source);
+        providers.back().windowStates = earlier;
+        providers.back().extraUsage = earlierExtra;
+        useProviders();
+        server.on("GET", pathOf(c.source), ScriptedResponse::json(c.status, c.body));
+        auto deps = dependencies();
+        deps.clock = [now] { return now; };
+        refresher = std::make_unique<UsageRefresher>(std::move(deps));
+        audit.entries.clear();
+        refreshOnce();
+        const Provider& p = store->providers().at(0);
+        std::vector<std::string> labels;
+        for (const auto& [label, state] : p.windowStates) labels.push_back(label);
+        EXPECT_EQ(labels, c.windows);
+        const auto& error = c.source == Source::claude ? p.claudeAiUsageError : p.chatgptUsageError;
+        if (c.error) EXPECT_EQ(error, c.error);
+        ASSERT_EQ(audit.entries.size(), 1u);
+        EXPECT_TRUE(audit.entries[0].ends_with(std::string(" Fetch usage ") + c.audit)) << audit.entries[0];
+        EXPECT_EQ(p.extraUsage, c.extra);
+    }
+}
+
 }  // namespace
 }  // namespace corvane
