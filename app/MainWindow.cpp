@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "platform/qt/kit/symbols.h"
+
 #include "app/AppLifecycle.h"
 #include "app/AutoRefreshController.h"
 #include "app/DeepLinks.h"
@@ -44,6 +46,13 @@ QIcon symbolIcon(const char* themeName, QStyle::StandardPixmap fallback) {
     return QIcon::fromTheme(QString::fromLatin1(themeName), QApplication::style()->standardIcon(fallback));
 }
 
+// A section's: the theme's, else its drawn glyph, else the style's.
+QIcon sectionIcon(const SectionEntry& entry) {
+    if (!entry.glyph) return symbolIcon(entry.themeIcon, entry.fallbackIcon);
+    return QIcon::fromTheme(QString::fromLatin1(entry.themeIcon),
+                            platform::Symbols::icon(QString::fromLatin1(entry.glyph)));
+}
+
 // Locale time with seconds and no date, like a medium time style.
 QString mediumTime(const QDateTime& time) {
     const QLocale locale;
@@ -69,7 +78,7 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     sidebar_->setAccessibleName(tr("Corvane"));
     // Sidebar titles are shown as they stand; the View menu's commands are translated.
     for (const auto& entry : services_.sections) {
-        auto* item = new QListWidgetItem(symbolIcon(entry.themeIcon, entry.fallbackIcon),
+        auto* item = new QListWidgetItem(sectionIcon(entry),
                                          QString::fromUtf8(entry.title), sidebar_);
         item->setData(Qt::UserRole, entry.rawValue);
     }

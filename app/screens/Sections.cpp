@@ -32,7 +32,7 @@ const std::vector<SectionEntry>& standardSections() {
         {sectionRawValue(Section::history), QT_TRANSLATE_NOOP("Sections", "History"), "office-chart-line",
          QStyle::SP_FileDialogDetailedView, 5, makeHistoryScreen},
         {sectionRawValue(Section::data), QT_TRANSLATE_NOOP("Sections", "Data Inventory"), "security-high",
-         QStyle::SP_DriveHDIcon, 3, makeDataInventoryScreen},
+         QStyle::SP_DriveHDIcon, 3, makeDataInventoryScreen, "lock.shield"},
         {sectionRawValue(Section::settings), QT_TRANSLATE_NOOP("Sections", "Settings"), "preferences-system",
          QStyle::SP_FileDialogInfoView, 4, makeSettingsScreen},
     };

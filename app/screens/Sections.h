@@ -35,6 +35,9 @@ struct SectionEntry {
     // commands in this order, which differs from the sidebar's.
     int menuShortcutDigit;
     ScreenFactory makeScreen;
+    // A bundled glyph that stands in for the style's pixmap when the theme
+    // has no icon: drawn for the screen's scale, never blown up.
+    const char* glyph = nullptr;
 };
 
 // Overview, Providers, History, Data Inventory, Settings.

@@ -55,6 +55,14 @@ TEST_F(MainWindowTest, SidebarListsTheSectionsInOrder) {
     const QStringList expected{"Overview", "Providers", "History", "Data Inventory", "Settings"};
     ASSERT_EQ(window.sidebar()->count(), expected.size());
     for (int i = 0; i < expected.size(); ++i) EXPECT_EQ(window.sidebar()->item(i)->text(), expected[i]);
+    // Without a theme icon, Data Inventory's is a drawing, made for any
+    // scale (no fixed picture sizes to blow up), not the style's pixmap.
+    const QIcon data = window.sidebar()->item(3)->icon();
+    ASSERT_FALSE(data.isNull());
+    EXPECT_TRUE(data.availableSizes().isEmpty()) << data.availableSizes().size();
+    const QPixmap doubled = data.pixmap(QSize(16, 16), 2.0);
+    EXPECT_EQ(doubled.size(), QSize(32, 32));
+    EXPECT_EQ(doubled.devicePixelRatio(), 2.0);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Corvane"));
     EXPECT_EQ(window.size(), QSize(1180, 820));
     EXPECT_EQ(window.minimumSize(), QSize(820, 600));

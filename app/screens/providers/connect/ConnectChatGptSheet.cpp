@@ -137,15 +137,22 @@ QWidget* ConnectChatGptSheet::buildContent() {
     column->addWidget(middle_, 1);
     column->addWidget(connect_ui::divider(page));
 
+    // One "Technical details" on the sheet: the sign-in's and the callback's.
+    auto* details = new QWidget(page);
+    auto* detailLines = new QVBoxLayout(details);
+    detailLines->setContentsMargins(0, 0, 0, 0);
+    for (const char* line : {"The browser flow uses PKCE S256 with a single-use state.",
+                             "During sign-in, Corvane listens on 127.0.0.1:1455 and closes the listener after the "
+                             "first callback or after 5 minutes.",
+                             "Browser sign-in uses a temporary local callback on port 1455. It listens on this "
+                             "computer's loopback addresses only, so a firewall rule that blocks loopback connections "
+                             "stops it.",
+                             "The OpenAI access token and account id are saved in the system keyring and used only to refresh "
+                             "usage."})
+        detailLines->addWidget(connect_ui::text(t(line), details, true, true));
     column->addWidget(connect_ui::footer(
         page, {connect_ui::text(t("If browser sign-in cannot finish, use Advanced manual recovery."), page, true, true),
-               connect_ui::disclosureGroup(
-                   t("Technical details"),
-                   connect_ui::text(t("Browser sign-in uses a temporary local callback on port 1455. It listens on "
-                                      "this computer's loopback addresses only, so a firewall rule that blocks "
-                                      "loopback connections stops it."),
-                                    page, true, true),
-                   page)}));
+               connect_ui::disclosureGroup(t("Technical details"), details, page)}));
     return page;
 }
 
@@ -165,16 +172,6 @@ QWidget* ConnectChatGptSheet::buildSignInSteps(QWidget* parent) {
     card(QStringLiteral("key"), t("3. Usage refreshes automatically"),
          t("Corvane saves the sign-in token in the system keyring and refreshes your OpenAI usage."));
 
-    auto* details = new QWidget(steps);
-    auto* detailLines = new QVBoxLayout(details);
-    detailLines->setContentsMargins(0, 0, 0, 0);
-    for (const char* line : {"The browser flow uses PKCE S256 with a single-use state.",
-                             "During sign-in, Corvane listens on 127.0.0.1:1455 and closes the listener after the "
-                             "first callback or after 5 minutes.",
-                             "The OpenAI access token and account id are saved in the system keyring and used only to refresh "
-                             "usage."})
-        detailLines->addWidget(connect_ui::text(t(line), details, true, true));
-    column->addWidget(connect_ui::disclosureGroup(t("Technical details"), details, steps));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);

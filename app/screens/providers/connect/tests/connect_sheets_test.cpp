@@ -202,6 +202,11 @@ TEST_F(ConnectSheets, ConnectSheetNoticeSignInFailureThenPriceAndEscapeCancels) 
     ConnectChatGptSheet sheet(services);
     sheet.show();
     EXPECT_TRUE(sheet.disclosureAccepted());
+    // One "Technical details" disclosure, holding the sign-in's and the callback's lines.
+    int technical = 0;
+    for (auto* toggle : sheet.findChildren<QToolButton*>())
+        technical += toggle->accessibleName() == QCoreApplication::translate("ConnectChatGptSheet", "Technical details");
+    EXPECT_EQ(technical, 1);
     sheet.findChild<QPushButton*>("signInButton")->click();
     spinUntil([&] { return sheet.findChild<QLineEdit*>("authorizeAddress")->isVisible(); });
     fire(450);
