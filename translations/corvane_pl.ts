@@ -964,6 +964,10 @@
             <translation>Brak pośrednika inferencji — Twoje prompty i odpowiedzi modeli nigdy nie trafiają do naszego procesu.</translation>
         </message>
         <message>
+            <source>No keyring service is running on this desktop, so Corvane can keep no items there. Install or start GNOME Keyring or KDE Wallet.</source>
+            <translation>Na tym pulpicie nie działa żadna usługa pęku kluczy, więc Corvane nie może niczego w nim przechować. Zainstaluj lub uruchom GNOME Keyring albo KDE Wallet.</translation>
+        </message>
+        <message>
             <source>No model inference endpoints are called. Connector requests fetch usage, costs, or authorization state only.</source>
             <translation>Żadne punkty końcowe inferencji modeli nie są wywoływane. Żądania konektorów pobierają tylko użycie, koszty lub stan autoryzacji.</translation>
         </message>
@@ -1084,6 +1088,14 @@
             <translation>Nie udało się odczytać listy pęku kluczy.</translation>
         </message>
         <message>
+            <source>The keyring did not answer in time, so Corvane could not list its items.</source>
+            <translation>Pęk kluczy nie odpowiedział na czas, więc Corvane nie mógł odczytać listy jego elementów.</translation>
+        </message>
+        <message>
+            <source>The keyring is locked, so Corvane could not list its items.</source>
+            <translation>Pęk kluczy jest zablokowany, więc Corvane nie mógł odczytać listy jego elementów.</translation>
+        </message>
+        <message>
             <source>This Linux desktop app has no advertising SDK, ads, behavioral analytics, or ad telemetry. Crash reporting is inactive unless this build has a crash-report address configured; when one is, that service receives only scrubbed crash and performance diagnostics.</source>
             <translation>Ta aplikacja na pulpit Linuksa nie zawiera SDK reklamowego, reklam, analityki zachowań ani telemetrii reklamowej. Raportowanie awarii jest nieaktywne, chyba że ta kompilacja ma skonfigurowany adres raportów awarii; wtedy ta usługa otrzymuje wyłącznie oczyszczoną diagnostykę awarii i wydajności.</translation>
         </message>
@@ -1102,6 +1114,22 @@
         <message>
             <source>no key id assigned</source>
             <translation>nie przypisano identyfikatora klucza</translation>
+        </message>
+        <message>
+            <source>not read — no keyring service is running on this desktop; install or start GNOME Keyring or KDE Wallet</source>
+            <translation>nie odczytano — na tym pulpicie nie działa żadna usługa pęku kluczy; zainstaluj lub uruchom GNOME Keyring albo KDE Wallet</translation>
+        </message>
+        <message>
+            <source>not read — the keyring could not read it; click Retry on the Providers tab</source>
+            <translation>nie odczytano — pęk kluczy nie mógł go odczytać; kliknij Ponów na karcie Dostawcy</translation>
+        </message>
+        <message>
+            <source>not read — the keyring did not answer in time; click Retry on the Providers tab</source>
+            <translation>nie odczytano — pęk kluczy nie odpowiedział na czas; kliknij Ponów na karcie Dostawcy</translation>
+        </message>
+        <message>
+            <source>not read — the keyring is locked; unlock it, then click Retry on the Providers tab</source>
+            <translation>nie odczytano — pęk kluczy jest zablokowany; odblokuj go, a potem kliknij Ponów na karcie Dostawcy</translation>
         </message>
         <message>
             <source>not stored — add via Providers tab</source>

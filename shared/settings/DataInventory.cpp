@@ -77,8 +77,20 @@ QString keyringItemHolds(const std::string& service) {
 }
 }  // namespace
 
-std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringItem>>& items) {
-    if (!items) return {{t("Keyring"), t("The keyring could not be listed.")}};
+std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringItem>>& items, KeyringReason failure) {
+    if (!items) {
+        switch (failure) {
+            case KeyringReason::locked:
+                return {{t("Keyring"), t("The keyring is locked, so Corvane could not list its items.")}};
+            case KeyringReason::noService:
+                return {{t("Keyring"), t("No keyring service is running on this desktop, so Corvane can keep no "
+                                         "items there. Install or start GNOME Keyring or KDE Wallet.")}};
+            case KeyringReason::notAnswering:
+                return {{t("Keyring"), t("The keyring did not answer in time, so Corvane could not list its items.")}};
+            case KeyringReason::other: break;
+        }
+        return {{t("Keyring"), t("The keyring could not be listed.")}};
+    }
     if (items->empty()) return {{t("Keyring"), t("No Corvane items are stored in the keyring.")}};
     std::vector<InventoryRow> rows;
     for (const auto& item : *items) {
@@ -95,8 +107,21 @@ QString keyIdText(const std::optional<std::string>& vaultKey) {
     return vaultKey ? QString::fromStdString(*vaultKey) : t("(no key id set)");
 }
 
-QString keyStatusText(bool hasKeyId, bool present) {
+QString keyStatusText(bool hasKeyId, bool present, std::optional<KeyringReason> unreadable) {
     if (!hasKeyId) return t("no key id assigned");
+    if (unreadable) {
+        switch (*unreadable) {
+            case KeyringReason::locked:
+                return t("not read — the keyring is locked; unlock it, then click Retry on the Providers tab");
+            case KeyringReason::noService:
+                return t("not read — no keyring service is running on this desktop; install or start GNOME Keyring or "
+                         "KDE Wallet");
+            case KeyringReason::notAnswering:
+                return t("not read — the keyring did not answer in time; click Retry on the Providers tab");
+            case KeyringReason::other: break;
+        }
+        return t("not read — the keyring could not read it; click Retry on the Providers tab");
+    }
     return present ? t("stored - never logged, never sent off-device") : t("not stored — add via Providers tab");
 }
 

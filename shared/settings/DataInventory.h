@@ -5,6 +5,7 @@
 // key is present. Never holds a secret.
 
 #include "shared/settings/LocalDataWipe.h"
+#include "shared/shell/KeychainVault.h"
 
 #include <QString>
 
@@ -38,13 +39,16 @@ struct KeyringItem {
 // Blocking (call it off the GUI thread); throws when the keyring cannot be
 // listed.
 std::vector<KeyringItem> storedKeyringItems(WipeKeychain& keychain);
+using KeyringReason = KeychainVault::KeychainError::Reason;
 // One row per item, naming what it holds; a row saying none are stored; or,
-// for none (listing failed), a row saying the keyring could not be listed.
-std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringItem>>& items);
+// for none (listing failed), a row saying what the keyring did.
+std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringItem>>& items,
+                                      KeyringReason failure = KeyringReason::other);
 // An API provider's row in the keys card: the key id, and the status line
-// for the presence the check found (false until it has finished).
+// for the presence the check found (false until it has finished); a key the
+// keyring would not read is not known to be absent: its line says why.
 QString keyIdText(const std::optional<std::string>& vaultKey);
-QString keyStatusText(bool hasKeyId, bool present);
+QString keyStatusText(bool hasKeyId, bool present, std::optional<KeyringReason> unreadable = std::nullopt);
 QString noProvidersText();
 
 // The addresses the program connects to, as this build and this session

@@ -5,6 +5,7 @@
 #include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/overview/OverviewFigures.h"
+#include "shared/providers/ProviderConnectionRouting.h"
 #include "shared/settings/DataInventory.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/shell/OffGuiThread.h"
@@ -22,7 +23,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <map>
 #include <optional>
 
 namespace corvane {
@@ -100,7 +100,7 @@ SettingsCard* listCard(const QString& title, const QString& icon, const char* na
 
 // The API providers of the store, one row each, rebuilt whenever the store's
 // providers change; presence is what the last check found (none yet: not
-// stored).
+// stored; a key the keyring would not read: why).
 class ApiKeyRows final : public QWidget {
 public:
     ApiKeyRows(ProviderStore* store, QWidget* parent) : QWidget(parent), store_(store) {
@@ -121,7 +121,7 @@ public:
         return ids;
     }
 
-    void setPresence(std::map<std::string, bool> presence) {
+    void setPresence(provider_connection::Presence presence) {
         presence_ = std::move(presence);
         rebuild();
     }
@@ -170,9 +170,13 @@ private:
         bold.setBold(true);
         name->setFont(bold);
         texts->addWidget(name);
-        const bool present = p.vaultKey && presence_.count(*p.vaultKey) && presence_.at(*p.vaultKey);
+        const bool present = p.vaultKey && presence_.isStored(*p.vaultKey);
+        std::optional<settings::KeyringReason> unreadable;
+        if (p.vaultKey)
+            if (const auto it = presence_.unreadable.find(*p.vaultKey); it != presence_.unreadable.end())
+                unreadable = it->second;
         auto* detail = settingsCaption(settings::keyIdText(p.vaultKey) + QLatin1Char('\n') +
-                                           settings::keyStatusText(p.vaultKey.has_value(), present),
+                                           settings::keyStatusText(p.vaultKey.has_value(), present, unreadable),
                                        row, true);
         texts->addWidget(detail);
         layout->addLayout(texts, 1);
@@ -182,7 +186,7 @@ private:
     ProviderStore* store_;
     QVBoxLayout* layout_;
     QPointer<QWidget> shown_;
-    std::map<std::string, bool> presence_;
+    provider_connection::Presence presence_;
 };
 }  // namespace
 
@@ -230,21 +234,9 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
     // One key at a time, off the GUI thread; only presence comes back, and
     // all of it at once. Read again only when the page is built anew.
     if (const auto ids = keyRows->keyIds(); !ids.empty()) {
-        runOffGuiThread(
-            "API key presence", keyRows,
-            [ids] {
-                std::map<std::string, bool> presence;
-                for (const auto& id : ids) {
-                    bool present = false;
-                    try {
-                        present = KeychainVault::read(id).has_value();
-                    } catch (...) {
-                    }
-                    presence[id] = present;
-                }
-                return presence;
-            },
-            [rows = QPointer<ApiKeyRows>(keyRows)](std::map<std::string, bool> presence) {
+        provider_connection::probeOffMain(
+            {ids.begin(), ids.end()}, [](const std::string& id) { return KeychainVault::read(id); },
+            [rows = QPointer<ApiKeyRows>(keyRows)](provider_connection::Presence presence) {
                 if (rows) rows->setPresence(std::move(presence));
             });
     }
@@ -259,12 +251,13 @@ QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent
     runOffGuiThread(
         "keyring listing", keyring,
         [] {
-            std::optional<std::vector<settings::KeyringItem>> items;
             try {
-                items = settings::storedKeyringItems(settings::vaultKeychain());
+                return settings::keyringRows(settings::storedKeyringItems(settings::vaultKeychain()));
+            } catch (const KeychainVault::KeychainError& e) {
+                return settings::keyringRows(std::nullopt, e.reason());
             } catch (...) {
+                return settings::keyringRows(std::nullopt);
             }
-            return settings::keyringRows(items);
         },
         [card = QPointer<SettingsCard>(keyring), listing = QPointer<QLabel>(listing)](auto rows) {
             delete listing.data();
