@@ -208,8 +208,9 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     const QString paceText = pace.displayText() ? q(*pace.displayText()) : trOverview("Pace unavailable");
     const KitTint tint = paceTint(pace);
-    v->addWidget(new today_kit::CapsuleBadge({paceText, tint, {tint.color, 0.14}}, TS::caption2, QFont::DemiBold, 8, 4),
-                 0, Qt::AlignLeft);
+    auto* paceBadge = new today_kit::CapsuleBadge({paceText, tint, {tint.color, 0.14}}, TS::caption2, QFont::DemiBold, 8, 4);
+    paceBadge->setElides(true);
+    v->addWidget(paceBadge, 0, Qt::AlignLeft);
     if (burn) {
         auto* line = label(q(burn->displayText(model.now())), TS::caption2, QFont::Normal,
                            {heroBurnRateTint(pace, *burn), 1}, true);
@@ -232,7 +233,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
     auto* h = row(head, 8);
     h->addWidget(new today_kit::SymbolView("person.crop.circle.badge.checkmark", TS::body, {KitColor::accent, 1}));
     h->addWidget(
-        overview_kit::name(trOverview("1 \u00b7 Subscription usage"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+        overview_kit::title(trOverview("1 \u00b7 Subscription usage"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     const bool hideMoney = model.privacy().hideMoney;
     std::vector<const Provider*> subs;
     for (const auto& p : model.orderedProviders())
@@ -321,7 +322,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             auto* tv = column(texts, 2);
             auto* titleLine = new QWidget;
             auto* th = row(titleLine, 6);
-            th->addWidget(overview_kit::name(issue->title, TS::caption, QFont::DemiBold, {KitColor::primary, 1}));
+            th->addWidget(overview_kit::title(issue->title, TS::caption, QFont::DemiBold, {KitColor::primary, 1}));
             th->addWidget(overview_kit::statusPill(issue->badge, issue->badgeTone));
             th->addStretch();
             tv->addWidget(titleLine);
@@ -351,7 +352,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             auto* texts = new QWidget;
             auto* tv = column(texts, 2);
             tv->addWidget(
-                label(trOverview("Connect to see real limits"), TS::caption, QFont::Bold, {KitColor::primary, 1}, true));
+                overview_kit::title(trOverview("Connect to see real limits"), TS::caption, QFont::Bold, {KitColor::primary, 1}));
             tv->addWidget(label(prompt.detail, TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
             bh->addWidget(texts, 1);
             iv->addWidget(box);
@@ -513,7 +514,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
     auto* head = new QWidget;
     auto* h = row(head, 8);
     h->addWidget(new today_kit::SymbolView("key", TS::body, {KitColor::accentSecondary, 1}));
-    h->addWidget(overview_kit::name(trOverview("3 \u00b7 API spend"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    h->addWidget(overview_kit::title(trOverview("3 \u00b7 API spend"), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
     if (auto* marks = statusMarks(model, acts.status, apis)) h->addWidget(marks);
     h->addStretch(1);
     v->addWidget(head);

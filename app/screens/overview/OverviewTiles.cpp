@@ -42,6 +42,12 @@ QWidget* name(const QString& text, TextStyle style, QFont::Weight weight, KitTin
     return l;
 }
 
+QWidget* title(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint) {
+    auto* l = static_cast<today_kit::KitLabel*>(label(text, style, weight, tint, true));
+    l->setOneLineFirst(true);
+    return l;
+}
+
 QWidget* figure(const QString& text, int pointSize) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -366,7 +372,7 @@ QWidget* makeBudgetCard(const OverviewFigures::BudgetCard& c, std::function<void
     auto* head = new QWidget;
     auto* h = new QHBoxLayout(head);
     h->setContentsMargins(0, 0, 0, 0);
-    h->addWidget(label(c.heading, TS::body, QFont::DemiBold, {KitColor::primary, 1}, true), 1);
+    h->addWidget(overview_kit::title(c.heading, TS::body, QFont::DemiBold, {KitColor::primary, 1}), 1);
     h->addStretch();
     auto* figures = new QWidget;
     auto* fv = column(figures, 2);

@@ -26,6 +26,8 @@ QWidget* label(const QString& text, TextStyle style, QFont::Weight weight, KitTi
 // A name or label on one line, cut at the tail with an ellipsis in a
 // narrower row instead of widening the card.
 QWidget* name(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint);
+// A title on one line, wrapped in a narrower row instead of widening the card.
+QWidget* title(const QString& text, TextStyle style, QFont::Weight weight, KitTint tint);
 // A large figure ("$41.27"), plain text.
 QWidget* figure(const QString& text, int pointSize);
 QWidget* statusPill(const QString& text, StatusPillTone tone);

@@ -72,6 +72,19 @@ void KitLabel::setElides(bool elides) {
     update();
 }
 
+void KitLabel::setOneLineFirst(bool oneLineFirst) {
+    if (oneLineFirst_ == oneLineFirst) return;
+    oneLineFirst_ = oneLineFirst;
+    updateGeometry();
+}
+
+QSize KitLabel::sizeHint() const {
+    if (!oneLineFirst_ || !wordWrap()) return QLabel::sizeHint();
+    const QMargins m = contentsMargins();
+    const int width = fontMetrics().horizontalAdvance(text()) + m.left() + m.right() + 2 * margin() + 1;
+    return {width, heightForWidth(width)};
+}
+
 bool KitLabel::isElided() const {
     return elides_ && contentsRect().width() < fontMetrics().horizontalAdvance(text());
 }
@@ -102,6 +115,7 @@ bool KitLabel::takeFigures(QWidget& draft) {
     in_place::take(style_, d.style_);
     if (in_place::take(tint_, d.tint_)) applyTint();
     if (d.elides_ != elides_) setElides(d.elides_);
+    setOneLineFirst(d.oneLineFirst_);
     return true;
 }
 
@@ -124,7 +138,7 @@ CapsuleBadge::CapsuleBadge(const KitBadgeModel& model, TextStyle style, QFont::W
                            int paddingY, QWidget* parent)
     : QWidget(parent), model_(model), paddingX_(paddingX), paddingY_(paddingY) {
     setFont(today_kit::font(style, weight, QApplication::font()));
-    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setAccessibleName(model_.text);
 }
 
@@ -133,13 +147,22 @@ QSize CapsuleBadge::sizeHint() const {
     return {metrics.horizontalAdvance(model_.text) + 2 * paddingX_, metrics.height() + 2 * paddingY_};
 }
 
+void CapsuleBadge::setElides(bool elides) {
+    if (elides_ == elides) return;
+    elides_ = elides;
+    setSizePolicy(elides ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
 QSize CapsuleBadge::minimumSizeHint() const {
     const QSize whole = sizeHint();
+    if (!elides_) return whole;
     return {std::min(whole.width(), elidedMinimumWidth(QFontMetrics(font())) + 2 * paddingX_), whole.height()};
 }
 
 bool CapsuleBadge::takeFigures(QWidget& draft) {
     auto& d = static_cast<CapsuleBadge&>(draft);
+    setElides(d.elides_);
     if (in_place::take(model_, d.model_) | in_place::take(paddingX_, d.paddingX_) |
         in_place::take(paddingY_, d.paddingY_)) {
         updateGeometry();  // a new text takes another width

@@ -42,6 +42,10 @@ public:
     // of being widened by it (a name); text() keeps the whole text.
     void setElides(bool elides);
     bool isElided() const;
+    // A wrapped text that asks for its one line, so it wraps only in a row
+    // narrower than that line (a title beside a pill).
+    void setOneLineFirst(bool oneLineFirst);
+    QSize sizeHint() const override;
     // Wrapped text asks for one line at least; its height for the width it
     // gets comes from heightForWidth, so layouts leave no gaps under it.
     QSize minimumSizeHint() const override;
@@ -57,6 +61,7 @@ private:
     TextStyle style_;
     bool applying_ = false;
     bool elides_ = false;
+    bool oneLineFirst_ = false;
 };
 
 // A one-line text on a capsule; never narrower than its text.
@@ -68,7 +73,9 @@ public:
     const KitBadgeModel& model() const { return model_; }
     QString text() const { return model_.text; }
     QSize sizeHint() const override;
-    // Narrower than its text, the text is cut at the tail with an ellipsis.
+    // With it, a narrower badge cuts its text at the tail with an ellipsis
+    // (a long pace); without, it keeps its whole text.
+    void setElides(bool elides);
     QSize minimumSizeHint() const override;
     bool takeFigures(QWidget& draft) override;
 
@@ -77,6 +84,7 @@ protected:
 
 private:
     KitBadgeModel model_;
+    bool elides_ = false;
     int paddingX_;
     int paddingY_;
 };
