@@ -191,7 +191,9 @@ std::shared_ptr<SignalHandlers> connectHandlers(Owner* sender, void (Owner::*sig
 // Runs `handler` whenever `sender` emits `signal`, for as long as the drawing
 // that made it is the one on screen: when a later drawing keeps this widget,
 // the later drawing's handlers for its signals take the place of these. The
-// handler may take the signal's leading arguments or none.
+// handler may take the signal's leading arguments or none. It holds values
+// and the screen, never another widget of its drawing: those go once the
+// drawing is laid over (a part that opens another is wired with setOwnWiring).
 template <class Sender, class Owner, class... Args, class Handler>
 void on(Sender* sender, void (Owner::*signal)(Args...), Handler handler) {
     static_assert(std::is_base_of_v<Owner, Sender>, "the signal is not one of the sender's");
