@@ -234,7 +234,14 @@ void OverviewScreen::rebuild() {
     auto* first = new TodayView(today, {TodaySectionID::needsAttention, TodaySectionID::availableNow}, true, redacted,
                                 select);
     first->setObjectName(QStringLiteral("overview-today-first"));
-    v->addWidget(first);
+    // A view with no section to show takes no place, not even the gaps beside it.
+    auto addToday = [v](TodayView* view) {
+        if (view->layout()->count() > 0)
+            v->addWidget(view);
+        else
+            delete view;
+    };
+    addToday(first);
     auto* second = new TodayView(
         today, {TodaySectionID::recentlyChanged, TodaySectionID::quotaWallet, TodaySectionID::spendThisMonth}, false,
         redacted, select);
@@ -242,7 +249,7 @@ void OverviewScreen::rebuild() {
     // The local coding-assistant card is made once and stays.
     if (!localCard_ && services_.makeLocalCard) localCard_ = services_.makeLocalCard();
     if (localCard_) v->addWidget(in_place::lasting(localCard_));
-    v->addWidget(second);
+    addToday(second);
     v->addWidget(grid());
     v->addSpacing(8);
     v->addWidget(footer());

@@ -270,7 +270,7 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
                            TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     if (subs.empty())
         v->addWidget(label(trOverview("No subscriptions enabled \u2014 add or enable in the Providers tab."), TS::caption,
-                           QFont::Normal, {KitColor::secondary, 1}));
+                           QFont::Normal, {KitColor::secondary, 1}, true));
     for (const Provider* p : subs) {
         auto* card = providerCard(*p, open);
         auto* inner = new QWidget;
@@ -463,7 +463,7 @@ QWidget* makeExtraCreditsSection(OverviewViewModel& model, const OpenProvider& o
     examples->setObjectName(QStringLiteral("overview-provider-examples"));
     v->addWidget(examples);
     if (subs.empty())
-        v->addWidget(label(trOverview("No subscriptions enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}));
+        v->addWidget(label(trOverview("No subscriptions enabled."), TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     for (const Provider* p : subs) {
         const auto r = OverviewExtraCreditsRow::make(*p, hideMoney);
         // A provider card like the other sections': striped, one button that opens the detail.

@@ -104,7 +104,6 @@ TodayView::TodayView(const TodayPresentationModel& model, std::set<TodaySectionI
             case TodaySectionID::allProviders: break;
         }
     }
-    stack->addStretch(1);
 }
 
 std::vector<QWidget*> TodayView::drawnChildren() const {

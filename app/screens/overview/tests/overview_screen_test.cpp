@@ -781,6 +781,50 @@ TEST_F(OverviewScreenTest, TheGridFollowsTheWidthAndLeavesNoHoles) {
     noHoles("the error went");
 }
 
+// The page's parts stand one gap apart in a window taller than they are,
+// however few Today sections there are: none keeps a place or a share of the
+// room left over, and a card's empty line wraps inside its column.
+TEST_F(OverviewScreenTest, SectionsStandOneGapApartWhateverTheyShow) {
+    auto screen = makeScreen();
+    auto gaps = [&](const char* when) {
+        SCOPED_TRACE(when);
+        screen->resize(1180, 2400);
+        settle();
+        QWidget* content = screen->widget();
+        ASSERT_NE(content, nullptr);
+        std::vector<QWidget*> parts;
+        for (auto* c : content->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (c->isVisible()) parts.push_back(c);
+        std::sort(parts.begin(), parts.end(), [](QWidget* a, QWidget* b) { return a->y() < b->y(); });
+        ASSERT_GE(parts.size(), 3u);
+        for (auto* c : parts)  // as tall as its content, the room left over is the page's end
+            EXPECT_LE(c->height(), std::max(c->sizeHint().height(), c->heightForWidth(c->width())))
+                << c->objectName().toStdString();
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            EXPECT_GT(parts[i - 1]->height(), 0) << parts[i - 1]->objectName().toStdString();
+            EXPECT_LE(parts[i]->y() - parts[i - 1]->geometry().bottom() - 1, 11 + 8)
+                << parts[i - 1]->objectName().toStdString() << " to " << parts[i]->objectName().toStdString();
+        }
+        for (auto* label : find<QWidget>(*screen, "overview-grid")->findChildren<QLabel*>())
+            if (label->isVisibleTo(screen.get()) && !label->text().isEmpty() && !label->wordWrap())
+                EXPECT_LE(label->width(), label->parentWidget()->width()) << label->text().toStdString();
+    };
+    // An API account that was never read: no Today section at all.
+    store_->setProviders({apiAccount("anthropic-api", "Anthropic API", "HTTP 401 from costs")});
+    gaps("no Today section");
+    store_->setProviders({claude(), openai()});
+    gaps("both Today views");
+    auto* empty = [&]() -> QLabel* {
+        store_->setProviders({openai()});
+        settle();
+        for (auto* label : find<QWidget>(*screen, "overview-grid")->findChildren<QLabel*>())
+            if (label->text().startsWith("No subscriptions enabled")) return label;
+        return nullptr;
+    }();
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->wordWrap()) << "a longer translation would be cut at the column's edge";
+}
+
 // The automatic layout's one column stops at 520 px, its cards centred in the
 // row; a fixed layout's take the whole row.
 TEST_F(OverviewScreenTest, AutomaticColumnsStopAt520Pixels) {
