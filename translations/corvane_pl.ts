@@ -1281,6 +1281,10 @@
             <translation>Zmiana</translation>
         </message>
         <message>
+            <source>Change since reset</source>
+            <translation>Zmiana od resetu</translation>
+        </message>
+        <message>
             <source>Cycle %1</source>
             <translation>Cykl %1</translation>
         </message>

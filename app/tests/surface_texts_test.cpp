@@ -286,8 +286,11 @@ TEST_F(SurfaceTextsTest, EverySurfaceWritesAmountsPercentagesAndResetsOneWay) {
          "Tue 10:00", "wt. 10:00"},
         {"burn rate: the runway past the reset",
          [&] {
-             const WindowBurnRate::Result r{.burnRatePercentPerHour = 12, .runway = 17520,
-                                            .verdict = WindowBurnRate::Verdict::comfortable, .resetAt = kToday};
+             const WindowBurnRate::Result r{.burnRatePercentPerHour = 12,
+                                            .runway = 17520,
+                                            .projectedExhaustionAt = kNow + std::chrono::seconds(17520),
+                                            .verdict = WindowBurnRate::Verdict::comfortable,
+                                            .resetAt = kToday};
              return q(r.displayText(kNow));
          },
          "12%/h \u00b7 lasts until the reset \u00b7 comfortable", "12%/h \u00b7 lasts until the reset \u00b7 comfortable"},

@@ -11,6 +11,8 @@
 #include <QPainter>
 
 #include "app/WindowRouter.h"
+#include "app/screens/history/HistoryScreen.h"
+#include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "app/menubar/MenuBarContentView.h"
 #include "app/menubar/StatusItemView.h"
 #include "app/menubar/StatusLabelController.h"
@@ -18,16 +20,22 @@
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/services/StandardServices.h"
+#include "platform/base/background_work.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/detail/ProviderWindowDetail.h"
+#include "shared/detail/StatsSelection.h"
+#include "shared/history/UsageHistoryRepository.h"
+#include "shared/history/UsageHistoryStore.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/model/Localization.h"
 #include "shared/notifications/SnapshotNotificationPass.h"
 #include "shared/overview/ComputerNameCache.h"
 #include "shared/overview/OverviewLayout.h"
+#include "shared/storage/CorvaneStorageContext.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/english_locale.h"
+#include "testing/keeps_place.h"
 #include "testing/painted_texts.h"
 #include "translations/Translations.h"
 #include "widget/host/TimelineProvider.h"
@@ -392,6 +400,155 @@ TEST_F(SurfacesAgreeTest, PaceAtTheEdgeOfItsBandIsOneVerdictEverywhere) {
     }
 }
 
+
+// Every surface drawn over the store at `now`, without a refresh: the
+// Overview with its Today sections, the popover in its three styles, the
+// Providers screen, the detail sheet of the store's first provider, the
+// History over `history` and the widget's rows. Each is made anew and then
+// drawn once more at `later` (the clock moving on without a new reading).
+struct Drawn {
+    std::string name;
+    QStringList texts;
+};
+
+class SurfacesAtAMomentTest : public SurfacesAgreeTest {
+protected:
+    std::vector<Drawn> everySurface(Date now, Date later, const UsageHistoryFile& history) {
+        std::vector<Drawn> out;
+        for (auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+            menuBar->setContentStyle(style);
+            auto clock = std::make_shared<Date>(now);
+            MenuBarContentView view(MenuBarContentView::Sources{.store = *store, .prefs = *menuBar, .windows = *windows_,
+                                                                .history = hourlyUsage, .refresh = *refresh_,
+                                                                .router = *router_,
+                                                                .coreVersion = [] { return std::string("9.9.9"); },
+                                                                .quit = [] {}},
+                                    [clock] { return *clock; });
+            view.show();
+            settle();
+            const std::string name = "popover " + std::to_string(int(style));
+            out.push_back({name, painted(&view)});
+            *clock = later;
+            view.rebuildNow();
+            settle();
+            out.push_back({name + " later", painted(&view)});
+        }
+        menuBar->setContentStyle(MenuBarContentStyle::compact);
+        {
+            auto clock = std::make_shared<Date>(now);
+            OverviewScreen screen(
+                OverviewScreen::Services{
+                    .model = {*store, *layout_, *windows_, *menuBar, names_.get(), suite("standard", standard_),
+                              [](std::string_view n) { return "Corvane \u00b7 " + std::string(n); }},
+                    .hourlyUsage = &hourlyUsage,
+                    .clock = [clock] { return *clock; },
+                },
+                now);
+            screen.resize(1180, 1600);
+            screen.show();
+            settle();
+            out.push_back({"overview", painted(screen.widget())});
+            *clock = later;
+            testing::fire(screen.findChild<QTimer*>(QStringLiteral("overview-minute-ticker")));
+            settle();
+            out.push_back({"overview later", painted(screen.widget())});
+        }
+        {
+            auto screen = providersScreen();
+            settle();
+            out.push_back({"providers", painted(screen.get())});
+        }
+        {
+            UsageHistoryStore days(std::nullopt);
+            StatsSelectionModel selection{CorvaneStorageContext::current().standardDefaults()};
+            ProviderDetailSheet sheet(store->providers()[0], {&hourlyUsage, &days, &selection});
+            sheet.resize(700, 2400);
+            sheet.show();
+            spinUntil([&] { return sheet.historyLoaded(); });
+            settle();
+            out.push_back({"detail sheet", painted(&sheet)});
+            EXPECT_TRUE(platform::processWorkers().waitUntilIdle(std::chrono::steady_clock::now() + std::chrono::seconds(5)));
+        }
+        {
+            auto clock = std::make_shared<Date>(now);
+            HistoryScreen screen(
+                [history](Date at) { return HistoryView::stateFrom(history, at, {{"claude-subscription", "Claude"}}); },
+                nullptr, [clock] { return *clock; });
+            screen.resize(900, 1400);
+            screen.show();
+            spinUntil([&] { return screen.model().content() == HistoryView::Content::series; });
+            settle();
+            out.push_back({"history", painted(&screen)});
+            *clock = later;
+            screen.reload();
+            spinUntil([&] { return screen.model().now() == later; });
+            settle();
+            out.push_back({"history later", painted(&screen)});
+        }
+        for (const Date at : {now, later})
+            out.push_back({at == now ? "widget rows" : "widget rows later",
+                           widgetTexts(WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemMedium, at)});
+        return out;
+    }
+    // Claude's five-hour window with the reading `state`, the OpenAI account
+    // as the refresh left it; the widget's snapshot written from the store.
+    void hold(const UsageState& state, Date now) {
+        Provider claude = providers[0];
+        claude.windowStates = {{"Current session (5h)", state}};
+        store->setProviders({claude, providers[1]});
+        auto deps = dependencies();
+        deps.clock = [now] { return now; };
+        ASSERT_TRUE(SpendSnapshot::write(UsageRefresher(std::move(deps)).makeSpendSnapshot(*store, {})));
+        settle();
+    }
+    // The snapshot of Claude's five-hour window at `share`, as a refresh writes it.
+    static SpendSnapshot sessionAt(double share, Date readAt, Date resetAt) {
+        SpendSnapshot::SnapshotWindow w({.label = "Current session (5h)", .percent = share, .resetAt = resetAt,
+                                         .windowKey = "five_hour", .limitWindowSeconds = 18000, .lastReadAt = readAt});
+        return SpendSnapshot({.writtenAt = readAt,
+                              .providers = {SpendSnapshot::SnapshotProvider({.slug = "claude-subscription",
+                                                                             .displayName = "Claude",
+                                                                             .kind = "subscription",
+                                                                             .windows = {w}})}});
+    }
+};
+
+// Claude's five-hour window read twice half an hour apart, 30 % then 50 %,
+// the second reading two minutes ago: 40 points an hour, out in 1 h 15 m,
+// 45 m before its reset. The Overview's gauge, the popover's line, the
+// detail sheet's statistics and the History's estimate say it in the same
+// words, whole percents per hour as the burn rate writes them, and the same
+// again three minutes later, since nothing new was read.
+TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceThatDoesNotMoveWithTheClock) {
+    const testing::ScopedEnglishLocale english;
+    const Date readAt = dateFromSecondsSince1970(std::floor(secondsSince1970(dateNow()) / 60) * 60 - 120);
+    const Date now = readAt + std::chrono::minutes(2), later = now + std::chrono::minutes(3);
+    const Date resetAt = readAt + std::chrono::hours(2);
+    UsageState s;
+    s.directPercent = 0.5;
+    s.resetAt = resetAt;
+    s.lastReadAt = readAt;
+    s.limitWindowSeconds = 18000;
+    s.windowKey = "five_hour";
+    // Each reading recorded as the snapshot writer records it, a moment after it was read.
+    UsageHistoryFile history;
+    for (auto [share, at] : {std::pair{0.3, readAt - std::chrono::minutes(30)}, std::pair{0.5, readAt}}) {
+        hourlyUsage.record(sessionAt(share, at, resetAt), at);
+        history = UsageHistoryRepository::applyIngest(sessionAt(share, at, resetAt), history, at + std::chrono::seconds(1)).file;
+    }
+    hold(s, now);
+
+    const QString line = QStringLiteral("40%/h \u00b7 ~1h 15m left \u00b7 out ") +
+                         resetMomentText(readAt + std::chrono::seconds(4500), now) + QStringLiteral(" (45m early)");
+    for (const auto& [name, texts] : everySurface(now, later, history)) {
+        if (name.rfind("widget", 0) == 0 || name == "providers") continue;  // they show no burn rate
+        if (name.rfind("popover 2", 0) == 0) continue;  // the gauge style shows the pace, not the burn rate
+        const QString all = texts.join(" ");  // a line wrapped in two reads as one
+        EXPECT_TRUE(all.contains(line)) << name << " lacks \"" << line.toStdString() << "\": " << all.toStdString();
+        for (const char* other : {"%/h \u00b7 lasts until the reset", "idle", "Burn rate unavailable", "40.0%/h"})
+            EXPECT_FALSE(all.contains(QString::fromUtf8(other))) << name << ": " << all.toStdString();
+    }
+}
 
 // The texts of every label under `root`, visible or not.
 QStringList labelTexts(const QWidget* root) {

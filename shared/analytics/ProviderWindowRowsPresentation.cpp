@@ -133,11 +133,7 @@ ProviderWindowRowsPresentation ProviderWindowRowsPresentation::make(const Provid
 
     for (auto& row : result.visible) {
         const UsageState& state = provider.windowStates.at(row.rawLabel);
-        row.burnRate = WindowBurnRate::evaluate(
-            row.percent, state.resetAt, row.windowLength,
-            WindowBurnRate::samples(history, provider.slug, row.rawLabel, state.windowKey, state.limitWindowSeconds,
-                                    now),
-            now);
+        row.burnRate = WindowBurnRate::ofReading(history, provider.slug, row.rawLabel, state, row.percent);
     }
     return result;
 }

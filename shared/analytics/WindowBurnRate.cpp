@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "shared/analytics/WindowPace.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
@@ -141,7 +142,7 @@ std::string Result::displayText(Date now) const {
     const std::string separator = " \u00b7 ";
     if (runway) {
         // A window that resets before the runway ends lasts until its reset.
-        const bool resetFirst = resetAt && secondsBetween(now, *resetAt) > 0 && *runway >= secondsBetween(now, *resetAt);
+        const bool resetFirst = resetAt && projectedExhaustionAt && *projectedExhaustionAt >= *resetAt;
         text += separator + (resetFirst ? std::string("lasts until the reset") : "~" + durationText(*runway) + " left");
     }
     if (!verdict) return text;
@@ -158,6 +159,15 @@ std::string Result::displayText(Date now) const {
         }
     }
     return text;
+}
+
+Result ofReading(HourlyUsageStore& store, const std::string& providerSlug, const std::string& label,
+                 const UsageState& state, std::optional<double> currentPercent) {
+    const Date readAt = state.lastReadAt;
+    std::optional<double> length = WindowPace::windowLength(label);
+    if (state.limitWindowSeconds) length = static_cast<double>(*state.limitWindowSeconds);
+    return evaluate(currentPercent, state.resetAt, length,
+                    samples(store, providerSlug, label, state.windowKey, state.limitWindowSeconds, readAt), readAt);
 }
 
 std::vector<Sample> samples(HourlyUsageStore& store, const std::string& providerSlug, const std::string& windowLabel,

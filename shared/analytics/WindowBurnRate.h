@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "shared/model/JsonCoding.h"
+#include "shared/model/UsageTypes.h"
 
 namespace corvane {
 
@@ -47,10 +48,11 @@ struct Result {
     bool hasMeaningfulRate() const {
         return burnRatePercentPerHour && *burnRatePercentPerHour > idleRateThresholdPercentPerHour;
     }
-    // One English line: "12%/h · ~3h 20m left · will run out early…", "12%/h ·
-    // lasts until the reset · comfortable" (the runway reaches past the reset
-    // `now` is ahead of), "limit reached", "idle - no meaningful burn", "Burn
-    // rate unavailable".
+    // One English line: "12%/h · ~3h 20m left · out 15:40 (1h 20m early)",
+    // "12%/h · lasts until the reset · comfortable" (the projection reaches
+    // past the reset), "limit reached", "idle - no meaningful burn", "Burn
+    // rate unavailable". Only the fields decide it; `now` only chooses how
+    // the moment it runs out is written (resetMomentText).
     std::string displayText(Date now) const;
 
     bool operator==(const Result&) const = default;
@@ -60,6 +62,14 @@ struct Result {
 // began; runway, exhaustion time and verdict from it.
 Result evaluate(std::optional<double> currentPercent, std::optional<Date> resetAt,
                 std::optional<double> limitWindowSeconds, const std::vector<Sample>& samples, Date now);
+
+// A window's burn rate as every surface shows it: as of the window's latest
+// reading (`state.lastReadAt`), from the samples recorded before it, so that
+// it stays as it is while the clock moves on and changes only with the next
+// reading. The length is the one the provider states, else the one the label
+// suggests; `currentPercent` is the window's figure (none: no rate).
+Result ofReading(HourlyUsageStore& store, const std::string& providerSlug, const std::string& label,
+                 const UsageState& state, std::optional<double> currentPercent);
 
 // Rate from one sample to a later one; none for a gap under 300 s, a drop
 // (a reset in between) or a rate above 200 %/h; 0 for a change too small to count.

@@ -31,15 +31,11 @@ std::string soonestResetText(const ProviderWindowDetailSummary& summary, Date no
     return descriptiveName(*summary.soonestReset) + " · " + relativeResetText(summary.soonestReset->state.resetAt, now);
 }
 
-std::vector<ProviderWindowBurnRateRow> burnRateRows(const Provider& provider, HourlyUsageStore& store, Date now) {
+std::vector<ProviderWindowBurnRateRow> burnRateRows(const Provider& provider, HourlyUsageStore& store) {
     std::vector<ProviderWindowBurnRateRow> rows;
     for (const auto& item : ProviderWindowDetailItem::items(provider)) {
-        auto samples = WindowBurnRate::samples(store, provider.slug, item.label, item.state.windowKey,
-                                               item.state.limitWindowSeconds, now);
-        std::optional<double> length;
-        if (item.state.limitWindowSeconds) length = static_cast<double>(*item.state.limitWindowSeconds);
-        auto result = WindowBurnRate::evaluate(item.percentUsed, item.state.resetAt, length, samples, now);
-        rows.push_back({item.label, descriptiveName(item), result});
+        rows.push_back({item.label, descriptiveName(item),
+                        WindowBurnRate::ofReading(store, provider.slug, item.label, item.state, item.percentUsed)});
     }
     return rows;
 }

@@ -31,7 +31,7 @@ std::string descriptiveName(const ProviderWindowDetailItem& item);
 std::string limitsSummaryText(const ProviderWindowDetailSummary& summary);
 std::string mostUsedText(const ProviderWindowDetailSummary& summary);
 std::string soonestResetText(const ProviderWindowDetailSummary& summary, Date now);
-std::vector<ProviderWindowBurnRateRow> burnRateRows(const Provider& provider, HourlyUsageStore& store, Date now);
+std::vector<ProviderWindowBurnRateRow> burnRateRows(const Provider& provider, HourlyUsageStore& store);
 // The colour of a burn text: warning when tight, red when early, else secondary.
 KitColor burnTextColor(const WindowBurnRate::Result& result);
 // The money text, cents below 100 when it has them ("$6.20", "12 zł"),

@@ -17,6 +17,7 @@
 #include "shared/history/UsageHistoryCalendar.h"
 #include "shared/history/UsageHistoryDescription.h"
 #include "shared/history/UsageHistoryRepository.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/snapshot/SpendSnapshot.h"
@@ -192,16 +193,17 @@ QString noUsageText() {
 
 std::string rangeText(const UsageHistorySeries& series) {
     if (!series.minUsedBasisPoints || !series.maxUsedBasisPoints) return kDash;
-    return UsageHistoryDescription::wholePercentText(*series.minUsedBasisPoints) + "\u2013" +
-           UsageHistoryDescription::wholePercentText(*series.maxUsedBasisPoints);
+    return UsageHistoryDescription::percentText(*series.minUsedBasisPoints) + "\u2013" +
+           UsageHistoryDescription::percentText(*series.maxUsedBasisPoints);
 }
 
 std::vector<Statistic> statistics(const UsageHistorySeries& series) {
-    using UsageHistoryDescription::deltaPointsText;
-    using UsageHistoryDescription::wholePercentText;
+    using UsageHistoryDescription::percentText;
+    const auto change = UsageHistoryDescription::shownChangePoints(series);
     return {
-        {tr("Latest"), series.latestUsedBasisPoints ? wholePercentText(*series.latestUsedBasisPoints) : kDash},
-        {tr("Change"), series.deltaBasisPoints ? deltaPointsText(*series.deltaBasisPoints) + " pp" : kDash},
+        {tr("Latest"), series.latestUsedBasisPoints ? percentText(*series.latestUsedBasisPoints) : kDash},
+        {series.deltaSinceReset ? tr("Change since reset") : tr("Change"),
+         change ? UsageHistoryDescription::deltaPointsText(*change) + " pp" : kDash},
         {tr("Range"), rangeText(series)},
         {tr("Samples"), std::to_string(series.sampleCount)},
     };
@@ -291,21 +293,7 @@ QString dateText(Date at) { return QLocale().toString(local(at).date(), QLocale:
 
 QString timeText(Date at) { return QLocale().toString(local(at).time(), QLocale::ShortFormat); }
 
-std::string burnText(const UsageHistoryForecast& forecast) {
-    std::vector<std::string> parts;
-    if (forecast.burnRatePercentPerHour)
-        parts.push_back(CurrencyFX::formatNumber(*forecast.burnRatePercentPerHour, 1, QLocale()) + "%/h");
-    // A window that resets before the runway ends never runs out at this rate.
-    const bool resetFirst =
-        forecast.verdict == WindowBurnRate::Verdict::comfortable || forecast.verdict == WindowBurnRate::Verdict::tight;
-    if (forecast.runway && *forecast.runway > 0)
-        parts.push_back(resetFirst ? tr("lasts until the reset").toStdString()
-                                   : "~" + UsageHistoryDescription::ageText(*forecast.runway) + " left");
-    if (parts.empty()) return "no meaningful burn";
-    std::string text;
-    for (const auto& part : parts) text += (text.empty() ? "" : " \u00b7 ") + part;
-    return text;
-}
+std::string burnText(const UsageHistoryForecast& forecast, Date now) { return forecast.burnRate().displayText(now); }
 
 QString samplesText(std::int64_t count) { return tr("from %1 samples in this reset cycle").arg(count); }
 
@@ -330,9 +318,7 @@ ChartDescriptor chartDescriptor(const UsageHistorySeries& series, const UsageHis
     return descriptor;
 }
 
-std::string yValueDescription(double value) {
-    return std::to_string(static_cast<long long>(std::round(value))) + "%";
-}
+std::string yValueDescription(double value) { return shownPercentText(value / 100).toStdString(); }
 
 QString xValueDescription(double seconds) {
     const auto at = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(std::llround(seconds * 1000)), Qt::LocalTime);

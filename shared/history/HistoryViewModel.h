@@ -125,8 +125,11 @@ QString cycleHeaderText(std::int64_t segment);
 QString dateText(Date at);
 QString timeText(Date at);
 
-// "12.5%/h · ~3h left", or "no meaningful burn".
-std::string burnText(const UsageHistoryForecast& forecast);
+// The window's burn rate in the words of every other surface
+// (WindowBurnRate::Result::displayText): "12%/h · ~3h left · out 15:40 (1h
+// 20m early)", "idle - no meaningful burn"; `now` only chooses how the
+// moment it runs out is written.
+std::string burnText(const UsageHistoryForecast& forecast, Date now);
 // "from 18 samples in this reset cycle".
 QString samplesText(std::int64_t count);
 

@@ -63,6 +63,10 @@ struct UsageHistoryForecast {
     std::optional<double> runway;  // seconds
     std::optional<Date> projectedExhaustionAt;
     std::optional<Date> windowResetAt;  // when the window resets, from its latest reading
+    // The same as the burn rate every other surface shows for the window.
+    WindowBurnRate::Result burnRate() const {
+        return {burnRatePercentPerHour, runway, projectedExhaustionAt, verdict, windowResetAt};
+    }
     bool operator==(const UsageHistoryForecast&) const = default;
 };
 
@@ -82,6 +86,9 @@ struct UsageHistorySeries {
     std::optional<Date> latestObservedAt;
     std::int64_t sampleCount = 0;
     std::optional<UsageHistoryForecast> forecast;
+    // The change counts from the first reading after a reset in the range
+    // (it never spans a reset).
+    bool deltaSinceReset = false;
 
     // Every segment's points, segment after segment.
     std::vector<UsageHistoryPoint> points() const;

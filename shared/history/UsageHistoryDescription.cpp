@@ -14,6 +14,7 @@ UsageHistoryCopy UsageHistoryCopy::standard() {
     static const UsageHistoryCopy copy{
         .latest = [](const std::string& t) { return "Latest " + t; },
         .delta = [](const std::string& t) { return "change " + t + " percentage points"; },
+        .deltaSinceReset = [](const std::string& t) { return "change since reset " + t + " percentage points"; },
         .range = [](const std::string& low, const std::string& high) { return "range " + low + " to " + high; },
         .coverage = [](std::int64_t captured,
                        std::int64_t window) { return std::to_string(captured) + " of " + std::to_string(window) +
@@ -34,27 +35,25 @@ namespace UsageHistoryDescription {
 
 namespace {
 
-std::string magnitudeText(std::int64_t basisPoints) {
-    if (basisPoints % 100 == 0) return std::to_string(basisPoints / 100);
-    return CurrencyFX::formatNumber(static_cast<double>(basisPoints) / 100.0, 1, QLocale());
-}
-
 bool blank(const std::string& text) {
     return text.find_first_not_of(" \t") == std::string::npos;
 }
 
 }  // namespace
 
-std::string percentText(std::int64_t basisPoints) { return magnitudeText(basisPoints) + "%"; }
-
-std::string wholePercentText(std::int64_t basisPoints) {
+std::string percentText(std::int64_t basisPoints) {
     return shownPercentText(static_cast<double>(basisPoints) / 10000.0).toStdString();
 }
 
-std::string deltaPointsText(std::int64_t basisPoints) {
-    if (basisPoints == 0) return "0";
-    const std::int64_t magnitude = basisPoints < 0 ? -basisPoints : basisPoints;
-    return (basisPoints > 0 ? "+" : "-") + magnitudeText(magnitude);
+std::optional<std::int64_t> shownChangePoints(const UsageHistorySeries& series) {
+    if (!series.latestUsedBasisPoints || !series.deltaBasisPoints) return std::nullopt;
+    const auto shown = [](std::int64_t basisPoints) { return shownPercent(static_cast<double>(basisPoints) / 10000.0); };
+    return shown(*series.latestUsedBasisPoints) - shown(*series.latestUsedBasisPoints - *series.deltaBasisPoints);
+}
+
+std::string deltaPointsText(std::int64_t points) {
+    if (points == 0) return "0";
+    return (points > 0 ? "+" : "") + std::to_string(points);
 }
 
 std::string ageText(double seconds) {
@@ -76,11 +75,11 @@ std::string describe(const UsageHistorySeries& series, const UsageHistorySummary
     std::vector<std::string> parts;
     parts.push_back(series.displayName);
     if (series.origin == UsageHistorySampleOrigin::importedLocalHistory) parts.push_back(copy.imported);
-    parts.push_back(copy.latest(wholePercentText(*series.latestUsedBasisPoints)));
-    if (series.deltaBasisPoints) parts.push_back(copy.delta(deltaPointsText(*series.deltaBasisPoints)));
+    parts.push_back(copy.latest(percentText(*series.latestUsedBasisPoints)));
+    if (const auto change = shownChangePoints(series))
+        parts.push_back((series.deltaSinceReset ? copy.deltaSinceReset : copy.delta)(deltaPointsText(*change)));
     if (series.minUsedBasisPoints && series.maxUsedBasisPoints)
-        parts.push_back(
-            copy.range(wholePercentText(*series.minUsedBasisPoints), wholePercentText(*series.maxUsedBasisPoints)));
+        parts.push_back(copy.range(percentText(*series.minUsedBasisPoints), percentText(*series.maxUsedBasisPoints)));
     parts.push_back(copy.coverage(summary.capturedDays, summary.coverageWindowDays));
     if (!series.resetMarkers.empty()) parts.push_back(copy.resets(static_cast<std::int64_t>(series.resetMarkers.size())));
     if (summary.dataAge) parts.push_back(copy.dataAge(ageText(*summary.dataAge)));

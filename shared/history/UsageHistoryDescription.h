@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ namespace corvane {
 struct UsageHistoryCopy {
     std::function<std::string(const std::string&)> latest;
     std::function<std::string(const std::string&)> delta;
+    std::function<std::string(const std::string&)> deltaSinceReset;  // a change counted from a reset in the range
     std::function<std::string(const std::string&, const std::string&)> range;
     std::function<std::string(std::int64_t, std::int64_t)> coverage;
     std::function<std::string(const std::string&)> dataAge;
@@ -37,12 +39,15 @@ std::string describe(const UsageHistorySeries& series, const UsageHistorySummary
 std::string describeAll(const std::vector<UsageHistorySeries>& series, const UsageHistorySummary& summary,
                         const UsageHistoryCopy& copy);
 std::string describeChart(const std::vector<UsageHistorySeries>& series, const UsageHistoryCopy& copy);
-// 4250 → "42.5%" ("42,5%" where the decimal separator is a comma): a reading of the table.
+// 3750 → "38%": every percentage of the history as every other surface
+// writes it (shownPercentText), the table's readings too.
 std::string percentText(std::int64_t basisPoints);
-// 3750 → "38%": a figure as every other surface writes it (shownPercentText).
-std::string wholePercentText(std::int64_t basisPoints);
-// 300 → "+3", -4 → "-0", 0 → "0".
-std::string deltaPointsText(std::int64_t basisPoints);
+// The series' change in whole percentage points, as the two percentages
+// shown for its ends differ (37.5 % after 28 % reads +10: 38 % and 28 %);
+// none without a change.
+std::optional<std::int64_t> shownChangePoints(const UsageHistorySeries& series);
+// 3 → "+3", -2 → "-2", 0 → "0".
+std::string deltaPointsText(std::int64_t points);
 // 5400 → "1h 30m", 90060 → "1d 1h", negative → "0m".
 std::string ageText(double seconds);
 

@@ -24,15 +24,9 @@ constexpr std::int64_t kLowUse = 1000;
 constexpr std::int64_t kLargeDrop = 5000;
 constexpr double kMinimumResetAdvance = 600;
 constexpr double kHour = 3600;
-constexpr double kMinimumElapsed = 300;
-constexpr double kRateCeiling = 200;
-constexpr double kIdleRate = 0.1;
 
 double secondsSinceEpoch(Date date) { return static_cast<double>(date.time_since_epoch().count()) / 1000.0; }
 double between(Date from, Date to) { return static_cast<double>((to - from).count()) / 1000.0; }
-Date plusSeconds(Date date, double s) {
-    return date + std::chrono::milliseconds(static_cast<std::int64_t>(std::llround(s * 1000.0)));
-}
 
 bool isCarrier(const UsageHistorySample& s) { return s.origin == Origin::carrier; }
 
@@ -139,67 +133,31 @@ std::optional<UsageHistoryResetMarker> resetMarker(std::int64_t from, std::int64
     return UsageHistoryResetMarker{at, from, to};
 }
 
-// The forecast at `now` of a window at `share` of its limit, from `rate`
-// (points per hour) or, without one, the average since the window began.
-std::optional<UsageHistoryForecast> forecastAt(double share, std::optional<double> rate, std::optional<Date> resetAt,
-                                               std::optional<std::int64_t> durationSeconds, std::int64_t sampleCount,
-                                               Date now) {
-    if (!rate && resetAt && durationSeconds && *durationSeconds >= 1) {
-        const double duration = static_cast<double>(*durationSeconds);
-        double elapsed = duration - between(now, *resetAt);
-        if (elapsed > 0) {
-            elapsed = std::min(elapsed, duration);
-            if (elapsed >= kMinimumElapsed) {
-                const double r = share / elapsed * 3600 * 100;
-                if (std::isfinite(r) && r <= kRateCeiling) rate = r;
-            }
-        }
-    }
-    UsageHistoryForecast result;
-    result.estimated = true;
-    result.sampleCount = sampleCount;
-    result.windowResetAt = resetAt;
-    if (share >= 1) {
-        if (!rate && !resetAt) return std::nullopt;
-        result.burnRatePercentPerHour = rate;
-        result.runway = 0;
-        result.projectedExhaustionAt = now;
-        if (resetAt) result.verdict = WindowBurnRate::Verdict::willExhaustEarly;
-        return result;
-    }
-    if (!rate) return std::nullopt;
-    if (*rate > kIdleRate) {
-        const double runway = std::max(0.0, (1 - share) / (*rate / 100 / 3600));
-        result.burnRatePercentPerHour = rate;
-        result.runway = runway;
-        result.projectedExhaustionAt = plusSeconds(now, runway);
-        result.verdict = WindowBurnRate::verdict(runway, resetAt, now);
-    } else {
-        result.burnRatePercentPerHour = 0;
-        result.verdict = WindowBurnRate::Verdict::idle;
-    }
-    return result;
-}
-
 double shareOf(std::int64_t basisPoints) { return std::clamp(static_cast<double>(basisPoints) / 10000.0, 0.0, 1.0); }
 
-// The rate from `from` to `to`, points per hour: none for readings too close
-// together (300 s), a drop (a reset between them) or an implausible rate.
-std::optional<double> riseRate(const UsageHistoryPoint& from, const UsageHistoryPoint& to) {
-    return WindowBurnRate::riseRate({from.observedAt, shareOf(from.usedBasisPoints)},
-                                    {to.observedAt, shareOf(to.usedBasisPoints)});
-}
-
-// The latest reading against the one before it in its cycle (never against
-// itself, which gave 0 %/h once the reading was five minutes old).
+// The window's burn rate as every surface gives it (WindowBurnRate), as of
+// its latest reading: from the reading before it in the cycle, else the
+// average since the window began. None without a rate, unless the limit is
+// used up before a known reset.
 std::optional<UsageHistoryForecast> forecast(const UsageHistorySample& latest,
-                                             const std::vector<UsageHistoryPoint>& points, Date now) {
-    if (points.size() < 2) return std::nullopt;
-    std::optional<double> rate = riseRate(points[points.size() - 2], points.back());
-    if (rate && between(points[points.size() - 2].observedAt, points.back().observedAt) > WindowBurnRate::recentTrendMaximumAge)
-        rate.reset();
-    return forecastAt(shareOf(latest.usedBasisPoints), rate, latest.resetAt, latest.durationSeconds,
-                      static_cast<std::int64_t>(points.size()), now);
+                                             const std::vector<UsageHistoryPoint>& points) {
+    std::vector<WindowBurnRate::Sample> samples;
+    samples.reserve(points.size());
+    for (const auto& p : points) samples.push_back({p.observedAt, shareOf(p.usedBasisPoints)});
+    std::optional<double> length;
+    if (latest.durationSeconds) length = static_cast<double>(*latest.durationSeconds);
+    const auto rate = WindowBurnRate::evaluate(shareOf(latest.usedBasisPoints), latest.resetAt, length, samples,
+                                               latest.observedAt);
+    if (!rate.burnRatePercentPerHour && !rate.verdict) return std::nullopt;
+    UsageHistoryForecast result;
+    result.estimated = true;
+    result.verdict = rate.verdict;
+    result.sampleCount = static_cast<std::int64_t>(points.size());
+    result.burnRatePercentPerHour = rate.burnRatePercentPerHour;
+    result.runway = rate.runway;
+    result.projectedExhaustionAt = rate.projectedExhaustionAt;
+    result.windowResetAt = latest.resetAt;
+    return result;
 }
 
 std::string displayName(const std::string& seriesID, const UsageHistorySample& latest,
@@ -293,7 +251,7 @@ std::optional<UsageHistorySeries> makeSeries(const std::vector<UsageHistorySampl
     series.latestUsedBasisPoints = latest.usedBasisPoints;
     series.latestObservedAt = latest.observedAt;
     series.sampleCount = static_cast<std::int64_t>(samples.size());
-    series.forecast = forecast(latest, current, now);
+    series.forecast = forecast(latest, current);
     return series;
 }
 
@@ -458,40 +416,32 @@ std::optional<UsageHistorySeries> windowed(const UsageHistorySeries& series, Dat
     for (const auto& m : series.resetMarkers)
         if (isKept(m.fromSegment) && isKept(m.toSegment)) result.resetMarkers.push_back(m);
     const auto points = result.points();
-    const auto& first = points.front();
     const auto& last = points.back();
     result.latestUsedBasisPoints = last.usedBasisPoints;
     result.latestObservedAt = last.observedAt;
-    // The change over the range: from the last reading before it began, when
-    // there is one, else from its first reading.
+    // The change within the latest reading's cycle: from the last reading
+    // before the range began while the cycle was already under way, else
+    // from the cycle's first reading in the range (after a reset, when an
+    // earlier cycle exists), never across a reset.
     const UsageHistoryPoint* before = nullptr;
     for (const auto& segment : series.segments)
-        for (const auto& p : segment.points)
-            if (p.observedAt < since && (!before || p.observedAt > before->observedAt)) before = &p;
-    const UsageHistoryPoint& start = before ? *before : first;
-    if (before || points.size() >= 2) result.deltaBasisPoints = last.usedBasisPoints - start.usedBasisPoints;
+        if (segment.segment == last.segment)
+            for (const auto& p : segment.points)
+                if (p.observedAt < since) before = &p;
+    const UsageHistoryPoint* start = before;
+    for (const auto& p : points)
+        if (!start && p.segment == last.segment) start = &p;
+    if (start && start->observedAt < last.observedAt) {
+        result.deltaBasisPoints = last.usedBasisPoints - start->usedBasisPoints;
+        result.deltaSinceReset = !before && last.segment > series.segments.front().segment;
+    }
     auto [low, high] = std::minmax_element(points.begin(), points.end(), [](const auto& a, const auto& b) {
         return a.usedBasisPoints < b.usedBasisPoints;
     });
     result.minUsedBasisPoints = low->usedBasisPoints;
     result.maxUsedBasisPoints = high->usedBasisPoints;
     result.sampleCount = static_cast<std::int64_t>(points.size());
-    if (result.latestObservedAt == series.latestObservedAt) {
-        result.forecast = series.forecast;
-        // The rate over the range, as the change: from the same reading when it
-        // is of the latest's cycle, else from the cycle's first in the range.
-        const UsageHistoryPoint* from = start.segment == last.segment ? &start : nullptr;
-        if (!from)
-            for (const auto& p : points)
-                if (p.segment == last.segment) {
-                    from = &p;
-                    break;
-                }
-        if (series.forecast && from && from->observedAt < last.observedAt)
-            if (const auto rate = riseRate(*from, last))
-                result.forecast = forecastAt(shareOf(last.usedBasisPoints), rate, series.forecast->windowResetAt,
-                                             series.durationSeconds, series.forecast->sampleCount, until);
-    }
+    if (result.latestObservedAt == series.latestObservedAt) result.forecast = series.forecast;
     return result;
 }
 

@@ -146,12 +146,9 @@ std::optional<PopoverBurnRateLine> burnRateLine(const PopoverInput& input, const
     if (provider == providers.end()) return std::nullopt;
     const UsageState* state = stateOf(*provider, first.window);
     if (!state || !state->directPercent) return std::nullopt;
-    const Date now = input.store.now;
-    const auto samples =
-        WindowBurnRate::samples(history, provider->slug, first.window, state->windowKey, state->limitWindowSeconds, now);
-    const auto result = WindowBurnRate::evaluate(state->directPercent, state->resetAt,
-                                                 windowLengthOf(state, first.window), samples, now);
-    return PopoverBurnRateLine{shortName(*provider) + " " + shortWindowLabel(first.window), result.displayText(now),
+    const auto result = WindowBurnRate::ofReading(history, provider->slug, first.window, *state, state->directPercent);
+    return PopoverBurnRateLine{shortName(*provider) + " " + shortWindowLabel(first.window),
+                               result.displayText(input.store.now),
                                pace_progress_bar::tintFor(result)};
 }
 

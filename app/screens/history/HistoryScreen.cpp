@@ -630,10 +630,10 @@ QWidget* HistoryScreen::forecastBlock(const UsageHistoryForecast& forecast) {
     estimated->setPalette(p);
     estimated->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     row->addWidget(estimated);
-    row->addWidget(label(qs(V::burnText(forecast)), box, 0.85, QFont::Normal, true), 1);
+    row->addWidget(label(qs(V::burnText(forecast, model_.now())), box, 0.85, QFont::Normal, true), 1);
     column->addLayout(row);
     column->addWidget(label(V::samplesText(forecast.sampleCount), box, 0.75, QFont::Normal, true));
-    box->setAccessibleName(tr("Estimated") + " " + qs(V::burnText(forecast)) + " " + V::samplesText(forecast.sampleCount));
+    box->setAccessibleName(tr("Estimated") + " " + qs(V::burnText(forecast, model_.now())) + " " + V::samplesText(forecast.sampleCount));
     return box;
 }
 

@@ -167,16 +167,8 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     if (!provider) return nullptr;
     const auto pace = WindowPace::evaluate(window->percent, window->resetAt, model.now(), window->windowLength);
     std::optional<WindowBurnRate::Result> burn;
-    if (history) {
-        const auto it = provider->windowStates.find(window->label);
-        const UsageState* s = it == provider->windowStates.end() ? nullptr : &it->second;
-        const auto samples = WindowBurnRate::samples(*history, provider->slug, window->label, s ? s->windowKey : std::nullopt,
-                                                     s ? s->limitWindowSeconds : std::nullopt, model.now());
-        const std::optional<double> length =
-            s && s->limitWindowSeconds ? std::optional<double>(static_cast<double>(*s->limitWindowSeconds))
-                                       : window->windowLength;
-        burn = WindowBurnRate::evaluate(window->percent, s ? s->resetAt : std::nullopt, length, samples, model.now());
-    }
+    if (const auto it = provider->windowStates.find(window->label); history && it != provider->windowStates.end())
+        burn = WindowBurnRate::ofReading(*history, provider->slug, window->label, it->second, window->percent);
 
     auto* card = new OverviewClickableCard([open, p = *provider] {
         if (open) open(p);

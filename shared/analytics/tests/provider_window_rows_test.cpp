@@ -28,6 +28,7 @@ UsageState state(double percent, std::optional<Date> resetAt, std::optional<std:
     UsageState s;
     s.directPercent = percent;
     s.resetAt = resetAt;
+    s.lastReadAt = rowsNow;
     s.limitWindowSeconds = length;
     s.windowKey = key;
     return s;

@@ -12,6 +12,7 @@
 #include <limits>
 
 #include "shared/history/HourlyUsageStore.h"
+#include "shared/kit/WidgetTexts.h"
 
 namespace corvane {
 namespace {
@@ -122,7 +123,7 @@ TEST_F(WindowBurnRateTest, VerdictsAroundTheReset) {
 TEST_F(WindowBurnRateTest, DisplayTexts) {
     const struct {
         Result result;
-        const char* text;
+        std::string text;
     } cases[] = {
         {{}, "Burn rate unavailable"},
         {{.burnRatePercentPerHour = 0.1}, "idle - no meaningful burn"},
@@ -140,15 +141,30 @@ TEST_F(WindowBurnRateTest, DisplayTexts) {
         // A projection that reaches past the reset: the window lasts until it,
         // not "~4h 52m" for a window resetting in 2 h, nor "~495h 8m" for a
         // weekly one resetting in 4 days.
-        {{.burnRatePercentPerHour = 12, .runway = 17520, .verdict = Verdict::comfortable, .resetAt = ahead(7200)},
+        {{.burnRatePercentPerHour = 12,
+          .runway = 17520,
+          .projectedExhaustionAt = ahead(17520),
+          .verdict = Verdict::comfortable,
+          .resetAt = ahead(7200)},
          "12%/h \u00b7 lasts until the reset \u00b7 comfortable"},
-        {{.burnRatePercentPerHour = 0.2, .runway = 495 * 3600 + 480, .verdict = Verdict::comfortable,
+        {{.burnRatePercentPerHour = 0.2,
+          .runway = 495 * 3600 + 480,
+          .projectedExhaustionAt = ahead(495 * 3600 + 480),
+          .verdict = Verdict::comfortable,
           .resetAt = ahead(4 * 86400)},
          "0.2%/h \u00b7 lasts until the reset \u00b7 comfortable"},
-        {{.burnRatePercentPerHour = 5, .runway = 7200, .verdict = Verdict::tight, .resetAt = ahead(7200)},
+        {{.burnRatePercentPerHour = 5,
+          .runway = 7200,
+          .projectedExhaustionAt = ahead(7200),
+          .verdict = Verdict::tight,
+          .resetAt = ahead(7200)},
          "5%/h \u00b7 lasts until the reset \u00b7 tight - near reset"},
-        {{.burnRatePercentPerHour = 5, .runway = 7199, .verdict = Verdict::willExhaustEarly, .resetAt = ahead(7200)},
-         "5%/h \u00b7 ~2h left"},
+        {{.burnRatePercentPerHour = 5,
+          .runway = 7199,
+          .projectedExhaustionAt = ahead(7199),
+          .verdict = Verdict::willExhaustEarly,
+          .resetAt = ahead(7200)},
+         "5%/h \u00b7 ~2h left \u00b7 out " + resetMomentText(ahead(7199), burnNow).toStdString() + " (1m early)"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.result.displayText(burnNow), c.text);
 
@@ -191,6 +207,34 @@ TEST_F(WindowBurnRateTest, SamplesComeFromTheStoreByKeyOrFoldedLabel) {
     EXPECT_TRUE(WindowBurnRate::samples(store, "claude-subscription", "Other", "nope", std::nullopt, burnNow).empty());
     EXPECT_TRUE(WindowBurnRate::samples(store, "chatgpt-subscription", "Current session (5h)", std::nullopt, 18000, burnNow)
                     .empty());
+}
+
+// As every surface reads it: as of the window's reading, from the sample
+// recorded before it, whatever the store recorded after it (a refresh whose
+// read failed writes the old figure again) and however far the clock has
+// moved on; a window without a length of its own takes the one its label
+// suggests.
+TEST_F(WindowBurnRateTest, AReadingsRateComesFromTheSampleBeforeItAndStaysAsTheClockMoves) {
+    HourlyUsageStore store(std::nullopt, HourlyUsageStore::defaultMaxSamples);
+    store.record(snapshotOf({session(0.45)}), ago(1800 + 600));
+    store.record(snapshotOf({session(0.5)}), ago(1800) + seconds(1));  // this reading, written a second later
+    store.record(snapshotOf({session(0.5)}), ago(900));                // again, by a failed read
+    UsageState reading;
+    reading.directPercent = 0.5;
+    reading.resetAt = ahead(3 * 3600);
+    reading.lastReadAt = ago(1800);
+    const auto result = WindowBurnRate::ofReading(store, "claude-subscription", "Current session (5h)", reading, 0.5);
+    ASSERT_TRUE(result.burnRatePercentPerHour);
+    EXPECT_NEAR(*result.burnRatePercentPerHour, 30, 1e-9);
+    EXPECT_EQ(result.projectedExhaustionAt, ago(1800) + seconds(6000));
+    EXPECT_EQ(result.verdict, Verdict::willExhaustEarly);
+    EXPECT_EQ(result, WindowBurnRate::ofReading(store, "claude-subscription", "Current session (5h)", reading, 0.5));
+    EXPECT_EQ(result.displayText(burnNow), result.displayText(ahead(600)));
+    // No samples: the average since the window began, over the label's five hours.
+    HourlyUsageStore empty(std::nullopt, HourlyUsageStore::defaultMaxSamples);
+    const auto average = WindowBurnRate::ofReading(empty, "claude-subscription", "Current session (5h)", reading, 0.5);
+    ASSERT_TRUE(average.burnRatePercentPerHour);
+    EXPECT_NEAR(*average.burnRatePercentPerHour, 0.5 / (18000 - 3 * 3600 - 1800) * 3600 * 100, 1e-9);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(StatisticsSummaryTest, BurnRowsComeFromTheHourlyStore) {
     Date now = at(2026, 3, 10, 12);
     HourlyUsageStore store(std::nullopt, 100);  // memory only
     auto p = provider({{"five_hour", window(0.5, now + 1h)}, {"seven_day", window(0.2, now + 48h)}});
-    auto rows = statistics_summary::burnRateRows(p, store, now);
+    auto rows = statistics_summary::burnRateRows(p, store);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].id, "five_hour");
     EXPECT_FALSE(rows[0].label.empty());

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "shared/history/HistoryViewModel.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/history/UsageHistoryDescription.h"
 #include "shared/history/tests/usage_history_test_support.h"
 
@@ -85,20 +86,20 @@ TEST_F(HistoryViewModelTest, SentencesOfASeries) {
 }
 
 TEST_F(HistoryViewModelTest, NumberTexts) {
+    // Whole percentages, ties to the even neighbour, as every surface writes them.
     for (auto [points, text] : std::vector<std::pair<int, std::string>>{
-             {0, "0%"}, {10000, "100%"}, {4250, "42.5%"}, {4201, "42%"}, {-200, "-2%"}})
+             {0, "0%"}, {10000, "100%"}, {4250, "42%"}, {4350, "44%"}, {4251, "43%"}, {10300, "103%"}, {-200, "-2%"}})
         EXPECT_EQ(D::percentText(points), text) << points;
-    for (auto [points, text] :
-         std::vector<std::pair<int, std::string>>{{0, "0"}, {300, "+3"}, {-250, "-2.5"}, {-4, "-0"}, {1, "+0"}})
+    for (auto [points, text] : std::vector<std::pair<int, std::string>>{{0, "0"}, {3, "+3"}, {-2, "-2"}})
         EXPECT_EQ(D::deltaPointsText(points), text) << points;
     for (auto [seconds, text] : std::vector<std::pair<double, std::string>>{
              {59, "0m"}, {60, "1m"}, {3599, "59m"}, {3600, "1h"}, {5400, "1h 30m"}, {86399, "23h 59m"},
              {86400, "1d"}, {90000, "1d 1h"}, {93600, "1d 2h"}, {90060, "1d 1h"}, {-30, "0m"}})
         EXPECT_EQ(D::ageText(seconds), text) << seconds;
     QLocale::setDefault(QLocale(QLocale::Polish, QLocale::Poland));
-    EXPECT_EQ(D::percentText(4250), "42,5%");
-    EXPECT_EQ(D::deltaPointsText(250), "+2,5");
-    EXPECT_EQ(V::burnText({true, std::nullopt, 3, 12.25, 0, std::nullopt}), "12,2%/h");
+    EXPECT_EQ(D::percentText(4250), "42%");
+    EXPECT_EQ(V::burnText({true, std::nullopt, 3, 2.25, 3600, now + std::chrono::hours(1)}, now),
+              "2,2%/h \u00b7 ~1h left");
 }
 
 TEST_F(HistoryViewModelTest, OnlyTheNewestLoadOfTheCurrentGenerationApplies) {
@@ -186,6 +187,18 @@ TEST_F(HistoryViewModelTest, StatisticsOfASeries) {
     EXPECT_EQ(stats[0], (V::Statistic{"Latest", "42%"}));
     EXPECT_EQ(stats[1].value, "+3 pp");
     EXPECT_EQ(stats[2].value, "10%\u201356%");
+    // One percent rule: 37.5 % after 28 % is 38 % (a tie goes to the even
+    // neighbour, as everywhere) and the change between the two figures shown.
+    s.latestUsedBasisPoints = 3750;
+    s.deltaBasisPoints = 950;
+    s.deltaSinceReset = true;
+    stats = V::statistics(s);
+    EXPECT_EQ(stats[0].value, "38%");
+    EXPECT_EQ(stats[1], (V::Statistic{"Change since reset", "+10 pp"}));
+    EXPECT_NE(D::describe(s, summaryOf({}), UsageHistoryCopy::standard()).find(
+                  "Latest 38%. change since reset +10 percentage points. "),
+              std::string::npos);
+    s.deltaSinceReset = false;
     s.deltaBasisPoints = 0;
     s.maxUsedBasisPoints.reset();
     s.sampleCount = 7;
@@ -248,14 +261,29 @@ TEST_F(HistoryViewModelTest, TableShowsTheNewestRowsWithCycleAndDateHeaders) {
 }
 
 TEST_F(HistoryViewModelTest, ForecastTextsAndChartDescription) {
-    EXPECT_EQ(V::burnText({true, std::nullopt, 3, std::nullopt, std::nullopt, std::nullopt}), "no meaningful burn");
-    EXPECT_EQ(V::burnText({true, std::nullopt, 3, 1.5, 0, std::nullopt}), "1.5%/h");
-    EXPECT_EQ(V::burnText({true, std::nullopt, 3, 1.5, 7200, std::nullopt}), "1.5%/h \u00b7 ~2h left");
+    // The burn rate in the words of every other surface.
     using Verdict = WindowBurnRate::Verdict;
-    EXPECT_EQ(V::burnText({true, Verdict::willExhaustEarly, 3, 1.5, 7200, std::nullopt}), "1.5%/h \u00b7 ~2h left");
-    // The reset comes first: the runway past it is no time left.
-    for (const auto verdict : {Verdict::comfortable, Verdict::tight})
-        EXPECT_EQ(V::burnText({true, verdict, 3, 1.5, 7200, std::nullopt}), "1.5%/h \u00b7 lasts until the reset");
+    const auto in = [](int seconds) { return now + std::chrono::seconds(seconds); };
+    const struct {
+        UsageHistoryForecast forecast;
+        std::string text;
+    } cases[] = {
+        {{true, std::nullopt, 3, std::nullopt, std::nullopt, std::nullopt}, "Burn rate unavailable"},
+        {{true, Verdict::idle, 3, 0, std::nullopt, std::nullopt}, "idle - no meaningful burn"},
+        {{true, std::nullopt, 3, 1.5, 0, now}, "limit reached"},
+        {{true, std::nullopt, 3, 1.5, 7200, in(7200)}, "1.5%/h \u00b7 ~2h left"},
+        {{true, Verdict::willExhaustEarly, 3, 42.2, 3600, in(3600), in(7200)},
+         "42%/h \u00b7 ~1h left \u00b7 out " + resetMomentText(in(3600), now).toStdString() + " (1h early)"},
+        // The reset comes first: the runway past it is no time left.
+        {{true, Verdict::comfortable, 3, 1.5, 7200, in(7200), in(3600)},
+         "1.5%/h \u00b7 lasts until the reset \u00b7 comfortable"},
+        {{true, Verdict::tight, 3, 1.5, 7200, in(7200), in(7000)},
+         "1.5%/h \u00b7 lasts until the reset \u00b7 tight - near reset"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(V::burnText(c.forecast, now), c.text);
+        EXPECT_EQ(V::burnText(c.forecast, now), c.forecast.burnRate().displayText(now));
+    }
     EXPECT_EQ(V::samplesText(18), "from 18 samples in this reset cycle");
 
     auto s = claudeWeekly();

@@ -100,7 +100,9 @@ TEST_F(UsageHistoryProjectionTest, ResetsOpenSegmentsWithMarkersAtTheirTime) {
         ASSERT_EQ(series.segments.size(), 2u) << c.name;
         ASSERT_EQ(series.resetMarkers.size(), 1u) << c.name;
         EXPECT_EQ(series.resetMarkers[0], (UsageHistoryResetMarker{c.marker, 0, 1})) << c.name;
-        EXPECT_FALSE(series.forecast) << c.name;  // one point in the current segment
+        // One reading in the current segment: no change, and the burn rate is
+        // the average since the window began, which needs its reset and length.
+        EXPECT_EQ(series.forecast.has_value(), c.c.resetAt && c.c.durationSeconds) << c.name;
         EXPECT_FALSE(series.deltaBasisPoints) << c.name;
     }
     // Stored segments decide only without reset times.
@@ -147,9 +149,10 @@ TEST_F(UsageHistoryProjectionTest, ForecastOfTheCurrentSegment) {
     EXPECT_NEAR(*later.forecast->burnRatePercentPerHour, 10, 1e-9);
 }
 
-// The change and the rate of a range compare its latest reading with the one
-// before the range began: a window rising 2.4 points an hour, read hourly,
-// seen over the last 24 hours half an hour after its latest reading.
+// The change of a range compares its latest reading with the one before the
+// range began, in the same cycle; its rate is the window's burn rate: a
+// window rising 2.4 points an hour, read hourly, seen over the last 24 hours
+// half an hour after its latest reading.
 TEST_F(UsageHistoryProjectionTest, ARangeIsMeasuredFromTheReadingBeforeIt) {
     std::vector<UsageHistorySample> readings;
     for (int hour = 0; hour <= 30; ++hour) readings.push_back(sample("s", at(hour), 1000 + 240 * hour, at(100)));
@@ -265,10 +268,18 @@ TEST_F(UsageHistoryProjectionTest, ARangeCutRecomputesTheFigures) {
     EXPECT_FALSE(P::windowed(s, at(5), at(6)));
     EXPECT_FALSE(P::windowed(s, at(0), at(0, 59)));
 
+    // The change stays within the latest reading's cycle: never across a
+    // reset (80 % before one and 10 % after read as -70 points before).
     auto all = *P::windowed(s, at(1), at(4));  // both ends inclusive
     EXPECT_EQ(all.sampleCount, 4);
-    EXPECT_EQ(all.deltaBasisPoints, -7000);  // across resets
+    EXPECT_FALSE(all.deltaBasisPoints);  // the latest cycle holds one reading
     EXPECT_TRUE(all.forecast);
+    auto second = *P::windowed(s, at(1), at(3, 10));
+    EXPECT_EQ(second.deltaBasisPoints, 3000 - 1000);  // since the reset at 01:30
+    EXPECT_TRUE(second.deltaSinceReset);
+    auto within = *P::windowed(s, at(3), at(3, 10));
+    EXPECT_EQ(within.deltaBasisPoints, 3000 - 1000);  // from the reading before the range, in the cycle
+    EXPECT_FALSE(within.deltaSinceReset);
 
     auto later = *P::windowed(s, at(2), at(4));
     EXPECT_EQ(later.resetMarkers, (std::vector<UsageHistoryResetMarker>{{at(3, 30), 1, 2}}));
@@ -279,7 +290,7 @@ TEST_F(UsageHistoryProjectionTest, ARangeCutRecomputesTheFigures) {
     EXPECT_EQ(early.latestUsedBasisPoints, 1000);
     EXPECT_EQ(early.minUsedBasisPoints, 1000);
     EXPECT_EQ(early.maxUsedBasisPoints, 1000);
-    EXPECT_EQ(early.deltaBasisPoints, 1000 - 8000);  // from the reading before the range
+    EXPECT_FALSE(early.deltaBasisPoints);  // the reading before the range is of the cycle before
     EXPECT_EQ(early.sampleCount, 1);
 
     UsageHistorySummary summary;

@@ -411,7 +411,7 @@ ProviderDetailHistory ProviderDetailHistory::load(const Provider& provider, cons
         break;
     }
     out.activity = pd::activityCells(days.days(provider.slug, 371), now);
-    out.burnRows = statistics_summary::burnRateRows(provider, hourly, now);
+    out.burnRows = statistics_summary::burnRateRows(provider, hourly);
     return out;
 }
 
