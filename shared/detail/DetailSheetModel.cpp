@@ -116,10 +116,10 @@ QString windowsReportedText(const std::optional<TodayInputProvider>& entry) {
     return tr("%1 of %2 read").arg(known).arg(static_cast<int>(entry->windows.size()));
 }
 
-QString lastReadText(const std::optional<TodayInputProvider>& entry) {
+QString lastReadText(const std::optional<TodayInputProvider>& entry, Date now) {
     if (!entry || !entry->readAt) return tr("Never read");
-    // The wallet card beside it writes its dates the same way.
-    return abbreviatedDateTimeText(*entry->readAt, QLocale(), QTimeZone::systemTimeZone());
+    // The wallet card beside it writes its moments the same way.
+    return resetMomentText(*entry->readAt, now, QLocale(), QTimeZone::systemTimeZone());
 }
 
 double hourlyLookBack(CorvaneStatsRange range) {

@@ -35,7 +35,7 @@ QString walletWindowLabel(const std::string& identifier);
 std::vector<CorvaneMoneyEntry> spendEntries(const std::optional<TodayInputProvider>& entry);
 QString dataStateText(const std::optional<TodayInputProvider>& entry);
 QString windowsReportedText(const std::optional<TodayInputProvider>& entry);
-QString lastReadText(const std::optional<TodayInputProvider>& entry);
+QString lastReadText(const std::optional<TodayInputProvider>& entry, Date now);
 
 // ---- history charts ----
 enum class AxisLabel { hour, monthDay, month };

@@ -51,9 +51,9 @@ std::optional<QString> dueText(const TodayAttentionItem& item, Date clockNow, co
         case TodayAttentionKind::nearLimit:
             return trTodayCards("Resets %1").arg(cardUtf8(WindowForecast::resetClockText(*item.dueAt, clockNow, locale, timeZone)));
         case TodayAttentionKind::expiringReset:
-            return trTodayCards("Expires %1").arg(abbreviatedDateTimeText(*item.dueAt, locale, timeZone));
+            return trTodayCards("Expires %1").arg(resetMomentText(*item.dueAt, clockNow, locale, timeZone));
         case TodayAttentionKind::stale:
-            return trTodayCards("Last read %1").arg(resetClockLabel(ResetClockKind::time, *item.dueAt, locale, timeZone));
+            return trTodayCards("Last read %1").arg(resetMomentText(*item.dueAt, clockNow, locale, timeZone));
         case TodayAttentionKind::desktopUpgradeRequired:
         case TodayAttentionKind::needsReauth:
         case TodayAttentionKind::refreshFailed:

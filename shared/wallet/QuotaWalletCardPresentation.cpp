@@ -1,8 +1,6 @@
 #include "shared/wallet/QuotaWalletCardPresentation.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
-#include <QRegularExpression>
 #include <QStringList>
 
 #include "shared/kit/WidgetTexts.h"
@@ -18,22 +16,7 @@ QString utf8(const std::string& text) { return QString::fromStdString(text); }
 
 const QString kSeparator = QStringLiteral(" · ");
 
-// The locale's long date without its weekday and with the short month name.
-QString abbreviatedDateFormat(const QLocale& locale) {
-    QString format = locale.dateFormat(QLocale::LongFormat);
-    static const QRegularExpression weekday(QStringLiteral("d{4}[,.\\s]*"));
-    format.remove(weekday);
-    format.replace(QStringLiteral("MMMM"), QStringLiteral("MMM"));
-    return format.trimmed();
-}
-
 }  // namespace
-
-QString abbreviatedDateTimeText(Date date, const QLocale& locale, const QTimeZone& timeZone) {
-    const QDateTime at = QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), timeZone);
-    return locale.toString(at.date(), abbreviatedDateFormat(locale)) + QLatin1Char(' ') +
-           resetClockLabel(ResetClockKind::time, date, locale, timeZone);
-}
 
 KitTint QuotaWalletCardPresentation::adviceColor(const QuotaWalletAdvice& advice) {
     switch (advice.kind) {
@@ -94,7 +77,7 @@ QuotaWalletCardPresentation QuotaWalletCardPresentation::make(const CorvaneWalle
         if (event.origin)
             row.originBadge = KitBadgeModel{corvane_wallet_origin::label(*event.origin), {KitColor::accent, 1},
                                             {KitColor::accent, 0.12}};
-        QStringList parts{abbreviatedDateTimeText(event.occursAt, locale, timeZone)};
+        QStringList parts{resetMomentText(event.occursAt, now, locale, timeZone)};
         if (event.stableWindowID) parts << utf8(windowLabel(*event.stableWindowID));
         if (event.isUpcoming(now)) parts << tr("upcoming");
         row.detail = parts.join(kSeparator);

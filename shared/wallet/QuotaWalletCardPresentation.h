@@ -22,10 +22,6 @@ namespace corvane {
 // Provider key or stable window id to the label a card shows for it.
 using TodayLabelFunction = std::function<std::string(const std::string&)>;
 
-// A date in the locale's abbreviated form with its short time ("Apr 1, 2026 14:05").
-QString abbreviatedDateTimeText(Date date, const QLocale& locale = QLocale(),
-                                const QTimeZone& timeZone = QTimeZone::systemTimeZone());
-
 // A capsule badge: its text, the text colour and the capsule fill.
 struct KitBadgeModel {
     QString text;

@@ -2,6 +2,7 @@
 
 #include "shared/detail/DetailSheetModel.h"
 #include "shared/detail/tests/detail_test_support.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/wallet/QuotaWalletCardPresentation.h"
 
 #include <QDateTime>
@@ -64,7 +65,7 @@ TEST(DetailSheetModelTest, DataStateFollowsTheFifteenMinuteHorizon) {
     EXPECT_FALSE(disabled);
     EXPECT_EQ(pd::dataStateText(disabled), "Not reported");
     EXPECT_EQ(pd::windowsReportedText(disabled), "None");
-    EXPECT_EQ(pd::lastReadText(disabled), "Never read");
+    EXPECT_EQ(pd::lastReadText(disabled, opened), "Never read");
     EXPECT_TRUE(pd::spendEntries(disabled).empty());
     EXPECT_EQ(pd::dataStateText(pd::todayProvider(provider({}), opened)), "Never read");
 
@@ -76,21 +77,18 @@ TEST(DetailSheetModelTest, DataStateFollowsTheFifteenMinuteHorizon) {
     EXPECT_EQ(pd::windowsReportedText(three), "1 of 3 read");
 }
 
-// "Last provider read" is written as the wallet card beside it writes dates:
-// the locale's abbreviated date (its short month name, no numeric date) and
-// its short time.
-TEST(DetailSheetModelTest, LastProviderReadUsesTheAbbreviatedDate) {
+// "Last provider read" is written as every moment is (and as the wallet
+// card beside it writes its own): the clock alone on its day, the weekday
+// with it within a week.
+TEST(DetailSheetModelTest, LastProviderReadIsWrittenAsEveryMoment) {
     const Date opened = at(2026, 3, 10, 12);
     const auto entry = pd::todayProvider(provider({{"five_hour", window(0.2, opened + 1h, opened - 5min)}}), opened);
     ASSERT_TRUE(entry && entry->readAt);
-    EXPECT_EQ(pd::lastReadText(entry), abbreviatedDateTimeText(*entry->readAt, QLocale(), QTimeZone::systemTimeZone()));
-    // Where the short date is numeric ("3/10/26" in English): "Mar 10, 2026".
     const corvane::testing::ScopedEnglishLocale english;
-    const QString text = pd::lastReadText(entry);
-    EXPECT_TRUE(text.startsWith(QLocale().toString(QDateTime::fromMSecsSinceEpoch(entry->readAt->time_since_epoch().count()).date(),
-                                                   QStringLiteral("MMM d, yyyy")) + QLatin1Char(' ')))
-        << text.toStdString();
-    EXPECT_FALSE(text.contains(QLatin1Char('/'))) << text.toStdString();
+    EXPECT_EQ(pd::lastReadText(entry, opened), resetClockLabel(ResetClockKind::time, *entry->readAt, QLocale(),
+                                                               QTimeZone::systemTimeZone()));
+    EXPECT_EQ(pd::lastReadText(entry, opened + 72h),
+              resetClockLabel(ResetClockKind::weekdayTime, *entry->readAt, QLocale(), QTimeZone::systemTimeZone()));
 }
 
 TEST(DetailSheetModelTest, WalletWindowLabels) {

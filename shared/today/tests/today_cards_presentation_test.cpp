@@ -58,11 +58,17 @@ TEST(TodayCardsPresentationTest, AttentionRows) {
     EXPECT_EQ(today_attention_card::dueText(reauth, kNow, kLocale, kUtc), std::nullopt);
     const TodayAttentionItem expiring{K::expiringReset, "p", std::nullopt, std::nullopt, std::nullopt};
     EXPECT_EQ(today_attention_card::dueText(expiring, kNow, kLocale, kUtc), std::nullopt);
+    // Moments as every reset is written: the clock alone on its own day, the
+    // weekday within a week (a banked reset expiring, the last reading).
     const TodayAttentionItem expiringAt{K::expiringReset, "p", std::nullopt, kNow, std::nullopt};
-    EXPECT_EQ(today_attention_card::dueText(expiringAt, kNow, kLocale, kUtc),
-              QStringLiteral("Expires Mar 31, 2026 11:33 PM"));
+    EXPECT_EQ(today_attention_card::dueText(expiringAt, kNow, kLocale, kUtc), QStringLiteral("Expires 11:33 PM"));
+    const TodayAttentionItem expiringLater{K::expiringReset, "p", std::nullopt, fromNow(2 * 86400), std::nullopt};
+    EXPECT_EQ(today_attention_card::dueText(expiringLater, kNow, kLocale, kUtc), QStringLiteral("Expires Thu 11:33 PM"));
     const TodayAttentionItem stale{K::stale, "p", std::nullopt, kNow, std::nullopt};
     EXPECT_EQ(today_attention_card::dueText(stale, kNow, kLocale, kUtc), QStringLiteral("Last read 11:33 PM"));
+    const TodayAttentionItem staleSinceYesterday{K::stale, "p", std::nullopt, fromNow(-86400), std::nullopt};
+    EXPECT_EQ(today_attention_card::dueText(staleSinceYesterday, kNow, kLocale, kUtc),
+              QStringLiteral("Last read Mon 11:33 PM"));
 
     const std::vector<std::pair<K, KitColor>> tints = {
         {K::desktopUpgradeRequired, KitColor::systemRed}, {K::needsReauth, KitColor::systemRed},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/wallet/QuotaWalletCardPresentation.h"
 
 using namespace corvane;
@@ -141,22 +142,28 @@ TEST(QuotaWalletCardTest, TimelineRows) {
     ASSERT_TRUE(granted.originBadge);
     EXPECT_EQ(granted.originBadge->text, QStringLiteral("Referral"));
     EXPECT_EQ(granted.originBadge->fill, (KitTint{KitColor::accent, 0.12}));
-    EXPECT_EQ(granted.detail, QStringLiteral("Mar 29, 2026 11:33 PM"));
+    // Moments as every reset is written: the weekday within a week.
+    EXPECT_EQ(granted.detail, QStringLiteral("Sun 11:33 PM"));
 
     const auto& reset = p.events[1];
     EXPECT_EQ(reset.originBadge, std::nullopt);
     EXPECT_EQ(reset.kindColor, (KitTint{KitColor::primary, 0.72}));
-    EXPECT_EQ(reset.detail, QStringLiteral("Apr 1, 2026 2:33 AM · label of claude-subscription:five_hour:18000 · upcoming"));
-    EXPECT_TRUE(reset.accessibilityLabel.startsWith(QStringLiteral("Window reset, Apr 1, 2026")));
+    EXPECT_EQ(reset.detail, QStringLiteral("Wed 2:33 AM · label of claude-subscription:five_hour:18000 · upcoming"));
+    EXPECT_TRUE(reset.accessibilityLabel.startsWith(QStringLiteral("Window reset, Wed 2:33 AM")));
 
     EXPECT_EQ(QuotaWalletCardPresentation::kindColor(Kind::expiring), (KitTint{KitColor::warning, 1}));
     EXPECT_EQ(QuotaWalletCardPresentation::kindColor(Kind::redeemedDetected), (KitTint{KitColor::secondary, 1}));
 }
 
-TEST(QuotaWalletCardTest, AbbreviatedDateDropsTheWeekdayInEveryLocale) {
-    const Date date = dateFromSecondsSince1970(1'775'000'000);
-    EXPECT_EQ(abbreviatedDateTimeText(date, kLocale, kUtc), QStringLiteral("Mar 31, 2026 11:33 PM"));
-    const QString polish = abbreviatedDateTimeText(date, QLocale(QLocale::Polish, QLocale::Poland), kUtc);
-    EXPECT_TRUE(polish.startsWith(QStringLiteral("31 "))) << polish.toStdString();
-    EXPECT_TRUE(polish.endsWith(QStringLiteral("2026 23:33"))) << polish.toStdString();
+// Every moment of the timeline by the one rule of reset times: the clock
+// alone on the day itself, the weekday within a week, the date too beyond.
+TEST(QuotaWalletCardTest, TimelineMomentsFollowTheResetMomentRule) {
+    for (const auto offset : {std::chrono::hours(-20), std::chrono::hours(-24 * 10), std::chrono::hours(24 * 9)}) {
+        const Date at = kCardNow + offset;
+        const auto p = card(cardWallet(1, true), {{Kind::expiring, "claude-subscription", at, std::nullopt,
+                                                   CorvaneWalletOrigin::referral, "e1"}});
+        ASSERT_EQ(p.events.size(), 1u);
+        EXPECT_TRUE(p.events[0].detail.startsWith(resetMomentText(at, kCardNow, kLocale, kUtc)))
+            << p.events[0].detail.toStdString();
+    }
 }

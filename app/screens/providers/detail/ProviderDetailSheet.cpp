@@ -805,7 +805,7 @@ QWidget* ProviderDetailSheet::sourceHealthCard(const std::optional<TodayInputPro
     l->setSpacing(8);
     l->addWidget(new TodaySectionHeader(tr("Source & health"), "waveform.path.ecg", std::nullopt, c));
     l->addWidget(sourceHealthRow(tr("Data state"), pd::dataStateText(entry), c));
-    l->addWidget(sourceHealthRow(tr("Last provider read"), pd::lastReadText(entry), c));
+    l->addWidget(sourceHealthRow(tr("Last provider read"), pd::lastReadText(entry, dateNow()), c));
     l->addWidget(sourceHealthRow(tr("Windows reported"), pd::windowsReportedText(entry), c));
     l->addWidget(sourceHealthRow(tr("Connector"), pd::kindText(provider_), c));
     return c;
