@@ -183,23 +183,24 @@ public:
         state_->result = nullptr;
         g_main_context_push_thread_default(state_->context);
         start(state_->cancellable, &State::done, state_);
-        GSource* timer = wakeAt(state_->timedOut ? state_->giveUpAt : state_->deadline);
         while (!state_->result) {
+            // Set anew for every wait: a timer that fired a little before
+            // its time is gone, and the next wait would otherwise last until
+            // the bus's own time-out (25 s), or for ever for a prompt.
+            GSource* timer = wakeAt(state_->timedOut ? state_->giveUpAt : state_->deadline);
             g_main_context_iteration(state_->context, TRUE);
+            dropTimer(timer);
             if (state_->result) break;
             const auto now = Clock::now();
             if (!state_->timedOut && now >= state_->deadline) {
                 state_->timedOut = true;
                 state_->giveUpAt = now + kCancelGrace;
                 g_cancellable_cancel(state_->cancellable);
-                dropTimer(timer);
-                timer = wakeAt(state_->giveUpAt);
             } else if (state_->timedOut && now >= state_->giveUpAt) {
                 state_->leftBehind = true;
                 break;
             }
         }
-        dropTimer(timer);
         g_main_context_pop_thread_default(state_->context);
         return std::exchange(state_->result, nullptr);
     }
@@ -225,7 +226,7 @@ private:
     static gboolean wake(gpointer) { return G_SOURCE_REMOVE; }
 
     GSource* wakeAt(Clock::time_point at) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(at - Clock::now()).count();
         GSource* timer = g_timeout_source_new(static_cast<guint>(std::max<long long>(left, 0)));
         g_source_set_callback(timer, wake, nullptr, nullptr);
         g_source_attach(timer, state_->context);

@@ -155,10 +155,17 @@ TEST_F(KeyringSetups, AServiceThatNeverAnswersIsGivenUpOnAtItsLimit) {
     EXPECT_EQ(writeKey("openai_api_key", "sk-typed").failure, Reason::notAnswering);
     EXPECT_EQ(bus.serviceOutput(), asked) << "a call went to the keyring that did not answer";
 
-    Vault::askAgain();
-    const Answer again = readKey("openai_api_key");
-    EXPECT_EQ(again.failure, Reason::notAnswering);
-    EXPECT_GE(again.took, std::chrono::milliseconds(1'000));
+    // Asked again, each time within the limit: a wait whose timer fired a
+    // hair early once lasted the bus's own 25 s.
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(200), std::chrono::milliseconds(400)});
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        Vault::askAgain();
+        const Answer again = readKey("openai_api_key");
+        EXPECT_EQ(again.failure, Reason::notAnswering);
+        EXPECT_GE(again.took, std::chrono::milliseconds(200));
+        EXPECT_LT(again.took, std::chrono::seconds(7));
+    }
     SecretServiceKeychain::setTimeLimits(limits);
 }
 
