@@ -326,11 +326,11 @@ QString MainWindow::lastRefreshText() const { return lastRefreshLabel_->text(); 
 void MainWindow::updateLastRefreshText() {
     const auto last = services_.readings.lastRefreshedAt();
     if (!last) {
-        lastRefreshLabel_->setText(QStringLiteral("Local data — press Refresh to read"));
+        lastRefreshLabel_->setText(tr("Local data — press Refresh to read"));
         return;
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(last->time_since_epoch()).count();
-    lastRefreshLabel_->setText(QStringLiteral("Last refresh ") + mediumTime(QDateTime::fromMSecsSinceEpoch(ms)));
+    lastRefreshLabel_->setText(tr("Last refresh %1").arg(mediumTime(QDateTime::fromMSecsSinceEpoch(ms))));
 }
 
 void MainWindow::setRefreshing(bool on) {

@@ -468,6 +468,10 @@
             <translation>Pęk kluczy: %1</translation>
         </message>
         <message>
+            <source>Loading %1…</source>
+            <translation>Wczytywanie %1…</translation>
+        </message>
+        <message>
             <source>Log in once. Corvane reads the session cookie locally and stores it in your system keyring.</source>
             <translation>Zaloguj się raz. Corvane odczytuje cookie sesji lokalnie i zapisuje je w systemowym pęku kluczy.</translation>
         </message>
@@ -2202,12 +2206,20 @@
             <translation>Tempo niedostępne</translation>
         </message>
         <message>
+            <source>Paste cookie</source>
+            <translation>Wklej ciasteczko</translation>
+        </message>
+        <message>
             <source>Paste cookie (30s)</source>
             <translation>Wklej ciasteczko (30 s)</translation>
         </message>
         <message>
             <source>Paste key</source>
             <translation>Wklej klucz</translation>
+        </message>
+        <message>
+            <source>Paste token</source>
+            <translation>Wklej token</translation>
         </message>
         <message>
             <source>Pay-as-you-go usage via official Costs/Usage APIs. Requires an API key in the system keyring.</source>
@@ -2252,6 +2264,10 @@
         <message>
             <source>Shows provider usage, history, and reset details</source>
             <translation>Pokazuje użycie dostawcy, historię i szczegóły resetów</translation>
+        </message>
+        <message>
+            <source>Sign in</source>
+            <translation>Zaloguj się</translation>
         </message>
         <message>
             <source>Sign in (browser)</source>
@@ -3032,8 +3048,28 @@
             <translation>Zbieranie historii miesięcznej na tym urządzeniu.</translation>
         </message>
         <message>
+            <source>Connector coming soon</source>
+            <translation>Łącznik wkrótce</translation>
+        </message>
+        <message>
+            <source>Disabled</source>
+            <translation>Wyłączony</translation>
+        </message>
+        <message>
             <source>Fresh</source>
             <translation>Aktualne</translation>
+        </message>
+        <message>
+            <source>History is recorded on this device — first chart after 2 days of use.</source>
+            <translation>Historia jest zapisywana na tym urządzeniu — pierwszy wykres po 2 dniach używania.</translation>
+        </message>
+        <message>
+            <source>History is recorded on this device — first monthly chart after 2 calendar months of use.</source>
+            <translation>Historia jest zapisywana na tym urządzeniu — pierwszy wykres miesięczny po 2 miesiącach kalendarzowych używania.</translation>
+        </message>
+        <message>
+            <source>History is recorded on this device — the chart appears after 2 successful refreshes. Up to 7 days are retained.</source>
+            <translation>Historia jest zapisywana na tym urządzeniu — wykres pojawi się po 2 udanych odświeżeniach. Przechowywane jest do 7 dni.</translation>
         </message>
         <message>
             <source>Never read</source>
@@ -3042,6 +3078,10 @@
         <message>
             <source>None</source>
             <translation>Brak</translation>
+        </message>
+        <message>
+            <source>Not connected</source>
+            <translation>Nie połączono</translation>
         </message>
         <message>
             <source>Not reported</source>
@@ -3056,8 +3096,36 @@
             <translation>Dostawca nie odpowiedział</translation>
         </message>
         <message>
+            <source>Refreshed on this computer</source>
+            <translation>Odświeżono na tym komputerze</translation>
+        </message>
+        <message>
             <source>Sign-in expired</source>
             <translation>Logowanie wygasło</translation>
+        </message>
+        <message>
+            <source>Spend (MTD) latest: %1</source>
+            <translation>Wydatki (od początku miesiąca), ostatnio: %1</translation>
+        </message>
+        <message>
+            <source>Spend (monthly total) latest: %1</source>
+            <translation>Wydatki (suma miesiąca), ostatnio: %1</translation>
+        </message>
+        <message>
+            <source>Subscription</source>
+            <translation>Subskrypcja</translation>
+        </message>
+        <message>
+            <source>Updated %1</source>
+            <translation>Zaktualizowano %1</translation>
+        </message>
+        <message>
+            <source>Updated --</source>
+            <translation>Zaktualizowano --</translation>
+        </message>
+        <message>
+            <source>Waiting for the first refresh</source>
+            <translation>Czeka na pierwsze odświeżenie</translation>
         </message>
     </context>
     <context>
@@ -3303,6 +3371,10 @@
         <message>
             <source>Connected: %1</source>
             <translation>Połączono: %1</translation>
+        </message>
+        <message>
+            <source>Connector coming soon — no usage data in this build.</source>
+            <translation>Łącznik wkrótce — ta wersja nie ma danych o użyciu.</translation>
         </message>
         <message>
             <source>Connector ready — press Refresh to fetch spend.</source>
@@ -4508,6 +4580,10 @@
             <translation>Tylko procent</translation>
         </message>
         <message>
+            <source>Placeholders: ${slug}, ${pct}, ${current}, ${limit}, ${remaining}, ${window}, ${days_left}</source>
+            <translation>Symbole zastępcze: ${slug}, ${pct}, ${current}, ${limit}, ${remaining}, ${window}, ${days_left}</translation>
+        </message>
+        <message>
             <source>Privacy &amp; visibility</source>
             <translation>Prywatność i widoczność</translation>
         </message>
@@ -4594,6 +4670,10 @@
         <message>
             <source>When any subscription window crosses the threshold, the tray temporarily shows that window instead of your default choice.</source>
             <translation>Gdy któreś okno subskrypcji przekroczy próg, zasobnik tymczasowo pokazuje to okno zamiast Twojego domyślnego wyboru.</translation>
+        </message>
+        <message>
+            <source>e.g. ${slug} ${pct}%</source>
+            <translation>np. ${slug} ${pct}%</translation>
         </message>
     </context>
     <context>
@@ -4739,6 +4819,10 @@
         <message>
             <source>Privacy mode is on</source>
             <translation>Tryb prywatności jest włączony</translation>
+        </message>
+        <message>
+            <source>Resets %1</source>
+            <translation>Reset %1</translation>
         </message>
         <message>
             <source>Top providers</source>
@@ -5504,6 +5588,14 @@
             <translation>Duży</translation>
         </message>
         <message>
+            <source>Last refresh %1</source>
+            <translation>Ostatnie odświeżenie %1</translation>
+        </message>
+        <message>
+            <source>Local data — press Refresh to read</source>
+            <translation>Dane lokalne — naciśnij Odśwież, aby je odczytać</translation>
+        </message>
+        <message>
             <source>Medium</source>
             <translation>Średni</translation>
         </message>
@@ -5612,8 +5704,20 @@
             <translation>Przenieś w górę: %1</translation>
         </message>
         <message>
+            <source>Overview sections</source>
+            <translation>Sekcje przeglądu</translation>
+        </message>
+        <message>
+            <source>Provider order</source>
+            <translation>Kolejność dostawców</translation>
+        </message>
+        <message>
             <source>Reset</source>
             <translation>Resetuj</translation>
+        </message>
+        <message>
+            <source>Tiles</source>
+            <translation>Kafelki</translation>
         </message>
     </context>
     <context>
@@ -5832,12 +5936,24 @@
             <translation>Użycie każdego okna co godzinę</translation>
         </message>
         <message>
+            <source>Kind</source>
+            <translation>Rodzaj</translation>
+        </message>
+        <message>
             <source>Last provider read</source>
             <translation>Ostatni odczyt dostawcy</translation>
         </message>
         <message>
+            <source>Last updated</source>
+            <translation>Ostatnia aktualizacja</translation>
+        </message>
+        <message>
             <source>Less</source>
             <translation>Mniej</translation>
+        </message>
+        <message>
+            <source>Limits</source>
+            <translation>Limity</translation>
         </message>
         <message>
             <source>Loading…</source>
@@ -5852,6 +5968,10 @@
             <translation>Więcej</translation>
         </message>
         <message>
+            <source>Most used</source>
+            <translation>Najczęściej używane</translation>
+        </message>
+        <message>
             <source>No monetary amount is known for this provider.</source>
             <translation>Dla tego dostawcy nie jest znana żadna kwota.</translation>
         </message>
@@ -5864,6 +5984,10 @@
             <translation>Podgląd tylko do odczytu</translation>
         </message>
         <message>
+            <source>Soonest reset</source>
+            <translation>Najbliższy reset</translation>
+        </message>
+        <message>
             <source>Source &amp; health</source>
             <translation>Źródło i stan</translation>
         </message>
@@ -5874,6 +5998,10 @@
         <message>
             <source>Statistics</source>
             <translation>Statystyki</translation>
+        </message>
+        <message>
+            <source>Status</source>
+            <translation>Stan</translation>
         </message>
         <message>
             <source>This month</source>
@@ -6298,6 +6426,10 @@
             <translation>Na tym pulpicie nic teraz nie wyświetla powiadomień. Corvane zachowuje swoje alerty i pokaże je, gdy tylko uruchomi się usługa powiadomień (wbudowana w pulpit albo na przykład dunst lub mako).</translation>
         </message>
         <message>
+            <source>Notifications</source>
+            <translation>Powiadomienia</translation>
+        </message>
+        <message>
             <source>Notifications allowed</source>
             <translation>Powiadomienia dozwolone</translation>
         </message>
@@ -6396,6 +6528,10 @@
     </context>
     <context>
         <name>corvane::SettingsAlertsV2Card</name>
+        <message>
+            <source>Alerts &amp; digests</source>
+            <translation>Alerty i podsumowania</translation>
+        </message>
         <message>
             <source>Alerts: %1</source>
             <translation>Alerty: %1</translation>

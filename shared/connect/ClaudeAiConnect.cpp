@@ -34,7 +34,7 @@ QStringList ClaudeWebSettings::clearingList() const {
 StatusRow claudeStatusRow(const ConnectStatus& status, const QString& host) {
     switch (status.kind) {
     case ConnectStatus::Kind::loadingPage:
-        return {QString(), {Color::secondary}, QStringLiteral("Loading ") + host + QChar(0x2026), {Color::secondary},
+        return {QString(), {Color::secondary}, trClaudeAiConnect("Loading %1…").arg(host), {Color::secondary},
                 {Color::quaternary}};
     case ConnectStatus::Kind::waitingForLogin:
         return {QStringLiteral("person.crop.circle.dashed"), {Color::orange},

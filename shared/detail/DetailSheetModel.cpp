@@ -27,28 +27,28 @@ constexpr double stalenessHorizon = 900;
 }  // namespace
 
 QString kindText(const Provider& provider) {
-    return provider.kind == ProviderKind::api ? QStringLiteral("API") : QStringLiteral("Subscription");
+    return provider.kind == ProviderKind::api ? QStringLiteral("API") : tr("Subscription");
 }
 
 QString statusText(const Provider& provider) {
-    if (provider.awaitsConnection()) return QStringLiteral("Not connected");
-    if (!provider.enabled) return QStringLiteral("Disabled");
+    if (provider.awaitsConnection()) return tr("Not connected");
+    if (!provider.enabled) return tr("Disabled");
     for (const auto* field : {&provider.claudeAiUsageError, &provider.chatgptUsageError, &provider.apiSpendError}) {
         if (!field->has_value()) continue;
         if (!(*field)->empty()) return provider_row::errorText(QString::fromStdString(**field));
         break;  // present but empty ends the rule
     }
-    if (provider.betaReason == ProviderBetaReason::noConnectorYet) return QStringLiteral("Connector coming soon");
+    if (provider.betaReason == ProviderBetaReason::noConnectorYet) return tr("Connector coming soon");
     // Said as this program has it: its own refresh read the figures (the
     // phone's mirror words, "synced from desktop", are not true here).
-    if (!provider.windowStates.empty() || provider.apiSpendMTD) return QStringLiteral("Refreshed on this computer");
-    return QStringLiteral("Waiting for the first refresh");
+    if (!provider.windowStates.empty() || provider.apiSpendMTD) return tr("Refreshed on this computer");
+    return tr("Waiting for the first refresh");
 }
 
 QString lastUpdatedText(const Provider& provider) {
     auto latest = latestReadingDate(provider);
-    if (!latest) return QStringLiteral("Updated --");
-    return QStringLiteral("Updated ") + QLocale().toString(qt(*latest, QTimeZone::systemTimeZone()).time(), QLocale::ShortFormat);
+    if (!latest) return tr("Updated --");
+    return tr("Updated %1").arg(QLocale().toString(qt(*latest, QTimeZone::systemTimeZone()).time(), QLocale::ShortFormat));
 }
 
 std::optional<QColor> brandColor(const Provider& provider) {
@@ -253,12 +253,12 @@ QString emptyTitle(CorvaneStatsGranularity g) {
 QString emptyHint(CorvaneStatsGranularity g) {
     switch (g) {
     case CorvaneStatsGranularity::hourly:
-        return QStringLiteral("History is recorded on this device — the chart appears after 2 successful refreshes. "
-                              "Up to 7 days are retained.");
+        return tr("History is recorded on this device — the chart appears after 2 successful refreshes. "
+                  "Up to 7 days are retained.");
     case CorvaneStatsGranularity::daily:
-        return QStringLiteral("History is recorded on this device — first chart after 2 days of use.");
+        return tr("History is recorded on this device — first chart after 2 days of use.");
     case CorvaneStatsGranularity::monthly:
-        return QStringLiteral("History is recorded on this device — first monthly chart after 2 calendar months of use.");
+        return tr("History is recorded on this device — first monthly chart after 2 calendar months of use.");
     }
     return {};
 }
@@ -268,12 +268,12 @@ std::optional<QString> dailySpendCaption(const std::vector<UsageHistoryStore::Pr
     for (const auto& d : days)
         if (d.spendUSD) last = d.spendUSD;
     if (!last || !(*last > 0)) return std::nullopt;
-    return QStringLiteral("Spend (MTD) latest: ") + usd(*last);
+    return tr("Spend (MTD) latest: %1").arg(usd(*last));
 }
 
 std::optional<QString> monthlySpendCaption(const std::vector<UsageHistoryStore::UsageHistoryMonth>& months) {
     if (months.empty() || !(months.back().spendUSD > 0)) return std::nullopt;
-    return QStringLiteral("Spend (monthly total) latest: ") + usd(months.back().spendUSD);
+    return tr("Spend (monthly total) latest: %1").arg(usd(months.back().spendUSD));
 }
 
 std::vector<CorvaneBento::ActivityCell> activityCells(const std::vector<UsageHistoryStore::ProviderDayPoint>& days,

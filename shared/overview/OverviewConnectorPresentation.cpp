@@ -30,11 +30,11 @@ std::optional<OverviewIssueRow> issueRow(const Provider& p) {
     // The sentence the Providers row and "Needs attention" give the same failure.
     row.message = message->empty() ? QString() : ProviderFailure::of(*message).text();
     if (reconnect && p.slug == kClaude) {
-        row.buttons = {{QStringLiteral("Paste cookie"), OverviewConnectAction::pasteClaudeAi},
-                       {QStringLiteral("Sign in"), OverviewConnectAction::connectClaudeAi}};
+        row.buttons = {{trOverview("Paste cookie"), OverviewConnectAction::pasteClaudeAi},
+                       {trOverview("Sign in"), OverviewConnectAction::connectClaudeAi}};
     } else if (reconnect && p.slug == kChatGpt) {
-        row.buttons = {{QStringLiteral("Paste token"), OverviewConnectAction::pasteChatGpt},
-                       {QStringLiteral("Sign in"), OverviewConnectAction::connectChatGpt}};
+        row.buttons = {{trOverview("Paste token"), OverviewConnectAction::pasteChatGpt},
+                       {trOverview("Sign in"), OverviewConnectAction::connectChatGpt}};
     }
     return row;
 }

@@ -58,7 +58,7 @@ bool looksSwitchedOff(const Provider& p) { return !p.enabled && !p.awaitsConnect
 std::optional<QString> statusLine(const Provider& p, bool hasStoredKey, Date now, const QLocale& locale) {
     if (looksSwitchedOff(p)) return std::nullopt;
     if (p.betaReason == ProviderBetaReason::noConnectorYet)
-        return QStringLiteral("Connector coming soon — no usage data in this build.");
+        return trRow("Connector coming soon — no usage data in this build.");
     const std::optional<std::string>* stored = nullptr;
     for (const auto* field : {&p.claudeAiUsageError, &p.chatgptUsageError, &p.apiSpendError})
         if (field->has_value()) {

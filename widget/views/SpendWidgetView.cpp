@@ -498,7 +498,7 @@ struct SpendWidgetView::Painter {
         }
         const QString countdown = resetCountdownText(entry.cycleResetAt, entry.date, ResetCountdownStyle::countdownOnly);
         gap(text(QRect(r.left(), y, r.width(), 20),
-                 size == WidgetRowSize::small ? countdown : QStringLiteral("Resets ") + countdown, pxFont(caption2),
+                 size == WidgetRowSize::small ? countdown : trSpendWidget("Resets %1").arg(countdown), pxFont(caption2),
                  secondary));
         if (size == WidgetRowSize::large) {
             gap(text(QRect(r.left(), y, r.width(), 20), apiAndSubscriptionsText(entry), pxFont(caption2), secondary,

@@ -94,7 +94,7 @@ void OverviewCustomizeSheet::rebuild() {
     auto* cv = new QVBoxLayout(columns);
     cv->setContentsMargins(0, 0, 0, 0);
     cv->setSpacing(10);
-    cv->addWidget(heading(QStringLiteral("Columns")));
+    cv->addWidget(heading(tr("Columns")));
     auto* segments = new QWidget;
     segments->setAccessibleName(tr("Columns"));
     auto* sh = new QHBoxLayout(segments);
@@ -117,7 +117,7 @@ void OverviewCustomizeSheet::rebuild() {
     v->addWidget(divider());
 
     // Tiles.
-    v->addWidget(heading(QStringLiteral("Tiles")));
+    v->addWidget(heading(tr("Tiles")));
     for (auto tile : overview_tile::allCases()) {
         auto* box = new QCheckBox(q(overview_tile::displayTitle(tile)));
         box->setObjectName(QStringLiteral("tile-") + q(overview_tile::rawValue(tile)));
@@ -128,7 +128,7 @@ void OverviewCustomizeSheet::rebuild() {
     v->addWidget(divider());
 
     // Sections.
-    v->addWidget(heading(QStringLiteral("Overview sections")));
+    v->addWidget(heading(tr("Overview sections")));
     for (auto section : layout_.order()) {
         auto* line = new QWidget;
         line->setObjectName(QStringLiteral("section-") + q(overview_section::rawValue(section)));
@@ -151,7 +151,7 @@ void OverviewCustomizeSheet::rebuild() {
     v->addWidget(divider());
 
     // Provider order.
-    v->addWidget(heading(QStringLiteral("Provider order")));
+    v->addWidget(heading(tr("Provider order")));
     std::vector<std::string> slugs;
     for (const auto& p : providers_) slugs.push_back(p.slug);
     const auto ordered = layout_.resolvedProviderOrder(slugs);

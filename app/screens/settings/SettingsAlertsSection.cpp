@@ -106,7 +106,7 @@ NotificationsV2DecisionsView::NotificationsV2DecisionsView(std::vector<Notificat
 
 SettingsAlertsV2Card::SettingsAlertsV2Card(NotificationsV2SettingsModel* model, ProviderStore* providers,
                                            QWidget* parent)
-    : SettingsCard(QStringLiteral("Alerts & digests"), QStringLiteral("preferences-system-notifications"), parent),
+    : SettingsCard(tr("Alerts & digests"), QStringLiteral("preferences-system-notifications"), parent),
       model_(model), providers_(providers) {
     setObjectName(QStringLiteral("settings-alerts-v2-card"));
     model_->setParent(this);
@@ -324,7 +324,7 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
     v2Card_ = new SettingsAlertsV2Card(new NotificationsV2SettingsModel(std::move(rules)), deps_.store, this);
     stack->addWidget(v2Card_);
     if (deps_.notifications) {
-        notificationsCard_ = new SettingsCard(QStringLiteral("Notifications"), QStringLiteral("notifications"), this);
+        notificationsCard_ = new SettingsCard(tr("Notifications"), QStringLiteral("notifications"), this);
         notificationsCard_->setObjectName(QStringLiteral("settings-notifications-card"));
         stack->addWidget(notificationsCard_);
         auto redraw = [this] { notificationsDraw_.request(); };

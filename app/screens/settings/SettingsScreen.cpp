@@ -487,10 +487,10 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
     auto* templ = new QLineEdit(QString::fromStdString(prefs->customTemplate()), editor);
     templ->setObjectName(QStringLiteral("settings-template-field"));
     templ->setAccessibleName(text("Custom template"));
-    templ->setPlaceholderText(QStringLiteral("e.g. ${slug} ${pct}%"));
+    templ->setPlaceholderText(text("e.g. ${slug} ${pct}%"));
     editorLayout->addWidget(templ);
-    editorLayout->addWidget(settingsCaption(QStringLiteral("Placeholders: ${slug}, ${pct}, ${current}, ${limit}, "
-                                                           "${remaining}, ${window}, ${days_left}"),
+    editorLayout->addWidget(settingsCaption(text("Placeholders: ${slug}, ${pct}, ${current}, ${limit}, "
+                                                 "${remaining}, ${window}, ${days_left}"),
                                             editor));
     auto* preview = settingsCaption(QString(), editor);
     preview->setObjectName(QStringLiteral("settings-template-preview"));

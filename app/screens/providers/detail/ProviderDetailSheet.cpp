@@ -621,9 +621,9 @@ QWidget* ProviderDetailSheet::headerCard() {
     top->addWidget(close, 0, Qt::AlignTop);
     c->contentLayout()->addLayout(top);
     c->contentLayout()->addWidget(divider(c));
-    c->contentLayout()->addWidget(detailRow(QStringLiteral("Kind"), pd::kindText(provider_), c));
-    c->contentLayout()->addWidget(detailRow(QStringLiteral("Status"), pd::statusText(provider_), c));
-    c->contentLayout()->addWidget(detailRow(QStringLiteral("Last updated"), pd::lastUpdatedText(provider_), c));
+    c->contentLayout()->addWidget(detailRow(tr("Kind"), pd::kindText(provider_), c));
+    c->contentLayout()->addWidget(detailRow(tr("Status"), pd::statusText(provider_), c));
+    c->contentLayout()->addWidget(detailRow(tr("Last updated"), pd::lastUpdatedText(provider_), c));
     return c;
 }
 
@@ -667,9 +667,9 @@ QWidget* ProviderDetailSheet::statisticsCard() {
     ProviderWindowDetailSummary summary(ProviderWindowDetailItem::items(provider_), now);
     auto* l = c->contentLayout();
     l->addWidget(headerLine(tr("Statistics"), tr("%1 windows").arg(summary.windowCount), c));
-    l->addWidget(detailRow(QStringLiteral("Limits"), q(statistics_summary::limitsSummaryText(summary)), c));
-    l->addWidget(detailRow(QStringLiteral("Most used"), q(statistics_summary::mostUsedText(summary)), c));
-    l->addWidget(detailRow(QStringLiteral("Soonest reset"), q(statistics_summary::soonestResetText(summary, now)), c));
+    l->addWidget(detailRow(tr("Limits"), q(statistics_summary::limitsSummaryText(summary)), c));
+    l->addWidget(detailRow(tr("Most used"), q(statistics_summary::mostUsedText(summary)), c));
+    l->addWidget(detailRow(tr("Soonest reset"), q(statistics_summary::soonestResetText(summary, now)), c));
     if (!history_.burnRows.empty()) {
         l->addWidget(divider(c));
         l->addWidget(label(tr("Burn rate"), 0.85, secondary, c, true));
