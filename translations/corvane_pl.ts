@@ -1522,6 +1522,10 @@
             <translation>Najwyżej %@</translation>
         </message>
         <message>
+            <source>Left and Right arrow keys scroll the tiles</source>
+            <translation>Klawisze strzałek w lewo i w prawo przewijają kafelki</translation>
+        </message>
+        <message>
             <source>Month to date</source>
             <translation>Od początku miesiąca</translation>
         </message>

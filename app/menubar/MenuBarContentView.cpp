@@ -190,8 +190,66 @@ private:
     QScrollArea* scroll_;
 };
 
+// A strip with no control in it is a Tab stop of its own: the arrow keys
+// move it a tile at a time, Page Up and Down a view, Home and End to its
+// ends. A ring over it (taking no clicks, moving nothing) shows the focus.
+class SidewaysKeys : public QObject {
+public:
+    SidewaysKeys(QScrollArea* scroll, int step) : QObject(scroll), scroll_(scroll), ring_(new Ring(scroll)) {
+        scroll->horizontalScrollBar()->setSingleStep(step);
+        ring_->hide();
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::FocusIn:
+            ring_->raise();
+            ring_->show();
+            break;
+        case QEvent::FocusOut: ring_->hide(); break;
+        case QEvent::Resize: ring_->setGeometry(scroll_->rect()); break;
+        case QEvent::KeyPress: return scrolled(static_cast<QKeyEvent*>(event)->key());
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    class Ring : public QWidget {
+    public:
+        explicit Ring(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+    protected:
+        void paintEvent(QPaintEvent*) override {
+            QPainter p(this);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+            p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+        }
+    };
+
+    bool scrolled(int key) {
+        QScrollBar* bar = scroll_->horizontalScrollBar();
+        switch (key) {
+        case Qt::Key_Left: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        case Qt::Key_Right: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+        case Qt::Key_PageUp: bar->triggerAction(QAbstractSlider::SliderPageStepSub); return true;
+        case Qt::Key_PageDown: bar->triggerAction(QAbstractSlider::SliderPageStepAdd); return true;
+        case Qt::Key_Home: bar->triggerAction(QAbstractSlider::SliderToMinimum); return true;
+        case Qt::Key_End: bar->triggerAction(QAbstractSlider::SliderToMaximum); return true;
+        default: return false;
+        }
+    }
+
+    QScrollArea* scroll_;
+    QWidget* ring_;
+};
+
 // Around each control of a strip: room for the keyboard focus ring.
 constexpr int ringRoom = 3;
+// The narrowest tile of the quota rail, and the step its arrow keys move.
+constexpr int railTileWidth = 76;
 
 QScrollArea* horizontalScroller(const QString& name, QWidget* content, const QString& accessible) {
     auto* scroll = new QScrollArea;
@@ -732,7 +790,7 @@ QWidget* MenuBarContentView::quotaRail(const std::vector<Provider>& providers, b
         const auto tile = MenuBarPopover::railTile(provider, hideMoney, now, sources_.history);
         auto* face = panel(QStringLiteral("quotaRailTile"), withAlpha(pal.color(QPalette::Base), 0.7),
                            withAlpha(kit::color(KitColor::primary, pal), 0.07), 10);
-        face->setMinimumWidth(76);
+        face->setMinimumWidth(railTileWidth);
         auto* stack = new QVBoxLayout(face);
         stack->setContentsMargins(8, 7, 8, 7);
         stack->setSpacing(5);
@@ -767,7 +825,12 @@ QWidget* MenuBarContentView::quotaRail(const std::vector<Provider>& providers, b
         }
         layout->addWidget(face);
     }
-    return horizontalScroller(QStringLiteral("quotaRail"), row, trText("Usage and quota wallet"));
+    auto* rail = horizontalScroller(QStringLiteral("quotaRail"), row, trText("Usage and quota wallet"));
+    // Its tiles are figures, not controls: the rail itself takes the keys.
+    rail->setFocusPolicy(Qt::StrongFocus);
+    rail->setAccessibleDescription(trText("Left and Right arrow keys scroll the tiles"));
+    rail->installEventFilter(new SidewaysKeys(rail, railTileWidth + layout->spacing()));
+    return rail;
 }
 
 QWidget* MenuBarContentView::burnRateLine(const PopoverBurnRateLine& line) {

@@ -350,6 +350,47 @@ TEST_F(PopoverViewTest, VerticalWheelMovesTheFilterStripSideways) {
     EXPECT_EQ(bar->value(), 0);
 }
 
+// The quota rail holds figures, not controls, so it is a Tab stop of its
+// own, named, and the keys move it: arrows a tile, End and Home to its ends.
+TEST_F(PopoverViewTest, TheQuotaRailIsReachedAndScrolledByKeyboard) {
+    fixture();
+    for (int i = 0; i < 4; ++i) {
+        auto& more = addProvider(ProviderKind::subscription, "claude-subscription-" + std::to_string(i));
+        more.displayName = "Claude Team " + std::to_string(i);
+        more.windowStates["Current session (5h)"] = providers[0].windowStates.at("Current session (5h)");
+    }
+    useProviders();
+    auto v = view();
+    QApplication::setActiveWindow(v.get());
+    auto* rail = v->findChild<QScrollArea*>("quotaRail");
+    ASSERT_NE(rail, nullptr);
+    QScrollBar* bar = rail->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the tiles fit the column; the case needs more";
+    EXPECT_FALSE(rail->accessibleName().isEmpty());
+    EXPECT_FALSE(rail->accessibleDescription().isEmpty());
+
+    // Tab goes round the popup's stops and comes to the rail.
+    v->findChild<QPushButton*>("popoverRefresh")->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 60 && QApplication::focusWidget() != rail; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(QApplication::focusWidget(), rail) << "Tab never reached the rail";
+
+    QTest::keyClick(rail, Qt::Key_Right);
+    EXPECT_GT(bar->value(), 0);
+    const int oneTile = bar->value();
+    QTest::keyClick(rail, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), std::min(2 * oneTile, bar->maximum()));
+    QTest::keyClick(rail, Qt::Key_End);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(rail, Qt::Key_Left);
+    EXPECT_LT(bar->value(), bar->maximum());
+    QTest::keyClick(rail, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    saveShot(*v, "quota-rail-focused");
+}
+
 // The strip scrolled sideways and the control with the focus stay through a
 // refresh with the same figures (nothing is made or changed) and one with new
 // figures (shown in the same widgets).
