@@ -23,7 +23,6 @@ Date fromQt(const QDateTime& dt) { return Date(std::chrono::milliseconds(dt.toMS
 QString usd(double amount) {
     return QString::fromStdString(CurrencyFX::format(amount, "USD", amount < 100 ? 2 : 0, QLocale()));
 }
-constexpr double stalenessHorizon = 900;
 }  // namespace
 
 QString kindText(const Provider& provider) {
@@ -60,7 +59,7 @@ KitTint iconTint(const Provider& provider) {
     return {provider.kind == ProviderKind::api ? KitColor::systemGreen : KitColor::accent, 1};
 }
 
-std::optional<TodayInputProvider> todayProvider(const Provider& provider, Date renderedAt) {
+std::optional<TodayInputProvider> todayProvider(const Provider& provider, Date renderedAt, double stalenessHorizon) {
     auto input = TodayInput::fromLocalProviders({provider}, renderedAt, {}, stalenessHorizon);
     if (input.providers.empty()) return std::nullopt;
     return input.providers.front();

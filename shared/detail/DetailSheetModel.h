@@ -13,6 +13,7 @@
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/UsageHistoryStore.h"
 #include "shared/kit/Bento.h"
+#include "shared/kit/DataAvailability.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/today/TodayInputModel.h"
 #include "shared/wallet/QuotaWalletTimeline.h"
@@ -29,7 +30,11 @@ std::optional<QColor> brandColor(const Provider& provider);
 
 // ---- wallet, spend, source health ----
 // The provider as Today sees it at `renderedAt`; none when disabled.
-std::optional<TodayInputProvider> todayProvider(const Provider& provider, Date renderedAt);
+// The provider as the Today cards see it; a reading older than
+// `stalenessHorizon` seconds is stale.
+std::optional<TodayInputProvider> todayProvider(
+    const Provider& provider, Date renderedAt,
+    double stalenessHorizon = provider_data_availability::defaultLocalStalenessHorizon);
 std::vector<QuotaWalletWindowReset> walletWindowResets(const TodayInputProvider& entry);
 QString walletWindowLabel(const std::string& identifier);
 std::vector<CorvaneMoneyEntry> spendEntries(const std::optional<TodayInputProvider>& entry);

@@ -169,9 +169,10 @@ std::vector<Provider> apiAccounts(const std::vector<Provider>& providers) {
     return out;
 }
 
-TodayInput todayInput(const std::vector<Provider>& filtered, Date now) {
+TodayInput todayInput(const std::vector<Provider>& filtered, Date now, double refreshIntervalMin) {
     // The builder keeps the enabled providers only.
-    return TodayInput::fromLocalProviders(filtered, now, {}, MenuBarLabel::stalenessHorizon);
+    return TodayInput::fromLocalProviders(filtered, now, {},
+                                          provider_data_availability::localStalenessHorizon(refreshIntervalMin));
 }
 
 std::string capacityRowLabel(const TodayCapacityRow& row) {
@@ -183,7 +184,8 @@ std::string capacityRowLabel(const TodayCapacityRow& row) {
 
 std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs) {
     const auto limit = prefs.contentStyle() == MenuBarContentStyle::bento ? bentoCapacityRows : compactCapacityRows;
-    return TodayCapacityPolicy::rows(todayInput(filteredProviders(input, prefs), input.store.now), input.store.now,
+    return TodayCapacityPolicy::rows(
+        todayInput(filteredProviders(input, prefs), input.store.now, input.store.refreshIntervalMin), input.store.now,
                                      limit, input.store.windowSelection);
 }
 

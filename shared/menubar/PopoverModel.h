@@ -215,7 +215,10 @@ bool showsBudgetSummary(MenuBarContentStyle style);
 // shown as the capacity card or the gauge, they have none there, and keep
 // their own rows with the month's spend.
 std::vector<Provider> apiAccounts(const std::vector<Provider>& providers);
-TodayInput todayInput(const std::vector<Provider>& filtered, Date now);
+// The filtered providers as the Today cards see them; a reading is stale
+// after two refresh intervals, as there (the window catalogue does not
+// depend on it).
+TodayInput todayInput(const std::vector<Provider>& filtered, Date now, double refreshIntervalMin = 0);
 std::string capacityRowLabel(const TodayCapacityRow& row);
 std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs);
 

@@ -56,6 +56,7 @@ StatusLabelInput StatusLabelInput::of(const ProviderStore& store, std::optional<
     input.privacy = store.privacy();
     input.displayCurrency = ProviderStore::displayCurrency();
     input.windowSelection = std::move(selection);
+    input.refreshIntervalMin = store.refreshIntervalMin();
     input.now = now;
     return input;
 }
@@ -157,8 +158,10 @@ std::vector<Provider> menuBarProviders(const std::vector<Provider>& providers, c
 }
 
 std::vector<WindowDisplayCatalogEntry> labelWindowCatalog(const std::vector<Provider>& providers, Date now) {
-    // The Today input keeps the enabled providers only.
-    return TodayInput::fromLocalProviders(providers, now, {}, stalenessHorizon).windowDisplayCatalog();
+    // The Today input keeps the enabled providers only; the catalogue holds
+    // names alone, so no horizon changes it.
+    return TodayInput::fromLocalProviders(providers, now, {}, provider_data_availability::defaultLocalStalenessHorizon)
+        .windowDisplayCatalog();
 }
 
 std::vector<PinnedWindow> labelWindows(const StatusLabelInput& input, const MenuBarPreferences& prefs) {
@@ -170,7 +173,8 @@ std::vector<PinnedWindow> labelWindows(const StatusLabelInput& input, const Menu
         unhidden.push_back(&provider);
         if (provider.enabled) enabled.push_back(provider);
     }
-    const TodayInput today = TodayInput::fromLocalProviders(enabled, input.now, {}, stalenessHorizon);
+    const TodayInput today = TodayInput::fromLocalProviders(
+        enabled, input.now, {}, provider_data_availability::localStalenessHorizon(input.refreshIntervalMin));
     std::vector<PinnedWindow> out;
     for (const auto& row : TodayCapacityPolicy::rows(today, input.now, TodayCapacityPolicy::defaultRowLimit,
                                                      input.windowSelection)) {

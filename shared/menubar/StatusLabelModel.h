@@ -33,6 +33,7 @@ struct StatusLabelInput {
     PrivacyMode privacy;
     std::string displayCurrency = "USD";
     std::optional<WindowDisplaySelection> windowSelection;
+    double refreshIntervalMin = 0;  // a reading is stale after two intervals (never under 15 minutes)
     Date now{};
     QTimeZone timeZone = QTimeZone::systemTimeZone();  // decides the day of the month
 
@@ -43,7 +44,6 @@ namespace MenuBarLabel {
 
 inline constexpr std::size_t maximumWindows = 3;
 inline constexpr std::size_t maximumDots = 5;
-inline constexpr double stalenessHorizon = 900;     // seconds
 inline constexpr double hotCapsuleOpacity = 0.16;   // behind a cell at or over the orange limit
 inline constexpr const char* accessibilityText = "Open Corvane";
 

@@ -654,7 +654,8 @@ std::function<void(const Provider&)> overviewDetailPresenter(const ScreenService
     if (!s.hourlyUsage || !s.usageDays || !s.statsSelection)
         return [route](const Provider& p) { route(CorvaneDeepLinkRoute::provider(QString::fromStdString(p.slug), true)); };
     // The sheet opens over the Overview, which stays where the user was.
-    const ProviderDetailServices detail{s.hourlyUsage, s.usageDays, s.statsSelection};
+    ProviderDetailServices detail{s.hourlyUsage, s.usageDays, s.statsSelection};
+    if (const ProviderStore* store = s.store) detail.refreshIntervalMinutes = [store] { return store->refreshIntervalMin(); };
     auto open = std::make_shared<QPointer<ProviderDetailSheet>>();
     return [detail, parent, open](const Provider& p) {
         if (*open) (*open)->close();

@@ -500,7 +500,8 @@ QWidget* makeProvidersScreen(const ScreenServices& services, QWidget* parent) {
         return new ProviderEditSheet(store, provider, isNew, p);
     };
     if (services.hourlyUsage && services.usageDays && services.statsSelection) {
-        const ProviderDetailServices detail{services.hourlyUsage, services.usageDays, services.statsSelection};
+        ProviderDetailServices detail{services.hourlyUsage, services.usageDays, services.statsSelection,
+                                      [&store] { return store.refreshIntervalMin(); }};
         sheets.detail = [detail](const Provider& provider, QWidget* p) -> QDialog* {
             return new ProviderDetailSheet(provider, detail, std::nullopt, p);
         };

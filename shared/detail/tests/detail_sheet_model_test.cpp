@@ -45,13 +45,27 @@ TEST(DetailSheetModelTest, HeaderStatusRules) {
     EXPECT_EQ(pd::kindText(provider({}, ProviderKind::api)), "API");
 }
 
-TEST(DetailSheetModelTest, DataStateFollowsTheFifteenMinuteHorizon) {
+// A reading is stale after two refresh intervals, never under 15 minutes, as
+// on the Today cards: refreshed every 30 minutes, one read 20 minutes ago is
+// fresh.
+TEST(DetailSheetModelTest, DataStateFollowsTheRefreshInterval) {
     Date opened = at(2026, 3, 10, 12);
-    auto state = [&](std::chrono::seconds age) {
-        return pd::dataStateText(pd::todayProvider(provider({{"five_hour", window(0.2, opened + 1h, opened - age)}}), opened));
+    auto state = [&](std::chrono::seconds age, double horizon) {
+        return pd::dataStateText(
+            pd::todayProvider(provider({{"five_hour", window(0.2, opened + 1h, opened - age)}}), opened, horizon));
     };
-    EXPECT_EQ(state(900s), "Fresh");
-    EXPECT_EQ(state(901s), "Older than the refresh interval");
+    const struct {
+        double intervalMinutes;
+        std::chrono::seconds age;
+        const char* text;
+    } cases[] = {{5, 900s, "Fresh"},   {5, 901s, "Older than the refresh interval"},
+                 {30, 1200s, "Fresh"}, {30, 3600s, "Fresh"},
+                 {30, 3601s, "Older than the refresh interval"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(state(c.age, provider_data_availability::localStalenessHorizon(c.intervalMinutes)), c.text)
+            << c.intervalMinutes << " min, " << c.age.count() << " s";
+    EXPECT_EQ(state(901s, provider_data_availability::defaultLocalStalenessHorizon),
+              "Older than the refresh interval");  // the default: 15 minutes
     ProviderInit init;
     init.slug = "claude-subscription";
     init.windowStates = {{"five_hour", window(0.2, opened + 1h, opened)}};

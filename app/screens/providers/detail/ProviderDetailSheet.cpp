@@ -587,7 +587,8 @@ void ProviderDetailSheet::rebuild() {
     column_ = new QVBoxLayout(content);
     column_->setContentsMargins(16, 16, 16, 16);
     column_->setSpacing(11);
-    auto entry = pd::todayProvider(provider_, renderedAt_);
+    const double interval = services_.refreshIntervalMinutes ? services_.refreshIntervalMinutes() : 0;
+    auto entry = pd::todayProvider(provider_, renderedAt_, provider_data_availability::localStalenessHorizon(interval));
     column_->addWidget(headerCard());
     auto* limits = card("provider-detail-current-limits", ProviderLimitsSection::tr("Usage windows"), content);
     limits->contentLayout()->addWidget(new ProviderLimitsSection(provider_, recentChange_, dateNow(), limits));

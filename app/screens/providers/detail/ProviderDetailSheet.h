@@ -4,6 +4,7 @@
 // its data. Read-only; its one control that changes anything is the shared
 // statistics selection.
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct ProviderDetailServices {
     HourlyUsageStore* hourly = nullptr;
     UsageHistoryStore* days = nullptr;
     StatsSelectionModel* selection = nullptr;
+    // The refresh interval in minutes, read at each drawing: a reading is
+    // stale after two intervals, as on the Overview. Absent: 15 minutes.
+    std::function<double()> refreshIntervalMinutes;
 };
 
 // The usage-windows card's content: a header and one row per window.
