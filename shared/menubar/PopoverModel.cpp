@@ -39,6 +39,32 @@ std::optional<double> windowLengthOf(const UsageState* state, const std::string&
     return WindowPace::windowLength(label);
 }
 
+// Short labels of windows shown side by side: where two of one provider
+// shorten alike (a weekly and a Sonnet weekly window both to "wk"), both
+// keep their scope ("weekly", "Sonnet weekly").
+struct ShortLabel {
+    std::string provider;
+    std::string rawLabel;
+    std::optional<double> length;
+    std::string* text;
+};
+void setShortLabelsApart(const std::vector<ShortLabel>& labels) {
+    for (const auto& l : labels) *l.text = shortWindowLabel(l.rawLabel);
+    std::vector<bool> alike(labels.size(), false);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        for (std::size_t j = i + 1; j < labels.size(); ++j)
+            if (labels[i].provider == labels[j].provider && *labels[i].text == *labels[j].text &&
+                labels[i].rawLabel != labels[j].rawLabel)
+                alike[i] = alike[j] = true;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (!alike[i]) continue;
+        const auto& l = labels[i];
+        WindowLabelTaxonomy::OptionalSeconds seconds;
+        if (l.length && std::isfinite(*l.length) && *l.length > 0) seconds = std::llround(*l.length);
+        *l.text = WindowLabelTaxonomy::windowLabel(l.rawLabel, std::nullopt, seconds);
+    }
+}
+
 double clamped(std::optional<double> value) {
     if (!value || !std::isfinite(*value)) return 0;
     return std::clamp(*value, 0.0, 1.0);
@@ -374,6 +400,10 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
         w.resetText = resetCountdownText(resetAt, now, ResetCountdownStyle::withClock).toStdString();
         out.windows.push_back(std::move(w));
     }
+    std::vector<ShortLabel> labels;
+    for (auto& w : out.windows)
+        labels.push_back({provider.slug, w.label, windowLengthOf(stateOf(provider, w.label), w.label), &w.shortLabel});
+    setShortLabelsApart(labels);
     return out;
 }
 
@@ -440,7 +470,6 @@ PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const M
     out.heroAccessibleName = spokenWindowName(hero);
     out.heroTint = MenuBarLabel::menuBarTint(prefs.colorTheme(), hero.percent, prefs);
     out.heroPercentText = percentOf(hero.percent);
-    out.heroShortLabel = shortWindowLabel(hero.label);
     const auto pace = WindowPace::evaluate(hero.percent, hero.resetAt, now, hero.windowLength);
     out.paceText = pace.displayText();
     out.paceTint = paceTint(pace);
@@ -451,6 +480,11 @@ PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const M
                             resetCountdownText(w.resetAt, now, ResetCountdownStyle::countdownOnly).toStdString(),
                             spokenWindowName(w)});
     }
+    std::vector<ShortLabel> labels;
+    for (std::size_t i = 0; i < out.rows.size(); ++i)
+        labels.push_back({windows[i].providerSlug, windows[i].label, windows[i].windowLength, &out.rows[i].shortLabel});
+    setShortLabelsApart(labels);
+    out.heroShortLabel = out.rows.front().shortLabel;  // the hero is the first row
     return out;
 }
 

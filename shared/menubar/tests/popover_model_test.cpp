@@ -343,6 +343,27 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
                   .accessibilityLabel());
     EXPECT_TRUE(named.rows[1].accessibleName.starts_with("OpenAI, ")) << named.rows[1].accessibleName;
 
+    // Two weekly windows of one provider do not both read "wk": each keeps
+    // its scope, in the gauge's rows and on the provider's tile; another
+    // provider's weekly window stays "wk".
+    const std::vector<CorvaneBento::RiskWindow> weeklies = {
+        {"claude-subscription", "Claude", "Weekly (all models)", 0.6, kNow + std::chrono::hours(30), 604800.0},
+        {"claude-subscription", "Claude", "Weekly (Sonnet)", 0.5, kNow + std::chrono::hours(30), 604800.0},
+        {"chatgpt-subscription", "OpenAI", "Weekly", 0.4, kNow + std::chrono::hours(30), 604800.0}};
+    const auto apart = P::gauge(weeklies, prefs, kNow);
+    ASSERT_EQ(apart.rows.size(), 3u);
+    EXPECT_NE(apart.rows[0].shortLabel, apart.rows[1].shortLabel);
+    EXPECT_NE(apart.rows[1].shortLabel.find("Sonnet"), std::string::npos) << apart.rows[1].shortLabel;
+    EXPECT_EQ(apart.heroShortLabel, apart.rows[0].shortLabel);
+    EXPECT_EQ(apart.rows[2].shortLabel, "wk");
+    const auto claudeTile = P::bentoTile(
+        popoverSubscription("claude-subscription", {{"Weekly (all models)", 0.6, kNow + 30h, 604800},
+                                                    {"Weekly (Sonnet)", 0.5, kNow + 30h, 604800}}),
+        prefs, {}, kNow);
+    ASSERT_EQ(claudeTile.windows.size(), 2u);
+    for (const auto& w : claudeTile.windows)
+        EXPECT_EQ(w.shortLabel, w.label == "Weekly (Sonnet)" ? apart.rows[1].shortLabel : apart.rows[0].shortLabel);
+
     // A legacy slug finds its catalogue entry; a window the catalogue lacks is slug:label.
     const std::vector<WindowDisplayCatalogEntry> catalog{{"cat-1", "claude-subscription", "weekly", {}, {}}};
     EXPECT_EQ(P::riskWindowCatalogID({"claude-max", "Claude", "weekly", 0.5}, catalog), "cat-1");
