@@ -476,7 +476,7 @@ protected:
                 nullptr, [clock] { return *clock; });
             screen.resize(900, 1400);
             screen.show();
-            spinUntil([&] { return screen.model().content() == HistoryView::Content::series; });
+            spinUntil([&] { return screen.model().content() != HistoryView::Content::progress; });
             settle();
             out.push_back({"history", painted(&screen)});
             *clock = later;
@@ -547,6 +547,33 @@ TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceThatDoesNotMoveWithTheClo
         EXPECT_TRUE(all.contains(line)) << name << " lacks \"" << line.toStdString() << "\": " << all.toStdString();
         for (const char* other : {"%/h \u00b7 lasts until the reset", "idle", "Burn rate unavailable", "40.0%/h"})
             EXPECT_FALSE(all.contains(QString::fromUtf8(other))) << name << ": " << all.toStdString();
+    }
+}
+
+// Claude's five-hour window read at 70 %, its reset two minutes past and no
+// new reading since: the Overview's row, the detail sheet (its window and
+// its statistics) and the widget say that it awaits a refresh, in one
+// wording, and none still reads the old figure as what is used or left, now
+// or a minute later. (The popup's tile and gauge and the Providers rows
+// still show the last figure beside "now".)
+TEST_F(SurfacesAtAMomentTest, AWindowPastItsResetAwaitsARefreshInOneWording) {
+    const testing::ScopedEnglishLocale english;
+    const Date now = dateNow(), later = now + std::chrono::minutes(1);
+    UsageState s;
+    s.directPercent = 0.7;
+    s.resetAt = now - std::chrono::minutes(2);
+    s.lastReadAt = now - std::chrono::minutes(10);
+    s.limitWindowSeconds = 18000;
+    s.windowKey = "five_hour";
+    hold(s, now);
+    const QString awaiting = QCoreApplication::translate("CorvaneWidgetTexts", "Awaiting refresh");
+    for (const auto& [name, texts] : everySurface(now, later, UsageHistoryFile{})) {
+        if (name.rfind("popover 1", 0) == 0 || name.rfind("popover 2", 0) == 0 || name == "providers") continue;
+        const QString all = texts.join(" ");
+        if (name.rfind("popover", 0) != 0 && name.rfind("history", 0) != 0)
+            EXPECT_TRUE(all.contains(awaiting)) << name << ": " << all.toStdString();
+        for (const char* other : {"Unknown", "70% used", "30% left", "100% left", "70%"})
+            EXPECT_FALSE(all.contains(QString::fromUtf8(other))) << name << " shows \"" << other << "\": " << all.toStdString();
     }
 }
 

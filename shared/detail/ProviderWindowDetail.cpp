@@ -86,6 +86,11 @@ double ProviderWindowDetailItem::fractionUsed(const Provider& provider, const st
     return ratio(provider.usageLimit->limit);
 }
 
+bool ProviderWindowDetailItem::awaitsRefresh(Date now) const {
+    return WidgetWindowUsagePresentation::resolve(percentUsed, state.resetAt, now).kind ==
+           WidgetWindowUsagePresentation::Kind::awaitingRefresh;
+}
+
 bool ProviderWindowDetailItem::sortsBefore(const ProviderWindowDetailItem& a, const ProviderWindowDetailItem& b) {
     const auto& ra = a.state.resetAt;
     const auto& rb = b.state.resetAt;
@@ -108,11 +113,13 @@ ProviderWindowDetailSummary::ProviderWindowDetailSummary(const std::vector<Provi
                                                          Date now) {
     windowCount = static_cast<long long>(items.size());
     for (const auto& item : items) {
+        if (item.awaitsRefresh(now)) continue;  // its figure is of a cycle that has ended
         auto status = provider_window_usage_status::fromPercentUsed(item.percentUsed);
         if (status == ProviderWindowUsageStatus::attention) ++attentionCount;
         if (status == ProviderWindowUsageStatus::critical) ++criticalCount;
     }
     for (const auto& item : items) {
+        if (item.awaitsRefresh(now)) continue;
         if (!mostCritical || item.percentUsed > mostCritical->percentUsed ||
             (item.percentUsed == mostCritical->percentUsed && windowLabelOrdersBefore(item.label, mostCritical->label)))
             mostCritical = item;

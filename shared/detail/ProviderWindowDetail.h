@@ -33,6 +33,9 @@ struct ProviderWindowDetailItem {
 
     const std::string& id() const { return label; }
     bool operator==(const ProviderWindowDetailItem&) const = default;
+    // Past its reset by more than a minute at `now`: the figure is of the
+    // cycle that ended, and the window waits for a new reading.
+    bool awaitsRefresh(Date now) const;
 
     // One item per window state, in display order.
     static std::vector<ProviderWindowDetailItem> items(const Provider& provider);

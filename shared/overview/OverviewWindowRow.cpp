@@ -61,8 +61,10 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
     const bool gaugeUnknown =
         issue && SubscriptionConnectorIssuePolicy::issue(p.displayName, std::nullopt, *issue).gaugeShouldBeUnknown;
     const Confidence confidence = state ? state->confidence : cap.confidence;
+    // Past its reset the window waits for a new reading, in the widget's words.
+    const auto awaiting = WidgetWindowUsagePresentation::awaitingRefresh();
     const bool awaitingRefresh =
-        state && state->resetAt && secondsSince1970(in.now) - secondsSince1970(*state->resetAt) > 60;
+        state && WidgetWindowUsagePresentation::resolve(state->directPercent, state->resetAt, in.now) == awaiting;
     std::optional<double> fraction;
     if (state && state->directPercent) {
         fraction = std::isnan(*state->directPercent) ? 0.0 : std::clamp(*state->directPercent, 0.0, 1.0);
@@ -75,7 +77,7 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
 
     bool noteAllowed = true;
     if (awaitingRefresh) {
-        r.valueText = unknown;
+        r.valueText = awaiting.percentText();
         noteAllowed = false;
     } else if (!fraction && gaugeUnknown) {
         r.valueText = unknown;

@@ -66,16 +66,20 @@ TEST(ProviderWindowDetailTest, SummaryCountsAndPicks) {
                                                             {"d", window(0.2)}}));
     ProviderWindowDetailSummary s(items, now);
     EXPECT_EQ(s.windowCount, 4);
+    // c reset an hour ago: its 95 % is of the cycle that ended, so it needs
+    // no attention and is not the most used; it waits for a new reading.
     EXPECT_EQ(s.attentionCount, 1);
-    EXPECT_EQ(s.criticalCount, 2);
+    EXPECT_EQ(s.criticalCount, 1);
     ASSERT_TRUE(s.mostCritical);
-    EXPECT_EQ(s.mostCritical->label, "b");  // tie with c goes to the label first in order
+    EXPECT_EQ(s.mostCritical->label, "b");
     ASSERT_TRUE(s.soonestReset);
     EXPECT_EQ(s.soonestReset->label, "b");
 
     ProviderWindowDetailSummary past(ProviderWindowDetailItem::items(provider({{"x", window(0.5, now - 1s)}})), now);
-    EXPECT_TRUE(past.mostCritical);
+    EXPECT_TRUE(past.mostCritical);  // within the minute a refresh takes
     EXPECT_FALSE(past.soonestReset);
+    ProviderWindowDetailSummary awaiting(ProviderWindowDetailItem::items(provider({{"x", window(0.5, now - 61s)}})), now);
+    EXPECT_FALSE(awaiting.mostCritical);
     ProviderWindowDetailSummary empty({}, now);
     EXPECT_EQ(empty.windowCount, 0);
     EXPECT_FALSE(empty.mostCritical);

@@ -14,11 +14,16 @@ const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
 
 TEST(StatisticsSummaryTest, LimitLines) {
     Date now = at(2026, 3, 10, 12);
-    auto p = provider({{"a", window(0.85, now - 1h)}, {"b", window(0.97, now - 2h)}, {"c", window(0.3, now - 3h)}});
+    auto p = provider({{"a", window(0.85, now + 1h)}, {"b", window(0.97, now + 2h)}, {"c", window(0.3, now + 3h)}});
     ProviderWindowDetailSummary s(ProviderWindowDetailItem::items(p), now);
     EXPECT_EQ(statistics_summary::limitsSummaryText(s), "3 windows · 2 need attention");
-    EXPECT_EQ(statistics_summary::soonestResetText(s, now), "Unavailable");
     EXPECT_NE(statistics_summary::mostUsedText(s).find(" · 97% used"), std::string::npos);
+    // Every reset past: the figures are of cycles that ended.
+    auto past = provider({{"a", window(0.85, now - 1h)}, {"b", window(0.97, now - 2h)}, {"c", window(0.3, now - 3h)}});
+    ProviderWindowDetailSummary ended(ProviderWindowDetailItem::items(past), now);
+    EXPECT_EQ(statistics_summary::limitsSummaryText(ended), "3 windows · all normal");
+    EXPECT_EQ(statistics_summary::soonestResetText(ended, now), "Unavailable");
+    EXPECT_EQ(statistics_summary::mostUsedText(ended), "Unavailable");
 
     ProviderWindowDetailSummary calm(ProviderWindowDetailItem::items(provider({{"a", window(0.1, now + 1h)}})), now);
     EXPECT_EQ(statistics_summary::limitsSummaryText(calm), "1 windows · all normal");

@@ -66,7 +66,7 @@ TEST(OverviewWindowRowTest, ModeTable) {
         {"never read, limit", withState(std::nullopt), cap(), "0%", KitColor::accent, true, false, std::nullopt},
         {"never read, no limit", withState(std::nullopt), cap(0, UsageLimitKind::tokens), "0 tokens", KitColor::accent,
          false, false, std::nullopt},
-        {"61 s past the reset", withState(reading(0.7, -61)), cap(), "Unknown", KitColor::accent, false, true,
+        {"61 s past the reset", withState(reading(0.7, -61)), cap(), "Awaiting refresh", KitColor::accent, false, true,
          QString("Stale")},
         {"60 s past is still live", withState(reading(0.7, -60)), cap(), "70%", KitColor::warning, true, false,
          std::nullopt},

@@ -326,7 +326,10 @@ ProviderLimitsSection::ProviderLimitsSection(const Provider& provider,
     for (std::size_t i = 0; i < items.size(); ++i) {
         const auto& item = items[i];
         auto status = provider_window_usage_status::fromPercentUsed(item.percentUsed);
-        KitTint statusTint{provider_window_usage_status::color(status), 1};
+        // Past its reset the old figure is no longer the window's: it waits
+        // for a new reading, said as the Overview and the widget say it.
+        const bool awaiting = item.awaitsRefresh(now);
+        KitTint statusTint{awaiting ? KitColor::warning : provider_window_usage_status::color(status), 1};
         auto* row = new QWidget(this);
         row->setObjectName(QStringLiteral("provider-detail-window-row"));
         auto* r = new QVBoxLayout(row);
@@ -341,7 +344,9 @@ ProviderLimitsSection::ProviderLimitsSection(const Provider& provider,
         name->setFont(nf);
         title->addWidget(name, 1);
         title->addSpacing(8);
-        auto* used = label(q(usedPercentText(item.percentUsed)), 0.85, statusTint, row, true);
+        auto* used = label(awaiting ? WidgetWindowUsagePresentation::awaitingRefresh().percentText()
+                                    : q(usedPercentText(item.percentUsed)),
+                           0.85, statusTint, row, true);
         used->setObjectName(QStringLiteral("provider-detail-window-used"));
         used->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         title->addWidget(used);
@@ -357,8 +362,10 @@ ProviderLimitsSection::ProviderLimitsSection(const Provider& provider,
         dp.setColor(QPalette::WindowText, kit::color(statusTint, dp));
         dot->setPalette(dp);
         statusLine->addWidget(dot);
-        statusLine->addWidget(label(q(provider_window_usage_status::word(status)), 0.85, statusTint, row, true));
-        statusLine->addWidget(label(q(remainingPercentText(item.percentUsed)), 0.85, secondary, row));
+        if (!awaiting) {
+            statusLine->addWidget(label(q(provider_window_usage_status::word(status)), 0.85, statusTint, row, true));
+            statusLine->addWidget(label(q(remainingPercentText(item.percentUsed)), 0.85, secondary, row));
+        }
         statusLine->addWidget(label(q(relativeResetText(item.state.resetAt, now)), 0.85, secondary, row));
         if (recentIncreaseApplies(change, provider.slug, item.label))
             statusLine->addWidget(label(QStringLiteral("↑ ") + q(recentIncreaseText(change->deltaPct())), 0.85,
@@ -368,7 +375,7 @@ ProviderLimitsSection::ProviderLimitsSection(const Provider& provider,
 
         auto* bar = new QProgressBar(row);
         bar->setRange(0, 1000);
-        bar->setValue(static_cast<int>(item.percentUsed * 1000));
+        bar->setValue(awaiting ? 0 : static_cast<int>(item.percentUsed * 1000));
         bar->setTextVisible(false);
         bar->setFixedHeight(6);
         QPalette bp = bar->palette();
