@@ -11,6 +11,7 @@
 #   start_stand_in service "$service" 443 "$XDG_RUNTIME_DIR/ca.pem" ...
 #   trust_ca "$XDG_RUNTIME_DIR/ca.pem"
 #   store_secret openai_admin_api_key sk-...
+#   keep_in_memory "$XDG_DATA_HOME/Corvane" ...  # the program's files off the disk
 #   launch_program [NAME=VALUE ...]              # its commands through `say`
 #   ... report / expect / refuse ...
 #   quit_program
@@ -67,9 +68,21 @@ has() { grep -qF -- "$2" "$1"; }
 
 pid=
 stand_ins=()
+in_memory=()
 real_program_stop() {
   if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then kill -KILL "$pid"; fi
   for p in "${stand_ins[@]}"; do kill -TERM "$p" 2>/dev/null || true; done
+  # Lazily: a process just killed may still hold a file there.
+  for folder in "${in_memory[@]}"; do umount -l "$folder" 2>/dev/null || true; done
+}
+# Each FOLDER on a memory file system of its own until the run ends (what
+# was in it is hidden meanwhile).
+keep_in_memory() {  # keep_in_memory FOLDER...
+  for folder in "$@"; do
+    mkdir -p "$folder"
+    mount -t tmpfs -o mode=0700 corvane-files "$folder"
+    in_memory+=("$folder")
+  done
 }
 
 # These host names are this machine's.

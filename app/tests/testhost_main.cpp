@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -185,7 +186,8 @@ void switchOnConnectedEarlier() {
     if (!slugs) return;
     auto& store = corvane::ProviderStore::shared();
     for (const QString& slug : QString::fromUtf8(slugs).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        for (const corvane::Provider& provider : store.providers())
+        // A copy: a toggle replaces the store's list under the loop.
+        for (const corvane::Provider& provider : std::vector(store.providers()))
             if (QString::fromStdString(provider.slug) == slug && !provider.enabled) store.toggle(provider);
 }
 
