@@ -60,7 +60,7 @@ AppServices::AppServices(StoredFileResets& resets)
           auto facts = standardOnboardingFacts();
           facts.trayHost = tray->present();
           return facts;
-      })),
+      }, tray.get())),
       notifications(std::make_unique<DesktopNotificationCentre>(DesktopNotificationCentre::Options{
           .defaults = CorvaneStorageContext::current().standardDefaults(),
           .monthSpend =

@@ -1,5 +1,6 @@
 #include "app/onboarding/OnboardingDialog.h"
 
+#include "app/TrayPresence.h"
 #include "app/onboarding/BetaFeedbackBar.h"
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/services/StandardServices.h"
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -224,7 +226,7 @@ QFrame* divider(QWidget* parent) {
 }  // namespace
 
 OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<void()> markCompleted, QWidget* parent)
-    : QDialog(parent), markCompleted_(std::move(markCompleted)) {
+    : QDialog(parent), facts_(std::move(facts)), markCompleted_(std::move(markCompleted)) {
     setWindowTitle(sheetText("Welcome to Corvane"));
     setFixedSize(620, 540);
     auto* root = new QVBoxLayout(this);
@@ -266,9 +268,10 @@ OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<vo
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setWidget(buildPage(onboarding::page(step, facts), scroll));
         pages_->addWidget(scroll);
     }
+    shown_.resize(onboarding::kPageCount);
+    showPages();
     root->addWidget(pages_, 1);
     root->addWidget(divider(this));
 
@@ -299,6 +302,26 @@ OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<vo
     connect(skip_, &QPushButton::clicked, this, &OnboardingDialog::finish);
     if (auto* app = QCoreApplication::instance()) app->installEventFilter(this);
     goTo(0);
+}
+
+// Builds again only the pages whose blocks changed; their labels take no
+// focus, and each keeps where it was scrolled to.
+void OnboardingDialog::showPages() {
+    for (int step = 0; step < onboarding::kPageCount; ++step) {
+        auto page = onboarding::page(step, facts_);
+        auto* scroll = static_cast<QScrollArea*>(pages_->widget(step));
+        if (scroll->widget() && page == shown_[step]) continue;
+        const int scrolled = scroll->verticalScrollBar()->value();
+        scroll->setWidget(buildPage(page, scroll));
+        scroll->verticalScrollBar()->setValue(scrolled);
+        shown_[step] = std::move(page);
+    }
+}
+
+void OnboardingDialog::setTrayHost(bool present) {
+    if (facts_.trayHost == present) return;
+    facts_.trayHost = present;
+    showPages();
 }
 
 void OnboardingDialog::goTo(int step) {
@@ -343,6 +366,7 @@ bool OnboardingDialogSheet::show(QWidget* window, std::function<void()> dismisse
     auto* dialog = new OnboardingDialog(facts_ ? facts_() : onboarding::PageFacts{}, &markOnboardingCompleted, window);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
+    if (tray_) QObject::connect(tray_, &TrayPresence::changed, dialog, &OnboardingDialog::setTrayHost);
     QObject::connect(dialog, &QDialog::finished, dialog, [dismissed = std::move(dismissed)](int) {
         if (dismissed) dismissed();
     });

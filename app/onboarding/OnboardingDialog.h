@@ -17,6 +17,8 @@ class QStackedWidget;
 
 namespace corvane {
 
+class TrayPresence;
+
 class OnboardingDialog : public QDialog {
     Q_OBJECT
 public:
@@ -28,6 +30,9 @@ public:
     QPushButton* skipButton() const { return skip_; }
     QLabel* stepLabel() const { return stepLine_; }
     QStackedWidget* pages() const { return pages_; }
+    // The tray came or went while the sheet is open: the pages that speak of
+    // it say so now, where the person is reading.
+    void setTrayHost(bool present);
 
 protected:
     // Escape and the window's close button: the user has seen the sheet and
@@ -41,7 +46,10 @@ protected:
 private:
     void goTo(int step);
     void finish();
+    void showPages();
 
+    onboarding::PageFacts facts_;
+    std::vector<onboarding::Page> shown_;
     std::function<void()> markCompleted_;
     bool quitting_ = false;
     int step_ = 0;
@@ -57,14 +65,18 @@ private:
 void markOnboardingCompleted();
 
 // Shows a fresh sheet (always on its first page) at every request.
+// The facts are read as each sheet opens; with `tray`, an open sheet
+// follows the tray's presence from then on.
 class OnboardingDialogSheet final : public OnboardingSheet {
 public:
     using Facts = std::function<onboarding::PageFacts()>;
-    explicit OnboardingDialogSheet(Facts facts) : facts_(std::move(facts)) {}
+    explicit OnboardingDialogSheet(Facts facts, const TrayPresence* tray = nullptr)
+        : facts_(std::move(facts)), tray_(tray) {}
     bool show(QWidget* window, std::function<void()> dismissed) override;
 
 private:
     Facts facts_;
+    const TrayPresence* tray_;
 };
 
 // What this build names on the privacy and beta pages.

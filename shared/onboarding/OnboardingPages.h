@@ -27,6 +27,7 @@ struct OptionCard {
     QString title;
     QString body;
     QString examples;
+    friend bool operator==(const OptionCard&, const OptionCard&) = default;
 };
 
 struct Block {
@@ -35,6 +36,7 @@ struct Block {
     TextStyle style = TextStyle::body;
     bool secondary = false;
     std::vector<OptionCard> cards;
+    friend bool operator==(const Block&, const Block&) = default;
 };
 
 // The things the privacy and beta pages name that depend on where and how
@@ -50,6 +52,7 @@ struct PageFacts {
 struct Page {
     int spacing = 14;
     std::vector<Block> blocks;
+    friend bool operator==(const Page&, const Page&) = default;
 };
 
 // Any step outside 1…5 gives the welcome page.

@@ -4,6 +4,7 @@
 #include "app/onboarding/ProviderHowToPanel.h"
 
 #include "app/DeepLinks.h"
+#include "app/TrayPresence.h"
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/services/StandardServices.h"
 #include "shared/shell/CrashReporting.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QTest>
@@ -135,6 +137,52 @@ TEST_F(OnboardingDialogTest, SkipEscapeAndTheCloseButtonCompleteQuittingDoesNot)
 // With the maker's address the beta page tells of Report issue (in bold,
 // without its marks) and the mail; without one it promises neither and
 // tells of Copy diagnostic instead.
+// Opened before the desktop's tray appears, the welcome says there is none;
+// when the tray comes (or goes again) it says so in place, on whatever page
+// the person is, with the focus left where it was.
+TEST_F(OnboardingDialogTest, TheWelcomeFollowsTheTrayAsItComesAndGoes) {
+    QWidget window;
+    window.show();
+    TrayPresence tray(false);
+    OnboardingDialogSheet sheet(
+        [&tray] {
+            auto facts = standardOnboardingFacts();
+            facts.trayHost = tray.present();
+            return facts;
+        },
+        &tray);
+    ASSERT_TRUE(sheet.show(&window, {}));
+    auto* dialog = window.findChild<OnboardingDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    dialog->forwardButton()->setFocus();
+    const auto welcome = [&] {
+        QStringList texts;
+        for (auto* label : dialog->pages()->widget(0)->findChildren<QLabel*>()) texts << label->text();
+        return texts.join('\n');
+    };
+    const QString noTray = QStringLiteral("This desktop shows no tray");
+    const QString gauge = QStringLiteral("One tray gauge");
+    EXPECT_TRUE(welcome().contains(noTray)) << welcome().toStdString();
+    QWidget* privacy = dialog->pages()->widget(2);
+    QWidget* privacyPage = static_cast<QScrollArea*>(privacy)->widget();
+
+    tray.set(true);
+    EXPECT_TRUE(welcome().contains(gauge)) << welcome().toStdString();
+    EXPECT_FALSE(welcome().contains(noTray));
+    EXPECT_EQ(dialog->step(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->forwardButton());
+    EXPECT_EQ(static_cast<QScrollArea*>(privacy)->widget(), privacyPage) << "a page without the tray was built again";
+
+    dialog->forwardButton()->click();
+    tray.set(false);
+    EXPECT_EQ(dialog->step(), 1);
+    EXPECT_TRUE(welcome().contains(noTray)) << welcome().toStdString();
+    dialog->backButton()->click();
+    EXPECT_TRUE(welcome().contains(noTray));
+    dialog->close();
+}
+
 TEST_F(OnboardingDialogTest, TheBetaPageOffersTheMailOnlyWithAFeedbackAddress) {
     auto facts = standardOnboardingFacts();
     facts.feedbackAddress = QStringLiteral("beta@example.org");
