@@ -2350,6 +2350,10 @@
             <translation>dodatkowe</translation>
         </message>
         <message>
+            <source>fetched %1</source>
+            <translation>pobrano %1</translation>
+        </message>
+        <message>
             <source>not enabled</source>
             <translation>nie włączono</translation>
         </message>

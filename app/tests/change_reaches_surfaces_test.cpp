@@ -239,7 +239,7 @@ TEST_F(ChangeReachesEverySurfaceTest, ASwitchOffInProvidersReachesTheWidgetTheTr
     EXPECT_LT(elapsed, 1000) << "the widget followed only after " << elapsed << " ms";
     EXPECT_EQ(snapshots.writes, refreshWrites + 1);
     for (const auto& p : SpendSnapshot::load().providers())
-        if (p.slug() == "openai-api") EXPECT_FALSE(p.isActive());
+        if (p.slug() == "openai-api") { EXPECT_FALSE(p.isActive()); }
     EXPECT_FALSE(widgetTexts().contains(money(176.25))) << widgetTexts().toStdString();
     EXPECT_FALSE(widgetTexts().contains(QStringLiteral("OpenAI API"))) << widgetTexts().toStdString();
     EXPECT_TRUE(widgetTexts().contains(CurrencyFX::moneyText(100, "USD", CurrencyFX::MoneyDigits::centsWhenFractional) +

@@ -60,8 +60,9 @@ TEST(DesktopWords, EveryTextSaysThisDesktopsWords) {
             const auto hit = foreign.match(text);
             EXPECT_FALSE(hit.hasMatch()) << m.context.toStdString() << ": \"" << hit.captured().toStdString()
                                          << "\" in " << text.toStdString();
-            if (!markdown.contains(m.context))
+            if (!markdown.contains(m.context)) {
                 EXPECT_FALSE(text.contains(QLatin1Char('`'))) << m.context.toStdString() << ": " << text.toStdString();
+            }
         }
     }
 }

@@ -121,7 +121,7 @@ TEST_F(WidgetEditorTest, EveryDamagedWidgetFileKeepsItsWidgetAndIsKeptAsIs) {
         ASSERT_EQ(again.size(), 2u);
         EXPECT_EQ(again[0].family, WidgetFamily::systemMedium);
         EXPECT_TRUE(testing::keptAsideCopiesOf(file).size() == 1u) << "told once";
-        if (std::filesystem::exists(notes)) EXPECT_EQ(platform::readFile(notes).value(), testing::kOtherFileBytes);
+        if (std::filesystem::exists(notes)) { EXPECT_EQ(platform::readFile(notes).value(), testing::kOtherFileBytes); }
     }
 }
 

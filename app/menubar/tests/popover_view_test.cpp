@@ -685,8 +685,9 @@ TEST_F(PopoverViewTest, ThePopupsAccessibleTreeNamesEveryControlAndFigure) {
             EXPECT_GE(controls, 6);  // the header's three, a chip, the footer's two
             // The chips' bars in words, where they show a figure.
             for (auto* c : column->findChildren<QAbstractButton*>("providerFilterChip"))
-                if (c->findChild<PaceProgressBar*>()->value() > 0)
+                if (c->findChild<PaceProgressBar*>()->value() > 0) {
                     EXPECT_FALSE(c->accessibleDescription().isEmpty()) << c->accessibleName().toStdString();
+                }
         }
 
     QAccessibleInterface* menu = QAccessible::queryAccessibleInterface(column->viewMenuButton()->menu());

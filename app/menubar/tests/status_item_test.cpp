@@ -260,7 +260,7 @@ TEST_F(TrayRefreshTest, LabelFollowsARefreshWithoutATrayHost) {
     using F = MenuBarFormat;
     for (const auto a : {F::dotOnly, F::percentOnly, F::shortLabel, F::symbol})
         for (const auto b : {F::dotOnly, F::percentOnly, F::shortLabel, F::symbol})
-            if (a < b) EXPECT_NE(icons[a], icons[b]) << menubar_format::rawValue(a) << " " << menubar_format::rawValue(b);
+            if (a < b) { EXPECT_NE(icons[a], icons[b]) << menubar_format::rawValue(a) << " " << menubar_format::rawValue(b); }
     // The icon has no room for more words: the long label says them in the tooltip.
     EXPECT_EQ(icons[F::longLabel], icons[F::shortLabel]);
     // The month's spend as every amount is written, in the locale's form.

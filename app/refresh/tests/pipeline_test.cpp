@@ -288,7 +288,7 @@ TEST_F(PipelineTest, EachFetchLeavesItsAuditOutcome) {
         refreshOnce();
         QCoreApplication::processEvents();
         EXPECT_EQ(audit.entries, c.expected);
-        if (c.keychainFails) EXPECT_EQ(find(c.slug).apiSpendError, "Keyring: locked (Keyring status -25308)");
+        if (c.keychainFails) { EXPECT_EQ(find(c.slug).apiSpendError, "Keyring: locked (Keyring status -25308)"); }
     }
     secrets.failReads = false;
 }

@@ -501,7 +501,7 @@ TEST_F(ProviderFiguresTest, FailedAndThinAnswersKeepWhatTheyShould) {
         for (const auto& [label, state] : p.windowStates) labels.push_back(label);
         EXPECT_EQ(labels, c.windows);
         const auto& error = c.source == Source::claude ? p.claudeAiUsageError : p.chatgptUsageError;
-        if (c.error) EXPECT_EQ(error, c.error);
+        if (c.error) { EXPECT_EQ(error, c.error); }
         ASSERT_EQ(audit.entries.size(), 1u);
         EXPECT_TRUE(audit.entries[0].ends_with(std::string(" Fetch usage ") + c.audit)) << audit.entries[0];
         EXPECT_EQ(p.extraUsage, c.extra);

@@ -554,7 +554,7 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
             lv->addWidget(err);
         } else if (p.apiSpendFetchedAt) {
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(p.apiSpendFetchedAt->time_since_epoch().count());
-            lv->addWidget(label(QStringLiteral("fetched ") + QLocale().toString(at.toLocalTime().time(), QLocale::ShortFormat),
+            lv->addWidget(label(trOverview("fetched %1").arg(QLocale().toString(at.toLocalTime().time(), QLocale::ShortFormat)),
                                 TS::caption2, QFont::Normal, {KitColor::secondary, 1}));
         }
         ih->addWidget(left, 1);

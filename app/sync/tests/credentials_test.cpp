@@ -137,7 +137,7 @@ TEST_F(SyncCredentialsTest, EveryDamagedCredentialFileIsKeptAsIsAndRestoredFromT
             EXPECT_EQ(fileMode(file), 0600u);
             const auto copy = corvane::testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
             ASSERT_TRUE(copy);
-            if (fs::exists(notes)) EXPECT_EQ(readText(notes), corvane::testing::kOtherFileBytes);
+            if (fs::exists(notes)) { EXPECT_EQ(readText(notes), corvane::testing::kOtherFileBytes); }
         }
     }
 

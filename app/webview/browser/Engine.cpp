@@ -62,8 +62,6 @@ void makePrivateFolder(const QString& path) {
     ::chmod(QFile::encodeName(path).constData(), 0700);
 }
 
-QString hostAndPath(const QUrl& url) { return url.host() + url.path(); }
-
 }  // namespace
 
 bool belongsTo(const QString& domain, const QString& host) {

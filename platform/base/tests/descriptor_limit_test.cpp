@@ -22,7 +22,7 @@ TEST(DescriptorLimitTest, TheSoftLimitIsRaisedToTheHardOne) {
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &now), 0);
     EXPECT_EQ(now.rlim_cur, raised);
     EXPECT_GT(raised, 1024u);
-    if (saved.rlim_max != RLIM_INFINITY) EXPECT_EQ(raised, saved.rlim_max);
+    if (saved.rlim_max != RLIM_INFINITY) { EXPECT_EQ(raised, saved.rlim_max); }
     EXPECT_EQ(now.rlim_max, saved.rlim_max) << "the hard limit stays";
     EXPECT_EQ(raiseOpenFileLimit(), raised);
     ::setrlimit(RLIMIT_NOFILE, &saved);

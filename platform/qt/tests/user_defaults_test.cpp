@@ -239,7 +239,7 @@ TEST_F(UserDefaultsTest, EveryDamagedSuiteFileIsKeptAsIsAndTheSuiteStartsEmpty) 
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         EXPECT_TRUE(UserDefaults::decodeDocument(QByteArray::fromStdString(readText(file))));
         EXPECT_EQ(readText(testDirectory() / "suite.two.json"), besideBytes);
-        if (fs::exists(other)) EXPECT_EQ(readText(other), corvane::testing::kOtherFileBytes);
+        if (fs::exists(other)) { EXPECT_EQ(readText(other), corvane::testing::kOtherFileBytes); }
     }
 }
 

@@ -178,7 +178,7 @@ TEST_F(ConnectChatGpt, TokensThatArriveJustAfterACancelAreStoredAndRefreshed) {
         EXPECT_EQ(KeychainVault::read("chatgpt_account_id"), "acct-1");
         EXPECT_EQ(KeychainVault::read("chatgpt_refresh_token"), "refresh-1");
         refresh.finishAll();
-        if (!c.closeSheet) EXPECT_EQ(controller->status(), ChatGptConnectStatus::success());
+        if (!c.closeSheet) { EXPECT_EQ(controller->status(), ChatGptConnectStatus::success()); }
         signIn->ended = 0;
     }
 }

@@ -296,7 +296,7 @@ TEST_F(DiagnosticsLogStoreTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) 
         ASSERT_EQ(::lstat(file_.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 07777, 0600u);
-        if (fs::exists(notes)) EXPECT_EQ(readText(notes), testing::kOtherFileBytes);
+        if (fs::exists(notes)) { EXPECT_EQ(readText(notes), testing::kOtherFileBytes); }
         store.reset();
     }
 }

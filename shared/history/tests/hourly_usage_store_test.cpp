@@ -251,7 +251,7 @@ TEST_F(HourlyUsageStoreTest, EveryDamagedFileIsKeptAsIsAndRecordingStartsAgain) 
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 07777, 0600u);
         EXPECT_EQ(platform::readFile(neighbour).value(), "[\"kept\"]");
-        if (fs::exists(other)) EXPECT_EQ(platform::readFile(other).value(), testing::kOtherFileBytes);
+        if (fs::exists(other)) { EXPECT_EQ(platform::readFile(other).value(), testing::kOtherFileBytes); }
     }
 }
 

@@ -217,7 +217,7 @@ TEST_F(UsageHistoryRepositoryTest, EveryDamagedDocumentIsKeptAsIsAndRecordingSta
         ASSERT_EQ(::lstat(file.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(platform::readFile(neighbour).value(), "[\"kept\"]");
-        if (fs::exists(other)) EXPECT_EQ(platform::readFile(other).value(), testing::kOtherFileBytes);
+        if (fs::exists(other)) { EXPECT_EQ(platform::readFile(other).value(), testing::kOtherFileBytes); }
         if (form == DamageForm::empty) {
             EXPECT_TRUE(testing::keptAsideCopiesOf(file).empty());
             EXPECT_TRUE(told.empty());

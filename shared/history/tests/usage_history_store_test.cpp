@@ -216,7 +216,7 @@ TEST_F(UsageHistoryStoreTest, ADamagedDocumentIsRebuiltFromTheUsageHistory) {
         EXPECT_EQ(fileDays(), rebuilt) << "the rebuilt days are written back";
         const auto copy = testing::expectKeptAsIsAndNamedOnce(damage, capture.entries());
         ASSERT_TRUE(copy);
-        if (fs::exists(notes)) EXPECT_EQ(platform::readFile(notes).value(), testing::kOtherFileBytes);
+        if (fs::exists(notes)) { EXPECT_EQ(platform::readFile(notes).value(), testing::kOtherFileBytes); }
     }
 }
 

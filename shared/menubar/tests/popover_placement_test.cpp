@@ -51,7 +51,7 @@ TEST(PopoverPlacement, BesideTheIconAndAlwaysWholeOnOneScreen) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QRect placed = P::placement(c.wanted, c.anchor, c.screens);
-        if (!c.expected.isEmpty()) EXPECT_EQ(placed, c.expected);
+        if (!c.expected.isEmpty()) { EXPECT_EQ(placed, c.expected); }
         EXPECT_TRUE(c.screen.contains(placed)) << ::testing::PrintToString(placed);
         EXPECT_EQ(placed.width(), std::min(c.wanted.width(), c.screen.width() - 2 * P::screenMargin));
         EXPECT_EQ(placed.height(), std::min(c.wanted.height(), c.screen.height() - 2 * P::screenMargin));

@@ -526,7 +526,7 @@ TEST_F(SnapshotPassTest, ASwitchedOffSubscriptionTakesPartInNoCheck) {
         EXPECT_EQ(posted, expected);
         EXPECT_EQ(reminders.size(), c.enabled ? 2u : 0u);
         EXPECT_EQ(state.expectedResets.size(), c.enabled ? 2u : 0u);
-        if (!c.enabled) EXPECT_TRUE(state.lastWindowCrossing.empty());
+        if (!c.enabled) { EXPECT_TRUE(state.lastWindowCrossing.empty()); }
     }
 }
 

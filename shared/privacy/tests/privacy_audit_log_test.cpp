@@ -30,7 +30,7 @@ QCoreApplication& application() {
     static int argc = 1;
     static char name[] = "privacy_audit_log_test";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    [[maybe_unused]] static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     return *QCoreApplication::instance();
 }
 
@@ -172,7 +172,7 @@ TEST_F(PrivacyAuditLogTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) {
         ASSERT_EQ(::lstat(file.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 07777, 0600u);
-        if (fs::exists(notes)) EXPECT_EQ(readText(notes), testing::kOtherFileBytes);
+        if (fs::exists(notes)) { EXPECT_EQ(readText(notes), testing::kOtherFileBytes); }
         log.reset();
     }
 }

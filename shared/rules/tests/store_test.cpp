@@ -277,7 +277,7 @@ TEST_F(RulesStoreTest, EveryDamagedLedgerAndSettingsFileIsKeptAsIsAndStartsAgain
             EXPECT_EQ(st.st_mode & 07777, 0600u);
         }
         EXPECT_EQ(reports.size(), 2u) << "told once";
-        if (fs::exists(notes)) EXPECT_EQ(readFileBytes(notes), testing::kOtherFileBytes);
+        if (fs::exists(notes)) { EXPECT_EQ(readFileBytes(notes), testing::kOtherFileBytes); }
     }
 }
 

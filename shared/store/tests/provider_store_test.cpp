@@ -140,8 +140,9 @@ TEST_F(ProviderStoreTest, EveryDamagedStateFileIsKeptAsIsAndTheMirroredSettingsC
         EXPECT_EQ(reports, 1);
         EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(stateURL()))) << "a fresh file took its place";
         std::ifstream in(other);
-        if (fs::exists(other))
+        if (fs::exists(other)) {
             EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), corvane::testing::kOtherFileBytes);
+        }
         store.reset();
     }
 }

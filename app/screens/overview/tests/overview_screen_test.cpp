@@ -505,7 +505,7 @@ TEST_F(OverviewScreenTest, WindowRowPaceStandsOutInItsOwnColour) {
         EXPECT_EQ(paces[0]->text(), c.pace) << c.used;
         EXPECT_EQ(paces[0]->tint().color, c.tint) << c.used;
         for (auto* l : section->findChildren<today_kit::KitLabel*>())
-            if (l != paces[0] && l != paces[1]) EXPECT_FALSE(l->text().contains("Pace:")) << l->text().toStdString();
+            if (l != paces[0] && l != paces[1]) { EXPECT_FALSE(l->text().contains("Pace:")) << l->text().toStdString(); }
     }
 }
 
@@ -591,7 +591,7 @@ TEST_F(OverviewScreenTest, WalletFiguresStandBehindTheirSymbols) {
         EXPECT_TRUE(platform::Symbols::hasBundledGlyph(symbol->symbolName()));
         auto* text = part->findChild<QLabel*>();
         ASSERT_NE(text, nullptr);
-        if (c.text) EXPECT_EQ(text->text(), QString::fromLatin1(c.text));
+        if (c.text) { EXPECT_EQ(text->text(), QString::fromLatin1(c.text)); }
         EXPECT_FALSE(text->text().isEmpty());
     }
 }
@@ -806,8 +806,9 @@ TEST_F(OverviewScreenTest, SectionsStandOneGapApartWhateverTheyShow) {
                 << parts[i - 1]->objectName().toStdString() << " to " << parts[i]->objectName().toStdString();
         }
         for (auto* label : find<QWidget>(*screen, "overview-grid")->findChildren<QLabel*>())
-            if (label->isVisibleTo(screen.get()) && !label->text().isEmpty() && !label->wordWrap())
+            if (label->isVisibleTo(screen.get()) && !label->text().isEmpty() && !label->wordWrap()) {
                 EXPECT_LE(label->width(), label->parentWidget()->width()) << label->text().toStdString();
+            }
     };
     // An API account that was never read: no Today section at all.
     store_->setProviders({apiAccount("anthropic-api", "Anthropic API", "HTTP 401 from costs")});

@@ -127,8 +127,9 @@ void expectTidy(QWidget* widget, const std::string& path) {
         for (std::size_t j = i + 1; j < kids.size(); ++j)
             EXPECT_FALSE(kids[i]->geometry().intersects(kids[j]->geometry()))
                 << name << " overlaps " << kids[j]->metaObject()->className();
-        if (auto* label = qobject_cast<QLabel*>(kids[i]); label && label->wordWrap())
+        if (auto* label = qobject_cast<QLabel*>(kids[i]); label && label->wordWrap()) {
             EXPECT_GE(label->height(), label->heightForWidth(label->width())) << name << " " << label->text().toStdString();
+        }
         expectTidy(kids[i], name);
     }
 }
