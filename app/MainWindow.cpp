@@ -216,7 +216,9 @@ void MainWindow::buildMenus() {
             {"small", QT_TR_NOOP("Small")}, {"medium", QT_TR_NOOP("Medium")}, {"large", QT_TR_NOOP("Large")}};
         for (const auto& [family, title] : families) {
             const std::string raw = family;
-            connect(addWidgetMenu_->addAction(tr(title)), &QAction::triggered, this, [this, raw] {
+            QAction* add = addWidgetMenu_->addAction(tr(title));
+            add->setObjectName(QStringLiteral("addWidget_") + QLatin1String(family));
+            connect(add, &QAction::triggered, this, [this, raw] {
                 if (services_.widgetGallery->addWidget(raw)) return;
                 const QString title = tr("Desktop widgets are not available");
                 auto* alert = new QMessageBox(QMessageBox::Warning, title, title, QMessageBox::Ok, this);
