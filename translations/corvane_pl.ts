@@ -610,10 +610,6 @@
             <translation>Zapisane logowanie przestało być akceptowane. Połącz je ponownie w sekcji Dostawcy, a potem odśwież.</translation>
         </message>
         <message>
-            <source>A saved sign-in stopped being accepted. Reconnect it on your desktop, then refresh here.</source>
-            <translation>Zapisane logowanie przestało być akceptowane. Połącz je ponownie na komputerze, a potem odśwież tutaj.</translation>
-        </message>
-        <message>
             <source>Check these connections in Providers, then refresh.</source>
             <translation>Sprawdź te połączenia w sekcji Dostawcy, a potem odśwież.</translation>
         </message>
@@ -812,10 +808,6 @@
             <translation>(brak identyfikatora klucza)</translation>
         </message>
         <message>
-            <source>API keys</source>
-            <translation>Klucze API</translation>
-        </message>
-        <message>
             <source>API spend: %1 for official Costs/Admin/credits usage endpoints.</source>
             <translation>Wydatki API: %1 dla oficjalnych punktów końcowych Costs/Admin/kredytów.</translation>
         </message>
@@ -858,10 +850,6 @@
         <message>
             <source>Diagnostics: the crash-report service receives a scrubbed crash/performance event only when this build has a crash-report address configured; without one nothing is sent to it.</source>
             <translation>Diagnostyka: usługa raportów awarii otrzymuje oczyszczone zdarzenie awarii lub wydajności tylko wtedy, gdy ta kompilacja ma skonfigurowany adres raportów awarii; bez niego nic nie jest do niej wysyłane.</translation>
-        </message>
-        <message>
-            <source>Encrypted off-LAN relay snapshot (can be turned off in Settings)</source>
-            <translation>Zaszyfrowana migawka przez przekaźnik poza siecią lokalną (można wyłączyć w Ustawieniach)</translation>
         </message>
         <message>
             <source>Encrypted off-LAN relay snapshot (turned off: nothing is sent)</source>
@@ -922,10 +910,6 @@
         <message>
             <source>Listing the keyring…</source>
             <translation>Odczytywanie listy pęku kluczy…</translation>
-        </message>
-        <message>
-            <source>Local coding assistant</source>
-            <translation>Lokalny asystent programowania</translation>
         </message>
         <message>
             <source>Local crash files — only if opted in, written under %1. These files are not uploaded automatically; the diagnostics of a configured crash-report service are a separate, scrubbed channel.</source>
@@ -1046,14 +1030,6 @@
         <message>
             <source>Read with: a Secret Service lookup on the service and account attributes, one item, its secret only. Stored in the default collection of this computer's keyring; never synced.</source>
             <translation>Odczyt: wyszukiwanie w Secret Service po atrybutach service i account, jeden element, tylko jego sekret. Przechowywane w domyślnej kolekcji pęku kluczy tego komputera; nigdy nie są synchronizowane.</translation>
-        </message>
-        <message>
-            <source>Read, not stored</source>
-            <translation>Odczytywane, nie zapisywane</translation>
-        </message>
-        <message>
-            <source>Reads the assistant's local log files for token counts only; nothing else in them is kept.</source>
-            <translation>Czyta lokalne pliki dziennika asystenta tylko w celu policzenia tokenów; nic innego z nich nie jest zachowywane.</translation>
         </message>
         <message>
             <source>Scrubbed crash and performance diagnostics (configured by CORVANE_CRASH_REPORT_ENDPOINT)</source>
@@ -1307,10 +1283,6 @@
         <message>
             <source>Latest</source>
             <translation>Ostatnio</translation>
-        </message>
-        <message>
-            <source>MMM d</source>
-            <translation>d MMM</translation>
         </message>
         <message>
             <source>No samples in the last 12 months.</source>
@@ -1867,10 +1839,6 @@
             <translation>Subskrypcja</translation>
         </message>
         <message>
-            <source>Subscription windows (Claude Max 5h, OpenAI 3h, …) pulled from official utilization endpoints when they exist.</source>
-            <translation>Okna subskrypcji (Claude Max 5h, OpenAI 3h, …) pobierane z oficjalnych punktów wykorzystania, jeśli istnieją.</translation>
-        </message>
-        <message>
             <source>Subscription windows (Claude's 5-hour session and weekly limits, ChatGPT's 5-hour and weekly limits, …) pulled from official utilization endpoints when they exist.</source>
             <translation>Okna subskrypcji (5-godzinna sesja i limity tygodniowe Claude, 5-godzinny i tygodniowy limit ChatGPT, …) pobierane z oficjalnych punktów wykorzystania, jeśli istnieją.</translation>
         </message>
@@ -2106,10 +2074,6 @@
             <translation>Ostatnie odświeżenie %1 min temu · następne za %2 min</translation>
         </message>
         <message>
-            <source>Live limits come from each provider's own usage data.</source>
-            <translation>Bieżące limity pochodzą z danych o użyciu każdego dostawcy.</translation>
-        </message>
-        <message>
             <source>Manage monitoring</source>
             <translation>Zarządzaj monitorowaniem</translation>
         </message>
@@ -2134,10 +2098,6 @@
             <translation>Jeszcze nie odświeżono — naciśnij Ctrl+R</translation>
         </message>
         <message>
-            <source>No API accounts connected.</source>
-            <translation>Brak połączonych kont API.</translation>
-        </message>
-        <message>
             <source>No API key stored — open Providers, pick this row and choose Sign in or Paste key.</source>
             <translation>Brak zapisanego klucza API — otwórz sekcję Dostawcy, wybierz ten wiersz i kliknij Zaloguj się albo Wklej klucz.</translation>
         </message>
@@ -2150,20 +2110,8 @@
             <translation>Brak włączonych API.</translation>
         </message>
         <message>
-            <source>No extra usage or banked resets reported.</source>
-            <translation>Nie zgłoszono dodatkowego użycia ani zapasowych resetów.</translation>
-        </message>
-        <message>
             <source>No providers connected</source>
             <translation>Brak połączonych dostawców</translation>
-        </message>
-        <message>
-            <source>No spend reported yet.</source>
-            <translation>Nie zgłoszono jeszcze wydatków.</translation>
-        </message>
-        <message>
-            <source>No subscriptions connected.</source>
-            <translation>Brak połączonych subskrypcji.</translation>
         </message>
         <message>
             <source>No subscriptions enabled — add or enable in the Providers tab.</source>
@@ -2172,10 +2120,6 @@
         <message>
             <source>No subscriptions enabled.</source>
             <translation>Brak włączonych subskrypcji.</translation>
-        </message>
-        <message>
-            <source>No usage windows reported yet.</source>
-            <translation>Nie zgłoszono jeszcze okien użycia.</translation>
         </message>
         <message>
             <source>Not now</source>
@@ -4413,10 +4357,6 @@
             <translation>Otwiera listę opcji</translation>
         </message>
         <message>
-            <source>Reset %1 to default</source>
-            <translation>Przywróć domyślne: %1</translation>
-        </message>
-        <message>
             <source>Reset to default</source>
             <translation>Przywróć domyślne</translation>
         </message>
@@ -4472,14 +4412,6 @@
             <translation>Tryb kompaktowych kropek</translation>
         </message>
         <message>
-            <source>Connection &amp; sharing</source>
-            <translation>Połączenie i udostępnianie</translation>
-        </message>
-        <message>
-            <source>Connection log…</source>
-            <translation>Dziennik połączeń…</translation>
-        </message>
-        <message>
             <source>Custom template</source>
             <translation>Własny szablon</translation>
         </message>
@@ -4490,10 +4422,6 @@
         <message>
             <source>Days left in month</source>
             <translation>Dni do końca miesiąca</translation>
-        </message>
-        <message>
-            <source>Diagnostics log…</source>
-            <translation>Dziennik diagnostyczny…</translation>
         </message>
         <message>
             <source>Dot only</source>
@@ -4562,10 +4490,6 @@
         <message>
             <source>Most recently changed window</source>
             <translation>Ostatnio zmienione okno</translation>
-        </message>
-        <message>
-            <source>On by default and the only off-LAN sync route. Turn this off for LAN-only sync. When on, the server receives an encrypted snapshot that Corvane cannot read, plus the account identifier and desktop fingerprint needed to route it.</source>
-            <translation>Domyślnie włączony i jedyna droga synchronizacji poza siecią lokalną. Wyłącz, aby synchronizować tylko w sieci lokalnej. Gdy jest włączony, serwer otrzymuje zaszyfrowaną migawkę, której Corvane nie może odczytać, oraz identyfikator konta i odcisk komputera potrzebne do jej doręczenia.</translation>
         </message>
         <message>
             <source>On by default and the only off-LAN sync route. Turn this off for LAN-only sync. When on, the server receives an encrypted snapshot that Corvane cannot read, plus the account identifier and desktop fingerprint needed to route it. Paired mobile devices may also register a push token for generic refresh wake-ups.</source>
@@ -5087,10 +5011,6 @@
     </context>
     <context>
         <name>SyncStatusMessage</name>
-        <message>
-            <source>%1 stopped accepting the saved sign-in. Open Corvane on your desktop and reconnect %1.</source>
-            <translation>%1 przestaje akceptować zapisane logowanie. Otwórz Corvane na komputerze i połącz ponownie %1.</translation>
-        </message>
         <message>
             <source>%1 stopped accepting the saved sign-in. Reconnect %1 in Corvane's Providers.</source>
             <translation>%1 przestaje akceptować zapisane logowanie. Połącz ponownie %1 w sekcji Dostawcy w Corvane.</translation>
@@ -5833,20 +5753,12 @@
             <translation>Skopiowano link do pobrania Corvane</translation>
         </message>
         <message>
-            <source>Copy Corvane download link</source>
-            <translation>Kopiuj link do pobrania Corvane</translation>
-        </message>
-        <message>
             <source>Copy link</source>
             <translation>Kopiuj link</translation>
         </message>
         <message>
             <source>Copy link to download Corvane</source>
             <translation>Kopiuj link do pobrania Corvane</translation>
-        </message>
-        <message>
-            <source>Corvane download link copied</source>
-            <translation>Skopiowano link do pobrania Corvane</translation>
         </message>
         <message>
             <source>Corvane for your phone</source>
@@ -5871,10 +5783,6 @@
         <message>
             <source>Send link by email to get Corvane on your phone</source>
             <translation>Wyślij link e-mailem, aby pobrać Corvane na telefon</translation>
-        </message>
-        <message>
-            <source>Send the Corvane phone download link by email</source>
-            <translation>Wyślij e-mailem link do pobrania Corvane na telefon</translation>
         </message>
     </context>
     <context>
@@ -6227,10 +6135,6 @@
         <message>
             <source>Open %1 details</source>
             <translation>Otwórz szczegóły: %1</translation>
-        </message>
-        <message>
-            <source>Open provider details</source>
-            <translation>Otwórz szczegóły dostawcy</translation>
         </message>
         <message>
             <source>Set subscription price</source>
