@@ -225,7 +225,7 @@ TEST_F(SurfaceTextsTest, EverySurfaceWritesAmountsPercentagesAndResetsOneWay) {
          "$20.00 / mo", "20,00\u00a0$ / mies."},
         {"detail sheet: the month's spend",
          [&] { return provider_detail::dailySpendCaption({{"2026-04-12", 0.1, 42.5}}).value_or(""); },
-         "Spend (MTD) latest: $42.50", "Spend (MTD) latest: 42,50\u00a0$"},
+         "Spend (MTD) latest: $42.50", "Wydatki (od pocz\u0105tku miesi\u0105ca), ostatnio: 42,50\u00a0$"},
         {"widget: the month and its share", [&] { return widget_view::budgetAmountText(widgetEntry(189.13, 170)); },
          "$189.13 \u00b7 111%", "189,13\u00a0$ \u00b7 111%"},
         {"widget: over the budget",
