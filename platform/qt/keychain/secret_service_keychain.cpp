@@ -156,6 +156,8 @@ std::optional<std::string> attribute(SecretItem* item, const char* name) {
 // cancelled and answers at once that it gave up; one that does not is left
 // behind with this call's context, which nothing runs any more.
 class Requests {
+    static constexpr int kDrainLimit = 64;
+
 public:
     explicit Requests(std::chrono::milliseconds limit) : state_(new State) {
         state_->context = g_main_context_new();
@@ -168,6 +170,13 @@ public:
     ~Requests() {
         g_cancellable_disconnect(endOfProcessCancellable(), state_->endHandler);
         if (state_->leftBehind) return;  // its request may still hold the state
+        // What an answered request still has queued (a proxy's finished
+        // set-up) frees its own data when it runs; dropped with the context,
+        // that data would be lost. Bounded, should a source keep coming back.
+        g_main_context_push_thread_default(state_->context);
+        for (int i = 0; i < kDrainLimit && g_main_context_iteration(state_->context, FALSE); ++i) {
+        }
+        g_main_context_pop_thread_default(state_->context);
         g_object_unref(state_->cancellable);
         g_main_context_unref(state_->context);
         delete state_;
