@@ -3381,6 +3381,10 @@
             <translation>Ponów</translation>
         </message>
         <message>
+            <source>Retry reading the key of %1</source>
+            <translation>Ponów odczyt klucza: %1</translation>
+        </message>
+        <message>
             <source>SUBSCRIPTION</source>
             <translation>SUBSKRYPCJA</translation>
         </message>

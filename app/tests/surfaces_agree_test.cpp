@@ -552,10 +552,10 @@ TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceThatDoesNotMoveWithTheClo
 
 // Claude's five-hour window read at 70 %, its reset two minutes past and no
 // new reading since: the Overview's row, the detail sheet (its window and
-// its statistics) and the widget say that it awaits a refresh, in one
-// wording, and none still reads the old figure as what is used or left, now
-// or a minute later. (The popup's tile and gauge and the Providers rows
-// still show the last figure beside "now".)
+// its statistics), the popup's list and tiles, the Providers row and the
+// widget say that it awaits a refresh, in one wording, the popup's gauge
+// leaves it out, and none still reads the old figure as what is used or
+// left, now or a minute later.
 TEST_F(SurfacesAtAMomentTest, AWindowPastItsResetAwaitsARefreshInOneWording) {
     const testing::ScopedEnglishLocale english;
     const Date now = dateNow(), later = now + std::chrono::minutes(1);
@@ -568,10 +568,11 @@ TEST_F(SurfacesAtAMomentTest, AWindowPastItsResetAwaitsARefreshInOneWording) {
     hold(s, now);
     const QString awaiting = QCoreApplication::translate("CorvaneWidgetTexts", "Awaiting refresh");
     for (const auto& [name, texts] : everySurface(now, later, UsageHistoryFile{})) {
-        if (name.rfind("popover 1", 0) == 0 || name.rfind("popover 2", 0) == 0 || name == "providers") continue;
         const QString all = texts.join(" ");
-        if (name.rfind("popover", 0) != 0 && name.rfind("history", 0) != 0)
+        // The gauge leaves it out as at risk of nothing; every other surface says so.
+        if (name.rfind("popover 2", 0) != 0 && name.rfind("history", 0) != 0) {
             EXPECT_TRUE(all.contains(awaiting)) << name << ": " << all.toStdString();
+        }
         for (const char* other : {"Unknown", "70% used", "30% left", "100% left", "70%"})
             EXPECT_FALSE(all.contains(QString::fromUtf8(other))) << name << " shows \"" << other << "\": " << all.toStdString();
     }
@@ -684,7 +685,7 @@ TEST_F(SurfacesAgreeTest, TheMonthsPartsAddUpAndOneWindowReadsOneFigure) {
         // Cut or rounded away from even, the window would read 37 % or 63 %
         // left; with the disabled rows the parts would be $389 and $52 (or
         // $64 with the extra usage).
-        for (const QString wrong : {QStringLiteral("37%"), QStringLiteral("63%"), money(389), money(52), money(64)})
+        for (const QString& wrong : {QStringLiteral("37%"), QStringLiteral("63%"), money(389), money(52), money(64)})
             EXPECT_FALSE(texts.contains(wrong)) << s.name << " shows " << wrong.toStdString() << ": " << texts.toStdString();
     }
     // The window's stored note and the detail sheet's figures say the same.

@@ -178,7 +178,7 @@ std::string displayName(const std::string& seriesID, const UsageHistorySample& l
 }
 
 std::optional<UsageHistorySeries> makeSeries(const std::vector<UsageHistorySample>& group,
-                                             const UsageHistoryProjection::LiveNames& liveNames, Date now) {
+                                             const UsageHistoryProjection::LiveNames& liveNames) {
     if (group.empty()) return std::nullopt;
     const UsageHistorySample* newest = &group.front();
     for (const auto& s : group)
@@ -287,7 +287,7 @@ std::string seriesKey(const std::string& seriesID) {
     return key.value_or(seriesID);
 }
 
-std::vector<UsageHistorySeries> buildSeries(const UsageHistoryFile& file, Date now, const LiveNames& liveNames) {
+std::vector<UsageHistorySeries> buildSeries(const UsageHistoryFile& file, [[maybe_unused]] Date now, const LiveNames& liveNames) {
     std::unordered_map<std::string, std::size_t> index;
     std::vector<std::vector<UsageHistorySample>> groups;
     for (const auto& sample : file.samples) {
@@ -297,7 +297,7 @@ std::vector<UsageHistorySeries> buildSeries(const UsageHistoryFile& file, Date n
     }
     std::vector<UsageHistorySeries> series;
     for (const auto& group : groups)
-        if (auto made = makeSeries(group, liveNames, now)) series.push_back(std::move(*made));
+        if (auto made = makeSeries(group, liveNames)) series.push_back(std::move(*made));
     std::stable_sort(series.begin(), series.end(), [](const auto& a, const auto& b) {
         const bool aCarrier = a.origin == Origin::carrier;
         const bool bCarrier = b.origin == Origin::carrier;

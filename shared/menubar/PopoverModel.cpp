@@ -315,11 +315,16 @@ PopoverWindowLine windowLine(const Provider& provider, const PlanUsageCap& cap, 
                                                              state ? state->limitWindowSeconds : std::nullopt);
     out.title = WindowLabelTaxonomy::joinedLabel(providerName, windowName);
     const std::optional<Date> resetAt = state ? state->resetAt : std::nullopt;
-    out.percentText = WidgetWindowUsagePresentation::resolve(known, resetAt, now).percentText().toStdString();
+    const auto shown = WidgetWindowUsagePresentation::resolve(known, resetAt, now);
+    out.percentText = shown.percentText().toStdString();
     out.resetText = resetCountdownText(resetAt, now, ResetCountdownStyle::withClock).toStdString();
     const auto length = windowLengthOf(state, cap.label);
-    const auto pace = WindowPace::evaluate(known && std::isfinite(*known) ? std::optional<double>(out.percent)
-                                                                          : std::nullopt,
+    // Past its reset the figure is of the cycle that ended: no bar, no pace.
+    const bool awaiting = shown == WidgetWindowUsagePresentation::awaitingRefresh();
+    if (awaiting) out.percent = 0;
+    const auto pace = WindowPace::evaluate(!awaiting && known && std::isfinite(*known)
+                                               ? std::optional<double>(out.percent)
+                                               : std::nullopt,
                                            resetAt, now, length);
     out.elapsed = WindowPace::elapsedFraction(resetAt, now, length);
     out.showsBar = !(privacy.hideOnMenuBar || privacy.hideBudget);
@@ -386,13 +391,17 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
         PopoverBentoWindow w;
         w.label = cap.label;
         w.shortLabel = shortWindowLabel(cap.label);
-        w.percent = clamped(known);
-        w.percentText = percentOf(w.percent);
-        w.percentTint = MenuBarLabel::menuBarTint(prefs.colorTheme(), w.percent, prefs);
         const std::optional<Date> resetAt = state ? state->resetAt : std::nullopt;
+        const auto shown = WidgetWindowUsagePresentation::resolve(known, resetAt, now);
+        const bool awaiting = shown == WidgetWindowUsagePresentation::awaitingRefresh();
+        // Past its reset the figure is of the cycle that ended, as in the list.
+        w.percent = awaiting ? 0 : clamped(known);
+        w.percentText = awaiting ? shown.percentText().toStdString() : percentOf(w.percent);
+        w.percentTint = MenuBarLabel::menuBarTint(prefs.colorTheme(), w.percent, prefs);
         const auto length = windowLengthOf(state, cap.label);
-        const auto pace = WindowPace::evaluate(known && std::isfinite(*known) ? std::optional<double>(w.percent)
-                                                                              : std::nullopt,
+        const auto pace = WindowPace::evaluate(!awaiting && known && std::isfinite(*known)
+                                                   ? std::optional<double>(w.percent)
+                                                   : std::nullopt,
                                                resetAt, now, length);
         if (auto text = pace.displayText()) w.paceText = removingAll(*text, "Pace: ");
         w.paceTint = paceTint(pace);
@@ -438,6 +447,10 @@ std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& f
         for (const auto& cap : p.multiWindowLimits()) {
             const UsageState* state = stateOf(p, cap.label);
             if (!state || !state->directPercent) continue;
+            // Past its reset it is at risk of nothing until a new reading comes.
+            if (WidgetWindowUsagePresentation::resolve(state->directPercent, state->resetAt, now) ==
+                WidgetWindowUsagePresentation::awaitingRefresh())
+                continue;
             const double percent = *state->directPercent <= 0 ? 0 : std::min(*state->directPercent, 1.0);
             out.emplace_back(p.slug, p.displayName, cap.label, percent, state->resetAt, windowLengthOf(state, cap.label));
         }

@@ -33,10 +33,17 @@ QString errorText(const QString& raw) { return ProviderFailure::of(raw.toStdStri
 
 std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale& locale) {
     if (p.windowStates.empty()) return std::nullopt;
+    // A window past its reset holds the figure of a cycle that ended: it
+    // waits for a new reading, and any live window goes before it.
+    auto awaits = [now](const UsageState& w) {
+        return WidgetWindowUsagePresentation::resolve(w.directPercent, w.resetAt, now) ==
+               WidgetWindowUsagePresentation::awaitingRefresh();
+    };
+    auto value = [&](const UsageState& w) { return awaits(w) ? -2.0 : w.directPercent.value_or(-1); };
     auto best = p.windowStates.begin();
-    double bestValue = best->second.directPercent.value_or(-1);
+    double bestValue = value(best->second);
     for (auto it = std::next(p.windowStates.begin()); it != p.windowStates.end(); ++it) {
-        const double v = it->second.directPercent.value_or(-1);
+        const double v = value(it->second);
         if (v > bestValue) {
             best = it;
             bestValue = v;
@@ -46,7 +53,10 @@ std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale
     QStringList parts;
     parts << QString::fromStdString(
         WindowLabelTaxonomy::descriptiveWindowLabel(best->first, w.windowKey, w.limitWindowSeconds));
-    if (w.directPercent) parts << trRow("%1 used").arg(shownPercentText(*w.directPercent));
+    if (awaits(w))
+        parts << WidgetWindowUsagePresentation::awaitingRefresh().percentText();
+    else if (w.directPercent)
+        parts << trRow("%1 used").arg(shownPercentText(*w.directPercent));
     if (w.resetAt)
         parts << resetCountdownText(w.resetAt, now, ResetCountdownStyle::withClock, locale,
                                     QTimeZone::systemTimeZone());
@@ -175,6 +185,7 @@ QString connectionActionName(ProviderConnectionState s, const QString& provider)
     case ProviderConnectionState::reconnect:
     case ProviderConnectionState::signInExpired: return trRow("Reconnect %1").arg(provider);
     case ProviderConnectionState::connected: return trRow("Connected: %1").arg(provider);
+    case ProviderConnectionState::keyringRetry: return trRow("Retry reading the key of %1").arg(provider);
     }
     return {};
 }
