@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "platform/base/freed_heap.h"
 #include "platform/qt/kit/symbols.h"
 
 #include "app/AppLifecycle.h"
@@ -69,6 +70,12 @@ MainWindow::MainWindow(const MainWindowServices& services, QWidget* parent)
     tagMainWindow(this);
     setMinimumSize(820, 600);
     resize(kMainWindowDefaultWidth, kMainWindowDefaultHeight);
+    // A screen's build, its first redraws and the screen it replaced leave
+    // freed pages behind; once the switch has settled they go back.
+    heapSettle_ = new QTimer(this);
+    heapSettle_->setSingleShot(true);
+    heapSettle_->setInterval(std::chrono::seconds(2));
+    connect(heapSettle_, &QTimer::timeout, this, [] { platform::returnFreedHeap(); });
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     sidebar_ = new QListWidget(splitter);
@@ -318,6 +325,7 @@ void MainWindow::showSection(const QString& rawValue) {
     screen->setProperty("corvaneSection", entry.rawValue);
     stack_->addWidget(screen);
     stack_->setCurrentWidget(screen);
+    heapSettle_->start();
     emit sectionShown(entry.rawValue);
 }
 

@@ -19,6 +19,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QStackedWidget;
+class QTimer;
 class QToolButton;
 class QVariantAnimation;
 
@@ -111,6 +112,7 @@ private:
     QLabel* lastRefreshLabel_ = nullptr;
     QToolButton* refreshButton_ = nullptr;
     QVariantAnimation* spin_ = nullptr;
+    QTimer* heapSettle_ = nullptr;
     QAction* refreshNowAction_ = nullptr;
     QAction* checkForUpdatesAction_ = nullptr;
     QAction* showOnboardingAction_ = nullptr;

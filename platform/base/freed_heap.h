@@ -1,0 +1,12 @@
+#pragma once
+// Memory the allocator keeps after it was freed. Building a screen makes
+// and drops many small objects (its drafts, the style's polish); the freed
+// pages stay with the process, counted as its own, until handed back.
+
+namespace corvane::platform {
+
+// Hands the whole free pages of every heap back to the system; what is in
+// use stays where it is. Costs a walk of the heap: call it when work settles.
+void returnFreedHeap();
+
+}  // namespace corvane::platform

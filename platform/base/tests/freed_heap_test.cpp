@@ -1,0 +1,45 @@
+// Freed small blocks stay with the process until handed back: the pages
+// counted as its own fall by most of what was freed.
+#include "platform/base/freed_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane::platform {
+namespace {
+
+long privateDirtyKiB() {
+    std::ifstream rollup("/proc/self/smaps_rollup");
+    for (std::string key; rollup >> key;) {
+        long kib = 0;
+        if (key == "Private_Dirty:" && rollup >> kib) return kib;
+        rollup.ignore(1 << 12, '\n');
+    }
+    return -1;
+}
+
+TEST(FreedHeap, FreedPagesGoBackToTheSystem) {
+    if (privateDirtyKiB() < 0) GTEST_SKIP() << "no /proc/self/smaps_rollup";
+    // 48 MiB in blocks below the allocator's mapping size, written so their
+    // pages are the process's; one block in 64 stays, as live objects do.
+    constexpr std::size_t block = 4096;
+    std::vector<std::unique_ptr<char[]>> blocks(48 * 256);
+    for (auto& b : blocks) {
+        b.reset(new char[block]);
+        std::memset(b.get(), 1, block);
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        if (i % 64 != 0) blocks[i].reset();
+    const long held = privateDirtyKiB();
+    returnFreedHeap();
+    const long after = privateDirtyKiB();
+    EXPECT_LT(after, held - 32 * 1024) << "held " << held << " KiB, after " << after << " KiB";
+}
+
+}  // namespace
+}  // namespace corvane::platform
