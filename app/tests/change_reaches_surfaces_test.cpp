@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -246,7 +247,8 @@ TEST_F(ChangeReachesEverySurfaceTest, ASwitchOffInProvidersReachesTheWidgetTheTr
                                        " \u00b7 59%"))
         << widgetTexts().toStdString();
     EXPECT_NE(widget->view()->grab().toImage(), before) << "the picture stayed as it was";
-    for (auto* surface : std::initializer_list<QWidget*>{&popover, overview.widget()})
+    const std::array<QWidget*, 2> surfaces{&popover, overview.widget()};  // a named list outlives the loop
+    for (QWidget* surface : surfaces)
         EXPECT_FALSE(shown(surface).contains(money(76.25)) || shown(surface).contains(money(176.25)))
             << shown(surface).toStdString();
     EXPECT_FALSE(QString::fromStdString(tray.model().line()).contains(money(176.25)));

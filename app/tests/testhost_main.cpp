@@ -121,7 +121,7 @@ void reportWidget(const std::string& family) {
 // "budget N": monitoring on with a monthly budget of N dollars.
 // "notices": reports the stored-file notices. "show <section>": selects that
 // section of the window (its raw name, "providers"). "texts <name>": above.
-// "click <name>": clicks the window's button of that name ("refreshButton").
+// "click <name>": clicks the window's shown button of that name ("refreshButton").
 // "trigger <name>": triggers the window's menu action of that name
 // ("showMenuBarPopover"). "popup": above. "widget <family>": above.
 // "connect <name>": clicks the connect button of the Providers row of that
@@ -156,8 +156,12 @@ void listenForCommands(corvane::MainWindow& owner) {
                 store.setMonthlyBudgetUSD(std::stod(line.substr(7)));
                 store.setBudgetMonitoringEnabled(true);
             } else if (line.rfind("click ", 0) == 0) {
-                if (auto* button = owner.findChild<QAbstractButton*>(QString::fromStdString(line.substr(6))))
-                    button->click();
+                // Only one that is shown, as a person clicks: a closed dialog's button stays behind.
+                for (auto* button : owner.findChildren<QAbstractButton*>(QString::fromStdString(line.substr(6))))
+                    if (button->isVisible()) {
+                        button->click();
+                        break;
+                    }
             } else if (line.rfind("trigger ", 0) == 0) {
                 if (auto* action = owner.findChild<QAction*>(QString::fromStdString(line.substr(8)))) action->trigger();
             } else if (line.rfind("connect ", 0) == 0) {
