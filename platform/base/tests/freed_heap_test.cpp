@@ -25,6 +25,9 @@ long privateDirtyKiB() {
 
 TEST(FreedHeap, FreedPagesGoBackToTheSystem) {
     if (privateDirtyKiB() < 0) GTEST_SKIP() << "no /proc/self/smaps_rollup";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps its own pages, not the C library's";
+#endif
     // 48 MiB in blocks below the allocator's mapping size, written so their
     // pages are the process's; one block in 64 stays, as live objects do.
     constexpr std::size_t block = 4096;
