@@ -96,7 +96,6 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
       views_(std::move(views)) {
     setObjectName(QStringLiteral("connectApiKeyGuidedSheet"));
     setWindowModality(Qt::WindowModal);
-    const auto& config = model_->config();
     const QString title = tg("Connect %1").arg(model_->accountName());
     setWindowTitle(title);
     auto* root = new QVBoxLayout(this);

@@ -148,7 +148,6 @@ TEST(DetailSheetModelTest, ChartTablesColoursAndCaptions) {
 }
 
 TEST(DetailSheetModelTest, ActivityGridAndRequests) {
-    using Day = UsageHistoryStore::ProviderDayPoint;
     KitCalendar cal{QTimeZone::utc(), Qt::Monday};
     auto cells = pd::activityCells({{"2026-03-05", 0.25, std::nullopt}, {"2026-03-04", 1.7, std::nullopt},
                                     {"2026-03-03", -0.3, std::nullopt}, {"2026-03-02", std::nullopt, 4.0}},

@@ -28,7 +28,7 @@ QCoreApplication& app() {
     static int argc = 1;
     static char name[] = "providers_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication* a = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    [[maybe_unused]] static QCoreApplication* a = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
     return *QCoreApplication::instance();
 }
 
