@@ -299,7 +299,8 @@ TEST_F(DesktopNotificationsTest, RequestsWithoutAServerWaitAndArriveOnceOneAppea
     std::set<QString> summaries;
     for (const auto& call : server.calls()) summaries.insert(call.summary);
     EXPECT_EQ(summaries, (std::set<QString>{"Budget at 95%", "Claude 5h at 81%"}));
-    ASSERT_TRUE(spinUntil([&] { return reports["window_1"].size() == 2; }));
+    // Each answer comes on its own: wait for both reports, not the one.
+    ASSERT_TRUE(spinUntil([&] { return reports["window_1"].size() == 2 && reports["budget_95"].size() == 2; }));
     EXPECT_TRUE(reports["window_1"][1].shown);
     EXPECT_TRUE(reports["budget_95"].back().shown);
     EXPECT_EQ(reports["budget_80"].size(), 1u) << "the replaced request ends without another report";
