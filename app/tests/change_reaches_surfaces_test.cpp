@@ -15,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <array>
 #include <fstream>
 #include <sstream>
 
@@ -239,7 +238,8 @@ TEST_F(ChangeReachesEverySurfaceTest, ASwitchOffInProvidersReachesTheWidgetTheTr
     RecordProperty("widget_followed_ms", int(elapsed));
     EXPECT_LT(elapsed, 1000) << "the widget followed only after " << elapsed << " ms";
     EXPECT_EQ(snapshots.writes, refreshWrites + 1);
-    for (const auto& p : SpendSnapshot::load().providers())
+    const SpendSnapshot written = SpendSnapshot::load();  // named: a loop over a temporary's member outlives it
+    for (const auto& p : written.providers())
         if (p.slug() == "openai-api") { EXPECT_FALSE(p.isActive()); }
     EXPECT_FALSE(widgetTexts().contains(money(176.25))) << widgetTexts().toStdString();
     EXPECT_FALSE(widgetTexts().contains(QStringLiteral("OpenAI API"))) << widgetTexts().toStdString();
@@ -247,8 +247,7 @@ TEST_F(ChangeReachesEverySurfaceTest, ASwitchOffInProvidersReachesTheWidgetTheTr
                                        " \u00b7 59%"))
         << widgetTexts().toStdString();
     EXPECT_NE(widget->view()->grab().toImage(), before) << "the picture stayed as it was";
-    const std::array<QWidget*, 2> surfaces{&popover, overview.widget()};  // a named list outlives the loop
-    for (QWidget* surface : surfaces)
+    for (QWidget* surface : {static_cast<QWidget*>(&popover), overview.widget()})
         EXPECT_FALSE(shown(surface).contains(money(76.25)) || shown(surface).contains(money(176.25)))
             << shown(surface).toStdString();
     EXPECT_FALSE(QString::fromStdString(tray.model().line()).contains(money(176.25)));
