@@ -5,6 +5,7 @@
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/services/StandardServices.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/settings/DataInventory.h"
 #include "shared/settings/DiagnosticsSettings.h"
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -304,16 +304,14 @@ OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<vo
     goTo(0);
 }
 
-// Builds again only the pages whose blocks changed; their labels take no
-// focus, and each keeps where it was scrolled to.
+// Draws again only the pages whose blocks changed, in place, so each keeps
+// its focus and where it was scrolled to.
 void OnboardingDialog::showPages() {
     for (int step = 0; step < onboarding::kPageCount; ++step) {
         auto page = onboarding::page(step, facts_);
         auto* scroll = static_cast<QScrollArea*>(pages_->widget(step));
         if (scroll->widget() && page == shown_[step]) continue;
-        const int scrolled = scroll->verticalScrollBar()->value();
-        scroll->setWidget(buildPage(page, scroll));
-        scroll->verticalScrollBar()->setValue(scrolled);
+        in_place::show(scroll, buildPage(page, nullptr));
         shown_[step] = std::move(page);
     }
 }
