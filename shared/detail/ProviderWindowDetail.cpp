@@ -87,8 +87,7 @@ double ProviderWindowDetailItem::fractionUsed(const Provider& provider, const st
 }
 
 bool ProviderWindowDetailItem::awaitsRefresh(Date now) const {
-    return WidgetWindowUsagePresentation::resolve(percentUsed, state.resetAt, now).kind ==
-           WidgetWindowUsagePresentation::Kind::awaitingRefresh;
+    return WidgetWindowUsagePresentation::awaitsRefresh(state.resetAt, now);
 }
 
 bool ProviderWindowDetailItem::sortsBefore(const ProviderWindowDetailItem& a, const ProviderWindowDetailItem& b) {

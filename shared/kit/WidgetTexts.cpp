@@ -192,9 +192,13 @@ QString spokenResetText(std::optional<Date> resetAt, Date now, const QLocale& lo
     return t("resets in %1 d %2 h, %3").arg(minutes / 1440).arg((minutes / 60) % 24).arg(at);
 }
 
+bool WidgetWindowUsagePresentation::awaitsRefresh(std::optional<Date> resetAt, Date moment) {
+    return resetAt && secondsBetween(*resetAt, moment) > 60;
+}
+
 WidgetWindowUsagePresentation WidgetWindowUsagePresentation::resolve(std::optional<double> fraction,
                                                                      std::optional<Date> resetAt, Date moment) {
-    if (resetAt && secondsBetween(*resetAt, moment) > 60) return awaitingRefresh();
+    if (awaitsRefresh(resetAt, moment)) return awaitingRefresh();
     if (!fraction) return unavailable();
     const double value = std::isnan(*fraction) ? 0 : std::clamp(*fraction, 0.0, 1.0);
     return live(value);

@@ -56,8 +56,11 @@ struct WidgetWindowUsagePresentation {
     static WidgetWindowUsagePresentation live(double fraction) { return {Kind::live, fraction}; }
     static WidgetWindowUsagePresentation awaitingRefresh() { return {Kind::awaitingRefresh, 0}; }
     static WidgetWindowUsagePresentation unavailable() { return {Kind::unavailable, 0}; }
-    // Awaiting refresh once the reset lies more than 60 s before `moment`;
-    // else unavailable without a fraction; else live, clamped, NaN as 0.
+    // Whether a window with that reset waits for a new reading at `moment`:
+    // its reset lies more than 60 s before, so its figure is of a cycle that ended.
+    static bool awaitsRefresh(std::optional<Date> resetAt, Date moment);
+    // Awaiting refresh as above; else unavailable without a fraction; else
+    // live, clamped, NaN as 0.
     static WidgetWindowUsagePresentation resolve(std::optional<double> fraction, std::optional<Date> resetAt,
                                                  Date moment);
     // The moment after which `resolve` answers awaiting refresh: 60 s past the reset.

@@ -320,7 +320,7 @@ PopoverWindowLine windowLine(const Provider& provider, const PlanUsageCap& cap, 
     out.resetText = resetCountdownText(resetAt, now, ResetCountdownStyle::withClock).toStdString();
     const auto length = windowLengthOf(state, cap.label);
     // Past its reset the figure is of the cycle that ended: no bar, no pace.
-    const bool awaiting = shown == WidgetWindowUsagePresentation::awaitingRefresh();
+    const bool awaiting = WidgetWindowUsagePresentation::awaitsRefresh(resetAt, now);
     if (awaiting) out.percent = 0;
     const auto pace = WindowPace::evaluate(!awaiting && known && std::isfinite(*known)
                                                ? std::optional<double>(out.percent)
@@ -392,11 +392,11 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
         w.label = cap.label;
         w.shortLabel = shortWindowLabel(cap.label);
         const std::optional<Date> resetAt = state ? state->resetAt : std::nullopt;
-        const auto shown = WidgetWindowUsagePresentation::resolve(known, resetAt, now);
-        const bool awaiting = shown == WidgetWindowUsagePresentation::awaitingRefresh();
+        const bool awaiting = WidgetWindowUsagePresentation::awaitsRefresh(resetAt, now);
         // Past its reset the figure is of the cycle that ended, as in the list.
         w.percent = awaiting ? 0 : clamped(known);
-        w.percentText = awaiting ? shown.percentText().toStdString() : percentOf(w.percent);
+        w.percentText = awaiting ? WidgetWindowUsagePresentation::awaitingRefresh().percentText().toStdString()
+                                 : percentOf(w.percent);
         w.percentTint = MenuBarLabel::menuBarTint(prefs.colorTheme(), w.percent, prefs);
         const auto length = windowLengthOf(state, cap.label);
         const auto pace = WindowPace::evaluate(!awaiting && known && std::isfinite(*known)
@@ -448,9 +448,7 @@ std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& f
             const UsageState* state = stateOf(p, cap.label);
             if (!state || !state->directPercent) continue;
             // Past its reset it is at risk of nothing until a new reading comes.
-            if (WidgetWindowUsagePresentation::resolve(state->directPercent, state->resetAt, now) ==
-                WidgetWindowUsagePresentation::awaitingRefresh())
-                continue;
+            if (WidgetWindowUsagePresentation::awaitsRefresh(state->resetAt, now)) continue;
             const double percent = *state->directPercent <= 0 ? 0 : std::min(*state->directPercent, 1.0);
             out.emplace_back(p.slug, p.displayName, cap.label, percent, state->resetAt, windowLengthOf(state, cap.label));
         }

@@ -62,9 +62,7 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
         issue && SubscriptionConnectorIssuePolicy::issue(p.displayName, std::nullopt, *issue).gaugeShouldBeUnknown;
     const Confidence confidence = state ? state->confidence : cap.confidence;
     // Past its reset the window waits for a new reading, in the widget's words.
-    const auto awaiting = WidgetWindowUsagePresentation::awaitingRefresh();
-    const bool awaitingRefresh =
-        state && WidgetWindowUsagePresentation::resolve(state->directPercent, state->resetAt, in.now) == awaiting;
+    const bool awaitingRefresh = state && WidgetWindowUsagePresentation::awaitsRefresh(state->resetAt, in.now);
     std::optional<double> fraction;
     if (state && state->directPercent) {
         fraction = std::isnan(*state->directPercent) ? 0.0 : std::clamp(*state->directPercent, 0.0, 1.0);
@@ -77,7 +75,7 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
 
     bool noteAllowed = true;
     if (awaitingRefresh) {
-        r.valueText = awaiting.percentText();
+        r.valueText = WidgetWindowUsagePresentation::awaitingRefresh().percentText();
         noteAllowed = false;
     } else if (!fraction && gaugeUnknown) {
         r.valueText = unknown;

@@ -35,10 +35,7 @@ std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale
     if (p.windowStates.empty()) return std::nullopt;
     // A window past its reset holds the figure of a cycle that ended: it
     // waits for a new reading, and any live window goes before it.
-    auto awaits = [now](const UsageState& w) {
-        return WidgetWindowUsagePresentation::resolve(w.directPercent, w.resetAt, now) ==
-               WidgetWindowUsagePresentation::awaitingRefresh();
-    };
+    auto awaits = [now](const UsageState& w) { return WidgetWindowUsagePresentation::awaitsRefresh(w.resetAt, now); };
     auto value = [&](const UsageState& w) { return awaits(w) ? -2.0 : w.directPercent.value_or(-1); };
     auto best = p.windowStates.begin();
     double bestValue = value(best->second);

@@ -134,7 +134,7 @@ std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provi
             const auto it = p.windowStates.find(cap.label);
             if (it == p.windowStates.end()) continue;
             const UsageState& s = it->second;
-            if (s.resetAt && secondsSince1970(now) - secondsSince1970(*s.resetAt) > 60) continue;
+            if (WidgetWindowUsagePresentation::awaitsRefresh(s.resetAt, now)) continue;
             double fraction = 0;
             if (s.directPercent) {
                 fraction = std::clamp(std::isnan(*s.directPercent) ? 0.0 : *s.directPercent, 0.0, 1.0);
