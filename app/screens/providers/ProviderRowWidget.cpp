@@ -18,6 +18,7 @@
 #include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/PlainToolTip.h"
+#include "shared/kitwidgets/RoundedPanel.h"
 
 namespace corvane {
 
@@ -250,7 +251,6 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
             emit tapped();
     });
     row->addWidget(connectButton_);
-    setHover(false);
 }
 
 std::vector<QString> ProviderRowWidget::menuTitles() const {
@@ -291,8 +291,7 @@ bool ProviderRowWidget::takeFigures(QWidget& draft) {
     inputs_ = d.inputs_;
     signature_ = d.signature_;
     connects_ = d.connects_;
-    // The draft has no pointer over it: the wash stays while it has one.
-    if (underMouse()) setHover(true);
+    // The hover wash is the row's own: the draft has no pointer over it.
     return true;
 }
 
@@ -318,8 +317,14 @@ void ProviderRowWidget::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void ProviderRowWidget::setHover(bool on) {
-    setStyleSheet(QStringLiteral("#providerRow { background: %1; border-radius: 8px; }")
-                      .arg(on ? kit::styleSheetColor(rowColor(RowColor::accent, this, 0.12)) : QStringLiteral("transparent")));
+    if (on == hovered_) return;
+    hovered_ = on;
+    update();
+}
+
+void ProviderRowWidget::paintEvent(QPaintEvent* event) {
+    if (hovered_) paintRoundedPanel(*this, rowColor(RowColor::accent, this, 0.12), QColor(), 8);
+    QFrame::paintEvent(event);
 }
 
 void ProviderRowWidget::enterEvent(QEnterEvent* event) {

@@ -54,6 +54,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void showMenu(const QPoint& at);
@@ -62,6 +63,7 @@ private:
 
     RowInputs inputs_;
     bool connects_ = false;  // its pill connects; without a connect action it opens the row
+    bool hovered_ = false;
     provider_row::RenderSignature signature_;
     QLabel* mark_ = nullptr;
     QWidget* line1_ = nullptr;

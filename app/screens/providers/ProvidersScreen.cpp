@@ -19,6 +19,7 @@
 #include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/kitwidgets/RoundedPanel.h"
 #include "shared/store/ProviderStore.h"
 
 namespace corvane {
@@ -42,11 +43,9 @@ KindTexts kindTexts(ProviderKind k) {
 }
 
 QFrame* card(QWidget* parent) {
-    auto* f = new QFrame(parent);
+    auto* f = new RoundedPanel(parent->palette().color(QPalette::Base), rowColor(RowColor::primary, parent, 0.08), 12,
+                               parent);
     f->setObjectName(QStringLiteral("providerCard"));
-    const QColor line = rowColor(RowColor::primary, parent, 0.08);
-    f->setStyleSheet(QStringLiteral("#providerCard { background: %1; border: 1px solid %2; border-radius: 12px; }")
-                         .arg(kit::styleSheetColor(parent->palette().color(QPalette::Base)), kit::styleSheetColor(line)));
     return f;
 }
 

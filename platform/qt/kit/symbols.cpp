@@ -1,9 +1,13 @@
 #include "platform/qt/kit/symbols.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
+
+#include <utility>
 
 static void initKitSymbols() { Q_INIT_RESOURCE(kit_symbols); }
 
@@ -83,17 +87,30 @@ QIcon icon(const QString& symbol) {
 
 QIcon tintedIcon(const QString& symbol, const QColor& color, const QSize& size) {
     if (!hasBundledGlyph(symbol)) return icon(symbol);
+    // Every row and draft asks for the same few: one drawing each, shared.
+    // Never destroyed, so no pixmap is freed after the application is gone.
+    static auto& drawn = *new QHash<QString, QIcon>;
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
+                            .arg(symbol, QString::number(color.rgba(), 16), QString::number(size.width()),
+                                 QString::number(size.height()), QString::number(ratio));
+    if (const auto found = drawn.constFind(key); found != drawn.cend()) return *found;
     QIcon result;
     const QIcon glyph(glyphPath(symbol));
     for (int scale : {1, 2}) {
-        QPixmap pixmap = glyph.pixmap(size * scale);
-        QPainter painter(&pixmap);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(pixmap.rect(), color);
-        painter.end();
+        // Painted as an image and copied out, so no paint engine stays with the icon.
+        QImage image = glyph.pixmap(size * scale).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&image);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), color);
+        }
+        QPixmap pixmap = QPixmap::fromImage(std::as_const(image));
         pixmap.setDevicePixelRatio(scale);
         result.addPixmap(pixmap);
     }
+    if (drawn.size() >= 512) drawn.clear();
+    drawn.insert(key, result);
     return result;
 }
 

@@ -41,3 +41,24 @@ TEST(SymbolsTest, KitSymbolsHaveGlyphsThatDrawInOneColour) {
     EXPECT_FALSE(Symbols::hasBundledGlyph(QStringLiteral("../symbols/checkmark")));
     EXPECT_GE(Symbols::bundledSymbols().size(), 7);
 }
+
+TEST(SymbolsTest, ATintedIconAskedForAgainIsTheSameDrawing) {
+    kit_test::GuiApp app;
+    const QString symbol = QStringLiteral("checkmark");
+    const QIcon red = Symbols::tintedIcon(symbol, QColor(200, 40, 10));
+    EXPECT_EQ(Symbols::tintedIcon(symbol, QColor(200, 40, 10)).cacheKey(), red.cacheKey());
+    const QIcon blue = Symbols::tintedIcon(symbol, QColor(10, 40, 200));
+    const QIcon large = Symbols::tintedIcon(symbol, QColor(200, 40, 10), QSize(32, 32));
+    EXPECT_NE(blue.cacheKey(), red.cacheKey());
+    EXPECT_NE(large.cacheKey(), red.cacheKey());
+    // Each keeps its own colour.
+    auto inkOf = [](const QIcon& icon) {
+        const QImage image = icon.pixmap(QSize(16, 16)).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).alpha() == 255) return image.pixelColor(x, y).rgb();
+        return QRgb(0);
+    };
+    EXPECT_EQ(inkOf(red), qRgb(200, 40, 10));
+    EXPECT_EQ(inkOf(blue), qRgb(10, 40, 200));
+}
