@@ -339,10 +339,13 @@ QWidget* ProvidersScreen::buildSection(ProviderKind kind) {
         auto* il = new QVBoxLayout(inner);
         il->setContentsMargins(0, 0, 0, 0);
         il->setSpacing(0);
-        for (std::size_t i = 0; i < disabled.size(); ++i) {
-            if (i > 0) il->addWidget(divider(inner));
-            il->addWidget(rowFor(disabled[i], inner));
-        }
+        // A closed group holds no rows: opening it draws again, and rows no
+        // one sees would keep their widgets and styles all the while.
+        if (open)
+            for (std::size_t i = 0; i < disabled.size(); ++i) {
+                if (i > 0) il->addWidget(divider(inner));
+                il->addWidget(rowFor(disabled[i], inner));
+            }
         inner->setVisible(open);
         g->addWidget(inner);
         in_place::on(toggle, &QToolButton::toggled, [this, kind](bool on) { setDisabledGroupOpen(kind, on); });

@@ -198,18 +198,21 @@ TEST_F(ProvidersScreenTest, SectionsOrderToggleAndStaleActions) {
     auto* chevron = group->parentWidget()->findChild<QToolButton*>(QStringLiteral("disabledGroupChevron"));
     ASSERT_TRUE(chevron);
     const QImage closedChevron = chevron->icon().pixmap(10, 10).toImage();
+    const QUuid b = store->providers()[1].id();
+    EXPECT_FALSE(screen.row(b)) << "a closed group holds no rows";
     chevron->click();
     EXPECT_TRUE(group->isChecked());
     EXPECT_NE(chevron->icon().pixmap(10, 10).toImage(), closedChevron) << "points down while open";
-    group->click();
-    EXPECT_FALSE(group->isChecked());
-    const QUuid b = store->providers()[1].id();
     auto* row = screen.row(b);
     ASSERT_TRUE(row);
     auto* effect = qobject_cast<QGraphicsOpacityEffect*>(row->mark()->graphicsEffect());
     ASSERT_TRUE(effect);
     EXPECT_DOUBLE_EQ(effect->opacity(), 0.55);
     EXPECT_EQ(row->menuTitles(), (std::vector<QString>{"Enable", "Edit...", "Connect...", "", "Delete"}));
+    group->click();
+    EXPECT_FALSE(group->isChecked());
+    EXPECT_FALSE(screen.row(b));
+    // The store still knows it: its toggle works with the group closed.
 
     screen.toggleProvider(b);
     std::vector<std::string> names;
