@@ -3,6 +3,7 @@
 #include "shared/icon/AppIcon.h"
 #include "app/AppServices.h"
 #include "platform/base/descriptor_limit.h"
+#include "platform/base/freed_heap.h"
 #include "platform/base/notification_center.h"
 #include "platform/base/number_text.h"
 #include "platform/qt/session/session_handover.h"
@@ -212,6 +213,8 @@ QString leaseUnusableAlertMessage(const LeaseSlots::Problem& problem) {
 // Each application object sets the C library to the user's locale; numbers go
 // back to "C" at once (useCNumericLocale), the rest stays the user's.
 int corvaneMain(int argc, char** argv, const EntryOptions& options) {
+    // Before any thread: the core's, Qt's and the bus's threads then share two heaps.
+    platform::shareHeaps(2);
     // The sync daemon's connections take descriptors from the whole program's allowance.
     platform::raiseOpenFileLimit();
     // The storage context comes first: an unusable one stops the process here.

@@ -6,4 +6,6 @@ namespace corvane::platform {
 
 void returnFreedHeap() { ::malloc_trim(0); }
 
+void shareHeaps(int heaps) { ::mallopt(M_ARENA_MAX, heaps); }
+
 }  // namespace corvane::platform

@@ -9,4 +9,9 @@ namespace corvane::platform {
 // use stays where it is. Costs a walk of the heap: call it when work settles.
 void returnFreedHeap();
 
+// Lets all threads share at most `heaps` heaps. Each thread that once
+// allocated otherwise keeps a heap of its own, and most of the program's
+// threads sit idle. Call it before the first thread starts.
+void shareHeaps(int heaps);
+
 }  // namespace corvane::platform

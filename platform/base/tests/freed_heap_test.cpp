@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <cstdio>
 #include <fstream>
+#include <latch>
+#include <malloc.h>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvane::platform {
@@ -42,6 +46,39 @@ TEST(FreedHeap, FreedPagesGoBackToTheSystem) {
     returnFreedHeap();
     const long after = privateDirtyKiB();
     EXPECT_LT(after, held - 32 * 1024) << "held " << held << " KiB, after " << after << " KiB";
+}
+
+// The heaps the allocator reports, the main one included.
+int heapCount() {
+    char* text = nullptr;
+    std::size_t size = 0;
+    FILE* out = ::open_memstream(&text, &size);
+    ::malloc_info(0, out);
+    std::fclose(out);
+    const std::string info(text, size);
+    std::free(text);
+    int heaps = 0;
+    for (std::size_t at = info.find("<heap nr="); at != std::string::npos; at = info.find("<heap nr=", at + 1)) ++heaps;
+    return heaps;
+}
+
+TEST(FreedHeap, ThreadsShareTheHeapsAllowed) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer's allocator has heaps of its own";
+#endif
+    shareHeaps(2);
+    // Eight threads allocating at once, each holding its block until all have one.
+    constexpr int threads = 8;
+    std::latch allHold(threads);
+    std::vector<std::thread> running;
+    for (int i = 0; i < threads; ++i)
+        running.emplace_back([&allHold] {
+            auto block = std::make_unique<char[]>(4096);
+            std::memset(block.get(), 1, 4096);
+            allHold.arrive_and_wait();
+        });
+    for (auto& t : running) t.join();
+    EXPECT_LE(heapCount(), 2);
 }
 
 }  // namespace
