@@ -9,8 +9,11 @@
 # takes one of the "cpus" slots scripts/test offers ctest, so no more of them
 # run at once than there are cores; waiting cases take none and run beside
 # them instead of holding a core idle.
-# One gtest executable per component; ctest runs each test case in its own
-# process, so every process gets its own isolated storage session.
+# OWN_PROCESS: cases (or Suite.*) that need a process of their own (they set
+# the environment before an application object exists, or keep process-wide
+# state no case can put back); every other suite's cases run in one process
+# per suite, each case with fresh isolated storage (cmake/CorvaneTestBatches.cmake).
+# One gtest executable per component.
 include(GoogleTest)
 enable_testing()
 
@@ -52,11 +55,40 @@ set(CORVANE_COMMA_LOCALE_CORE_TESTS core_json_tests core_truth_tests core_mobile
 # (a script, a test discovered by hand): one of scripts/test's "cpus" slots.
 set(CORVANE_COMPUTING_TEST_PROPERTIES RESOURCE_GROUPS cpus:1)
 
+set(CORVANE_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CorvaneTestBatches.cmake)
+
+# Registers the cases of TARGET when ctest starts (the list is taken again
+# whenever the executable is newer than it), as CorvaneTestBatches.cmake
+# groups them.
+function(corvane_test_batches target suffix)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}${suffix})
+  set(arguments "")
+  foreach(arg IN LISTS ARGN)
+    string(APPEND arguments " [==[${arg}]==]")
+  endforeach()
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\")
+  if(NOT EXISTS \"${base}_batches.cmake\" OR
+     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR
+     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"${CORVANE_TEST_BATCHES_SCRIPT}\")
+    include(\"${CORVANE_TEST_BATCHES_SCRIPT}\")
+    corvane_write_test_batches(CTEST_FILE \"${base}_batches.cmake\"${arguments})
+  endif()
+  include(\"${base}_batches.cmake\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+endfunction()
+
 function(corvane_add_test)
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH" "NAME;TIMEOUT" "SOURCES;LIBS;WAITING;OWN_LOCALE" ${ARGN})
+  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH" "NAME;TIMEOUT" "SOURCES;LIBS;WAITING;OWN_LOCALE;OWN_PROCESS"
+    ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} corvane_testing GTest::gmock)
   # Most tests declare no QObject of their own: without moc sources their
@@ -118,54 +150,24 @@ function(corvane_add_test)
   elseif(T_SESSION_BUS)
     set(launcher dbus-run-session --)
   endif()
-  set(env "QT_QPA_PLATFORM=offscreen")
-  # gtest_discover_tests reads the emulator when it is called, so set it first.
   if(launcher)
     set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
   endif()
-  set(discovery ${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${T_NAME}.")
-  set(properties TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
-  set(computing_filter "")
-  set(waiting "")
-  if(T_WAITING)
-    list(JOIN T_WAITING ":" waiting)
-    gtest_discover_tests(${discovery} TEST_FILTER "${waiting}" PROPERTIES ${properties})
-    set(computing_filter TEST_FILTER "-${waiting}")
-  endif()
-  gtest_discover_tests(${discovery} ${computing_filter}
-    PROPERTIES ${properties} ${CORVANE_COMPUTING_TEST_PROPERTIES})
+  # A launcher set around the call (a display, a bus) counts as well.
+  get_property(launcher TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR)
+  set(batch_arguments EXECUTABLE "$<TARGET_FILE:${T_NAME}>" EXECUTOR ${launcher}
+    TIMEOUT ${T_TIMEOUT} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    WAITING ${T_WAITING})
+  corvane_test_batches(${T_NAME} "" PREFIX "${T_NAME}." ${batch_arguments}
+    OWN_PROCESS ${T_OWN_PROCESS} ${T_OWN_LOCALE})
   # Every case once more under a real Polish locale, as a person's desktop
   # has it (decimal comma, Polish texts): machine data read and written there
   # must be the same as under C. The test main takes the locale from the
   # argument (testing/test_main.cpp) before anything reads the environment.
   if(NOT T_NO_PCH AND (CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(shared|app|widget|platform)/"
                        OR T_NAME IN_LIST CORVANE_COMMA_LOCALE_CORE_TESTS))
-    set(comma_discovery ${T_NAME} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${T_NAME}.pl_PL."
-      EXTRA_ARGS --corvane-test-locale=pl_PL.UTF-8)
-    set(own_locale "")
-    if(T_OWN_LOCALE)
-      list(JOIN T_OWN_LOCALE ":" own_locale)
-    endif()
-    if(T_WAITING)
-      set(comma_waiting "${waiting}")
-      if(own_locale)
-        string(APPEND comma_waiting "-${own_locale}")
-      endif()
-      gtest_discover_tests(${comma_discovery} TEST_FILTER "${comma_waiting}" PROPERTIES ${properties})
-    endif()
-    set(comma_computing "")
-    foreach(part IN ITEMS "${waiting}" "${own_locale}")
-      if(part AND comma_computing)
-        string(APPEND comma_computing ":${part}")
-      elseif(part)
-        set(comma_computing "${part}")
-      endif()
-    endforeach()
-    if(comma_computing)
-      set(comma_computing TEST_FILTER "-${comma_computing}")
-    endif()
-    gtest_discover_tests(${comma_discovery} ${comma_computing}
-      PROPERTIES ${properties} ${CORVANE_COMPUTING_TEST_PROPERTIES})
+    corvane_test_batches(${T_NAME} "_pl_PL" PREFIX "${T_NAME}.pl_PL." ${batch_arguments}
+      OWN_PROCESS ${T_OWN_PROCESS} EXTRA_ARGS --corvane-test-locale=pl_PL.UTF-8 LEAVE_OUT ${T_OWN_LOCALE})
   endif()
 endfunction()
 

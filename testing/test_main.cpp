@@ -52,6 +52,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot prepare isolated test storage: %s\n", error.what());
         return 2;
     }
+    // Appended after the printer, so a case's storage is in place before its
+    // set-up and a failure is named before its storage is.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new corvane::testing::FreshCaseStorage);
     const int result = RUN_ALL_TESTS();
     // Background work the tests started ends before their storage goes, and
     // none of it runs on while static objects are destroyed.

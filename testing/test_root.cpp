@@ -4,10 +4,14 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+extern char** environ;
+
 #include <atomic>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <stdexcept>
+#include <ctime>
 #include <system_error>
 
 #ifndef CORVANE_TEST_ROOT_BASE
@@ -73,6 +77,34 @@ fs::path uniqueChild(const fs::path& parent, std::string_view prefix) {
     return fs::path(pattern);
 }
 
+std::vector<std::string> currentEnvironment() {
+    std::vector<std::string> entries;
+    for (char** entry = environ; entry && *entry; ++entry) entries.emplace_back(*entry);
+    return entries;
+}
+
+std::string_view entryName(std::string_view entry) { return entry.substr(0, entry.find('=')); }
+
+// Only what differs is changed: another thread of the previous case may still
+// read the environment.
+void restoreEnvironment(const std::vector<std::string>& entries) {
+    const std::vector<std::string> current = currentEnvironment();
+    if (current == entries) return;
+    std::set<std::string_view> wantedNames;
+    for (const std::string& entry : entries) wantedNames.insert(entryName(entry));
+    for (const std::string& entry : current) {
+        if (!wantedNames.count(entryName(entry))) ::unsetenv(std::string(entryName(entry)).c_str());
+    }
+    const std::set<std::string> present(current.begin(), current.end());
+    for (const std::string& entry : entries) {
+        const auto equals = entry.find('=');
+        if (equals == std::string::npos || present.count(entry)) continue;
+        ::setenv(entry.substr(0, equals).c_str(), entry.c_str() + equals + 1, 1);
+    }
+    // The C library keeps the zone it read last.
+    ::tzset();
+}
+
 }  // namespace
 
 void prepareTestProcessEnvironment() {
@@ -101,6 +133,48 @@ void finishTestProcess(bool passed) {
         fs::remove_all(state().createdRoot, ignored);
     else if (!state().createdSession.empty())
         fs::remove_all(state().createdSession, ignored);
+}
+
+FreshCaseStorage::FreshCaseStorage()
+    : processEnvironment_(currentEnvironment()),
+      workingDirectory_(fs::current_path()),
+      caseStorage_(!state().createdRoot.empty() ? state().createdRoot : state().createdSession) {}
+
+void FreshCaseStorage::OnTestSuiteStart(const ::testing::TestSuite&) {
+    restoreEnvironment(processEnvironment_);
+    suiteEnvironmentTaken_ = false;
+}
+
+void FreshCaseStorage::OnTestStart(const ::testing::TestInfo&) {
+    // What the previous case set or took away goes back first; what the
+    // suite's set-up set stays.
+    if (!suiteEnvironmentTaken_) {
+        suiteEnvironment_ = currentEnvironment();
+        suiteEnvironmentTaken_ = true;
+    } else {
+        restoreEnvironment(suiteEnvironment_);
+    }
+    std::error_code ignored;
+    fs::current_path(workingDirectory_, ignored);
+    // The same folder as the process had (resolved storage keeps its path),
+    // as it was then: an empty root, or no session folder yet.
+    if (!caseStorage_.empty()) {
+        fs::remove_all(caseStorage_, ignored);
+        if (!state().createdRoot.empty()) fs::create_directories(caseStorage_, ignored);
+    }
+}
+
+void FreshCaseStorage::OnTestEnd(const ::testing::TestInfo& info) {
+    if (caseStorage_.empty()) return;
+    const auto* result = info.result();
+    if (!result || !result->Failed()) return;
+    // Kept beside it under the case's name; the next case starts empty.
+    const fs::path kept = uniqueChild(caseStorage_.parent_path(), caseStorage_.filename().string() + "-" +
+                                                                       info.test_suite_name() + "." + info.name());
+    std::error_code error;
+    fs::remove(kept, error);
+    fs::rename(caseStorage_, kept, error);
+    if (!error) std::fprintf(stderr, "test storage of %s.%s kept for inspection: %s\n", info.test_suite_name(), info.name(), kept.c_str());
 }
 
 fs::path testRoot() {

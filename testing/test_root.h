@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane::testing {
 
@@ -19,6 +20,27 @@ void prepareTestProcessEnvironment();
 // Called by main() after the tests: removes what prepareTestProcessEnvironment
 // created when every test passed; keeps it for inspection otherwise.
 void finishTestProcess(bool passed);
+
+// Registered by main(), for processes that run several cases: before each
+// case the environment and working folder are put back as the process (and
+// the suite's own set-up) left them, and the test root (or session) this
+// process created is emptied; a failed case's storage is kept under its
+// name. So a case finds what a process of its own gave it.
+class FreshCaseStorage : public ::testing::EmptyTestEventListener {
+public:
+    FreshCaseStorage();
+    void OnTestSuiteStart(const ::testing::TestSuite& suite) override;
+    void OnTestStart(const ::testing::TestInfo& info) override;
+    void OnTestEnd(const ::testing::TestInfo& info) override;
+
+private:
+    std::vector<std::string> processEnvironment_;
+    std::vector<std::string> suiteEnvironment_;
+    bool suiteEnvironmentTaken_ = false;
+    std::filesystem::path workingDirectory_;
+    // What prepareTestProcessEnvironment created: emptied before each case.
+    std::filesystem::path caseStorage_;
+};
 
 // The test root with symbolic links resolved.
 std::filesystem::path testRoot();
