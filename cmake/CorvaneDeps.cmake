@@ -50,6 +50,16 @@ endif()
 if(NOT corvane_json_cut)
   message(STATUS "nlohmann/json.hpp has another shape: its copy keeps the string literals")
 endif()
+# The document type's own member functions (dump, access, comparison, the
+# constructors) were compiled into nearly every object of the tree and
+# thrown away by the linker but once. The copy declares them instantiated
+# elsewhere: corvane_json_instances (the top CMakeLists.txt) compiles them
+# once, and every target that links the library links it. An optimising
+# build still inlines them.
+string(APPEND corvane_json_text "
+// Compiled once, in corvane_json_instances.
+extern template class nlohmann::basic_json<>;
+")
 set(CORVANE_JSON_INCLUDE_DIR ${CMAKE_BINARY_DIR}/corvane_json_include)
 set(corvane_json_copy ${CORVANE_JSON_INCLUDE_DIR}/nlohmann/json.hpp)
 set(corvane_json_old "")
