@@ -82,7 +82,7 @@ function(corvane_write_test_batches)
     string(APPEND script "add_test([==[${test_name}]==]${launch} [==[--gtest_filter=${filter}]==]${extra})\n"
       "set_tests_properties([==[${test_name}]==] PROPERTIES WORKING_DIRECTORY [==[${B_WORKING_DIRECTORY}]==]"
       " TIMEOUT ${timeout} COST ${cost} ENVIRONMENT${environment}")
-    if(${computing})
+    if("${computing}" STREQUAL "TRUE")
       string(APPEND script " RESOURCE_GROUPS cpus:1")
     endif()
     string(APPEND script ")\n")
