@@ -234,8 +234,13 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
         server.clearRequests();
         const auto started = std::chrono::steady_clock::now();
         refreshOnce();
-        // The limit, the profile's close (2 s at most) and the refresh around them.
+        // The limit, the profile's close (2 s at most) and the refresh around
+        // them; instrumented, the browser process starts and loads slower.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 18s);
+#else
         EXPECT_LT(std::chrono::steady_clock::now() - started, 9s);
+#endif
         ASSERT_TRUE(claude().claudeAiUsageError);
         const auto failure = ProviderFailure::of(*claude().claudeAiUsageError);
         EXPECT_EQ(failure.text(), QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));

@@ -748,7 +748,12 @@ TEST_F(HostileNetworkTest, OneSessionHoldsNoMoreThanItsShareOfTheCap) {
                 (void)w;
             });
         }
+        // Two seconds at least, and on a slow machine until the holders have
+        // filled the cap once, so the phone was served under a full cap.
+        const long cap = static_cast<long>(server_->connectionCap());
+        const auto until = std::chrono::steady_clock::now() + 30s;
         std::this_thread::sleep_for(2s);
+        while (served.load() <= cap && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100ms);
         EXPECT_TRUE(phones.servedThroughout());
     }
     EXPECT_GT(served.load(), static_cast<long>(server_->connectionCap())) << "the holders filled the cap";

@@ -1,6 +1,6 @@
 #pragma once
-// A QApplication per test (each runs in its own process under ctest) and a
-// widget rendered into an image for pixel checks.
+// A QApplication per test and a widget rendered into an image for pixel
+// checks.
 
 #include <QApplication>
 #include <QImage>
@@ -13,6 +13,9 @@ struct App {
     char name[24] = "kit_widgets_tests";
     char* argv[2] = {name, nullptr};
     QApplication app{argc, argv};
+    // What a case left to be deleted later goes while its application is
+    // there: the next case in the process would otherwise find it unreachable.
+    ~App() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 };
 
 inline QImage rendered(QWidget& widget, QColor background = Qt::white) {
