@@ -56,16 +56,15 @@ set(CORVANE_COMMA_LOCALE_CORE_TESTS core_json_tests core_truth_tests core_mobile
 set(CORVANE_COMPUTING_TEST_PROPERTIES RESOURCE_GROUPS cpus:1)
 
 set(CORVANE_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CorvaneTestBatches.cmake)
+# For its way of quoting arguments into a generated script.
+include(${CORVANE_TEST_BATCHES_SCRIPT})
 
 # Registers the cases of TARGET when ctest starts (the list is taken again
 # whenever the executable is newer than it), as CorvaneTestBatches.cmake
 # groups them.
 function(corvane_test_batches target suffix)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}${suffix})
-  set(arguments "")
-  foreach(arg IN LISTS ARGN)
-    string(APPEND arguments " [==[${arg}]==]")
-  endforeach()
+  corvane_test_argument_text(arguments ${ARGN})
   file(GENERATE OUTPUT ${base}_include.cmake CONTENT
 "if(EXISTS \"$<TARGET_FILE:${target}>\")
   if(NOT EXISTS \"${base}_batches.cmake\" OR

@@ -8,10 +8,10 @@ extern char** environ;
 
 #include <atomic>
 #include <cstdio>
+#include <ctime>
 #include <random>
 #include <set>
 #include <stdexcept>
-#include <ctime>
 #include <system_error>
 
 #ifndef CORVANE_TEST_ROOT_BASE
