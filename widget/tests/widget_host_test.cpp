@@ -30,6 +30,7 @@
 #include "shared/widgetmodel/SpendEntries.h"
 #include "testing/damaged_files.h"
 #include "testing/english_locale.h"
+#include "testing/event_wait.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "platform/qt/session/widget_host_login_item.h"
@@ -108,14 +109,9 @@ protected:
 
     template <class Done>
     static bool waitFor(Done done, int ms = 20'000) {
-        QDeadlineTimer deadline(ms);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
+        return testing::runEventsUntil(done, std::chrono::milliseconds(ms));
     }
-    static void settle(int ms) {
-        QDeadlineTimer deadline(ms);
-        while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
+    static void settle(int ms) { testing::runEventsFor(std::chrono::milliseconds(ms)); }
 
     Date now = kStart;
     std::filesystem::path snapshotFile;

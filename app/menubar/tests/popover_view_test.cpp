@@ -41,6 +41,7 @@
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/accessibility_walk.h"
+#include "testing/event_wait.h"
 
 namespace corvane {
 namespace {
@@ -709,12 +710,7 @@ TEST_F(PopoverViewTest, ThePopupsAccessibleTreeNamesEveryControlAndFigure) {
 }
 
 // Spins the event loop until `done`, for at most 20 s.
-bool spinFor(const std::function<bool()>& done) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!done() && waited.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+bool spinFor(const std::function<bool()>& done) { return testing::runEventsUntil(done, std::chrono::seconds(20)); }
 
 // Run on Wayland by the next case.
 TEST_F(PopoverViewTest, DISABLED_OnWaylandSide) {

@@ -9,6 +9,7 @@
 #include "shared/store/PersistenceCoordinator.h"
 #include "testing/child_case.h"
 #include "testing/damaged_files.h"
+#include "testing/event_wait.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -68,10 +69,7 @@ protected:
             pollfd waiting{listener_, POLLIN, 0};
             return ::poll(&waiting, 1, 0) == 1;
         };
-        const auto deadline = std::chrono::steady_clock::now() + 5s;
-        while (!reached() && std::chrono::steady_clock::now() < deadline)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        EXPECT_TRUE(reached()) << "the upload never reached the relay";
+        EXPECT_TRUE(corvane::testing::runEventsUntil(reached, 5s)) << "the upload never reached the relay";
         if (silence == Silence::handshake) accepted_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         return publisher;
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/signin/OpenAiSignIn.h"
+#include "testing/event_wait.h"
 
 namespace corvane {
 namespace {
@@ -42,9 +43,7 @@ TEST(DesktopBrowserOpener, FromAWorkerTheAddressOpensOnTheGuiThread) {
 
     std::atomic<int> answer{-1};
     std::thread worker([&] { answer = opener("https://auth.example/oauth/authorize?state=s") ? 1 : 0; });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (answer < 0 && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    testing::runEventsUntil([&] { return answer >= 0; }, std::chrono::seconds(5));
     worker.join();
     EXPECT_EQ(answer, 1);
     EXPECT_TRUE(opener("https://auth.example/again")) << "on the GUI thread it opens at once";

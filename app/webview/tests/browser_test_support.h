@@ -19,6 +19,7 @@
 
 #include "app/webview/EngineProcess.h"
 #include "testing/build_paths.h"
+#include "testing/event_wait.h"
 
 namespace corvane::testing {
 
@@ -33,13 +34,14 @@ inline webview::EngineProcess::Options browserOptions(const std::string& caPem, 
 }
 
 inline void spinFor(const std::function<bool()>& done, int ms = 30'000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired()) {
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        // Closed windows delete themselves later; outside a running loop
-        // that takes an explicit round.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    testing::runEventsUntil(
+        [&] {
+            // Closed windows delete themselves later; outside a running loop
+            // that takes an explicit round.
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return done();
+        },
+        std::chrono::milliseconds(ms));
 }
 
 // A reading of `session`'s cookies, waited for.

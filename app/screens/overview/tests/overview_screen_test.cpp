@@ -35,6 +35,7 @@
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/english_locale.h"
 #include "testing/keeps_place.h"
+#include "testing/event_wait.h"
 #include "testing/test_root.h"
 
 #include <gtest/gtest.h>
@@ -1195,10 +1196,8 @@ TEST_F(OverviewScreenTest, VendorStatusMarksPriceButtonsAndApiRows) {
     EXPECT_EQ(marks[1]->marks().size(), 2u);  // anthropic-api and openai-api
 
     // The keyring probe runs off the GUI thread; the fallback account marks the OpenAI key stored.
-    for (int i = 0; i < 2000 && texts(screen->widget()).filter("API key in the keyring").isEmpty(); ++i) {
-        QCoreApplication::processEvents();
-        QThread::msleep(1);
-    }
+    testing::runEventsUntil([&] { return !texts(screen->widget()).filter("API key in the keyring").isEmpty(); },
+                            std::chrono::seconds(2));
     const auto api = texts(find<QWidget>(*screen, "overview-section-apiSpend"));
     EXPECT_TRUE(api.contains("The provider rejected the key (HTTP 401) — paste a valid key."));
     EXPECT_TRUE(api.contains("API key in the keyring. Press Refresh to update."));

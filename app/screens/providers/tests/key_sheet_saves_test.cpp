@@ -27,6 +27,7 @@
 #include "testing/keyring_setups.h"
 #include "testing/private_keyring.h"
 #include "testing/test_root.h"
+#include "testing/event_wait.h"
 
 namespace corvane {
 namespace {
@@ -67,11 +68,10 @@ struct TypedSave {
         QTest::keyClicks(field, kTypedKey);
         const auto started = Clock::now();
         QTest::mouseClick(sheet.findChild<QPushButton*>(QStringLiteral("savePastedButton")), Qt::LeftButton);
-        QDeadlineTimer deadline(60'000);
-        while ((sheet.model().saving() || refreshes == 0) && !deadline.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (!sheet.model().saving() && !sheet.model().didSave()) break;
-        }
+        // Until saved and refreshed, or a save that ended without keeping the key.
+        QCoreApplication::processEvents();
+        testing::runEventsUntil([&] { return !sheet.model().saving() && (refreshes > 0 || !sheet.model().didSave()); },
+                                std::chrono::seconds(60));
         took = Clock::now() - started;
     }
     KeySheetServices withRefresh(KeySheetServices s) {

@@ -15,6 +15,7 @@
 #include "app/screens/providers/ProviderStatusIncidentView.h"
 #include "shared/kitwidgets/PlainToolTip.h"
 #include "testing/english_locale.h"
+#include "testing/event_wait.h"
 
 namespace corvane {
 namespace {
@@ -27,8 +28,7 @@ void ensureApp() {
 }
 
 void spin(const std::function<bool()>& done) {
-    QDeadlineTimer deadline(10'000);
-    while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    testing::runEventsUntil(done, std::chrono::seconds(10));
 }
 
 ClaudeCodeLocalUsage sevenModels() {

@@ -47,6 +47,7 @@
 #include "testing/keeps_place.h"
 #include "testing/test_root.h"
 #include "testing/english_locale.h"
+#include "testing/event_wait.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -144,8 +145,7 @@ protected:
         return s;
     }
     static void spin(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(10'000);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testing::runEventsUntil(done, std::chrono::seconds(10));
     }
     // Shows the screen; `probes` counts its keyring checks, the first one awaited.
     static void showProbed(ProvidersScreen& screen, int& probes) {
@@ -1331,8 +1331,7 @@ TEST(PasteKeySheetKeyring, SaveFromTheSheetIsInTheSystemKeyring) {
     std::vector<std::function<void()>> dismissals;
     s.delayedCall = [&](int, std::function<void()> f) { dismissals.push_back(std::move(f)); };
     auto spin = [](const std::function<bool()>& done) {
-        QDeadlineTimer deadline(30'000);
-        while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        testing::runEventsUntil(done, std::chrono::seconds(30));
     };
     auto header = [](QWidget& sheet) {
         QStringList texts;

@@ -3,9 +3,10 @@
 // turning the event loop until something the page waits for has happened.
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <chrono>
+
+#include "testing/event_wait.h"
 
 namespace corvane::testing {
 
@@ -23,10 +24,7 @@ inline QApplication& application() {
 // and processes).
 template <class F>
 bool eventually(F done, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < limit.count()) QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return runEventsUntil(done, limit);
 }
 
 }  // namespace corvane::testing

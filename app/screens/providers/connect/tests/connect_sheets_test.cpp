@@ -31,6 +31,7 @@
 #include "shared/store/ProviderStore.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
+#include "testing/event_wait.h"
 
 namespace corvane {
 namespace {
@@ -78,8 +79,7 @@ protected:
     void TearDown() override { store->persistenceCoordinator().drain(); }
 
     static void spinUntil(const std::function<bool()>& done) {
-        QDeadlineTimer deadline(20'000);
-        while (!done() && !deadline.hasExpired()) QApplication::processEvents(QEventLoop::AllEvents, 10);
+        testing::runEventsUntil(done, std::chrono::seconds(20));
     }
     void fire(int ms) {
         for (auto& [delay, f] : delayed)
