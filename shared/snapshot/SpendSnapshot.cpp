@@ -114,16 +114,41 @@ json renewalJson(const CorvaneLimitRenewalEvent& event, SnapshotDateForm form) {
 }
 
 // JSON has no NaN or infinity; writing one would silently turn into null.
-void rejectNonFinite(const json& value, const std::string& path) {
+// The path to a value is put into words only when it is refused: built for
+// every value, it cost more than the rest of the check on each write.
+struct JsonStep {
+    const std::string* key;  // null in an array
+    std::size_t index;
+};
+
+void rejectNonFinite(const json& value, std::vector<JsonStep>& steps) {
     if (value.is_number_float()) {
-        if (!std::isfinite(value.get<double>()))
-            throw SnapshotEncodingError("Unable to encode a non-finite number at " + (path.empty() ? "<root>" : path));
-    } else if (value.is_object()) {
-        for (auto it = value.begin(); it != value.end(); ++it)
-            rejectNonFinite(it.value(), path.empty() ? it.key() : path + "." + it.key());
-    } else if (value.is_array()) {
-        for (std::size_t i = 0; i < value.size(); ++i) rejectNonFinite(value[i], path + "." + std::to_string(i));
+        if (std::isfinite(value.get<double>())) return;
+        std::string path;
+        for (const JsonStep& step : steps) {
+            if (!step.key) path += "." + std::to_string(step.index);
+            else path = path.empty() ? *step.key : path + "." + *step.key;
+        }
+        throw SnapshotEncodingError("Unable to encode a non-finite number at " + (path.empty() ? "<root>" : path));
     }
+    if (value.is_object()) {
+        for (auto it = value.begin(); it != value.end(); ++it) {
+            steps.push_back({&it.key(), 0});
+            rejectNonFinite(it.value(), steps);
+            steps.pop_back();
+        }
+    } else if (value.is_array()) {
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            steps.push_back({nullptr, i});
+            rejectNonFinite(value[i], steps);
+            steps.pop_back();
+        }
+    }
+}
+
+void rejectNonFinite(const json& value) {
+    std::vector<JsonStep> steps;
+    rejectNonFinite(value, steps);
 }
 
 std::optional<std::string> normalizedIdentifier(const std::optional<std::string>& raw) {
@@ -326,7 +351,7 @@ json SpendSnapshot::toJson(SnapshotDateForm form) const {
     putOpt(o, "sourceFingerprintHex", sourceFingerprintHex_);
     putOpt(o, "usageTruthContentID", usageTruthContentID_);
     putDate(o, "usageTruthSnapshotContentAt", usageTruthSnapshotContentAt_, form);
-    rejectNonFinite(o, "");
+    rejectNonFinite(o);
     return o;
 }
 

@@ -182,8 +182,11 @@ TEST_F(SpendSnapshotFileTest, AReaderProcessNeverSeesATornOrFallbackFile) {
     ChildProcess reader({"read-loop", file.string(), stop.string()});
     ASSERT_TRUE(reader.started());
     ASSERT_EQ(reader.readLine(), "ready");
-    // Sizes vary so that a torn read would show as a wrong provider count.
-    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(SpendSnapshot::write(snapshotWith(1 + i % 40), file)) << i;
+    // Sizes vary so that a torn read would show as a wrong provider count;
+    // each size is built once, the writes are what the reader races.
+    std::vector<SpendSnapshot> sizes;
+    for (int count = 1; count <= 40; ++count) sizes.push_back(snapshotWith(count));
+    for (int i = 0; i < 1000; ++i) ASSERT_TRUE(SpendSnapshot::write(sizes[std::size_t(i % 40)], file)) << i;
     std::ofstream(stop) << "stop";
     const std::string summary = reader.readLine();
     EXPECT_EQ(reader.wait(), 0);

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -285,15 +286,28 @@ TEST(SpendSnapshotRecord, DeepNestingIsADecodingErrorNotACrash) {
     EXPECT_THROW(SpendSnapshot::decode(deep), DecodingError);
 }
 
+// What the encoding error of `snapshot` says; empty when it encodes.
+std::string encodingError(const SpendSnapshot& snapshot) {
+    try {
+        snapshot.encoded();
+    } catch (const SnapshotEncodingError& error) {
+        return error.what();
+    }
+    return {};
+}
+
 TEST(SpendSnapshotRecord, NonFiniteAmountsFailToEncodeInsteadOfWritingNull) {
     const double values[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    const Window fine(Window::Init{.label = "F", .percent = 0.5});
     for (double v : values) {
         SpendSnapshot spend(SpendSnapshot::Init{.monthlySpend = v});
-        EXPECT_THROW(spend.encoded(), SnapshotEncodingError);
+        EXPECT_THAT(encodingError(spend), ::testing::EndsWith("non-finite number at monthlySpend"));
         SpendSnapshot window(SpendSnapshot::Init{
             .providers = {Provider(Provider::Init{.slug = "s", .displayName = "S", .kind = "subscription",
-                                                  .windows = {Window(Window::Init{.label = "W", .percent = v})}})}});
-        EXPECT_THROW(window.encoded(), SnapshotEncodingError);
+                                                  .windows = {fine}}),
+                          Provider(Provider::Init{.slug = "t", .displayName = "T", .kind = "subscription",
+                                                  .windows = {fine, Window(Window::Init{.label = "W", .percent = v})}})}});
+        EXPECT_THAT(encodingError(window), ::testing::EndsWith("non-finite number at providers.1.windows.1.percent"));
     }
     SpendSnapshot badText(SpendSnapshot::Init{.sourceDeviceName = std::string("\xff\xfe")});
     EXPECT_THROW(badText.encoded(), SnapshotEncodingError);
