@@ -68,8 +68,19 @@ bool appendNumber(std::string& out, double value) {
 }
 
 void appendString(std::string& out, const std::string& text) {
-    // Throws on text that is not UTF-8.
-    out += nlohmann::json(text).dump();
+    // Printable ASCII with nothing to escape stands as it is (keys and labels
+    // nearly always); the rest goes through the library, which throws on
+    // text that is not UTF-8.
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += nlohmann::json(text).dump();
+        return;
+    }
+    out += '"';
+    out += text;
+    out += '"';
 }
 
 const nlohmann::json* member(const nlohmann::json& object, const char* key) {

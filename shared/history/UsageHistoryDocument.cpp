@@ -117,11 +117,13 @@ std::optional<std::string> encode(const UsageHistoryFile& file) {
     // The file escapes a forward slash, as the format's first writers did. A
     // slash can only stand inside a string here, and no escape contains one.
     std::string out;
-    out.reserve(compact.size());
-    for (char c : compact) {
-        if (c == '/') out += '\\';
-        out += c;
+    out.reserve(compact.size() + compact.size() / 16);
+    std::size_t from = 0;
+    for (std::size_t slash; (slash = compact.find('/', from)) != std::string::npos; from = slash + 1) {
+        out.append(compact, from, slash - from);
+        out += "\\/";
     }
+    out.append(compact, from, std::string::npos);
     return out;
 }
 

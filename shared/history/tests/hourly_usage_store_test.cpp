@@ -10,6 +10,8 @@
 #include <limits>
 #include <set>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/base/atomic_file.h"
 #include "shared/history/HourlyUsageStore.h"
 #include "shared/history/SnapshotHistoryRecorders.h"
@@ -207,6 +209,23 @@ TEST_F(HourlyUsageStoreTest, TimestampsRoundTripExactlyThroughTheFile) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(HourlyUsageStoreTest, TextsAreWrittenAsJsonWritesThemAndTextThatIsNotUtf8IsRefused) {
+    const std::string texts[] = {"p|5h",      "Daily \"x\"", "back\\slash", "a/b",         "line\nbreak",
+                                 "\x01\x1f",  "del\x7f",     "Z\xc3\xb3\xc5\x82\xc4\x87", "",  "\xe2\x80\xa8"};
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(nlohmann::json(text).dump());
+        const std::vector<HourlyUsageSample> samples = {{1, {{text, {{text, text, 0.5}}}}}};
+        const auto encoded = HourlyUsageStore::encode(samples);
+        ASSERT_TRUE(encoded);
+        EXPECT_EQ(*encoded, "[{\"timestamp\":1,\"providers\":{" + nlohmann::json(text).dump() + ":[{\"windowKey\":" +
+                                nlohmann::json(text).dump() + ",\"label\":" + nlohmann::json(text).dump() +
+                                ",\"percent\":0.5}]}}]");
+        EXPECT_EQ(HourlyUsageStore::decode(*encoded), samples);
+    }
+    const std::vector<HourlyUsageSample> broken = {{1, {{"p", {{"k", "bad \xff", 0.5}}}}}};
+    EXPECT_FALSE(HourlyUsageStore::encode(broken));
 }
 
 TEST_F(HourlyUsageStoreTest, AFileThatDoesNotDecodeReadsEmptyAndIsReplaced) {

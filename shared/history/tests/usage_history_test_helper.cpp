@@ -6,14 +6,16 @@
 //                                        document in <directory>, retrying
 //                                        each while the lock is taken; print
 //                                        "done N" once all N went in
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "shared/history/UsageHistoryRepository.h"
+#include "shared/snapshot/AppGroupStateLock.h"
 
 namespace {
 
@@ -23,6 +25,16 @@ void waitForStdinToClose() {
     char buffer[64];
     while (::read(STDIN_FILENO, buffer, sizeof buffer) > 0) {
     }
+}
+
+// Until the other process lets go of the lock; trying again at once would
+// only spin while it writes.
+void waitWhileLocked(const std::filesystem::path& directory) {
+    const auto file = directory / app_group_state_lock::lockFileName;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::flock(fd, LOCK_SH);
+    ::close(fd);
 }
 
 int ingest(const std::filesystem::path& directory, const std::string& series, int count) {
@@ -47,7 +59,7 @@ int ingest(const std::filesystem::path& directory, const std::string& series, in
             auto outcome = repository.ingest(snapshot, at);
             if (outcome.kind == UsageHistoryIngestOutcome::Kind::recorded) break;
             if (outcome.reason != UsageHistorySkipReason::storageUnavailable || attempt == 100000) return 1;
-            std::this_thread::yield();
+            waitWhileLocked(directory);
         }
     }
     std::printf("done %d\n", count);
