@@ -226,14 +226,18 @@ bool DiagnosticsLogStore::shouldKeepDebugEntry(const std::string& category, Time
 void DiagnosticsLogStore::append(AppLogLevel level, std::string_view category, std::string_view message) {
     const TimePoint at = now();
     if (level == AppLogLevel::debug && !shouldKeepDebugEntry(std::string(category), at)) return;
-    entries_.push_back(Entry::make(newEntryId(), at, level, category, message));
+    // The entries stay newest first: the new one goes where it belongs (the
+    // top, unless the clock went back) instead of the whole list being
+    // sorted again at every line.
+    Entry entry = Entry::make(newEntryId(), at, level, category, message);
+    entries_.insert(std::upper_bound(entries_.begin(), entries_.end(), entry, newerFirst), std::move(entry));
     trimToMaxEntries();
     emit entriesChanged();
     schedulePersist(level == AppLogLevel::error || level == AppLogLevel::fault);
 }
 
 void DiagnosticsLogStore::trimToMaxEntries() {
-    std::sort(entries_.begin(), entries_.end(), newerFirst);
+    if (!std::is_sorted(entries_.begin(), entries_.end(), newerFirst)) std::sort(entries_.begin(), entries_.end(), newerFirst);
     if (static_cast<std::int64_t>(entries_.size()) > maxEntries_) entries_.resize(static_cast<std::size_t>(maxEntries_));
 }
 

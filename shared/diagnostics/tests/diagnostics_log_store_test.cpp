@@ -153,6 +153,17 @@ TEST_F(DiagnosticsLogStoreTest, KeepsTheNewestEntriesUpToItsCapInMemoryAndFromTh
     ASSERT_EQ(store->entries().size(), 800u) << "the 801st entry drops the oldest";
     EXPECT_EQ(store->entries().front().message, "m800");
     EXPECT_EQ(store->entries().back().message, "m1");
+    // A clock set back files a line by its time (the oldest goes), and a
+    // line older than all the others is the one that goes.
+    clock_.now -= 10500us;
+    store->append(AppLogLevel::info, "app", "set back");
+    clock_.now = kStart;
+    store->append(AppLogLevel::info, "app", "older than all");
+    ASSERT_EQ(store->entries().size(), 800u);
+    EXPECT_EQ(store->entries().front().message, "m800");
+    EXPECT_EQ(store->entries()[10].message, "set back");
+    EXPECT_EQ(store->entries().back().message, "m2");
+    EXPECT_TRUE(std::is_sorted(store->entries().begin(), store->entries().end(), DiagnosticsLogStore::newerFirst));
 
     store.reset();
     writeFileOf(1000);
