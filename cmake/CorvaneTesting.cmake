@@ -1,4 +1,4 @@
-# corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING] [NO_PCH]
+# corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING] [NO_PCH] [OWN_EXECUTABLE]
 #                  [WAITING Suite.Case ...] [OWN_LOCALE Suite.Case ...])
 # NO_PCH: the target builds with other code-generation flags (sanitizers).
 # OWN_LOCALE: cases that choose the interface language through the
@@ -82,20 +82,100 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
+# The test executables of one folder tree (shared, app, platform, core) that
+# need nothing of their own are linked into one executable per tree, launcher
+# and time limit (e.g. shared_suite, app_keyring_suite_180s): each executable
+# cost a link, a meta-object step and a unit of its own paths, about two
+# CPU seconds. Each test's sources stay one unity batch of their own (as
+# before), and ctest still runs every suite in a process of its own, now
+# named after the executable that holds it. A test stays alone when it
+# builds with other flags (NO_PCH), sets a launcher of its own around the
+# call, compiles sources that are no tests (the library's own), links another
+# variant of the core or the storage context, or says OWN_EXECUTABLE (its
+# own process-wide set-up or build paths another test names otherwise).
+# The executables are made by corvane_finish_tests(), once every folder has
+# declared its tests; a test folder therefore names its test only through
+# corvane_test_build_paths() and corvane_test_dependencies().
 function(corvane_add_test)
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH" "NAME;TIMEOUT" "SOURCES;LIBS;WAITING;OWN_LOCALE;OWN_PROCESS"
-    ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} corvane_testing GTest::gmock)
-  # Most tests declare no QObject of their own: without moc sources their
-  # meta-object step only costs a compiler run and a scan per target.
-  set(needs_moc OFF)
+  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH;OWN_EXECUTABLE" "NAME;TIMEOUT"
+    "SOURCES;LIBS;WAITING;OWN_LOCALE;OWN_PROCESS" ${ARGN})
+  set(sources "")
+  set(only_tests ON)
   foreach(source IN LISTS T_SOURCES)
     if(NOT IS_ABSOLUTE "${source}")
       set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+    endif()
+    cmake_path(NORMAL_PATH source)
+    if(NOT source MATCHES "/tests/[^/]+$")
+      set(only_tests OFF)
+    endif()
+    list(APPEND sources "${source}")
+  endforeach()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 120)
+  endif()
+  set(limit_name "")
+  if(NOT T_TIMEOUT EQUAL 120)
+    set(limit_name "_${T_TIMEOUT}s")
+  endif()
+  # Instrumented code runs a few times slower (the thread sanitizer most).
+  if(CORVANE_SANITIZE MATCHES "thread")
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
+  elseif(CORVANE_SANITIZE)
+    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")
+  endif()
+  # Tests that link anything Qt-based take the Qt header set.
+  set(pch core)
+  set(variant "")
+  foreach(lib IN LISTS T_LIBS)
+    if(lib MATCHES "^Qt6::|^corvane_(shared|app|storage|platform_qt|platform_kit|kit_widgets|today_screen|relay|sync|signin)")
+      set(pch qt)
+    endif()
+    if(lib MATCHES "^(corvane_core_static|corvane_core_testing|corvane_storage|corvane_storage_testing|bindings_fake_core)$")
+      list(APPEND variant ${lib})
+    endif()
+  endforeach()
+  # The shared library's meta-object unit (one for all its QObject classes)
+  # reaches the wrappers of the core's entry points, so a test of shared or
+  # application code links the core's test library unless it names a core.
+  if(pch STREQUAL "qt" AND NOT variant MATCHES "corvane_core|bindings_fake_core" AND "${T_LIBS}" MATCHES "corvane_")
+    list(APPEND T_LIBS corvane_core_testing)
+    list(APPEND variant corvane_core_testing)
+  endif()
+  list(REMOVE_DUPLICATES variant)
+  list(SORT variant)
+  set(launcher "")
+  set(launcher_kind "")
+  if(T_KEYRING)
+    set(launcher "${PROJECT_SOURCE_DIR}/scripts/with-keyring")
+    set(launcher_kind _keyring)
+  elseif(T_SESSION_BUS)
+    set(launcher dbus-run-session --)
+    set(launcher_kind _bus)
+  endif()
+  # A launcher set around the call (a display, a bus) counts as well.
+  if(NOT launcher AND CMAKE_CROSSCOMPILING_EMULATOR)
+    set(launcher ${CMAKE_CROSSCOMPILING_EMULATOR})
+    set(launcher_kind _own)
+  endif()
+  # Every case once more under a real Polish locale, as a person's desktop
+  # has it (decimal comma, Polish texts): machine data read and written there
+  # must be the same as under C. The test main takes the locale from the
+  # argument (testing/test_main.cpp) before anything reads the environment.
+  set(polish OFF)
+  if(NOT T_NO_PCH AND (CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(shared|app|widget|platform)/"
+                       OR T_NAME IN_LIST CORVANE_COMMA_LOCALE_CORE_TESTS))
+    set(polish ON)
+  endif()
+  # Most tests declare no QObject of their own: without moc sources their
+  # meta-object step only costs a compiler run and a scan per target.
+  set(needs_moc OFF)
+  foreach(source IN LISTS sources)
+    if(NOT CMAKE_AUTOMOC)
+      break()
     endif()
     if(EXISTS "${source}")
       file(STRINGS "${source}" moc_lines REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|#include \"[^\"]*\\.moc\"")
@@ -105,69 +185,203 @@ function(corvane_add_test)
       endif()
     endif()
   endforeach()
-  if(NOT needs_moc)
-    set_target_properties(${T_NAME} PROPERTIES AUTOMOC OFF)
-  endif()
-  target_compile_definitions(${T_NAME} PRIVATE CORVANE_TEST_BUILD=1)
-  # Tests that link anything Qt-based take the Qt header set.
-  set(pch core)
-  set(core_named OFF)
-  foreach(lib IN LISTS T_LIBS)
-    if(lib MATCHES "^Qt6::|^corvane_(shared|app|storage|platform_qt|platform_kit|kit_widgets|today_screen|relay|sync|signin)")
-      set(pch qt)
+
+  set(group "")
+  if(NOT T_NO_PCH AND NOT T_OWN_EXECUTABLE AND only_tests AND NOT launcher_kind STREQUAL "_own"
+     AND NOT variant MATCHES "bindings_fake_core|corvane_storage(;|$)"
+     AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(shared|app|platform|core)/")
+    set(group "${CMAKE_MATCH_1}${launcher_kind}_suite${limit_name}")
+    # Tests that could share an executable but differ in what it links or
+    # how it runs get one each.
+    string(REPLACE ";" "+" variant_key "${variant}")
+    set(key "${group}|${pch}|${polish}|${variant_key}")
+    get_property(known GLOBAL PROPERTY CORVANE_TEST_GROUP_KEY_${group})
+    if(known AND NOT known STREQUAL key)
+      set(group "")
+    else()
+      set_property(GLOBAL PROPERTY CORVANE_TEST_GROUP_KEY_${group} "${key}")
     endif()
-    if(lib MATCHES "^corvane_core|^bindings_fake_core$")
-      set(core_named ON)
-    endif()
-  endforeach()
-  # The shared library's meta-object unit (one for all its QObject classes)
-  # reaches the wrappers of the core's entry points, so a test of shared or
-  # application code links the core's test library unless it names a core.
-  if(pch STREQUAL "qt" AND NOT core_named AND "${T_LIBS}" MATCHES "corvane_")
-    target_link_libraries(${T_NAME} PRIVATE corvane_core_testing)
   endif()
-  if(NOT T_NO_PCH)
-    target_precompile_headers(${T_NAME} REUSE_FROM corvane_test_pch_${pch})
-    target_compile_options(${T_NAME} PRIVATE -pthread)
+
+  if(group)
+    # Made later, with the others of its group.
+    set(scope GLOBAL)
+    set(suffix _${T_NAME})
+    set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_GROUP_MEMBERS_${group} ${T_NAME})
+    get_property(groups GLOBAL PROPERTY CORVANE_TEST_GROUPS)
+    if(NOT group IN_LIST groups)
+      set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_GROUPS ${group})
+    endif()
+    set_property(GLOBAL PROPERTY CORVANE_TEST_GROUP_OF_${T_NAME} ${group})
+  else()
+    add_executable(${T_NAME} ${sources})
+    set(scope TARGET ${T_NAME})
+    set(suffix "")
+  endif()
+  set_property(${scope} PROPERTY CORVANE_TEST_SOURCES${suffix} ${sources})
+  set_property(${scope} PROPERTY CORVANE_TEST_LIBS${suffix} ${T_LIBS})
+  set_property(${scope} PROPERTY CORVANE_TEST_PCH${suffix} ${pch})
+  set_property(${scope} PROPERTY CORVANE_TEST_NO_PCH${suffix} ${T_NO_PCH})
+  set_property(${scope} PROPERTY CORVANE_TEST_MOC${suffix} ${needs_moc})
+  set_property(${scope} PROPERTY CORVANE_TEST_LAUNCHER${suffix} ${launcher})
+  set_property(${scope} PROPERTY CORVANE_TEST_TIMEOUT${suffix} ${T_TIMEOUT})
+  set_property(${scope} PROPERTY CORVANE_TEST_POLISH${suffix} ${polish})
+  set_property(${scope} PROPERTY CORVANE_TEST_WAITING${suffix} ${T_WAITING})
+  set_property(${scope} PROPERTY CORVANE_TEST_OWN_PROCESS${suffix} ${T_OWN_PROCESS})
+  set_property(${scope} PROPERTY CORVANE_TEST_OWN_LOCALE${suffix} ${T_OWN_LOCALE})
+  set_property(${scope} PROPERTY CORVANE_TEST_WORKING_DIRECTORY${suffix} ${CMAKE_CURRENT_BINARY_DIR})
+  if(NOT group)
+    _corvane_make_test(${T_NAME} "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+endfunction()
+
+# Gives the executable TARGET what its tests (the CORVANE_TEST_* properties)
+# need and registers their cases with ctest.
+function(_corvane_make_test target working_directory)
+  get_property(libs TARGET ${target} PROPERTY CORVANE_TEST_LIBS)
+  get_property(pch TARGET ${target} PROPERTY CORVANE_TEST_PCH)
+  get_property(no_pch TARGET ${target} PROPERTY CORVANE_TEST_NO_PCH)
+  get_property(moc TARGET ${target} PROPERTY CORVANE_TEST_MOC)
+  get_property(launcher TARGET ${target} PROPERTY CORVANE_TEST_LAUNCHER)
+  get_property(timeout TARGET ${target} PROPERTY CORVANE_TEST_TIMEOUT)
+  get_property(polish TARGET ${target} PROPERTY CORVANE_TEST_POLISH)
+  get_property(waiting TARGET ${target} PROPERTY CORVANE_TEST_WAITING)
+  get_property(own_process TARGET ${target} PROPERTY CORVANE_TEST_OWN_PROCESS)
+  get_property(own_locale TARGET ${target} PROPERTY CORVANE_TEST_OWN_LOCALE)
+  target_link_libraries(${target} PRIVATE ${libs} corvane_testing GTest::gmock)
+  set_target_properties(${target} PROPERTIES AUTOMOC ${moc})
+  target_compile_definitions(${target} PRIVATE CORVANE_TEST_BUILD=1)
+  if(NOT no_pch)
+    target_precompile_headers(${target} REUSE_FROM corvane_test_pch_${pch})
+    target_compile_options(${target} PRIVATE -pthread)
     # A test's moc unit is nearly always empty (its moc files are included
     # by the test sources); loading the 200 MB header into it cost seconds.
-    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_autogen/mocs_compilation.cpp
-      TARGET_DIRECTORY ${T_NAME} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
-  if(NOT T_TIMEOUT)
-    set(T_TIMEOUT 120)
-  endif()
-  # Instrumented code runs a few times slower (the thread sanitizer most).
-  if(CORVANE_SANITIZE MATCHES "thread")
-    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 4")
-  elseif(CORVANE_SANITIZE)
-    math(EXPR T_TIMEOUT "${T_TIMEOUT} * 2")
-  endif()
-  set(launcher "")
-  if(T_KEYRING)
-    set(launcher "${PROJECT_SOURCE_DIR}/scripts/with-keyring")
-  elseif(T_SESSION_BUS)
-    set(launcher dbus-run-session --)
+    get_target_property(bin_dir ${target} BINARY_DIR)
+    set_source_files_properties(${bin_dir}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
   if(launcher)
-    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
+    set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
   endif()
-  # A launcher set around the call (a display, a bus) counts as well.
-  get_property(launcher TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR)
-  set(batch_arguments EXECUTABLE "$<TARGET_FILE:${T_NAME}>" EXECUTOR ${launcher}
-    TIMEOUT ${T_TIMEOUT} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" ENVIRONMENT QT_QPA_PLATFORM=offscreen
-    WAITING ${T_WAITING})
-  corvane_test_batches(${T_NAME} "" PREFIX "${T_NAME}." ${batch_arguments}
-    OWN_PROCESS ${T_OWN_PROCESS} ${T_OWN_LOCALE})
-  # Every case once more under a real Polish locale, as a person's desktop
-  # has it (decimal comma, Polish texts): machine data read and written there
-  # must be the same as under C. The test main takes the locale from the
-  # argument (testing/test_main.cpp) before anything reads the environment.
-  if(NOT T_NO_PCH AND (CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(shared|app|widget|platform)/"
-                       OR T_NAME IN_LIST CORVANE_COMMA_LOCALE_CORE_TESTS))
-    corvane_test_batches(${T_NAME} "_pl_PL" PREFIX "${T_NAME}.pl_PL." ${batch_arguments}
-      OWN_PROCESS ${T_OWN_PROCESS} EXTRA_ARGS --corvane-test-locale=pl_PL.UTF-8 LEAVE_OUT ${T_OWN_LOCALE})
+  set(batch_arguments EXECUTABLE "$<TARGET_FILE:${target}>" EXECUTOR ${launcher}
+    TIMEOUT ${timeout} WORKING_DIRECTORY "${working_directory}" ENVIRONMENT QT_QPA_PLATFORM=offscreen
+    WAITING ${waiting})
+  corvane_test_batches(${target} "" PREFIX "${target}." ${batch_arguments}
+    OWN_PROCESS ${own_process} ${own_locale})
+  if(polish)
+    corvane_test_batches(${target} "_pl_PL" PREFIX "${target}.pl_PL." ${batch_arguments}
+      OWN_PROCESS ${own_process} EXTRA_ARGS --corvane-test-locale=pl_PL.UTF-8 LEAVE_OUT ${own_locale})
   endif()
+endfunction()
+
+# Sets <out> to the executable that holds test NAME (its own or its group's)
+# once it exists, else to NAME.
+function(_corvane_test_holder out name)
+  get_property(group GLOBAL PROPERTY CORVANE_TEST_GROUP_OF_${name})
+  if(group)
+    get_property(holder GLOBAL PROPERTY CORVANE_TEST_HOLDER_${group})
+    if(holder)
+      set(${out} ${holder} PARENT_SCOPE)
+      return()
+    endif()
+  endif()
+  set(${out} ${name} PARENT_SCOPE)
+endfunction()
+
+# corvane_test_dependencies(NAME target ...): what test NAME's cases start
+# or read is built before its executable.
+function(corvane_test_dependencies name)
+  set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_DEPENDING ${name})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_DEPENDS_${name} ${ARGN})
+endfunction()
+
+# Makes the executables of the grouped tests (see corvane_add_test), writes
+# every test's paths unit and adds the dependencies asked for. Called once,
+# after every folder is added and before the unity batches are written.
+function(corvane_finish_tests)
+  get_property(groups GLOBAL PROPERTY CORVANE_TEST_GROUPS)
+  foreach(group IN LISTS groups)
+    get_property(members GLOBAL PROPERTY CORVANE_TEST_GROUP_MEMBERS_${group})
+    list(LENGTH members count)
+    list(GET members 0 first)
+    get_property(first_dir GLOBAL PROPERTY CORVANE_TEST_WORKING_DIRECTORY_${first})
+    if(count EQUAL 1)
+      # Alone in its group: built and run as it was, under its own name.
+      set(target ${first})
+      set(output_dir "${first_dir}")
+    else()
+      set(target ${group})
+      string(REGEX MATCH "^[a-z]+" top "${group}")
+      set(output_dir "${PROJECT_BINARY_DIR}/${top}")
+    endif()
+    set_property(GLOBAL PROPERTY CORVANE_TEST_HOLDER_${group} ${target})
+    add_executable(${target})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${output_dir}")
+    foreach(property CORVANE_TEST_PCH CORVANE_TEST_NO_PCH CORVANE_TEST_LAUNCHER CORVANE_TEST_TIMEOUT
+                     CORVANE_TEST_POLISH)
+      get_property(value GLOBAL PROPERTY ${property}_${first})
+      set_property(TARGET ${target} PROPERTY ${property} "${value}")
+    endforeach()
+    set_property(TARGET ${target} PROPERTY CORVANE_TEST_MOC OFF)
+    foreach(member IN LISTS members)
+      get_property(sources GLOBAL PROPERTY CORVANE_TEST_SOURCES_${member})
+      target_sources(${target} PRIVATE ${sources})
+      if(count GREATER 1)
+        # Each test's sources compile together as before, apart from the
+        # other tests' (names in their anonymous namespaces may meet).
+        set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES CORVANE_UNITY_GROUP ${member})
+      endif()
+      get_property(moc GLOBAL PROPERTY CORVANE_TEST_MOC_${member})
+      if(moc)
+        set_property(TARGET ${target} PROPERTY CORVANE_TEST_MOC ON)
+      endif()
+      foreach(property CORVANE_TEST_LIBS CORVANE_TEST_WAITING CORVANE_TEST_OWN_PROCESS CORVANE_TEST_OWN_LOCALE)
+        get_property(value GLOBAL PROPERTY ${property}_${member})
+        set_property(TARGET ${target} APPEND PROPERTY ${property} ${value})
+      endforeach()
+    endforeach()
+    get_property(libs TARGET ${target} PROPERTY CORVANE_TEST_LIBS)
+    list(REMOVE_DUPLICATES libs)
+    set_property(TARGET ${target} PROPERTY CORVANE_TEST_LIBS "${libs}")
+    _corvane_make_test(${target} "${output_dir}")
+  endforeach()
+
+  # The paths and dependencies of every test, into the executable that holds it.
+  get_property(named GLOBAL PROPERTY CORVANE_TEST_PATH_TESTS)
+  get_property(depending GLOBAL PROPERTY CORVANE_TEST_DEPENDING)
+  set(names ${named} ${depending})
+  list(REMOVE_DUPLICATES names)
+  set(holders "")
+  foreach(name IN LISTS names)
+    _corvane_test_holder(holder ${name})
+    if(NOT TARGET ${holder})
+      continue()
+    endif()
+    get_property(depends GLOBAL PROPERTY CORVANE_TEST_DEPENDS_${name})
+    if(depends)
+      add_dependencies(${holder} ${depends})
+    endif()
+    if(name IN_LIST named AND NOT holder IN_LIST holders)
+      list(APPEND holders ${holder})
+    endif()
+    get_property(pairs GLOBAL PROPERTY CORVANE_TEST_PATHS_${name})
+    while(pairs)
+      list(POP_FRONT pairs path_name path)
+      get_property(known GLOBAL PROPERTY CORVANE_TEST_PATH_${holder}_${path_name} SET)
+      get_property(other GLOBAL PROPERTY CORVANE_TEST_PATH_${holder}_${path_name})
+      if(known AND NOT other STREQUAL path)
+        message(FATAL_ERROR "${name}: build path ${path_name} is ${path} here but ${other} for another test "
+          "in ${holder}; give the test OWN_EXECUTABLE or the path another name")
+      endif()
+      if(NOT known)
+        set_property(GLOBAL PROPERTY CORVANE_TEST_PATH_${holder}_${path_name} "${path}")
+        set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_PATH_NAMES_${holder} ${path_name})
+      endif()
+    endwhile()
+  endforeach()
+  foreach(holder IN LISTS holders)
+    _corvane_write_build_paths(${holder})
+  endforeach()
 endfunction()
 
 # corvane_test_build_paths(TARGET test NAME path [NAME path ...])
@@ -177,9 +391,10 @@ endfunction()
 # written into one small unit of their own, so no test source carries an
 # absolute path: those sources stay in their unity batch and hit the
 # compiler cache in another clone; only this unit compiles again there.
+# The programs named as $<TARGET_FILE:...> are built before the test.
 function(corvane_test_build_paths)
   cmake_parse_arguments(P "" "TARGET" "" ${ARGN})
-  if(NOT TARGET ${P_TARGET})
+  if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
   set(pairs ${P_UNPARSED_ARGUMENTS})
@@ -188,16 +403,25 @@ function(corvane_test_build_paths)
   if(count EQUAL 0 OR odd)
     message(FATAL_ERROR "corvane_test_build_paths: give NAME path pairs")
   endif()
+  set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_PATH_TESTS ${P_TARGET})
+  set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_PATHS_${P_TARGET} ${pairs})
+  string(REGEX MATCHALL "\\$<TARGET_FILE:[^>]+>" programs "${pairs}")
+  list(TRANSFORM programs REPLACE "^\\$<TARGET_FILE:([^>]+)>$" "\\1")
+  if(programs)
+    corvane_test_dependencies(${P_TARGET} ${programs})
+  endif()
+endfunction()
+
+function(_corvane_write_build_paths target)
+  get_property(names GLOBAL PROPERTY CORVANE_TEST_PATH_NAMES_${target})
   set(rows "")
-  math(EXPR last "${count} - 1")
-  foreach(i RANGE 0 ${last} 2)
-    math(EXPR j "${i} + 1")
-    list(GET pairs ${i} name)
-    list(GET pairs ${j} path)
+  foreach(name IN LISTS names)
+    get_property(path GLOBAL PROPERTY CORVANE_TEST_PATH_${target}_${name})
     string(APPEND rows "        {\"${name}\", \"${path}\"},\n")
   endforeach()
-  set(unit ${CMAKE_CURRENT_BINARY_DIR}/${P_TARGET}_build_paths.cpp)
-  file(GENERATE OUTPUT ${unit} CONTENT "// Written by corvane_test_build_paths for ${P_TARGET}.
+  get_target_property(bin_dir ${target} BINARY_DIR)
+  set(unit ${bin_dir}/${target}_build_paths.cpp)
+  file(GENERATE OUTPUT ${unit} CONTENT "// Written by corvane_test_build_paths for ${target}.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -222,7 +446,7 @@ ${rows}    };
 
 }  // namespace corvane::testing
 ")
-  target_sources(${P_TARGET} PRIVATE ${unit})
-  set_source_files_properties(${unit} TARGET_DIRECTORY ${P_TARGET} PROPERTIES
+  target_sources(${target} PRIVATE ${unit})
+  set_source_files_properties(${unit} TARGET_DIRECTORY ${target} PROPERTIES
     SKIP_UNITY_BUILD_INCLUSION ON SKIP_PRECOMPILE_HEADERS ON GENERATED ON)
 endfunction()
