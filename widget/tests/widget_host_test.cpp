@@ -16,7 +16,6 @@
 #include <fstream>
 
 #include <QContextMenuEvent>
-#include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QMenu>
 #include <QScreen>

@@ -11,7 +11,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QBoxLayout>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsEffect>

@@ -5,7 +5,6 @@
 #include "app/screens/providers/KeySheets.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QGraphicsOpacityEffect>
 #include <QDoubleSpinBox>
 #include <QLabel>

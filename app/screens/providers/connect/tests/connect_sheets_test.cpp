@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDoubleSpinBox>
 #include <QComboBox>
 #include <QLabel>
