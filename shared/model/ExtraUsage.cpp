@@ -25,6 +25,13 @@ std::string asciiLowered(std::string s) {
 }
 }  // namespace
 
+ExtraUsageState::ExtraUsageState(const ExtraUsageState&) = default;
+ExtraUsageState::ExtraUsageState(ExtraUsageState&&) noexcept = default;
+ExtraUsageState& ExtraUsageState::operator=(const ExtraUsageState&) = default;
+ExtraUsageState& ExtraUsageState::operator=(ExtraUsageState&&) noexcept = default;
+ExtraUsageState::~ExtraUsageState() = default;
+bool ExtraUsageState::operator==(const ExtraUsageState&) const = default;
+
 ExtraUsageState::ExtraUsageState(bool enabled_, std::optional<double> monthCap, double spent, Date lastUpdated,
                                  std::optional<std::string> note, const std::string& currency_,
                                  const std::optional<std::string>& extraCurrency)

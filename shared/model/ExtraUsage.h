@@ -25,12 +25,18 @@ struct ExtraUsageState {
     ExtraUsageState(bool enabled, std::optional<double> monthCapUSD, double spentMonthToDateUSD, Date lastUpdatedAt,
                     std::optional<std::string> sourceNote = std::nullopt, const std::string& currency = "USD",
                     const std::optional<std::string>& extraUsageCurrency = std::nullopt);
+    // Compiled once, in ExtraUsage.cpp.
+    ExtraUsageState(const ExtraUsageState&);
+    ExtraUsageState(ExtraUsageState&&) noexcept;
+    ExtraUsageState& operator=(const ExtraUsageState&);
+    ExtraUsageState& operator=(ExtraUsageState&&) noexcept;
+    ~ExtraUsageState();
 
     const std::string& currency() const { return extraUsageCurrency; }
     void setCurrency(const std::string& code);  // stores the normalised code
     std::string currencySymbol() const;
 
-    bool operator==(const ExtraUsageState&) const = default;
+    bool operator==(const ExtraUsageState&) const;
     nlohmann::json toJson() const;
     static ExtraUsageState fromJson(const nlohmann::json& value);
     std::size_t hash() const;

@@ -35,6 +35,13 @@ double clamp01(double v) {
 
 }  // namespace
 
+Provider::Provider(const Provider&) = default;
+Provider::Provider(Provider&&) noexcept = default;
+Provider& Provider::operator=(const Provider&) = default;
+Provider& Provider::operator=(Provider&&) noexcept = default;
+Provider::~Provider() = default;
+bool Provider::operator==(const Provider&) const = default;
+
 Provider::Provider(ProviderInit in) : id_(in.id) {
     kind = in.kind;
     slug = std::move(in.slug);

@@ -57,6 +57,13 @@ struct ProviderInit {
 class Provider {
 public:
     explicit Provider(ProviderInit init);
+    // Copies, moves and comparison are compiled once, in Provider.cpp, not
+    // in every file that passes a provider around.
+    Provider(const Provider&);
+    Provider(Provider&&) noexcept;
+    Provider& operator=(const Provider&);
+    Provider& operator=(Provider&&) noexcept;
+    ~Provider();
 
     const QUuid& id() const { return id_; }
 
@@ -93,7 +100,7 @@ public:
     // while true, so records of earlier builds keep what the person had.
     bool catalogueOffer = false;
 
-    bool operator==(const Provider&) const = default;
+    bool operator==(const Provider&) const;
     std::size_t hash() const;
 
     // Throws DecodingError naming the failing key.

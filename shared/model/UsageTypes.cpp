@@ -100,6 +100,13 @@ std::size_t UsageLimit::hash() const {
 
 // --- UsageState
 
+UsageState::UsageState(const UsageState&) = default;
+UsageState::UsageState(UsageState&&) noexcept = default;
+UsageState& UsageState::operator=(const UsageState&) = default;
+UsageState& UsageState::operator=(UsageState&&) noexcept = default;
+UsageState::~UsageState() = default;
+bool UsageState::operator==(const UsageState&) const = default;
+
 UsageState::UsageState(std::int64_t current_, Date lastReadAt_, Confidence confidence_,
                        std::optional<std::string> sourceNote_, std::optional<Date> resetAt_,
                        std::optional<double> directPercent_, std::optional<std::string> windowKey_,

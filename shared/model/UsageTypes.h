@@ -70,13 +70,19 @@ struct UsageState {
                std::optional<std::int64_t> limitWindowSeconds = std::nullopt,
                std::optional<std::string> usageTruthStableWindowID = std::nullopt,
                std::optional<std::string> scopeModelDisplayName = std::nullopt);
+    // Compiled once, in UsageTypes.cpp: providers carry many of these.
+    UsageState(const UsageState&);
+    UsageState(UsageState&&) noexcept;
+    UsageState& operator=(const UsageState&);
+    UsageState& operator=(UsageState&&) noexcept;
+    ~UsageState();
 
     // Share of the window used, 0…1.
     double percent(const UsageLimit& limit) const;
     // Seconds until reset, never negative; nothing without a reset time.
     std::optional<double> timeUntilReset(Date now) const;
 
-    bool operator==(const UsageState&) const = default;
+    bool operator==(const UsageState&) const;
     nlohmann::json toJson() const;
     static UsageState fromJson(const nlohmann::json& value);
     std::size_t hash() const;
