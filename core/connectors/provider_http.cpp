@@ -306,13 +306,6 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    // Where the system's certificates are also kept one a file by their
-    // hash, they are looked up there for the issuers a connection shows:
-    // the bundle of the same certificates was parsed whole for every
-    // request, most of a refresh's CPU.
-    char* systemCaFolder = nullptr;
-    if (curl_easy_getinfo(h, CURLINFO_CAPATH, &systemCaFolder) == CURLE_OK && systemCaFolder && *systemCaFolder)
-        curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
     if (!extraCa.empty()) {
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa);
