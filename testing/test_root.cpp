@@ -1,7 +1,11 @@
 // Isolated test storage roots.
 #include "testing/test_root.h"
 
+#include <linux/magic.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 extern char** environ;
@@ -105,12 +109,35 @@ void restoreEnvironment(const std::vector<std::string>& entries) {
     ::tzset();
 }
 
+// Test roots go into memory when the machine has a roomy memory-backed
+// folder: every atomic write syncs its file and folder, which on a disk cost
+// the writers time and the readers racing them CPU. Otherwise (or when it is
+// small, as in many containers) they stay in the build tree.
+std::string defaultRootBase() {
+    constexpr const char* memory = "/dev/shm";
+    constexpr unsigned long long kRoom = 2ULL << 30;
+    struct statfs kind {};
+    struct statvfs room {};
+    if (::statfs(memory, &kind) == 0 && kind.f_type == TMPFS_MAGIC && ::statvfs(memory, &room) == 0 &&
+        static_cast<unsigned long long>(room.f_bavail) * room.f_frsize >= kRoom && ::access(memory, W_OK) == 0) {
+        const fs::path base = fs::path(memory) / ("corvane-test-roots-" + std::to_string(::getuid()));
+        // The folder is shared by every user: only a folder of our own, never a link.
+        std::error_code error;
+        fs::create_directory(base, error);
+        struct stat made {};
+        if (::lstat(base.c_str(), &made) == 0 && S_ISDIR(made.st_mode) && made.st_uid == ::getuid() &&
+            ::chmod(base.c_str(), 0700) == 0)
+            return base.string();
+    }
+    return CORVANE_TEST_ROOT_BASE;
+}
+
 }  // namespace
 
 void prepareTestProcessEnvironment() {
     if (trimmedEnv(kRootKey).empty()) {
         std::string base = trimmedEnv(kBaseKey);
-        if (base.empty()) base = CORVANE_TEST_ROOT_BASE;
+        if (base.empty()) base = defaultRootBase();
         const fs::path root = uniqueChild(fs::path(base), "run");
         ::setenv(kRootKey, root.c_str(), 1);
         state().createdRoot = root;

@@ -13,8 +13,9 @@
 namespace corvane::testing {
 
 // Called by main() before any test runs: creates a per-process test root
-// under $CORVANE_TEST_ROOT_BASE (or the build tree) unless CORVANE_TEST_ROOT
-// is already set, and sets XCTestSessionIdentifier unless already set.
+// under $CORVANE_TEST_ROOT_BASE (or a roomy memory-backed folder, or the
+// build tree) unless CORVANE_TEST_ROOT is already set, and sets
+// XCTestSessionIdentifier unless already set.
 void prepareTestProcessEnvironment();
 
 // Called by main() after the tests: removes what prepareTestProcessEnvironment
