@@ -402,4 +402,31 @@ SpendSnapshot SpendSnapshot::decode(const std::string& bytes) {
     return fromJson(value);
 }
 
+SpendSnapshot::SnapshotWindow::SnapshotWindow(Init init) : f_(std::move(init)) {}
+SpendSnapshot::SnapshotChange::SnapshotChange(Init init) : f_(std::move(init)) {}
+
+SpendSnapshot::SnapshotWindow::SnapshotWindow(const SnapshotWindow&) = default;
+SpendSnapshot::SnapshotWindow::SnapshotWindow(SnapshotWindow&&) noexcept = default;
+SpendSnapshot::SnapshotWindow& SpendSnapshot::SnapshotWindow::operator=(const SnapshotWindow&) = default;
+SpendSnapshot::SnapshotWindow& SpendSnapshot::SnapshotWindow::operator=(SnapshotWindow&&) noexcept = default;
+SpendSnapshot::SnapshotWindow::~SnapshotWindow() = default;
+
+SpendSnapshot::SnapshotProvider::SnapshotProvider(const SnapshotProvider&) = default;
+SpendSnapshot::SnapshotProvider::SnapshotProvider(SnapshotProvider&&) noexcept = default;
+SpendSnapshot::SnapshotProvider& SpendSnapshot::SnapshotProvider::operator=(const SnapshotProvider&) = default;
+SpendSnapshot::SnapshotProvider& SpendSnapshot::SnapshotProvider::operator=(SnapshotProvider&&) noexcept = default;
+SpendSnapshot::SnapshotProvider::~SnapshotProvider() = default;
+
+SpendSnapshot::SnapshotChange::SnapshotChange(const SnapshotChange&) = default;
+SpendSnapshot::SnapshotChange::SnapshotChange(SnapshotChange&&) noexcept = default;
+SpendSnapshot::SnapshotChange& SpendSnapshot::SnapshotChange::operator=(const SnapshotChange&) = default;
+SpendSnapshot::SnapshotChange& SpendSnapshot::SnapshotChange::operator=(SnapshotChange&&) noexcept = default;
+SpendSnapshot::SnapshotChange::~SnapshotChange() = default;
+
+SpendSnapshot::SpendSnapshot(const SpendSnapshot&) = default;
+SpendSnapshot::SpendSnapshot(SpendSnapshot&&) noexcept = default;
+SpendSnapshot& SpendSnapshot::operator=(const SpendSnapshot&) = default;
+SpendSnapshot& SpendSnapshot::operator=(SpendSnapshot&&) noexcept = default;
+SpendSnapshot::~SpendSnapshot() = default;
+
 }  // namespace corvane

@@ -49,7 +49,12 @@ public:
             std::optional<std::string> usageTruthStableWindowID;
             std::optional<Date> lastReadAt;
         };
-        explicit SnapshotWindow(Init init) : f_(std::move(init)) {}
+        explicit SnapshotWindow(Init init);
+        SnapshotWindow(const SnapshotWindow&);
+        SnapshotWindow(SnapshotWindow&&) noexcept;
+        SnapshotWindow& operator=(const SnapshotWindow&);
+        SnapshotWindow& operator=(SnapshotWindow&&) noexcept;
+        ~SnapshotWindow();
 
         const std::string& label() const { return f_.label; }
         double percent() const { return f_.percent; }
@@ -89,6 +94,11 @@ public:
             std::vector<SnapshotWindow> windows;
         };
         explicit SnapshotProvider(Init init);
+        SnapshotProvider(const SnapshotProvider&);
+        SnapshotProvider(SnapshotProvider&&) noexcept;
+        SnapshotProvider& operator=(const SnapshotProvider&);
+        SnapshotProvider& operator=(SnapshotProvider&&) noexcept;
+        ~SnapshotProvider();
 
         const std::string& slug() const { return slug_; }
         const std::string& displayName() const { return displayName_; }
@@ -143,7 +153,12 @@ public:
             double deltaPct = 0;
             double currentPct = 0;
         };
-        explicit SnapshotChange(Init init) : f_(std::move(init)) {}
+        explicit SnapshotChange(Init init);
+        SnapshotChange(const SnapshotChange&);
+        SnapshotChange(SnapshotChange&&) noexcept;
+        SnapshotChange& operator=(const SnapshotChange&);
+        SnapshotChange& operator=(SnapshotChange&&) noexcept;
+        ~SnapshotChange();
 
         const std::string& slug() const { return f_.slug; }
         const std::string& window() const { return f_.window; }
@@ -176,6 +191,13 @@ public:
         std::optional<Date> usageTruthSnapshotContentAt;
     };
     explicit SpendSnapshot(Init init);
+    // The special members of these classes are compiled once, at the end of
+    // SpendSnapshot.cpp, not in every file that handles a snapshot.
+    SpendSnapshot(const SpendSnapshot&);
+    SpendSnapshot(SpendSnapshot&&) noexcept;
+    SpendSnapshot& operator=(const SpendSnapshot&);
+    SpendSnapshot& operator=(SpendSnapshot&&) noexcept;
+    ~SpendSnapshot();
 
     Date writtenAt() const { return writtenAt_; }
     double monthlySpend() const { return monthlySpend_; }

@@ -230,6 +230,14 @@ private:
 
 }  // namespace
 
+CorvaneOpaqueJSONValue::CorvaneOpaqueJSONValue() : value_(nullptr) {}
+CorvaneOpaqueJSONValue::CorvaneOpaqueJSONValue(Value value) : value_(std::move(value)) {}
+CorvaneOpaqueJSONValue::CorvaneOpaqueJSONValue(const CorvaneOpaqueJSONValue&) = default;
+CorvaneOpaqueJSONValue::CorvaneOpaqueJSONValue(CorvaneOpaqueJSONValue&&) noexcept = default;
+CorvaneOpaqueJSONValue& CorvaneOpaqueJSONValue::operator=(const CorvaneOpaqueJSONValue&) = default;
+CorvaneOpaqueJSONValue& CorvaneOpaqueJSONValue::operator=(CorvaneOpaqueJSONValue&&) noexcept = default;
+CorvaneOpaqueJSONValue::~CorvaneOpaqueJSONValue() = default;
+
 CorvaneOpaqueJSONValue CorvaneOpaqueJSONValue::object(Members members) {
     sortMembers(members);
     return CorvaneOpaqueJSONValue(Value(std::in_place_index<0>, std::make_shared<const Members>(std::move(members))));

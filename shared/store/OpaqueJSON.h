@@ -28,7 +28,14 @@ public:
     // Deeper documents are refused; the core reads with the same limit.
     static constexpr std::size_t maximumDepth = 128;
 
-    CorvaneOpaqueJSONValue() : value_(nullptr) {}
+    // Built, copied and destroyed in OpaqueJSON.cpp: the variant's code
+    // stays out of the files that only pass values along.
+    CorvaneOpaqueJSONValue();
+    CorvaneOpaqueJSONValue(const CorvaneOpaqueJSONValue&);
+    CorvaneOpaqueJSONValue(CorvaneOpaqueJSONValue&&) noexcept;
+    CorvaneOpaqueJSONValue& operator=(const CorvaneOpaqueJSONValue&);
+    CorvaneOpaqueJSONValue& operator=(CorvaneOpaqueJSONValue&&) noexcept;
+    ~CorvaneOpaqueJSONValue();
 
     static CorvaneOpaqueJSONValue object(Members members);  // sorts; a later duplicate wins
     static CorvaneOpaqueJSONValue array(Elements elements);
@@ -66,7 +73,7 @@ private:
     // Containers are shared and immutable: copies of a big tree stay cheap.
     using Value = std::variant<std::shared_ptr<const Members>, std::shared_ptr<const Elements>, std::string, Number,
                                bool, std::nullptr_t>;
-    explicit CorvaneOpaqueJSONValue(Value value) : value_(std::move(value)) {}
+    explicit CorvaneOpaqueJSONValue(Value value);
     void dumpTo(std::string& out) const;
 
     Value value_;
