@@ -13,6 +13,8 @@
 
 #include <curl/curl.h>
 #include <openssl/ssl.h>
+#include <openssl/x509_vfy.h>
+#include <sys/stat.h>
 #include <openssl/x509.h>
 
 #ifndef CORVANE_PROJECT_PAGE_URL
@@ -204,10 +206,76 @@ std::string body_too_large(std::size_t bound) {
     return "read body: response body larger than " + std::to_string(bound) + " bytes";
 }
 
-CURLcode add_extra_ca(CURL*, void* sslCtx, void* user) {
-    const auto* path = static_cast<const std::string*>(user);
+// The system's bundle of trusted certificates, read once and again only
+// when the file changes: parsing it took about 50 ms of CPU, and curl did
+// so for every request.
+class SystemCertificates {
+public:
+    // Adds the bundle's certificates and revocation lists to `store`; false
+    // when the bundle cannot be read, as curl's own loading would fail.
+    bool addTo(X509_STORE* store, const std::string& path) {
+        struct stat now {};
+        if (::stat(path.c_str(), &now) != 0) return false;
+        const Stamp stamp{now.st_dev, now.st_ino, now.st_size, now.st_mtim.tv_sec, now.st_mtim.tv_nsec};
+        std::lock_guard lock(mutex_);
+        if (!parsed_ || path != path_ || stamp != stamp_) {
+            X509_STORE* fresh = X509_STORE_new();
+            if (!fresh || X509_STORE_load_file(fresh, path.c_str()) != 1) {
+                X509_STORE_free(fresh);
+                return false;
+            }
+            X509_STORE_free(parsed_);
+            parsed_ = fresh;
+            path_ = path;
+            stamp_ = stamp;
+        }
+        STACK_OF(X509_OBJECT)* objects = X509_STORE_get0_objects(parsed_);
+        for (int i = 0; i < sk_X509_OBJECT_num(objects); ++i) {
+            const X509_OBJECT* object = sk_X509_OBJECT_value(objects, i);
+            if (X509* cert = X509_OBJECT_get0_X509(object)) {
+                if (X509_STORE_add_cert(store, cert) != 1) return false;
+            } else if (X509_CRL* crl = X509_OBJECT_get0_X509_CRL(object)) {
+                if (X509_STORE_add_crl(store, crl) != 1) return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    struct Stamp {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        time_t seconds;
+        long nanoseconds;
+        bool operator==(const Stamp&) const = default;
+    };
+    std::mutex mutex_;
+    X509_STORE* parsed_ = nullptr;  // kept for the process's life
+    std::string path_;
+    Stamp stamp_{};
+};
+
+SystemCertificates& system_certificates() {
+    static SystemCertificates* certificates = new SystemCertificates;
+    return *certificates;
+}
+
+// What a request trusts beyond the system's certificate folder: the
+// system's bundle (when curl has one) and the tests' own authority.
+struct TrustedCertificates {
+    std::string bundle;
+    std::string extraCa;
+};
+
+CURLcode add_trusted_certificates(CURL*, void* sslCtx, void* user) {
+    const auto* trusted = static_cast<const TrustedCertificates*>(user);
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslCtx));
-    if (!store || X509_STORE_load_file(store, path->c_str()) != 1) return CURLE_SSL_CACERT_BADFILE;
+    if (!store) return CURLE_SSL_CACERT_BADFILE;
+    if (!trusted->bundle.empty() && !system_certificates().addTo(store, trusted->bundle))
+        return CURLE_SSL_CACERT_BADFILE;
+    if (!trusted->extraCa.empty() && X509_STORE_load_file(store, trusted->extraCa.c_str()) != 1)
+        return CURLE_SSL_CACERT_BADFILE;
     return CURLE_OK;
 }
 
@@ -282,7 +350,7 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
     t.handle = easy.h;
     t.maxBody = client.maxBodyBytes();
 
-    std::string extraCa = client.extraCaFile();
+    TrustedCertificates trusted{{}, client.extraCaFile()};
     for (const auto& h : request.headers) {
         std::string line = h.value.empty() ? h.name + ";" : h.name + ": " + h.value;
         curl_slist* next = curl_slist_append(easy.headers, line.c_str());
@@ -306,9 +374,15 @@ ConnectorResult<std::string> send_provider_request(const ProviderHttpClient& cli
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, on_body);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    if (!extraCa.empty()) {
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_extra_ca);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &extraCa);
+    // curl's own bundle is added from the parsed copy instead of being read by curl.
+    char* bundle = nullptr;
+    if (curl_easy_getinfo(h, CURLINFO_CAINFO, &bundle) == CURLE_OK && bundle && *bundle) {
+        trusted.bundle = bundle;
+        curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+    }
+    if (!trusted.bundle.empty() || !trusted.extraCa.empty()) {
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, add_trusted_certificates);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &trusted);
     }
 
     if (provider_requests_cancelled()) return request_cancelled_error();
