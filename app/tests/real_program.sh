@@ -128,6 +128,11 @@ launch_program() {  # launch_program [NAME=VALUE ...]
   if wait_for 5 sh -c "[ -n \"\$(xdotool search --onlyvisible --name '$sheet' 2>/dev/null)\" ]"; then
     w=$(xdotool search --onlyvisible --name "$sheet" 2>/dev/null | head -n 1) || true
     xdotool windowfocus "$w" key --window "$w" Escape 2>/dev/null || true
+    # The press goes by XTEST to the focused sheet; when the sheet closes on
+    # it before the release, the release goes as a sent event, which leaves
+    # the key down in the server: it repeats into whatever window the
+    # program shows next (a sign-in sheet opened a second later closes).
+    xdotool keyup Escape 2>/dev/null || true
   fi
 }
 say() { echo "$1" >&3; }
