@@ -190,6 +190,9 @@ DiagnosticsLogStore::DiagnosticsLogStore(Options options, QObject* parent)
     if (bytes) {
         if (auto loaded = decode(bytes.value())) {
             entries_ = std::move(*loaded);
+            // A file keeps its entries in any order; from here on each new
+            // one is put in its place.
+            std::sort(entries_.begin(), entries_.end(), newerFirst);
             trimToMaxEntries();
         } else {
             storage_->keepAside(requested, "does not decode");
@@ -237,7 +240,6 @@ void DiagnosticsLogStore::append(AppLogLevel level, std::string_view category, s
 }
 
 void DiagnosticsLogStore::trimToMaxEntries() {
-    if (!std::is_sorted(entries_.begin(), entries_.end(), newerFirst)) std::sort(entries_.begin(), entries_.end(), newerFirst);
     if (static_cast<std::int64_t>(entries_.size()) > maxEntries_) entries_.resize(static_cast<std::size_t>(maxEntries_));
 }
 
