@@ -1,5 +1,15 @@
 # corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING] [NO_PCH] [OWN_EXECUTABLE]
-#                  [WAITING Suite.Case ...] [OWN_LOCALE Suite.Case ...])
+#                  [BATCH batch] [WAITING Suite.Case ...] [OWN_LOCALE Suite.Case ...])
+# BATCH: the tests that name the same batch and land in the same executable
+# (below, corvane_finish_tests) compile their sources as one unity unit, in
+# the order the tests are declared; every other test's sources are a unit of
+# their own. Each unit loads the whole precompiled header and emits its own
+# copies of the gtest, std and Qt code it uses, about 1.3 CPU-s per unit, so
+# the small tests of an executable share one. Their file-local names
+# (anonymous namespaces, fixtures, macros, using-directives) then meet:
+# give them names of their own. A batch of about a minute's compiling takes
+# some 2-3 GB; keep them smaller than that. Registration is untouched: each
+# suite stays its own ctest test.
 # NO_PCH: the target builds with other code-generation flags (sanitizers).
 # OWN_LOCALE: cases that choose the interface language through the
 # environment themselves, which Qt reads only while the process is in the C
@@ -100,7 +110,7 @@ function(corvane_add_test)
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH;OWN_EXECUTABLE" "NAME;TIMEOUT"
+  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH;OWN_EXECUTABLE" "NAME;TIMEOUT;BATCH"
     "SOURCES;LIBS;WAITING;OWN_LOCALE;OWN_PROCESS" ${ARGN})
   set(sources "")
   set(only_tests ON)
@@ -227,6 +237,7 @@ function(corvane_add_test)
   set_property(${scope} PROPERTY CORVANE_TEST_OWN_PROCESS${suffix} ${T_OWN_PROCESS})
   set_property(${scope} PROPERTY CORVANE_TEST_OWN_LOCALE${suffix} ${T_OWN_LOCALE})
   set_property(${scope} PROPERTY CORVANE_TEST_WORKING_DIRECTORY${suffix} ${CMAKE_CURRENT_BINARY_DIR})
+  set_property(${scope} PROPERTY CORVANE_TEST_BATCH${suffix} ${T_BATCH})
   if(NOT group)
     _corvane_make_test(${T_NAME} "${CMAKE_CURRENT_BINARY_DIR}")
   endif()
@@ -324,9 +335,16 @@ function(corvane_finish_tests)
       get_property(sources GLOBAL PROPERTY CORVANE_TEST_SOURCES_${member})
       target_sources(${target} PRIVATE ${sources})
       if(count GREATER 1)
-        # Each test's sources compile together as before, apart from the
-        # other tests' (names in their anonymous namespaces may meet).
-        set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES CORVANE_UNITY_GROUP ${member})
+        # Each test's sources compile together, apart from the other tests'
+        # unless they share its BATCH (names in their anonymous namespaces
+        # may meet).
+        get_property(batch GLOBAL PROPERTY CORVANE_TEST_BATCH_${member})
+        if(batch)
+          set(unit batch_${batch})
+        else()
+          set(unit ${member})
+        endif()
+        set_source_files_properties(${sources} TARGET_DIRECTORY ${target} PROPERTIES CORVANE_UNITY_GROUP ${unit})
       endif()
       get_property(moc GLOBAL PROPERTY CORVANE_TEST_MOC_${member})
       if(moc)

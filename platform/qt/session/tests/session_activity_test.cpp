@@ -38,12 +38,12 @@ public:
     QString asked;
 };
 
-void spinUntil(const std::function<bool()>& done, int ms = 5000) {
+void processEventsUntil(const std::function<bool()>& done, int ms = 5000) {
     QDeadlineTimer deadline(ms);
     while (!done() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void spinFor(int ms) {
+void processEventsFor(int ms) {
     QDeadlineTimer deadline(ms);
     while (!deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
@@ -84,32 +84,32 @@ TEST_F(SessionActivityTest, LockIdleAndOtherSessionsMakeItInactiveAndTheScreenSa
     SessionActivityMonitor monitor(QDBusConnection::sessionBus(), QDBusConnection::sessionBus());
     QSignalSpy inactive(&monitor, &SessionActivityMonitor::sessionInactiveChanged);
     QSignalSpy asleep(&monitor, &SessionActivityMonitor::displaySleepChanged);
-    spinUntil([&] { return !logind.asked.isEmpty(); });
+    processEventsUntil([&] { return !logind.asked.isEmpty(); });
     EXPECT_EQ(logind.asked, QStringLiteral("auto"));
-    spinFor(100);  // the reply reaches the monitor, which then listens under the session's path
+    processEventsFor(100);  // the reply reaches the monitor, which then listens under the session's path
 
     // Another session's changes and other interfaces' say nothing of this one.
     sessionChanged(QStringLiteral("/org/freedesktop/login1/session/_7"), {{QStringLiteral("LockedHint"), true}});
     sessionChanged(kSessionPath, {{QStringLiteral("LockedHint"), true}}, QStringLiteral("org.example.Other"));
     sessionChanged(kSessionPath, {{QStringLiteral("LockedHint"), true}});
-    spinUntil([&] { return inactive.count() == 1; });
+    processEventsUntil([&] { return inactive.count() == 1; });
     ASSERT_EQ(inactive.count(), 1);
     EXPECT_TRUE(inactive.at(0).at(0).toBool());
     sessionChanged(kSessionPath, {{QStringLiteral("IdleHint"), true}, {QStringLiteral("LockedHint"), false}});
     sessionChanged(kSessionPath, {{QStringLiteral("IdleHint"), false}});
-    spinUntil([&] { return inactive.count() == 2; });
+    processEventsUntil([&] { return inactive.count() == 2; });
     ASSERT_EQ(inactive.count(), 2) << "still inactive while idle, active again after";
     EXPECT_FALSE(inactive.at(1).at(0).toBool());
     sessionChanged(kSessionPath, {{QStringLiteral("Active"), false}});
-    spinUntil([&] { return inactive.count() == 3; });
+    processEventsUntil([&] { return inactive.count() == 3; });
     EXPECT_TRUE(monitor.sessionInactive());
 
     // GNOME's and the freedesktop screen saver's names alike.
     screenSaver(QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"), true);
-    spinUntil([&] { return asleep.count() == 1; });
+    processEventsUntil([&] { return asleep.count() == 1; });
     screenSaver(QStringLiteral("/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"), true);
     screenSaver(QStringLiteral("/org/freedesktop/ScreenSaver"), QStringLiteral("org.freedesktop.ScreenSaver"), false);
-    spinUntil([&] { return asleep.count() == 2; });
+    processEventsUntil([&] { return asleep.count() == 2; });
     ASSERT_EQ(asleep.count(), 2) << "a repeated state is no change";
     EXPECT_TRUE(asleep.at(0).at(0).toBool());
     EXPECT_FALSE(asleep.at(1).at(0).toBool());
@@ -123,11 +123,11 @@ TEST_F(SessionActivityTest, WithoutLogindOnlyTheScreenSaverCounts) {
     SessionActivityMonitor monitor(QDBusConnection::sessionBus(), QDBusConnection::sessionBus());
     QSignalSpy inactive(&monitor, &SessionActivityMonitor::sessionInactiveChanged);
     QSignalSpy asleep(&monitor, &SessionActivityMonitor::displaySleepChanged);
-    spinFor(200);
+    processEventsFor(200);
     sessionChanged(kSessionPath, {{QStringLiteral("LockedHint"), true}});
     screenSaver(QStringLiteral("/org/gnome/ScreenSaver"), QStringLiteral("org.gnome.ScreenSaver"), true);
-    spinUntil([&] { return asleep.count() == 1; });
-    spinFor(100);
+    processEventsUntil([&] { return asleep.count() == 1; });
+    processEventsFor(100);
     EXPECT_EQ(asleep.count(), 1);
     EXPECT_EQ(inactive.count(), 0);
 }
