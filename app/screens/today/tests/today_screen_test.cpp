@@ -11,21 +11,21 @@
 #include "shared/kitwidgets/MoneyLabel.h"
 
 using namespace corvane;
-using Section = TodaySectionID;
+using TodaySection = TodaySectionID;
 using Status = CorvaneWalletGrant::Status;
 using S = TodayValueState;
 
 namespace {
 
 // One application per test case.
-struct App {
+struct TodayApp {
     int argc = 1;
     char name[24] = "today_screen_tests";
     char* argv[2] = {name, nullptr};
     QApplication app{argc, argv};
 };
 
-const Date kNow = dateFromSecondsSince1970(1'775'000'000);
+const Date kTodayNow = dateFromSecondsSince1970(1'775'000'000);
 Date fromNow(double seconds) { return dateFromSecondsSince1970(1'775'000'000 + seconds); }
 constexpr double kHour = 3600;
 
@@ -43,7 +43,7 @@ TodayInputWindow window(std::string id, std::string key, std::int64_t seconds, s
 }
 
 CorvaneMoneyEntry money(std::string key, CorvaneMoneySemantic semantic, std::int64_t minor) {
-    return {semantic, {minor, "USD", CorvaneMoneyPeriod::calendarMonth}, std::move(key), kNow};
+    return {semantic, {minor, "USD", CorvaneMoneyPeriod::calendarMonth}, std::move(key), kTodayNow};
 }
 
 // Every section has something: a near-limit window, an expiring banked reset
@@ -62,10 +62,10 @@ TodayPresentationModel fixtureModel() {
         {{"g1", Status::active, CorvaneWalletOrigin::referral, fromNow(-240 * kHour), fromNow(30 * kHour), "Invite"},
          {"g2", Status::redeemed, CorvaneWalletOrigin::promotional, fromNow(-480 * kHour), fromNow(-120 * kHour),
           std::nullopt}},
-        CorvaneMoneyAmount{1250, "USD", CorvaneMoneyPeriod::oneTime}, {}, kNow);
+        CorvaneMoneyAmount{1250, "USD", CorvaneMoneyPeriod::oneTime}, {}, kTodayNow);
     claude.money = {money("claude-subscription", CorvaneMoneySemantic::subscriptionPrice, 2000),
                     money("claude-subscription", CorvaneMoneySemantic::extraUsage, 340)};
-    claude.readAt = kNow;
+    claude.readAt = kTodayNow;
 
     TodayInputProvider codex;
     codex.providerKey = "chatgpt-subscription";
@@ -80,7 +80,7 @@ TodayPresentationModel fixtureModel() {
     openai.displayName = "OpenAI API";
     openai.availability = ProviderDataAvailability::available;
     openai.money = {money("openai-api", CorvaneMoneySemantic::spendMonthToDate, 4127)};
-    openai.readAt = kNow;
+    openai.readAt = kTodayNow;
 
     TodayInput input;
     input.providers = {claude, codex, openai};
@@ -90,11 +90,11 @@ TodayPresentationModel fixtureModel() {
         {"chatgpt-subscription", "chatgpt-subscription:five_hour:18000", CorvaneChangeEntry::Kind::reset, 8000, 0,
          fromNow(-2 * kHour), std::nullopt},
     };
-    return TodayPresentationModel(input, kNow, TodayCapacityPolicy::defaultRowLimit,
+    return TodayPresentationModel(input, kTodayNow, TodayCapacityPolicy::defaultRowLimit,
                                   RecentlyChangedFeed::defaultLimit, std::nullopt);
 }
 
-std::set<Section> everySection() {
+std::set<TodaySection> everySection() {
     const auto all = today_section::allCases();
     return {all.begin(), all.end()};
 }
@@ -143,7 +143,7 @@ QStringList labelTexts(const QWidget& root) {
 }  // namespace
 
 TEST(TodayViewTest, EverySectionBuildsAndLaysOutWithoutOverlap) {
-    App app;
+    TodayApp app;
     const auto model = fixtureModel();
     TodayView view(model, everySection(), true, false);
     EXPECT_EQ(namesOf(view), (std::vector<std::string>{"today-data-state-banner", "today-needs-attention",
@@ -163,22 +163,22 @@ TEST(TodayViewTest, EverySectionBuildsAndLaysOutWithoutOverlap) {
 }
 
 TEST(TodayViewTest, TwoViewsOverOneModelDrawDisjointSections) {
-    App app;
+    TodayApp app;
     const auto model = fixtureModel();
-    TodayView top(model, {Section::needsAttention, Section::availableNow}, true, false);
-    TodayView bottom(model, {Section::recentlyChanged, Section::quotaWallet, Section::spendThisMonth}, false, false);
+    TodayView top(model, {TodaySection::needsAttention, TodaySection::availableNow}, true, false);
+    TodayView bottom(model, {TodaySection::recentlyChanged, TodaySection::quotaWallet, TodaySection::spendThisMonth}, false, false);
     EXPECT_EQ(namesOf(top), (std::vector<std::string>{"today-data-state-banner", "today-needs-attention",
                                                       "today-available-now"}));
     EXPECT_EQ(namesOf(bottom), (std::vector<std::string>{"today-recently-changed", "today-quota-wallet",
                                                          "today-spend-this-month"}));
 
     // Only "all providers", and a banner only when asked for.
-    EXPECT_TRUE(namesOf(TodayView(model, {Section::allProviders}, false, false)).empty());
+    EXPECT_TRUE(namesOf(TodayView(model, {TodaySection::allProviders}, false, false)).empty());
     EXPECT_EQ(namesOf(TodayView(model, {}, true, false)), std::vector<std::string>{"today-data-state-banner"});
 }
 
 TEST(TodayViewTest, RedactionHidesEveryAmountButNoPercentage) {
-    App app;
+    TodayApp app;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const auto model = fixtureModel();
     for (bool redacted : {true, false}) {
@@ -197,7 +197,7 @@ TEST(TodayViewTest, RedactionHidesEveryAmountButNoPercentage) {
 }
 
 TEST(TodayViewTest, RowsAreButtonsOnlyWithAnAction) {
-    App app;
+    TodayApp app;
     const auto model = fixtureModel();
     auto rowNames = [](const QWidget& view) {
         QStringList out;
@@ -230,7 +230,7 @@ TEST(TodayViewTest, RowsAreButtonsOnlyWithAnAction) {
     // The paired desktop's own item is never a button.
     const TodayAttentionItem desktop{TodayAttentionKind::desktopUpgradeRequired, "", std::nullopt, std::nullopt,
                                      std::nullopt};
-    TodayAttentionCard card({desktop}, kNow, {}, {}, [&](const std::string& key) { selected.push_back(key); });
+    TodayAttentionCard card({desktop}, kTodayNow, {}, {}, [&](const std::string& key) { selected.push_back(key); });
     const auto rows = card.findChildren<today_kit::TodayRow*>();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_FALSE(rows[0]->isClickable());
@@ -239,12 +239,12 @@ TEST(TodayViewTest, RowsAreButtonsOnlyWithAnAction) {
 }
 
 TEST(TodayCardsTest, CapacityBarsAndHeaderBadge) {
-    App app;
+    TodayApp app;
     auto capacity = [](std::optional<std::int64_t> used) {
         return TodayCapacityRow{"p", "P", window("p:five_hour:18000", "five_hour", 18000, used, S::known,
                                                  std::nullopt, "5h")};
     };
-    TodayCapacityCard card({capacity(9000), capacity(10'500), capacity(std::nullopt)}, kNow,
+    TodayCapacityCard card({capacity(9000), capacity(10'500), capacity(std::nullopt)}, kTodayNow,
                            [](const TodayCapacityRow&) { return std::string("P 5h"); }, {});
     card.resize(400, 300);
     card.show();
@@ -270,7 +270,7 @@ TEST(TodayCardsTest, CapacityBarsAndHeaderBadge) {
 // English and in the longer Polish, with the count right after it; it
 // wraps only in a narrower column.
 TEST(TodayCardsTest, ASectionTitleWrapsOnlyWhereItsRowIsTooNarrow) {
-    App app;
+    TodayApp app;
     struct Case {
         const char* title;
         std::optional<std::int64_t> count;
@@ -302,14 +302,14 @@ TEST(TodayCardsTest, ASectionTitleWrapsOnlyWhereItsRowIsTooNarrow) {
 }
 
 TEST(QuotaWalletCardTest, DrawsItsPresentation) {
-    App app;
+    TodayApp app;
     const std::vector<CorvaneMoneyAmount> balances = {{1250, "USD", CorvaneMoneyPeriod::oneTime},
                                                       {300, "EUR", CorvaneMoneyPeriod::oneTime},
                                                       {99, "GBP", CorvaneMoneyPeriod::oneTime}};
     auto name = [](const std::string&) { return std::string("Claude"); };
     QuotaWalletCard card(CorvaneWalletState::make("claude-subscription", std::nullopt, false, {}, std::nullopt,
-                                                  balances, kNow),
-                         {}, QuotaWalletAdvice::hold(QuotaWalletAdvice::Reason::expiryUnknown), kNow, name, name, true);
+                                                  balances, kTodayNow),
+                         {}, QuotaWalletAdvice::hold(QuotaWalletAdvice::Reason::expiryUnknown), kTodayNow, name, name, true);
     card.resize(520, 400);
     card.show();
     card.layout()->activate();
