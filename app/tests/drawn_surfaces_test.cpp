@@ -41,7 +41,7 @@
 #include "widget/views/CustomWindowPickerSheet.h"
 #include "widget/views/SpendWidgetView.h"
 
-namespace corvane {
+namespace corvane::drawn_surfaces_test {
 namespace {
 
 using testing::DrawnSurface;
@@ -883,6 +883,6 @@ TEST_F(DrawnSurfacesTest, EachSettingsPageWithProvidersAddedAndAnError) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::drawn_surfaces_test
 
 #include "drawn_surfaces_test.moc"

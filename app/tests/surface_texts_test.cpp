@@ -33,7 +33,7 @@
 #include "testing/test_root.h"
 #include "widget/views/WidgetViewModel.h"
 
-namespace corvane {
+namespace corvane::surface_texts_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -304,4 +304,4 @@ TEST_F(SurfaceTextsTest, EverySurfaceWritesAmountsPercentagesAndResetsOneWay) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::surface_texts_test

@@ -41,7 +41,7 @@
 #include "widget/host/TimelineProvider.h"
 #include "widget/views/SpendWidgetView.h"
 
-namespace corvane {
+namespace corvane::surfaces_agree_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -1002,4 +1002,4 @@ TEST_F(SurfacesAgreeTest, ARejectedKeyReadsInPolishEverywhere) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::surfaces_agree_test

@@ -42,7 +42,7 @@
 #include "testing/accessibility_walk.h"
 #include "testing/event_wait.h"
 
-namespace corvane {
+namespace corvane::popover_view_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -810,6 +810,6 @@ TEST_F(PopoverViewTest, TwoRefreshPressesMakeOneRequestPerProvider) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::popover_view_test
 
 

@@ -19,7 +19,7 @@
 #include "shared/settings/SettingsPresentation.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 
-namespace corvane {
+namespace corvane::status_item_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -271,4 +271,4 @@ TEST_F(TrayRefreshTest, LabelFollowsARefreshWithoutATrayHost) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::status_item_test

@@ -65,7 +65,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace corvane {
+namespace corvane::overview_screen_test {
 namespace {
 
 QApplication& application() {
@@ -1743,4 +1743,4 @@ TEST_F(OverviewRefreshTest, SpendBarsFollowTheDayStore) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::overview_screen_test

@@ -28,7 +28,7 @@
 #include "testing/test_root.h"
 #include "testing/event_wait.h"
 
-namespace corvane {
+namespace corvane::key_sheet_saves_test {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -205,4 +205,4 @@ TEST_F(GuidedKeySheetKeyring, AKeyringThatNeverAnswersIsReportedWithinItsLimit) 
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::key_sheet_saves_test
