@@ -17,7 +17,7 @@ namespace {
 m::Instant wire_instant(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
 const ta::TruthClocks kProjectionClocks{wire_instant("2026-04-01T12:00:00Z"), wire_instant("2026-04-01T12:00:05Z")};
 
-m::UsageState window(std::string key, std::optional<std::int64_t> seconds = std::nullopt,
+m::UsageState state_window(std::string key, std::optional<std::int64_t> seconds = std::nullopt,
                      std::optional<double> percent = 0.5) {
     m::UsageState s;
     s.lastReadAt = wire_instant("2026-04-01T11:00:00Z");
@@ -28,7 +28,7 @@ m::UsageState window(std::string key, std::optional<std::int64_t> seconds = std:
     return s;
 }
 
-m::Provider provider(std::string id, std::vector<m::UsageState> windows = {}) {
+m::Provider state_provider(std::string id, std::vector<m::UsageState> windows = {}) {
     m::Provider p;
     p.id = std::move(id);
     p.kind = m::ProviderKind::Subscription;
@@ -55,10 +55,10 @@ const tv::QuotaWindow& only_window(const ta::UsageTruthV2Projection& p) {
 }  // namespace
 
 TEST(HostsyncProjection, WindowIdentifierIsPercentEncoded) {
-    const auto p = project({provider("team/a b", {window("five_hour", 18000)})});
+    const auto p = project({state_provider("team/a b", {state_window("five_hour", 18000)})});
     EXPECT_EQ(only_window(p).stableWindowID, "legacy/v1/provider/team%2Fa%20b/window/five%5Fhour/duration/18000");
     EXPECT_EQ(only_window(p).durationSeconds, 18000u);
-    const auto none = project({provider("team/a b", {window(" weekly ", 0)})});
+    const auto none = project({state_provider("team/a b", {state_window(" weekly ", 0)})});
     EXPECT_EQ(only_window(none).stableWindowID, "legacy/v1/provider/team%2Fa%20b/window/weekly/duration/none");
     EXPECT_EQ(only_window(none).providerWindowKey, "weekly");
     EXPECT_EQ(none.envelope->providers()[0].stableProviderId(), "team/a b");
@@ -71,7 +71,7 @@ TEST(HostsyncProjection, UsedPercentTable) {
                           Case{0.12345, {}, Code::UnsupportedUsedPercentPrecision},
                           Case{1.2, {}, Code::InvalidUsedPercent}, Case{-0.1, {}, Code::InvalidUsedPercent},
                           Case{std::nan(""), {}, Code::InvalidUsedPercent}}) {
-        const auto p = project({provider("p", {window("session", 18000, c.percent)})});
+        const auto p = project({state_provider("p", {state_window("session", 18000, c.percent)})});
         const auto& state = only_window(p).usedPercent.state;
         if (c.basisPoints) {
             ASSERT_TRUE(std::holds_alternative<tv::MetricState<tv::UsedPercent>::Known>(state)) << *c.percent;
@@ -87,42 +87,42 @@ TEST(HostsyncProjection, UsedPercentTable) {
 
 TEST(HostsyncProjection, IdentitiesAndEmptyStates) {
     EXPECT_EQ(project({}).envelope->providers().size(), 0u);
-    auto disabled = provider("p", {window("session")});
+    auto disabled = state_provider("p", {state_window("session")});
     disabled.enabled = false;
     EXPECT_EQ(project({disabled}).kind, ta::UsageTruthV2Projection::Kind::Built);
 
-    const auto empty = project({provider("p")});
+    const auto empty = project({state_provider("p")});
     EXPECT_EQ(empty.kind, ta::UsageTruthV2Projection::Kind::NoProjectableContent);
     EXPECT_TRUE(empty.diagnostics.empty());
 
-    auto third = provider("dup", {window("session")});
+    auto third = state_provider("dup", {state_window("session")});
     third.enabled = false;
-    const auto dup = project({provider("dup", {window("session")}), provider("dup", {window("session")}), third,
-                              provider("ok", {window("session")}), provider("  ", {window("session")})});
+    const auto dup = project({state_provider("dup", {state_window("session")}), state_provider("dup", {state_window("session")}), third,
+                              state_provider("ok", {state_window("session")}), state_provider("  ", {state_window("session")})});
     ASSERT_EQ(dup.envelope->providers().size(), 1u);
     EXPECT_EQ(dup.diagnostics, (std::vector<Code>{Code::MissingProviderIdentity, Code::DuplicateProviderIdentity}));
 
-    const auto ambiguous = project({provider("p", {window("weekly"), window("weekly", -5), window("weekly", 604800),
-                                                   window(""), window("session")})});
+    const auto ambiguous = project({state_provider("p", {state_window("weekly"), state_window("weekly", -5), state_window("weekly", 604800),
+                                                   state_window(""), state_window("session")})});
     ASSERT_EQ(ambiguous.envelope->providers()[0].quotaWindows().size(), 2u);
     EXPECT_EQ(ambiguous.diagnostics, (std::vector<Code>{Code::MissingWindowIdentity, Code::AmbiguousWindowIdentity}));
 }
 
 TEST(HostsyncProjection, ResetsReadTimesAndRefreshFailures) {
-    auto expired = window("session", 18000);
+    auto expired = state_window("session", 18000);
     expired.resetAt = kProjectionClocks.content_at;
-    const auto p = project({provider("p", {expired})});
+    const auto p = project({state_provider("p", {expired})});
     EXPECT_EQ(p.diagnostics, std::vector<Code>{Code::ExpiredReset});
     EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::ResetValue>::Stale>(only_window(p).reset.state));
     EXPECT_TRUE(std::holds_alternative<tv::MetricState<tv::UsedPercent>::Stale>(only_window(p).usedPercent.state));
 
-    auto future = window("session");
+    auto future = state_window("session");
     future.lastReadAt = kProjectionClocks.content_at + std::chrono::seconds(1);
-    const auto f = project({provider("p", {future})});
+    const auto f = project({state_provider("p", {future})});
     EXPECT_EQ(f.kind, ta::UsageTruthV2Projection::Kind::NoProjectableContent);
     EXPECT_EQ(f.diagnostics, std::vector<Code>{Code::FutureProviderReadAt});
 
-    auto spaces = provider("p", {window("session")});
+    auto spaces = state_provider("p", {state_window("session")});
     spaces.claudeAiUsageError = "   ";
     EXPECT_TRUE(project({spaces}).diagnostics.empty());
     spaces.chatgptUsageError = "401";
@@ -136,23 +136,23 @@ TEST(HostsyncProjection, ResetsReadTimesAndRefreshFailures) {
 }
 
 TEST(HostsyncProjection, ScopedWeeklyWindows) {
-    auto scoped = window("weekly_scoped");
+    auto scoped = state_window("weekly_scoped");
     for (auto [name, scope] : std::vector<std::pair<std::string, std::string>>{
              {"Opus 4", "model:Opus 4"}, {" Opus", "providerReported"}, {"", "providerReported"},
              {std::string(65, 'a'), "providerReported"}}) {
         scoped.scopeModelDisplayName = name;
-        EXPECT_EQ(only_window(project({provider("p", {scoped})})).scope, scope) << name;
+        EXPECT_EQ(only_window(project({state_provider("p", {scoped})})).scope, scope) << name;
     }
-    auto other = window("weekly");
+    auto other = state_window("weekly");
     other.scopeModelDisplayName = "Opus 4";
-    EXPECT_EQ(only_window(project({provider("p", {other})})).scope, "providerReported");
+    EXPECT_EQ(only_window(project({state_provider("p", {other})})).scope, "providerReported");
 }
 
 // The wallet's balance counts the provider's credits: whatever its text, it
 // never becomes a money pool or balance record, and is no diagnostic.
 TEST(HostsyncProjection, CreditBalanceIsNeverMoney) {
     for (const char* text : {"12.5", "12.", "0012.05", " 7 ", "90071992547409.92", "12.345", "-1", "1,5", ""}) {
-        auto p = provider("p");
+        auto p = state_provider("p");
         p.quotaWallet = json{{"bankedResetCount", 1}, {"creditBalanceUSD", text}, {"refreshedAt", "2026-04-01T10:00:00Z"}};
         const auto r = project({p});
         ASSERT_EQ(r.kind, ta::UsageTruthV2Projection::Kind::Built) << text;
@@ -166,7 +166,7 @@ TEST(HostsyncProjection, CreditBalanceIsNeverMoney) {
 
 TEST(HostsyncProjection, LegacyWallets) {
     auto with_wallet = [](std::string_view text) {
-        auto p = provider("p");
+        auto p = state_provider("p");
         p.quotaWallet = *corvane_json::parse_json_tree(text);
         return project({p});
     };
@@ -202,11 +202,11 @@ TEST(HostsyncProjection, LegacyWallets) {
 }
 
 TEST(HostsyncProjection, SameStateSameEnvelope) {
-    auto a = provider("p", {window("session", 18000), window("weekly", 604800, 0.25)});
+    auto a = state_provider("p", {state_window("session", 18000), state_window("weekly", 604800, 0.25)});
     auto b = a;
     std::swap(b.windowStates["w0"], b.windowStates["w1"]);
-    const auto pa = project({a, provider("b", {window("session")})});
-    const auto pb = project({provider("b", {window("session")}), b});
+    const auto pa = project({a, state_provider("b", {state_window("session")})});
+    const auto pb = project({state_provider("b", {state_window("session")}), b});
     EXPECT_EQ(pa.envelope->contentID(), pb.envelope->contentID());
     EXPECT_EQ(pa.envelope->providers()[0].stableProviderId(), "b");
 }
