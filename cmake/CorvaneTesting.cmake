@@ -16,9 +16,9 @@
 # locale; they stay out of the run under pl_PL.UTF-8 (below).
 # WAITING: cases that spend their time waiting, not computing (mDNS probing,
 # retries against a closed port, another process's start). Every other case
-# takes one of the "cpus" slots scripts/test offers ctest, so no more of them
-# run at once than there are cores; waiting cases take none and run beside
-# them instead of holding a core idle.
+# takes one of the "cpus" slots scripts/test offers ctest (half as many again
+# as cores), so no more of them run at once; waiting cases take none and run
+# beside them instead of holding a core idle.
 # OWN_PROCESS: cases (or Suite.*) that need a process of their own (they set
 # the environment before an application object exists, or keep process-wide
 # state no case can put back); every other suite's cases run in one process

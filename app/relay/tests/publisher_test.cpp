@@ -323,7 +323,9 @@ TEST_F(CloudSnapshotPublisherTest, ARefusalIsRecordedAndLoggedAsAnError) {
 TEST_F(CloudSnapshotPublisherTest, TimeOutsAreDeferredFiveTimesThenFailed) {
     relay.script({-1, -1, -1, -1, -1, -1});
     auto services = this->services();
-    services.upload.timeout = 300ms;
+    // Long enough for the last, answered request on a loaded machine (it
+    // timed out at 300 ms beside other tests on two cores).
+    services.upload.timeout = 1s;
     CloudSnapshotPublisher publisher(services);
     publisher.bindAccount("5b3c2a10-7d4e-4f6a-9b1c-2d3e4f5a6b7c");
     for (int i = 0; i < 6; ++i) publisher.publishNow();
