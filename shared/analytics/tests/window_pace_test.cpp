@@ -10,7 +10,7 @@ namespace corvane {
 namespace {
 
 using std::chrono::seconds;
-using Kind = WindowPace::Result::Kind;
+using PaceKind = WindowPace::Result::Kind;
 using Tone = WindowPace::RiskTone;
 
 const Date now = dateFromSecondsSince1970(1'800'000'000);
@@ -24,36 +24,36 @@ WindowPace::Result paceAt(double used, double elapsed) {
 TEST(WindowPace, PaceToneAndText) {
     const struct {
         double used, elapsed;
-        Kind kind;
+        PaceKind kind;
         double delta;
         Tone tone;
         const char* text;
     } cases[] = {
-        {0.61, 0.5, Kind::ahead, 0.11, Tone::warning, "Pace: +11% ahead"},
-        {0.59, 0.5, Kind::onPace, 0, Tone::calm, "Pace: on track"},
-        {0.95, 0.5, Kind::ahead, 0.45, Tone::critical, "Pace: +45% ahead"},
-        {0.89, 0.5, Kind::ahead, 0.39, Tone::warning, "Pace: +39% ahead"},
-        {0.2, 0.7, Kind::behind, -0.5, Tone::calm, "Pace: 50% behind"},
-        {1.4, 0.5, Kind::ahead, 0.5, Tone::critical, "Pace: +50% ahead"},  // counts as 1
-        {-0.2, 0.5, Kind::behind, -0.5, Tone::calm, "Pace: 50% behind"},  // counts as 0
-        {0.1234, 0, Kind::ahead, 0.123, Tone::warning, "Pace: +12% ahead"},
+        {0.61, 0.5, PaceKind::ahead, 0.11, Tone::warning, "Pace: +11% ahead"},
+        {0.59, 0.5, PaceKind::onPace, 0, Tone::calm, "Pace: on track"},
+        {0.95, 0.5, PaceKind::ahead, 0.45, Tone::critical, "Pace: +45% ahead"},
+        {0.89, 0.5, PaceKind::ahead, 0.39, Tone::warning, "Pace: +39% ahead"},
+        {0.2, 0.7, PaceKind::behind, -0.5, Tone::calm, "Pace: 50% behind"},
+        {1.4, 0.5, PaceKind::ahead, 0.5, Tone::critical, "Pace: +50% ahead"},  // counts as 1
+        {-0.2, 0.5, PaceKind::behind, -0.5, Tone::calm, "Pace: 50% behind"},  // counts as 0
+        {0.1234, 0, PaceKind::ahead, 0.123, Tone::warning, "Pace: +12% ahead"},
         // The band's edges: exactly 0.1 either way is off pace, though 0.6 - 0.5
         // and 0.4 - 0.5 land a hair inside it in binary.
-        {0.6, 0.5, Kind::ahead, 0.1, Tone::warning, "Pace: +10% ahead"},
-        {0.4, 0.5, Kind::behind, -0.1, Tone::calm, "Pace: 10% behind"},
-        {0.7, 0.6, Kind::ahead, 0.1, Tone::warning, "Pace: +10% ahead"},
-        {0.5999, 0.5, Kind::onPace, 0, Tone::calm, "Pace: on track"},
-        {0.4001, 0.5, Kind::onPace, 0, Tone::calm, "Pace: on track"},
-        {0.9, 0.5, Kind::ahead, 0.4, Tone::critical, "Pace: +40% ahead"},
+        {0.6, 0.5, PaceKind::ahead, 0.1, Tone::warning, "Pace: +10% ahead"},
+        {0.4, 0.5, PaceKind::behind, -0.1, Tone::calm, "Pace: 10% behind"},
+        {0.7, 0.6, PaceKind::ahead, 0.1, Tone::warning, "Pace: +10% ahead"},
+        {0.5999, 0.5, PaceKind::onPace, 0, Tone::calm, "Pace: on track"},
+        {0.4001, 0.5, PaceKind::onPace, 0, Tone::calm, "Pace: on track"},
+        {0.9, 0.5, PaceKind::ahead, 0.4, Tone::critical, "Pace: +40% ahead"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.used << " at " << c.elapsed);
+        SCOPED_TRACE(::testing::Message() << c.used << " at " << c.elapsed);
         const auto result = paceAt(c.used, c.elapsed);
         EXPECT_EQ(result.kind, c.kind);
         EXPECT_DOUBLE_EQ(result.deltaPercent, c.delta);
         EXPECT_EQ(result.riskTone(), c.tone);
         EXPECT_EQ(result.displayText(), c.text);
-        EXPECT_EQ(result.isAhead(), c.kind == Kind::ahead);
+        EXPECT_EQ(result.isAhead(), c.kind == PaceKind::ahead);
     }
 }
 

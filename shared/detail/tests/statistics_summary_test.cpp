@@ -9,7 +9,7 @@ using namespace corvane::detail_test;
 using namespace std::chrono_literals;
 
 namespace {
-const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
+const QLocale kSummaryEnglish(QLocale::English, QLocale::UnitedStates);
 }
 
 TEST(StatisticsSummaryTest, LimitLines) {
@@ -62,7 +62,7 @@ TEST(StatisticsSummaryTest, ThisMonthRowsInDollars) {
     init.extraUsage = ExtraUsageState(true, 50.0, 12, at(2026, 3, 1));
     init.monthlyPriceUSD = 20;
     Provider p(init);
-    auto rows = statistics_summary::thisMonthRows(p, at(2026, 3, 10, 12), QTimeZone::utc(), kEnglish);
+    auto rows = statistics_summary::thisMonthRows(p, at(2026, 3, 10, 12), QTimeZone::utc(), kSummaryEnglish);
     std::vector<std::pair<std::string, std::string>> expected{
         {"Plan cost", "$20 /mo"}, {"Spend so far", "$62"}, {"Daily average", "$6.20"},
         {"Projected month", "≈ $192"}, {"Extra usage", "$12 of $50 cap"}};
@@ -71,7 +71,7 @@ TEST(StatisticsSummaryTest, ThisMonthRowsInDollars) {
     init.apiSpendMTD = 10;
     init.monthlyPriceUSD = 0;
     init.extraUsage = ExtraUsageState(true, 50.0, 0, at(2026, 3, 1));
-    rows = statistics_summary::thisMonthRows(Provider(init), at(2026, 2, 1, 12), QTimeZone::utc(), kEnglish);
+    rows = statistics_summary::thisMonthRows(Provider(init), at(2026, 2, 1, 12), QTimeZone::utc(), kSummaryEnglish);
     std::vector<std::pair<std::string, std::string>> first{
         {"Spend so far", "$10"}, {"Daily average", "$10"}, {"Projected month", "≈ $280"}};
     EXPECT_EQ(rows, first);
@@ -93,7 +93,7 @@ TEST(StatisticsSummaryTest, EachAmountInItsOwnCurrencyUnderEveryLocale) {
         std::vector<std::pair<std::string, std::string>> rows;
     };
     const Case cases[] = {
-        {kEnglish,
+        {kSummaryEnglish,
          {{"Plan cost", "PLN\u00A089 /mo"}, {"Spend so far", "$7.50"}, {"Daily average", "$0.75"},
           {"Projected month", "\u2248 $23.25"}, {"Extra usage", "JPY\u00A01,234 of JPY\u00A05,000 cap"}}},
         {QLocale(QLocale::Polish, QLocale::Poland),
@@ -113,5 +113,5 @@ TEST(StatisticsSummaryTest, EachAmountInItsOwnCurrencyUnderEveryLocale) {
     init.apiSpendMTD.reset();
     init.priceCurrency = "USD";
     init.monthlyPriceUSD = 200;
-    EXPECT_TRUE(statistics_summary::thisMonthRows(Provider(init), at(2026, 3, 10, 12), QTimeZone::utc(), kEnglish).empty());
+    EXPECT_TRUE(statistics_summary::thisMonthRows(Provider(init), at(2026, 3, 10, 12), QTimeZone::utc(), kSummaryEnglish).empty());
 }

@@ -9,7 +9,7 @@ using namespace std::chrono_literals;
 using Point = HourlyUsageStore::Point;
 
 namespace {
-const QTimeZone kWarsaw("Europe/Warsaw");
+const QTimeZone kSeriesWarsaw("Europe/Warsaw");
 std::vector<Point> pointsOf(std::initializer_list<double> percents, Date start = at(2026, 3, 1)) {
     std::vector<Point> out;
     int i = 0;
@@ -61,37 +61,37 @@ TEST(StatsSeriesTest, ThinsEachRunToItsShareOfTheBudget) {
 
 TEST(StatsSeriesTest, DatesDaysInTheCalendarZone) {
     // The day of the spring change in Warsaw starts at 23:00 UTC the day before.
-    EXPECT_EQ(CorvaneStatsDailyBucket::dayDate("2026-03-29", kWarsaw), at(2026, 3, 28, 23));
-    EXPECT_EQ(CorvaneStatsDailyBucket::dayDate("2026-10-25", kWarsaw), at(2026, 10, 24, 22));
-    EXPECT_FALSE(CorvaneStatsDailyBucket::dayDate("2026-03", kWarsaw));
-    EXPECT_FALSE(CorvaneStatsDailyBucket::dayDate("2026-03-01-02", kWarsaw));
-    EXPECT_EQ(CorvaneStatsDailyBucket::dayDate("2026--03-x-05", kWarsaw), at(2026, 3, 4, 23));
+    EXPECT_EQ(CorvaneStatsDailyBucket::dayDate("2026-03-29", kSeriesWarsaw), at(2026, 3, 28, 23));
+    EXPECT_EQ(CorvaneStatsDailyBucket::dayDate("2026-10-25", kSeriesWarsaw), at(2026, 10, 24, 22));
+    EXPECT_FALSE(CorvaneStatsDailyBucket::dayDate("2026-03", kSeriesWarsaw));
+    EXPECT_FALSE(CorvaneStatsDailyBucket::dayDate("2026-03-01-02", kSeriesWarsaw));
+    EXPECT_EQ(CorvaneStatsDailyBucket::dayDate("2026--03-x-05", kSeriesWarsaw), at(2026, 3, 4, 23));
 }
 
 TEST(StatsSeriesTest, BucketsSpendPeakAndLabels) {
     using Day = UsageHistoryStore::ProviderDayPoint;
     std::vector<Day> days{{"2025-12-30", 0.2, 5.0}, {"2025-12-31", 0.7, std::nullopt}, {"2026-01-01", 0.1, 3.0},
                           {"2026-01-07", 0.3, std::nullopt}, {"2026-01-02", std::nullopt, 9.0}, {"2026-01", 0.9, 1.0}};
-    auto one = CorvaneStatsDailyBucket::makeBuckets(days, kWarsaw, 1);
+    auto one = CorvaneStatsDailyBucket::makeBuckets(days, kSeriesWarsaw, 1);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].label, "12.30-01.07");
     EXPECT_DOUBLE_EQ(one[0].peakPercent, 0.7);
     EXPECT_EQ(one[0].spendUSD, 3.0);  // the latest day with a spend; a day without a percent is out
 
-    auto pairs = CorvaneStatsDailyBucket::makeBuckets(days, kWarsaw, 2);
+    auto pairs = CorvaneStatsDailyBucket::makeBuckets(days, kSeriesWarsaw, 2);
     ASSERT_EQ(pairs.size(), 2u);
     EXPECT_EQ(pairs[0].spendUSD, 5.0);
     EXPECT_EQ(pairs[0].label, "12.30-12.31");
-    EXPECT_FALSE(CorvaneStatsDailyBucket::makeBuckets({{"2026-01-07", 0.3, std::nullopt}}, kWarsaw, 45)[0].spendUSD);
-    EXPECT_EQ(CorvaneStatsDailyBucket::makeBuckets({{"2026-01-07", 0.3, 1.0}}, kWarsaw, 45)[0].label, "01.07");
+    EXPECT_FALSE(CorvaneStatsDailyBucket::makeBuckets({{"2026-01-07", 0.3, std::nullopt}}, kSeriesWarsaw, 45)[0].spendUSD);
+    EXPECT_EQ(CorvaneStatsDailyBucket::makeBuckets({{"2026-01-07", 0.3, 1.0}}, kSeriesWarsaw, 45)[0].label, "01.07");
 
     std::vector<Day> year;
     QDate d(2025, 1, 1);
     for (int i = 0; i < 365; ++i) year.push_back({d.addDays(i).toString("yyyy-MM-dd").toStdString(), 0.1, std::nullopt});
-    auto buckets = CorvaneStatsDailyBucket::makeBuckets(year, kWarsaw, 45);
+    auto buckets = CorvaneStatsDailyBucket::makeBuckets(year, kSeriesWarsaw, 45);
     EXPECT_EQ(buckets.size(), 41u);
     year.resize(90);
-    EXPECT_EQ(CorvaneStatsDailyBucket::makeBuckets(year, kWarsaw, 45).size(), 45u);
+    EXPECT_EQ(CorvaneStatsDailyBucket::makeBuckets(year, kSeriesWarsaw, 45).size(), 45u);
 }
 
 TEST(StatsSeriesTest, BucketIdIsSecondsSinceTheReferenceDate) {

@@ -11,7 +11,7 @@
 namespace corvane {
 namespace {
 
-using Entry = DiagnosticsLogEntry;
+using LogEntry = DiagnosticsLogEntry;
 
 TEST(DiagnosticsLogPresentationTest, AnEmptyLogSaysSoAndOffersNothingToExportOrClear) {
     setPolishLanguageOverride(false);
@@ -33,10 +33,10 @@ TEST(DiagnosticsLogPresentationTest, AnEmptyLogSaysSoAndOffersNothingToExportOrC
 
 TEST(DiagnosticsLogPresentationTest, RowsCarryTheTimeWithoutDateAndTheLevelBadge) {
     setPolishLanguageOverride(false);
-    const auto at = Entry::TimePoint(std::chrono::seconds(1741079702));
-    std::vector<Entry> entries;
+    const auto at = LogEntry::TimePoint(std::chrono::seconds(1741079702));
+    std::vector<LogEntry> entries;
     for (AppLogLevel level : kAllAppLogLevels)
-        entries.push_back(Entry::make("00000000-0000-0000-0000-000000000001", at, level, "syncd", "line"));
+        entries.push_back(LogEntry::make("00000000-0000-0000-0000-000000000001", at, level, "syncd", "line"));
     const auto p = DiagnosticsLogPresentation::make(entries, false, QLocale::c());
     ASSERT_EQ(p.rows.size(), 5u);
     const std::vector<std::pair<QString, DiagnosticsLevelColour>> expected{

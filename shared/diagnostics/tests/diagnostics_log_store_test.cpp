@@ -33,9 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using Entry = DiagnosticsLogEntry;
+using LogEntry = DiagnosticsLogEntry;
 
-QCoreApplication& application() {
+QCoreApplication& logApplication() {
     static int argc = 1;
     static char name[] = "diagnostics-test";
     static char* argv[] = {name, nullptr};
@@ -53,16 +53,16 @@ bool runUntil(const std::function<bool()>& done) {
     return true;
 }
 
-std::string readText(const fs::path& path) {
+std::string readLogText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // 2025-03-04T09:15:02.123Z
-const Entry::TimePoint kStart = Entry::TimePoint(1741079702123ms);
+const LogEntry::TimePoint kStart = LogEntry::TimePoint(1741079702123ms);
 
 struct FakeClock {
-    Entry::TimePoint now = kStart;
+    LogEntry::TimePoint now = kStart;
     DiagnosticsLogStore::Clock function() {
         return [this] { return now; };
     }
@@ -102,7 +102,7 @@ class DiagnosticsLogStoreTest : public testing::IsolatedStorageTest {
 protected:
     void SetUp() override {
         IsolatedStorageTest::SetUp();
-        application();
+        logApplication();
         file_ = testDirectory() / "Corvane" / "diagnostics-log.v1.json";
     }
     DiagnosticsLogStore::Options options() {
@@ -126,14 +126,14 @@ protected:
     }
     static std::vector<std::string> messages(const DiagnosticsLogStore& store) {
         std::vector<std::string> out;
-        for (const Entry& e : store.entries()) out.push_back(e.message);
+        for (const LogEntry& e : store.entries()) out.push_back(e.message);
         return out;
     }
     // A file of `count` entries, one second apart, message "m<i>".
     void writeFileOf(int count) {
-        std::vector<Entry> entries;
+        std::vector<LogEntry> entries;
         for (int i = 0; i < count; ++i)
-            entries.push_back(Entry::make(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
+            entries.push_back(LogEntry::make(QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper().toStdString(),
                                           kStart + std::chrono::seconds(i), AppLogLevel::info, "app",
                                           "m" + std::to_string(i)));
         fs::create_directories(file_.parent_path());
@@ -235,7 +235,7 @@ TEST_F(DiagnosticsLogStoreTest, AnErrorWritesAtOnceWithTheEntriesBeforeIt) {
 
 TEST_F(DiagnosticsLogStoreTest, TheFileIsCompactOrderedJsonAndOneBadObjectEmptiesIt) {
     const std::string id = "6F1C7C5E-8E1B-4B57-9D57-2B1D3A0C9E11";
-    const Entry entry = Entry::make(id, kStart, AppLogLevel::fault, "app", "store broken");
+    const LogEntry entry = LogEntry::make(id, kStart, AppLogLevel::fault, "app", "store broken");
     const std::string text = DiagnosticsLogStore::encode({entry});
     EXPECT_EQ(text.rfind("[{\"id\":\"" + id + "\",\"timestamp\":762772502.123", 0), 0u) << text;
     EXPECT_NE(text.find(",\"level\":\"fault\",\"category\":\"app\",\"message\":\"store broken\"}]"), std::string::npos)
@@ -264,13 +264,13 @@ TEST_F(DiagnosticsLogStoreTest, TheFileIsCompactOrderedJsonAndOneBadObjectEmptie
         // Never written over: kept aside as it was before the next write.
         const auto kept = testing::keptAsideCopyOf(file_);
         ASSERT_TRUE(kept) << bytes;
-        EXPECT_EQ(readText(*kept), bytes);
+        EXPECT_EQ(readLogText(*kept), bytes);
         fs::remove(*kept);
     }
 
     // Equal timestamps: the greater id comes first.
-    const Entry a = Entry::make("00000000-0000-0000-0000-00000000000A", kStart, AppLogLevel::info, "c", "a");
-    const Entry b = Entry::make("00000000-0000-0000-0000-00000000000B", kStart, AppLogLevel::info, "c", "b");
+    const LogEntry a = LogEntry::make("00000000-0000-0000-0000-00000000000A", kStart, AppLogLevel::info, "c", "a");
+    const LogEntry b = LogEntry::make("00000000-0000-0000-0000-00000000000B", kStart, AppLogLevel::info, "c", "b");
     std::ofstream(file_) << DiagnosticsLogStore::encode({a, b});
     EXPECT_EQ(messages(*make()), (std::vector<std::string>{"b", "a"}));
 }
@@ -280,7 +280,7 @@ TEST_F(DiagnosticsLogStoreTest, TheFileIsCompactOrderedJsonAndOneBadObjectEmptie
 // next error makes a sound private file in its place.
 TEST_F(DiagnosticsLogStoreTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) {
     writeFileOf(5);
-    const std::string sound = readText(file_);
+    const std::string sound = readLogText(file_);
     const fs::path notes = testDirectory() / "notes.txt";
     using testing::DamageForm;
     for (const DamageForm form : testing::kAllDamageForms) {
@@ -299,7 +299,7 @@ TEST_F(DiagnosticsLogStoreTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) 
 
         store->append(AppLogLevel::error, "app", "after the reset");
         ASSERT_TRUE(nextOutcome(*store));
-        const auto back = DiagnosticsLogStore::decode(readText(file_));
+        const auto back = DiagnosticsLogStore::decode(readLogText(file_));
         ASSERT_TRUE(back);
         ASSERT_EQ(back->size(), 1u);
         EXPECT_EQ(back->front().message, "after the reset");
@@ -307,7 +307,7 @@ TEST_F(DiagnosticsLogStoreTest, EveryDamagedFileIsKeptAsIsAndTheLogStartsAgain) 
         ASSERT_EQ(::lstat(file_.c_str(), &st), 0);
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 07777, 0600u);
-        if (fs::exists(notes)) { EXPECT_EQ(readText(notes), testing::kOtherFileBytes); }
+        if (fs::exists(notes)) { EXPECT_EQ(readLogText(notes), testing::kOtherFileBytes); }
         store.reset();
     }
 }
@@ -384,7 +384,7 @@ TEST_F(DiagnosticsLogStoreTest, ExportsOneLinePerEntryNewestFirst) {
     EXPECT_EQ(store->exportText(), "");
     const auto empty = store->exportLogFile();
     ASSERT_TRUE(empty);
-    EXPECT_EQ(readText(*empty), "") << "no entries still give a file";
+    EXPECT_EQ(readLogText(*empty), "") << "no entries still give a file";
 
     store->append(AppLogLevel::notice, "sync-lifecycle", "syncd shutdown requested");
     clock_.now += 1500ms;
@@ -404,24 +404,24 @@ TEST_F(DiagnosticsLogStoreTest, ExportsOneLinePerEntryNewestFirst) {
                               .toString(QStringLiteral("yyyyMMdd-HHmmss"));
     EXPECT_EQ(file->filename().string(), "corvane-diagnostics-" + local.toStdString() + ".log");
     EXPECT_EQ(file->parent_path(), testDirectory() / "Scratch");
-    EXPECT_EQ(readText(*file), text);
+    EXPECT_EQ(readLogText(*file), text);
     EXPECT_EQ(store->exportLogFile(), file) << "a second export in the same second replaces the first";
 }
 
 // The child half of the next case: logs an error the way the program does
 // and quits at once through the shut-down flush, skipping every destructor.
 void runChildThatLogsAndQuits(const fs::path& file) {
-    application();
+    logApplication();
     DiagnosticsLogStore::Options o;
     o.storageURL = file;
     auto* store = new DiagnosticsLogStore(o);
     store->installAsLogSink();
-    QObject::connect(&application(), &QCoreApplication::aboutToQuit, [store] { store->flushSynchronously(2s); });
+    QObject::connect(&logApplication(), &QCoreApplication::aboutToQuit, [store] { store->flushSynchronously(2s); });
     QTimer::singleShot(0, [] {
         std::thread([] { AppLog::error("child gave up status=500", "child"); }).join();
         QCoreApplication::quit();
     });
-    application().exec();
+    logApplication().exec();
     std::_Exit(0);
 }
 

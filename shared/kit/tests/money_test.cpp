@@ -6,12 +6,12 @@
 #include "shared/kit/Money.h"
 
 using namespace corvane;
-using S = CorvaneMoneySemantic;
+using Semantic = CorvaneMoneySemantic;
 using P = CorvaneMoneyPeriod;
 
 namespace {
-const QLocale kEnglish(QLocale::English, QLocale::UnitedStates);
-const QLocale kPolish(QLocale::Polish, QLocale::Poland);
+const QLocale kMoneyEnglish(QLocale::English, QLocale::UnitedStates);
+const QLocale kMoneyPolish(QLocale::Polish, QLocale::Poland);
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Locales group with no-break spaces; compare with plain ones.
@@ -51,24 +51,24 @@ TEST(MoneyTest, SpellingsAndSemantics) {
     for (P p : corvane_money_period::allCases())
         EXPECT_EQ(corvane_money_period::fromRawValue(corvane_money_period::rawValue(p)), p);
 
-    EXPECT_EQ(corvane_money_semantic::fromCoreSpelling("price"), S::subscriptionPrice);
-    EXPECT_EQ(corvane_money_semantic::fromCoreSpelling("spend"), S::spendMonthToDate);
-    EXPECT_EQ(corvane_money_semantic::fromCoreSpelling("balance"), S::creditBalance);
+    EXPECT_EQ(corvane_money_semantic::fromCoreSpelling("price"), Semantic::subscriptionPrice);
+    EXPECT_EQ(corvane_money_semantic::fromCoreSpelling("spend"), Semantic::spendMonthToDate);
+    EXPECT_EQ(corvane_money_semantic::fromCoreSpelling("balance"), Semantic::creditBalance);
     EXPECT_EQ(corvane_money_semantic::fromCoreSpelling("budget"), std::nullopt);
 
     using Role = CorvaneMoneyStyle::Role;
     struct Row {
-        S semantic;
+        Semantic semantic;
         Role role;
         bool metered;
         const char* kind;
         const char* title;
     };
     const Row rows[] = {
-        {S::subscriptionPrice, Role::commitment, false, "fixed price", "Subscription price"},
-        {S::spendMonthToDate, Role::metered, true, "metered spend", "Spend this month"},
-        {S::extraUsage, Role::meteredOverage, true, "extra usage", "Extra usage this month"},
-        {S::creditBalance, Role::balance, false, "remaining balance", "Credit balance"},
+        {Semantic::subscriptionPrice, Role::commitment, false, "fixed price", "Subscription price"},
+        {Semantic::spendMonthToDate, Role::metered, true, "metered spend", "Spend this month"},
+        {Semantic::extraUsage, Role::meteredOverage, true, "extra usage", "Extra usage this month"},
+        {Semantic::creditBalance, Role::balance, false, "remaining balance", "Credit balance"},
     };
     for (const auto& r : rows) {
         const auto style = corvane_money_semantic::style(r.semantic);
@@ -80,15 +80,15 @@ TEST(MoneyTest, SpellingsAndSemantics) {
         EXPECT_EQ(style.accessibilityKind, r.kind);
         EXPECT_EQ(corvane_money_semantic::title(r.semantic), QString::fromUtf8(r.title));
     }
-    EXPECT_EQ(corvane_money_semantic::caption(S::subscriptionPrice, P::calendarMonth),
+    EXPECT_EQ(corvane_money_semantic::caption(Semantic::subscriptionPrice, P::calendarMonth),
               QStringLiteral("Fixed monthly price — not a running total"));
-    EXPECT_EQ(corvane_money_semantic::caption(S::subscriptionPrice, P::billingCycle),
+    EXPECT_EQ(corvane_money_semantic::caption(Semantic::subscriptionPrice, P::billingCycle),
               QStringLiteral("Fixed price, charged every billing cycle"));
-    EXPECT_EQ(corvane_money_semantic::caption(S::subscriptionPrice, P::rolling),
+    EXPECT_EQ(corvane_money_semantic::caption(Semantic::subscriptionPrice, P::rolling),
               QStringLiteral("Fixed price — not a running total"));
-    EXPECT_EQ(corvane_money_semantic::caption(S::creditBalance, P::oneTime), QStringLiteral("Remaining, not spent"));
+    EXPECT_EQ(corvane_money_semantic::caption(Semantic::creditBalance, P::oneTime), QStringLiteral("Remaining, not spent"));
 
-    const CorvaneMoneyEntry entry{S::spendMonthToDate, {1250, "USD", P::calendarMonth}, "openai", std::nullopt};
+    const CorvaneMoneyEntry entry{Semantic::spendMonthToDate, {1250, "USD", P::calendarMonth}, "openai", std::nullopt};
     EXPECT_EQ(entry.id(), "openai|spendMonthToDate");
     EXPECT_EQ(CorvaneMoneyEntry::aggregateProviderKey, "__all-providers");
 }
@@ -102,24 +102,24 @@ TEST(MoneyTest, MoneyTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {1234567.89, "USD", 2, kEnglish, "$1,234,567.89"},
-        {19.99, "usd ", 2, kEnglish, "$19.99"},
-        {12, "USD", 2, kEnglish, "$12"},
-        {12, "JPY", 2, kEnglish, "JPY 12"},
-        {12, "PLN", 2, kPolish, "12 zł"},
-        {12, "PLN", 2, kEnglish, "PLN 12"},
-        {3.5, "eur", 2, kEnglish, "€3.50"},
-        {3.5, "GBP", 2, kEnglish, "£3.50"},
-        {3.5, "USD", 0, kEnglish, "$4"},
-        {7, "", 2, kEnglish, "$7"},
-        {kInf, "USD", 2, kEnglish, "$0"},
-        {12345.5, "PLN", 2, kPolish, "12 345,50 zł"},
+        {1234567.89, "USD", 2, kMoneyEnglish, "$1,234,567.89"},
+        {19.99, "usd ", 2, kMoneyEnglish, "$19.99"},
+        {12, "USD", 2, kMoneyEnglish, "$12"},
+        {12, "JPY", 2, kMoneyEnglish, "JPY 12"},
+        {12, "PLN", 2, kMoneyPolish, "12 zł"},
+        {12, "PLN", 2, kMoneyEnglish, "PLN 12"},
+        {3.5, "eur", 2, kMoneyEnglish, "€3.50"},
+        {3.5, "GBP", 2, kMoneyEnglish, "£3.50"},
+        {3.5, "USD", 0, kMoneyEnglish, "$4"},
+        {7, "", 2, kMoneyEnglish, "$7"},
+        {kInf, "USD", 2, kMoneyEnglish, "$0"},
+        {12345.5, "PLN", 2, kMoneyPolish, "12 345,50 zł"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plain(CorvaneVariantA::money(c.value, c.currency, c.precision, c.locale)), QString::fromUtf8(c.expected))
             << c.value << " " << c.currency;
     const auto fromMinor = CorvaneMoneyAmount{123456789, "USD", P::unknown};
-    EXPECT_EQ(CorvaneVariantA::money(fromMinor.major(), fromMinor.currency, 2, kEnglish), QStringLiteral("$1,234,567.89"));
+    EXPECT_EQ(CorvaneVariantA::money(fromMinor.major(), fromMinor.currency, 2, kMoneyEnglish), QStringLiteral("$1,234,567.89"));
 }
 
 TEST(MoneyTest, BudgetHelpers) {
@@ -139,8 +139,8 @@ TEST(MoneyTest, BudgetHelpers) {
 }
 
 TEST(MoneyTest, LabelModelByRedactionAndSemantic) {
-    const CorvaneMoneyEntry spend{S::spendMonthToDate, {1250, "USD", P::calendarMonth}, "openai", std::nullopt};
-    auto shown = CorvaneMoneyLabelModel::make(spend, false, kEnglish);
+    const CorvaneMoneyEntry spend{Semantic::spendMonthToDate, {1250, "USD", P::calendarMonth}, "openai", std::nullopt};
+    auto shown = CorvaneMoneyLabelModel::make(spend, false, kMoneyEnglish);
     EXPECT_EQ(shown.title, QStringLiteral("Spend this month"));
     EXPECT_EQ(shown.amountText, QStringLiteral("$12.50"));
     EXPECT_EQ(shown.caption, QStringLiteral("Metered — accrued so far this period"));
@@ -150,23 +150,23 @@ TEST(MoneyTest, LabelModelByRedactionAndSemantic) {
     EXPECT_EQ(shown.accessibilityLabel, shown.title);
     EXPECT_EQ(shown.accessibilityValue, QStringLiteral("metered spend, $12.50"));
 
-    auto hidden = CorvaneMoneyLabelModel::make(spend, true, kEnglish);
+    auto hidden = CorvaneMoneyLabelModel::make(spend, true, kMoneyEnglish);
     EXPECT_EQ(hidden.amountText, QStringLiteral("••••"));
     EXPECT_EQ(hidden.accessibilityValue, QStringLiteral("metered spend, ••••"));
 
     struct Row {
-        S semantic;
+        Semantic semantic;
         KitTint amount;
         KitTint fill;
         bool bold;
     };
     const Row rows[] = {
-        {S::subscriptionPrice, {KitColor::primary, 1}, {KitColor::primary, 0.04}, false},
-        {S::extraUsage, {KitColor::warning, 1}, {KitColor::systemYellow, 0.15}, true},
-        {S::creditBalance, {KitColor::primary, 1}, {KitColor::systemGreen, 0.14}, false},
+        {Semantic::subscriptionPrice, {KitColor::primary, 1}, {KitColor::primary, 0.04}, false},
+        {Semantic::extraUsage, {KitColor::warning, 1}, {KitColor::systemYellow, 0.15}, true},
+        {Semantic::creditBalance, {KitColor::primary, 1}, {KitColor::systemGreen, 0.14}, false},
     };
     for (const auto& r : rows) {
-        auto m = CorvaneMoneyLabelModel::make({r.semantic, {100, "USD", P::unknown}, "p", std::nullopt}, false, kEnglish);
+        auto m = CorvaneMoneyLabelModel::make({r.semantic, {100, "USD", P::unknown}, "p", std::nullopt}, false, kMoneyEnglish);
         EXPECT_EQ(m.amountColor, r.amount);
         EXPECT_EQ(m.fill, r.fill);
         EXPECT_EQ(m.amountIsBold, r.bold);

@@ -15,7 +15,7 @@ using testing::MenuBarTest;
 using namespace std::chrono_literals;
 namespace P = MenuBarPopover;
 
-const Date kNow = *parseIsoDate("2026-03-10T12:00:00Z");
+const Date kPopoverNow = *parseIsoDate("2026-03-10T12:00:00Z");
 
 struct Window {
     std::string label;
@@ -36,7 +36,7 @@ Provider popoverSubscription(const std::string& slug, std::vector<Window> window
         state.directPercent = w.fraction;
         state.resetAt = w.resetAt;
         state.limitWindowSeconds = w.seconds;
-        state.lastReadAt = kNow - 5min;
+        state.lastReadAt = kPopoverNow - 5min;
         init.windowStates[w.label] = state;
     }
     return Provider(init);
@@ -48,7 +48,7 @@ Provider popoverApi(const std::string& slug, std::optional<double> spendUSD, std
     init.slug = slug;
     init.displayName = name.empty() ? slug : name;
     init.apiSpendMTD = spendUSD;
-    init.apiSpendFetchedAt = kNow - 5min;
+    init.apiSpendFetchedAt = kPopoverNow - 5min;
     return Provider(init);
 }
 
@@ -57,7 +57,7 @@ protected:
     PopoverInput input(std::vector<Provider> providers, double budgetUSD = 0) {
         PopoverInput in;
         in.store.providers = std::move(providers);
-        in.store.now = kNow;
+        in.store.now = kPopoverNow;
         in.store.monthlyBudgetUSD = budgetUSD;
         in.store.budgetMonitoringEnabled = budgetUSD > 0;
         in.store.timeZone = QTimeZone::utc();
@@ -164,7 +164,7 @@ TEST_F(PopoverModelTest, FormFollowsStyleAndSelectionAndCapsTheRows) {
 
     std::vector<Provider> seven;
     for (int i = 0; i < 7; ++i) seven.push_back(popoverApi("api-" + std::to_string(i), 1));
-    EXPECT_EQ(P::bentoTiles(seven, prefs, {}, kNow).size(), 6u);
+    EXPECT_EQ(P::bentoTiles(seven, prefs, {}, kPopoverNow).size(), 6u);
 
     auto row = [](std::string key, std::string name, std::string label) {
         TodayCapacityRow r;
@@ -247,14 +247,14 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     MenuBarPreferences prefs(suite());
     std::vector<Provider> providers;
     providers.push_back(popoverSubscription("claude-subscription",
-                                            {{"a 5h", 0.8, kNow + 9000s, 18000},
-                                             {"b weekly", 0.3, kNow - 90s},
-                                             {"c daily", 0.3, kNow - 30s},
+                                            {{"a 5h", 0.8, kPopoverNow + 9000s, 18000},
+                                             {"b weekly", 0.3, kPopoverNow - 90s},
+                                             {"c daily", 0.3, kPopoverNow - 30s},
                                              {"d monthly", 0.2}},
                                             "Claude"));
     for (int i = 0; i < 6; ++i) providers.push_back(popoverApi("api-" + std::to_string(i), 1));
     providers[1].vaultKey = "vault";
-    auto list = P::providerList(providers, prefs, {}, kNow);
+    auto list = P::providerList(providers, prefs, {}, kPopoverNow);
     EXPECT_EQ(list.header, "Enabled providers (7)");
     EXPECT_TRUE(list.legend);
     ASSERT_EQ(list.rows.size(), 6u);
@@ -280,7 +280,7 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     EXPECT_EQ(lines[2].percentText, "30%");
 
     prefs.setPinnedWindows({{"claude-subscription", "a 5h"}, {"x", "1"}, {"y", "2"}});
-    list = P::providerList(providers, prefs, {}, kNow);
+    list = P::providerList(providers, prefs, {}, kPopoverNow);
     EXPECT_TRUE(list.rows[0].windows[0].pinned);
     EXPECT_TRUE(list.rows[0].windows[0].pinEnabled);
     // Named by the line's title: the provider and the window.
@@ -296,45 +296,45 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     EXPECT_EQ(P::providerTrailingLabel(estimated, {}).estimate, "\u2248 estimate");
     EXPECT_EQ(P::providerTrailingLabel(estimated, costs).text, "sub");
     EXPECT_FALSE(P::providerTrailingLabel(estimated, costs).estimate);
-    EXPECT_TRUE(P::providerList({providers[0]}, prefs, costs, kNow).rows[0].windows[0].showsBar);
-    EXPECT_FALSE(P::providerList({providers[0]}, prefs, budget, kNow).rows[0].windows[0].showsBar);
-    EXPECT_EQ(P::providerList({}, prefs, {}, kNow).header, "Enabled providers (0)");
+    EXPECT_TRUE(P::providerList({providers[0]}, prefs, costs, kPopoverNow).rows[0].windows[0].showsBar);
+    EXPECT_FALSE(P::providerList({providers[0]}, prefs, budget, kPopoverNow).rows[0].windows[0].showsBar);
+    EXPECT_EQ(P::providerList({}, prefs, {}, kPopoverNow).header, "Enabled providers (0)");
 }
 
 TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
     MenuBarPreferences prefs(suite());
     const auto tile = P::bentoTile(
-        popoverSubscription("claude-subscription", {{"a 5h", 0.95, kNow + 9000s, 18000}, {"b", 0.1}, {"c", 0.2}}), prefs, {},
-        kNow);
+        popoverSubscription("claude-subscription", {{"a 5h", 0.95, kPopoverNow + 9000s, 18000}, {"b", 0.1}, {"c", 0.2}}), prefs, {},
+        kPopoverNow);
     ASSERT_EQ(tile.windows.size(), 2u);
     EXPECT_EQ(tile.windows[0].paceText, "+45% ahead");
     EXPECT_EQ(tile.windows[0].paceTint, KitColor::systemRed);
     PrivacyMode costs;
     costs.hideCosts = true;
-    EXPECT_EQ(P::bentoTile(popoverApi("openai", std::nullopt), prefs, {}, kNow).monthToDate, "$0.00");
-    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, costs, kNow).monthToDate, "\u2014");
+    EXPECT_EQ(P::bentoTile(popoverApi("openai", std::nullopt), prefs, {}, kPopoverNow).monthToDate, "$0.00");
+    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, costs, kPopoverNow).monthToDate, "\u2014");
     // The amount once, on its own line; the header tells the key's state.
-    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, {}, kNow).monthToDate, "$3.00");
-    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, {}, kNow).header.trailing.text, "no key");
+    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, {}, kPopoverNow).monthToDate, "$3.00");
+    EXPECT_EQ(P::bentoTile(popoverApi("openai", 3), prefs, {}, kPopoverNow).header.trailing.text, "no key");
 
     const auto risks = P::riskWindows({popoverSubscription("zeta", {{"weekly", 0.7}}), popoverSubscription("alpha", {{"x", 1.3}}),
                                        popoverSubscription("beta", {{"weekly", 0.7}, {"none", std::nullopt}})},
-                                      std::nullopt, kNow);
+                                      std::nullopt, kPopoverNow);
     ASSERT_EQ(risks.size(), 3u);
     EXPECT_EQ((std::vector<std::string>{risks[0].id(), risks[1].id(), risks[2].id()}),
               (std::vector<std::string>{"alpha:x", "beta:weekly", "zeta:weekly"}));
-    const auto g = P::gauge(risks, prefs, kNow);
+    const auto g = P::gauge(risks, prefs, kPopoverNow);
     EXPECT_EQ(g.hero->percent, 1);
     EXPECT_EQ(g.heroPercentText, "100%");
     EXPECT_EQ(g.rows.size(), 3u);
     EXPECT_EQ(g.rows[2].resetText, "\u21BA \u2014");
-    EXPECT_FALSE(P::gauge({}, prefs, kNow).hero);
+    EXPECT_FALSE(P::gauge({}, prefs, kPopoverNow).hero);
 
     // A screen reader names the hero and each row by the window's spoken name.
     const std::vector<CorvaneBento::RiskWindow> spoken = {
-        {"claude-subscription", "Claude", "Current session (5h)", 0.42, kNow + std::chrono::hours(2), 18000.0},
+        {"claude-subscription", "Claude", "Current session (5h)", 0.42, kPopoverNow + std::chrono::hours(2), 18000.0},
         {"chatgpt-subscription", "OpenAI", "Codex weekly", 0.3, std::nullopt, 604800.0}};
-    const auto named = P::gauge(spoken, prefs, kNow);
+    const auto named = P::gauge(spoken, prefs, kPopoverNow);
     EXPECT_EQ(named.heroAccessibleName, "Claude, 5-hour session limit.");
     ASSERT_EQ(named.rows.size(), 2u);
     EXPECT_EQ(named.rows[0].accessibleName, named.heroAccessibleName);
@@ -347,19 +347,19 @@ TEST_F(PopoverModelTest, BentoTilesAndGaugeWindows) {
     // its scope, in the gauge's rows and on the provider's tile; another
     // provider's weekly window stays "wk".
     const std::vector<CorvaneBento::RiskWindow> weeklies = {
-        {"claude-subscription", "Claude", "Weekly (all models)", 0.6, kNow + std::chrono::hours(30), 604800.0},
-        {"claude-subscription", "Claude", "Weekly (Sonnet)", 0.5, kNow + std::chrono::hours(30), 604800.0},
-        {"chatgpt-subscription", "OpenAI", "Weekly", 0.4, kNow + std::chrono::hours(30), 604800.0}};
-    const auto apart = P::gauge(weeklies, prefs, kNow);
+        {"claude-subscription", "Claude", "Weekly (all models)", 0.6, kPopoverNow + std::chrono::hours(30), 604800.0},
+        {"claude-subscription", "Claude", "Weekly (Sonnet)", 0.5, kPopoverNow + std::chrono::hours(30), 604800.0},
+        {"chatgpt-subscription", "OpenAI", "Weekly", 0.4, kPopoverNow + std::chrono::hours(30), 604800.0}};
+    const auto apart = P::gauge(weeklies, prefs, kPopoverNow);
     ASSERT_EQ(apart.rows.size(), 3u);
     EXPECT_NE(apart.rows[0].shortLabel, apart.rows[1].shortLabel);
     EXPECT_NE(apart.rows[1].shortLabel.find("Sonnet"), std::string::npos) << apart.rows[1].shortLabel;
     EXPECT_EQ(apart.heroShortLabel, apart.rows[0].shortLabel);
     EXPECT_EQ(apart.rows[2].shortLabel, "wk");
     const auto claudeTile = P::bentoTile(
-        popoverSubscription("claude-subscription", {{"Weekly (all models)", 0.6, kNow + 30h, 604800},
-                                                    {"Weekly (Sonnet)", 0.5, kNow + 30h, 604800}}),
-        prefs, {}, kNow);
+        popoverSubscription("claude-subscription", {{"Weekly (all models)", 0.6, kPopoverNow + 30h, 604800},
+                                                    {"Weekly (Sonnet)", 0.5, kPopoverNow + 30h, 604800}}),
+        prefs, {}, kPopoverNow);
     ASSERT_EQ(claudeTile.windows.size(), 2u);
     for (const auto& w : claudeTile.windows)
         EXPECT_EQ(w.shortLabel, w.label == "Weekly (Sonnet)" ? apart.rows[1].shortLabel : apart.rows[0].shortLabel);
@@ -381,7 +381,7 @@ TEST_F(PopoverModelTest, RailTiles) {
     for (const auto& [f, tint] : std::vector<std::pair<double, KitColor>>{
              {0.4999, KitColor::accent}, {0.5, KitColor::warning}, {0.8, KitColor::systemRed}}) {
         const auto tile = P::railTile(popoverSubscription("claude-subscription", {{"weekly", f}}, "Claude Subscription"),
-                                      false, kNow, history);
+                                      false, kPopoverNow, history);
         EXPECT_EQ(tile.percentTint, tint) << f;
         EXPECT_EQ(tile.shortName, "Claude");
         EXPECT_EQ(tile.symbol, "sparkles");
@@ -391,14 +391,14 @@ TEST_F(PopoverModelTest, RailTiles) {
     state.bankedResetCount = 0;
     state.creditsBalance = "12.40";
     wallet.quotaWallet = state;
-    auto tile = P::railTile(wallet, false, kNow, history);
+    auto tile = P::railTile(wallet, false, kPopoverNow, history);
     EXPECT_EQ(tile.percentText, "--");
     EXPECT_EQ(tile.windowName, "wallet");
     EXPECT_EQ(tile.bankedResets, 0);
     EXPECT_EQ(tile.bankedTint, KitColor::secondary);
     EXPECT_EQ(tile.credit, "12.40 credits");  // a count of credits, never money
     EXPECT_EQ(tile.shortName, "ChatGPT");
-    tile = P::railTile(wallet, true, kNow, history);
+    tile = P::railTile(wallet, true, kPopoverNow, history);
     EXPECT_FALSE(tile.credit);
     EXPECT_EQ(tile.bankedResets, 0);
     EXPECT_EQ(P::railSymbolName("anthropic"), "gauge.with.dots.needle.67percent");

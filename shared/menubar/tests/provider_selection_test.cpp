@@ -8,9 +8,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-Date at(const char* iso) { return *parseIsoDate(iso); }
+Date selectionAt(const char* iso) { return *parseIsoDate(iso); }
 
-Provider provider(const std::string& slug, bool enabled = true) {
+Provider selectionProvider(const std::string& slug, bool enabled = true) {
     ProviderInit init;
     init.slug = slug;
     init.enabled = enabled;
@@ -18,8 +18,8 @@ Provider provider(const std::string& slug, bool enabled = true) {
 }
 
 TEST(MenuBarProviderSelection, FilterKeepsOrderAndEqualityFollowsTheSlug) {
-    const std::vector<Provider> list{provider("claude-subscription"), provider("openai-api", false),
-                                     provider("claude-subscription")};
+    const std::vector<Provider> list{selectionProvider("claude-subscription"), selectionProvider("openai-api", false),
+                                     selectionProvider("claude-subscription")};
     const auto all = MenuBarProviderSwitcher::filtered(list, MenuBarProviderSelection::all());
     EXPECT_EQ(all, list);
     const auto claude =
@@ -36,27 +36,27 @@ TEST(MenuBarProviderSelection, FilterKeepsOrderAndEqualityFollowsTheSlug) {
 }
 
 TEST(MenuBarProviderSelection, OldestReadingIsUnknownWhenOneProviderHasNone) {
-    Provider a = provider("a");
+    Provider a = selectionProvider("a");
     UsageState state;
-    state.lastReadAt = at("2026-03-01T10:00:00Z");
+    state.lastReadAt = selectionAt("2026-03-01T10:00:00Z");
     a.windowStates["5h"] = state;
-    state.lastReadAt = at("2026-03-01T10:05:00Z");
+    state.lastReadAt = selectionAt("2026-03-01T10:05:00Z");
     a.windowStates["weekly"] = state;
-    Provider b = provider("b");
-    b.apiSpendFetchedAt = at("2026-03-01T09:30:00Z");
-    EXPECT_EQ(oldestSourceReadAt({a, b}), at("2026-03-01T09:30:00Z"));
+    Provider b = selectionProvider("b");
+    b.apiSpendFetchedAt = selectionAt("2026-03-01T09:30:00Z");
+    EXPECT_EQ(oldestSourceReadAt({a, b}), selectionAt("2026-03-01T09:30:00Z"));
 
-    Provider wallet = provider("w");
+    Provider wallet = selectionProvider("w");
     wallet.quotaWallet = QuotaWalletState{};
-    wallet.quotaWallet->refreshedAt = at("2026-03-01T09:00:00Z");
-    EXPECT_EQ(oldestSourceReadAt({a, wallet}), at("2026-03-01T09:00:00Z"));
+    wallet.quotaWallet->refreshedAt = selectionAt("2026-03-01T09:00:00Z");
+    EXPECT_EQ(oldestSourceReadAt({a, wallet}), selectionAt("2026-03-01T09:00:00Z"));
 
-    EXPECT_EQ(oldestSourceReadAt({a, b, provider("c")}), std::nullopt);
+    EXPECT_EQ(oldestSourceReadAt({a, b, selectionProvider("c")}), std::nullopt);
     EXPECT_EQ(oldestSourceReadAt({}), std::nullopt);
 }
 
 TEST(MenuBarProviderSelection, AgeTexts) {
-    const Date now = at("2026-03-01T12:00:00Z");
+    const Date now = selectionAt("2026-03-01T12:00:00Z");
     const struct {
         std::chrono::milliseconds age;
         const char* text;

@@ -136,7 +136,7 @@ TEST(ProviderFailureTest, EveryStoredTextReadsAsWhatHappened) {
     EXPECT_EQ(distinct.size(), qsizetype(sentence.size()));
 }
 
-Provider provider(const char* name, bool enabled = true) {
+Provider failureProvider(const char* name, bool enabled = true) {
     ProviderInit init;
     init.kind = ProviderKind::api;
     init.slug = std::string(name) + "-api";
@@ -147,17 +147,17 @@ Provider provider(const char* name, bool enabled = true) {
 
 TEST(ProviderFailureTest, TheFailingProvidersAndTheirHeadline) {
     const testing::ScopedEnglishLocale english;
-    auto ok = provider("Fine");
-    auto rejected = provider("OpenAI API");
+    auto ok = failureProvider("Fine");
+    auto rejected = failureProvider("OpenAI API");
     rejected.apiSpendError = "provider error: HTTP 302 Found";
-    auto off = provider("Off", false);
+    auto off = failureProvider("Off", false);
     off.apiSpendError = "network error — check your connection and retry";
-    auto lifetime = provider("OpenRouter");
+    auto lifetime = failureProvider("OpenRouter");
     lifetime.apiSpendError = "OpenRouter account-lifetime usage: $4.20";
-    auto emptyFirst = provider("Claude");
+    auto emptyFirst = failureProvider("Claude");
     emptyFirst.claudeAiUsageError = "";
     emptyFirst.apiSpendError = "rate limited: 429";
-    auto down = provider("Anthropic API");
+    auto down = failureProvider("Anthropic API");
     down.apiSpendError = "provider unavailable: provider returned 5xx — try again later";
 
     EXPECT_TRUE(ProviderFailure::failing({ok, off, lifetime, emptyFirst}).empty());

@@ -6,7 +6,7 @@ using namespace corvane;
 using nlohmann::json;
 
 namespace {
-Date at(const char* iso) { return *parseIsoDate(iso); }
+Date usageAt(const char* iso) { return *parseIsoDate(iso); }
 }  // namespace
 
 TEST(UsageStateTest, PercentClampsDirectAndGuardsLimit) {
@@ -21,14 +21,14 @@ TEST(UsageStateTest, PercentClampsDirectAndGuardsLimit) {
         {std::nullopt, 45, 0, 0.0}, {std::nullopt, 300, 200, 1.0}, {std::nullopt, 50, 200, 0.25},
     };
     for (const auto& c : cases) {
-        UsageState s(c.current, at("2026-01-01T00:00:00Z"), Confidence::official, std::nullopt, std::nullopt, c.direct);
+        UsageState s(c.current, usageAt("2026-01-01T00:00:00Z"), Confidence::official, std::nullopt, std::nullopt, c.direct);
         EXPECT_DOUBLE_EQ(s.percent(UsageLimit{UsageLimitKind::messages, c.limit, 5, std::nullopt}), c.expected)
             << "current " << c.current << " limit " << c.limit;
     }
 }
 
 TEST(UsageStateTest, TimeUntilResetNeverNegative) {
-    Date now = at("2026-01-01T12:00:00Z");
+    Date now = usageAt("2026-01-01T12:00:00Z");
     UsageState s(1, now, Confidence::official);
     EXPECT_FALSE(s.timeUntilReset(now));
     s.resetAt = now - std::chrono::hours(1);
@@ -38,12 +38,12 @@ TEST(UsageStateTest, TimeUntilResetNeverNegative) {
 }
 
 TEST(UsageStateTest, JsonRoundTripsAndOmitsAbsentKeys) {
-    UsageState minimal(3, at("2026-01-05T12:00:00Z"), Confidence::imported);
+    UsageState minimal(3, usageAt("2026-01-05T12:00:00Z"), Confidence::imported);
     json written = minimal.toJson();
     EXPECT_EQ(written, json::parse(R"({"current":3,"lastReadAt":"2026-01-05T12:00:00Z","confidence":"Imported"})"));
     EXPECT_EQ(UsageState::fromJson(written), minimal);
 
-    UsageState full(7, at("2026-01-05T12:00:00Z"), Confidence::official, "note", at("2026-01-05T17:00:00Z"), 0.25,
+    UsageState full(7, usageAt("2026-01-05T12:00:00Z"), Confidence::official, "note", usageAt("2026-01-05T17:00:00Z"), 0.25,
                     "five_hour", 18000, "w-1", "Opus");
     EXPECT_EQ(UsageState::fromJson(json::parse(full.toJson().dump())), full);
     EXPECT_EQ(full.scopeModelDisplayName, "Opus");
@@ -54,7 +54,7 @@ TEST(UsageStateTest, JsonRoundTripsAndOmitsAbsentKeys) {
 }
 
 TEST(UsageStateTest, EqualityCoversEveryField) {
-    UsageState a(1, at("2026-01-05T12:00:00Z"), Confidence::official);
+    UsageState a(1, usageAt("2026-01-05T12:00:00Z"), Confidence::official);
     UsageState b = a;
     b.usageTruthStableWindowID = "x";
     EXPECT_NE(a, b);
@@ -140,7 +140,7 @@ TEST(UsageLimitTest, RoundTripsWithAndWithoutNote) {
 }
 
 TEST(UsageRecordTest, RoundTripsWithUpperCaseIdAndAcceptsLowerCase) {
-    UsageRecord r{QUuid::createUuid(), "openai", "gpt", at("2026-02-01T08:30:00Z"), 10, 20, 0.5, Confidence::official};
+    UsageRecord r{QUuid::createUuid(), "openai", "gpt", usageAt("2026-02-01T08:30:00Z"), 10, 20, 0.5, Confidence::official};
     json written = r.toJson();
     std::string id = written["id"];
     EXPECT_EQ(id, QString::fromStdString(id).toUpper().toStdString());
@@ -158,8 +158,8 @@ TEST(MockDataTest, TotalsTheSampleCosts) {
 }
 
 TEST(IsoDateTest, ParsesZonesAndFractionsWritesWholeSeconds) {
-    EXPECT_EQ(isoDateString(at("2026-01-05T12:00:00.750Z")), "2026-01-05T12:00:00Z");
-    EXPECT_EQ(at("2026-01-05T14:00:00+02:00"), at("2026-01-05T12:00:00Z"));
+    EXPECT_EQ(isoDateString(usageAt("2026-01-05T12:00:00.750Z")), "2026-01-05T12:00:00Z");
+    EXPECT_EQ(usageAt("2026-01-05T14:00:00+02:00"), usageAt("2026-01-05T12:00:00Z"));
     EXPECT_EQ(isoDateString(distantPast()), "0001-01-01T00:00:00Z");
     for (const char* bad : {"", "2026-01-05", "2026-13-01T00:00:00Z", "2026-01-05T12:00:00", "2026-01-05T12:00:00Zjunk"})
         EXPECT_FALSE(parseIsoDate(bad)) << bad;

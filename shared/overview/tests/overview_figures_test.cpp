@@ -27,7 +27,7 @@ namespace F = OverviewFigures;
 
 Date atSeconds(double s) { return dateFromSecondsSince1970(s); }
 
-Provider api(double spendUSD, bool enabled = true) {
+Provider apiProvider(double spendUSD, bool enabled = true) {
     ProviderInit init;
     init.kind = ProviderKind::api;
     init.slug = "openai-api";
@@ -46,8 +46,8 @@ TEST(OverviewFiguresTest, UsageDataAndErrors) {
     EXPECT_FALSE(F::hasUsageData(Provider(fresh)));
     fresh.extraUsage->spentMonthToDateUSD = 0.01;
     EXPECT_TRUE(F::hasUsageData(Provider(fresh)));
-    EXPECT_TRUE(F::anyUsageData({api(0)}));
-    EXPECT_FALSE(F::anyUsageData({api(5, false)}));
+    EXPECT_TRUE(F::anyUsageData({apiProvider(0)}));
+    EXPECT_FALSE(F::anyUsageData({apiProvider(5, false)}));
     EXPECT_FALSE(F::anyUsageData({}));
 
     ProviderInit failing;
@@ -84,10 +84,10 @@ TEST(OverviewFiguresTest, NotRefreshedPillNamesTheFailures) {
 
 TEST(OverviewFiguresTest, BudgetRatio) {
     EXPECT_FALSE(F::budgetMonitoringOn(true, 0));
-    EXPECT_EQ(F::budgetRatio(true, 0, {api(50)}, "USD"), 0);
-    EXPECT_DOUBLE_EQ(F::budgetRatio(true, 100, {api(150)}, "USD"), 1);
+    EXPECT_EQ(F::budgetRatio(true, 0, {apiProvider(50)}, "USD"), 0);
+    EXPECT_DOUBLE_EQ(F::budgetRatio(true, 100, {apiProvider(150)}, "USD"), 1);
     // 50 USD is 197.5 PLN; 100 USD of budget is 395 PLN.
-    EXPECT_NEAR(F::budgetRatio(true, 100, {api(50)}, "PLN"), 0.5, 1e-9);
+    EXPECT_NEAR(F::budgetRatio(true, 100, {apiProvider(50)}, "PLN"), 0.5, 1e-9);
 }
 
 TEST(OverviewFiguresTest, PrivacyVersionAndPills) {
@@ -135,21 +135,21 @@ TEST(OverviewFiguresTest, ProviderColourTable) {
         KitColor role;
     };
     const auto sub = ProviderKind::subscription;
-    const auto api = ProviderKind::api;
+    const auto apiProvider = ProviderKind::api;
     const std::vector<Case> cases = {
-        {"a valid brand colour beats the slug", "openai", api, "#123456", "#123456", KitColor::accent},
+        {"a valid brand colour beats the slug", "openai", apiProvider, "#123456", "#123456", KitColor::accent},
         {"a brand colour without its hash", "mistral", sub, "ABCDEF", "#abcdef", KitColor::accent},
-        {"five digits fall back to the slug", "openai", api, "#12345", "#1a8c73", KitColor::accent},
+        {"five digits fall back to the slug", "openai", apiProvider, "#12345", "#1a8c73", KitColor::accent},
         {"non-hex digits fall back to the slug", "claude-subscription", sub, "zz1234", "#d9731a", KitColor::accent},
         {"claude-subscription", "claude-subscription", sub, std::nullopt, "#d9731a", KitColor::accent},
-        {"anthropic", "anthropic", api, std::nullopt, "#d9731a", KitColor::accent},
+        {"anthropic", "anthropic", apiProvider, std::nullopt, "#d9731a", KitColor::accent},
         {"chatgpt-subscription", "chatgpt-subscription", sub, std::nullopt, "#1a8c73", KitColor::accent},
-        {"openai", "openai", api, std::nullopt, "#1a8c73", KitColor::accent},
+        {"openai", "openai", apiProvider, std::nullopt, "#1a8c73", KitColor::accent},
         {"gemini", "gemini", sub, std::nullopt, "#4d66d9", KitColor::accent},
-        {"openrouter", "openrouter", api, std::nullopt, "#8c4dbf", KitColor::accent},
-        {"slugs match exactly", "openai-api", api, std::nullopt, std::nullopt, KitColor::accentSecondary},
+        {"openrouter", "openrouter", apiProvider, std::nullopt, "#8c4dbf", KitColor::accent},
+        {"slugs match exactly", "openai-api", apiProvider, std::nullopt, std::nullopt, KitColor::accentSecondary},
         {"an unknown subscription", "mistral", sub, std::nullopt, std::nullopt, KitColor::accent},
-        {"an unknown API account", "mistral-api", api, "", std::nullopt, KitColor::accentSecondary},
+        {"an unknown API account", "mistral-api", apiProvider, "", std::nullopt, KitColor::accentSecondary},
     };
     for (const auto& c : cases) {
         ProviderInit init;
@@ -172,14 +172,14 @@ TEST(OverviewFiguresTest, CustomizeSheetDotTakesOnlySixHexDigits) {
         KitColor role;
     };
     const auto sub = ProviderKind::subscription;
-    const auto api = ProviderKind::api;
+    const auto apiProvider = ProviderKind::api;
     const Case cases[] = {
         {"six digits with the hash", sub, "#D9731A", "#d9731a", KitColor::accent},
-        {"six digits without it", api, "123abc", "#123abc", KitColor::accent},
+        {"six digits without it", apiProvider, "123abc", "#123abc", KitColor::accent},
         {"three digits", sub, "fff", std::nullopt, KitColor::accent},
-        {"three digits with the hash", api, "#fff", std::nullopt, KitColor::accentSecondary},
+        {"three digits with the hash", apiProvider, "#fff", std::nullopt, KitColor::accentSecondary},
         {"a colour name", sub, "red", std::nullopt, KitColor::accent},
-        {"a colour name an API account carries", api, "darkorange", std::nullopt, KitColor::accentSecondary},
+        {"a colour name an API account carries", apiProvider, "darkorange", std::nullopt, KitColor::accentSecondary},
         {"eight digits", sub, "#80d9731a", std::nullopt, KitColor::accent},
         {"none, on a slug with a card colour", sub, std::nullopt, std::nullopt, KitColor::accent},
     };

@@ -6,8 +6,8 @@
 namespace corvane {
 namespace {
 
-const double kNow = 1'775'000'000;
-Date at(double offset) { return dateFromSecondsSince1970(kNow + offset); }
+const double kInsightNow = 1'775'000'000;
+Date insightAt(double offset) { return dateFromSecondsSince1970(kInsightNow + offset); }
 
 struct W {
     std::string label;
@@ -21,8 +21,8 @@ Provider usageSubscription(const std::string& name, const std::string& slug, con
     init.displayName = name;
     init.slug = slug;
     for (const auto& w : windows) {
-        UsageState s(0, at(0), Confidence::official, std::nullopt,
-                     w.resetIn ? std::optional<Date>(at(*w.resetIn)) : std::nullopt, w.percent);
+        UsageState s(0, insightAt(0), Confidence::official, std::nullopt,
+                     w.resetIn ? std::optional<Date>(insightAt(*w.resetIn)) : std::nullopt, w.percent);
         s.limitWindowSeconds = w.length;
         init.windowStates[w.label] = s;
     }
@@ -36,7 +36,7 @@ std::vector<PlanUsageCap> capsOf(const Provider& p) {
 }
 
 std::string line(const std::vector<Provider>& providers) {
-    return OverviewInsight::text(providers, capsOf, at(0));
+    return OverviewInsight::text(providers, capsOf, insightAt(0));
 }
 
 TEST(OverviewInsightTest, TextRuleTable) {
@@ -65,7 +65,7 @@ TEST(OverviewInsightTest, TextRuleTable) {
     ProviderInit api;
     api.kind = ProviderKind::api;
     api.slug = "openai-api";
-    api.windowStates["a"] = UsageState(0, at(0), Confidence::official, std::nullopt, std::nullopt, 0.99);
+    api.windowStates["a"] = UsageState(0, insightAt(0), Confidence::official, std::nullopt, std::nullopt, 0.99);
     EXPECT_EQ(line({Provider(api)}), "You're on track \u2014 nothing resets in the next 3h");
 }
 
@@ -85,29 +85,29 @@ TEST(OverviewInsightTest, OverBudgetOutranksAllButAWindowAtItsLimit) {
         {"at its limit", {{"a", 1.0, 600}}, "Claude 5h at 100% \u2014 approaching the limit"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(OverviewInsight::text({usageSubscription("Claude", "claude-subscription", c.windows)}, capsOf, at(0),
+        EXPECT_EQ(OverviewInsight::text({usageSubscription("Claude", "claude-subscription", c.windows)}, capsOf, insightAt(0),
                                         {}, over),
                   c.expected)
             << c.name;
     // The line is part of what the memo remembers.
     const std::vector<Provider> providers = {usageSubscription("Claude", "claude-subscription", {{"a", 0.2, 600}})};
     OverviewInsightCache cache;
-    EXPECT_EQ(cache.text(providers, capsOf, at(0)), "You're on track \u2014 next reset in 10m");
-    EXPECT_EQ(cache.text(providers, capsOf, at(0), {}, over), over);
-    EXPECT_EQ(cache.text(providers, capsOf, at(0)), "You're on track \u2014 next reset in 10m");
+    EXPECT_EQ(cache.text(providers, capsOf, insightAt(0)), "You're on track \u2014 next reset in 10m");
+    EXPECT_EQ(cache.text(providers, capsOf, insightAt(0), {}, over), over);
+    EXPECT_EQ(cache.text(providers, capsOf, insightAt(0)), "You're on track \u2014 next reset in 10m");
 }
 
 // With nothing switched on there is nothing to be "on track" with.
 TEST(OverviewInsightTest, NothingTrackedAsksForAConnection) {
-    EXPECT_EQ(OverviewInsight::text({}, capsOf, at(0)), "Connect a provider to see its limits and spend.");
+    EXPECT_EQ(OverviewInsight::text({}, capsOf, insightAt(0)), "Connect a provider to see its limits and spend.");
     Provider off = usageSubscription("Claude", "claude-subscription", {{"a", 0.2, 600}});
     off.enabled = false;
-    EXPECT_EQ(OverviewInsight::text({off}, capsOf, at(0)), "Connect a provider to see its limits and spend.");
+    EXPECT_EQ(OverviewInsight::text({off}, capsOf, insightAt(0)), "Connect a provider to see its limits and spend.");
 }
 
 TEST(OverviewInsightTest, CodexLabelsDoNotRepeatTheName) {
     const auto codex = usageSubscription("Codex", "chatgpt-subscription", {{"Codex Spark", 0.8, 600, std::nullopt}, {"Codex", 0.1, 600, std::nullopt}});
-    const auto cs = OverviewInsight::candidates({codex}, capsOf, at(0));
+    const auto cs = OverviewInsight::candidates({codex}, capsOf, insightAt(0));
     ASSERT_EQ(cs.size(), 2u);
     EXPECT_EQ(cs[0].label, "Codex");
     EXPECT_EQ(cs[1].label, "Codex Spark");
@@ -117,10 +117,10 @@ TEST(OverviewInsightTest, MemoComputesOnceForEqualInputs) {
     const std::vector<Provider> providers = {usageSubscription("Claude", "claude-subscription", {{"a", 0.2}, {"b", 0.3}})};
     OverviewInsightCache cache;
     int computed = 0;
-    const auto first = cache.text(providers, capsOf, at(0), [&] { ++computed; });
-    EXPECT_EQ(cache.text(providers, capsOf, at(0), [&] { ++computed; }), first);
+    const auto first = cache.text(providers, capsOf, insightAt(0), [&] { ++computed; });
+    EXPECT_EQ(cache.text(providers, capsOf, insightAt(0), [&] { ++computed; }), first);
     EXPECT_EQ(computed, 2);  // once per cap, first call only
-    cache.text(providers, capsOf, at(60), [&] { ++computed; });
+    cache.text(providers, capsOf, insightAt(60), [&] { ++computed; });
     EXPECT_EQ(computed, 4);
 }
 

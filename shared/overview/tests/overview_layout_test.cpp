@@ -11,10 +11,10 @@
 namespace corvane {
 namespace {
 
-using S = OverviewSection;
+using LayoutSection = OverviewSection;
 using Slugs = std::vector<std::string>;
 
-QString k(const char* key) { return QString::fromLatin1(key); }
+QString keyOf(const char* key) { return QString::fromLatin1(key); }
 
 class LayoutStoreTest : public testing::IsolatedStorageTest {
 protected:
@@ -41,18 +41,18 @@ TEST_F(LayoutStoreTest, FreshSuiteSeedsExactlyTwoKeys) {
     EXPECT_TRUE(store.providerOrder().empty());
     auto d = suite();
     EXPECT_EQ(d.keys().size(), 2);
-    EXPECT_EQ(d.stringListValue(k(OverviewLayoutStore::hiddenKey)), QStringList());
-    EXPECT_EQ(d.boolValue(k(OverviewLayoutStore::seededKey)), true);
+    EXPECT_EQ(d.stringListValue(keyOf(OverviewLayoutStore::hiddenKey)), QStringList());
+    EXPECT_EQ(d.boolValue(keyOf(OverviewLayoutStore::seededKey)), true);
 }
 
 TEST_F(LayoutStoreTest, LoadingCompletesOrderAndFallsBack) {
     auto d = suite();
-    d.setStringList(k(OverviewLayoutStore::orderKey), {"apiSpend", "nonsense", "budget"});
-    d.setString(k(OverviewLayoutStore::layoutOptionKey), "fourColumns");
-    d.setStringList(k(OverviewLayoutStore::hiddenTilesKey), {"spend", "bogus"});
+    d.setStringList(keyOf(OverviewLayoutStore::orderKey), {"apiSpend", "nonsense", "budget"});
+    d.setString(keyOf(OverviewLayoutStore::layoutOptionKey), "fourColumns");
+    d.setStringList(keyOf(OverviewLayoutStore::hiddenTilesKey), {"spend", "bogus"});
     OverviewLayoutStore store(suite());
-    EXPECT_EQ(store.order(), (std::vector<S>{S::apiSpend, S::budget, S::subscriptionUsage, S::monthToDate,
-                                             S::extraCredits}));
+    EXPECT_EQ(store.order(), (std::vector<LayoutSection>{LayoutSection::apiSpend, LayoutSection::budget, LayoutSection::subscriptionUsage, LayoutSection::monthToDate,
+                                             LayoutSection::extraCredits}));
     EXPECT_EQ(store.layoutOption(), OverviewLayoutOption::automatic);
     EXPECT_EQ(store.hiddenTiles(), std::set<OverviewTile>{OverviewTile::spend});
 }
@@ -60,32 +60,32 @@ TEST_F(LayoutStoreTest, LoadingCompletesOrderAndFallsBack) {
 TEST_F(LayoutStoreTest, MovesSwapAndStopAtTheEnds) {
     OverviewLayoutStore store(suite());
     const auto before = bytes();
-    EXPECT_FALSE(store.canMove(S::subscriptionUsage, -1));
-    store.move(S::subscriptionUsage, -1);
-    store.move(S::apiSpend, 1);
+    EXPECT_FALSE(store.canMove(LayoutSection::subscriptionUsage, -1));
+    store.move(LayoutSection::subscriptionUsage, -1);
+    store.move(LayoutSection::apiSpend, 1);
     EXPECT_EQ(bytes(), before);
-    store.move(S::subscriptionUsage, 2);
-    EXPECT_EQ(store.order(), (std::vector<S>{S::budget, S::monthToDate, S::subscriptionUsage, S::extraCredits,
-                                             S::apiSpend}));
+    store.move(LayoutSection::subscriptionUsage, 2);
+    EXPECT_EQ(store.order(), (std::vector<LayoutSection>{LayoutSection::budget, LayoutSection::monthToDate, LayoutSection::subscriptionUsage, LayoutSection::extraCredits,
+                                             LayoutSection::apiSpend}));
     EXPECT_EQ(OverviewLayoutStore(suite()).order(), store.order());
 
     store.setTileVisible(false, OverviewTile::sync);
     store.setTileVisible(false, OverviewTile::heroGauge);
-    EXPECT_EQ(suite().stringListValue(k(OverviewLayoutStore::hiddenTilesKey)), (QStringList{"heroGauge", "sync"}));
-    store.toggleVisibility(S::budget);
-    EXPECT_FALSE(store.isVisible(S::budget));
+    EXPECT_EQ(suite().stringListValue(keyOf(OverviewLayoutStore::hiddenTilesKey)), (QStringList{"heroGauge", "sync"}));
+    store.toggleVisibility(LayoutSection::budget);
+    EXPECT_FALSE(store.isVisible(LayoutSection::budget));
     store.setLayoutOption(OverviewLayoutOption::twoColumns);
-    EXPECT_EQ(suite().stringValue(k(OverviewLayoutStore::layoutOptionKey)), QString("twoColumns"));
+    EXPECT_EQ(suite().stringValue(keyOf(OverviewLayoutStore::layoutOptionKey)), QString("twoColumns"));
 }
 
 TEST_F(LayoutStoreTest, ProviderOrderResolvesAndMovesOnlyPresentSlugs) {
-    suite().setStringList(k(OverviewLayoutStore::providerOrderKey), {"B", "X", "A"});
+    suite().setStringList(keyOf(OverviewLayoutStore::providerOrderKey), {"B", "X", "A"});
     OverviewLayoutStore store(suite());
     EXPECT_EQ(store.resolvedProviderOrder({"A", "B", "C"}), (Slugs{"B", "A", "C"}));
     EXPECT_FALSE(store.canMoveProvider("B", -1, {"A", "B", "C"}));
     EXPECT_FALSE(store.canMoveProvider("X", 1, {"A", "B", "C"}));
     store.moveProvider("A", -1, {"A", "B", "C"});
-    EXPECT_EQ(suite().stringListValue(k(OverviewLayoutStore::providerOrderKey)), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(suite().stringListValue(keyOf(OverviewLayoutStore::providerOrderKey)), (QStringList{"A", "B", "C"}));
 
     OverviewLayoutStore fresh(*platform::UserDefaults::open("other", QString::fromStdString(makeTempDir().string())));
     fresh.moveProvider("C", -1, {"A", "B", "C"});
@@ -94,23 +94,23 @@ TEST_F(LayoutStoreTest, ProviderOrderResolvesAndMovesOnlyPresentSlugs) {
 
 TEST_F(LayoutStoreTest, ResetRestoresDefaultsAndKeepsTheSeededFlag) {
     OverviewLayoutStore store(suite());
-    store.move(S::budget, -1);
-    store.setVisible(false, S::apiSpend);
+    store.move(LayoutSection::budget, -1);
+    store.setVisible(false, LayoutSection::apiSpend);
     store.setTileVisible(false, OverviewTile::status);
     store.setLayoutOption(OverviewLayoutOption::threeColumns);
     store.moveProvider("b", -1, {"a", "b"});
     store.resetToDefault();
     auto d = suite();
-    EXPECT_EQ(d.stringListValue(k(OverviewLayoutStore::orderKey)),
+    EXPECT_EQ(d.stringListValue(keyOf(OverviewLayoutStore::orderKey)),
               (QStringList{"subscriptionUsage", "monthToDate", "budget", "extraCredits", "apiSpend"}));
-    EXPECT_EQ(d.stringListValue(k(OverviewLayoutStore::hiddenKey)), QStringList());
-    EXPECT_EQ(d.stringValue(k(OverviewLayoutStore::layoutOptionKey)), QString("auto"));
-    EXPECT_EQ(d.stringListValue(k(OverviewLayoutStore::hiddenTilesKey)), QStringList());
-    EXPECT_EQ(d.stringListValue(k(OverviewLayoutStore::providerOrderKey)), QStringList());
-    EXPECT_EQ(d.boolValue(k(OverviewLayoutStore::seededKey)), true);
+    EXPECT_EQ(d.stringListValue(keyOf(OverviewLayoutStore::hiddenKey)), QStringList());
+    EXPECT_EQ(d.stringValue(keyOf(OverviewLayoutStore::layoutOptionKey)), QString("auto"));
+    EXPECT_EQ(d.stringListValue(keyOf(OverviewLayoutStore::hiddenTilesKey)), QStringList());
+    EXPECT_EQ(d.stringListValue(keyOf(OverviewLayoutStore::providerOrderKey)), QStringList());
+    EXPECT_EQ(d.boolValue(keyOf(OverviewLayoutStore::seededKey)), true);
 }
 
-Provider provider(const std::string& slug, double used = 0) {
+Provider layoutProvider(const std::string& slug, double used = 0) {
     ProviderInit init;
     init.slug = slug;
     init.displayName = slug;
@@ -127,7 +127,7 @@ Slugs slugsOf(const std::vector<Provider>& providers) {
 
 TEST(OverviewProviderOrderTest, MemoComputesOncePerInputs) {
     OverviewProviderOrderMemo memo;
-    OverviewProviderOrderMemo::Inputs in{{provider("a"), provider("b")}, {}, {}, ProviderSortOrder::defaultOrder,
+    OverviewProviderOrderMemo::Inputs in{{layoutProvider("a"), layoutProvider("b")}, {}, {}, ProviderSortOrder::defaultOrder,
                                          {}, {}, dateFromSecondsSince1970(100)};
     auto compute = [](const auto& i) { return overviewProviderOrder(i, {"a", "b"}, {}); };
     memo.providers(in, compute);
@@ -139,7 +139,7 @@ TEST(OverviewProviderOrderTest, MemoComputesOncePerInputs) {
 }
 
 TEST(OverviewProviderOrderTest, DefaultFollowsTheResolvedOrderOtherSortsTheListSort) {
-    const std::vector<Provider> providers = {provider("a", 0.2), provider("b", 0.9), provider("c", 0.5)};
+    const std::vector<Provider> providers = {layoutProvider("a", 0.2), layoutProvider("b", 0.9), layoutProvider("c", 0.5)};
     const Date now = dateFromSecondsSince1970(2000);
     OverviewProviderOrderMemo::Inputs in{providers, {}, {"b"}, ProviderSortOrder::defaultOrder, {}, {}, now};
     // A saved order naming one provider: it comes first, the rest in store order.

@@ -26,7 +26,7 @@ Provider withState(std::optional<UsageState> state, std::optional<std::string> e
     return Provider(init);
 }
 
-UsageState reading(std::optional<double> percent, std::optional<double> resetIn, std::int64_t current = 0,
+UsageState rowReading(std::optional<double> percent, std::optional<double> resetIn, std::int64_t current = 0,
                    std::optional<std::string> note = std::nullopt) {
     UsageState s(current, rowAt(-60), Confidence::official, note,
                  resetIn ? std::optional<Date>(rowAt(*resetIn)) : std::nullopt, percent);
@@ -34,21 +34,21 @@ UsageState reading(std::optional<double> percent, std::optional<double> resetIn,
     return s;
 }
 
-OverviewWindowRow row(const Provider& p, const PlanUsageCap& c, std::map<std::string, double> previous = {}) {
+OverviewWindowRow windowRow(const Provider& p, const PlanUsageCap& c, std::map<std::string, double> previous = {}) {
     return OverviewWindowRow::make({p, c, rowAt(0), 30, std::move(previous), std::nullopt, false});
 }
 
 // The row's spoken name and the provider's own wording of the window come
 // from the window's descriptor.
 TEST(OverviewWindowRowTest, SpokenNameAndTheProvidersWording) {
-    auto s = reading(0.42, 600);
+    auto s = rowReading(0.42, 600);
     s.windowKey = "five_hour";
-    const auto r = row(withState(s), cap());
+    const auto r = windowRow(withState(s), cap());
     const auto d = WindowLabelTaxonomy::descriptor("Claude", "claude-subscription", "5h", std::string("five_hour"), 18000);
     EXPECT_EQ(r.accessibleName.toStdString(), d.accessibilityLabel());
     EXPECT_EQ(r.accessibleName, QStringLiteral("Claude, 5-hour session limit."));
     EXPECT_EQ(r.providerDisclosure, QString::fromUtf8("Provider label: \u201C5h\u201D."));
-    EXPECT_EQ(row(withState(std::nullopt), cap()).providerDisclosure, r.providerDisclosure) << "named before any reading";
+    EXPECT_EQ(windowRow(withState(std::nullopt), cap()).providerDisclosure, r.providerDisclosure) << "named before any reading";
 }
 
 TEST(OverviewWindowRowTest, ModeTable) {
@@ -66,38 +66,38 @@ TEST(OverviewWindowRowTest, ModeTable) {
         {"never read, limit", withState(std::nullopt), cap(), "0%", KitColor::accent, true, false, std::nullopt},
         {"never read, no limit", withState(std::nullopt), cap(0, UsageLimitKind::tokens), "0 tokens", KitColor::accent,
          false, false, std::nullopt},
-        {"61 s past the reset", withState(reading(0.7, -61)), cap(), "Awaiting refresh", KitColor::accent, false, true,
+        {"61 s past the reset", withState(rowReading(0.7, -61)), cap(), "Awaiting refresh", KitColor::accent, false, true,
          QString("Stale")},
-        {"60 s past is still live", withState(reading(0.7, -60)), cap(), "70%", KitColor::warning, true, false,
+        {"60 s past is still live", withState(rowReading(0.7, -60)), cap(), "70%", KitColor::warning, true, false,
          std::nullopt},
-        {"1.3", withState(reading(1.3, 600)), cap(), "100%", KitColor::systemRed, true, false, std::nullopt},
-        {"a tie rounds to even, as printf does", withState(reading(0.825, 600)), cap(), "82%", KitColor::systemRed,
+        {"1.3", withState(rowReading(1.3, 600)), cap(), "100%", KitColor::systemRed, true, false, std::nullopt},
+        {"a tie rounds to even, as printf does", withState(rowReading(0.825, 600)), cap(), "82%", KitColor::systemRed,
          true, false, std::nullopt},
-        {"-0.2", withState(reading(-0.2, 600)), cap(), "0%", KitColor::accent, true, false, std::nullopt},
-        {"count without limit", withState(reading(std::nullopt, 600, 12)), cap(0), "12 messages", KitColor::accent,
+        {"-0.2", withState(rowReading(-0.2, 600)), cap(), "0%", KitColor::accent, true, false, std::nullopt},
+        {"count without limit", withState(rowReading(std::nullopt, 600, 12)), cap(0), "12 messages", KitColor::accent,
          false, false, std::nullopt},
-        {"an unknown gauge keeps a known fraction", withState(reading(0.4, 600), "Session expired"), cap(), "40%",
+        {"an unknown gauge keeps a known fraction", withState(rowReading(0.4, 600), "Session expired"), cap(), "40%",
          KitColor::accent, true, true, QString("Stale")},
     };
     for (const auto& c : cases) {
-        const auto r = row(c.provider, c.cap);
+        const auto r = windowRow(c.provider, c.cap);
         EXPECT_EQ(r.valueText, c.value) << c.name;
         EXPECT_EQ(r.rowColor, c.color) << c.name;
         EXPECT_EQ(r.showsBar, c.bar) << c.name;
         EXPECT_EQ(r.valueInOrange, c.orange) << c.name;
         EXPECT_EQ(r.pillText, c.pill) << c.name;
     }
-    EXPECT_TRUE(row(withState(std::nullopt), cap()).waitingForFirstRefresh);
+    EXPECT_TRUE(windowRow(withState(std::nullopt), cap()).waitingForFirstRefresh);
 }
 
 TEST(OverviewWindowRowTest, PaceAtTheBandAndTimeToLimit) {
     // Reset in 2 h of 5: elapsed 0.6.
-    EXPECT_EQ(row(withState(reading(0.7, 7200)), cap()).paceText, QString("Pace: +10% ahead"));
-    EXPECT_EQ(row(withState(reading(0.699, 7200)), cap()).paceText, QString("Pace: on track"));
+    EXPECT_EQ(windowRow(withState(rowReading(0.7, 7200)), cap()).paceText, QString("Pace: +10% ahead"));
+    EXPECT_EQ(windowRow(withState(rowReading(0.699, 7200)), cap()).paceText, QString("Pace: on track"));
 
     // 30-minute interval, a rise of 10 points: the rest lasts 2 h 30 min at that rate.
     auto eta = [](double resetIn, double previous) {
-        return row(withState(reading(0.5, resetIn)), cap(), {{"claude-subscription|5h", previous}}).timeToLimitText;
+        return windowRow(withState(rowReading(0.5, resetIn)), cap(), {{"claude-subscription|5h", previous}}).timeToLimitText;
     };
     const auto shown = eta(17000, 0.4);
     ASSERT_TRUE(shown.has_value());
@@ -121,11 +121,11 @@ TEST(OverviewWindowRowTest, PaceTakesThePaceRulesColour) {
                           Case{0.7, "Pace: +10% ahead", KitColor::warning},
                           Case{0.999, "Pace: +40% ahead", KitColor::warning},  // 0.399 shown rounded
                           Case{1.0, "Pace: +40% ahead", KitColor::systemRed}}) {
-        const auto r = row(withState(reading(c.used, 7200)), cap());
+        const auto r = windowRow(withState(rowReading(c.used, 7200)), cap());
         EXPECT_EQ(r.paceText, QString(c.text)) << c.used;
         EXPECT_EQ(r.paceTint, c.tint) << c.used;
     }
-    EXPECT_EQ(row(withState(std::nullopt), cap()).paceTint, KitColor::secondary);
+    EXPECT_EQ(windowRow(withState(std::nullopt), cap()).paceTint, KitColor::secondary);
 }
 
 // Readings 30 minutes apart at 50 %: the previous reading 900 / eta below.
@@ -150,7 +150,7 @@ TEST(OverviewWindowRowTest, TimeToLimitCutOff) {
         {"readings under 15 minutes apart", 3600, 7200, 10, false, std::nullopt},
     };
     for (const auto& c : cases) {
-        const Provider p = withState(reading(0.5, c.resetIn));
+        const Provider p = withState(rowReading(0.5, c.resetIn));
         const PlanUsageCap windowCap = cap();
         // The previous reading sits as far below as the interval needs for this eta.
         const double previous = 0.5 - 0.5 * c.intervalMin * 60 / c.eta;
@@ -168,7 +168,7 @@ TEST(OverviewWindowRowTest, NoteFilter) {
     EXPECT_EQ(R::noteText("Sample Data", 0.1), std::nullopt);
     EXPECT_EQ(R::noteText("  ", 0.1), std::nullopt);
     // The awaiting-refresh row shows no note at all.
-    EXPECT_EQ(row(withState(reading(0.7, -61, 0, "Token refresh pending")), cap()).note, std::nullopt);
+    EXPECT_EQ(windowRow(withState(rowReading(0.7, -61, 0, "Token refresh pending")), cap()).note, std::nullopt);
 }
 
 // Caps that would read alike get distinct labels; the order stays the caps' order.
@@ -176,10 +176,10 @@ TEST(OverviewWindowRowTest, DisplayLabelsAreDisambiguated) {
     ProviderInit init;
     init.displayName = "Claude";
     init.slug = "claude-subscription";
-    UsageState sonnet = reading(0.4, 3600);
+    UsageState sonnet = rowReading(0.4, 3600);
     sonnet.windowKey = "seven_day_sonnet";
     sonnet.limitWindowSeconds = 604800;
-    UsageState old = reading(0.2, 3600);
+    UsageState old = rowReading(0.2, 3600);
     old.windowKey = "weekly_sonnet";
     old.limitWindowSeconds = 604800;
     init.windowStates["Weekly · Sonnet"] = sonnet;

@@ -26,7 +26,7 @@ using namespace std::chrono_literals;
 
 constexpr const char* kLegacyKey = "test.privacyAuditLog";
 
-QCoreApplication& application() {
+QCoreApplication& auditApplication() {
     static int argc = 1;
     static char name[] = "privacy_audit_log_test";
     static char* argv[] = {name, nullptr};
@@ -43,7 +43,7 @@ class PrivacyAuditLogTest : public testing::IsolatedStorageTest {
 protected:
     void SetUp() override {
         IsolatedStorageTest::SetUp();
-        application();
+        auditApplication();
         file = testDirectory() / "Corvane" / "privacy-audit-log.v1.json";
     }
     platform::UserDefaults defaults() {

@@ -12,12 +12,12 @@ namespace {
 using Outcome = NotificationsV2AuditRow::Outcome;
 using Divergence = NotificationsV2ShadowRecord::Divergence;
 
-Date at(const char* text) { return *parseIsoDate(text); }
+Date documentAt(const char* text) { return *parseIsoDate(text); }
 
 NotificationsV2AuditRow row(int n) {
     NotificationsV2AuditRow r;
     r.eventID = "usage.threshold";
-    r.decidedAt = at("2025-03-01T07:05:09Z") + std::chrono::seconds(n);
+    r.decidedAt = documentAt("2025-03-01T07:05:09Z") + std::chrono::seconds(n);
     r.keyDigestPrefix = std::to_string(n);
     return r;
 }
@@ -50,12 +50,12 @@ NotificationsV2Document fullDocument() {
     NotificationsV2AuditRow quiet = row(2);
     quiet.outcome = Outcome::quietHours;
     quiet.shadow = true;
-    quiet.deferredUntil = at("2025-03-01T22:00:00Z");
+    quiet.deferredUntil = documentAt("2025-03-01T22:00:00Z");
     NotificationsV2AuditRow plain = row(3);
     plain.outcome = Outcome::suppressedByLimitReached;
     d.audit = {posted, quiet, plain};
     NotificationsV2ShadowRecord record;
-    record.recordedAt = at("2025-03-02T00:00:01Z");
+    record.recordedAt = documentAt("2025-03-02T00:00:01Z");
     record.compared = 4;
     record.agreements = 3;
     record.unmappedLegacy = 1;
@@ -104,9 +104,9 @@ TEST(RulesDocument, OneBadValueAnywhereMakesTheWholeDocumentUndecodable) {
     ASSERT_NO_THROW(NotificationsV2Document::decode(good));
     auto replaced = [&](const std::string& from, const std::string& to) {
         std::string text = good;
-        const auto at = text.find(from);
-        EXPECT_NE(at, std::string::npos) << from;
-        return text.replace(at, from.size(), to);
+        const auto documentAt = text.find(from);
+        EXPECT_NE(documentAt, std::string::npos) << from;
+        return text.replace(documentAt, from.size(), to);
     };
     const std::vector<std::pair<std::string, std::string>> cases = {
         {replaced(R"("outcome":"quietHours")", R"("outcome":"dropped")"), "unknown outcome"},

@@ -10,7 +10,7 @@
 namespace corvane {
 namespace {
 
-namespace Cat = NotificationsV2SettingsCatalog;
+namespace Catalog = NotificationsV2SettingsCatalog;
 using Outcome = NotificationsV2AuditRow::Outcome;
 using namespace std::chrono_literals;
 
@@ -31,9 +31,9 @@ NotificationsV2AuditRow audit(const std::string& id, Outcome outcome, std::chron
 }
 
 TEST_F(SettingsCatalogTest, CoreCatalogueGivesFourSectionsInOrder) {
-    const auto catalog = Cat::coreCatalog();
+    const auto catalog = Catalog::coreCatalog();
     ASSERT_FALSE(catalog.empty());
-    const auto sections = Cat::sections(catalog, {}, nullptr, kCatalogNow);
+    const auto sections = Catalog::sections(catalog, {}, nullptr, kCatalogNow);
     std::vector<std::string> ids;
     for (const auto& s : sections) ids.push_back(s.id);
     EXPECT_EQ(ids, (std::vector<std::string>{"usage", "wallet", "connection", "digest"}));
@@ -46,17 +46,17 @@ TEST_F(SettingsCatalogTest, CoreCatalogueGivesFourSectionsInOrder) {
             if (r.event == NotificationsV2Event::spendBudgetThreshold) budgetInUsage = s.id == "usage";
         }
     EXPECT_TRUE(budgetInUsage);
-    EXPECT_FALSE(Cat::coreCatalogDigest().empty());
+    EXPECT_FALSE(Catalog::coreCatalogDigest().empty());
 
     // Without digest entries: three sections.
     std::vector<NotificationsV2CatalogEntry> noDigest;
     for (const auto& e : catalog)
         if (e.category != NotificationsV2Category::digest) noDigest.push_back(e);
-    EXPECT_EQ(Cat::sections(noDigest, {}, nullptr, kCatalogNow).size(), 3u);
+    EXPECT_EQ(Catalog::sections(noDigest, {}, nullptr, kCatalogNow).size(), 3u);
 }
 
 TEST_F(SettingsCatalogTest, RowsFollowOverridesAndTheNewestAuditRow) {
-    const auto catalog = Cat::coreCatalog();
+    const auto catalog = Catalog::coreCatalog();
     NotificationsV2Preferences prefs;
     const auto& entry = catalog.front();
     prefs.eventOverrides[entry.id] = entry.defaultEnabled;  // equal to the default
@@ -64,7 +64,7 @@ TEST_F(SettingsCatalogTest, RowsFollowOverridesAndTheNewestAuditRow) {
     NotificationsV2Document doc;
     doc.audit = {audit("usage.threshold", Outcome::posted, 90s, true), audit("usage.threshold", Outcome::capped, 2h),
                  audit("no.such.event", Outcome::posted, 1s)};
-    const auto rows = Cat::rows(catalog, prefs, &doc, kCatalogNow);
+    const auto rows = Catalog::rows(catalog, prefs, &doc, kCatalogNow);
     ASSERT_EQ(rows.size(), catalog.size());
     EXPECT_EQ(rows.front().isEnabled, entry.defaultEnabled);
     EXPECT_TRUE(rows.front().isDefault());
@@ -83,31 +83,31 @@ TEST_F(SettingsCatalogTest, SentencesAndAgoPhrases) {
              {Outcome::quietHours, false, "Deferred 5 min ago for quiet hours."},
              {Outcome::capped, false, "Skipped 5 min ago: the daily notification cap was already spent."},
          })
-        EXPECT_EQ(Cat::decisionSentence(audit("x", c.outcome, 300s, c.delivered), kCatalogNow), c.sentence);
+        EXPECT_EQ(Catalog::decisionSentence(audit("x", c.outcome, 300s, c.delivered), kCatalogNow), c.sentence);
 
     auto deferred = audit("x", Outcome::quietHours, 300s);
     deferred.deferredUntil = kCatalogNow + 3h;
-    EXPECT_EQ(Cat::decisionSentence(deferred, kCatalogNow),
-              "Deferred 5 min ago for quiet hours until " + Cat::timeOfDay(*deferred.deferredUntil) + ".");
-    EXPECT_FALSE(Cat::timeOfDay(*deferred.deferredUntil).empty());
+    EXPECT_EQ(Catalog::decisionSentence(deferred, kCatalogNow),
+              "Deferred 5 min ago for quiet hours until " + Catalog::timeOfDay(*deferred.deferredUntil) + ".");
+    EXPECT_FALSE(Catalog::timeOfDay(*deferred.deferredUntil).empty());
 
     struct Age { std::chrono::seconds age; std::string text; };
     for (const auto& a : std::vector<Age>{{59s, "just now"}, {60s, "1 min ago"}, {90min, "1 h ago"},
                                           {-30s, "just now"}, {50h, "2 d ago"}})
-        EXPECT_EQ(Cat::relativeTime(kCatalogNow - a.age, kCatalogNow), a.text) << a.age.count();
+        EXPECT_EQ(Catalog::relativeTime(kCatalogNow - a.age, kCatalogNow), a.text) << a.age.count();
     EXPECT_EQ(title(NotificationsV2DeviceScopeLabel::thisDevice), "This computer only");
 }
 
 TEST(SettingsCatalogPolish, TextsArePolish) {
     setPolishLanguageOverride(true);
     EXPECT_EQ(title(NotificationsV2DeviceScopeLabel::thisDevice), "Tylko ten komputer");
-    EXPECT_EQ(Cat::groups()[0].title, "Zużycie i budżet");
-    EXPECT_EQ(Cat::title(NotificationsV2Event::digestDaily), "Podsumowanie dzienne");
-    EXPECT_EQ(Cat::explanation(NotificationsV2Event::walletCreditLow), "Gdy saldo środków jest niskie.");
-    EXPECT_EQ(Cat::decisionSentence(audit("x", Outcome::posted, 59s, false), kCatalogNow),
+    EXPECT_EQ(Catalog::groups()[0].title, "Zużycie i budżet");
+    EXPECT_EQ(Catalog::title(NotificationsV2Event::digestDaily), "Podsumowanie dzienne");
+    EXPECT_EQ(Catalog::explanation(NotificationsV2Event::walletCreditLow), "Gdy saldo środków jest niskie.");
+    EXPECT_EQ(Catalog::decisionSentence(audit("x", Outcome::posted, 59s, false), kCatalogNow),
               "Zostałoby wysłane przed chwilą — dostarczanie v2 jest jeszcze wyłączone.");
-    EXPECT_EQ(Cat::relativeTime(kCatalogNow - 60s, kCatalogNow), "1 min temu");
-    EXPECT_EQ(Cat::relativeTime(kCatalogNow - 72h, kCatalogNow), "3 dni temu");
+    EXPECT_EQ(Catalog::relativeTime(kCatalogNow - 60s, kCatalogNow), "1 min temu");
+    EXPECT_EQ(Catalog::relativeTime(kCatalogNow - 72h, kCatalogNow), "3 dni temu");
     setPolishLanguageOverride(std::nullopt);
 }
 

@@ -14,7 +14,7 @@ namespace corvane {
 namespace {
 
 using platform::LoginItemStatus;
-namespace D = DiagnosticsSettings;
+namespace DiagSettings = DiagnosticsSettings;
 namespace W = WidgetGlanceSettings;
 
 // The addresses a release build contacts.
@@ -31,9 +31,9 @@ settings::ContactedAddresses releaseAddresses() {
 }
 
 TEST(DiagnosticsSettingsTest, TheWarningFollowsItsPrecedence) {
-    const QString failed = D::changeFailureMessage(true);
+    const QString failed = DiagSettings::changeFailureMessage(true);
     EXPECT_TRUE(failed.contains(QStringLiteral("could not turn on")));
-    EXPECT_TRUE(D::changeFailureMessage(false).contains(QStringLiteral("could not turn off")));
+    EXPECT_TRUE(DiagSettings::changeFailureMessage(false).contains(QStringLiteral("could not turn off")));
     struct Row {
         std::optional<QString> message;
         LoginItemStatus status;
@@ -49,7 +49,7 @@ TEST(DiagnosticsSettingsTest, TheWarningFollowsItsPrecedence) {
              {std::nullopt, LoginItemStatus::notFound, QStringLiteral("Start at login is unavailable")},
              {std::nullopt, other, QStringLiteral("Start at login status could not be confirmed.")},
          }) {
-        const auto warning = D::startAtLoginWarning(r.message, r.status);
+        const auto warning = DiagSettings::startAtLoginWarning(r.message, r.status);
         ASSERT_EQ(warning.has_value(), r.startsWith.has_value()) << int(r.status);
         if (warning) {
             EXPECT_TRUE(warning->startsWith(*r.startsWith)) << warning->toStdString();
@@ -58,40 +58,40 @@ TEST(DiagnosticsSettingsTest, TheWarningFollowsItsPrecedence) {
 }
 
 TEST(DiagnosticsSettingsTest, AboutRowsLinksAndTheFeedbackMail) {
-    const auto rows = D::versionRows("1.2.0 · build 7", QString::fromUtf8(D::coreVersionPlaceholder), std::nullopt);
+    const auto rows = DiagSettings::versionRows("1.2.0 · build 7", QString::fromUtf8(DiagSettings::coreVersionPlaceholder), std::nullopt);
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[0].value, QStringLiteral("1.2.0 · build 7"));
     EXPECT_EQ(rows[1].value, QStringLiteral("—")) << "until the core answers";
     EXPECT_EQ(rows[2].value, QStringLiteral("v1 · 2026-04-01"));
     EXPECT_EQ(rows[3].value, QStringLiteral("dev.fennory.corvane")) << "no identifier falls back";
-    EXPECT_EQ(D::versionRows("x", "0.9.1", std::string("dev.example.app"))[3].value, QStringLiteral("dev.example.app"));
+    EXPECT_EQ(DiagSettings::versionRows("x", "0.9.1", std::string("dev.example.app"))[3].value, QStringLiteral("dev.example.app"));
 
-    EXPECT_EQ(D::sourceRows(false)[1].value, QStringLiteral("Not configured for this build"));
-    EXPECT_NE(D::sourceRows(true)[1].value, QStringLiteral("Not configured for this build"));
-    EXPECT_EQ(D::sourceRows(true)[0].value, QStringLiteral("Corvane private repository"));
+    EXPECT_EQ(DiagSettings::sourceRows(false)[1].value, QStringLiteral("Not configured for this build"));
+    EXPECT_NE(DiagSettings::sourceRows(true)[1].value, QStringLiteral("Not configured for this build"));
+    EXPECT_EQ(DiagSettings::sourceRows(true)[0].value, QStringLiteral("Corvane private repository"));
 
     // Unset, unusable or non-web addresses hide their rows.
-    const auto links = D::linkRows({QStringLiteral("https://maker.example/privacy"), QString(),
+    const auto links = DiagSettings::linkRows({QStringLiteral("https://maker.example/privacy"), QString(),
                                     QStringLiteral("javascript:alert(1)"), QString()});
     ASSERT_EQ(links.size(), 1u);
     EXPECT_EQ(links[0].title, QStringLiteral("Privacy Policy"));
-    EXPECT_EQ(D::linkRows({QString(), QStringLiteral("https://maker.example/terms"),
+    EXPECT_EQ(DiagSettings::linkRows({QString(), QStringLiteral("https://maker.example/terms"),
                            QStringLiteral("https://maker.example/help"), QString()})
                   .size(),
               2u);
-    EXPECT_TRUE(D::linkRows({}).empty());
+    EXPECT_TRUE(DiagSettings::linkRows({}).empty());
 
-    const auto mail = D::feedbackMailURL(QStringLiteral(" hello@maker.example "));
+    const auto mail = DiagSettings::feedbackMailURL(QStringLiteral(" hello@maker.example "));
     ASSERT_TRUE(mail);
     EXPECT_EQ(mail->toString(QUrl::FullyEncoded), QStringLiteral("mailto:hello@maker.example?subject=Corvane%20feedback"));
     for (const char* bad : {"", "not an address", "a@b", "x@y.z?cc=evil@example.com", "a b@c.d"}) {
-        EXPECT_FALSE(D::feedbackMailURL(QString::fromLatin1(bad))) << bad;
-        EXPECT_EQ(D::feedbackAddress({{}, {}, {}, QString::fromLatin1(bad)}), QString()) << bad;
+        EXPECT_FALSE(DiagSettings::feedbackMailURL(QString::fromLatin1(bad))) << bad;
+        EXPECT_EQ(DiagSettings::feedbackAddress({{}, {}, {}, QString::fromLatin1(bad)}), QString()) << bad;
     }
     // The one setting every feedback offer reads: the build's mailbox, trimmed.
-    EXPECT_EQ(D::feedbackAddress({{}, {}, {}, QStringLiteral(" hello@maker.example ")}), QStringLiteral("hello@maker.example"));
-    EXPECT_EQ(D::feedbackAddress(), D::feedbackAddress(D::MakerLinks::build()));
-    EXPECT_FALSE(D::localFirstStatement().contains(QStringLiteral("macOS")));
+    EXPECT_EQ(DiagSettings::feedbackAddress({{}, {}, {}, QStringLiteral(" hello@maker.example ")}), QStringLiteral("hello@maker.example"));
+    EXPECT_EQ(DiagSettings::feedbackAddress(), DiagSettings::feedbackAddress(DiagSettings::MakerLinks::build()));
+    EXPECT_FALSE(DiagSettings::localFirstStatement().contains(QStringLiteral("macOS")));
 }
 
 WindowOptionEntity option(const std::string& id, const std::string& slug = "claude-subscription",

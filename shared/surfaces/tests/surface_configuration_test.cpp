@@ -16,11 +16,11 @@ using Ids = std::vector<std::string>;
 
 const Date configNow = dateFromSecondsSince1970(1'800'000'000);
 
-CustomWindowRow row(std::string id, std::optional<double> percent, std::optional<Date> resetAt = std::nullopt) {
+CustomWindowRow configRow(std::string id, std::optional<double> percent, std::optional<Date> resetAt = std::nullopt) {
     return CustomWindowRow(id, "claude-subscription", "Claude", "Weekly", "Weekly", percent, resetAt);
 }
 
-Ids idsOf(const std::vector<CustomWindowRow>& rows) {
+Ids configIdsOf(const std::vector<CustomWindowRow>& rows) {
     Ids out;
     for (const auto& r : rows) out.push_back(r.id);
     return out;
@@ -48,7 +48,7 @@ TEST(UsageWindowSelection, HigherUsageOrder) {
 }
 
 TEST(UsageWindowSelection, RowsFollowTheSelection) {
-    const std::vector<CustomWindowRow> rows = {row("a", 0.1), row("b", 0.2)};
+    const std::vector<CustomWindowRow> rows = {configRow("a", 0.1), configRow("b", 0.2)};
     EXPECT_TRUE(UsageWindowSelection::customWindowRows(rows, WindowDisplaySelection({}, {"a", "b"}, {}, {})).empty());
     // Two providers' rows under one stable id collapse to the first.
     struct Capacity {
@@ -64,7 +64,7 @@ TEST(UsageWindowSelection, RowsFollowTheSelection) {
 
 SurfaceSnapshotInput eightRows() {
     SurfaceSnapshotInput input;
-    for (int i = 0; i < 8; ++i) input.rows.push_back(row("w" + std::to_string(i), 0.1 * (i + 1)));
+    for (int i = 0; i < 8; ++i) input.rows.push_back(configRow("w" + std::to_string(i), 0.1 * (i + 1)));
     return input;
 }
 
@@ -77,7 +77,7 @@ TEST(EffectiveSurfaceConfiguration, WithoutSelectionSortsRotatesAndCuts) {
                                                                    {configNow, 2, std::nullopt});
     EXPECT_EQ(config.rowCapacity, 5);
     // Highest first (w7…w0), rotated left by 2, cut to 5.
-    EXPECT_EQ(idsOf(config.rows), (Ids{"w5", "w4", "w3", "w2", "w1"}));
+    EXPECT_EQ(configIdsOf(config.rows), (Ids{"w5", "w4", "w3", "w2", "w1"}));
     EXPECT_EQ(config.overflowCount, 3);
     EXPECT_FALSE(config.hasExplicitSelection);
     EXPECT_TRUE(config.rotatesWindows);
@@ -86,10 +86,10 @@ TEST(EffectiveSurfaceConfiguration, WithoutSelectionSortsRotatesAndCuts) {
     EXPECT_EQ(config.surface, SurfaceKind::widgetMedium());
 
     SurfaceSnapshotInput three;
-    three.rows = {row("a", 0.1), row("b", 0.3), row("c", 0.2)};
+    three.rows = {configRow("a", 0.1), configRow("b", 0.3), configRow("c", 0.2)};
     const auto fits = EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::widgetMedium(), three,
                                                                  {configNow, 1, std::nullopt});
-    EXPECT_EQ(idsOf(fits.rows), (Ids{"b", "c", "a"}));
+    EXPECT_EQ(configIdsOf(fits.rows), (Ids{"b", "c", "a"}));
     EXPECT_EQ(fits.overflowCount, 0);
 
     preferences.selectedWindowKeys = {"k"};
@@ -127,26 +127,26 @@ TEST(EffectiveSurfaceConfiguration, StoredSelectionDecidesWithoutRotation) {
     preferences.windowSelection = WindowDisplaySelection({"w1", "w0"}, {"w7", "w6"}, {}, {});
     const auto config = EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::widgetMedium(), eightRows(),
                                                                    {configNow, 3, std::nullopt});
-    EXPECT_EQ(idsOf(config.rows), (Ids{"w1", "w0", "w2", "w3", "w4"}));
+    EXPECT_EQ(configIdsOf(config.rows), (Ids{"w1", "w0", "w2", "w3", "w4"}));
     EXPECT_EQ(config.overflowCount, 1);
     EXPECT_TRUE(config.hasExplicitSelection);
     EXPECT_FALSE(config.rotatesWindows);
 
     preferences.windowSelection = WindowDisplaySelection();
     SurfaceSnapshotInput input;
-    input.rows = {row("c", 0.9), row("a", 0.1), row("b", 0.5)};
-    EXPECT_EQ(idsOf(EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::menuBar(), input, {configNow}).rows),
+    input.rows = {configRow("c", 0.9), configRow("a", 0.1), configRow("b", 0.5)};
+    EXPECT_EQ(configIdsOf(EffectiveSurfaceConfiguration::resolveRows(preferences, SurfaceKind::menuBar(), input, {configNow}).rows),
               (Ids{"a", "b", "c"}));
 }
 
 TEST(EffectiveSurfaceConfiguration, Rotation) {
-    const std::vector<CustomWindowRow> four = {row("a", 0), row("b", 0), row("c", 0), row("d", 0)};
+    const std::vector<CustomWindowRow> four = {configRow("a", 0), configRow("b", 0), configRow("c", 0), configRow("d", 0)};
     using E = EffectiveSurfaceConfiguration;
-    EXPECT_EQ(idsOf(E::rotated(four, -1)), (Ids{"d", "a", "b", "c"}));
-    EXPECT_EQ(idsOf(E::rotated(four, 4)), (Ids{"a", "b", "c", "d"}));
-    EXPECT_EQ(idsOf(E::rotated(four, 1)), (Ids{"b", "c", "d", "a"}));
-    EXPECT_EQ(idsOf(E::rotated(four, std::numeric_limits<int>::min())), (Ids{"a", "b", "c", "d"}));
-    EXPECT_EQ(idsOf(E::rotated({row("a", 0)}, 5)), Ids{"a"});
+    EXPECT_EQ(configIdsOf(E::rotated(four, -1)), (Ids{"d", "a", "b", "c"}));
+    EXPECT_EQ(configIdsOf(E::rotated(four, 4)), (Ids{"a", "b", "c", "d"}));
+    EXPECT_EQ(configIdsOf(E::rotated(four, 1)), (Ids{"b", "c", "d", "a"}));
+    EXPECT_EQ(configIdsOf(E::rotated(four, std::numeric_limits<int>::min())), (Ids{"a", "b", "c", "d"}));
+    EXPECT_EQ(configIdsOf(E::rotated({configRow("a", 0)}, 5)), Ids{"a"});
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ TEST(SurfaceKind, RowCapacities) {
         {SurfaceKind::settingsPreview(SurfaceKind::widgetLarge()), 7, 7},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << int(c.kind.kind()) << "/" << c.kind.payload());
+        SCOPED_TRACE(::testing::Message() << int(c.kind.kind()) << "/" << c.kind.payload());
         EXPECT_EQ(c.kind.rowCapacity(false), c.fresh);
         EXPECT_EQ(c.kind.baseRowCapacity(), c.fresh);
         EXPECT_EQ(c.kind.rowCapacity(true), c.stale);

@@ -5,11 +5,11 @@
 
 using namespace corvane;
 using namespace corvane::today_testing;
-using Kind = CorvaneChangeEntry::Kind;
+using ChangeKind = CorvaneChangeEntry::Kind;
 
 namespace {
 
-CorvaneChangeEntry change(std::string window, Kind kind, double observed, std::string provider = "claude-subscription") {
+CorvaneChangeEntry change(std::string window, ChangeKind kind, double observed, std::string provider = "claude-subscription") {
     return {std::move(provider), std::move(window), kind, 4200, 4650, at(observed), std::nullopt};
 }
 
@@ -23,10 +23,10 @@ std::vector<std::string> windowsOf(const std::vector<CorvaneChangeEntry>& entrie
 
 TEST(RecentChangeFeedTest, KeepsEachWindowsNewestEntryNewestFirst) {
     const std::vector<CorvaneChangeEntry> all = {
-        change("a", Kind::usageChanged, 100), change("a", Kind::usageChanged, 300), change("b", Kind::usageChanged, 200),
-        change("a", Kind::usageChanged, 250),
+        change("a", ChangeKind::usageChanged, 100), change("a", ChangeKind::usageChanged, 300), change("b", ChangeKind::usageChanged, 200),
+        change("a", ChangeKind::usageChanged, 250),
         // Same instant: the reset wins whichever comes first.
-        change("c", Kind::usageChanged, 400), change("c", Kind::reset, 400),
+        change("c", ChangeKind::usageChanged, 400), change("c", ChangeKind::reset, 400),
     };
     EXPECT_EQ(windowsOf(RecentlyChangedFeed::entries(all, RecentlyChangedFeed::defaultLimit)),
               (std::vector<std::string>{"c/reset", "a/usageChanged", "b/usageChanged"}));
@@ -34,12 +34,12 @@ TEST(RecentChangeFeedTest, KeepsEachWindowsNewestEntryNewestFirst) {
     EXPECT_TRUE(RecentlyChangedFeed::entries(all, -1).empty());
 
     // The same window of two providers is two windows.
-    EXPECT_EQ(RecentlyChangedFeed::entries({change("a", Kind::reset, 1, "p"), change("a", Kind::reset, 1, "q")}, 6).size(), 2u);
+    EXPECT_EQ(RecentlyChangedFeed::entries({change("a", ChangeKind::reset, 1, "p"), change("a", ChangeKind::reset, 1, "q")}, 6).size(), 2u);
 }
 
 TEST(RecentChangeFeedTest, SevenWindowsWithLimitSixGiveTheSixNewest) {
     std::vector<CorvaneChangeEntry> all;
-    for (int i = 0; i < 7; ++i) all.push_back(change("w" + std::to_string(i), Kind::usageChanged, 100 + i));
+    for (int i = 0; i < 7; ++i) all.push_back(change("w" + std::to_string(i), ChangeKind::usageChanged, 100 + i));
     EXPECT_EQ(windowsOf(RecentlyChangedFeed::entries(all, 6)),
               (std::vector<std::string>{"w6/usageChanged", "w5/usageChanged", "w4/usageChanged", "w3/usageChanged",
                                         "w2/usageChanged", "w1/usageChanged"}));
@@ -54,12 +54,12 @@ TEST(RecentChangeFeedTest, ConversionKeepsOnlyTheTwoKindsExactly) {
         {snapshotChange("usageChanged"), snapshotChange("UsageChanged"), snapshotChange("usage_changed"),
          snapshotChange("reset")});
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0], (CorvaneChangeEntry{"p", "p:five_hour:18000", Kind::usageChanged, std::nullopt, 5000, at(10), at(20)}));
-    EXPECT_EQ(entries[1].kind, Kind::reset);
+    EXPECT_EQ(entries[0], (CorvaneChangeEntry{"p", "p:five_hour:18000", ChangeKind::usageChanged, std::nullopt, 5000, at(10), at(20)}));
+    EXPECT_EQ(entries[1].kind, ChangeKind::reset);
 }
 
 TEST(RecentChangeFeedTest, IdDeltaAndEquality) {
-    auto e = change("p:five_hour:18000", Kind::usageChanged, 1'775'036'400);
+    auto e = change("p:five_hour:18000", ChangeKind::usageChanged, 1'775'036'400);
     EXPECT_EQ(e.deltaBasisPoints(), 450);
     EXPECT_EQ(e.id(), "claude-subscription|p:five_hour:18000|usageChanged|1775036400.0");
     e.observedAt = at(1'775'036'400.25);

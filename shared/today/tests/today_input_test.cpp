@@ -21,7 +21,7 @@ UsageState reading(std::optional<double> percent, std::optional<Date> resetAt = 
     return u;
 }
 
-Provider subscription(std::string slug, std::map<std::string, UsageState> windows = {}) {
+Provider todaySubscription(std::string slug, std::map<std::string, UsageState> windows = {}) {
     ProviderInit init;
     init.kind = ProviderKind::subscription;
     init.slug = std::move(slug);
@@ -63,7 +63,7 @@ TEST(TodayInputModelTest, DerivedValues) {
 }
 
 TEST(TodayInputBuildersTest, LocalWindowsRollOverFiguresAndIdentities) {
-    auto p = subscription("claude-max",
+    auto p = todaySubscription("claude-max",
                           {{"5h", reading(0.12345, fromNow(3600), "five_hour", 18000)},
                            {"a tiny", reading(0.00005)},
                            {"b tinier", reading(0.00004)},
@@ -183,7 +183,7 @@ TEST(TodayInputBuildersTest, ExpiredSessionFollowsTheConnectorIssueClassifier) {
         {"", "", 30, A::available},
     };
     for (const auto& c : cases) {
-        auto p = subscription("claude-subscription", {{"5h", reading(0.5)}});
+        auto p = todaySubscription("claude-subscription", {{"5h", reading(0.5)}});
         p.windowStates["5h"].lastReadAt = fromNow(-c.readAgo);
         p.claudeAiUsageError = c.claude;
         p.chatgptUsageError = c.chatgpt;

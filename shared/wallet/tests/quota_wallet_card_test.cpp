@@ -4,14 +4,14 @@
 #include "shared/wallet/QuotaWalletCardPresentation.h"
 
 using namespace corvane;
-using Kind = QuotaWalletTimelineEvent::Kind;
+using WalletKind = QuotaWalletTimelineEvent::Kind;
 using Reason = QuotaWalletAdvice::Reason;
 
 namespace {
 
 const Date kCardNow = dateFromSecondsSince1970(1'775'000'000);  // 2026-03-31 23:33:20 UTC
 const QLocale kLocale(QLocale::English, QLocale::UnitedStates);
-const QTimeZone kUtc = QTimeZone::utc();
+const QTimeZone kWalletUtc = QTimeZone::utc();
 
 CorvaneWalletState cardWallet(std::optional<std::int64_t> count, bool detailsKnown,
                               std::vector<CorvaneMoneyAmount> balances = {}) {
@@ -24,7 +24,7 @@ QuotaWalletCardPresentation card(const CorvaneWalletState& w, std::vector<QuotaW
                                  bool redacted = false) {
     return QuotaWalletCardPresentation::make(
         w, events, advice, kCardNow, [](const std::string&) { return std::string("Claude"); },
-        [](const std::string& id) { return "label of " + id; }, redacted, kLocale, kUtc);
+        [](const std::string& id) { return "label of " + id; }, redacted, kLocale, kWalletUtc);
 }
 
 }  // namespace
@@ -124,9 +124,9 @@ TEST(QuotaWalletCardTest, TimelineRows) {
     EXPECT_FALSE(card(cardWallet(1, true)).showsTimeline());
 
     const std::vector<QuotaWalletTimelineEvent> events = {
-        {Kind::granted, "claude-subscription", kCardNow - std::chrono::hours(48), std::nullopt,
+        {WalletKind::granted, "claude-subscription", kCardNow - std::chrono::hours(48), std::nullopt,
          CorvaneWalletOrigin::referral, "g1"},
-        {Kind::naturalReset, "claude-subscription", kCardNow + std::chrono::hours(3), "claude-subscription:five_hour:18000",
+        {WalletKind::naturalReset, "claude-subscription", kCardNow + std::chrono::hours(3), "claude-subscription:five_hour:18000",
          std::nullopt, std::nullopt},
     };
     const auto p = card(cardWallet(1, true), events);
@@ -151,8 +151,8 @@ TEST(QuotaWalletCardTest, TimelineRows) {
     EXPECT_EQ(reset.detail, QStringLiteral("Wed 2:33 AM · label of claude-subscription:five_hour:18000 · upcoming"));
     EXPECT_TRUE(reset.accessibilityLabel.startsWith(QStringLiteral("Window reset, Wed 2:33 AM")));
 
-    EXPECT_EQ(QuotaWalletCardPresentation::kindColor(Kind::expiring), (KitTint{KitColor::warning, 1}));
-    EXPECT_EQ(QuotaWalletCardPresentation::kindColor(Kind::redeemedDetected), (KitTint{KitColor::secondary, 1}));
+    EXPECT_EQ(QuotaWalletCardPresentation::kindColor(WalletKind::expiring), (KitTint{KitColor::warning, 1}));
+    EXPECT_EQ(QuotaWalletCardPresentation::kindColor(WalletKind::redeemedDetected), (KitTint{KitColor::secondary, 1}));
 }
 
 // Every moment of the timeline by the one rule of reset times: the clock
@@ -160,10 +160,10 @@ TEST(QuotaWalletCardTest, TimelineRows) {
 TEST(QuotaWalletCardTest, TimelineMomentsFollowTheResetMomentRule) {
     for (const auto offset : {std::chrono::hours(-20), std::chrono::hours(-24 * 10), std::chrono::hours(24 * 9)}) {
         const Date at = kCardNow + offset;
-        const auto p = card(cardWallet(1, true), {{Kind::expiring, "claude-subscription", at, std::nullopt,
+        const auto p = card(cardWallet(1, true), {{WalletKind::expiring, "claude-subscription", at, std::nullopt,
                                                    CorvaneWalletOrigin::referral, "e1"}});
         ASSERT_EQ(p.events.size(), 1u);
-        EXPECT_TRUE(p.events[0].detail.startsWith(resetMomentText(at, kCardNow, kLocale, kUtc)))
+        EXPECT_TRUE(p.events[0].detail.startsWith(resetMomentText(at, kCardNow, kLocale, kWalletUtc)))
             << p.events[0].detail.toStdString();
     }
 }

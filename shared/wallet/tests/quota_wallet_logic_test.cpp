@@ -5,7 +5,7 @@
 
 using namespace corvane;
 using Status = CorvaneWalletGrant::Status;
-using Kind = QuotaWalletTimelineEvent::Kind;
+using WalletKind = QuotaWalletTimelineEvent::Kind;
 using Reason = QuotaWalletAdvice::Reason;
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 constexpr double kNowSeconds = 1'775'000'000;
 Date atSeconds(double seconds) { return dateFromSecondsSince1970(seconds); }
 Date fromNow(double seconds) { return atSeconds(kNowSeconds + seconds); }
-const Date kNow = atSeconds(kNowSeconds);
+const Date kWalletNow = atSeconds(kNowSeconds);
 constexpr double kDay = 86'400;
 
 CorvaneWalletGrant datedGrant(std::string id, Status status, std::optional<Date> grantedAt, std::optional<Date> expiresAt,
@@ -23,7 +23,7 @@ CorvaneWalletGrant datedGrant(std::string id, Status status, std::optional<Date>
 
 CorvaneWalletState countedWallet(std::vector<CorvaneWalletGrant> grants, std::optional<std::int64_t> count = 1,
                                  bool detailsKnown = true) {
-    return CorvaneWalletState::make("p", count, detailsKnown, std::move(grants), std::nullopt, {}, kNow);
+    return CorvaneWalletState::make("p", count, detailsKnown, std::move(grants), std::nullopt, {}, kWalletNow);
 }
 
 // "kind@seconds-from-now" per event, to compare whole timelines at a glance.
@@ -38,7 +38,7 @@ std::vector<std::string> shape(const std::vector<QuotaWalletTimelineEvent>& even
 std::vector<QuotaWalletTimelineEvent> timeline(const std::optional<CorvaneWalletState>& w,
                                                std::vector<QuotaWalletWindowReset> resets = {},
                                                std::vector<CorvaneChangeEntry> ledger = {}) {
-    return QuotaWalletTimeline::events(w, resets, ledger, "p", kNow);
+    return QuotaWalletTimeline::events(w, resets, ledger, "p", kWalletNow);
 }
 
 }  // namespace
@@ -59,7 +59,7 @@ TEST(QuotaWalletTimelineTest, GrantsGiveTheirEventsByStatus) {
          {"granted@-100", "redeemedDetected@-100"}},
         {"redeemed, no dates", datedGrant("g", Status::redeemed, std::nullopt, std::nullopt), {}},
         {"expired", datedGrant("g", Status::expired, fromNow(-100), fromNow(-50)), {"granted@-100"}},
-        {"active expiring now", datedGrant("g", Status::active, std::nullopt, kNow), {}},
+        {"active expiring now", datedGrant("g", Status::active, std::nullopt, kWalletNow), {}},
         {"unknown expiring later", datedGrant("g", Status::unknown, std::nullopt, fromNow(60)), {"expiring@60"}},
         {"active granted in the future", datedGrant("g", Status::active, fromNow(30), fromNow(90)),
          {"granted@30", "expiring@90"}},
@@ -72,12 +72,12 @@ TEST(QuotaWalletTimelineTest, GrantsGiveTheirEventsByStatus) {
     EXPECT_EQ(events[0].origin, CorvaneWalletOrigin::referral);
     EXPECT_EQ(events[0].grantIdentity, "g1");
     EXPECT_EQ(events[0].stableWindowID, std::nullopt);
-    EXPECT_FALSE(events[0].isUpcoming(kNow));
+    EXPECT_FALSE(events[0].isUpcoming(kWalletNow));
 }
 
 TEST(QuotaWalletTimelineTest, WindowResetsAndLedgerResetsOfThisProvider) {
     const std::vector<QuotaWalletWindowReset> resets = {
-        {"p:five_hour:18000", kNow},
+        {"p:five_hour:18000", kWalletNow},
         {"p:seven_day:604800", fromNow(14 * kDay)},
         {"p:seven_day_opus:604800", fromNow(14 * kDay + 1)},
     };
@@ -89,7 +89,7 @@ TEST(QuotaWalletTimelineTest, WindowResetsAndLedgerResetsOfThisProvider) {
     const auto events = timeline(std::nullopt, resets, ledger);
     EXPECT_EQ(shape(events), (std::vector<std::string>{"naturalReset@-604800", "naturalReset@1209600"}));
     EXPECT_EQ(events[1].stableWindowID, "p:seven_day:604800");
-    EXPECT_TRUE(events[1].isUpcoming(kNow));
+    EXPECT_TRUE(events[1].isUpcoming(kWalletNow));
     EXPECT_EQ(events[0].providerKey, "p");
 }
 
@@ -106,14 +106,14 @@ TEST(QuotaWalletTimelineTest, DuplicatesCollapseAndTiesSortByKindThenId) {
 }
 
 TEST(QuotaWalletTimelineTest, IdsUseFixedNotationWithAFraction) {
-    QuotaWalletTimelineEvent e{Kind::granted, "p", atSeconds(1'775'000'000), std::nullopt, std::nullopt, "g1"};
+    QuotaWalletTimelineEvent e{WalletKind::granted, "p", atSeconds(1'775'000'000), std::nullopt, std::nullopt, "g1"};
     EXPECT_EQ(e.id(), "granted|p|-|g1|1775000000.0");
     e.occursAt = atSeconds(1'775'000'000.25);
     EXPECT_EQ(e.id(), "granted|p|-|g1|1775000000.25");
-    e = {Kind::naturalReset, "p", atSeconds(0), "p:five_hour:18000", std::nullopt, std::nullopt};
+    e = {WalletKind::naturalReset, "p", atSeconds(0), "p:five_hour:18000", std::nullopt, std::nullopt};
     EXPECT_EQ(e.id(), "naturalReset|p|p:five_hour:18000|-|0.0");
-    EXPECT_EQ(QuotaWalletTimelineEvent::title(Kind::redeemedDetected), QStringLiteral("Reset used"));
-    EXPECT_EQ(QuotaWalletTimelineEvent::symbolName(Kind::naturalReset), "arrow.triangle.2.circlepath");
+    EXPECT_EQ(QuotaWalletTimelineEvent::title(WalletKind::redeemedDetected), QStringLiteral("Reset used"));
+    EXPECT_EQ(QuotaWalletTimelineEvent::symbolName(WalletKind::naturalReset), "arrow.triangle.2.circlepath");
 }
 
 TEST(QuotaWalletAdvisorTest, DecidesInRuleOrder) {
@@ -160,7 +160,7 @@ TEST(QuotaWalletAdvisorTest, DecidesInRuleOrder) {
         {"no detail", noExpiryNoDetail, A::available, 1000, QuotaWalletAdvice::hold(Reason::expiryUnknown)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(QuotaWalletAdvisor::advice(c.wallet, c.availability, c.used, kNow), c.expected) << c.name;
+        EXPECT_EQ(QuotaWalletAdvisor::advice(c.wallet, c.availability, c.used, kWalletNow), c.expected) << c.name;
 }
 
 TEST(QuotaWalletAdvisorTest, HeadlineFollowsTheCaseAndExplanationTheReason) {

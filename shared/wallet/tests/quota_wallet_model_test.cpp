@@ -7,7 +7,7 @@ using Status = CorvaneWalletGrant::Status;
 
 namespace {
 
-Date at(double seconds) { return dateFromSecondsSince1970(seconds); }
+Date walletAt(double seconds) { return dateFromSecondsSince1970(seconds); }
 
 CorvaneWalletGrant grant(std::string id, Status status, std::optional<Date> expiresAt,
                          std::optional<CorvaneWalletOrigin> origin = std::nullopt) {
@@ -16,7 +16,7 @@ CorvaneWalletGrant grant(std::string id, Status status, std::optional<Date> expi
 
 CorvaneWalletState wallet(std::vector<CorvaneWalletGrant> grants, bool detailsKnown = true) {
     return CorvaneWalletState::make("claude-subscription", std::int64_t(grants.size()), detailsKnown,
-                                    std::move(grants), std::nullopt, {}, at(0));
+                                    std::move(grants), std::nullopt, {}, walletAt(0));
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ TEST(QuotaWalletModelTest, CreditBalanceIsTheOnlyOne) {
     const CorvaneMoneyAmount a{1250, "USD", CorvaneMoneyPeriod::oneTime};
     const CorvaneMoneyAmount b{300, "EUR", CorvaneMoneyPeriod::oneTime};
     auto make = [&](std::optional<CorvaneMoneyAmount> single, std::vector<CorvaneMoneyAmount> list) {
-        return CorvaneWalletState::make("p", std::nullopt, false, {}, single, list, at(0));
+        return CorvaneWalletState::make("p", std::nullopt, false, {}, single, list, walletAt(0));
     };
     EXPECT_EQ(make(std::nullopt, {a, b}).creditBalance(), std::nullopt);
     EXPECT_EQ(make(std::nullopt, {a}).creditBalance(), a);
@@ -59,20 +59,20 @@ TEST(QuotaWalletModelTest, CreditBalanceIsTheOnlyOne) {
 }
 
 TEST(QuotaWalletModelTest, EarliestActiveExpiryCountsOnlyActiveAndUnknownGrants) {
-    const auto w = wallet({grant("r", Status::redeemed, at(10)), grant("e", Status::expired, at(20)),
-                           grant("u", Status::unknown, at(300)), grant("a", Status::active, at(100)),
+    const auto w = wallet({grant("r", Status::redeemed, walletAt(10)), grant("e", Status::expired, walletAt(20)),
+                           grant("u", Status::unknown, walletAt(300)), grant("a", Status::active, walletAt(100)),
                            grant("n", Status::active, std::nullopt)});
-    EXPECT_EQ(w.earliestActiveExpiry(), at(100));
-    EXPECT_EQ(w.earliestActiveExpiry(at(99)), at(100));
-    EXPECT_EQ(w.earliestActiveExpiry(at(100)), at(300));  // equal to the date: excluded
-    EXPECT_EQ(w.earliestActiveExpiry(at(300)), std::nullopt);
+    EXPECT_EQ(w.earliestActiveExpiry(), walletAt(100));
+    EXPECT_EQ(w.earliestActiveExpiry(walletAt(99)), walletAt(100));
+    EXPECT_EQ(w.earliestActiveExpiry(walletAt(100)), walletAt(300));  // equal to the date: excluded
+    EXPECT_EQ(w.earliestActiveExpiry(walletAt(300)), std::nullopt);
 }
 
 TEST(QuotaWalletModelTest, NoExpiryIsClaimedOnlyWhenDetailsAreKnown) {
     EXPECT_TRUE(wallet({grant("a", Status::active, std::nullopt)}).providerReportedNoExpiry());
     EXPECT_FALSE(wallet({grant("a", Status::active, std::nullopt)}, false).providerReportedNoExpiry());
     EXPECT_FALSE(wallet({grant("r", Status::redeemed, std::nullopt)}).providerReportedNoExpiry());
-    EXPECT_FALSE(wallet({grant("a", Status::active, std::nullopt), grant("b", Status::unknown, at(5))})
+    EXPECT_FALSE(wallet({grant("a", Status::active, std::nullopt), grant("b", Status::unknown, walletAt(5))})
                      .providerReportedNoExpiry());
 
     EXPECT_TRUE(wallet({grant("x", Status::expired, std::nullopt, CorvaneWalletOrigin::referral),
