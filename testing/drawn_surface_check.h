@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QTimer>
@@ -181,11 +182,17 @@ inline std::optional<QPoint> clickPoint(QWidget* w) {
     return std::nullopt;
 }
 
-// As a person scrolls to a control before clicking it.
-inline void scrollIntoView(QWidget* w) {
+// As a person scrolls to a control before clicking it; whether anything scrolled.
+inline bool scrollIntoView(QWidget* w) {
+    bool scrolled = false;
     for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
-        if (auto* area = qobject_cast<QScrollArea*>(up)) area->ensureWidgetVisible(w, 0, 0);
+        if (auto* area = qobject_cast<QScrollArea*>(up)) {
+            const QPoint was(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+            area->ensureWidgetVisible(w, 0, 0);
+            scrolled = scrolled || was != QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+        }
     settleSurface();
+    return scrolled;
 }
 
 // Dialogs and menus a click opens are written down and closed, so that the
@@ -247,13 +254,11 @@ inline void apply(const DrawnSurface& s, const SurfaceState& state, std::initial
         if (w && s.ready) s.ready(w);
 }
 
-// All a surface shows, as one text: whether a click changed any of it.
-inline QString shownText(const std::map<QString, Seen>& shown) {
-    QString out;
-    for (const auto& [path, seen] : shown)
-        out += path + seen.what + QString::asprintf("@%d,%d,%dx%d;", seen.at.x(), seen.at.y(), seen.at.width(),
-                                                   seen.at.height());
-    return out;
+// Whether a click changed anything a surface shows.
+inline bool sameShown(const std::map<QString, Seen>& a, const std::map<QString, Seen>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
+        return x.first == y.first && x.second.what == y.second.what && x.second.at == y.second.at;
+    });
 }
 
 inline void show(const DrawnSurface& s, QWidget* w) {
@@ -289,14 +294,14 @@ inline Reading read(const DrawnSurface& surface, QWidget* w, const SurfaceState&
     r.shown = describe(w);
     r.painted = paintedSorted(w);
     r.window = w->window()->size();
+    // What the surface shows while no click has changed it since it was
+    // last read (a click that changed nothing leaves it as it was): read once.
+    std::optional<std::map<QString, Seen>> unchanged = r.shown;
     auto effect = [&](const QString& path, const std::function<void(QWidget*)>& act) {
-        {
-            const auto before = describe(w);
-            const auto target = before.find(path);
-            if (target == before.end()) return std::string("(gone)");
-            scrollIntoView(target->second.widget);
-        }
-        const auto now = describe(w);
+        std::map<QString, Seen> now = unchanged ? std::move(*unchanged) : describe(w);
+        unchanged.reset();
+        if (!now.count(path)) return std::string("(gone)");
+        if (scrollIntoView(now.find(path)->second.widget)) now = describe(w);
         const auto found = now.find(path);
         const std::string worldBefore = surface.world ? surface.world() : std::string();
         Opened opened;
@@ -307,12 +312,15 @@ inline Reading read(const DrawnSurface& surface, QWidget* w, const SurfaceState&
         const std::string worldAfter = surface.world ? surface.world() : std::string();
         if (worldAfter != worldBefore) what += " world: " + worldAfter;
         // What the surface itself shows after it (edit mode, a part opened) is part of what it did.
-        const bool shownChanged = shownText(describe(w)) != shownText(now);
+        auto after = describe(w);
+        const bool shownChanged = !sameShown(after, now);
         if (shownChanged) what += " (the surface shows another drawing)";
         // Put back what the click changed, and only then: drawing again costs.
         if (!surface.renew && (worldAfter != worldBefore || shownChanged)) {
             apply(surface, b, {w});
             if (surface.takeEffects) surface.takeEffects();  // what putting it back asked for
+        } else {
+            unchanged = std::move(after);
         }
         return what;
     };

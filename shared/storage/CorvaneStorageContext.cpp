@@ -469,6 +469,17 @@ Path CorvaneStorageContext::validatedStorageURLForIO(const Path& url, const Cano
     const Path relative = candidate.lexically_relative(root);
     for (const auto& component : relative) {
         if (component.empty() || component == ".") continue;
+        // `walked` is resolved already, so with the usual resolver only a link
+        // in the last step can move it: a plain entry (or none) stays where it is,
+        // and the whole path is not resolved again at every step.
+        if (!canonicalize) {
+            std::error_code error;
+            const auto kind = fs::symlink_status(walked / component, error).type();
+            if (kind != fs::file_type::symlink && kind != fs::file_type::none && kind != fs::file_type::unknown) {
+                walked = standardized(walked / component);
+                continue;
+            }
+        }
         walked = standardized(resolveFn(walked / component));
         if (!liesInside(walked, root))
             throw ResolutionError::unsafeTestStorageURL("a persistence URL component escapes the XCTest session root");
