@@ -29,7 +29,7 @@ using namespace std::chrono;
 namespace {
 
 // 2001-01-01T00:00:00Z, the file's time origin, after 1970-01-01.
-constexpr microseconds kReferenceDate = seconds(978307200);
+constexpr microseconds kReferenceDate = std::chrono::seconds(978307200);
 
 // Whole microseconds first, so the text of a time is its shortest decimal form.
 double secondsSinceReferenceDate(DiagnosticsLogEntry::TimePoint t) {

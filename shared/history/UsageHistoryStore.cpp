@@ -26,9 +26,9 @@ using Days = std::vector<UsageHistoryDay>;
 namespace calendar = usage_history_calendar;
 
 // Far above what 371 days take.
-constexpr std::size_t kMaximumFileBytes = 64u * 1024 * 1024;
+constexpr std::size_t kMaximumHistoryFileBytes = 64u * 1024 * 1024;
 
-std::optional<Path> checkedPath(const Path& url) {
+std::optional<Path> checkedHistoryPath(const Path& url) {
     try {
         return CorvaneStorageContext::current().validatedStorageURLForIO(url);
     } catch (const std::exception&) {
@@ -210,9 +210,9 @@ struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
 
     DaysRead probeDays() const {
         using Kind = DaysRead::Kind;
-        auto path = checkedPath(*fileURL);
+        auto path = checkedHistoryPath(*fileURL);
         if (!path) return {};
-        auto bytes = platform::readFile(*path, kMaximumFileBytes);
+        auto bytes = platform::readFile(*path, kMaximumHistoryFileBytes);
         if (!bytes) {
             if (bytes.error().code == platform::FileErrorCode::NotFound) return {Kind::missing, {}, {}};
             if (platform::isUnusableFile(bytes.error()))
@@ -263,7 +263,7 @@ struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
 
     bool persistDays(const Days& days) const {
         if (!fileURL) return false;
-        auto path = checkedPath(*fileURL);
+        auto path = checkedHistoryPath(*fileURL);
         if (!path) return false;
         auto bytes = encode(days);
         return bytes && platform::writeFileAtomically(*path, *bytes).ok();
@@ -450,7 +450,7 @@ bool UsageHistoryStore::removePersisted() {
         self.cachedUnavailable.reset();
         if (!self.fileURL) return true;
         return withAppGroupStateLock(self.fileURL->parent_path(), [&] {
-            if (auto path = checkedPath(*self.fileURL)) {
+            if (auto path = checkedHistoryPath(*self.fileURL)) {
                 std::error_code ignored;
                 std::filesystem::remove(*path, ignored);
             }

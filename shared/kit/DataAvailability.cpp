@@ -59,59 +59,59 @@ ProviderDataAvailability fromV3Spelling(const std::string& spelling) {
 
 }  // namespace provider_data_availability
 
-using Kind = CorvaneDataStateBanner::Kind;
+using BannerKind = CorvaneDataStateBanner::Kind;
 
-std::vector<Kind> CorvaneDataStateBanner::allKinds() {
-    return {Kind::desktopUpgradeRequired, Kind::needsReauth, Kind::temporarilyUnavailable, Kind::stale,
-            Kind::waitingForDesktop};
+std::vector<BannerKind> CorvaneDataStateBanner::allKinds() {
+    return {BannerKind::desktopUpgradeRequired, BannerKind::needsReauth, BannerKind::temporarilyUnavailable,
+            BannerKind::stale, BannerKind::waitingForDesktop};
 }
 
-std::string CorvaneDataStateBanner::rawValue(Kind kind) {
+std::string CorvaneDataStateBanner::rawValue(BannerKind kind) {
     switch (kind) {
-        case Kind::desktopUpgradeRequired: return "desktopUpgradeRequired";
-        case Kind::needsReauth: return "needsReauth";
-        case Kind::temporarilyUnavailable: return "temporarilyUnavailable";
-        case Kind::stale: return "stale";
-        case Kind::waitingForDesktop: return "waitingForDesktop";
+        case BannerKind::desktopUpgradeRequired: return "desktopUpgradeRequired";
+        case BannerKind::needsReauth: return "needsReauth";
+        case BannerKind::temporarilyUnavailable: return "temporarilyUnavailable";
+        case BannerKind::stale: return "stale";
+        case BannerKind::waitingForDesktop: return "waitingForDesktop";
     }
     return "stale";
 }
 
-std::optional<Kind> CorvaneDataStateBanner::kindFromRawValue(const std::string& text) {
+std::optional<BannerKind> CorvaneDataStateBanner::kindFromRawValue(const std::string& text) {
     return json_coding::caseForRawValue(allKinds(), rawValue, text);
 }
 
 QString CorvaneDataStateBanner::title() const {
     switch (kind) {
-        case Kind::desktopUpgradeRequired:
+        case BannerKind::desktopUpgradeRequired:
             return QCoreApplication::translate("CorvaneDataStateBanner", "Update Corvane on your desktop");
-        case Kind::needsReauth: return QCoreApplication::translate("CorvaneDataStateBanner", "Sign in again");
-        case Kind::temporarilyUnavailable:
+        case BannerKind::needsReauth: return QCoreApplication::translate("CorvaneDataStateBanner", "Sign in again");
+        case BannerKind::temporarilyUnavailable:
             return QCoreApplication::translate("CorvaneDataStateBanner", "Provider unavailable");
-        case Kind::stale: return QCoreApplication::translate("CorvaneDataStateBanner", "Showing older data");
-        case Kind::waitingForDesktop: return QCoreApplication::translate("CorvaneDataStateBanner", "No reading yet");
+        case BannerKind::stale: return QCoreApplication::translate("CorvaneDataStateBanner", "Showing older data");
+        case BannerKind::waitingForDesktop: return QCoreApplication::translate("CorvaneDataStateBanner", "No reading yet");
     }
     return {};
 }
 
 QString CorvaneDataStateBanner::message() const {
     switch (kind) {
-        case Kind::desktopUpgradeRequired:
+        case BannerKind::desktopUpgradeRequired:
             // One wording with the sync status messages.
             return SyncStatusMessage::of(SyncStatusMessage::Case::desktopUpgradeRequired).userText();
-        case Kind::needsReauth:
+        case BannerKind::needsReauth:
             return QCoreApplication::translate(
                 "CorvaneDataStateBanner",
                 "A saved sign-in stopped being accepted. Reconnect it in Providers, then refresh.");
-        case Kind::temporarilyUnavailable:
+        case BannerKind::temporarilyUnavailable:
             return QCoreApplication::translate(
                 "CorvaneDataStateBanner",
                 "A provider did not answer on the last read. Corvane is showing its last known values.");
-        case Kind::stale:
+        case BannerKind::stale:
             return QCoreApplication::translate(
                 "CorvaneDataStateBanner",
                 "These values are older than the refresh interval. They are last known good, not current.");
-        case Kind::waitingForDesktop:
+        case BannerKind::waitingForDesktop:
             return QCoreApplication::translate("CorvaneDataStateBanner",
                                                "Check these connections in Providers, then refresh.");
     }
@@ -120,11 +120,11 @@ QString CorvaneDataStateBanner::message() const {
 
 std::string CorvaneDataStateBanner::symbolName() const {
     switch (kind) {
-        case Kind::desktopUpgradeRequired: return "arrow.up.circle";
-        case Kind::needsReauth: return "person.badge.key";
-        case Kind::temporarilyUnavailable: return "exclamationmark.triangle";
-        case Kind::stale: return "clock.arrow.circlepath";
-        case Kind::waitingForDesktop: return "antenna.radiowaves.left.and.right.slash";
+        case BannerKind::desktopUpgradeRequired: return "arrow.up.circle";
+        case BannerKind::needsReauth: return "person.badge.key";
+        case BannerKind::temporarilyUnavailable: return "exclamationmark.triangle";
+        case BannerKind::stale: return "clock.arrow.circlepath";
+        case BannerKind::waitingForDesktop: return "antenna.radiowaves.left.and.right.slash";
     }
     return {};
 }
@@ -138,24 +138,24 @@ int CorvaneDataStateBanner::severityRank() const {
 
 namespace data_state_banner_policy {
 
-const std::vector<Kind>& severityOrder() {
-    static const std::vector<Kind> order = CorvaneDataStateBanner::allKinds();
+const std::vector<BannerKind>& severityOrder() {
+    static const std::vector<BannerKind> order = CorvaneDataStateBanner::allKinds();
     return order;
 }
 
 std::optional<CorvaneDataStateBanner> banner(const std::map<std::string, ProviderDataAvailability>& availability,
                                              bool desktopUpgradeRequired) {
-    if (desktopUpgradeRequired) return CorvaneDataStateBanner{Kind::desktopUpgradeRequired, {}};
-    auto groupOf = [](ProviderDataAvailability a) -> std::optional<Kind> {
+    if (desktopUpgradeRequired) return CorvaneDataStateBanner{BannerKind::desktopUpgradeRequired, {}};
+    auto groupOf = [](ProviderDataAvailability a) -> std::optional<BannerKind> {
         switch (a) {
-            case ProviderDataAvailability::needsReauth: return Kind::needsReauth;
-            case ProviderDataAvailability::temporarilyUnavailable: return Kind::temporarilyUnavailable;
-            case ProviderDataAvailability::stale: return Kind::stale;
-            case ProviderDataAvailability::neverFetched: return Kind::waitingForDesktop;
+            case ProviderDataAvailability::needsReauth: return BannerKind::needsReauth;
+            case ProviderDataAvailability::temporarilyUnavailable: return BannerKind::temporarilyUnavailable;
+            case ProviderDataAvailability::stale: return BannerKind::stale;
+            case ProviderDataAvailability::neverFetched: return BannerKind::waitingForDesktop;
             default: return std::nullopt;
         }
     };
-    for (Kind kind : severityOrder()) {
+    for (BannerKind kind : severityOrder()) {
         std::vector<std::string> keys;
         for (const auto& [key, value] : availability)  // map order: ascending, unique
             if (groupOf(value) == kind) keys.push_back(key);

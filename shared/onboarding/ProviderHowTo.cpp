@@ -15,7 +15,7 @@ struct Entry {
 };
 
 // Shown as written (vendor names, cookie names and prices are not translated).
-const std::vector<Entry>& table() {
+const std::vector<Entry>& howToTable() {
     static const std::vector<Entry> entries = {
         {"claude-subscription", "Capture your Claude.ai session", "https://support.anthropic.com/en/articles/9797557",
          "sessionKey lives only in the system keyring; we never leave the device.",
@@ -166,7 +166,7 @@ const std::vector<Entry>& table() {
 }  // namespace
 
 std::optional<ProviderHowTo> ProviderHowTo::forSlug(const QString& slug) {
-    for (const Entry& entry : table()) {
+    for (const Entry& entry : howToTable()) {
         if (slug != QLatin1String(entry.slug)) continue;
         ProviderHowTo howTo;
         howTo.title = QString::fromUtf8(entry.title);
@@ -181,7 +181,7 @@ std::optional<ProviderHowTo> ProviderHowTo::forSlug(const QString& slug) {
 
 QStringList ProviderHowTo::slugs() {
     QStringList all;
-    for (const Entry& entry : table()) all << QString::fromLatin1(entry.slug);
+    for (const Entry& entry : howToTable()) all << QString::fromLatin1(entry.slug);
     return all;
 }
 

@@ -15,7 +15,7 @@ namespace corvane {
 
 namespace {
 // The one percent text of a window, halves to even as printf rounds them.
-QString percentText(double fraction) { return WidgetWindowUsagePresentation::live(fraction).percentText(); }
+QString livePercentText(double fraction) { return WidgetWindowUsagePresentation::live(fraction).percentText(); }
 }  // namespace
 
 std::optional<QString> OverviewWindowRow::noteText(const std::optional<std::string>& raw,
@@ -81,7 +81,7 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
         r.valueText = unknown;
     } else if (!fraction && !state) {
         if (cap.limit > 0) {
-            r.valueText = percentText(0);
+            r.valueText = livePercentText(0);
             r.showsBar = true;
         } else {
             r.valueText = QStringLiteral("0 ") + unit;
@@ -90,7 +90,7 @@ OverviewWindowRow OverviewWindowRow::make(const Inputs& in) {
         r.valueText = QString::number(state->current) + QLatin1Char(' ') + unit;
     } else {
         r.rowColor = overviewFractionColor(*fraction);
-        r.valueText = percentText(*fraction);
+        r.valueText = livePercentText(*fraction);
         r.showsBar = true;
         r.barValue = *fraction;
     }

@@ -21,7 +21,7 @@
 namespace corvane {
 namespace {
 
-QString q(const std::string& s) { return QString::fromStdString(s); }
+QString qstr(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* warningCaption(const QString& text, QWidget* parent) {
     auto* l = settingsCaption(text, parent);
@@ -83,12 +83,12 @@ NotificationsV2DecisionsView::NotificationsV2DecisionsView(std::vector<Notificat
             QVBoxLayout* pair = nullptr;
             auto* entry = column(body, &pair, 2);
             entry->setObjectName(QStringLiteral("notifications-v2-decision"));
-            auto* name = new QLabel(q(row.name), entry);
+            auto* name = new QLabel(qstr(row.name), entry);
             QFont nf = name->font();
             nf.setWeight(QFont::Medium);
             name->setFont(nf);
             pair->addWidget(name);
-            pair->addWidget(settingsCaption(q(row.sentence), entry));
+            pair->addWidget(settingsCaption(qstr(row.sentence), entry));
             list->addWidget(entry);
             list->addWidget(settingsDivider(body));
         }
@@ -190,9 +190,9 @@ void SettingsAlertsV2Card::rebuild() {
                                                   "policy."),
                                                sub));
         for (const auto& row : limits) {
-            auto* t = new SettingsToggleControl(q(row.title), q(row.subtitle), false,
+            auto* t = new SettingsToggleControl(qstr(row.title), qstr(row.subtitle), false,
                                                 m->isWindowNotificationEnabled(row.id), sub);
-            t->setObjectName(q("notification-limit-" + row.id));
+            t->setObjectName(qstr("notification-limit-" + row.id));
             in_place::on(t, &SettingsToggleControl::toggled,
                     [m, id = row.id](bool on) { m->setWindowNotification(on, id); });
             sub->body()->addWidget(t);
@@ -203,20 +203,21 @@ void SettingsAlertsV2Card::rebuild() {
 
     for (const auto& section : m->sections()) {
         c->addWidget(settingsDivider(content_));
-        auto* sub = new SettingsSubsection(q(section.title), content_);
-        sub->setObjectName(q("alerts-section-" + section.id));
+        auto* sub = new SettingsSubsection(qstr(section.title), content_);
+        sub->setObjectName(qstr("alerts-section-" + section.id));
         for (const auto& row : section.rows) {
             QVBoxLayout* lines = nullptr;
             auto* block = column(sub, &lines, 4);
-            auto* t = new SettingsToggleControl(q(row.title), q(row.explanation), false, m->isEnabled(row), block);
-            t->setObjectName(q("alerts-event-" + row.id));
+            auto* t =
+                new SettingsToggleControl(qstr(row.title), qstr(row.explanation), false, m->isEnabled(row), block);
+            t->setObjectName(qstr("alerts-event-" + row.id));
             in_place::on(t, &SettingsToggleControl::toggled, [m, row](bool on) { m->setEnabled(on, row); });
             lines->addWidget(t);
-            lines->addWidget(settingsCaption(q(title(NotificationsV2DeviceScopeLabel::thisDevice)) +
+            lines->addWidget(settingsCaption(qstr(title(NotificationsV2DeviceScopeLabel::thisDevice)) +
                                                  QStringLiteral("  \u00b7  ") +
                                                  (row.defaultEnabled ? tr("Default: on") : tr("Default: off")),
                                              block, true));
-            if (row.lastDecision) lines->addWidget(settingsCaption(q(*row.lastDecision), block, true));
+            if (row.lastDecision) lines->addWidget(settingsCaption(qstr(*row.lastDecision), block, true));
             lines->addSpacing(4);
             sub->body()->addWidget(block);
         }
@@ -234,9 +235,9 @@ void SettingsAlertsV2Card::rebuild() {
     first->setObjectName(QStringLiteral("alerts-first-alert"));
     in_place::on(first, &SettingsStepper::valueChanged, [m](int v) { m->setUsageBasePercent(v); });
     start->body()->addWidget(first);
-    auto* ladder = settingsCaption(tr("Alerts: %1").arg(q(m->usageLadderText())), start, true);
+    auto* ladder = settingsCaption(tr("Alerts: %1").arg(qstr(m->usageLadderText())), start, true);
     ladder->setObjectName(QStringLiteral("alerts-ladder"));
-    ladder->setAccessibleName(tr("Usage alerts at %1").arg(q(m->usageLadderText())));
+    ladder->setAccessibleName(tr("Usage alerts at %1").arg(qstr(m->usageLadderText())));
     start->body()->addWidget(ladder);
     c->addWidget(start);
 
@@ -515,9 +516,9 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
     perLayout->addWidget(settingsCaption(tr("Applies to alerts fired on this computer."), perBox));
     for (const auto& provider : providers) {
         const auto it = prefs.perProviderEnabled.find(provider.slug);
-        auto* t = new SettingsToggleControl(q(provider.displayName), QString(), false,
+        auto* t = new SettingsToggleControl(qstr(provider.displayName), QString(), false,
                                             it == prefs.perProviderEnabled.end() || it->second, perBox);
-        t->setObjectName(q("provider-enabled-" + provider.slug));
+        t->setObjectName(qstr("provider-enabled-" + provider.slug));
         in_place::on(t, &SettingsToggleControl::toggled, [modify, slug = provider.slug](bool on) {
             modify([&](NotificationPrefs& p) { p.perProviderEnabled[slug] = on; });
         });
@@ -533,8 +534,8 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
             found == prefs.perProviderThresholds.end() ? ProviderThresholdOverride{} : found->second;
         QVBoxLayout* lines = nullptr;
         auto* block = column(thBox, &lines, 6);
-        block->setObjectName(q("provider-threshold-" + provider.slug));
-        auto* name = new QLabel(q(provider.displayName), block);
+        block->setObjectName(qstr("provider-threshold-" + provider.slug));
+        auto* name = new QLabel(qstr(provider.displayName), block);
         QFont f = name->font();
         f.setWeight(QFont::Medium);
         name->setFont(f);
@@ -562,12 +563,12 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
     subsection(tr("Delivery on this computer"), tr("Sound, grouping, and quiet hours are local to this computer."));
     std::vector<SettingsOption> sounds;
     for (const auto& id : AlertsSettings::soundChoiceIDs()) {
-        QString label = q(id);
+        QString label = qstr(id);
         if (id == AlertsSettings::defaultSoundID) label = tr("Default");
         if (id == AlertsSettings::silentSoundID) label = QStringLiteral("Silent");
-        sounds.push_back({q(id), label});
+        sounds.push_back({qstr(id), label});
     }
-    auto* sound = new SettingsChoiceControl(tr("Sound"), q(AlertsSettings::soundChoiceID(prefs.soundName)),
+    auto* sound = new SettingsChoiceControl(tr("Sound"), qstr(AlertsSettings::soundChoiceID(prefs.soundName)),
                                             std::move(sounds), QString(), content);
     sound->setObjectName(QStringLiteral("settings-notification-sound"));
     in_place::on(sound, &SettingsChoiceControl::selectionChanged, [modify](const QVariant& v) {
