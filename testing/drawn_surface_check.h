@@ -10,6 +10,7 @@
 // windows it opened. Header only, for the tests.
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -86,10 +87,12 @@ struct StatePair {
 namespace detail {
 
 inline void settleSurface() {
-    // Each level of nested layouts takes a pass of its own.
+    // Each level of nested layouts takes a pass of its own (a layout's
+    // request posts its parent's); a pass that finds nothing to do ends it.
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
     for (int i = 0; i < 20; ++i) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
+        if (!dispatcher->processEvents(QEventLoop::AllEvents) && i > 0) return;
     }
 }
 
