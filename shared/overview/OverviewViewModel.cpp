@@ -68,7 +68,18 @@ QString OverviewViewModel::refreshStatusText() const {
 
 OverviewPrivacy::Resolved OverviewViewModel::privacy() const { return OverviewPrivacy::resolve(services_.store.privacy()); }
 
-std::string OverviewViewModel::displayCurrency() const { return ProviderStore::displayCurrency(); }
+std::string OverviewViewModel::displayCurrency() const {
+    return drawingCurrency_ ? *drawingCurrency_ : ProviderStore::displayCurrency();
+}
+
+OverviewViewModel::Drawing::Drawing(const OverviewViewModel& model)
+    : model_(model), outermost_(!model.drawingCurrency_) {
+    if (outermost_) model_.drawingCurrency_ = ProviderStore::displayCurrency();
+}
+
+OverviewViewModel::Drawing::~Drawing() {
+    if (outermost_) model_.drawingCurrency_.reset();
+}
 
 OverviewSpend OverviewViewModel::spend() { return OverviewSpend::of(orderedProviders(), displayCurrency()); }
 

@@ -61,6 +61,19 @@ public:
 
     OverviewPrivacy::Resolved privacy() const;
     std::string displayCurrency() const;
+    // While one lives, the currency is read once: the figures of one drawing
+    // read in the same currency, and its preference is not read for each of them.
+    class Drawing {
+    public:
+        explicit Drawing(const OverviewViewModel& model);
+        ~Drawing();
+        Drawing(const Drawing&) = delete;
+        Drawing& operator=(const Drawing&) = delete;
+
+    private:
+        const OverviewViewModel& model_;
+        bool outermost_;
+    };
     OverviewSpend spend();
     bool anyUsageData();
     bool budgetMonitoringOn() const;
@@ -88,6 +101,7 @@ private:
     OverviewProviderOrderMemo orderMemo_;
     OverviewInsightCache insight_;
     std::vector<SpendBarPoint> recentSpend_;
+    mutable std::optional<std::string> drawingCurrency_;
 };
 
 }  // namespace corvane

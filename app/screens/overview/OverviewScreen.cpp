@@ -205,6 +205,7 @@ int OverviewScreen::headerRoom() const {
 }
 
 void OverviewScreen::rebuild() {
+    const OverviewViewModel::Drawing drawing(*model_);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("overview-content"));
     auto* v = new QVBoxLayout(content);

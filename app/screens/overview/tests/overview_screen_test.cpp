@@ -283,6 +283,26 @@ TEST_F(OverviewScreenTest, EmptyStateUntilAProviderHasReadings) {
               "Claude 5h at 92% \u2014 pace +32% ahead");
 }
 
+// A drawing reads its amounts in one currency, and the next drawing in the
+// currency chosen since.
+TEST_F(OverviewScreenTest, AmountsFollowTheDisplayCurrencyFromOneDrawingToTheNext) {
+    // Written by its symbol or its code, as the locale has it.
+    const auto euro = [](const QString& t) { return t.contains(QStringLiteral("\u20ac")) || t.contains(QStringLiteral("EUR")); };
+    const auto zloty = [](const QString& t) { return t.contains(QStringLiteral("z\u0142")) || t.contains(QStringLiteral("PLN")); };
+    auto defaults = CorvaneStorageContext::current().standardDefaults();
+    defaults.setString(CurrencyFX::displayCurrencyDefaultsKey, "EUR");
+    store_->setProviders({claude(), openai()});
+    auto screen = makeScreen();
+    const QString first = texts(screen->widget()).join(QLatin1Char('|'));
+    EXPECT_TRUE(euro(first) && !zloty(first)) << first.toStdString();
+
+    defaults.setString(CurrencyFX::displayCurrencyDefaultsKey, "PLN");
+    store_->setProviders({claude(0.5), openai()});
+    settle();
+    const QString next = texts(screen->widget()).join(QLatin1Char('|'));
+    EXPECT_TRUE(zloty(next) && !euro(next)) << next.toStdString();
+}
+
 // Nothing is recorded while the shared folder's lock cannot be used: the
 // header says so under the refresh line, naming the file, until a lock works.
 TEST_F(OverviewScreenTest, SaysThatRecordingStoppedWhileTheSharedLockCannotBeUsed) {
