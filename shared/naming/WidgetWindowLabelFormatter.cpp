@@ -131,44 +131,54 @@ std::string normalizedLabel(const std::string& label) {
 
 bool isWeeklyLabel(const std::string& n) { return containsText(n, "weekly") || containsText(n, " week") || n == "week"; }
 
-std::vector<std::string> labelTokens(const std::string& label) {
-    QString text = q(normalizedLabel(label));
+namespace {
+
+// The words of a normalized label; "5 h" and "3 h" read as one word each.
+Words tokensOfNormalized(const std::string& normalized) {
+    QString text = q(normalized);
     text.replace(QStringLiteral("5 h"), QStringLiteral("5h"));
     text.replace(QStringLiteral("3 h"), QStringLiteral("3h"));
     Words words;
-    QString word;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
+    const char16_t* const chars = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype start = -1;  // of the word being read
+    for (qsizetype i = 0; i < size; ++i) {
+        char32_t c = chars[i];
         qsizetype width = 1;
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1])) {
+            c = QChar::surrogateToUcs4(chars[i], chars[i + 1]);
             width = 2;
         }
         if (isWordCharacter(c)) {
-            word += text.mid(i, width);
-        } else if (!word.isEmpty()) {
-            words.push_back(s(word));
-            word.clear();
+            if (start < 0) start = i;
+        } else if (start >= 0) {
+            words.push_back(s(text.mid(start, i - start)));
+            start = -1;
         }
         i += width - 1;
     }
-    if (!word.isEmpty()) words.push_back(s(word));
+    if (start >= 0) words.push_back(s(text.mid(start)));
     return words;
 }
 
+}  // namespace
+
+std::vector<std::string> labelTokens(const std::string& label) { return tokensOfNormalized(normalizedLabel(label)); }
+
 std::string stableKind(const std::string& windowLabel) {
     const std::string n = normalizedLabel(windowLabel);
+    Words tokens = tokensOfNormalized(n);
     for (const KindRow& row : kindTable()) {
         if (!row.test(n)) continue;
         Words rest;
-        for (std::string& token : labelTokens(windowLabel)) {
+        for (std::string& token : tokens) {
             if (std::find(row.stopWords.begin(), row.stopWords.end(), token) == row.stopWords.end()) {
                 rest.push_back(std::move(token));
             }
         }
         return rest.empty() ? row.baseKind : std::string(row.baseKind) + "-" + joined(rest, "-");
     }
-    return joined(labelTokens(windowLabel), "-");
+    return joined(tokens, "-");
 }
 
 std::string stableKey(const std::string& providerSlug, const std::string& windowLabel,

@@ -35,8 +35,43 @@ const std::vector<std::pair<std::string, std::string>>& deprecatedWindowKeyAlias
     return aliases;
 }
 
+namespace {
+
+bool isAscii(const std::string& text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// canonicalWindowKey of an ASCII key, in one pass over its bytes.
+std::string canonicalAsciiKey(const std::string& key) {
+    const char* begin = key.data();
+    const char* end = begin + key.size();
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (begin < end && space(*begin)) ++begin;
+    while (end > begin && space(end[-1])) --end;
+    std::string out(std::size_t(end - begin), '\0');
+    char* written = out.data();
+    char* const first = written;
+    bool separator = false;
+    for (const char* at = begin; at < end; ++at) {
+        const char c = *at;
+        if (c == '_' || c == '-' || c == '.' || c == ' ') {
+            separator = true;
+            continue;
+        }
+        if (separator && written > first) *written++ = '_';
+        separator = false;
+        *written++ = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+    out.resize(std::size_t(written - first));
+    return out;
+}
+
+}  // namespace
+
 std::string canonicalWindowKey(const OptionalText& key) {
     if (!key) return {};
+    // Most keys are ASCII: the same folding without the round trip through UTF-16.
+    if (isAscii(*key)) return canonicalAsciiKey(*key);
     QString folded = lower(trim(q(*key)));
     folded.replace(QLatin1Char('-'), QLatin1Char('_'));
     folded.replace(QLatin1Char('.'), QLatin1Char('_'));
@@ -52,13 +87,19 @@ std::string canonicalWindowKey(const OptionalText& key) {
     return s(collapsed);
 }
 
-std::string resolvedWindowKey(const OptionalText& key) {
-    const std::string folded = canonicalWindowKey(key);
+namespace {
+
+// A folded key with a deprecated key replaced by its current one.
+std::string resolvedFoldedKey(std::string folded) {
     for (const auto& [deprecated, current] : deprecatedWindowKeyAliases()) {
         if (folded == deprecated) return current;
     }
     return folded;
 }
+
+}  // namespace
+
+std::string resolvedWindowKey(const OptionalText& key) { return resolvedFoldedKey(canonicalWindowKey(key)); }
 
 bool isDeprecatedWindowKeyAlias(const OptionalText& key) {
     const std::string folded = canonicalWindowKey(key);
@@ -137,8 +178,9 @@ OptionalText labelScopeName(const std::string& rawLabel) {
 }
 
 OptionalText scopeName(const std::string& rawLabel, const OptionalText& windowKey) {
-    const std::string resolved = resolvedWindowKey(windowKey);
-    if (windowKey && canonicalWindowKey(windowKey) == "weekly_all") return std::nullopt;
+    const std::string folded = canonicalWindowKey(windowKey);
+    if (folded == "weekly_all") return std::nullopt;
+    const std::string resolved = resolvedFoldedKey(folded);
     if (resolved == "weekly_scoped") {
         QStringList pieces = splitOnceSkippingEmpty(q(rawLabel), QStringLiteral("·"));
         for (QString& piece : pieces) piece = trim(piece);

@@ -16,9 +16,11 @@ bool isMonthlyLength(std::int64_t seconds) { return seconds >= 2592000 && second
 // Step 1 of the window label: a raw label that merely spells its own key
 // does not count as a key.
 OptionalText keyInUse(const std::string& rawLabel, const OptionalText& windowKey) {
-    if (windowKey && rawLabel == *windowKey && CanonicalWindowIdentity::windowKey(rawLabel)) return windowKey;
-    const std::string foldedLabel = canonicalWindowKey(rawLabel);
-    if (!foldedLabel.empty() && foldedLabel == canonicalWindowKey(windowKey)) return std::nullopt;
+    if (!windowKey) return windowKey;
+    if (rawLabel == *windowKey && CanonicalWindowIdentity::windowKey(rawLabel)) return windowKey;
+    // The key is folded first: the label, often the longer text, only when the key folds to something.
+    const std::string foldedKey = canonicalWindowKey(windowKey);
+    if (!foldedKey.empty() && canonicalWindowKey(rawLabel) == foldedKey) return std::nullopt;
     return windowKey;
 }
 

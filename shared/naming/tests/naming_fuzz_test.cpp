@@ -309,14 +309,30 @@ void checkWidgetFormatter(const std::string& x, const std::string& y, const std:
 constexpr int kFuzzCases = 10000;
 constexpr int kFuzzShards = 8;
 
+// The texts, and the generator as it stands after drawing them: the same for
+// every shard, so the shards of one process draw them once.
+struct DrawnTexts {
+    std::vector<std::string> texts;
+    Generator next;
+};
+
+const DrawnTexts& drawnTexts() {
+    static const DrawnTexts drawn = [] {
+        Generator generator(20240521);
+        std::vector<std::string> texts;
+        for (int i = 0; i < kFuzzCases; ++i) texts.push_back(generator.text(i));
+        return DrawnTexts{std::move(texts), generator};
+    }();
+    return drawn;
+}
+
 class NamingFuzz : public ::testing::TestWithParam<int> {};
 
 TEST_P(NamingFuzz, RandomTextsStayWithinRange) {
     const int begin = GetParam() * kFuzzCases / kFuzzShards;
     const int end = (GetParam() + 1) * kFuzzCases / kFuzzShards;
-    Generator generator(20240521);
-    std::vector<std::string> texts;
-    for (int i = 0; i < kFuzzCases; ++i) texts.push_back(generator.text(i));
+    const std::vector<std::string>& texts = drawnTexts().texts;
+    Generator generator = drawnTexts().next;
     for (int i = 0; i < end; ++i) {
         const std::string& x = texts[std::size_t(i)];
         const std::string& y = texts[std::size_t(i + 1) % texts.size()];
