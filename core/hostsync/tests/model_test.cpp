@@ -33,7 +33,7 @@ std::string with_provider(std::string_view members) {
            (members.empty() ? "" : ",") + std::string(members) + "}]}";
 }
 
-m::Instant at(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
+m::Instant wire_at(std::string_view text) { return *corvane_hostsync::dates::parse_wire_string(text); }
 
 }  // namespace
 
@@ -165,7 +165,7 @@ TEST(HostsyncModel, DatesNumbersAndRawValues) {
     EXPECT_EQ(u.directPercent, 42.0);
     EXPECT_FALSE(u.resetAt);
     EXPECT_EQ(corvane_hostsync::dates::to_wire_string(u.lastReadAt), "2025-01-02T01:04:05Z");
-    EXPECT_EQ(s.usageChangedAt.at("x"), at("2025-01-02T01:04:05Z"));
+    EXPECT_EQ(s.usageChangedAt.at("x"), wire_at("2025-01-02T01:04:05Z"));
     EXPECT_EQ(s.menuBarPreviousPercents.at("b"), 1.0);
     EXPECT_EQ(*s.usageTruthV2, json(42));
     EXPECT_EQ(*s.providers[0].quotaWallet, json("no wallet"));
@@ -239,10 +239,10 @@ TEST(HostsyncModel, NewProviderIdIsUpperCaseVersion4) {
 TEST(HostsyncDates, WireTextTruncatesAndReadsStrictly) {
     using corvane_hostsync::dates::parse_wire_string;
     using corvane_hostsync::dates::to_wire_string;
-    EXPECT_EQ(to_wire_string(at("2026-04-01T09:30:05.999Z")), "2026-04-01T09:30:05Z");
-    EXPECT_EQ(to_wire_string(at("2026-04-01T11:30:05+02:00")), "2026-04-01T09:30:05Z");
-    EXPECT_EQ(to_wire_string(at("2026-04-01 09:30:05z")), "2026-04-01T09:30:05Z");
-    EXPECT_NE(at("2026-04-01T09:30:05.250Z"), at("2026-04-01T09:30:05Z"));
+    EXPECT_EQ(to_wire_string(wire_at("2026-04-01T09:30:05.999Z")), "2026-04-01T09:30:05Z");
+    EXPECT_EQ(to_wire_string(wire_at("2026-04-01T11:30:05+02:00")), "2026-04-01T09:30:05Z");
+    EXPECT_EQ(to_wire_string(wire_at("2026-04-01 09:30:05z")), "2026-04-01T09:30:05Z");
+    EXPECT_NE(wire_at("2026-04-01T09:30:05.250Z"), wire_at("2026-04-01T09:30:05Z"));
     EXPECT_FALSE(parse_wire_string("2026-04-01T09:30:05").ok());
     EXPECT_FALSE(parse_wire_string("2026-04-01").ok());
     EXPECT_FALSE(parse_wire_string("2026-04-01T09:30Z").ok());
