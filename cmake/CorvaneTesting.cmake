@@ -3,13 +3,15 @@
 # BATCH: the tests that name the same batch and land in the same executable
 # (below, corvane_finish_tests) compile their sources as one unity unit, in
 # the order the tests are declared; every other test's sources are a unit of
-# their own. Each unit loads the whole precompiled header and emits its own
-# copies of the gtest, std and Qt code it uses, about 1.3 CPU-s per unit, so
-# the small tests of an executable share one. Their file-local names
-# (anonymous namespaces, fixtures, macros, using-directives) then meet:
-# give them names of their own. A batch of about a minute's compiling takes
-# some 2-3 GB; keep them smaller than that. Registration is untouched: each
-# suite stays its own ctest test.
+# their own. Each unit loads the whole precompiled header, parses the
+# program's headers its tests include and emits its own copies of the gtest,
+# std and Qt code it uses: the 32 units of the shared and platform test
+# executables took 244 CPU-s, as six batches 149. Their file-local names
+# (anonymous namespaces, fixtures, aliases, macros, using-directives) then
+# meet: give them names of their own, so each source still compiles alone
+# and no call quietly finds another file's overload. A batch of some 45 s of
+# compiling needs about 1.8 GB; keep each well under 3 GB. Registration is
+# untouched: each suite stays its own ctest test.
 # NO_PCH: the target builds with other code-generation flags (sanitizers).
 # OWN_LOCALE: cases that choose the interface language through the
 # environment themselves, which Qt reads only while the process is in the C

@@ -48,7 +48,7 @@ QRect inWindow(QWidget* w) { return QRect(w->mapTo(w->window(), QPoint(0, 0)), w
 // A person's window: buttons, a text field, a flat button styled like a
 // provider row's pill (a style sheet, no focus frame of its own), and a list
 // that scrolls.
-struct Window {
+struct FocusWindow {
     QWidget window;
     QPushButton* first;
     QLineEdit* field;
@@ -56,7 +56,7 @@ struct Window {
     QScrollArea* scroll;
     std::vector<QPushButton*> listed;
     QToolButton* last;
-    Window() {
+    FocusWindow() {
         auto* v = new QVBoxLayout(&window);
         first = new QPushButton(QStringLiteral("First"));
         field = new QLineEdit;
@@ -89,7 +89,7 @@ struct Window {
 TEST(KeyboardFocusTest, TheRingFollowsTheKeyboardThroughTheWindowAndGoesAtTheMouse) {
     kit_test::App app;
     KeyboardFocus keyboard;
-    Window w;
+    FocusWindow w;
     // Focus set by the program or by a click shows no ring.
     w.first->setFocus(Qt::OtherFocusReason);
     settle();
@@ -162,7 +162,7 @@ TEST(KeyboardFocusTest, TheRingFollowsTheKeyboardThroughTheWindowAndGoesAtTheMou
 TEST(KeyboardFocusTest, ReturnPressesTheFocusedButtonOutsideADialog) {
     kit_test::App app;
     KeyboardFocus keyboard;
-    Window w;
+    FocusWindow w;
     int pills = 0, tools = 0;
     QObject::connect(w.pill, &QPushButton::clicked, [&] { ++pills; });
     QObject::connect(w.last, &QToolButton::clicked, [&] { ++tools; });

@@ -9,7 +9,7 @@ using nlohmann::json;
 using Snapshot = MobilePresentationSnapshot;
 using Used = UsageTruthV2AppleUsedPercentState;
 using Reset = MobileSnapshotV3AppleResetState;
-using Reason = UsageTruthV2AppleUnknownReason;
+using UnknownReason = UsageTruthV2AppleUnknownReason;
 using ErrorClass = UsageTruthV2AppleErrorClass;
 
 namespace {
@@ -18,9 +18,9 @@ const auto kSource = UsageTruthV2AppleTruthSource::providerApi;
 const auto kConfidence = UsageTruthV2AppleConfidence::official;
 const std::string kRead = "2026-04-01T09:00:00Z";
 
-Date at(const std::string& text) { return *parseIsoDate(text); }
+Date snapshotAt(const std::string& text) { return *parseIsoDate(text); }
 
-MobileSnapshotV3AppleQuotaWindow window(Used used, Reset reset, std::optional<std::uint64_t> duration = 18000) {
+MobileSnapshotV3AppleQuotaWindow snapshotWindow(Used used, Reset reset, std::optional<std::uint64_t> duration = 18000) {
     return {std::nullopt, "claude-subscription:five_hour:18000", "five_hour", duration, std::move(used), std::move(reset)};
 }
 
@@ -28,14 +28,14 @@ Reset knownReset(std::optional<std::string> at = "2026-04-01T12:00:00Z") {
     return Reset::Known{{std::move(at)}, kSource, kConfidence, kRead};
 }
 
-MobileSnapshotV3AppleWallet wallet(UsageTruthV2AppleBankedResetCount count, MobileSnapshotV3AppleResetDetails details) {
+MobileSnapshotV3AppleWallet snapshotWallet(UsageTruthV2AppleBankedResetCount count, MobileSnapshotV3AppleResetDetails details) {
     return {std::move(count), std::move(details),
             {{UsageTruthV2AppleCreditOrigin::purchased, std::nullopt,
               {1500, "USD", UsageTruthV2AppleMoneyPeriod::oneTime, UsageTruthV2AppleMoneySemantic::balance}}},
             "2026-04-01T09:10:00Z"};
 }
 
-MobileSnapshotV3AppleProvider provider(std::vector<MobileSnapshotV3AppleQuotaWindow> windows,
+MobileSnapshotV3AppleProvider snapshotProvider(std::vector<MobileSnapshotV3AppleQuotaWindow> windows,
                                        std::string readAt = kRead) {
     return {"claude-subscription", MobileSnapshotV3AppleAvailability::stale, std::move(readAt), std::move(windows),
             std::nullopt, std::nullopt};
@@ -58,7 +58,7 @@ MobileSnapshotV3AppleSnapshot snapshot(std::vector<MobileSnapshotV3AppleProvider
 }
 
 Snapshot::Window convertedWindow(MobileSnapshotV3AppleQuotaWindow w) {
-    auto s = Snapshot::from(snapshot({provider({std::move(w)})}));
+    auto s = Snapshot::from(snapshot({snapshotProvider({std::move(w)})}));
     EXPECT_TRUE(s);
     return s->providers.at(0).windows.at(0);
 }
@@ -79,8 +79,8 @@ void collectKeys(const json& value, std::set<std::string>& keys) {
 TEST(PresentationSnapshotTest, SnapshotDatesDecideWhetherThereIsOne) {
     const auto s = Snapshot::from(snapshot({}));
     ASSERT_TRUE(s);
-    EXPECT_EQ(s->snapshotContentAt, at("2026-04-01T09:30:00.123Z"));
-    EXPECT_EQ(s->snapshotTransportAt, at("2026-04-01T09:30:05Z"));
+    EXPECT_EQ(s->snapshotContentAt, snapshotAt("2026-04-01T09:30:00.123Z"));
+    EXPECT_EQ(s->snapshotTransportAt, snapshotAt("2026-04-01T09:30:05Z"));
     EXPECT_EQ(s->schemaVersion, 3);
     EXPECT_EQ(s->usageTruthContentID, "sha256:t");
 
@@ -95,64 +95,64 @@ TEST(PresentationSnapshotTest, SnapshotDatesDecideWhetherThereIsOne) {
 }
 
 TEST(PresentationSnapshotTest, UnreadableDatesDegradeLocally) {
-    auto withCosts = provider({});
+    auto withCosts = snapshotProvider({});
     withCosts.costs = MobileSnapshotV3AppleCosts{std::nullopt, std::nullopt, std::nullopt, std::nullopt, kRead};
-    auto badWallet = provider({});
-    badWallet.wallet = wallet(UsageTruthV2AppleBankedResetCount::Observed{1},
+    auto badWallet = snapshotProvider({});
+    badWallet.wallet = snapshotWallet(UsageTruthV2AppleBankedResetCount::Observed{1},
                               MobileSnapshotV3AppleResetDetails::Known{{}});
     badWallet.wallet->refreshedAtIso = "later";
-    const auto s = Snapshot::from(snapshot({provider({}, ""), withCosts, badWallet}));
+    const auto s = Snapshot::from(snapshot({snapshotProvider({}, ""), withCosts, badWallet}));
     ASSERT_TRUE(s);
     ASSERT_EQ(s->providers.size(), 2u);  // the one without a read time is gone
     EXPECT_EQ(s->providers[0].spendMtd, std::nullopt);
-    EXPECT_EQ(s->providers[0].spendObservedAt, at(kRead));
+    EXPECT_EQ(s->providers[0].spendObservedAt, snapshotAt(kRead));
     EXPECT_EQ(s->providers[0].availability, "stale");
     EXPECT_EQ(s->providers[1].wallet, std::nullopt);
 
     // Its change entries stay; the one observed "yesterday" does not; an unreadable reset time is absent.
     ASSERT_EQ(s->changes.size(), 1u);
     EXPECT_EQ(s->changes[0], (Snapshot::Change{"claude-subscription", "claude-subscription:five_hour:18000", "reset",
-                                               std::nullopt, 0, at("2026-04-01T09:20:00Z"), std::nullopt}));
+                                               std::nullopt, 0, snapshotAt("2026-04-01T09:20:00Z"), std::nullopt}));
 }
 
 TEST(PresentationSnapshotTest, WindowStates) {
-    auto both = convertedWindow(window(Used::Unknown{Reason::notFetched}, Reset::Unknown{Reason::notSupported}));
+    auto both = convertedWindow(snapshotWindow(Used::Unknown{UnknownReason::notFetched}, Reset::Unknown{UnknownReason::notSupported}));
     EXPECT_EQ(both.usedPercentState, "unknown");
     EXPECT_EQ(both.resetState, "unknown");
     EXPECT_EQ(both.unknownReason, "notFetched");
     EXPECT_EQ(both.usedPercentBasisPoints, std::nullopt);
 
-    auto mixed = convertedWindow(window(Used::Known{8123, kSource, kConfidence, kRead},
+    auto mixed = convertedWindow(snapshotWindow(Used::Known{8123, kSource, kConfidence, kRead},
                                         Reset::Error{std::nullopt, ErrorClass::network}));
     EXPECT_EQ(mixed.usedPercentState, "known");
     EXPECT_EQ(mixed.usedPercentBasisPoints, 8123);
-    EXPECT_EQ(mixed.providerReadAt, at(kRead));
+    EXPECT_EQ(mixed.providerReadAt, snapshotAt(kRead));
     EXPECT_EQ(mixed.resetState, "error");
     EXPECT_EQ(mixed.errorClass, "network");
     EXPECT_EQ(mixed.resetAt, std::nullopt);
 
-    auto failed = convertedWindow(window(Used::Error{std::nullopt, ErrorClass::network}, knownReset()));
+    auto failed = convertedWindow(snapshotWindow(Used::Error{std::nullopt, ErrorClass::network}, knownReset()));
     EXPECT_EQ(failed.usedPercentState, "error");
     EXPECT_EQ(failed.usedPercentBasisPoints, std::nullopt);
     EXPECT_EQ(failed.providerReadAt, std::nullopt);
-    EXPECT_EQ(failed.resetAt, at("2026-04-01T12:00:00Z"));
+    EXPECT_EQ(failed.resetAt, snapshotAt("2026-04-01T12:00:00Z"));
 
-    auto errors = convertedWindow(window(
+    auto errors = convertedWindow(snapshotWindow(
         Used::Error{UsageTruthV2AppleUsedPercentObservation{9000, kSource, kConfidence, kRead}, ErrorClass::auth},
         Reset::Error{MobileSnapshotV3AppleResetObservation{{"2026-04-02T00:00:00Z"}, kSource, kConfidence, kRead},
                      ErrorClass::rateLimited}));
     EXPECT_EQ(errors.errorClass, "auth");
     EXPECT_EQ(errors.usedPercentBasisPoints, 9000);
-    EXPECT_EQ(errors.resetAt, at("2026-04-02T00:00:00Z"));
+    EXPECT_EQ(errors.resetAt, snapshotAt("2026-04-02T00:00:00Z"));
 
-    auto stale = convertedWindow(window(Used::Stale{7000, kSource, kConfidence, "garbage"}, knownReset(std::nullopt)));
+    auto stale = convertedWindow(snapshotWindow(Used::Stale{7000, kSource, kConfidence, "garbage"}, knownReset(std::nullopt)));
     EXPECT_EQ(stale.usedPercentState, "stale");
     EXPECT_EQ(stale.providerReadAt, std::nullopt);
     EXPECT_EQ(stale.resetAt, std::nullopt);
 
     const std::uint64_t big = std::uint64_t(1) << 63;
-    EXPECT_EQ(convertedWindow(window(Used::Unknown{Reason::redacted}, knownReset(), big)).durationSeconds, std::nullopt);
-    EXPECT_EQ(convertedWindow(window(Used::Unknown{Reason::redacted}, knownReset(), big - 1)).durationSeconds,
+    EXPECT_EQ(convertedWindow(snapshotWindow(Used::Unknown{UnknownReason::redacted}, knownReset(), big)).durationSeconds, std::nullopt);
+    EXPECT_EQ(convertedWindow(snapshotWindow(Used::Unknown{UnknownReason::redacted}, knownReset(), big - 1)).durationSeconds,
               std::int64_t(big - 1));
 }
 
@@ -160,22 +160,22 @@ TEST(PresentationSnapshotTest, Wallets) {
     using Count = UsageTruthV2AppleBankedResetCount;
     using Details = MobileSnapshotV3AppleResetDetails;
     auto convert = [](MobileSnapshotV3AppleWallet w) {
-        auto p = provider({});
+        auto p = snapshotProvider({});
         p.wallet = std::move(w);
         return *Snapshot::from(snapshot({p}))->providers.at(0).wallet;
     };
-    const auto capped = convert(wallet(Count::Observed{0},
+    const auto capped = convert(snapshotWallet(Count::Observed{0},
                                        Details::Capped{{{std::nullopt}, {"2026-04-03T00:00:00Z"}, {"bad"}}, 5}));
     EXPECT_EQ(capped.bankedResetCount, 0);
-    EXPECT_EQ(capped.resetExpiries, std::vector<Date>{at("2026-04-03T00:00:00Z")});
+    EXPECT_EQ(capped.resetExpiries, std::vector<Date>{snapshotAt("2026-04-03T00:00:00Z")});
     EXPECT_EQ(capped.resetTotalCount, 5);
     EXPECT_EQ(capped.bankedResetUnknownReason, std::nullopt);
     EXPECT_EQ(capped.creditBalances, (std::vector<Snapshot::Money>{{1500, "USD", "oneTime"}}));
-    EXPECT_EQ(capped.refreshedAt, at("2026-04-01T09:10:00Z"));
+    EXPECT_EQ(capped.refreshedAt, snapshotAt("2026-04-01T09:10:00Z"));
 
-    const auto unknown = convert(wallet(Count::Unknown{Reason::redacted}, Details::Unavailable{Reason::notConnected}));
+    const auto unknown = convert(snapshotWallet(Count::Unknown{UnknownReason::redacted}, Details::Unavailable{UnknownReason::notConnected}));
     EXPECT_EQ(unknown.bankedResetUnknownReason, "redacted");
-    EXPECT_EQ(convert(wallet(Count::Observed{2}, Details::Unavailable{Reason::notConnected})).bankedResetUnknownReason,
+    EXPECT_EQ(convert(snapshotWallet(Count::Observed{2}, Details::Unavailable{UnknownReason::notConnected})).bankedResetUnknownReason,
               "notConnected");
 }
 
@@ -200,10 +200,10 @@ TEST(PresentationSnapshotTest, CodedForm) {
     EXPECT_THROW(Snapshot::fromJson(coded), DecodingError);
 
     // Absent members are left out, never null; optional members read as null too.
-    auto full = snapshot({provider({window(Used::Unknown{Reason::redacted}, knownReset())})});
+    auto full = snapshot({snapshotProvider({snapshotWindow(Used::Unknown{UnknownReason::redacted}, knownReset())})});
     full.budget = UsageTruthV2AppleMoneyValue{10000, "USD", UsageTruthV2AppleMoneyPeriod::calendarMonth,
                                               UsageTruthV2AppleMoneySemantic::budget};
-    full.providers[0].wallet = wallet(UsageTruthV2AppleBankedResetCount::Observed{1},
+    full.providers[0].wallet = snapshotWallet(UsageTruthV2AppleBankedResetCount::Observed{1},
                                       MobileSnapshotV3AppleResetDetails::Capped{{{"2026-04-03T00:00:00Z"}}, 3});
     full.providers[0].costs = MobileSnapshotV3AppleCosts{
         UsageTruthV2AppleMoneyValue{250, "USD", UsageTruthV2AppleMoneyPeriod::calendarMonth,

@@ -9,7 +9,7 @@ namespace {
 
 const Versions kVersions{QStringLiteral("1.2.3"), QStringLiteral("45"), QStringLiteral("Debian GNU/Linux 12")};
 
-ConnectionSnapshot snapshot(QStringList expected, QSet<QString> detected, std::optional<QString> error,
+ConnectionSnapshot connectionSnapshot(QStringList expected, QSet<QString> detected, std::optional<QString> error,
                             std::optional<ProviderBetaReason> reason = ProviderBetaReason::noUsageEndpoint) {
     return {QStringLiteral("v0-subscription"), QStringLiteral("v0"), QStringLiteral("Subscription"), reason,
             std::move(expected), std::move(detected), std::move(error)};
@@ -17,7 +17,7 @@ ConnectionSnapshot snapshot(QStringList expected, QSet<QString> detected, std::o
 
 TEST(ProviderFeedbackTest, TheReportNamesExpectedSecretsOnlyAndEndsWithoutLineFeed) {
     const QString report =
-        diagnostic(snapshot({"a", "b"}, {"b", "c"}, QStringLiteral("HTTP 404 from /usage")), kVersions);
+        diagnostic(connectionSnapshot({"a", "b"}, {"b", "c"}, QStringLiteral("HTTP 404 from /usage")), kVersions);
     const QStringList lines = report.split('\n');
     ASSERT_EQ(lines.size(), 25);
     EXPECT_EQ(lines.mid(0, 9), (QStringList{"=== Corvane BETA provider report ===", "App: Corvane v1.2.3 build 45",
@@ -31,7 +31,7 @@ TEST(ProviderFeedbackTest, TheReportNamesExpectedSecretsOnlyAndEndsWithoutLineFe
     EXPECT_TRUE(report.endsWith(QStringLiteral("the message body, please redact it before sending.")));
 
     // No names, an empty error, no reason, no versions.
-    const QStringList bare = diagnostic(snapshot({}, {"x"}, QString(), std::nullopt), Versions{{}, {}, "OS"}).split('\n');
+    const QStringList bare = diagnostic(connectionSnapshot({}, {"x"}, QString(), std::nullopt), Versions{{}, {}, "OS"}).split('\n');
     EXPECT_EQ(bare[1], QStringLiteral("App: Corvane v? build ?"));
     EXPECT_EQ(bare[4], QStringLiteral("Kind: Subscription"));
     EXPECT_EQ(bare[5], QString());
@@ -40,14 +40,14 @@ TEST(ProviderFeedbackTest, TheReportNamesExpectedSecretsOnlyAndEndsWithoutLineFe
 
 TEST(ProviderFeedbackTest, TheErrorIsCutAtAGraphemeBoundary) {
     const QString exact(240, 'e');
-    EXPECT_EQ(snapshot({}, {}, exact).lastErrorMessage, exact);
-    EXPECT_EQ(snapshot({}, {}, exact + 'x').lastErrorMessage, exact + QChar(0x2026));
+    EXPECT_EQ(connectionSnapshot({}, {}, exact).lastErrorMessage, exact);
+    EXPECT_EQ(connectionSnapshot({}, {}, exact + 'x').lastErrorMessage, exact + QChar(0x2026));
     const QString emoji = QString(239, 'e') + QString::fromUtf8("😀");
-    EXPECT_EQ(snapshot({}, {}, emoji + 'x').lastErrorMessage, QString(239, 'e') + QChar(0x2026));
+    EXPECT_EQ(connectionSnapshot({}, {}, emoji + 'x').lastErrorMessage, QString(239, 'e') + QChar(0x2026));
 }
 
 TEST(ProviderFeedbackTest, TheMailLinkCarriesSubjectThenBodyAndNeedsAnAddress) {
-    const auto s = snapshot({"a"}, {}, std::nullopt);
+    const auto s = connectionSnapshot({"a"}, {}, std::nullopt);
     EXPECT_FALSE(mailtoURL(s, QString(), kVersions).has_value());
     const auto url = mailtoURL(s, QStringLiteral("beta@example.org"), kVersions);
     ASSERT_TRUE(url.has_value());

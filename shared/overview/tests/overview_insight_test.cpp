@@ -9,14 +9,14 @@ namespace {
 const double kInsightNow = 1'775'000'000;
 Date insightAt(double offset) { return dateFromSecondsSince1970(kInsightNow + offset); }
 
-struct W {
+struct InsightWindow {
     std::string label;
     std::optional<double> percent;
     std::optional<double> resetIn;  // seconds from now
     std::optional<std::int64_t> length = 18000;
 };
 
-Provider usageSubscription(const std::string& name, const std::string& slug, const std::vector<W>& windows) {
+Provider usageSubscription(const std::string& name, const std::string& slug, const std::vector<InsightWindow>& windows) {
     ProviderInit init;
     init.displayName = name;
     init.slug = slug;
@@ -42,7 +42,7 @@ std::string line(const std::vector<Provider>& providers) {
 TEST(OverviewInsightTest, TextRuleTable) {
     struct Case {
         const char* name;
-        std::vector<W> windows;
+        std::vector<InsightWindow> windows;
         std::string expected;
     };
     const std::vector<Case> cases = {
@@ -75,7 +75,7 @@ TEST(OverviewInsightTest, OverBudgetOutranksAllButAWindowAtItsLimit) {
     const std::string over = "Over budget by $4.25 \u2014 102% of $170";
     struct Case {
         const char* name;
-        std::vector<W> windows;
+        std::vector<InsightWindow> windows;
         std::string expected;
     };
     const std::vector<Case> cases = {

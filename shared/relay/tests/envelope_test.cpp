@@ -13,7 +13,7 @@ namespace corvane::relay {
 namespace {
 
 using Envelope = CloudSnapshotEnvelope;
-using Kind = Envelope::DecodeError::Kind;
+using DecodeKind = Envelope::DecodeError::Kind;
 using namespace std::chrono_literals;
 
 Bytes bytes(std::string_view text) { return Bytes(text.begin(), text.end()); }
@@ -88,14 +88,14 @@ TEST(CloudSnapshotEnvelope, MalformedInputGivesExactlyOneError) {
         Envelope::DecodeError expected;
     };
     const Case cases[] = {
-        {"empty", {}, {Kind::truncated}},
-        {"version byte alone", {0x02}, {Kind::truncated}},
-        {"three length bytes", {0x02, 0, 0, 0}, {Kind::truncated}},
-        {"version 1", {0x01, 0, 0, 0, 0}, {Kind::unsupportedVersion, 1}},
-        {"version 3", {0x03, 0, 0, 0, 28}, {Kind::unsupportedVersion, 3}},
-        {"length 10", withLength(10, 10), {Kind::invalidHeader}},
-        {"length 28 of noise", withLength(28, 28), {Kind::decryptFailed}},
-        {"announces more than follows", withLength(60, 59), {Kind::truncated}},
+        {"empty", {}, {DecodeKind::truncated}},
+        {"version byte alone", {0x02}, {DecodeKind::truncated}},
+        {"three length bytes", {0x02, 0, 0, 0}, {DecodeKind::truncated}},
+        {"version 1", {0x01, 0, 0, 0, 0}, {DecodeKind::unsupportedVersion, 1}},
+        {"version 3", {0x03, 0, 0, 0, 28}, {DecodeKind::unsupportedVersion, 3}},
+        {"length 10", withLength(10, 10), {DecodeKind::invalidHeader}},
+        {"length 28 of noise", withLength(28, 28), {DecodeKind::decryptFailed}},
+        {"announces more than follows", withLength(60, 59), {DecodeKind::truncated}},
     };
     for (const Case& c : cases) {
         const auto result = Envelope::decode(c.input, key);
@@ -107,11 +107,11 @@ TEST(CloudSnapshotEnvelope, MalformedInputGivesExactlyOneError) {
 TEST(CloudSnapshotEnvelope, AnotherKeyOrAChangedByteFailsToDecrypt) {
     const Key256 key = Envelope::deriveKey(secretA());
     const Bytes sealed = Envelope::encode(bytes("{}"), "h", "f", epochPlus(5s), key);
-    EXPECT_EQ(Envelope::decode(sealed, Envelope::deriveKey(secretB())).error->kind, Kind::decryptFailed);
+    EXPECT_EQ(Envelope::decode(sealed, Envelope::deriveKey(secretB())).error->kind, DecodeKind::decryptFailed);
     for (std::size_t offset : {std::size_t(5), std::size_t(20), sealed.size() - 1}) {
         Bytes changed = sealed;
         changed[offset] ^= 0x01;
-        EXPECT_EQ(Envelope::decode(changed, key).error->kind, Kind::decryptFailed) << offset;
+        EXPECT_EQ(Envelope::decode(changed, key).error->kind, DecodeKind::decryptFailed) << offset;
     }
 }
 

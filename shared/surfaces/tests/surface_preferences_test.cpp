@@ -20,11 +20,11 @@ using LegacyKeys = SurfacePreferencesStore::LegacyKeys;
 using Ids = std::vector<std::string>;
 using Entry = WindowDisplayCatalogEntry;
 
-QString keyOf(const char* key) { return QString::fromUtf8(key); }
+QString surfaceKey(const char* key) { return QString::fromUtf8(key); }
 
 nlohmann::json storedDocument(platform::UserDefaults suite) {
     suite.sync();
-    const auto data = suite.dataValue(keyOf(SurfacePreferencesStore::defaultsKey));
+    const auto data = suite.dataValue(surfaceKey(SurfacePreferencesStore::defaultsKey));
     return data ? nlohmann::json::parse(data->toStdString()) : nlohmann::json();
 }
 
@@ -52,22 +52,22 @@ TEST_F(SurfacesTest, TwoProcessesChangingTheDocumentKeepEachOthersFields) {
     // The older keys say the same.
     auto suite = group();
     suite.sync();
-    EXPECT_EQ(suite.stringListValue(keyOf(LegacyKeys::customWindows)), QStringList{QString::fromStdString("w" + std::to_string(kChanges - 1))});
-    EXPECT_EQ(suite.stringValue(keyOf(LegacyKeys::providerSort)), QStringLiteral("mostAtRisk"));
-    EXPECT_EQ(suite.boolValue(keyOf(LegacyKeys::rotateLimits)), false);
+    EXPECT_EQ(suite.stringListValue(surfaceKey(LegacyKeys::customWindows)), QStringList{QString::fromStdString("w" + std::to_string(kChanges - 1))});
+    EXPECT_EQ(suite.stringValue(surfaceKey(LegacyKeys::providerSort)), QStringLiteral("mostAtRisk"));
+    EXPECT_EQ(suite.boolValue(surfaceKey(LegacyKeys::rotateLimits)), false);
 }
 
 TEST_F(SurfacesTest, OlderKeysAloneAreReadAndNothingIsWritten) {
     auto suite = group();
-    suite.setString(keyOf(LegacyKeys::providerSort), "mostAtRisk");
-    suite.setString(keyOf(LegacyKeys::widgetWindowSort), "manual");
+    suite.setString(surfaceKey(LegacyKeys::providerSort), "mostAtRisk");
+    suite.setString(surfaceKey(LegacyKeys::widgetWindowSort), "manual");
     const auto before = groupStamp();
     const auto loaded = SurfacePreferencesStore(group()).load();
     EXPECT_EQ(loaded.sortOrder, ProviderSortOrder::mostAtRisk);
     EXPECT_EQ(loaded.widgetSortModeRawValue, "manual");
     EXPECT_EQ(SurfacePreferencesStore(group()).load(), loaded);
     EXPECT_EQ(groupStamp(), before);
-    EXPECT_FALSE(group().contains(keyOf(SurfacePreferencesStore::defaultsKey)));
+    EXPECT_FALSE(group().contains(surfaceKey(SurfacePreferencesStore::defaultsKey)));
 }
 
 TEST_F(SurfacesTest, OlderKeyReadings) {
@@ -78,36 +78,36 @@ TEST_F(SurfacesTest, OlderKeyReadings) {
     };
     const std::vector<Case> cases = {
         {"highest usage without an order",
-         [](auto& s) { s.setString(keyOf(LegacyKeys::widgetWindowSort), "highest_usage"); },
+         [](auto& s) { s.setString(surfaceKey(LegacyKeys::widgetWindowSort), "highest_usage"); },
          [](const auto& p) {
              EXPECT_EQ(p.sortOrder, ProviderSortOrder::mostAtRisk);
              EXPECT_EQ(p.widgetSortModeRawValue, "highest_usage");
          }},
         {"unknown order, no widget sort",
-         [](auto& s) { s.setString(keyOf(LegacyKeys::providerSort), "bogus"); },
+         [](auto& s) { s.setString(surfaceKey(LegacyKeys::providerSort), "bogus"); },
          [](const auto& p) { EXPECT_EQ(p.sortOrder, ProviderSortOrder::defaultOrder); }},
         {"valid order beats the widget sort",
          [](auto& s) {
-             s.setString(keyOf(LegacyKeys::providerSort), "nextReset");
-             s.setString(keyOf(LegacyKeys::widgetWindowSort), "HIGHEST_USAGE");
+             s.setString(surfaceKey(LegacyKeys::providerSort), "nextReset");
+             s.setString(surfaceKey(LegacyKeys::widgetWindowSort), "HIGHEST_USAGE");
          },
          [](const auto& p) {
              EXPECT_EQ(p.sortOrder, ProviderSortOrder::nextReset);
              EXPECT_EQ(p.widgetSortModeRawValue, "manual");
          }},
         {"value mode is exact",
-         [](auto& s) { s.setString(keyOf(LegacyKeys::valueMode), "remaining"); },
+         [](auto& s) { s.setString(surfaceKey(LegacyKeys::valueMode), "remaining"); },
          [](const auto& p) { EXPECT_EQ(p.valueMode, SurfaceValueMode::used); }},
-        {"remaining", [](auto& s) { s.setString(keyOf(LegacyKeys::valueMode), "Remaining"); },
+        {"remaining", [](auto& s) { s.setString(surfaceKey(LegacyKeys::valueMode), "Remaining"); },
          [](const auto& p) { EXPECT_EQ(p.valueMode, SurfaceValueMode::remaining); }},
-        {"rotate as a number", [](auto& s) { s.setInt64(keyOf(LegacyKeys::rotateLimits), 2); },
+        {"rotate as a number", [](auto& s) { s.setInt64(surfaceKey(LegacyKeys::rotateLimits), 2); },
          [](const auto& p) { EXPECT_TRUE(p.rotateLimits); }},
-        {"rotate as a true text", [](auto& s) { s.setString(keyOf(LegacyKeys::rotateLimits), " YES"); },
+        {"rotate as a true text", [](auto& s) { s.setString(surfaceKey(LegacyKeys::rotateLimits), " YES"); },
          [](const auto& p) { EXPECT_TRUE(p.rotateLimits); }},
-        {"rotate as a false text", [](auto& s) { s.setString(keyOf(LegacyKeys::rotateLimits), "00"); },
+        {"rotate as a false text", [](auto& s) { s.setString(surfaceKey(LegacyKeys::rotateLimits), "00"); },
          [](const auto& p) { EXPECT_FALSE(p.rotateLimits); }},
         {"eight custom windows",
-         [](auto& s) { s.setStringList(keyOf(LegacyKeys::customWindows), {"a", " a", "b", "", "c", "d", "e", "f", "g"}); },
+         [](auto& s) { s.setStringList(surfaceKey(LegacyKeys::customWindows), {"a", " a", "b", "", "c", "d", "e", "f", "g"}); },
          [](const auto& p) { EXPECT_EQ(p.selectedWindowKeys, (Ids{"a", "b", "c", "d", "e", "f"})); }},
     };
     for (const auto& c : cases) {
@@ -137,11 +137,11 @@ TEST_F(SurfacesTest, SaveRewritesTheDocumentAndMirrorsTheOlderKeys) {
     EXPECT_EQ(document["selectedWindowKeys"], nlohmann::json(Ids{"k1", "k2", "k3", "k4", "k5", "k6"}));
     EXPECT_EQ(document["valueMode"], "Remaining");
     EXPECT_FALSE(document.contains("windowSelection"));
-    EXPECT_EQ(suite.stringListValue(keyOf(LegacyKeys::customWindows)), (QStringList{"k1", "k2", "k3", "k4", "k5", "k6"}));
-    EXPECT_EQ(suite.stringValue(keyOf(LegacyKeys::providerSort)), QString("fastestPace"));
-    EXPECT_EQ(suite.stringValue(keyOf(LegacyKeys::widgetWindowSort)), QString("manual"));
-    EXPECT_EQ(suite.boolValue(keyOf(LegacyKeys::rotateLimits)), true);
-    EXPECT_EQ(suite.stringValue(keyOf(LegacyKeys::valueMode)), QString("Remaining"));
+    EXPECT_EQ(suite.stringListValue(surfaceKey(LegacyKeys::customWindows)), (QStringList{"k1", "k2", "k3", "k4", "k5", "k6"}));
+    EXPECT_EQ(suite.stringValue(surfaceKey(LegacyKeys::providerSort)), QString("fastestPace"));
+    EXPECT_EQ(suite.stringValue(surfaceKey(LegacyKeys::widgetWindowSort)), QString("manual"));
+    EXPECT_EQ(suite.boolValue(surfaceKey(LegacyKeys::rotateLimits)), true);
+    EXPECT_EQ(suite.stringValue(surfaceKey(LegacyKeys::valueMode)), QString("Remaining"));
 
     const auto loaded = SurfacePreferencesStore(group()).load();
     EXPECT_EQ(loaded.widgetSortModeRawValue, "Highest_Usage");
@@ -161,9 +161,9 @@ TEST_F(SurfacesTest, SaveRewritesTheDocumentAndMirrorsTheOlderKeys) {
 
 TEST_F(SurfacesTest, DocumentWinsUnlessItIsUnreadable) {
     auto suite = group();
-    suite.setString(keyOf(LegacyKeys::providerSort), "nextReset");
-    suite.setBool(keyOf(LegacyKeys::rotateLimits), true);
-    const auto setDocument = [&](const char* text) { suite.setData(keyOf(SurfacePreferencesStore::defaultsKey), text); };
+    suite.setString(surfaceKey(LegacyKeys::providerSort), "nextReset");
+    suite.setBool(surfaceKey(LegacyKeys::rotateLimits), true);
+    const auto setDocument = [&](const char* text) { suite.setData(surfaceKey(SurfacePreferencesStore::defaultsKey), text); };
 
     setDocument(R"({"sortOrder":"mostAtRisk"})");
     auto p = SurfacePreferencesStore(group()).load();
@@ -191,7 +191,7 @@ TEST_F(SurfacesTest, DocumentWinsUnlessItIsUnreadable) {
         EXPECT_EQ(p.sortOrder, ProviderSortOrder::nextReset);
         EXPECT_TRUE(p.rotateLimits);
         // The unreadable bytes stay until the next save.
-        EXPECT_EQ(group().dataValue(keyOf(SurfacePreferencesStore::defaultsKey)), QByteArray(unreadable));
+        EXPECT_EQ(group().dataValue(surfaceKey(SurfacePreferencesStore::defaultsKey)), QByteArray(unreadable));
     }
 }
 

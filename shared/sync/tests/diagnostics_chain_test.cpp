@@ -9,49 +9,49 @@
 namespace corvane {
 namespace {
 
-using S = PairingSignal;
+using Signal = PairingSignal;
 using V = RecoveryRedactionViolation;
 
 TEST(PairingFailureTest, StatusesErrorsAndRelayReadsGiveTheirSignals) {
-    struct Row { int status; S pair; S snapshot; };
-    for (const auto& r : std::vector<Row>{{200, S::pairingResponseUnreadable, S::networkDropped},
-                                          {401, S::pairingProofRejected, S::sessionTokenRejected},
-                                          {404, S::pairingResponseUnreadable, S::networkDropped},
-                                          {410, S::pairingPinExpired, S::networkDropped},
-                                          {426, S::pairingResponseUnreadable, S::desktopWireTooOld},
-                                          {429, S::pairingRateLimited, S::networkDropped},
-                                          {599, S::desktopUnreachable, S::desktopUnreachable},
-                                          {600, S::pairingResponseUnreadable, S::networkDropped}}) {
+    struct Row { int status; Signal pair; Signal snapshot; };
+    for (const auto& r : std::vector<Row>{{200, Signal::pairingResponseUnreadable, Signal::networkDropped},
+                                          {401, Signal::pairingProofRejected, Signal::sessionTokenRejected},
+                                          {404, Signal::pairingResponseUnreadable, Signal::networkDropped},
+                                          {410, Signal::pairingPinExpired, Signal::networkDropped},
+                                          {426, Signal::pairingResponseUnreadable, Signal::desktopWireTooOld},
+                                          {429, Signal::pairingRateLimited, Signal::networkDropped},
+                                          {599, Signal::desktopUnreachable, Signal::desktopUnreachable},
+                                          {600, Signal::pairingResponseUnreadable, Signal::networkDropped}}) {
         EXPECT_EQ(PairingSignalSource::signalForPairStatus(r.status), r.pair) << r.status;
         EXPECT_EQ(PairingSignalSource::signalForSnapshotStatus(r.status), r.snapshot) << r.status;
     }
-    EXPECT_EQ(PairingFailureClassifier::classify(S::desktopWireTooOld),
-              (PairingClassification{S::desktopWireTooOld, PairingFailureClass::desktopUpgradeRequired,
+    EXPECT_EQ(PairingFailureClassifier::classify(Signal::desktopWireTooOld),
+              (PairingClassification{Signal::desktopWireTooOld, PairingFailureClass::desktopUpgradeRequired,
                                      PairingCta::updateDesktopApp}));
 
     // Both stacks' host-not-found, unreachable and certificate groups, and the fallback.
-    struct Err { TransportErrorCode code; S signal; };
-    for (const auto& e : std::vector<Err>{{CURLE_COULDNT_RESOLVE_HOST, S::desktopNotFoundOnNetwork},
-                                          {CURLE_RECV_ERROR, S::desktopUnreachable},
-                                          {CURLE_PEER_FAILED_VERIFICATION, S::certificateIdentityRejected},
-                                          {CURLE_WRITE_ERROR, S::networkDropped},
-                                          {QNetworkReply::HostNotFoundError, S::desktopNotFoundOnNetwork},
-                                          {QNetworkReply::RemoteHostClosedError, S::desktopUnreachable},
-                                          {QNetworkReply::SslHandshakeFailedError, S::certificateIdentityRejected},
-                                          {QNetworkReply::ContentNotFoundError, S::networkDropped}})
+    struct Err { TransportErrorCode code; Signal signal; };
+    for (const auto& e : std::vector<Err>{{CURLE_COULDNT_RESOLVE_HOST, Signal::desktopNotFoundOnNetwork},
+                                          {CURLE_RECV_ERROR, Signal::desktopUnreachable},
+                                          {CURLE_PEER_FAILED_VERIFICATION, Signal::certificateIdentityRejected},
+                                          {CURLE_WRITE_ERROR, Signal::networkDropped},
+                                          {QNetworkReply::HostNotFoundError, Signal::desktopNotFoundOnNetwork},
+                                          {QNetworkReply::RemoteHostClosedError, Signal::desktopUnreachable},
+                                          {QNetworkReply::SslHandshakeFailedError, Signal::certificateIdentityRejected},
+                                          {QNetworkReply::ContentNotFoundError, Signal::networkDropped}})
         EXPECT_EQ(PairingSignalSource::signal(TransportError(e.code)), e.signal);
-    EXPECT_EQ(PairingSignalSource::signal(std::runtime_error("x")), S::networkDropped);
-    const auto pin = PairingSignalSource::signal(PairingSignalError(S::pairingPinWrong));
+    EXPECT_EQ(PairingSignalSource::signal(std::runtime_error("x")), Signal::networkDropped);
+    const auto pin = PairingSignalSource::signal(PairingSignalError(Signal::pairingPinWrong));
     EXPECT_EQ(PairingFailureClassifier::classify(pin),
-              (PairingClassification{S::pairingPinWrong, PairingFailureClass::auth, PairingCta::refreshPairCodeOnDesktop}));
+              (PairingClassification{Signal::pairingPinWrong, PairingFailureClass::auth, PairingCta::refreshPairCodeOnDesktop}));
     EXPECT_EQ(PairingSignalSource::signalForRelayRead(RelayReadOutcome::success), std::nullopt);
-    EXPECT_EQ(PairingSignalSource::signalForRelayRead(RelayReadOutcome::unauthorized), S::relayIdentityRefused);
+    EXPECT_EQ(PairingSignalSource::signalForRelayRead(RelayReadOutcome::unauthorized), Signal::relayIdentityRefused);
 
     using R = PairingRepairSignal;
-    EXPECT_EQ(PairingRepairSignalSource::signal({false, true, S::sessionTokenRejected}), R::notNeeded);
-    EXPECT_EQ(PairingRepairSignalSource::signal({true, true, S::sessionTokenRejected}), R::credentialsIncomplete);
-    EXPECT_EQ(PairingRepairSignalSource::signal({true, false, S::relayIdentityRefused}), R::identityRejected);
-    EXPECT_EQ(PairingRepairSignalSource::signal({true, false, S::relayRateLimited}), R::notNeeded);
+    EXPECT_EQ(PairingRepairSignalSource::signal({false, true, Signal::sessionTokenRejected}), R::notNeeded);
+    EXPECT_EQ(PairingRepairSignalSource::signal({true, true, Signal::sessionTokenRejected}), R::credentialsIncomplete);
+    EXPECT_EQ(PairingRepairSignalSource::signal({true, false, Signal::relayIdentityRefused}), R::identityRejected);
+    EXPECT_EQ(PairingRepairSignalSource::signal({true, false, Signal::relayRateLimited}), R::notNeeded);
 }
 
 DiagnosticsInputs paired() {
@@ -88,17 +88,17 @@ TEST(DiagnosticsChainTest, BuildsTheFourRowsAndTheImpliedFailure) {
 
     // A failed attempt keeps the success time, so the transport age grows.
     in.transport = in.transport.observing(TransportChannel::lanGet, TransportOutcome::failed, HttpStatusClass::serverError,
-                                          S::desktopUnreachable, QDateTime::fromSecsSinceEpoch(1090));
+                                          Signal::desktopUnreachable, QDateTime::fromSecsSinceEpoch(1090));
     chain = DiagnosticsChainBuilder::build(in);
     EXPECT_EQ(chain.stages[2].age, 90.0);
     EXPECT_EQ(chain.stages[2].status, DiagnosticsStatus::error);
-    EXPECT_EQ(chain.impliedFailure->signal, S::desktopUnreachable);
+    EXPECT_EQ(chain.impliedFailure->signal, Signal::desktopUnreachable);
 
     in.desktopUpgradeRequired = true;
     in.localNetworkDenied = true;
     chain = DiagnosticsChainBuilder::build(in);
     EXPECT_EQ(chain.stages[1].status, DiagnosticsStatus::blocked);
-    EXPECT_EQ(chain.impliedFailure, (PairingClassification{S::desktopWireTooOld, PairingFailureClass::desktopUpgradeRequired,
+    EXPECT_EQ(chain.impliedFailure, (PairingClassification{Signal::desktopWireTooOld, PairingFailureClass::desktopUpgradeRequired,
                                                           PairingCta::updateDesktopApp}));
 
     auto creds = paired();

@@ -14,7 +14,7 @@
 namespace corvane {
 namespace {
 
-using A = PairingRepairAction;
+using RepairAction = PairingRepairAction;
 
 DiagnosticsChain chainOf(bool hasPairing, std::optional<double> providerAge, PairingRepairSignal repair) {
     TransportObservation t;
@@ -26,19 +26,19 @@ DiagnosticsChain chainOf(bool hasPairing, std::optional<double> providerAge, Pai
 
 TEST(PairingRepairPlansTest, OffersAndAuthorisesWithoutTouchingProtectedStores) {
     const auto fine = chainOf(true, 60, PairingRepairSignal::notNeeded);
-    EXPECT_EQ(PairingRepairPlans::offered(fine, false), (std::vector<A>{A::retryNow, A::restartDiscovery}));
+    EXPECT_EQ(PairingRepairPlans::offered(fine, false), (std::vector<RepairAction>{RepairAction::retryNow, RepairAction::restartDiscovery}));
     EXPECT_EQ(PairingRepairPlans::offered(chainOf(true, 60, PairingRepairSignal::identityRejected), true),
-              (std::vector<A>{A::retryNow, A::restartDiscovery, A::reconnectRelay, A::repairPairing}));
+              (std::vector<RepairAction>{RepairAction::retryNow, RepairAction::restartDiscovery, RepairAction::reconnectRelay, RepairAction::repairPairing}));
     for (const auto& plan : PairingRepairPlans::all()) {
         for (auto s : plan.removes) EXPECT_FALSE(isProtectedStore(s));
         EXPECT_EQ(plan.removes.size() + plan.preserves.size(), kAllRecoveryStores.size());
     }
-    const auto ask = PairingRepairPlans::authorize(A::repairPairing, false);
+    const auto ask = PairingRepairPlans::authorize(RepairAction::repairPairing, false);
     EXPECT_FALSE(ask.isAllowed());
     EXPECT_EQ(ask.plan.removes.size(), 4u);
-    EXPECT_EQ(PairingRepairPlans::authorize(A::repairPairing, true),
+    EXPECT_EQ(PairingRepairPlans::authorize(RepairAction::repairPairing, true),
               (PairingRepairAuthorization{PairingRepairAuthorization::Kind::allowed, ask.plan}));
-    EXPECT_TRUE(PairingRepairPlans::authorize(A::retryNow, false).isAllowed());
+    EXPECT_TRUE(PairingRepairPlans::authorize(RepairAction::retryNow, false).isAllowed());
 }
 
 TEST(PairingRecoveryPresenterTest, PresentsAChainWithoutPairingAndOneStoppedAtProviderContent) {
@@ -70,8 +70,8 @@ TEST(PairingRecoveryPresenterTest, PresentsAChainWithoutPairingAndOneStoppedAtPr
                                     DiagnosticsDetail::transportRelayOk, HttpStatusClass::none, TransportChannel::relay};
     EXPECT_EQ(PairingRecoveryPresenter::row(relay).metaText, QStringLiteral("Encrypted relay · 1 min ago"));
 
-    EXPECT_EQ(PairingRecoveryPresenter::confirmation(A::reconnectRelay), std::nullopt);
-    const auto c = PairingRecoveryPresenter::confirmation(A::repairPairing);
+    EXPECT_EQ(PairingRecoveryPresenter::confirmation(RepairAction::reconnectRelay), std::nullopt);
+    const auto c = PairingRecoveryPresenter::confirmation(RepairAction::repairPairing);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->accessibilityLabel,
               QStringLiteral("Repair pairing?. This removes: Saved pairing keys, Last synced usage, Widget and Live "
@@ -92,7 +92,7 @@ TEST(PairingRecoveryViewTest, OnlyTheConfirmedDestructiveButtonEmitsRepairPairin
         QSignalSpy spy(&view, &PairingRecoveryView::repairPairing);
         view.findChild<QPushButton*>(QStringLiteral("recovery-action-retryNow"))->click();
         ASSERT_EQ(spy.count(), 1);
-        EXPECT_EQ(spy.takeFirst().at(0).value<PairingRepairAction>(), A::retryNow);
+        EXPECT_EQ(spy.takeFirst().at(0).value<PairingRepairAction>(), RepairAction::retryNow);
         EXPECT_EQ(view.pendingConfirmation(), nullptr);
 
         auto* destructive = view.findChild<QPushButton*>(QStringLiteral("recovery-action-repairPairing"));
@@ -110,7 +110,7 @@ TEST(PairingRecoveryViewTest, OnlyTheConfirmedDestructiveButtonEmitsRepairPairin
         destructive->click();
         view.pendingConfirmation()->findChild<QPushButton*>(QStringLiteral("recovery-confirm"))->click();
         ASSERT_EQ(spy.count(), 1);
-        EXPECT_EQ(spy.takeFirst().at(0).value<PairingRepairAction>(), A::repairPairing);
+        EXPECT_EQ(spy.takeFirst().at(0).value<PairingRepairAction>(), RepairAction::repairPairing);
     }
 }
 

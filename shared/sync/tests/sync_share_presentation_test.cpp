@@ -12,9 +12,9 @@
 namespace corvane {
 namespace {
 
-namespace P = SyncSharePresentation;
+namespace SharePresentation = SyncSharePresentation;
 
-const QDateTime kNow = QDateTime::fromSecsSinceEpoch(1741079702, QTimeZone::utc());
+const QDateTime kShareNow = QDateTime::fromSecsSinceEpoch(1741079702, QTimeZone::utc());
 
 SyncSharePanelState running() {
     SyncSharePanelState s;
@@ -22,30 +22,30 @@ SyncSharePanelState running() {
     s.port = 7642;
     s.fingerprintHex = QString(64, QLatin1Char('a')).replace(0, 8, QStringLiteral("01234567")).replace(56, 8, QStringLiteral("89abcdef"));
     s.pairPin = QStringLiteral("012345");
-    s.pairPinExpiresAt = kNow.addSecs(600);
+    s.pairPinExpiresAt = kShareNow.addSecs(600);
     s.displayHostName = QStringLiteral("Corvane · Studio");
     s.pairUrl = QStringLiteral("halvorin://pair?host=Studio&port=7642&fp=ab&secret=x&v=1");
     return s;
 }
 
 TEST(SyncSharePresentationTest, ShortensTheFingerprintGroupsThePinAndWordsTheExpiry) {
-    EXPECT_EQ(P::shortFingerprint(running().fingerprintHex), QStringLiteral("01234567...89abcdef"));
-    EXPECT_EQ(P::shortFingerprint(QStringLiteral("0123456789abcde")), QStringLiteral("0123456789abcde"));
-    EXPECT_EQ(P::shortFingerprint(QStringLiteral("0123456789abcdef")), QStringLiteral("01234567...89abcdef"));
+    EXPECT_EQ(SharePresentation::shortFingerprint(running().fingerprintHex), QStringLiteral("01234567...89abcdef"));
+    EXPECT_EQ(SharePresentation::shortFingerprint(QStringLiteral("0123456789abcde")), QStringLiteral("0123456789abcde"));
+    EXPECT_EQ(SharePresentation::shortFingerprint(QStringLiteral("0123456789abcdef")), QStringLiteral("01234567...89abcdef"));
 
     for (const auto& [pin, shown] : std::vector<std::pair<QString, QString>>{
              {"012345", "012 345"}, {"01234", "01234"}, {"0123456", "0123456"}, {"", ""}})
-        EXPECT_EQ(P::formattedPin(pin), shown) << pin.toStdString();
+        EXPECT_EQ(SharePresentation::formattedPin(pin), shown) << pin.toStdString();
 
     const std::vector<std::pair<int, QString>> expiries{
         {0, "Expired now"},          {600, "Expires in 10 min"}, {59, "Expires in 59 s"},
         {-125, "Expired 2 min ago"}, {7200, "Expires in 2 h"},   {-172800, "Expired 2 d ago"}};
     for (const auto& [offset, text] : expiries)
-        EXPECT_EQ(P::expiryText(kNow.addSecs(offset), kNow), text) << offset;
+        EXPECT_EQ(SharePresentation::expiryText(kShareNow.addSecs(offset), kShareNow), text) << offset;
 }
 
 TEST(SyncSharePresentationTest, ChoosesTheFaceTheDiscoveryLineAndTheButtons) {
-    auto p = P::make(running(), kNow);
+    auto p = SharePresentation::make(running(), kShareNow);
     EXPECT_EQ(p.face, SyncSharePanelPresentation::Face::pairing);
     EXPECT_EQ(p.hostLine, QStringLiteral("Corvane · Studio:7642"));
     EXPECT_EQ(p.pin, QStringLiteral("012 345"));
@@ -58,12 +58,12 @@ TEST(SyncSharePresentationTest, ChoosesTheFaceTheDiscoveryLineAndTheButtons) {
 
     auto s = running();
     s.nativeBonjourActive = true;
-    EXPECT_FALSE(P::make(s, kNow).discovery);
+    EXPECT_FALSE(SharePresentation::make(s, kShareNow).discovery);
     s.nativeBonjourActive = false;
     s.mdnsActive = true;
-    EXPECT_FALSE(P::make(s, kNow).discovery);
+    EXPECT_FALSE(SharePresentation::make(s, kShareNow).discovery);
     s.nativeBonjourError = QStringLiteral("Local discovery could not start.");
-    p = P::make(s, kNow);
+    p = SharePresentation::make(s, kShareNow);
     ASSERT_TRUE(p.discovery);
     EXPECT_TRUE(p.discovery->warning);
     EXPECT_EQ(p.discovery->symbol, QStringLiteral("wifi.exclamationmark"));
@@ -71,29 +71,29 @@ TEST(SyncSharePresentationTest, ChoosesTheFaceTheDiscoveryLineAndTheButtons) {
     s = running();
     s.pairPinExpiresAt = QDateTime();
     s.resetInFlight = true;
-    p = P::make(s, kNow);
+    p = SharePresentation::make(s, kShareNow);
     EXPECT_FALSE(p.expiry);
     EXPECT_FALSE(p.resetEnabled || p.refreshPinEnabled) << "no second reset while one runs";
 
     SyncSharePanelState stopped;
-    p = P::make(stopped, kNow);
+    p = SharePresentation::make(stopped, kShareNow);
     EXPECT_EQ(p.face, SyncSharePanelPresentation::Face::notRunning);
     EXPECT_FALSE(p.showDiagnosticsHint);
     EXPECT_TRUE(p.restartEnabled);
     stopped.hasLastError = true;
-    EXPECT_TRUE(P::make(stopped, kNow).showDiagnosticsHint);
+    EXPECT_TRUE(SharePresentation::make(stopped, kShareNow).showDiagnosticsHint);
 }
 
 TEST(SyncSharePresentationTest, AsksForAFreshStatusASecondAfterThePinExpired) {
-    const QDateTime expiry = kNow;
-    EXPECT_FALSE(P::shouldAskForFreshStatus(QDateTime(), kNow.addSecs(100), std::nullopt));
-    EXPECT_FALSE(P::shouldAskForFreshStatus(expiry, kNow, std::nullopt));
-    EXPECT_FALSE(P::shouldAskForFreshStatus(expiry, kNow.addMSecs(999), std::nullopt));
-    EXPECT_TRUE(P::shouldAskForFreshStatus(expiry, kNow.addSecs(1), std::nullopt));
+    const QDateTime expiry = kShareNow;
+    EXPECT_FALSE(SharePresentation::shouldAskForFreshStatus(QDateTime(), kShareNow.addSecs(100), std::nullopt));
+    EXPECT_FALSE(SharePresentation::shouldAskForFreshStatus(expiry, kShareNow, std::nullopt));
+    EXPECT_FALSE(SharePresentation::shouldAskForFreshStatus(expiry, kShareNow.addMSecs(999), std::nullopt));
+    EXPECT_TRUE(SharePresentation::shouldAskForFreshStatus(expiry, kShareNow.addSecs(1), std::nullopt));
     // An ask before the expiry does not count; one after it waits ten seconds.
-    EXPECT_TRUE(P::shouldAskForFreshStatus(expiry, kNow.addSecs(1), kNow.addSecs(-30)));
-    EXPECT_FALSE(P::shouldAskForFreshStatus(expiry, kNow.addSecs(10), kNow.addSecs(1)));
-    EXPECT_TRUE(P::shouldAskForFreshStatus(expiry, kNow.addSecs(11), kNow.addSecs(1)));
+    EXPECT_TRUE(SharePresentation::shouldAskForFreshStatus(expiry, kShareNow.addSecs(1), kShareNow.addSecs(-30)));
+    EXPECT_FALSE(SharePresentation::shouldAskForFreshStatus(expiry, kShareNow.addSecs(10), kShareNow.addSecs(1)));
+    EXPECT_TRUE(SharePresentation::shouldAskForFreshStatus(expiry, kShareNow.addSecs(11), kShareNow.addSecs(1)));
 }
 
 // After wrong guesses the daemon pauses PIN pairing; the panel says for how
@@ -101,21 +101,21 @@ TEST(SyncSharePresentationTest, AsksForAFreshStatusASecondAfterThePinExpired) {
 // could not be saved.
 TEST(SyncSharePresentationTest, WarnsOfAPausedPinAndOfARefusedPairing) {
     auto s = running();
-    auto p = P::make(s, kNow);
+    auto p = SharePresentation::make(s, kShareNow);
     EXPECT_FALSE(p.pinPause || p.pairingSaveFailure);
     const std::vector<std::pair<int, int>> minutesLeft{{5, 1}, {60, 1}, {61, 2}, {125, 3}, {3600, 60}};
     for (const auto& [seconds, minutes] : minutesLeft) {
-        s.pinPausedUntil = kNow.addSecs(seconds);
-        EXPECT_EQ(P::make(s, kNow).pinPause,
+        s.pinPausedUntil = kShareNow.addSecs(seconds);
+        EXPECT_EQ(SharePresentation::make(s, kShareNow).pinPause,
                   QStringLiteral("Someone on this network is trying PINs; pairing by PIN is paused for %1 min").arg(minutes))
             << seconds;
     }
     for (int ended : {0, -30}) {
-        s.pinPausedUntil = kNow.addSecs(ended);
-        EXPECT_FALSE(P::make(s, kNow).pinPause) << ended;
+        s.pinPausedUntil = kShareNow.addSecs(ended);
+        EXPECT_FALSE(SharePresentation::make(s, kShareNow).pinPause) << ended;
     }
     s.pairingSaveFailure = QStringLiteral("write sessions.json: No space left on device");
-    EXPECT_EQ(P::make(s, kNow).pairingSaveFailure,
+    EXPECT_EQ(SharePresentation::make(s, kShareNow).pairingSaveFailure,
               QStringLiteral("A phone could not be paired: the desktop could not save its session "
                              "(write sessions.json: No space left on device)"));
 }
@@ -127,9 +127,9 @@ TEST(SyncSharePresentationPolishTest, TheWarningsComeFromThePolishTable) {
     QCoreApplication app(argc, argv);
     testing::PolishLookupProbe polish;
     ASSERT_TRUE(polish.loaded());
-    EXPECT_EQ(P::pinPauseText(kNow.addSecs(300), kNow),
+    EXPECT_EQ(SharePresentation::pinPauseText(kShareNow.addSecs(300), kShareNow),
               QStringLiteral("Ktoś w tej sieci próbuje odgadnąć PIN; parowanie PIN-em jest wstrzymane na 5 min"));
-    EXPECT_EQ(P::pairingSaveFailureText(QStringLiteral("x")),
+    EXPECT_EQ(SharePresentation::pairingSaveFailureText(QStringLiteral("x")),
               QStringLiteral("Nie udało się sparować telefonu: komputer nie mógł zapisać jego sesji (x)"));
     EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }

@@ -14,12 +14,12 @@ namespace corvane {
 namespace {
 
 using namespace std::chrono_literals;
-using Keys = std::vector<std::string>;
+using KeyList = std::vector<std::string>;
 using W = SpendSnapshot::SnapshotWindow;
-using P = SpendSnapshot::SnapshotProvider;
-namespace S = CustomWindowSelection;
+using SnapProvider = SpendSnapshot::SnapshotProvider;
+namespace Selection = CustomWindowSelection;
 
-const Date kNow = dateFromSecondsSince1970(1'800'000'000);
+const Date kSelectionNow = dateFromSecondsSince1970(1'800'000'000);
 const std::string kSession = "truth/claude/five_hour";
 const std::string kOpus = "truth/claude/seven_day_opus";
 const std::string kRetiredOpus = "legacy/v1/provider/claude/window/seven_day_opus/duration/604800";
@@ -32,10 +32,10 @@ SpendSnapshot snapshot() {
     // Two windows with stable ids that share one composed key.
     const W weeklyA({.label = "Weekly", .percent = 0.1, .limitWindowSeconds = 604800, .usageTruthStableWindowID = "q/a"});
     const W weeklyB({.label = "Weekly", .percent = 0.3, .limitWindowSeconds = 604800, .usageTruthStableWindowID = "q/b"});
-    return SpendSnapshot({.writtenAt = kNow,
-                          .providers = {P({.slug = "claude-subscription", .displayName = "Claude", .kind = "subscription",
+    return SpendSnapshot({.writtenAt = kSelectionNow,
+                          .providers = {SnapProvider({.slug = "claude-subscription", .displayName = "Claude", .kind = "subscription",
                                            .windows = {session, opus}}),
-                                        P({.slug = "q", .displayName = "Q", .kind = "subscription",
+                                        SnapProvider({.slug = "q", .displayName = "Q", .kind = "subscription",
                                            .windows = {weeklyA, weeklyB}})}});
 }
 
@@ -43,8 +43,8 @@ std::string composedSessionKey() {
     return WidgetWindowLabelFormatter::stableKey("claude-subscription", "Current session (5h)", "five_hour", 18000);
 }
 
-Keys idsOf(const std::vector<WindowOptionEntity>& entities) {
-    Keys out;
+KeyList selectionIdsOf(const std::vector<WindowOptionEntity>& entities) {
+    KeyList out;
     for (const auto& e : entities) out.push_back(e.id);
     return out;
 }
@@ -57,27 +57,27 @@ protected:
 TEST_F(CustomWindowSelectionTest, PicksInTheConfigurationWinAndNothingIsWrittenWithoutKeys) {
     WidgetDisplayIntent intent;
     intent.customWindows = std::vector{WindowOptionEntity::fallback("gone|weekly"), WindowOptionEntity::fallback("")};
-    EXPECT_EQ(idsOf(S::customWindowEntities(snapshot(), intent, store(), kNow)), Keys{"gone|weekly"});
-    EXPECT_TRUE(S::customWindowEntities(snapshot(), WidgetDisplayIntent{}, store(), kNow).empty());
+    EXPECT_EQ(selectionIdsOf(Selection::customWindowEntities(snapshot(), intent, store(), kSelectionNow)), KeyList{"gone|weekly"});
+    EXPECT_TRUE(Selection::customWindowEntities(snapshot(), WidgetDisplayIntent{}, store(), kSelectionNow).empty());
     EXPECT_FALSE(groupStamp().exists);  // the suite was never written
     EXPECT_TRUE(
-        S::customWindowEntities(snapshot(), {}, WidgetCustomWindowSelectionStore(std::nullopt), kNow).empty());
+        Selection::customWindowEntities(snapshot(), {}, WidgetCustomWindowSelectionStore(std::nullopt), kSelectionNow).empty());
 }
 
 TEST_F(CustomWindowSelectionTest, StoredKeysMoveToTheirOneWindowAndMissingOnesWaitFortyEightHours) {
     const auto snap = snapshot();
-    EXPECT_EQ(S::customWindowAliasGroups(snap).at(composedSessionKey()), std::set<std::string>{kSession});
-    EXPECT_EQ(S::customWindowAliasGroups(snap).at("q|weekly"), (std::set<std::string>{"q/a", "q/b"}));
-    EXPECT_EQ(S::retiredWindowAliases(snap, {kRetiredOpus, kOpus}), (std::map<std::string, std::string>{{kRetiredOpus, kOpus}}));
-    const auto candidates = S::customWindowCandidates(snap);
+    EXPECT_EQ(Selection::customWindowAliasGroups(snap).at(composedSessionKey()), std::set<std::string>{kSession});
+    EXPECT_EQ(Selection::customWindowAliasGroups(snap).at("q|weekly"), (std::set<std::string>{"q/a", "q/b"}));
+    EXPECT_EQ(Selection::retiredWindowAliases(snap, {kRetiredOpus, kOpus}), (std::map<std::string, std::string>{{kRetiredOpus, kOpus}}));
+    const auto candidates = Selection::customWindowCandidates(snap);
     EXPECT_EQ(candidates.at(composedSessionKey()).id, kSession);
     EXPECT_EQ(candidates.count("q|weekly"), 0u);
     EXPECT_EQ(candidates.at("q/b").percent, 0.3);
 
     store().saveKeys({composedSessionKey(), "q|weekly", kRetiredOpus, "claude-subscription|daily", "nobar", kOpus});
-    const auto entities = S::customWindowEntities(snap, {}, store(), kNow);
-    EXPECT_EQ(idsOf(entities), (Keys{kSession, "q|weekly", kOpus, "claude-subscription|daily", "nobar"}));
-    EXPECT_EQ(store().loadKeys(), idsOf(entities));  // rewritten in the store, the opus window once
+    const auto entities = Selection::customWindowEntities(snap, {}, store(), kSelectionNow);
+    EXPECT_EQ(selectionIdsOf(entities), (KeyList{kSession, "q|weekly", kOpus, "claude-subscription|daily", "nobar"}));
+    EXPECT_EQ(store().loadKeys(), selectionIdsOf(entities));  // rewritten in the store, the opus window once
     EXPECT_EQ(entities.at(0).windowLabel, "Current session (5h)");
     EXPECT_EQ(entities.at(3).providerName, WidgetWindowLabelFormatter::providerNameFallback("claude-subscription"));
     EXPECT_EQ(entities.at(3).windowLabel, WidgetWindowLabelFormatter::fallbackWindowLabel("daily"));
@@ -85,19 +85,19 @@ TEST_F(CustomWindowSelectionTest, StoredKeysMoveToTheirOneWindowAndMissingOnesWa
     EXPECT_EQ(entities.at(4).providerSlug, "");
     EXPECT_EQ(entities.at(4).windowLabel, "nobar");
 
-    EXPECT_EQ(idsOf(S::customWindowEntities(snap, {}, store(), kNow + 48h)), idsOf(entities));
-    EXPECT_EQ(idsOf(S::customWindowEntities(snap, {}, store(), kNow + 48h + 1s)), (Keys{kSession, kOpus}));
-    EXPECT_EQ(store().loadKeys(), (Keys{kSession, kOpus}));
+    EXPECT_EQ(selectionIdsOf(Selection::customWindowEntities(snap, {}, store(), kSelectionNow + 48h)), selectionIdsOf(entities));
+    EXPECT_EQ(selectionIdsOf(Selection::customWindowEntities(snap, {}, store(), kSelectionNow + 48h + 1s)), (KeyList{kSession, kOpus}));
+    EXPECT_EQ(store().loadKeys(), (KeyList{kSession, kOpus}));
 }
 
 TEST_F(CustomWindowSelectionTest, WithoutASnapshotThePicksStayAsPlaceholders) {
     store().saveKeys({kSession, "claude-subscription|daily"});
     for (int day = 0; day < 4; ++day) {
         const auto entities =
-            S::customWindowEntities(SpendSnapshot::fallback(), {}, store(), kNow + std::chrono::days(day));
-        EXPECT_EQ(idsOf(entities), (Keys{kSession, "claude-subscription|daily"}));
+            Selection::customWindowEntities(SpendSnapshot::fallback(), {}, store(), kSelectionNow + std::chrono::days(day));
+        EXPECT_EQ(selectionIdsOf(entities), (KeyList{kSession, "claude-subscription|daily"}));
     }
-    EXPECT_EQ(idsOf(S::customWindowEntities(snapshot(), {}, store(), kNow + std::chrono::days(4))).front(), kSession);
+    EXPECT_EQ(selectionIdsOf(Selection::customWindowEntities(snapshot(), {}, store(), kSelectionNow + std::chrono::days(4))).front(), kSession);
 }
 
 }  // namespace

@@ -17,55 +17,55 @@
 namespace corvane {
 namespace {
 
-using Keys = std::vector<std::string>;
+using KeyList = std::vector<std::string>;
 using W = SpendSnapshot::SnapshotWindow;
-using P = SpendSnapshot::SnapshotProvider;
+using SnapProvider = SpendSnapshot::SnapshotProvider;
 namespace R = CustomWindowRows;
 namespace E = SpendEntries;
 
 const Date kEntriesNow = dateFromSecondsSince1970(1'800'000'000);
-Date at(double secondsFromNow) { return dateFromSecondsSince1970(1'800'000'000 + secondsFromNow); }
+Date spendAt(double secondsFromNow) { return dateFromSecondsSince1970(1'800'000'000 + secondsFromNow); }
 
-W window(std::string label, double percent, std::optional<double> resetIn = std::nullopt,
+W spendWindow(std::string label, double percent, std::optional<double> resetIn = std::nullopt,
          std::optional<std::string> stable = std::nullopt) {
     return W({.label = std::move(label), .percent = percent,
-              .resetAt = resetIn ? std::optional<Date>(at(*resetIn)) : std::nullopt,
+              .resetAt = resetIn ? std::optional<Date>(spendAt(*resetIn)) : std::nullopt,
               .usageTruthStableWindowID = std::move(stable)});
 }
 
-P provider(std::string slug, std::string name, std::vector<W> windows, bool active = true,
+SnapProvider spendProvider(std::string slug, std::string name, std::vector<W> windows, bool active = true,
            std::string kind = "subscription", std::optional<double> price = std::nullopt,
            std::optional<MonthlyPriceSource> source = std::nullopt, std::optional<double> api = std::nullopt) {
-    return P({.slug = std::move(slug), .displayName = std::move(name), .kind = std::move(kind),
+    return SnapProvider({.slug = std::move(slug), .displayName = std::move(name), .kind = std::move(kind),
               .monthlyPriceUSD = price, .monthlyPriceSource = source, .apiSpendMTD = api, .isActive = active,
               .windows = std::move(windows)});
 }
 
 // Claude with three windows, Codex with two, four more providers of one window each.
 SpendSnapshot manyWindows() {
-    std::vector<P> providers{
-        provider("claude-subscription", "Claude",
-                 {window("Current session (5h)", 0.5), window("Weekly · All models (Claude)", 0.9),
-                  window("Weekly · Sonnet only", 0.1)}),
-        provider("chatgpt-subscription", "OpenAI", {window("Codex session (5h)", 0.7), window("Codex weekly", 0.3)})};
+    std::vector<SnapProvider> providers{
+        spendProvider("claude-subscription", "Claude",
+                 {spendWindow("Current session (5h)", 0.5), spendWindow("Weekly · All models (Claude)", 0.9),
+                  spendWindow("Weekly · Sonnet only", 0.1)}),
+        spendProvider("chatgpt-subscription", "OpenAI", {spendWindow("Codex session (5h)", 0.7), spendWindow("Codex weekly", 0.3)})};
     for (const char* slug : {"a", "b", "c", "d", "e"})
-        providers.push_back(provider(slug, std::string("P-") + slug, {window("Daily", 0.2)}));
+        providers.push_back(spendProvider(slug, std::string("P-") + slug, {spendWindow("Daily", 0.2)}));
     return SpendSnapshot({.writtenAt = kEntriesNow, .providers = std::move(providers)});
 }
 
-Keys rowIds(const std::vector<CustomWindowRow>& rows) {
-    Keys out;
+KeyList rowIds(const std::vector<CustomWindowRow>& rows) {
+    KeyList out;
     for (const auto& r : rows) out.push_back(r.id);
     return out;
 }
 
-Keys chipIDs(const SpendSnapshot& s) {
-    Keys out;
+KeyList chipIDs(const SpendSnapshot& s) {
+    KeyList out;
     for (const auto& c : SnapshotWindowRecords::windowChips(s)) out.push_back(c.id);
     return out;
 }
 
-std::vector<WindowOptionEntity> picks(const SpendSnapshot& s, const Keys& keys) {
+std::vector<WindowOptionEntity> picks(const SpendSnapshot& s, const KeyList& keys) {
     return WindowOptionEntityQuery::entities(keys, s);
 }
 
@@ -96,8 +96,8 @@ TEST_F(SpendEntriesTest, CustomWindowRowsOfTheWindowModes) {
 
     struct Case {
         const char* name;
-        Keys picked;
-        Keys expected;
+        KeyList picked;
+        KeyList expected;
     };
     const std::vector<Case> cases{
         // The missing pick keeps its slot for the first window not already shown.
@@ -116,12 +116,12 @@ TEST_F(SpendEntriesTest, CustomWindowRowsOfTheWindowModes) {
 
     // A pick whose key now stands for two windows neither shows nor keeps a slot.
     const SpendSnapshot twins({.writtenAt = kEntriesNow,
-                               .providers = {provider("q", "Q", {window("Weekly", 0.1, {}, "q/a"),
-                                                                 window("Weekly", 0.3, {}, "q/b")}),
-                                             provider("r", "R", {window("Daily", 0.4)})}});
+                               .providers = {spendProvider("q", "Q", {spendWindow("Weekly", 0.1, {}, "q/a"),
+                                                                 spendWindow("Weekly", 0.3, {}, "q/b")}),
+                                             spendProvider("r", "R", {spendWindow("Daily", 0.4)})}});
     WidgetDisplayIntent intent;
     intent.customWindows = picks(twins, {"q|weekly", "r|daily"});
-    EXPECT_EQ(rowIds(rowsFor(twins, intent).rows), Keys{"r|daily"});
+    EXPECT_EQ(rowIds(rowsFor(twins, intent).rows), KeyList{"r|daily"});
 
     // Configured window: a parenthesised provider still matches; "5h session" does not.
     WidgetDisplayIntent specific;
@@ -141,14 +141,14 @@ TEST_F(SpendEntriesTest, CustomWindowRowsOfTheWindowModes) {
     WidgetDisplayIntent list;
     list.mode = WidgetDisplayMode::multiProvider;
     rows = rowsFor(s, list);
-    EXPECT_EQ(rowIds(rows.rows), Keys(chips.begin(), chips.begin() + 8));
+    EXPECT_EQ(rowIds(rows.rows), KeyList(chips.begin(), chips.begin() + 8));
     EXPECT_FALSE(rows.showsPickHint);
     EXPECT_FALSE(groupStamp().exists);  // nothing was written on the way
 }
 
 TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     using S = MonthlyPriceSource;
-    auto snapshotWith = [](double budget, bool monitoring, std::vector<P> providers, double spend = 40) {
+    auto snapshotWith = [](double budget, bool monitoring, std::vector<SnapProvider> providers, double spend = 40) {
         return SpendSnapshot({.writtenAt = kEntriesNow, .monthlySpend = spend, .monthlyBudgetUSD = budget,
                               .budgetMonitoringEnabled = monitoring, .providers = std::move(providers)});
     };
@@ -156,7 +156,7 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     top.mode = WidgetDisplayMode::topProvider;
     WidgetDisplayIntent specific;
     specific.mode = WidgetDisplayMode::specificWindow;
-    const auto plain = snapshotWith(100, true, {provider("x", "X", {window("Daily", 0.2)})});
+    const auto plain = snapshotWith(100, true, {spendProvider("x", "X", {spendWindow("Daily", 0.2)})});
     EXPECT_EQ(E::entry(plain, top, kEntriesNow, 30, store()).mode, WidgetDisplayMode::budgetTotal);
     EXPECT_EQ(E::entry(plain, specific, kEntriesNow, 30, store()).mode, WidgetDisplayMode::customWindows);
     EXPECT_EQ(E::entry(plain, top, kEntriesNow, 30, store()).budgetRemaining, 60);
@@ -169,14 +169,14 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
 
     // An unknown subscription price counts nothing; it flags only while active.
     const auto unknownActive = snapshotWith(
-        0, false, {provider("s", "S", {}, true, "subscription", 50, S::unknown, 3),
-                   provider("t", "T", {}, true, "subscription", 20, S::catalogEstimate)});
+        0, false, {spendProvider("s", "S", {}, true, "subscription", 50, S::unknown, 3),
+                   spendProvider("t", "T", {}, true, "subscription", 20, S::catalogEstimate)});
     auto e = E::entry(unknownActive, top, kEntriesNow, 30, store());
     EXPECT_TRUE(e.hasUnknownSubscriptionPrice);
     EXPECT_EQ(e.subscriptionsMonthly, 20);
     EXPECT_EQ(e.apiSpendMTD, 3);
     const auto unknownInactive =
-        snapshotWith(0, false, {provider("s", "S", {}, false, "subscription", 50, S::unknown, 3)});
+        snapshotWith(0, false, {spendProvider("s", "S", {}, false, "subscription", 50, S::unknown, 3)});
     e = E::entry(unknownInactive, top, kEntriesNow, 30, store());
     EXPECT_FALSE(e.hasUnknownSubscriptionPrice);
     EXPECT_EQ(e.apiSpendMTD, 3);
@@ -184,9 +184,9 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     EXPECT_TRUE(e.topProviders.empty());
 
     // Equal costs: the earlier provider is the top one and leads the list.
-    const auto equal = snapshotWith(0, false, {provider("a", "A", {}, true, "api", {}, {}, 5),
-                                               provider("b", "B", {}, true, "api", {}, {}, 9),
-                                               provider("c", "C", {}, true, "api", {}, {}, 9)});
+    const auto equal = snapshotWith(0, false, {spendProvider("a", "A", {}, true, "api", {}, {}, 5),
+                                               spendProvider("b", "B", {}, true, "api", {}, {}, 9),
+                                               spendProvider("c", "C", {}, true, "api", {}, {}, 9)});
     e = E::entry(equal, top, kEntriesNow, 30, store());
     EXPECT_EQ(e.topProviderName, "B");
     EXPECT_EQ(e.topProviderAmount, 9);
@@ -196,7 +196,7 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     EXPECT_EQ(e.confidenceMix.at(Confidence::official), 3);
 
     // Window entry: a reset 61 s back drops the figure, 60 s keeps it, 1.2 shows as 1.
-    const auto windows = snapshotWith(0, false, {provider("x", "X", {window("Daily", 1.2, -60), window("Weekly", 0.5, -61)})});
+    const auto windows = snapshotWith(0, false, {spendProvider("x", "X", {spendWindow("Daily", 1.2, -60), spendWindow("Weekly", 0.5, -61)})});
     e = E::entry(windows, WidgetDisplayIntent{}, kEntriesNow, 30, store());
     ASSERT_EQ(e.customWindowRows.size(), 2u);
     EXPECT_EQ(e.customWindowRows[0].percent, 1.0);
@@ -219,7 +219,7 @@ TEST_F(SpendEntriesTest, TimelineDatesAroundResets) {
         return out;
     };
     auto withReset = [](double resetIn) {
-        return SpendSnapshot({.writtenAt = kEntriesNow, .providers = {provider("x", "X", {window("Daily", 0.2, resetIn)})}});
+        return SpendSnapshot({.writtenAt = kEntriesNow, .providers = {spendProvider("x", "X", {spendWindow("Daily", 0.2, resetIn)})}});
     };
     std::vector<long long> grid;
     for (int i = 0; i <= 12; ++i) grid.push_back(i * 600);
@@ -253,7 +253,7 @@ TEST_F(SpendEntriesTest, TimelineDatesAroundResets) {
     // Each entry is built at its own date: past the reset's minute the figure is gone.
     const auto entries = E::timelineEntries(withReset(1900), {}, kEntriesNow, 10, store());
     for (const auto& e : entries)
-        EXPECT_EQ(e.customWindowRows.at(0).percent.has_value(), secondsSince1970(e.date) - secondsSince1970(at(1900)) <= 60);
+        EXPECT_EQ(e.customWindowRows.at(0).percent.has_value(), secondsSince1970(e.date) - secondsSince1970(spendAt(1900)) <= 60);
 }
 
 TEST_F(SpendEntriesTest, RefreshIntervalPlaceholderAndPreview) {
@@ -280,7 +280,7 @@ TEST_F(SpendEntriesTest, RefreshIntervalPlaceholderAndPreview) {
     store().saveKeys({"claude-subscription|session-5h", "chatgpt-subscription|codex-weekly"});
     suite.sync();
     const QByteArray before = suiteBytes();
-    for (int hour = 0; hour < 72; ++hour) E::fallbackEntry(suite, at(hour * 3600.0));
+    for (int hour = 0; hour < 72; ++hour) E::fallbackEntry(suite, spendAt(hour * 3600.0));
     EXPECT_EQ(suiteBytes(), before);
 
     // The gallery preview: the placeholder without data, else the windows mode.
@@ -320,7 +320,7 @@ TEST_F(SpendEntriesTest, SampleSnapshotFigures) {
     EXPECT_DOUBLE_EQ(*e.topProviderAmount, 104.2);
     EXPECT_EQ(e.spendUSD, 138.4);
     EXPECT_EQ(e.budgetRemaining, 300 - 138.4);
-    EXPECT_EQ(sample.providers()[3].windows()[0].resetAt(), at(-600));
+    EXPECT_EQ(sample.providers()[3].windows()[0].resetAt(), spendAt(-600));
     EXPECT_FALSE(E::demoSnapshot(kEntriesNow, false).budgetMonitoringEnabled());
 }
 
@@ -335,14 +335,14 @@ TEST_F(SpendEntriesTest, LatestChangeAndProviderListRows) {
     EXPECT_EQ(changed[0].resetAt, kEntriesNow + std::chrono::seconds(8100));
     // A change of an inactive provider: every window, no hint.
     const SpendSnapshot inactive({.writtenAt = kEntriesNow,
-                                  .providers = {provider("claude-subscription", "Claude", {window("Weekly", 0.2)}, false),
-                                                provider("x", "X", {window("Daily", 0.4), window("Weekly", 0.1)})},
+                                  .providers = {spendProvider("claude-subscription", "Claude", {spendWindow("Weekly", 0.2)}, false),
+                                                spendProvider("x", "X", {spendWindow("Daily", 0.4), spendWindow("Weekly", 0.1)})},
                                   .mostRecentChange = SpendSnapshot::SnapshotChange(
                                       {.slug = "claude-subscription", .window = "Weekly", .currentPct = 0.2})});
     WidgetDisplayIntent latest;
     latest.mode = WidgetDisplayMode::mostRecentChange;
     const auto rows = rowsFor(inactive, latest);
-    EXPECT_EQ(rowIds(rows.rows), (Keys{"x|daily", "x|weekly"}));
+    EXPECT_EQ(rowIds(rows.rows), (KeyList{"x|daily", "x|weekly"}));
     EXPECT_FALSE(rows.showsPickHint);
 
     // Provider list: session figures for subscriptions, month-to-date spend for API accounts.
@@ -375,10 +375,10 @@ TEST_F(SpendEntriesTest, ProviderListAmountsAreWrittenInTheSnapshotsCurrencyWith
          .monthlyBudgetUSD = 395,
          .displayCurrency = "pln",
          .budgetMonitoringEnabled = true,
-         .providers = {P({.slug = "claude-subscription", .displayName = "Claude", .kind = "subscription",
+         .providers = {SnapProvider({.slug = "claude-subscription", .displayName = "Claude", .kind = "subscription",
                           .monthlyPriceUSD = 395, .monthlyPriceSource = MonthlyPriceSource::userConfirmed,
-                          .extraUsageSpentMTD = 197.5, .isActive = true, .windows = {window("Weekly", 0.5)}}),
-                       provider("openai-api", "OpenAI API", {}, true, "api", std::nullopt, std::nullopt, 197.5)}});
+                          .extraUsageSpentMTD = 197.5, .isActive = true, .windows = {spendWindow("Weekly", 0.5)}}),
+                       spendProvider("openai-api", "OpenAI API", {}, true, "api", std::nullopt, std::nullopt, 197.5)}});
     struct Case {
         WidgetMultiMetric metric;
         std::vector<std::string> texts;  // converted again from dollars they would read 1560, 780,13 and 2340,38

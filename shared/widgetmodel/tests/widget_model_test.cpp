@@ -7,7 +7,7 @@
 namespace corvane {
 namespace {
 
-using Keys = std::vector<std::string>;
+using KeyList = std::vector<std::string>;
 
 TEST(WidgetWindowSortMode, RawValuesAreExactAndStoredValuesAlwaysGiveAMode) {
     namespace m = widget_window_sort_mode;
@@ -23,14 +23,14 @@ TEST(WidgetWindowSortMode, RawValuesAreExactAndStoredValuesAlwaysGiveAMode) {
 }
 
 TEST(WidgetCustomWindowSelectionStore, NormalizedKeysTrimDropAndCap) {
-    const Keys input = {" claude|weekly ", "claude|weekly", "", "\t\n", "codex|session-5h\n", "a", "b", "c", "d", "e"};
+    const KeyList input = {" claude|weekly ", "claude|weekly", "", "\t\n", "codex|session-5h\n", "a", "b", "c", "d", "e"};
     using S = WidgetCustomWindowSelectionStore;
-    EXPECT_EQ(S::normalizedKeys(input, 6), (Keys{"claude|weekly", "codex|session-5h", "a", "b", "c", "d"}));
-    EXPECT_EQ(S::normalizedKeys(input, 1), (Keys{"claude|weekly"}));
+    EXPECT_EQ(S::normalizedKeys(input, 6), (KeyList{"claude|weekly", "codex|session-5h", "a", "b", "c", "d"}));
+    EXPECT_EQ(S::normalizedKeys(input, 1), (KeyList{"claude|weekly"}));
     EXPECT_TRUE(S::normalizedKeys(input, 0).empty());
     EXPECT_TRUE(S::normalizedKeys(input, -1).empty());
     // Comparison is exact: letter case makes a different key.
-    EXPECT_EQ(S::normalizedKeys({"A", "a"}, 6), (Keys{"A", "a"}));
+    EXPECT_EQ(S::normalizedKeys({"A", "a"}, 6), (KeyList{"A", "a"}));
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using W = SpendSnapshot::SnapshotWindow;
-using P = SpendSnapshot::SnapshotProvider;
+using SnapProvider = SpendSnapshot::SnapshotProvider;
 
 template <class E>
 void expectRawValuesRoundTrip() {
@@ -141,12 +141,12 @@ TEST(WindowOptionEntity, CatalogueClampsAndEntitiesFromAnIdentifierAlone) {
     EXPECT_EQ(found[4], catalogue.at(0));
 }
 
-SpendSnapshot snapshotOf(std::vector<P> providers, std::map<std::string, Date> changedAt = {}) {
+SpendSnapshot snapshotOf(std::vector<SnapProvider> providers, std::map<std::string, Date> changedAt = {}) {
     return SpendSnapshot({.writtenAt = dateNow(), .providers = std::move(providers), .usageChangedAt = std::move(changedAt)});
 }
 
-P snapshotProvider(const std::string& slug, std::vector<W> windows, bool active = true) {
-    return P({.slug = slug, .displayName = slug + " name", .kind = "subscription", .isActive = active,
+SnapProvider snapshotProvider(const std::string& slug, std::vector<W> windows, bool active = true) {
+    return SnapProvider({.slug = slug, .displayName = slug + " name", .kind = "subscription", .isActive = active,
               .windows = std::move(windows)});
 }
 
