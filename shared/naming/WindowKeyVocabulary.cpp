@@ -41,28 +41,24 @@ bool isAscii(const std::string& text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// canonicalWindowKey of an ASCII key, in one pass over its bytes.
-std::string canonicalAsciiKey(const std::string& key) {
-    const char* begin = key.data();
-    const char* end = begin + key.size();
-    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (begin < end && space(*begin)) ++begin;
-    while (end > begin && space(end[-1])) --end;
-    std::string out(std::size_t(end - begin), '\0');
-    char* written = out.data();
-    char* const first = written;
+// Folds the separators of a trimmed, lower-cased key in place: each run of
+// '_', '-', '.' and ' ' becomes one '_', none stays at either end. Returns
+// the new end. One pass over plain characters (the fold runs on every label
+// of every refresh).
+template <typename Char>
+Char* foldSeparators(Char* begin, Char* end) {
+    Char* out = begin;
     bool separator = false;
-    for (const char* at = begin; at < end; ++at) {
-        const char c = *at;
+    for (const Char* at = begin; at < end; ++at) {
+        const Char c = *at;
         if (c == '_' || c == '-' || c == '.' || c == ' ') {
             separator = true;
             continue;
         }
-        if (separator && written > first) *written++ = '_';
+        if (separator && out > begin) *out++ = Char('_');
         separator = false;
-        *written++ = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        *out++ = c;
     }
-    out.resize(std::size_t(written - first));
     return out;
 }
 
@@ -70,21 +66,25 @@ std::string canonicalAsciiKey(const std::string& key) {
 
 std::string canonicalWindowKey(const OptionalText& key) {
     if (!key) return {};
-    // Most keys are ASCII: the same folding without the round trip through UTF-16.
-    if (isAscii(*key)) return canonicalAsciiKey(*key);
-    QString folded = lower(trim(q(*key)));
-    folded.replace(QLatin1Char('-'), QLatin1Char('_'));
-    folded.replace(QLatin1Char('.'), QLatin1Char('_'));
-    folded.replace(QLatin1Char(' '), QLatin1Char('_'));
-    QString collapsed;
-    collapsed.reserve(folded.size());
-    for (const QChar c : folded) {
-        if (c == QLatin1Char('_') && collapsed.endsWith(QLatin1Char('_'))) continue;
-        collapsed += c;
+    if (!isAscii(*key)) {
+        QString folded = lower(trim(q(*key)));
+        char16_t* const begin = reinterpret_cast<char16_t*>(folded.data());
+        folded.truncate(foldSeparators(begin, begin + folded.size()) - begin);
+        return s(folded);
     }
-    while (collapsed.startsWith(QLatin1Char('_'))) collapsed.remove(0, 1);
-    while (collapsed.endsWith(QLatin1Char('_'))) collapsed.chop(1);
-    return s(collapsed);
+    // Most keys: the same trimming and lower-casing without the round trip through UTF-16.
+    const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    std::size_t first = 0, last = key->size();
+    while (first < last && space((*key)[first])) ++first;
+    while (last > first && space((*key)[last - 1])) --last;
+    std::string folded = key->substr(first, last - first);
+    char* const begin = folded.data();
+    char* const end = begin + folded.size();
+    for (char* c = begin; c < end; ++c) {
+        if (*c >= 'A' && *c <= 'Z') *c = char(*c - 'A' + 'a');
+    }
+    folded.resize(std::size_t(foldSeparators(begin, end) - begin));
+    return folded;
 }
 
 namespace {
