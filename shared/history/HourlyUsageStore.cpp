@@ -20,6 +20,7 @@
 #include "shared/naming/WidgetWindowLabelFormatter.h"
 #include "shared/shell/StoredFileResets.h"
 #include "shared/snapshot/AppGroupStateLock.h"
+#include "shared/history/HistoryFilePaths.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
@@ -39,23 +40,6 @@ constexpr std::size_t kMaximumFileBytes = 64u * 1024 * 1024;
 // The format nests five levels; anything deeper is refused before it is built.
 constexpr int kHourlyFileMaximumNesting = 8;
 constexpr char kUnitSeparator = '\x1f';
-
-std::optional<Path> checkedPath(const Path& url) {
-    try {
-        return CorvaneStorageContext::current().validatedStorageURLForIO(url);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-// The file's own entry: a link there is the file, not where it points.
-std::optional<Path> checkedEntry(const Path& url) {
-    try {
-        return CorvaneStorageContext::current().validatedEntryURLForIO(url);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 // Shortest text that reads back to the identical double.
 bool appendNumber(std::string& out, double value) {
@@ -250,7 +234,7 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
     enum class Optimistic { committed, conflict, failed };
 
     Impl(std::optional<Path> url, int max, FileAccess access)
-        : fileURL(url ? checkedEntry(*url) : std::nullopt), maxSamples(std::max(1, max)), files(std::move(access)) {}
+        : fileURL(url ? history_files::checkedEntry(*url) : std::nullopt), maxSamples(std::max(1, max)), files(std::move(access)) {}
 
     const std::optional<Path> fileURL;
     const int maxSamples;
@@ -288,7 +272,7 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
     };
 
     Probe probe() const {
-        auto path = checkedPath(*fileURL);
+        auto path = history_files::checkedPath(*fileURL);
         if (!path) return {};
         auto read = files.read(*path);
         if (read.status != FileAccess::ReadStatus::ok) return {read.status, std::nullopt, read.problem};
@@ -321,7 +305,7 @@ struct HourlyUsageStore::Impl : std::enable_shared_from_this<Impl> {
     }
 
     bool writeFile(const std::string& bytes) const {
-        auto path = checkedPath(*fileURL);
+        auto path = history_files::checkedPath(*fileURL);
         return path && files.write(*path, bytes);
     }
 
@@ -557,7 +541,7 @@ void HourlyUsageStore::removePersistedSamples() {
             impl_->lastCommittedRevision.reset();
         }
         if (!impl_->fileURL) return;
-        if (auto path = checkedPath(*impl_->fileURL)) {
+        if (auto path = history_files::checkedPath(*impl_->fileURL)) {
             std::error_code ignored;
             std::filesystem::remove(*path, ignored);
         }

@@ -14,6 +14,7 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/shell/StoredFileResets.h"
 #include "shared/snapshot/AppGroupStateLock.h"
+#include "shared/history/HistoryFilePaths.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
 namespace corvane {
@@ -27,23 +28,6 @@ namespace calendar = usage_history_calendar;
 
 // Far above what 371 days take.
 constexpr std::size_t kMaximumHistoryFileBytes = 64u * 1024 * 1024;
-
-std::optional<Path> checkedHistoryPath(const Path& url) {
-    try {
-        return CorvaneStorageContext::current().validatedStorageURLForIO(url);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-// The file's own entry: a link there is the file, not where it points.
-std::optional<Path> checkedDaysEntry(const Path& url) {
-    try {
-        return CorvaneStorageContext::current().validatedEntryURLForIO(url);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 std::optional<double> largerPresent(std::optional<double> a, std::optional<double> b) {
     if (!a) return b;
@@ -181,7 +165,7 @@ std::optional<std::vector<UsageHistoryDay>> UsageHistoryStore::decode(const std:
 
 struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
     Impl(std::optional<Path> url, OtherCopy other)
-        : fileURL(url ? checkedDaysEntry(*url) : std::nullopt), otherCopy(std::move(other)) {}
+        : fileURL(url ? history_files::checkedEntry(*url) : std::nullopt), otherCopy(std::move(other)) {}
 
     const std::optional<Path> fileURL;
     const OtherCopy otherCopy;
@@ -210,7 +194,7 @@ struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
 
     DaysRead probeDays() const {
         using Kind = DaysRead::Kind;
-        auto path = checkedHistoryPath(*fileURL);
+        auto path = history_files::checkedPath(*fileURL);
         if (!path) return {};
         auto bytes = platform::readFile(*path, kMaximumHistoryFileBytes);
         if (!bytes) {
@@ -263,7 +247,7 @@ struct UsageHistoryStore::Impl : std::enable_shared_from_this<Impl> {
 
     bool persistDays(const Days& days) const {
         if (!fileURL) return false;
-        auto path = checkedHistoryPath(*fileURL);
+        auto path = history_files::checkedPath(*fileURL);
         if (!path) return false;
         auto bytes = encode(days);
         return bytes && platform::writeFileAtomically(*path, *bytes).ok();
@@ -450,7 +434,7 @@ bool UsageHistoryStore::removePersisted() {
         self.cachedUnavailable.reset();
         if (!self.fileURL) return true;
         return withAppGroupStateLock(self.fileURL->parent_path(), [&] {
-            if (auto path = checkedHistoryPath(*self.fileURL)) {
+            if (auto path = history_files::checkedPath(*self.fileURL)) {
                 std::error_code ignored;
                 std::filesystem::remove(*path, ignored);
             }
