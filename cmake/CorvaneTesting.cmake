@@ -1,5 +1,5 @@
 # corvane_add_test(NAME name SOURCES ... LIBS ... [GUI] [SESSION_BUS] [KEYRING] [NO_PCH] [OWN_EXECUTABLE]
-#                  [BATCH batch] [WAITING Suite.Case ...] [OWN_LOCALE Suite.Case ...])
+#                  [BATCH batch] [SUITE executable] [WAITING Suite.Case ...] [OWN_LOCALE Suite.Case ...])
 # BATCH: the tests that name the same batch and land in the same executable
 # (below, corvane_finish_tests) compile their sources as one unity unit, in
 # the order the tests are declared; every other test's sources are a unit of
@@ -12,6 +12,13 @@
 # and no call quietly finds another file's overload. A batch of some 45 s of
 # compiling needs about 1.8 GB; keep each well under 3 GB. Registration is
 # untouched: each suite stays its own ctest test.
+# SUITE: the test is linked into the named executable (its tree's suite, or
+# one several tests name) although it runs in another way than the tests
+# already there: its own launcher, time limit or locales. What it compiles
+# and links against must be the same: the precompiled header and the
+# variant of the core and the storage context. Its suites are registered
+# as it asks, found by the source file their cases are written in
+# (cmake/CorvaneTestMembers.cmake); a test without SUITE goes where it did.
 # NO_PCH: the target builds with other code-generation flags (sanitizers).
 # OWN_LOCALE: cases that choose the interface language through the
 # environment themselves, which Qt reads only while the process is in the C
@@ -68,6 +75,7 @@ set(CORVANE_COMMA_LOCALE_CORE_TESTS core_json_tests core_truth_tests core_mobile
 set(CORVANE_COMPUTING_TEST_PROPERTIES RESOURCE_GROUPS cpus:1)
 
 set(CORVANE_TEST_BATCHES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CorvaneTestBatches.cmake)
+set(CORVANE_TEST_MEMBERS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/CorvaneTestMembers.cmake)
 # For its way of quoting arguments into a generated script.
 include(${CORVANE_TEST_BATCHES_SCRIPT})
 
@@ -112,7 +120,7 @@ function(corvane_add_test)
   if(NOT CORVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH;OWN_EXECUTABLE" "NAME;TIMEOUT;BATCH"
+  cmake_parse_arguments(T "GUI;SESSION_BUS;KEYRING;NO_PCH;OWN_EXECUTABLE" "NAME;TIMEOUT;BATCH;SUITE"
     "SOURCES;LIBS;WAITING;OWN_LOCALE;OWN_PROCESS" ${ARGN})
   set(sources "")
   set(only_tests ON)
@@ -195,20 +203,41 @@ function(corvane_add_test)
     endif()
   endforeach()
 
+  string(REPLACE ";" "+" variant_key "${variant}")
+  set(link "${pch}|${variant_key}")
   set(group "")
-  if(NOT T_NO_PCH AND NOT T_OWN_EXECUTABLE AND only_tests AND NOT launcher_kind STREQUAL "_own"
+  set(key "")
+  if(T_SUITE)
+    if(T_NO_PCH OR T_OWN_EXECUTABLE OR NOT only_tests)
+      message(FATAL_ERROR "${T_NAME}: SUITE takes tests of test sources only, built with the shared "
+        "precompiled headers")
+    endif()
+    set(group ${T_SUITE})
+  elseif(NOT T_NO_PCH AND NOT T_OWN_EXECUTABLE AND only_tests AND NOT launcher_kind STREQUAL "_own"
      AND NOT variant MATCHES "bindings_fake_core|corvane_storage(;|$)"
      AND CMAKE_CURRENT_SOURCE_DIR MATCHES "^${PROJECT_SOURCE_DIR}/(shared|app|platform|core)/")
     set(group "${CMAKE_MATCH_1}${launcher_kind}_suite${limit_name}")
     # Tests that could share an executable but differ in what it links or
     # how it runs get one each.
-    string(REPLACE ";" "+" variant_key "${variant}")
     set(key "${group}|${pch}|${polish}|${variant_key}")
     get_property(known GLOBAL PROPERTY CORVANE_TEST_GROUP_KEY_${group})
     if(known AND NOT known STREQUAL key)
       set(group "")
+    endif()
+  endif()
+  if(group)
+    get_property(known_link GLOBAL PROPERTY CORVANE_TEST_GROUP_LINK_${group})
+    if(known_link AND NOT known_link STREQUAL link)
+      if(T_SUITE)
+        message(FATAL_ERROR "${T_NAME} builds with ${link} (header set|core and storage), "
+          "the tests of ${T_SUITE} with ${known_link}")
+      endif()
+      set(group "")
     else()
-      set_property(GLOBAL PROPERTY CORVANE_TEST_GROUP_KEY_${group} "${key}")
+      set_property(GLOBAL PROPERTY CORVANE_TEST_GROUP_LINK_${group} "${link}")
+      if(key)
+        set_property(GLOBAL PROPERTY CORVANE_TEST_GROUP_KEY_${group} "${key}")
+      endif()
     endif()
   endif()
 
@@ -270,6 +299,11 @@ function(_corvane_make_test target working_directory)
     set_source_files_properties(${bin_dir}/${target}_autogen/mocs_compilation.cpp
       TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endif()
+  get_property(ways TARGET ${target} PROPERTY CORVANE_TEST_WAYS)
+  if(ways)
+    _corvane_register_ways(${target} "${working_directory}" ${ways})
+    return()
+  endif()
   if(launcher)
     set_property(TARGET ${target} PROPERTY CROSSCOMPILING_EMULATOR ${launcher})
   endif()
@@ -282,6 +316,63 @@ function(_corvane_make_test target working_directory)
     corvane_test_batches(${target} "_pl_PL" PREFIX "${target}.pl_PL." ${batch_arguments}
       OWN_PROCESS ${own_process} EXTRA_ARGS --corvane-test-locale=pl_PL.UTF-8 LEAVE_OUT ${own_locale})
   endif()
+endfunction()
+
+# Registers the cases of TARGET whose tests run in more than one way (SUITE
+# in corvane_add_test): WAYS counts them, CORVANE_TEST_WAY_<i>_* hold each
+# way's launcher, limit, locales, listed cases and sources. Each way's
+# suites are registered as by corvane_test_batches, the others' left out.
+function(_corvane_register_ways target working_directory ways)
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  math(EXPR last "${ways} - 1")
+  set(files "")
+  foreach(i RANGE ${last})
+    get_property(sources TARGET ${target} PROPERTY CORVANE_TEST_WAY_${i}_SOURCES)
+    list(TRANSFORM sources REPLACE "^${PROJECT_SOURCE_DIR}/" "")
+    corvane_test_argument_text(sources ${sources})
+    string(APPEND files " FILES_${i}${sources}")
+  endforeach()
+  set(writes "")
+  set(includes "")
+  foreach(i RANGE ${last})
+    foreach(property LAUNCHER TIMEOUT POLISH WAITING OWN_PROCESS OWN_LOCALE)
+      string(TOLOWER ${property} name)
+      get_property(${name} TARGET ${target} PROPERTY CORVANE_TEST_WAY_${i}_${property})
+    endforeach()
+    corvane_test_argument_text(common EXECUTABLE "$<TARGET_FILE:${target}>" EXECUTOR ${launcher}
+      TIMEOUT ${timeout} WORKING_DIRECTORY "${working_directory}" ENVIRONMENT QT_QPA_PLATFORM=offscreen
+      WAITING ${waiting})
+    corvane_test_argument_text(c_arguments PREFIX "${target}." OWN_PROCESS ${own_process} ${own_locale})
+    string(APPEND writes "    corvane_write_test_batches(CTEST_FILE \"${base}_${i}_batches.cmake\"${common}${c_arguments}"
+      " LEAVE_OUT \${corvane_test_leave_out_${i}})\n")
+    string(APPEND includes "include(\"${base}_${i}_batches.cmake\")\n")
+    if(polish)
+      corvane_test_argument_text(pl_arguments PREFIX "${target}.pl_PL." OWN_PROCESS ${own_process}
+        EXTRA_ARGS --corvane-test-locale=pl_PL.UTF-8 LEAVE_OUT ${own_locale})
+      string(APPEND writes "    corvane_write_test_batches(CTEST_FILE \"${base}_${i}_pl_PL_batches.cmake\"${common}"
+        "${pl_arguments} \${corvane_test_leave_out_${i}})\n")
+      string(APPEND includes "include(\"${base}_${i}_pl_PL_batches.cmake\")\n")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
+"if(EXISTS \"$<TARGET_FILE:${target}>\")
+  if(NOT EXISTS \"${base}_batches.cmake\" OR
+     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR
+     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
+     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"${CORVANE_TEST_BATCHES_SCRIPT}\" OR
+     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"${CORVANE_TEST_MEMBERS_SCRIPT}\")
+    include(\"${CORVANE_TEST_BATCHES_SCRIPT}\")
+    include(\"${CORVANE_TEST_MEMBERS_SCRIPT}\")
+    corvane_test_member_suites(EXECUTABLE \"$<TARGET_FILE:${target}>\" WORKING_DIRECTORY \"${working_directory}\"
+      LISTING \"${base}_listing.json\" COUNT ${ways}${files})
+${writes}    file(WRITE \"${base}_batches.cmake\" [==[${includes}]==])
+  endif()
+  include(\"${base}_batches.cmake\")
+else()
+  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # Sets <out> to the executable that holds test NAME (its own or its group's)
@@ -303,6 +394,38 @@ endfunction()
 function(corvane_test_dependencies name)
   set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_DEPENDING ${name})
   set_property(GLOBAL APPEND PROPERTY CORVANE_TEST_DEPENDS_${name} ${ARGN})
+endfunction()
+
+# The ways the tests MEMBERS of executable TARGET run in (launcher, limit,
+# locales): when they differ (SUITE), CORVANE_TEST_WAYS counts them and
+# CORVANE_TEST_WAY_<i>_* say what _corvane_register_ways needs.
+function(_corvane_test_ways target)
+  set(keys "")
+  foreach(member IN LISTS ARGN)
+    set(key "")
+    foreach(property LAUNCHER TIMEOUT POLISH)
+      get_property(value GLOBAL PROPERTY CORVANE_TEST_${property}_${member})
+      string(REPLACE ";" " " value "${value}")
+      string(APPEND key "${value}|")
+    endforeach()
+    list(FIND keys "${key}" way)
+    if(way EQUAL -1)
+      list(LENGTH keys way)
+      list(APPEND keys "${key}")
+      foreach(property LAUNCHER TIMEOUT POLISH)
+        get_property(value GLOBAL PROPERTY CORVANE_TEST_${property}_${member})
+        set_property(TARGET ${target} PROPERTY CORVANE_TEST_WAY_${way}_${property} "${value}")
+      endforeach()
+    endif()
+    foreach(property SOURCES WAITING OWN_PROCESS OWN_LOCALE)
+      get_property(value GLOBAL PROPERTY CORVANE_TEST_${property}_${member})
+      set_property(TARGET ${target} APPEND PROPERTY CORVANE_TEST_WAY_${way}_${property} ${value})
+    endforeach()
+  endforeach()
+  list(LENGTH keys ways)
+  if(ways GREATER 1)
+    set_property(TARGET ${target} PROPERTY CORVANE_TEST_WAYS ${ways})
+  endif()
 endfunction()
 
 # Makes the executables of the grouped tests (see corvane_add_test), writes
@@ -360,6 +483,7 @@ function(corvane_finish_tests)
     get_property(libs TARGET ${target} PROPERTY CORVANE_TEST_LIBS)
     list(REMOVE_DUPLICATES libs)
     set_property(TARGET ${target} PROPERTY CORVANE_TEST_LIBS "${libs}")
+    _corvane_test_ways(${target} ${members})
     _corvane_make_test(${target} "${output_dir}")
   endforeach()
 
