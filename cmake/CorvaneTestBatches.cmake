@@ -3,7 +3,9 @@
 # ctest test per gtest suite, whose process runs the suite's cases one after
 # another (testing/test_main.cpp gives each case fresh storage and the
 # environment the process started with). The cases that need a process of
-# their own (OWN_PROCESS, WAITING) are registered one by one, as before.
+# their own (OWN_PROCESS, WAITING) are registered one by one, as before; a
+# WAITING name without a case (Suite) keeps its suite in one process that
+# takes no "cpus" slot.
 # Patterns are gtest's: Suite.Case, Suite.*, with * and ? as wildcards.
 
 function(corvane_test_pattern_regex out)
@@ -38,8 +40,18 @@ function(corvane_write_test_batches)
     string(REPLACE "\n" "\n    " listing_error "${listing_error}")
     message(FATAL_ERROR "Listing the cases of ${B_EXECUTABLE} failed (${listing_result}):\n    ${listing_error}")
   endif()
-  corvane_test_pattern_regex(own_regex ${B_OWN_PROCESS} ${B_WAITING})
-  corvane_test_pattern_regex(waiting_regex ${B_WAITING})
+  set(waiting_cases "")
+  set(waiting_suites "")
+  foreach(pattern IN LISTS B_WAITING)
+    if(pattern MATCHES "\\.")
+      list(APPEND waiting_cases "${pattern}")
+    else()
+      list(APPEND waiting_suites "${pattern}")
+    endif()
+  endforeach()
+  corvane_test_pattern_regex(own_regex ${B_OWN_PROCESS} ${waiting_cases})
+  corvane_test_pattern_regex(waiting_regex ${waiting_cases})
+  corvane_test_pattern_regex(waiting_suite_regex ${waiting_suites})
   corvane_test_pattern_regex(leave_regex ${B_LEAVE_OUT})
 
   # Suites in the order they are declared, each with its batched cases.
@@ -98,7 +110,11 @@ function(corvane_write_test_batches)
       set(test_name "${B_PREFIX}${suite}")
     endif()
     list(JOIN cases_${suite_id} ":" filter)
-    corvane_register("${test_name}" "${filter}" ${count} TRUE)
+    set(computing TRUE)
+    if(waiting_suite_regex AND suite MATCHES "${waiting_suite_regex}")
+      set(computing FALSE)
+    endif()
+    corvane_register("${test_name}" "${filter}" ${count} ${computing})
   endforeach()
   foreach(name IN LISTS single)
     set(computing TRUE)

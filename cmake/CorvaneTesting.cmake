@@ -27,7 +27,8 @@
 # retries against a closed port, another process's start). Every other case
 # takes one of the "cpus" slots scripts/test offers ctest (half as many again
 # as cores), so no more of them run at once; waiting cases take none and run
-# beside them instead of holding a core idle.
+# beside them instead of holding a core idle. A suite's name alone (Suite)
+# marks all its cases, which then still run in one process.
 # OWN_PROCESS: cases (or Suite.*) that need a process of their own (they set
 # the environment before an application object exists, or keep process-wide
 # state no case can put back); every other suite's cases run in one process

@@ -456,6 +456,10 @@ struct StoredProfileCase {
     bool clearedBeforeQuitting;
 };
 
+// By its name: ctest's names carry the printed parameter, and its bytes
+// (a pointer) would give the case another name at every listing.
+void PrintTo(const StoredProfileCase& c, std::ostream* out) { *out << c.name; }
+
 class StoredProfileAfterRestart : public ::testing::TestWithParam<StoredProfileCase> {};
 
 TEST_P(StoredProfileAfterRestart, TheEnginesCookiesAreReadOnceItHasClosed) {
