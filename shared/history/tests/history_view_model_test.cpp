@@ -12,7 +12,7 @@
 #include "shared/history/UsageHistoryDescription.h"
 #include "shared/history/tests/usage_history_test_support.h"
 
-namespace corvane {
+namespace corvane::history_view_model_test {
 namespace {
 
 using namespace history_testing;
@@ -384,4 +384,4 @@ TEST_F(HistoryViewModelTest, TimeAxisTicksFollowTheCalendar) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::history_view_model_test

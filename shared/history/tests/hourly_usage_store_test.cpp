@@ -339,8 +339,8 @@ TEST_F(HourlyUsageStoreTest, TheSnapshotWriterRecordsEachWrittenSnapshot) {
 // ---------------------------------------------------------------- other processes
 
 TEST_F(HourlyUsageStoreTest, TwoProcessesRecordingAtOnceKeepEverySample) {
-    ChildProcess first({"record", file.string(), "700000000", "200"});
-    ChildProcess second({"record", file.string(), "700000001", "200"});
+    ChildProcess first(::corvane::testing::buildPath("hourly_usage_test_helper"), {"record", file.string(), "700000000", "200"});
+    ChildProcess second(::corvane::testing::buildPath("hourly_usage_test_helper"), {"record", file.string(), "700000001", "200"});
     ASSERT_TRUE(first.started() && second.started());
     ASSERT_EQ(first.readLine(), "ready");
     ASSERT_EQ(second.readLine(), "ready");
@@ -359,7 +359,7 @@ TEST_F(HourlyUsageStoreTest, TwoProcessesRecordingAtOnceKeepEverySample) {
 TEST_F(HourlyUsageStoreTest, ALockHeldByAnotherProcessDefersTheWriteToTheNextCommit) {
     HourlyUsageStore store(file, HourlyUsageStore::defaultMaxSamples);
     {
-        ChildProcess holder({"hold", directory.string()});
+        ChildProcess holder(::corvane::testing::buildPath("hourly_usage_test_helper"), {"hold", directory.string()});
         ASSERT_EQ(holder.readLine(), "locked");
         store.record(sessionAt(0.1), at(t0));
         store.waitForPendingWork();

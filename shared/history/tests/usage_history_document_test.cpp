@@ -12,7 +12,7 @@
 #include "shared/history/UsageHistoryStorage.h"
 #include "shared/history/tests/usage_history_test_support.h"
 
-namespace corvane {
+namespace corvane::usage_history_document_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -177,4 +177,4 @@ TEST(UsageHistoryMemoryStorageTest, EveryChangeRaisesTheGeneration) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::usage_history_document_test

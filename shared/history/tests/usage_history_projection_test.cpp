@@ -6,7 +6,7 @@
 #include "shared/history/tests/usage_history_test_support.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 
-namespace corvane {
+namespace corvane::usage_history_projection_test {
 namespace {
 
 using namespace history_testing;
@@ -300,4 +300,4 @@ TEST_F(UsageHistoryProjectionTest, ARangeCutRecomputesTheFigures) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::usage_history_projection_test

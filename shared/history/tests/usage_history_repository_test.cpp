@@ -19,7 +19,7 @@
 #include "shared/snapshot/tests/child_process.h"
 #include "testing/build_paths.h"
 
-namespace corvane {
+namespace corvane::usage_history_repository_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -244,7 +244,7 @@ TEST_F(UsageHistoryRepositoryTest, ThreeLostRacesEndInTheLockedReadModifyWrite) 
 }
 
 TEST_F(UsageHistoryRepositoryTest, AnotherProcessHoldingTheLockSkipsAtOnce) {
-    ChildProcess holder({"hold", directory.string()});
+    ChildProcess holder(::corvane::testing::buildPath("hourly_usage_test_helper"), {"hold", directory.string()});
     ASSERT_TRUE(holder.started());
     ASSERT_EQ(holder.readLine(), "locked");
     auto repo = repository();
@@ -254,7 +254,7 @@ TEST_F(UsageHistoryRepositoryTest, AnotherProcessHoldingTheLockSkipsAtOnce) {
     EXPECT_EQ(holder.wait(), 0);
     EXPECT_EQ(repo->ingest(reading("c1", 0.4, repositoryT0), repositoryT0), Outcome::recorded(1, 0));
 
-    ChildProcess again({"hold", directory.string()});
+    ChildProcess again(::corvane::testing::buildPath("hourly_usage_test_helper"), {"hold", directory.string()});
     ASSERT_EQ(again.readLine(), "locked");
     EXPECT_FALSE(repo->clearAll());
     EXPECT_TRUE(fs::exists(file));
@@ -383,4 +383,4 @@ TEST_F(UsageHistoryRepositoryTest, TwoProcessesIngestingAtOnceKeepEverySample) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::usage_history_repository_test

@@ -8,7 +8,7 @@
 #include "shared/history/UsageHistoryRepository.h"
 #include "shared/history/tests/usage_history_test_support.h"
 
-namespace corvane {
+namespace corvane::usage_history_rules_test {
 namespace {
 
 using namespace history_testing;
@@ -276,4 +276,4 @@ TEST_F(UsageHistoryRulesTest, CapturedDaysCountLocalDaysOfTheLastThirty) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::usage_history_rules_test

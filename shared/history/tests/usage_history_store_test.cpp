@@ -14,7 +14,7 @@
 #include "shared/snapshot/tests/child_process.h"
 #include "testing/damaged_files.h"
 
-namespace corvane {
+namespace corvane::usage_history_store_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -252,7 +252,7 @@ TEST_F(UsageHistoryStoreTest, RemovingTheDocumentWaitsForTheLock) {
     store.waitForPendingWork();
     ASSERT_TRUE(fs::exists(file));
     {
-        snapshot_testing::ChildProcess holder({"hold", directory.string()});
+        snapshot_testing::ChildProcess holder(::corvane::testing::buildPath("hourly_usage_test_helper"), {"hold", directory.string()});
         ASSERT_EQ(holder.readLine(), "locked");
         EXPECT_FALSE(store.removePersisted());
         EXPECT_TRUE(fs::exists(file));
@@ -296,4 +296,4 @@ TEST_F(UsageHistoryStoreTest, TheSnapshotWriterFeedsAllThreeHistoryStores) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::usage_history_store_test
