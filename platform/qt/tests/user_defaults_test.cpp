@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-namespace corvane::platform {
+namespace corvane::platform::user_defaults_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -438,4 +438,4 @@ TEST_F(UserDefaultsTest, SecondProcessSeesTypesAndFirstSeesItsWritesAfterSync) {
 }
 
 }  // namespace
-}  // namespace corvane::platform
+}  // namespace corvane::platform::user_defaults_test

@@ -13,7 +13,7 @@
 
 #include "platform/qt/clipboard/clipboard_source.h"
 
-namespace corvane::platform {
+namespace corvane::platform::clipboard_test {
 namespace {
 
 class ClipboardTest : public ::testing::Test {
@@ -95,4 +95,4 @@ TEST_F(ClipboardTest, WatcherChecksOnChangeOnlyWhileRunningAndOnPollWithoutSigna
 }
 
 }  // namespace
-}  // namespace corvane::platform
+}  // namespace corvane::platform::clipboard_test
