@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace corvane {
+namespace corvane::widget_wayland_test {
 namespace {
 
 class NoOpener final : public platform::UrlOpener {
@@ -108,4 +108,4 @@ TEST(WidgetHostDisplayTest, XWaylandIsTakenWhereTheWaylandSessionHasIt) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::widget_wayland_test
