@@ -12,7 +12,7 @@
 
 #include "testing/build_paths.h"
 
-namespace corvane {
+namespace corvane::app_icon_test {
 namespace {
 
 QGuiApplication& iconTestApp() {
@@ -87,4 +87,4 @@ TEST(AppIconFiles, TheWindowIconHasTheSizesTraysAndMenusAskFor) {
 }
 
 }  // namespace
-}  // namespace corvane
+}  // namespace corvane::app_icon_test
