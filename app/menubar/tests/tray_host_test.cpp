@@ -46,7 +46,7 @@ enum class Display { offscreen, x11, wayland };
 // The X11 case on the test's Xvfb display, the bus case a Wayland client of
 // its weston (offscreen without one), the others offscreen; each case runs in
 // a process of its own.
-QApplication& application(Display display = Display::offscreen) {
+QApplication& trayApplication(Display display = Display::offscreen) {
     if (display == Display::x11 && !qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
     if (display == Display::wayland && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "wayland");
@@ -153,7 +153,7 @@ private:
 class TrayHostTest : public testing::RefreshTest {
 protected:
     void SetUp() override {
-        application(display());
+        trayApplication(display());
         RefreshTest::SetUp();
         windows = std::make_unique<ProviderSortPreferenceStore>(suiteIn(makeTempDir("group"), "group"),
                                                                 suiteIn(makeTempDir("standard"), "standard"));
