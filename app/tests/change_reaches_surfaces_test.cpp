@@ -45,7 +45,7 @@ namespace {
 
 using testing::ScriptedResponse;
 
-QApplication& application() {
+QApplication& changeApplication() {
     // The widget host's windows need the virtual display.
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) qputenv("QT_QPA_PLATFORM", "xcb");
     static int argc = 1;
@@ -63,7 +63,7 @@ public:
 class ChangeReachesEverySurfaceTest : public testing::RefreshTest {
 protected:
     void SetUp() override {
-        application();
+        changeApplication();
         RefreshTest::SetUp();
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb")) << "needs the Xvfb display";
         QFontDatabase::addApplicationFont(QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"));

@@ -53,7 +53,7 @@ struct CountingSnapshots final : SnapshotPublisher {
 };
 
 // The connection audit log: "host purpose outcome", one line per entry.
-struct RecordingAudit final : ConnectionAuditLog {
+struct RecordingAuditLog final : ConnectionAuditLog {
     void record(const std::string& host, const std::string& purpose, const std::string& outcome) override {
         entries.push_back(host + " " + purpose + " " + outcome);
     }
@@ -126,7 +126,7 @@ protected:
     // set before `dependencies()` builds it.
     WebCookieSource* browserCookies = nullptr;
     SecretStore* keyring = nullptr;
-    RecordingAudit audit;
+    RecordingAuditLog audit;
     RecordingNotificationChecks notifications;
     // Earlier readings for the forecast; in memory, filled by tests.
     HourlyUsageStore hourlyUsage{std::nullopt, HourlyUsageStore::defaultMaxSamples};
