@@ -484,6 +484,15 @@ function(corvane_finish_tests)
     get_property(libs TARGET ${target} PROPERTY CORVANE_TEST_LIBS)
     list(REMOVE_DUPLICATES libs)
     set_property(TARGET ${target} PROPERTY CORVANE_TEST_LIBS "${libs}")
+    # The meta-object step reruns when its files or the list files of the
+    # folder that makes the executable change, not when another folder's
+    # list gives it a source: a source joining it then had no .moc in a
+    # built tree. Its source list, rewritten only when it changes, is
+    # included here, so it is one of those list files.
+    get_target_property(all_sources ${target} SOURCES)
+    list(JOIN all_sources "\n# " all_sources)
+    file(CONFIGURE OUTPUT "${PROJECT_BINARY_DIR}/${target}_sources.cmake" CONTENT "# ${all_sources}\n")
+    include("${PROJECT_BINARY_DIR}/${target}_sources.cmake")
     _corvane_test_ways(${target} ${members})
     _corvane_make_test(${target} "${output_dir}")
   endforeach()
