@@ -105,7 +105,7 @@ endfunction()
 
 # The test executables of one folder tree (shared, app, platform, core) that
 # need nothing of their own are linked into one executable per tree, launcher
-# and time limit (e.g. shared_suite, app_keyring_suite_180s): each executable
+# and time limit (e.g. shared_suite, shared_keyring_suite_180s): each executable
 # cost a link, a meta-object step and a unit of its own paths, about two
 # CPU seconds. Each test's sources stay one unity batch of their own (as
 # before), and ctest still runs every suite in a process of its own, now
