@@ -86,15 +86,28 @@ include(${CORVANE_TEST_BATCHES_SCRIPT})
 function(corvane_test_batches target suffix)
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target}${suffix})
   corvane_test_argument_text(arguments ${ARGN})
+  _corvane_test_include(${target} ${base}
+    "    corvane_write_test_batches(CTEST_FILE \"${base}_batches.cmake\"${arguments})\n")
+endfunction()
+
+# Has ctest include ${base}_include.cmake, which runs BODY (with the batch
+# script and the further SCRIPTS loaded) to write ${base}_batches.cmake
+# whenever that is older than TARGET's executable, itself or a script, and
+# then includes it.
+function(_corvane_test_include target base body)
+  set(scripts ${CORVANE_TEST_BATCHES_SCRIPT} ${ARGN})
+  set(newer "")
+  set(loads "")
+  foreach(script IN LISTS scripts)
+    string(APPEND newer " OR\n     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"${script}\"")
+    string(APPEND loads "    include(\"${script}\")\n")
+  endforeach()
   file(GENERATE OUTPUT ${base}_include.cmake CONTENT
 "if(EXISTS \"$<TARGET_FILE:${target}>\")
   if(NOT EXISTS \"${base}_batches.cmake\" OR
      NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR
-     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
-     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"${CORVANE_TEST_BATCHES_SCRIPT}\")
-    include(\"${CORVANE_TEST_BATCHES_SCRIPT}\")
-    corvane_write_test_batches(CTEST_FILE \"${base}_batches.cmake\"${arguments})
-  endif()
+     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\"${newer})
+${loads}${body}  endif()
   include(\"${base}_batches.cmake\")
 else()
   add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
@@ -355,25 +368,11 @@ function(_corvane_register_ways target working_directory ways)
       string(APPEND includes "include(\"${base}_${i}_pl_PL_batches.cmake\")\n")
     endif()
   endforeach()
-  file(GENERATE OUTPUT ${base}_include.cmake CONTENT
-"if(EXISTS \"$<TARGET_FILE:${target}>\")
-  if(NOT EXISTS \"${base}_batches.cmake\" OR
-     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"$<TARGET_FILE:${target}>\" OR
-     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"\${CMAKE_CURRENT_LIST_FILE}\" OR
-     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"${CORVANE_TEST_BATCHES_SCRIPT}\" OR
-     NOT \"${base}_batches.cmake\" IS_NEWER_THAN \"${CORVANE_TEST_MEMBERS_SCRIPT}\")
-    include(\"${CORVANE_TEST_BATCHES_SCRIPT}\")
-    include(\"${CORVANE_TEST_MEMBERS_SCRIPT}\")
-    corvane_test_member_suites(EXECUTABLE \"$<TARGET_FILE:${target}>\" WORKING_DIRECTORY \"${working_directory}\"
+  _corvane_test_include(${target} ${base}
+"    corvane_test_member_suites(EXECUTABLE \"$<TARGET_FILE:${target}>\" WORKING_DIRECTORY \"${working_directory}\"
       LISTING \"${base}_listing.json\" COUNT ${ways}${files})
 ${writes}    file(WRITE \"${base}_batches.cmake\" [==[${includes}]==])
-  endif()
-  include(\"${base}_batches.cmake\")
-else()
-  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)
-endif()
-")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
+" ${CORVANE_TEST_MEMBERS_SCRIPT})
 endfunction()
 
 # Sets <out> to the executable that holds test NAME (its own or its group's)
