@@ -305,7 +305,9 @@ TEST(SpendWidgetView, EveryBudgetLineIsWholeOnEveryDayOfTheCalendarTable) {
                     if (size == WidgetRowSize::small) continue;
                     const QString days = widget_view::daysLeftText(day.daysLeft);
                     EXPECT_TRUE(line.endsWith(days)) << name << ": " << line.toStdString();
-                    if (day.daysLeft == 0) EXPECT_EQ(days.toStdString(), language.lastDay) << name;
+                    if (day.daysLeft == 0) {
+                        EXPECT_EQ(days.toStdString(), language.lastDay) << name;
+                    }
                     EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("\\b0 "))))
                         << name << ": " << line.toStdString();
                 }
