@@ -90,8 +90,10 @@ public:
 
     static constexpr int repaintIntervalMilliseconds = 60'000;
     // In the app-group suite: the person was told that this desktop places
-    // the widgets itself.
+    // the widgets itself: a Wayland session without XWayland, or a window
+    // manager that left a place undone.
     static constexpr const char* placementNoticeKey = "corvane.widgetPlacementNoticeShown.v1";
+    static constexpr const char* placementRefusedNoticeKey = "corvane.widgetPlacementRefusedNoticeShown.v1";
     // That notice while it is open; for tests.
     QWidget* placementNotice() const;
 
@@ -111,8 +113,9 @@ private:
     SpendWidgetView::Preferences preferences() const;
     Slot* find(const std::string& id);
     QPoint freeSpot(QSize size) const;
-    // Where no window can be placed: said once, ever.
-    void tellPlacementUnavailableOnce();
+    // Where no window can be placed: said once, ever, for each of the two.
+    enum class PlacementLimit { noXWayland, windowManager };
+    void tellPlacementUnavailableOnce(PlacementLimit limit);
 
     Services services_;
     std::vector<std::unique_ptr<Slot>> slots_;
