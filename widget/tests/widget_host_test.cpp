@@ -341,6 +341,26 @@ TEST_F(WidgetHostTest, AMoveKeepsAChangeToTheFileTheHostHasNotReadYet) {
     EXPECT_EQ(host->instance("medium-1")->position, QPoint(300, 220));
 }
 
+// Where the window system carries a move out (here no window manager
+// stands between), the drag's place is saved once the X server has the
+// window there.
+TEST_F(WidgetHostTest, ADragTheWindowSystemCarriesOutIsSaved) {
+    auto* window = place("medium-1", WidgetFamily::systemMedium, QPoint(40, 40));
+    ASSERT_TRUE(window->placesItself());
+    QWidget* view = window->view();
+    // One step: the next event's place on the screen would follow the moved window.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(30, 30));
+    QTest::mouseMove(view, QPoint(150, 110));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(waitFor([&] { return host->instance("medium-1")->position != QPoint(40, 40); }, 5000));
+    const QPoint moved = *host->instance("medium-1")->position;
+    EXPECT_EQ(moved, QPoint(160, 120));
+    const auto stored = WidgetInstance::loadAll(host->configFolder(), SpendSnapshot::load());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].position, moved);
+    EXPECT_EQ(host->placementNotice(), nullptr);
+}
+
 // Two widget files arrive at the same moment, each in the ways a person's
 // tools write them: whole under their name, or created first and written
 // after (a copy). The host shows both as soon as each is whole, without a

@@ -93,8 +93,17 @@ TEST(WidgetHostDisplayTest, XWaylandIsTakenWhereTheWaylandSessionHasIt) {
          true, "through XWayland"},
         {"Wayland alone", {{"WAYLAND_DISPLAY", "wayland-0"}}, std::nullopt, false, "without XWayland"},
         {"X11", {{"DISPLAY", ":0"}}, std::nullopt, true, "on X11"},
-        {"a platform the person chose", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "wayland"}},
-         std::nullopt, false, "QT_QPA_PLATFORM"},
+        // A Wayland desktop names its platform for every program; XWayland still wins.
+        {"the Wayland platform named", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "wayland"}},
+         QStringLiteral("xcb"), true, "through XWayland"},
+        {"the Wayland platform named, more than one", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"},
+                                                       {"QT_QPA_PLATFORM", "wayland-egl;xcb"}},
+         QStringLiteral("xcb"), true, "through XWayland"},
+        {"the Wayland platform named, no XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", "wayland"}},
+         std::nullopt, false, "without XWayland"},
+        // Any other platform named stands: a test's offscreen, an X11 choice.
+        {"another platform named", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "offscreen"}},
+         std::nullopt, true, "QT_QPA_PLATFORM"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

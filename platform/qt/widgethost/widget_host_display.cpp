@@ -27,6 +27,12 @@ WidgetHostDisplay chooseWidgetHostDisplay(const QProcessEnvironment& environment
             "other windows; their saved places are kept"};
 }
 
+WidgetHostDisplay useWidgetHostDisplay() {
+    auto display = chooseWidgetHostDisplay(QProcessEnvironment::systemEnvironment());
+    if (display.platform) qputenv("QT_QPA_PLATFORM", display.platform->toUtf8());
+    return display;
+}
+
 bool platformPlacesWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 }  // namespace corvane::platform
