@@ -8,6 +8,7 @@
 
 #include "platform/base/kept_aside.h"
 #include "platform/qt/widgethost/widget_host_display.h"
+#include "platform/qt/widgethost/window_system_place.h"
 #include "shared/mobile/DesktopUpgradeLatch.h"
 #include "shared/shell/AppLog.h"
 #include "widget/host/WidgetEditorDialog.h"
@@ -44,6 +45,7 @@ WidgetHostController::WidgetHostController(Services services) : services_(std::m
             const QScreen* screen = QGuiApplication::primaryScreen();
             return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
         };
+    if (!services_.otherWindows) services_.otherWindows = platform::coveringWindows;
     // A panel that comes (or goes) later moves the widgets it would cover.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen, &QScreen::availableGeometryChanged, this, &WidgetHostController::keepWidgetsInside);
@@ -106,8 +108,21 @@ SpendWidgetView::Preferences WidgetHostController::preferences() const {
 
 QPoint WidgetHostController::freeSpot(QSize size) const {
     std::vector<QRect> taken;
-    for (const auto& slot : slots_) taken.push_back(slot->window->geometry());
-    return freeWidgetSpot(size, services_.screenArea(), taken);
+    std::vector<const QWidget*> own;
+    for (const auto& slot : slots_) {
+        taken.push_back(slot->window->geometry());
+        own.push_back(slot->window.get());
+    }
+    const QRect area = services_.screenArea();
+    // Clear of the other windows first (a widget below the main window is
+    // as good as hidden); where the screen has no such room, clear of the
+    // widgets at least.
+    std::vector<QRect> covered = taken;
+    for (const QRect& r : services_.otherWindows(own))
+        if (r.intersects(area)) covered.push_back(r);
+    if (covered.size() > taken.size())
+        if (const auto spot = freeWidgetSpotIfAny(size, area, covered)) return *spot;
+    return freeWidgetSpot(size, area, taken);
 }
 
 void WidgetHostController::keepWidgetsInside() {

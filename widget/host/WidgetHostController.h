@@ -46,6 +46,11 @@ public:
         int coalesceMilliseconds = 250;
         // Where new widgets are placed. Default: the primary screen's free area.
         std::function<QRect()> screenArea;
+        // Other windows on the screen (the program's main window), which a
+        // new widget keeps clear of where the screen has room; given this
+        // host's own widget windows, left out. Default: as the X server has
+        // them (none off X).
+        std::function<std::vector<QRect>(const std::vector<const QWidget*>& own)> otherWindows;
         // A widget file that is empty or does not decode is read again until
         // it has stood unchanged this long, and only then judged damaged: a
         // copy or an editor may create it first and write it afterwards.

@@ -547,6 +547,31 @@ TEST_F(WidgetHostTest, AddWidgetFromTheMenuPlacesEachFamilyInAFreeSpotItsFileKee
     }
 }
 
+// The program's window is up when the host places the widget the program
+// ensured (a file without a place): the spot keeps clear of it, as the X
+// server has it, rather than lying under it.
+TEST_F(WidgetHostTest, AnEnsuredWidgetKeepsClearOfTheMainWindow) {
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("Corvane"));
+    mainWindow.setGeometry(380, 0, 900, 600);
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    ASSERT_TRUE(WidgetInstance::createNew(host->configFolder(), WidgetFamily::systemMedium));
+    host->reloadConfigurations();
+    ASSERT_EQ(host->widgetCount(), 1u);
+    const auto* medium = host->instance("medium-1");
+    ASSERT_TRUE(medium && medium->position);
+    const QRect widget(*medium->position, SpendWidgetView::familySize(WidgetFamily::systemMedium));
+    EXPECT_FALSE(widget.intersects(mainWindow.frameGeometry())) << widget.x() << "," << widget.y();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(widget));
+    // Where the screen has no room beside it, the widget still goes to a free spot among the widgets.
+    mainWindow.setGeometry(0, 0, 1280, 880);
+    QTest::qWait(50);
+    auto* second = host->placeNewWidget(WidgetFamily::systemMedium);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->geometry().intersects(QRect(widget.topLeft(), widget.size())));
+}
+
 // A widget file that names no place (written by another process) gets a
 // free spot beside the shown widgets, and its file keeps it.
 TEST_F(WidgetHostTest, AWidgetFileWithoutAPlaceGetsAFreeSpot) {
