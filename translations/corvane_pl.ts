@@ -4753,8 +4753,8 @@
             <translation>Otwórz Corvane, aby połączyć</translation>
         </message>
         <message>
-            <source>Pick windows in app</source>
-            <translation>Wybierz okna w aplikacji</translation>
+            <source>No windows chosen — choose them in Corvane</source>
+            <translation>Nie wybrano okien — wybierz je w Corvane</translation>
         </message>
         <message>
             <source>Privacy mode is on</source>

@@ -178,11 +178,6 @@ void WidgetWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        emit linkActivated(view_->tapURL());
-        event->accept();
-        return;
-    }
     QWidget::keyPressEvent(event);
 }
 

@@ -7,8 +7,8 @@
 // a drag goes to the window manager's own move and reports nothing, so the
 // saved place stays. The context menu edits or removes it, or
 // adds another widget of any family. From the keyboard, once the widget has
-// the focus: the Menu key or Shift+F10 opens that menu, Return, Enter or
-// Space opens the widget's own link.
+// the focus: the Menu key or Shift+F10 opens that menu; Tab, Return, Enter
+// and Space are the view's (its stops and their links).
 #include <QPoint>
 #include <QTimer>
 #include <QWidget>

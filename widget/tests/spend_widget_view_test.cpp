@@ -192,9 +192,9 @@ TEST(SpendWidgetView, AFewWindowsUseTheWidgetsRoomAndKeepTheirClockTimes) {
         const char* expected;
     } cases[] = {
         {"en_GB", WidgetFamily::systemMedium, windows, "list:5 row0:3 row1:3 row2:3 footer:1"},
-        {"en_GB", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
-        {"en_US", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
-        {"pl_PL", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
+        {"en_GB", WidgetFamily::systemLarge, windows, "list:7 larger row0:4c row1:4c row2:4c footer:1"},
+        {"en_US", WidgetFamily::systemLarge, windows, "list:7 larger row0:4c row1:4c row2:4c footer:1"},
+        {"pl_PL", WidgetFamily::systemLarge, windows, "list:7 larger row0:4c row1:4c row2:4c footer:1"},
         {"en_GB", WidgetFamily::systemMedium, costs, "topProviders:3"},
     };
     for (const auto& c : cases) {
