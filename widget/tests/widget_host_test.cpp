@@ -15,6 +15,9 @@
 
 #include <fstream>
 
+#include <QAccessible>
+#include <QDBusConnection>
+#include <QProcess>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMenu>
@@ -22,6 +25,8 @@
 #include <QTest>
 
 #include "platform/base/atomic_file.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
+#include "shared/kitwidgets/KitPalette.h"
 #include "platform/qt/widgethost/widget_host.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
 #include "shared/kit/DeepLinkRoute.h"
@@ -275,6 +280,162 @@ TEST_F(WidgetHostTest, TheKeyboardOpensAWidgetsMenuAndItsLink) {
             EXPECT_TRUE(opener.opened.empty());
         }
     }
+}
+
+// A screen reader's side of the host: a real accessibility bus of the
+// desktop's own (its launcher on the test's session bus, its files in the
+// test's runtime folder) with Qt's bridge on it, so the parts a reader is
+// told about are what another process asks the host for.
+class WidgetReaderTest : public WidgetHostTest {
+protected:
+    void SetUp() override {
+        runtime = makeTempDir("runtime");
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+        launcher.setProgram(QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
+        launcher.start();
+        ASSERT_TRUE(launcher.waitForStarted(5000)) << "at-spi2-core's bus launcher";
+        QProcess wait;
+        wait.start(QStringLiteral("gdbus"), {QStringLiteral("wait"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                                             QStringLiteral("10"), QStringLiteral("org.a11y.Bus")});
+        ASSERT_TRUE(wait.waitForFinished(12'000) && wait.exitCode() == 0) << "the accessibility bus is there";
+        // What a screen reader's presence tells the bridge, before the application object.
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        WidgetHostTest::SetUp();
+        ASSERT_TRUE(testing::runEventsUntil([] { return QAccessible::isActive(); }, std::chrono::seconds(5)))
+            << "the accessibility bridge is on";
+        QProcess address;
+        address.start(QStringLiteral("gdbus"), {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                                QStringLiteral("org.a11y.Bus"), QStringLiteral("--object-path"),
+                                                QStringLiteral("/org/a11y/bus"), QStringLiteral("--method"),
+                                                QStringLiteral("org.a11y.Bus.GetAddress")});
+        ASSERT_TRUE(address.waitForFinished(5000));
+        bus = QString::fromUtf8(address.readAllStandardOutput()).section(QLatin1Char('\''), 1, 1);
+        ASSERT_FALSE(bus.isEmpty());
+    }
+    void TearDown() override {
+        WidgetHostTest::TearDown();
+        launcher.terminate();
+        launcher.waitForFinished(3000);
+    }
+    // The object's name as another process reads it over the accessibility
+    // bus, or the error it gets ("... does not exist at path ...").
+    QString nameOverTheBus(QAccessibleInterface* object) const {
+        QProcess gdbus;
+        gdbus.start(QStringLiteral("gdbus"),
+                    {QStringLiteral("call"), QStringLiteral("--address"), bus, QStringLiteral("--timeout"), QStringLiteral("5"),
+                     QStringLiteral("--dest"), QDBusConnection(QStringLiteral("a11y")).baseService(),
+                     QStringLiteral("--object-path"),
+                     QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(object)),
+                     QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                     QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        // The answer comes from this process's own event loop.
+        testing::runEventsUntil([&] { return gdbus.state() == QProcess::NotRunning; }, std::chrono::seconds(8));
+        return QString::fromUtf8(gdbus.readAllStandardOutput() + gdbus.readAllStandardError()).trimmed();
+    }
+
+    std::filesystem::path runtime;
+    QProcess launcher;
+    QString bus;
+};
+
+// Tab inside a placed widget, with the program's keyboard ring installed:
+// it goes from the whole widget through each row's link and round again,
+// the widget draws a ring around the one that has the keyboard, Return
+// opens that one, and every focus a reader is told of names a part another
+// process can still read, the same object after the minute's redraw and a
+// new timeline, with nothing made or destroyed on the way.
+TEST_F(WidgetReaderTest, TabGoesRoundAWidgetsLinksWithARingAndTheReaderHearsLiveParts) {
+    const testing::ScopedEnglishLocale english;
+    kit::KeyboardFocus keyboard;
+    auto* window = place("medium-1", WidgetFamily::systemMedium);
+    SpendWidgetView* view = window->view();
+    ASSERT_TRUE(waitFor([&] { return !host->shownEntry("medium-1")->customWindowRows.empty(); }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    view->grab();
+    const int stops = view->stopCount();
+    ASSERT_GE(stops, 2) << "a row link or more besides the whole widget";
+
+    struct Heard {
+        QAccessible::Event type;
+        QAccessibleInterface* object;
+    };
+    static std::vector<Heard> heard;
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        heard.push_back({event->type(), event->accessibleInterface()});
+    });
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(face, nullptr);
+    const QColor accent = kit::color(KitColor::accent, view->palette());
+    // Accent pixels along the top edge of the ring around `r`.
+    const auto ringAt = [&](QRect r) {
+        const QImage image = view->grab().toImage();
+        int inked = 0;
+        for (int x = r.left() + 8; x < r.right() - 8; x += 4) {
+            const QColor c = image.pixelColor(x, std::max(1, r.top() - 2));
+            inked += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                         std::abs(c.blue() - accent.blue()) < 90;
+        }
+        return inked;
+    };
+
+    for (int step = 1; step <= stops + 1; ++step) {
+        SCOPED_TRACE(step);
+        heard.clear();
+        QTest::keyClick(view, Qt::Key_Tab);
+        settle(20);
+        EXPECT_EQ(QApplication::focusWidget(), view) << "the keyboard stays in the widget";
+        const int expected = step % (stops + 1) - 1;
+        ASSERT_EQ(view->focusedStop(), expected);
+        EXPECT_TRUE(view->showsFocusRing());
+        EXPECT_EQ(keyboard.ringedWidget(), nullptr) << "no second ring, drawn outside the card";
+        const QRect ringed = expected < 0 ? view->rect().adjusted(2, 4, -2, 0) : view->focusedRect();
+        EXPECT_GT(ringAt(ringed), 3) << "a ring in the accent colour along the top of the focused stop";
+        QAccessibleInterface* focused = nullptr;
+        for (const Heard& h : heard) {
+            EXPECT_NE(h.type, QAccessible::ObjectCreated);
+            EXPECT_NE(h.type, QAccessible::ObjectDestroyed);
+            if (h.type == QAccessible::Focus) focused = h.object;
+        }
+        ASSERT_NE(focused, nullptr) << "a reader hears where the keyboard went";
+        ASSERT_TRUE(focused->isValid());
+        EXPECT_TRUE(focused->state().focused);
+        if (expected < 0) {
+            EXPECT_EQ(focused, face);
+            EXPECT_NE(nameOverTheBus(face).indexOf(QStringLiteral("Open Corvane")), -1);
+            continue;
+        }
+        EXPECT_EQ(focused->parent(), face);
+        // A row's provider, or the way to the window choice.
+        const bool row = focused->role() == QAccessible::Link;
+        EXPECT_TRUE(row || focused->role() == QAccessible::Button) << focused->role();
+        const QString name = focused->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty());
+        // The minute's redraw and a new timeline keep the same live object.
+        host->tick();
+        host->reloadAll();
+        view->grab();
+        EXPECT_TRUE(focused->isValid());
+        EXPECT_EQ(face->child(face->indexOfChild(focused)), focused);
+        EXPECT_TRUE(focused->state().focused);
+        const QString read = nameOverTheBus(focused);
+        EXPECT_NE(read.indexOf(name.left(12)), -1) << read.toStdString();
+        opener.opened.clear();
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_EQ(opener.opened.size(), 1u);
+        EXPECT_EQ(opener.opened[0], view->focusedLink());
+        EXPECT_EQ(CorvaneDeepLinkRoute::parse(opener.opened[0])->kind,
+                  row ? CorvaneDeepLinkRoute::Kind::provider : CorvaneDeepLinkRoute::Kind::widgetCustomWindows);
+    }
+    // Shift+Tab goes back.
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(view->focusedStop(), stops - 1);
+    // A click takes the ring away.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(view->showsFocusRing());
+    QAccessible::installUpdateHandler(nullptr);
 }
 
 TEST_F(WidgetHostTest, AConfigurationChangeIsSavedAndAsksForOneTimeline) {
