@@ -364,3 +364,93 @@ TEST(SpendWidgetView, AnUnchangedEntryOrMomentPaintsNothing) {
     tick(entry, kSpendNow + 2min, {.privacyMode = true});
     EXPECT_GT(paints, afterSecond);
 }
+
+// A widget with no window to show (the subscriptions switched off, nothing
+// chosen, a gauge without a window) says why and offers the way: a button
+// to Corvane's window choice, in the middle, which a click, Tab and Return
+// and a screen reader all reach; a fresh list with the pick hint ends in
+// the same button instead of grey words.
+TEST(SpendWidgetView, NothingToShowOffersTheWindowChoice) {
+    useBundledFont();
+    auto empty = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    empty.customWindowRows.clear();
+    empty.allWindows.clear();
+    auto gaugeEmpty = fixture(WidgetDisplayMode::customWindows, WidgetStyle::gauge);
+    gaugeEmpty.customWindowRows.clear();
+    gaugeEmpty.allWindows.clear();
+    auto hinted = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    hinted.showsPickHint = true;
+    const QString text = QStringLiteral("No windows chosen \u2014 choose them in Corvane");
+    const struct {
+        const char* name;
+        const SpendEntry& entry;
+        WidgetFamily family;
+        bool alone;
+    } cases[] = {
+        {"empty-small", empty, WidgetFamily::systemSmall, true},
+        {"empty-medium", empty, WidgetFamily::systemMedium, true},
+        {"empty-large", empty, WidgetFamily::systemLarge, true},
+        {"empty-gauge-medium", gaugeEmpty, WidgetFamily::systemMedium, true},
+        {"hinted-medium", hinted, WidgetFamily::systemMedium, false},
+        {"hinted-large", hinted, WidgetFamily::systemLarge, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList arrangements = render(c.entry, c.family, QString::fromLatin1(c.name));
+        EXPECT_TRUE(arrangements.contains(c.alone ? QStringLiteral("pick:alone") : QStringLiteral("pick")))
+            << arrangements.join(' ').toStdString();
+        SpendWidgetView view(c.entry, c.family, {});
+        const QStringList painted = corvane::testing::paintedTexts(&view);
+        EXPECT_TRUE(painted.join(' ').contains(QStringLiteral("choose them in Corvane"))) << painted.join('|').toStdString();
+        EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
+        // The button is the last stop; Tab reaches it and Return opens the choice.
+        ASSERT_GE(view.stopCount(), 1);
+        QSignalSpy opened(&view, &SpendWidgetView::linkActivated);
+        for (int i = 0; i < view.stopCount(); ++i) QTest::keyClick(&view, Qt::Key_Tab);
+        EXPECT_EQ(view.focusedLink(), CorvaneDeepLinkRoute::widgetCustomizeURL());
+        const QRect button = view.focusedRect();
+        QTest::keyClick(&view, Qt::Key_Return);
+        ASSERT_EQ(opened.count(), 1);
+        EXPECT_EQ(opened.at(0).at(0).toUrl(), CorvaneDeepLinkRoute::widgetCustomizeURL());
+        EXPECT_EQ(view.linkAt(button.center()), CorvaneDeepLinkRoute::widgetCustomizeURL());
+        if (c.alone) {
+            // In the middle of the widget, not at an edge.
+            EXPECT_LT(std::abs(button.center().y() - view.height() / 2), view.height() / 6);
+        }
+        bool named = false;
+        for (const auto& part : kit::accessibleParts(&view))
+            named |= part.name == text && part.role == QAccessible::Button && part.focusable;
+        EXPECT_TRUE(named) << "a reader hears a button by that name";
+    }
+}
+
+// Three windows leave no half of a medium or large widget empty: the rows
+// go a size up and spread over the height, the data's age at the bottom.
+TEST(SpendWidgetView, AFewRowsFillTheWidgetsHeight) {
+    useBundledFont();
+    auto three = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    three.customWindowRows.resize(3);
+    for (const auto family : {WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
+        SCOPED_TRACE(familyName(family));
+        SpendWidgetView view(three, family, {});
+        const QImage image = view.grab().toImage();
+        const QColor fill = image.pixelColor(image.width() / 2, 4);
+        auto inked = [&](int y) {
+            for (int x = 16; x < image.width() - 16; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+                        std::abs(c.blue() - fill.blue()) > 60)
+                    return true;
+            }
+            return false;
+        };
+        int band = 0, longest = 0;
+        for (int y = 8; y < image.height() - 8; ++y) {
+            band = inked(y) ? 0 : band + 1;
+            longest = std::max(longest, band);
+        }
+        EXPECT_LT(longest, image.height() / 5) << "an empty band of " << longest << " px";
+        EXPECT_TRUE(view.allFitted());
+        EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
+    }
+}

@@ -369,8 +369,11 @@ TEST_F(WidgetReaderTest, TabGoesRoundAWidgetsLinksWithARingAndTheReaderHearsLive
     ASSERT_NE(face, nullptr);
     const QColor accent = kit::color(KitColor::accent, view->palette());
     // Accent pixels along the top edge of the ring around `r`.
+    const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS");
     const auto ringAt = [&](QRect r) {
         const QImage image = view->grab().toImage();
+        if (!shots.isEmpty())
+            image.save(shots + QStringLiteral("/tab-%1.png").arg(view->focusedStop() + 1));
         int inked = 0;
         for (int x = r.left() + 8; x < r.right() - 8; x += 4) {
             const QColor c = image.pixelColor(x, std::max(1, r.top() - 2));

@@ -362,9 +362,13 @@ struct SpendWidgetView::Painter {
         const QFontMetricsF fm(f);
         const int padX = 10, padY = 4;
         QRect textRect;
+        // Too long for one line: broken after its dash first, between the why and the what.
+        QString shown = pickText();
+        if (centred && fm.horizontalAdvance(shown) > room.width() - 2 * padX)
+            shown.replace(QStringLiteral(" \u2014 "), QStringLiteral("\u00a0\u2014\n"));
         if (centred) {
             const QRectF needed = fm.boundingRect(QRectF(0, 0, room.width() - 2 * padX, 1000),
-                                                  Qt::AlignHCenter | Qt::TextWordWrap, pickText());
+                                                  Qt::AlignHCenter | Qt::TextWordWrap, shown);
             const QSize size(int(std::ceil(needed.width())), int(std::ceil(needed.height())));
             textRect = QRect(QPoint(room.center().x() - size.width() / 2, room.center().y() - size.height() / 2), size);
         } else {
@@ -382,8 +386,9 @@ struct SpendWidgetView::Painter {
         p.setPen(accent);
         p.setFont(f);
         if (centred) {
-            p.drawText(QRectF(textRect).adjusted(-1, 0, 1, 0), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                       pickText());
+            // In the width it was measured in, so it breaks where measured.
+            p.drawText(QRectF(room.left() + padX, textRect.top(), room.width() - 2 * padX, textRect.height() + 2),
+                       Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
         } else {
             text(textRect, pickText(), f, accent, Qt::AlignLeft, 0.75);
         }
@@ -479,7 +484,7 @@ struct SpendWidgetView::Painter {
         int extra = 0;
         if (size != WidgetRowSize::small && fitted) {
             const int left = area.height() - listHeight(list, size, r.width());
-            extra = std::clamp(left / int(list.rows.size() + 1), 0, 12);
+            extra = std::clamp(left / int(list.rows.size() + 1), 0, size == WidgetRowSize::large ? 32 : 12);
         }
         for (std::size_t i = 0; i < list.rows.size(); ++i) {
             const int h = rowHeight(list.rows[i], int(i), size, r.width());
