@@ -96,7 +96,8 @@ void WidgetWindow::pollPlace() {
     const auto origin = platform::windowSystemOrigin(*this);
     // Off X nothing can be asked: Wayland decides itself, offscreen shows nothing.
     if (!origin && QGuiApplication::platformName() != QLatin1String("xcb")) return finishPlaceCheck(true);
-    const bool at = origin && *origin == checkedClientOrigin_;
+    // A pixel off is the screen's scale rounding, not a place refused.
+    const bool at = origin && (*origin - checkedClientOrigin_).manhattanLength() <= 2;
     placeHeld_ = at ? placeHeld_ + 1 : 0;
     ++placeChecks_;
     if (at && (placeHeld_ - 1) * placePollMilliseconds >= placeHoldMilliseconds) return finishPlaceCheck(true);

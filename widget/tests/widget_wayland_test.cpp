@@ -8,6 +8,7 @@
 #include "widget/host/WidgetHostController.h"
 #include "widget/tests/widget_test_app.h"
 
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,10 @@ TEST_F(WidgetOnWaylandTest, TheSavedPlaceSurvivesADragThatCannotMoveTheWindow) {
     ASSERT_EQ(host->widgetCount(), 1u);
     WidgetWindow* window = host->windows().front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_NE(host->placementNotice(), nullptr) << "the person is told the desktop places the widgets";
+    auto* notice = qobject_cast<QMessageBox*>(host->placementNotice());
+    ASSERT_NE(notice, nullptr) << "the person is told the desktop places the widgets";
+    EXPECT_TRUE(notice->informativeText().contains(QStringLiteral("no XWayland")))
+        << "and why, here: " << notice->informativeText().toStdString();
 
     QWidget* view = window->view();
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(30, 30));
