@@ -360,11 +360,22 @@ TEST_F(WidgetReaderTest, TabGoesRoundAWidgetsLinksWithARingAndTheReaderHearsLive
     struct Heard {
         QAccessible::Event type;
         QAccessibleInterface* object;
+        QString about;  // the class of the object it is about, read while it lives
     };
     static std::vector<Heard> heard;
     QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-        heard.push_back({event->type(), event->accessibleInterface()});
+        heard.push_back({event->type(), event->accessibleInterface(),
+                         event->object() ? QString::fromLatin1(event->object()->metaObject()->className()) : QString()});
     });
+    // Every event a reader is told names the widget, its window or a part
+    // of it: never an object made for a moment (a paint's helper) that is
+    // gone when the reader asks for it.
+    const auto aboutTheWidget = [&] {
+        for (const Heard& h : heard)
+            if (h.about != QLatin1String("corvane::SpendWidgetView") && h.about != QLatin1String("corvane::WidgetWindow"))
+                return "told of a " + h.about.toStdString() + " (event " + std::to_string(int(h.type)) + ")";
+        return std::string();
+    };
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
     ASSERT_NE(face, nullptr);
     const QColor accent = kit::color(KitColor::accent, view->palette());
@@ -401,6 +412,7 @@ TEST_F(WidgetReaderTest, TabGoesRoundAWidgetsLinksWithARingAndTheReaderHearsLive
             EXPECT_NE(h.type, QAccessible::ObjectDestroyed);
             if (h.type == QAccessible::Focus) focused = h.object;
         }
+        EXPECT_EQ(aboutTheWidget(), "");
         ASSERT_NE(focused, nullptr) << "a reader hears where the keyboard went";
         ASSERT_TRUE(focused->isValid());
         EXPECT_TRUE(focused->state().focused);
@@ -416,9 +428,12 @@ TEST_F(WidgetReaderTest, TabGoesRoundAWidgetsLinksWithARingAndTheReaderHearsLive
         const QString name = focused->text(QAccessible::Name);
         EXPECT_FALSE(name.isEmpty());
         // The minute's redraw and a new timeline keep the same live object.
+        heard.clear();
         host->tick();
         host->reloadAll();
         view->grab();
+        settle(20);
+        EXPECT_EQ(aboutTheWidget(), "");
         EXPECT_TRUE(focused->isValid());
         EXPECT_EQ(face->child(face->indexOfChild(focused)), focused);
         EXPECT_TRUE(focused->state().focused);

@@ -310,12 +310,16 @@ struct SpendWidgetView::Painter {
         }
         if (live) {
             y += m.gap;
-            PaceProgressBar bar(fraction,
-                                WindowPace::elapsedFraction(row.resetAt, entry.date,
-                                                            WindowPace::windowLength(row.windowLabel)),
-                                c, m.barHeight);
-            bar.resize(r.width(), m.barHeight);
-            bar.render(&p, QPoint(r.left(), y), QRegion(), QWidget::DrawChildren);
+            // Drawn, not a widget rendered: a widget made on every paint
+            // is an object a screen reader is told of and finds gone.
+            const QRectF barRect(r.left(), y, r.width(), m.barHeight);
+            p.save();
+            p.setClipRect(barRect);
+            PaceProgressBar::paint(p, barRect, fraction,
+                                   WindowPace::elapsedFraction(row.resetAt, entry.date,
+                                                               WindowPace::windowLength(row.windowLabel)),
+                                   c, m.barHeight, palette);
+            p.restore();
         }
         const QUrl link = CorvaneDeepLinkRoute::providerURL(QString::fromStdString(row.providerSlug));
         view.links_.push_back({r.adjusted(0, -m.padding, 0, m.padding), link});
