@@ -4754,7 +4754,11 @@
         </message>
         <message>
             <source>No windows chosen — choose them in Corvane</source>
-            <translation>Nie wybrano okien — wybierz je w Corvane</translation>
+            <translation>Nie wybrano okien — wybierz je w Corvane</translation>
+        </message>
+        <message>
+            <source>Nothing to show — switch on or connect a provider in Corvane</source>
+            <translation>Nic do pokazania — włącz lub podłącz dostawcę w Corvane</translation>
         </message>
         <message>
             <source>Privacy mode is on</source>

@@ -245,6 +245,14 @@ TEST(SpendWidgetView, EveryPaintedTextIsPolishUnderAPolishInterface) {
                 unpriced.budgetMonitoringEnabled = false;
                 unpriced.hasUnknownSubscriptionPrice = true;
                 render(unpriced, family, name + QStringLiteral("-unpriced"));
+                // No window at all: every subscription switched off.
+                auto bare = fixture(mode, style);
+                bare.customWindowRows.clear();
+                bare.allWindows.clear();
+                render(bare, family, name + QStringLiteral("-bare"));
+                SpendWidgetView view(bare, family, {});
+                view.grab();
+                EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
             }
     auto none = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
     none.hasData = false;
@@ -365,61 +373,77 @@ TEST(SpendWidgetView, AnUnchangedEntryOrMomentPaintsNothing) {
     EXPECT_GT(paints, afterSecond);
 }
 
-// A widget with no window to show (the subscriptions switched off, nothing
-// chosen, a gauge without a window) says why and offers the way: a button
-// to Corvane's window choice, in the middle, which a click, Tab and Return
-// and a screen reader all reach; a fresh list with the pick hint ends in
-// the same button instead of grey words.
-TEST(SpendWidgetView, NothingToShowOffersTheWindowChoice) {
+// A widget with no window to show says why in the middle and offers the
+// way to mend it, as a button a click, Tab and Return and a screen reader
+// all reach: with no window at all (every subscription switched off, none
+// connected) the Providers screen; with windows but none chosen Corvane's
+// window choice; a fresh list with the pick hint ends in the latter.
+TEST(SpendWidgetView, NothingToShowSaysWhyAndOffersTheWay) {
     useBundledFont();
-    auto empty = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
-    empty.customWindowRows.clear();
-    empty.allWindows.clear();
-    auto gaugeEmpty = fixture(WidgetDisplayMode::customWindows, WidgetStyle::gauge);
-    gaugeEmpty.customWindowRows.clear();
-    gaugeEmpty.allWindows.clear();
+    auto noWindows = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    noWindows.customWindowRows.clear();
+    noWindows.allWindows.clear();
+    auto gaugeNoWindows = fixture(WidgetDisplayMode::customWindows, WidgetStyle::gauge);
+    gaugeNoWindows.customWindowRows.clear();
+    gaugeNoWindows.allWindows.clear();
+    auto noneChosen = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    noneChosen.customWindowRows.clear();
+    ASSERT_FALSE(noneChosen.allWindows.empty());
     auto hinted = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
     hinted.showsPickHint = true;
-    const QString text = QStringLiteral("No windows chosen \u2014 choose them in Corvane");
+    const QString providers = QStringLiteral("Nothing to show \u2014 switch on or connect a provider in Corvane");
+    const QString choose = QStringLiteral("No windows chosen \u2014 choose them in Corvane");
+    const QUrl toProviders = CorvaneDeepLinkRoute::providersURL();
+    const QUrl toChoice = CorvaneDeepLinkRoute::widgetCustomizeURL();
     const struct {
         const char* name;
         const SpendEntry& entry;
         WidgetFamily family;
-        bool alone;
+        const char* arrangement;
+        const QString& text;
+        const QUrl& link;
     } cases[] = {
-        {"empty-small", empty, WidgetFamily::systemSmall, true},
-        {"empty-medium", empty, WidgetFamily::systemMedium, true},
-        {"empty-large", empty, WidgetFamily::systemLarge, true},
-        {"empty-gauge-medium", gaugeEmpty, WidgetFamily::systemMedium, true},
-        {"hinted-medium", hinted, WidgetFamily::systemMedium, false},
-        {"hinted-large", hinted, WidgetFamily::systemLarge, false},
+        {"no-windows-small", noWindows, WidgetFamily::systemSmall, "providers:alone", providers, toProviders},
+        {"no-windows-medium", noWindows, WidgetFamily::systemMedium, "providers:alone", providers, toProviders},
+        {"no-windows-large", noWindows, WidgetFamily::systemLarge, "providers:alone", providers, toProviders},
+        {"no-windows-gauge-small", gaugeNoWindows, WidgetFamily::systemSmall, "providers:alone", providers, toProviders},
+        {"no-windows-gauge-medium", gaugeNoWindows, WidgetFamily::systemMedium, "providers:alone", providers,
+         toProviders},
+        {"none-chosen-small", noneChosen, WidgetFamily::systemSmall, "pick:alone", choose, toChoice},
+        {"none-chosen-medium", noneChosen, WidgetFamily::systemMedium, "pick:alone", choose, toChoice},
+        {"none-chosen-large", noneChosen, WidgetFamily::systemLarge, "pick:alone", choose, toChoice},
+        {"hinted-medium", hinted, WidgetFamily::systemMedium, "pick", choose, toChoice},
+        {"hinted-large", hinted, WidgetFamily::systemLarge, "pick", choose, toChoice},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QStringList arrangements = render(c.entry, c.family, QString::fromLatin1(c.name));
-        EXPECT_TRUE(arrangements.contains(c.alone ? QStringLiteral("pick:alone") : QStringLiteral("pick")))
-            << arrangements.join(' ').toStdString();
+        EXPECT_TRUE(arrangements.contains(QLatin1String(c.arrangement))) << arrangements.join(' ').toStdString();
         SpendWidgetView view(c.entry, c.family, {});
-        const QStringList painted = corvane::testing::paintedTexts(&view);
-        EXPECT_TRUE(painted.join(' ').contains(QStringLiteral("choose them in Corvane"))) << painted.join('|').toStdString();
+        // Painted whole, wrapped where it must be, never elided.
+        const QString painted = corvane::testing::paintedTexts(&view).join(' ');
+        EXPECT_TRUE(QString(painted).replace(QChar(0x00a0), QLatin1Char(' ')).simplified().contains(c.text))
+            << painted.toStdString();
+        EXPECT_EQ(painted.contains(QStringLiteral("No windows chosen")), &c.text == &choose);
         EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
-        // The button is the last stop; Tab reaches it and Return opens the choice.
+        // The button is the last stop; Tab reaches it and Return opens its way.
         ASSERT_GE(view.stopCount(), 1);
         QSignalSpy opened(&view, &SpendWidgetView::linkActivated);
         for (int i = 0; i < view.stopCount(); ++i) QTest::keyClick(&view, Qt::Key_Tab);
-        EXPECT_EQ(view.focusedLink(), CorvaneDeepLinkRoute::widgetCustomizeURL());
+        EXPECT_EQ(view.focusedLink(), c.link);
         const QRect button = view.focusedRect();
+        EXPECT_TRUE(view.rect().contains(button));
         QTest::keyClick(&view, Qt::Key_Return);
         ASSERT_EQ(opened.count(), 1);
-        EXPECT_EQ(opened.at(0).at(0).toUrl(), CorvaneDeepLinkRoute::widgetCustomizeURL());
-        EXPECT_EQ(view.linkAt(button.center()), CorvaneDeepLinkRoute::widgetCustomizeURL());
-        if (c.alone) {
+        EXPECT_EQ(opened.at(0).at(0).toUrl(), c.link);
+        EXPECT_EQ(view.linkAt(button.center()), c.link);
+        if (QByteArray(c.arrangement).endsWith(":alone")) {
             // In the middle of the widget, not at an edge.
             EXPECT_LT(std::abs(button.center().y() - view.height() / 2), view.height() / 6);
         }
         bool named = false;
         for (const auto& part : kit::accessibleParts(&view))
-            named |= part.name == text && part.role == QAccessible::Button && part.focusable;
+            named |= part.name == c.text && part.role == QAccessible::Button && part.focusable;
         EXPECT_TRUE(named) << "a reader hears a button by that name";
     }
 }

@@ -446,9 +446,24 @@ TEST_F(WidgetReaderTest, TabGoesRoundAWidgetsLinksWithARingAndTheReaderHearsLive
         EXPECT_EQ(CorvaneDeepLinkRoute::parse(opener.opened[0])->kind,
                   row ? CorvaneDeepLinkRoute::Kind::provider : CorvaneDeepLinkRoute::Kind::widgetCustomWindows);
     }
-    // Shift+Tab goes back.
+    // Shift+Tab goes back; the arrows go round the same stops, either way.
     QTest::keyClick(view, Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(view->focusedStop(), stops - 1);
+    const struct {
+        Qt::Key key;
+        int stop;
+    } arrows[] = {{Qt::Key_Down, -1}, {Qt::Key_Right, 0}, {Qt::Key_Up, -1}, {Qt::Key_Left, stops - 1}};
+    for (const auto& arrow : arrows) {
+        heard.clear();
+        QTest::keyClick(view, arrow.key);
+        settle(20);
+        EXPECT_EQ(view->focusedStop(), arrow.stop) << arrow.key;
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        EXPECT_TRUE(view->showsFocusRing());
+        bool told = false;
+        for (const Heard& h : heard) told |= h.type == QAccessible::Focus;
+        EXPECT_TRUE(told) << "a reader hears where arrow " << arrow.key << " went";
+    }
     // A click takes the ring away.
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(4, 4));
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(4, 4));

@@ -351,23 +351,38 @@ struct SpendWidgetView::Painter {
         return h + (size == WidgetRowSize::small ? 0 : 4);
     }
 
-    // --- the way to the window choice ---
+    // --- the way to what would give the widget something to show ---
 
-    static QString pickText() { return trSpendWidget("No windows chosen \u2014 choose them in Corvane"); }
+    // Why the list is empty and where in Corvane that is mended.
+    struct Way {
+        QString text;
+        QUrl link;
+        QString arrangement;
+    };
+    // Windows there are, but none of them chosen: Corvane's window choice.
+    static Way windowChoice() {
+        return {trSpendWidget("No windows chosen \u2014 choose them in Corvane"),
+                CorvaneDeepLinkRoute::widgetCustomizeURL(), QStringLiteral("pick")};
+    }
+    // No window at all (every provider switched off or none connected yet):
+    // a choice would offer nothing, the Providers screen mends it.
+    static Way providers() {
+        return {trSpendWidget("Nothing to show \u2014 switch on or connect a provider in Corvane"),
+                CorvaneDeepLinkRoute::providersURL(), QStringLiteral("providers")};
+    }
     static QFont pickFont() { return pxFont(caption, QFont::DemiBold); }
     static int pickButtonHeight() { return QFontMetrics(pickFont()).height() + 8; }
 
-    // A button that opens Corvane's window choice, drawn in the accent
-    // colour: on one line at the bottom of a list (`room` its line), or,
-    // where the widget has nothing else to show, wrapped in the middle of
-    // `room`. Returns its rectangle.
-    QRect pickButton(QRect room, bool centred) {
+    // A button to `way`, drawn in the accent colour: on one line at the
+    // bottom of a list (`room` its line), or, where the widget has nothing
+    // else to show, wrapped in the middle of `room`. Returns its rectangle.
+    QRect pickButton(QRect room, bool centred, const Way& way) {
         const QFont f = pickFont();
         const QFontMetricsF fm(f);
         const int padX = 10, padY = 4;
         QRect textRect;
         // Too long for one line: broken after its dash first, between the why and the what.
-        QString shown = pickText();
+        QString shown = way.text;
         if (centred && fm.horizontalAdvance(shown) > room.width() - 2 * padX)
             shown.replace(QStringLiteral(" \u2014 "), QStringLiteral("\u00a0\u2014\n"));
         if (centred) {
@@ -376,7 +391,7 @@ struct SpendWidgetView::Painter {
             const QSize size(int(std::ceil(needed.width())), int(std::ceil(needed.height())));
             textRect = QRect(QPoint(room.center().x() - size.width() / 2, room.center().y() - size.height() / 2), size);
         } else {
-            const int w = std::min(room.width() - 2 * padX, int(std::ceil(fm.horizontalAdvance(pickText()))));
+            const int w = std::min(room.width() - 2 * padX, int(std::ceil(fm.horizontalAdvance(way.text))));
             textRect = QRect(room.left() + padX, room.top() + padY, w, int(std::ceil(fm.height())));
         }
         const QRect button = textRect.adjusted(-padX, -padY, padX, padY);
@@ -394,12 +409,11 @@ struct SpendWidgetView::Painter {
             p.drawText(QRectF(room.left() + padX, textRect.top(), room.width() - 2 * padX, textRect.height() + 2),
                        Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
         } else {
-            text(textRect, pickText(), f, accent, Qt::AlignLeft, 0.75);
+            text(textRect, way.text, f, accent, Qt::AlignLeft, 0.75);
         }
-        const QUrl link = CorvaneDeepLinkRoute::widgetCustomizeURL();
-        view.links_.push_back({button, link});
-        say(pickText(), button, link, QAccessible::Button);
-        view.arrangements_ << (centred ? QStringLiteral("pick:alone") : QStringLiteral("pick"));
+        view.links_.push_back({button, way.link});
+        say(way.text, button, way.link, QAccessible::Button);
+        view.arrangements_ << (centred ? way.arrangement + QStringLiteral(":alone") : way.arrangement);
         return button;
     }
 
@@ -477,9 +491,10 @@ struct SpendWidgetView::Painter {
         }
         const int fh = footerHeight(size);
         if (list.rows.empty()) {
-            // Nothing to show: why, and the way to choose, in the middle;
+            // Nothing to show: why, and the way to mend it, in the middle;
             // the data's age stays at the bottom.
-            pickButton(QRect(r.left(), y, r.width(), r.bottom() - fh - 4 - y), true);
+            pickButton(QRect(r.left(), y, r.width(), r.bottom() - fh - 4 - y), true,
+                       entry.allWindows.empty() ? providers() : windowChoice());
             footer(QRect(r.left(), r.bottom() - fh, r.width(), fh), size, 0);
             return;
         }
@@ -499,7 +514,7 @@ struct SpendWidgetView::Painter {
         }
         if (showsPickHint(entry, size)) {
             const int h = pickButtonHeight();
-            pickButton(QRect(r.left(), r.bottom() - h, r.width(), h), false);
+            pickButton(QRect(r.left(), r.bottom() - h, r.width(), h), false, windowChoice());
             return;
         }
         if (size != WidgetRowSize::small && fitted) y = r.bottom() - fh;
@@ -778,6 +793,13 @@ void SpendWidgetView::keyPressEvent(QKeyEvent* event) {
             update();
         }
         emit linkActivated(focusedLink());
+        event->accept();
+        return;
+    }
+    // The arrows go round the same stops as Tab.
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Down || key == Qt::Key_Right || key == Qt::Key_Up ||
+                                        key == Qt::Key_Left)) {
+        focusNextPrevChild(key == Qt::Key_Down || key == Qt::Key_Right);
         event->accept();
         return;
     }

@@ -6,8 +6,9 @@
 // that tests and the host can read them. To a screen reader it is one button,
 // "Open Corvane", whose children are the drawn rows and lines in words.
 // Tab goes from the whole widget through every drawn link (a row's
-// provider, the way to the window choice) and round again, a ring around
-// the one that has the keyboard; Return, Enter or Space opens it.
+// provider, the way to the window choice or the providers) and round again, a ring around
+// the one that has the keyboard; the arrows go round them too; Return, Enter
+// or Space opens the one that has it.
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
