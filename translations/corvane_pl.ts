@@ -4753,8 +4753,12 @@
             <translation>Otwórz Corvane, aby połączyć</translation>
         </message>
         <message>
-            <source>Pick windows in app</source>
-            <translation>Wybierz okna w aplikacji</translation>
+            <source>No windows chosen — choose them in Corvane</source>
+            <translation>Nie wybrano okien — wybierz je w Corvane</translation>
+        </message>
+        <message>
+            <source>Nothing to show — switch on or connect a provider in Corvane</source>
+            <translation>Nic do pokazania — włącz lub podłącz dostawcę w Corvane</translation>
         </message>
         <message>
             <source>Privacy mode is on</source>
@@ -6671,8 +6675,12 @@
     <context>
         <name>corvane::WidgetHostController</name>
         <message>
-            <source>Here Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session that allows them, such as an X11 session or one with XWayland.</source>
-            <translation>Tutaj Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję, która na to pozwala, na przykład sesję X11 albo z XWayland.</translation>
+            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
+            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
+        </message>
+        <message>
+            <source>The window manager did not put a widget where Corvane asked it to. Drag a widget to move it for now; the places you chose are kept and used again where the desktop allows it.</source>
+            <translation>Menedżer okien nie umieścił widżetu tam, gdzie prosił Corvane. Na razie przeciągnij widżet, aby go przesunąć; wybrane miejsca zostają zapisane i użyte ponownie tam, gdzie pulpit na to pozwala.</translation>
         </message>
         <message>
             <source>This desktop places Corvane's widgets itself</source>
