@@ -84,6 +84,7 @@ QString testPostNote(const CentralPostRules::PostResult& result, const Notificat
                        ? alertsText("Test kept for the morning summary: Grouping collects notifications.")
                        : alertsText("Test kept for the hourly digest: Grouping collects notifications.");
         case PostOutcome::heldBack: return alertsText("Test not sent: notifications are held back for a moment. Try again.");
+        case PostOutcome::waiting:
         case PostOutcome::stopped: break;
     }
     switch (result.gate) {
