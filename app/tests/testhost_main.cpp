@@ -125,7 +125,7 @@ void reportWidget(const std::string& family) {
 // "click <name>": clicks the window's shown button of that name ("refreshButton"),
 // or the first shown button inside a control of that name (a settings switch).
 // "pick <list> <identifier>": selects the row of that list whose item carries
-// the identifier ("pick settings-sidebar alerts").
+// the identifier ("pick settings-sidebar settings-section-alerts").
 // "trigger <name>": triggers the window's menu action of that name
 // ("showMenuBarPopover"). "popup": above. "widget <family>": above.
 // "connect <name>": clicks the connect button of the Providers row of that
@@ -179,8 +179,8 @@ void listenForCommands(corvane::MainWindow& owner) {
                 const auto space = rest.find(' ');
                 if (space == std::string::npos) continue;
                 const QString id = QString::fromStdString(rest.substr(space + 1));
-                if (auto* list = owner.findChild<QListWidget*>(QString::fromStdString(rest.substr(0, space))))
-                    for (int row = 0; row < list->count(); ++row)
+                for (auto* list : owner.findChildren<QListWidget*>(QString::fromStdString(rest.substr(0, space))))
+                    for (int row = 0; list->isVisible() && row < list->count(); ++row)
                         for (int role = Qt::UserRole; role < Qt::UserRole + 16; ++role)
                             if (list->item(row)->data(role).toString() == id) list->setCurrentRow(row);
             } else if (line.rfind("trigger ", 0) == 0) {
