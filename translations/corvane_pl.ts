@@ -4,6 +4,10 @@
     <context>
         <name>AlertsSettings</name>
         <message>
+            <source>Held for quiet hours at %1: it comes at the first check after they end.</source>
+            <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie przy pierwszym sprawdzeniu po jej końcu.</translation>
+        </message>
+        <message>
             <source>Test kept for the hourly digest: Grouping collects notifications.</source>
             <translation>Test czeka na godzinne zestawienie: „Grupowanie” zbiera powiadomienia.</translation>
         </message>

@@ -110,6 +110,20 @@ QString testPostNote(const CentralPostRules::PostResult& result, const Notificat
     return alertsText("Test not sent.");
 }
 
+std::vector<NotificationsV2DecisionEntry> heldDecisions(const std::vector<HeldNotice>& held,
+                                                        const QTimeZone& timeZone, const QLocale& locale) {
+    std::vector<NotificationsV2DecisionEntry> rows;
+    for (std::size_t i = held.size(); i-- > 0;) {
+        const auto& notice = held[i];
+        const auto at = QDateTime::fromMSecsSinceEpoch(notice.heldAt.time_since_epoch().count(), timeZone);
+        const QString sentence =
+            alertsText("Held for quiet hours at %1: it comes at the first check after they end.")
+                .arg(locale.toString(at.time(), QLocale::ShortFormat));
+        rows.push_back({-static_cast<int>(i) - 1, notice.title, sentence.toStdString()});
+    }
+    return rows;
+}
+
 int stepped(const StepperSpec& spec, int value, int steps) {
     return std::clamp(value + steps * spec.step, spec.minimum, spec.maximum);
 }

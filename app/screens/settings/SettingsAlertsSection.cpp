@@ -123,9 +123,21 @@ void SettingsAlertsV2Card::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) model_->load(dateNow());
 }
 
+void SettingsAlertsV2Card::setWaitingDecisions(std::function<std::vector<NotificationsV2DecisionEntry>()> rows) {
+    waitingDecisions_ = std::move(rows);
+    rebuild();
+}
+
+std::vector<NotificationsV2DecisionEntry> SettingsAlertsV2Card::decisionRows() const {
+    auto rows = waitingDecisions_ ? waitingDecisions_() : std::vector<NotificationsV2DecisionEntry>{};
+    const auto& decided = model_->recentDecisions();
+    rows.insert(rows.end(), decided.begin(), decided.end());
+    return rows;
+}
+
 void SettingsAlertsV2Card::showDecisions() {
     if (decisions_) return;
-    decisions_ = new NotificationsV2DecisionsView(model_->recentDecisions(), [this] {
+    decisions_ = new NotificationsV2DecisionsView(decisionRows(), [this] {
         if (decisions_) decisions_->accept();
     }, this);
     decisions_->setWindowModality(Qt::WindowModal);
@@ -264,7 +276,7 @@ void SettingsAlertsV2Card::rebuild() {
     c->addWidget(delivery);
 
     c->addWidget(settingsDivider(content_));
-    const auto count = m->recentDecisions().size();
+    const auto count = decisionRows().size();
     auto* recent = new SettingsDisclosureRow(tr("Recent notification decisions"),
                                              tr("Why each alert was sent or skipped on this device"),
                                              QStringLiteral("view-list-details"),
@@ -292,6 +304,12 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
                                                                    NotificationsV2Store::defaultPreferencesURL());
     v2Card_ = new SettingsAlertsV2Card(new NotificationsV2SettingsModel(std::move(rules)), deps_.store, this);
     stack->addWidget(v2Card_);
+    if (auto* n = deps_.notifications) {
+        // What quiet hours hold is a decision too: listed until it comes.
+        v2Card_->setWaitingDecisions([n] { return AlertsSettings::heldDecisions(n->heldNotices(), n->timeZone()); });
+        connect(n, &CorvaneNotifications::heldNoticesChanged, v2Card_, &SettingsAlertsV2Card::rebuild,
+                Qt::QueuedConnection);
+    }
     if (deps_.notifications) {
         notificationsCard_ = new SettingsCard(tr("Notifications"), QStringLiteral("notifications"), this);
         notificationsCard_->setObjectName(QStringLiteral("settings-notifications-card"));
