@@ -194,6 +194,15 @@ void CorvaneNotifications::offerHeldNotices() {
     emit heldNoticesChanged();
 }
 
+void CorvaneNotifications::dropHeldNotices() {
+    postedSinceOffer_.clear();
+    if (held_.empty()) return;
+    AppLog::info("held notifications dropped: the alert rules send alerts now", "notifications");
+    held_ = {};
+    saveHeld();
+    emit heldNoticesChanged();
+}
+
 void CorvaneNotifications::saveHeld() {
     const auto key = QString::fromLatin1(kHeldNoticesDefaultsKey);
     if (held_.empty()) {

@@ -80,6 +80,7 @@ public:
                              NoticeSettled settled = {});
     void flushDigest() override;
     void offerHeldNotices() override;
+    void dropHeldNotices() override;
     // What quiet hours hold, oldest first.
     const std::vector<HeldNotice>& heldNotices() const { return held_.notices(); }
     // No gate, record or digest applies.

@@ -42,6 +42,8 @@ public:
     // After a check posted what holds now: the held notices whose hold is
     // over are offered, or withdrawn when their sender no longer posts them.
     virtual void offerHeldNotices() {}
+    // Another path delivers from now on: nothing held is offered any more.
+    virtual void dropHeldNotices() {}
 };
 
 }  // namespace corvane

@@ -121,6 +121,17 @@ TEST_F(CentralPostOnTheBus, QuietHoursSwitchedOffReleaseTheHeldNoticesAtTheNextC
     EXPECT_TRUE(notifications->heldNotices().empty());
 }
 
+// Once the alert rules send alerts themselves, what was held here is dropped:
+// it would come twice otherwise.
+TEST_F(CentralPostOnTheBus, HeldNoticesAreDroppedWhenTheAlertRulesSendAlerts) {
+    now = localDate(2026, 1, 9, 23, 0);
+    notifications->post(Cat::limitRenewed, "Renewed", "b", "claude", {}, false, NoticeSettled{"limit_renewed|claude", {}});
+    ASSERT_EQ(notifications->heldNotices().size(), 1u);
+    notifications->dropHeldNotices();
+    now = localDate(2026, 1, 10, 8, 0);
+    EXPECT_EQ(deliveredAfter([&] { make(*service)->offerHeldNotices(); }), 0u);
+}
+
 TEST_F(CentralPostOnTheBus, AProviderSwitchSilencesOnlyThatSlugAndAnEmptySoundIsSilence) {
     notifications->modifyPrefs([](NotificationPrefs& p) {
         p.perProviderEnabled = {{"claude", false}};
