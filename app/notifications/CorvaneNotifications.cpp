@@ -116,13 +116,17 @@ Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory categ
         // Quiet hours only delay it: it waits, and the first check after
         // them offers it (the sender's new post, or this one).
         const bool replaced = held_.contains(settled.key);
+        const auto before = held_;
         held_.hold({settled.key, category, title, body, slug, windowPercent, criticalAlert, settled.rechecked, now});
-        saveHeld();
         if (!replaced)
             AppLog::info(std::string("notification held for quiet hours: ") + NotificationCategories::rawValue(category),
                          "notifications");
         if (!settled.rechecked) settle();
-        emit heldNoticesChanged();
+        // A check asks again every few minutes through the night: only news is written.
+        if (!(held_ == before)) {
+            saveHeld();
+            emit heldNoticesChanged();
+        }
         return {Rules::PostOutcome::waiting, gate};
     }
     if (held_.take(settled.key)) {
