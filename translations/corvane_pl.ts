@@ -6533,10 +6533,6 @@
             <translation>Pierwszy alert przy %1%</translation>
         </message>
         <message>
-            <source>From %1:00</source>
-            <translation>Od %1:00</translation>
-        </message>
-        <message>
             <source>Limits to alert about</source>
             <translation>Limity do alertów</translation>
         </message>
@@ -6545,20 +6541,12 @@
             <translation>Wyłączone: alerty na tym komputerze podlegają ustawieniom Powiadomień poniżej, a te zasady tylko zapisują, co by wysłały. Włączone: alerty wysyłają wyłącznie te zasady.</translation>
         </message>
         <message>
-            <source>Quiet hours</source>
-            <translation>Cisza nocna</translation>
-        </message>
-        <message>
             <source>Recent notification decisions</source>
             <translation>Ostatnie decyzje o powiadomieniach</translation>
         </message>
         <message>
             <source>The alert settings could not be read: another Corvane process is using them. Open this page again in a moment.</source>
             <translation>Nie udało się odczytać ustawień alertów: korzysta z nich inny proces Corvane. Otwórz tę stronę ponownie za chwilę.</translation>
-        </message>
-        <message>
-            <source>To %1:00</source>
-            <translation>Do %1:00</translation>
         </message>
         <message>
             <source>Usage alerts at %1</source>
