@@ -35,11 +35,17 @@ Limits& limitsValue() {
 }
 
 // Calls waiting for the Secret Service, named for the end of the process,
-// which cuts every waiting call short; calls made after it fail at once (as
-// cancelled).
+// which cuts them short: reads at its start, as nothing is lost with them
+// and a keyring that does not answer would only spend the time the end
+// gives work to finish; writes once that time is up. Calls made after their
+// cut fail at once (as cancelled).
+enum class CallKind { read, write };
+
 struct WaitingCalls {
     std::mutex mutex;
-    std::multiset<std::string> calls;
+    std::multiset<std::string> reads;
+    std::multiset<std::string> writes;
+    std::multiset<std::string>& of(CallKind kind) { return kind == CallKind::read ? reads : writes; }
 };
 
 WaitingCalls& waitingCalls() {
@@ -47,39 +53,48 @@ WaitingCalls& waitingCalls() {
     return *calls;
 }
 
-GCancellable* endOfProcessCancellable() {
-    static GCancellable* cancellable = [] {
-        GCancellable* c = g_cancellable_new();
-        addBackgroundCanceller([c] {
-            std::vector<std::string> cut;
-            {
-                std::lock_guard lock(waitingCalls().mutex);
-                cut.assign(waitingCalls().calls.begin(), waitingCalls().calls.end());
-            }
-            g_cancellable_cancel(c);
-            return cut;
-        });
-        return c;
+GCancellable* endOfProcessCancellable(CallKind kind) {
+    static GCancellable* const reads = g_cancellable_new();
+    static GCancellable* const writes = g_cancellable_new();
+    static const bool registered = [] {
+        const auto cutter = [](CallKind k, GCancellable* c) {
+            return [k, c] {
+                std::vector<std::string> cut;
+                {
+                    std::lock_guard lock(waitingCalls().mutex);
+                    const auto& calls = waitingCalls().of(k);
+                    cut.assign(calls.begin(), calls.end());
+                }
+                g_cancellable_cancel(c);
+                return cut;
+            };
+        };
+        addBackgroundCanceller(cutter(CallKind::read, reads), CancelAt::atOnce);
+        addBackgroundCanceller(cutter(CallKind::write, writes));
+        return true;
     }();
-    return cancellable;
+    (void)registered;
+    return kind == CallKind::read ? reads : writes;
 }
 
 class WaitingCall {
 public:
-    WaitingCall(const char* what, const std::string& service, const std::optional<std::string>& account) {
+    WaitingCall(const char* what, CallKind kind, const std::string& service, const std::optional<std::string>& account)
+        : kind_(kind) {
         std::string text = std::string("keyring ") + what + " " + service;
         if (account) text += "/" + *account;
         std::lock_guard lock(waitingCalls().mutex);
-        entry_ = waitingCalls().calls.insert(std::move(text));
+        entry_ = waitingCalls().of(kind_).insert(std::move(text));
     }
     ~WaitingCall() {
         std::lock_guard lock(waitingCalls().mutex);
-        waitingCalls().calls.erase(entry_);
+        waitingCalls().of(kind_).erase(entry_);
     }
     WaitingCall(const WaitingCall&) = delete;
     WaitingCall& operator=(const WaitingCall&) = delete;
 
 private:
+    CallKind kind_;
     std::multiset<std::string>::iterator entry_;
 };
 
@@ -159,16 +174,17 @@ class Requests {
     static constexpr int kDrainLimit = 64;
 
 public:
-    explicit Requests(std::chrono::milliseconds limit) : state_(new State) {
+    Requests(std::chrono::milliseconds limit, CallKind kind) : state_(new State) {
         state_->context = g_main_context_new();
         state_->cancellable = g_cancellable_new();
         state_->deadline = Clock::now() + limit;
+        state_->end = endOfProcessCancellable(kind);
         // Already cancelled: runs at once, so a call after the end fails at once.
-        state_->endHandler = g_cancellable_connect(endOfProcessCancellable(), G_CALLBACK(cancelCall),
-                                                   state_->cancellable, nullptr);
+        state_->endHandler =
+            g_cancellable_connect(state_->end, G_CALLBACK(cancelCall), state_->cancellable, nullptr);
     }
     ~Requests() {
-        g_cancellable_disconnect(endOfProcessCancellable(), state_->endHandler);
+        g_cancellable_disconnect(state_->end, state_->endHandler);
         if (state_->leftBehind) return;  // its request may still hold the state
         // What an answered request still has queued (a proxy's finished
         // set-up) frees its own data when it runs; dropped with the context,
@@ -220,6 +236,7 @@ private:
     struct State {
         GMainContext* context = nullptr;
         GCancellable* cancellable = nullptr;
+        GCancellable* end = nullptr;  // the end of the process's, for this kind of call
         gulong endHandler = 0;
         Clock::time_point deadline;
         Clock::time_point giveUpAt;
@@ -291,7 +308,8 @@ std::int32_t askOnce(Request request) {
     }
     std::int32_t status = ks::interactionNotAllowed;
     {
-        Requests requests(promptLimit);
+        // An unlock is cut short with the writes: its answer may be on its way.
+        Requests requests(promptLimit, CallKind::write);
         status = request(requests);
         // A prompt nobody answered in time is a request that did not happen.
         if (status != ks::success && status != ks::userCanceled) status = ks::interactionNotAllowed;
@@ -331,9 +349,11 @@ public:
     // `everything`: the call lists every item of every keyring; of those, only
     // the locked ones in the default collection, where this program stores,
     // are worth an unlock, and the others are left out.
-    Call(const char* what, const std::string& service, const std::optional<std::string>& account,
+    Call(const char* what, CallKind kind, const std::string& service, const std::optional<std::string>& account,
          bool everything = false)
-        : waiting_(what, service, account), requests_(SecretServiceKeychain::timeLimits().call), everything_(everything) {
+        : waiting_(what, kind, service, account),
+          requests_(SecretServiceKeychain::timeLimits().call, kind),
+          everything_(everything) {
         tlsLastError.clear();
     }
     ~Call() {
@@ -609,7 +629,7 @@ KeychainFoundItem foundItem(SecretItem* item) {
 std::int32_t SecretServiceKeychain::add(const std::string& service, const std::string& account,
                                         const std::string& label, const std::vector<std::uint8_t>& data,
                                         const KeychainScope& scope) {
-    Call call("add", service, account);
+    Call call("add", CallKind::write, service, account);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     setServiceAndAccount(attrs, service, account);
@@ -622,7 +642,7 @@ std::int32_t SecretServiceKeychain::add(const std::string& service, const std::s
 
 std::int32_t SecretServiceKeychain::update(const std::string& service, const std::string& account,
                                            const std::string& label, const std::vector<std::uint8_t>& data) {
-    Call call("update", service, account);
+    Call call("update", CallKind::write, service, account);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     setServiceAndAccount(attrs, service, account);
@@ -637,7 +657,7 @@ std::int32_t SecretServiceKeychain::update(const std::string& service, const std
 
 std::int32_t SecretServiceKeychain::copyData(const std::string& service, const std::string& account,
                                              std::vector<std::uint8_t>& out, const KeychainScope& scope) {
-    Call call("read", service, account);
+    Call call("read", CallKind::read, service, account);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     setServiceAndAccount(attrs, service, account);
@@ -650,7 +670,7 @@ std::int32_t SecretServiceKeychain::copyData(const std::string& service, const s
 
 std::int32_t SecretServiceKeychain::remove(const std::string& service, const std::string& account,
                                            const KeychainScope& scope) {
-    Call call("remove", service, account);
+    Call call("remove", CallKind::write, service, account);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     setServiceAndAccount(attrs, service, account);
@@ -669,7 +689,7 @@ std::int32_t SecretServiceKeychain::search(const std::optional<std::string>& ser
     out.clear();
     // Without a service: every item of every keyring, as no attribute is
     // common to them all.
-    Call call("search", service ? *service : std::string("(every service)"), std::nullopt, !service);
+    Call call("search", CallKind::read, service ? *service : std::string("(every service)"), std::nullopt, !service);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     if (service) attrs.set("service", *service);
