@@ -215,6 +215,16 @@ bool defaultKeyringLocked() {
                .find("true") != std::string::npos;
 }
 
+std::string secretServiceOwner() {
+    const std::string answer = gdbusCall({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                                          "--method", "org.freedesktop.DBus.GetNameOwner", "org.freedesktop.secrets"});
+    // (':1.4',)
+    const auto open = answer.find("':");
+    if (open == std::string::npos) return {};
+    const auto close = answer.find('\'', open + 1);
+    return close == std::string::npos ? std::string() : answer.substr(open + 1, close - open - 1);
+}
+
 bool unlockDefaultKeyring(const std::string& password) {
     // gnome-keyring's own unlock with the password, in a plain session of one
     // connection (a session lives as long as its connection).

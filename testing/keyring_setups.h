@@ -65,6 +65,10 @@ bool lockDefaultKeyring();
 // Unlocked with its password, as a login does: no prompt.
 bool unlockDefaultKeyring(const std::string& password);
 bool defaultKeyringLocked();
+// The bus's unique name of the process that owns the Secret Service now
+// (asked of the bus only, which starts nothing); empty when none does. A
+// daemon that died and was started again has another one.
+std::string secretServiceOwner();
 
 // The password scripts/with-keyring gives the login keyring.
 inline constexpr const char* kKeyringPassword = "corvane-test";

@@ -113,6 +113,8 @@ constexpr std::pair<KeychainVault::KeychainError::Reason, std::string_view> kRea
     {KeychainVault::KeychainError::Reason::locked, "locked"},
     {KeychainVault::KeychainError::Reason::noService, "no Secret Service"},
     {KeychainVault::KeychainError::Reason::notAnswering, "not answering"},
+    {KeychainVault::KeychainError::Reason::waitingForUnlock, "waiting for the unlock prompt"},
+    {KeychainVault::KeychainError::Reason::stopped, "Secret Service stopped"},
 };
 }  // namespace
 
@@ -122,6 +124,8 @@ KeychainVault::KeychainError::Reason KeychainVault::KeychainError::reason() cons
     case ks::interactionNotAllowed: return Reason::locked;
     case ks::notAvailable: return Reason::noService;
     case ks::notAnswering: return Reason::notAnswering;
+    case ks::unlockWaiting: return Reason::waitingForUnlock;
+    case ks::serviceStopped: return Reason::stopped;
     default: return Reason::other;
     }
 }

@@ -41,6 +41,8 @@ public:
             locked,        // locked, and the unlock was refused or failed
             noService,     // no Secret Service on this desktop
             notAnswering,  // the keyring did not answer in time
+            waitingForUnlock,  // its unlock prompt is still open, waiting for the person
+            stopped,       // the keyring service went away after it had answered
             other,
         };
         Reason reason() const;
