@@ -156,6 +156,15 @@ std::string BusWithoutServices::serviceOutput() const {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+void keepSessionBusConnection() {
+    GError* error = nullptr;
+    // Held for the process: a connection dropped here would be made anew,
+    // and end the process again, by the next user.
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error))
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_clear_error(&error);
+}
+
 PromptDisplay::PromptDisplay() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return;

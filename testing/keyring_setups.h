@@ -37,6 +37,12 @@ private:
     pid_t service_ = -1;
 };
 
+// Connects this process to the session bus DBUS_SESSION_BUS_ADDRESS names
+// now and keeps that connection for the process, without the end GLib gives
+// a process whose shared connection closes (SIGTERM): a test whose bus goes
+// before the process does still reports its result.
+void keepSessionBusConnection();
+
 // A throw-away X display on which the session bus starts the services it
 // activates from now on: gnome-keyring's unlock prompt appears there.
 class PromptDisplay {
