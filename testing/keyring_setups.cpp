@@ -151,6 +151,13 @@ bool BusWithoutServices::startService(const std::string& program) {
     return false;
 }
 
+void BusWithoutServices::killService() {
+    if (service_ <= 0) return;
+    ::kill(service_, SIGKILL);
+    ::waitpid(service_, nullptr, 0);
+    service_ = -1;
+}
+
 std::string BusWithoutServices::serviceOutput() const {
     std::ifstream in(folder_ + "/service.log");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -29,6 +29,8 @@ public:
     // What the service printed since (testing/silent_secret_service: one
     // "call MEMBER PATH" line for each call it swallowed).
     std::string serviceOutput() const;
+    // Ends the service started here, as a crash does (SIGKILL).
+    void killService();
 
 private:
     std::string folder_;

@@ -170,9 +170,9 @@ std::optional<std::string> attribute(SecretItem* item, const char* name) {
     return out;
 }
 
-// Whether the Secret Service answered this process once: a service that then
-// cannot be reached stopped, rather than was never there.
-std::atomic<bool> serviceAnswered{false};
+// Whether a Secret Service answered this process, or took a call of it, once:
+// a service that then cannot be reached stopped, rather than was never there.
+std::atomic<bool> serviceSeen{false};
 
 // The state of one call's requests: their own main context, run by the call
 // until each answer comes or its time is up.
@@ -334,13 +334,16 @@ std::int32_t statusFrom(GError* error, bool timedOut) {
         else status = timedOut ? ks::notAnswering : ks::userCanceled;
     } else if (error->domain == G_DBUS_ERROR) {
         // No reply: the service left the bus with the call still out.
-        if (error->code == G_DBUS_ERROR_NO_REPLY) status = ks::serviceStopped;
+        if (error->code == G_DBUS_ERROR_NO_REPLY) {
+            status = ks::serviceStopped;
+            serviceSeen = true;
+        }
         else if (error->code == G_DBUS_ERROR_TIMEOUT) status = ks::notAnswering;
         else status = ks::notAvailable;
     }
     g_error_free(error);
     // Gone after it answered: stopped, not missing from this desktop.
-    if (status == ks::notAvailable && serviceAnswered) status = ks::serviceStopped;
+    if (status == ks::notAvailable && serviceSeen) status = ks::serviceStopped;
     return status;
 }
 
@@ -496,6 +499,7 @@ public:
                 return ks::notAnswering;
             }
         }
+        noteServiceOwner();
         GAsyncResult* result = requests_.run([](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
             secret_service_get(SECRET_SERVICE_OPEN_SESSION, c, done, data);
         });
@@ -504,8 +508,43 @@ public:
         service_ = secret_service_get_finish(result, &error);
         g_object_unref(result);
         if (error) return fail(error);
-        serviceAnswered = true;
+        serviceSeen = true;
         return ks::success;
+    }
+
+    // Until a Secret Service was seen: whether one owns its name now, asked
+    // of the bus alone. A service that took the name and then went away
+    // with the call still out (its reply swallowed on the way) stopped; it
+    // was there.
+    void noteServiceOwner() {
+        if (serviceSeen) return;
+        GAsyncResult* result = requests_.run([](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            g_bus_get(G_BUS_TYPE_SESSION, c, done, data);
+        });
+        if (!result) return;
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_finish(result, &error);
+        g_object_unref(result);
+        if (!bus) {
+            g_clear_error(&error);
+            return;
+        }
+        result = requests_.run([bus](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                   "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                   G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, c, done, data);
+        });
+        if (result) {
+            if (GVariant* owned = g_dbus_connection_call_finish(bus, result, &error)) {
+                gboolean has = FALSE;
+                g_variant_get(owned, "(b)", &has);
+                if (has) serviceSeen = true;
+                g_variant_unref(owned);
+            }
+            g_clear_error(&error);
+            g_object_unref(result);
+        }
+        g_object_unref(bus);
     }
 
     // The items that match, the locked ones unlocked first (a locked item

@@ -45,6 +45,7 @@ struct Answer {
     std::optional<std::string> value;
     std::optional<Reason> failure;
     std::chrono::milliseconds took{0};
+    std::string detail;  // the keyring's own words, for a failure's message
 };
 
 template <class Call>
@@ -55,6 +56,7 @@ Answer answerOf(Call call) {
         a.value = call();
     } catch (const Vault::KeychainError& e) {
         a.failure = e.reason();
+        a.detail = SecretServiceKeychain::lastErrorDetail();
     }
     a.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     return a;
@@ -258,6 +260,42 @@ TEST_F(KeyringSetups, AServiceThatNeverAnswersIsGivenUpOnAtItsLimit) {
         EXPECT_LT(again.took, std::chrono::seconds(7));
     }
     SecretServiceKeychain::setTimeLimits(limits);
+}
+
+// The keyring service goes away with a call still out (gnome-keyring
+// aborting, say): the call says the service stopped, at once, and so does
+// every call after it while none is back, never that this desktop has no
+// keyring service; the person is told to start it and Retry.
+TEST_F(KeyringSetups, AServiceThatGoesAwayMidCallReadsAsStopped) {
+    const testing::ScopedEnglishLocale english;
+    corvane::testing::BusWithoutServices bus;
+    ASSERT_TRUE(bus.startService(corvane::testing::buildPath("silent_secret_service")));
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    corvane::testing::keepSessionBusConnection();
+
+    auto read = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
+    const auto asked = Clock::now() + std::chrono::seconds(5);
+    while (bus.serviceOutput().find("call ") == std::string::npos && Clock::now() < asked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(bus.serviceOutput().find("call "), std::string::npos) << "the read never reached the service";
+    bus.killService();
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(3)), std::future_status::ready) << "the read waits for its limit";
+    const Answer first = read.get();
+    EXPECT_EQ(first.failure, Reason::stopped) << first.detail;
+
+    Vault::askAgain();  // Retry
+    const Answer again = readKey("openai_api_key");
+    EXPECT_EQ(again.failure, Reason::stopped) << again.detail;
+    EXPECT_LT(again.took, std::chrono::seconds(3));
+    try {
+        Vault::read("openai_api_key");
+        FAIL() << "read without a Secret Service";
+    } catch (const Vault::KeychainError& e) {
+        const ProviderFailure told = ProviderFailure::of("Keyring: " + e.describe());
+        EXPECT_EQ(told.text(), QStringLiteral("The keyring service stopped \u2014 Corvane could not read your keys. "
+                                              "Start it again or log in anew, then click Retry."));
+        EXPECT_TRUE(told.isKeyringProblem());
+    }
 }
 
 }  // namespace
