@@ -3413,6 +3413,10 @@
             <translation>Nie zapisano jeszcze klucza API.</translation>
         </message>
         <message>
+            <source>No keyring service is running on this desktop, so Corvane cannot read or keep your keys — install or start GNOME Keyring or KDE Wallet.</source>
+            <translation>Na tym pulpicie nie działa żadna usługa pęku kluczy, więc Corvane nie może odczytać ani przechować Twoich kluczy — zainstaluj lub uruchom GNOME Keyring albo KDE Wallet.</translation>
+        </message>
+        <message>
             <source>No live usage window yet</source>
             <translation>Brak jeszcze bieżącego okna użycia</translation>
         </message>

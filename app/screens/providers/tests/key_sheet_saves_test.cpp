@@ -253,6 +253,11 @@ TEST_F(GuidedKeySheetKeyring, WithNoSecretServiceConnectOpensTheSheetAndTheKeyIs
     for (const QUuid& id : {openAiId, claudeId}) {
         ASSERT_TRUE(screen.row(id));
         EXPECT_EQ(screen.row(id)->connectButton()->text(), QStringLiteral("Connect"));
+        auto* status = screen.row(id)->findChild<QLabel*>(QStringLiteral("statusLine"));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->text(), QStringLiteral("No keyring service is running on this desktop, so Corvane cannot "
+                                                 "read or keep your keys \u2014 install or start GNOME Keyring or KDE "
+                                                 "Wallet."));
     }
 
     QTest::mouseClick(screen.row(claudeId)->connectButton(), Qt::LeftButton);
