@@ -145,7 +145,11 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
         // As a failed refresh stores it, and every surface reads it back.
         EXPECT_EQ(ProviderFailure::of("Keyring: " + e.describe()).kind, ProviderFailureKind::keyringWaiting);
     }
-    // A moment later the prompt is still there, and so is the daemon.
+    // The prompt is there (a loaded machine may show it after the limit),
+    // a moment later still, and so is the daemon.
+    const auto shown = Clock::now() + std::chrono::seconds(20);
+    while (display.windows(kPrompt) == 0 && Clock::now() < shown)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(display.windows(kPrompt), 1);
     EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
