@@ -173,6 +173,39 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     SecretServiceKeychain::setTimeLimits(limits);
 }
 
+// The prompt left open is cancelled later: the next call reads the keyring
+// as locked without asking, and a Retry then shows a new prompt.
+TEST_F(KeyringSetups, APromptCancelledAfterItsLimitIsAskedAgainByRetry) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    const corvane::testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    Vault::write("openai_api_key", "sk-kept");
+    const std::string daemon = corvane::testing::secretServiceOwner();
+    ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
+    const corvane::testing::UnlockRequests unlocks;
+    const auto limits = SecretServiceKeychain::timeLimits();
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
+
+    EXPECT_EQ(readKey("openai_api_key").failure, Reason::waitingForUnlock);
+    ASSERT_TRUE(display.answer(kPrompt, "", "Escape", 20));
+    // Told it waits, at once, until the answer has come over the bus.
+    Answer after = readKey("openai_api_key");
+    for (const auto end = Clock::now() + std::chrono::seconds(10);
+         after.failure == Reason::waitingForUnlock && Clock::now() < end; after = readKey("openai_api_key"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(after.failure, Reason::locked);
+    EXPECT_EQ(unlocks.count(), 1);
+
+    SecretServiceKeychain::setTimeLimits(limits);
+    Vault::askAgain();
+    auto again = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
+    ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 20));
+    ASSERT_EQ(again.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(again.get().value, "sk-kept");
+    EXPECT_EQ(unlocks.count(), 2);
+    EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
+}
+
 // The program quits while the prompt is open: the read stops waiting at
 // once and the quit is clean, and the prompt stays with the person, whose
 // password still unlocks the keyring that outlives the program.
