@@ -120,6 +120,7 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     auto& menuBar = deps_.menuBar;
     if (refreshedFrom.empty()) refreshedFrom = results;
 
+    store.setLastWalkAt(observedAt);
     merging_ = true;
     store.applyCompletedRefresh(mergeRefreshedFields(store.providers(), results, refreshedFrom), previousPercents,
                                 observedAt);
