@@ -144,6 +144,12 @@ std::optional<KeychainVault::KeychainError::Reason> KeychainVault::keyringReason
 
 void KeychainVault::askAgain() { Keychain::askAgain(); }
 
+bool KeychainVault::unlockPromptOpen() {
+    // Isolated test storage keeps keys in memory: no keyring, no prompt.
+    if (shell_storage::keychainInMemory()) return false;
+    return Keychain::unlockPromptOpen();
+}
+
 std::string KeychainVault::label(std::string_view key) { return "Corvane - " + std::string(key); }
 
 std::optional<std::string> KeychainVault::read(const std::string& key) {

@@ -117,6 +117,8 @@ public:
     // A refused unlock, or a keyring that did not answer, stands for later
     // calls until this: the person's next refresh, save or Retry asks again.
     static void askAgain();
+    // Whether the keyring's unlock prompt is open, waiting for the person.
+    static bool unlockPromptOpen();
     // While one lives, calls on this thread never ask for an unlock (copies
     // kept in the background): a locked keyring fails at once.
     using NoUnlockPrompt = platform::SecretServiceKeychain::NoUnlockPrompt;

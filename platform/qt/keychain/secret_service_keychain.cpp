@@ -903,6 +903,12 @@ void SecretServiceKeychain::askAgain() {
     health().refused = false;
 }
 
+bool SecretServiceKeychain::unlockPromptOpen() {
+    std::lock_guard lock(health().mutex);
+    settlePendingLocked(health());
+    return health().asking || health().pending;
+}
+
 SecretServiceKeychain::NoUnlockPrompt::NoUnlockPrompt() : previous_(tlsNoUnlockPrompt) { tlsNoUnlockPrompt = true; }
 SecretServiceKeychain::NoUnlockPrompt::~NoUnlockPrompt() { tlsNoUnlockPrompt = previous_; }
 

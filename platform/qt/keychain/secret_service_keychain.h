@@ -97,6 +97,10 @@ public:
     // save or Retry.
     static void askAgain();
 
+    // Whether an unlock prompt is out now, waiting for the person (an answer
+    // that came since is taken first). Never waits on the keyring.
+    static bool unlockPromptOpen();
+
     // While one lives, calls on this thread never ask for an unlock, nor
     // wait for one that is asked: a locked item answers
     // `interactionNotAllowed` at once. For copies kept in the background.
