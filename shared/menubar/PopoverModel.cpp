@@ -440,6 +440,14 @@ std::vector<CorvaneBento::RiskWindow> orderRiskWindows(const std::vector<Corvane
     return selection.applying(windows, [&](const CorvaneBento::RiskWindow& w) { return riskWindowCatalogID(w, catalog); });
 }
 
+std::vector<CorvaneBento::RiskWindow> rankedRiskWindows(const std::vector<CorvaneBento::RiskWindow>& windows,
+                                                        const std::optional<WindowDisplaySelection>& selection,
+                                                        const std::vector<WindowDisplayCatalogEntry>& catalog) {
+    // The selection's order is the person's for lists; "most at risk" is a
+    // claim about use, so it only says which windows count.
+    return CorvaneBento::byRisk(selection ? orderRiskWindows(windows, *selection, catalog) : windows);
+}
+
 std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& filtered,
                                                   const std::optional<WindowDisplaySelection>& selection, Date now) {
     std::vector<CorvaneBento::RiskWindow> out;
@@ -452,12 +460,8 @@ std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& f
             const double percent = *state->directPercent <= 0 ? 0 : std::min(*state->directPercent, 1.0);
             out.emplace_back(p.slug, p.displayName, cap.label, percent, state->resetAt, windowLengthOf(state, cap.label));
         }
-    if (selection) return orderRiskWindows(out, *selection, todayInput(filtered, now).windowDisplayCatalog());
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-        if (a.percent != b.percent) return a.percent > b.percent;
-        return a.id() < b.id();
-    });
-    return out;
+    if (!selection) return rankedRiskWindows(out, std::nullopt, {});
+    return rankedRiskWindows(out, selection, todayInput(filtered, now).windowDisplayCatalog());
 }
 
 namespace {

@@ -246,8 +246,14 @@ std::string riskWindowCatalogID(const CorvaneBento::RiskWindow& window,
 std::vector<CorvaneBento::RiskWindow> orderRiskWindows(const std::vector<CorvaneBento::RiskWindow>& windows,
                                                        const WindowDisplaySelection& selection,
                                                        const std::vector<WindowDisplayCatalogEntry>& catalog);
-// Every plan cap with a figure; by the selection when there is one, else
-// highest first and then by "slug:label".
+// The windows a surface calls at risk, most at risk first: a window
+// selection decides which take part (those it shows), their use decides the
+// order (CorvaneBento::byRisk). The popup's gauge and the Overview's take
+// their windows through it alike.
+std::vector<CorvaneBento::RiskWindow> rankedRiskWindows(const std::vector<CorvaneBento::RiskWindow>& windows,
+                                                        const std::optional<WindowDisplaySelection>& selection,
+                                                        const std::vector<WindowDisplayCatalogEntry>& catalog);
+// Every plan cap with a figure, ranked as above.
 std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& filtered,
                                                   const std::optional<WindowDisplaySelection>& selection, Date now);
 PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const MenuBarPreferences& prefs, Date now);
