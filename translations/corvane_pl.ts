@@ -1446,6 +1446,18 @@
     <context>
         <name>MenuBarPopover</name>
         <message>
+            <source>Sign-in expired</source>
+            <translation>Logowanie wygasło</translation>
+        </message>
+        <message>
+            <source>Sign in again</source>
+            <translation>Zaloguj się ponownie</translation>
+        </message>
+        <message>
+            <source>Sign in to %@ again</source>
+            <translation>Zaloguj się ponownie do %@</translation>
+        </message>
+        <message>
             <source>% used · ↻ time until reset</source>
             <translation>% zużycia · ↻ czas do odnowienia</translation>
         </message>

@@ -112,6 +112,11 @@ void MenuBarContentView::rebuildNow() {
                                                  [this](const MenuBarProviderSelection& chosen) {
                                                      setProviderSelection(chosen);
                                                  }));
+    if (const auto expired = MenuBarPopover::expiredSignIns(in, sources_.prefs); !expired.empty())
+        layout->addWidget(popover_parts::signInLines(expired, pal, [this](const std::string& slug) {
+            // The provider's row in the main window, where its sign-in is renewed.
+            sources_.router.showMainWindow(CorvaneDeepLinkRoute::provider(QString::fromStdString(slug), false));
+        }));
     const auto visible = MenuBarPopover::visibleProviders(in.store.providers, sources_.prefs);
     const auto rail = MenuBarPopover::quotaRailProviders(visible);
     if (!rail.empty()) {
@@ -153,6 +158,9 @@ void MenuBarContentView::rebuildNow() {
         footerDot_ = new QLabel;
         footerDot_->setFixedSize(6, 6);
         badge_ = new MenuBarDataAgeView(/*compact=*/false, [this] { return now_(); });
+        // What counts down with the clock (the burn rate's time left, resets)
+        // moves on with the badge's minute, in place, while the popup is open.
+        connect(&badge_->clock(), &DataAgeClock::ticked, this, &MenuBarContentView::scheduleRebuild);
         auto* status = hbox(6, {footerDot_, badge_}, true);
         status->setObjectName(QStringLiteral("popoverFooterStatus"));
         column_->addWidget(status);

@@ -6,8 +6,8 @@
 // line. Every text and colour comes from shared/menubar/PopoverModel; the
 // parts (PopoverParts.h) only lay them out. The body is rebuilt (coalesced, after the event
 // that caused it) whenever the store, the menu-bar settings or the window
-// selection change; the header, footer and badge stay, so the badge's
-// minute clock keeps running.
+// selection change, and with the badge's minute clock while it is shown;
+// the header, footer and badge stay, so that clock keeps running.
 
 #include <QFrame>
 #include <QPixmap>

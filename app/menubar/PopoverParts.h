@@ -77,6 +77,11 @@ QWidget* providerList(const PopoverProviderList& list, const QPalette& pal, cons
 QWidget* quotaRail(const std::vector<PopoverRailTile>& tiles, const QPalette& pal);
 QWidget* bento(const std::vector<PopoverBentoTile>& tiles, const QPalette& pal);
 
+// ---- expired sign-ins (PopoverBurnRateLine.cpp) ----
+
+using SignInAgain = std::function<void(const std::string& slug)>;
+QWidget* signInLines(const std::vector<PopoverSignInLine>& lines, const QPalette& pal, const SignInAgain& signIn);
+
 // ---- the burn-rate line (PopoverBurnRateLine.cpp) ----
 
 QWidget* burnRateLine(const PopoverBurnRateLine& line, const QPalette& pal);

@@ -517,9 +517,10 @@ protected:
 // the second reading two minutes ago: 40 points an hour, out in 1 h 15 m,
 // 45 m before its reset. The Overview's gauge, the popover's line, the
 // detail sheet's statistics and the History's estimate say it in the same
-// words, whole percents per hour as the burn rate writes them, and the same
-// again three minutes later, since nothing new was read.
-TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceThatDoesNotMoveWithTheClock) {
+// words, whole percents per hour as the burn rate writes them; three
+// minutes later, with nothing new read, the rate and the moment it runs out
+// stand and what is left has counted down by three minutes.
+TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceWhoseTimeLeftCountsDown) {
     const testing::ScopedEnglishLocale english;
     const Date readAt = dateFromSecondsSince1970(std::floor(secondsSince1970(dateNow()) / 60) * 60 - 120);
     const Date now = readAt + std::chrono::minutes(2), later = now + std::chrono::minutes(3);
@@ -538,9 +539,15 @@ TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceThatDoesNotMoveWithTheClo
     }
     hold(s, now);
 
-    const QString line = QStringLiteral("40%/h \u00b7 ~1h 15m left \u00b7 out ") +
-                         resetMomentText(readAt + std::chrono::seconds(4500), now) + QStringLiteral(" (45m early)");
+    auto lineLeft = [&](const char* left) {
+        return QStringLiteral("40%/h \u00b7 ~%1 left \u00b7 out ").arg(QString::fromLatin1(left)) +
+               resetMomentText(readAt + std::chrono::seconds(4500), now) + QStringLiteral(" (45m early)");
+    };
     for (const auto& [name, texts] : everySurface(now, later, history)) {
+        // Run out 1 h 15 m after the reading: 1 h 13 m left now, 1 h 10 m
+        // later; the detail sheet keeps the real clock, up to a minute on.
+        QString line = lineLeft(name.ends_with(" later") ? "1h 10m" : "1h 13m");
+        if (name == "detail sheet" && !texts.join(" ").contains(line)) line = lineLeft("1h 12m");
         if (name.rfind("widget", 0) == 0 || name == "providers") continue;  // they show no burn rate
         if (name.rfind("popover 2", 0) == 0) continue;  // the gauge style shows the pace, not the burn rate
         const QString all = texts.join(" ");  // a line wrapped in two reads as one

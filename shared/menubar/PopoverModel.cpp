@@ -160,11 +160,31 @@ std::vector<PopoverFilterChip> filterChips(const PopoverInput& input, const Menu
     return chips;
 }
 
+// ---- expired sign-ins ----
+
+std::vector<PopoverSignInLine> expiredSignIns(const PopoverInput& input, const MenuBarPreferences& prefs) {
+    std::vector<PopoverSignInLine> out;
+    // A provider whose sign-in expired may have no figures at all, so it is
+    // not among the visible providers.
+    for (const auto& p : MenuBarProviderSwitcher::filtered(input.store.providers, input.selection)) {
+        if (!p.enabled || prefs.hiddenProviderSlugs().count(p.slug) || !p.hasExpiredSignIn()) continue;
+        out.push_back({p.slug, shortName(p), tr("Sign-in expired"), tr("Sign in again"),
+                       filled("Sign in to %@ again", "%@", p.displayName)});
+    }
+    return out;
+}
+
 // ---- burn-rate line ----
 
 std::optional<PopoverBurnRateLine> burnRateLine(const PopoverInput& input, const MenuBarPreferences& prefs,
                                                 HourlyUsageStore& history) {
-    const auto windows = MenuBarLabel::labelWindows(input.store, prefs);
+    // Under a provider's chip the line is about that provider's first label
+    // window: another provider's line would read as the chosen one's.
+    StatusLabelInput labelInput = input.store;
+    labelInput.providers = MenuBarProviderSwitcher::filtered(input.store.providers, input.selection);
+    auto windows = MenuBarLabel::labelWindows(labelInput, prefs);
+    if (const auto& slug = input.selection.slug())
+        std::erase_if(windows, [&](const PinnedWindow& w) { return w.slug != *slug; });
     if (windows.empty()) return std::nullopt;
     const auto& first = windows.front();
     const auto& providers = input.store.providers;

@@ -51,6 +51,17 @@ struct PopoverFilterChip {
     bool operator==(const PopoverFilterChip&) const = default;
 };
 
+// A provider whose sign-in is no longer accepted: its name, what happened,
+// and the button that leads to signing in again.
+struct PopoverSignInLine {
+    std::string slug;
+    std::string title;       // the provider's short name
+    std::string text;        // "Sign-in expired"
+    std::string action;      // "Sign in again"
+    std::string actionName;  // "Sign in to Claude again", for a screen reader
+    bool operator==(const PopoverSignInLine&) const = default;
+};
+
 struct PopoverBurnRateLine {
     std::string title;  // short provider name and short window
     std::string text;   // the burn-rate line
@@ -201,8 +212,14 @@ KitColor usageTint(double fraction);
 double usageFraction(const std::vector<Provider>& providers, bool budgetMonitoringEnabled, double monthlyBudgetUSD);
 std::vector<PopoverFilterChip> filterChips(const PopoverInput& input, const MenuBarPreferences& prefs);
 
+// ---- expired sign-ins ----
+// The enabled, unhidden providers (read figures or not) whose sign-in has
+// expired, narrowed by the filter, in store order.
+std::vector<PopoverSignInLine> expiredSignIns(const PopoverInput& input, const MenuBarPreferences& prefs);
+
 // ---- burn-rate line ----
-// Only the label's first window is tried; none when it has no current figure.
+// Only the label's first window is tried (under a provider's chip, the
+// first of that provider's); none when it has no current figure.
 std::optional<PopoverBurnRateLine> burnRateLine(const PopoverInput& input, const MenuBarPreferences& prefs,
                                                 HourlyUsageStore& history);
 

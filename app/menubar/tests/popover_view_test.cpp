@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -40,6 +41,7 @@
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/accessibility_walk.h"
+#include "testing/english_locale.h"
 #include "testing/event_wait.h"
 
 namespace corvane::popover_view_test {
@@ -325,6 +327,92 @@ TEST_F(PopoverViewTest, FilterChipAndViewMenuChangeWhatIsShown) {
     EXPECT_TRUE(menuBar->pinnedWindows().empty());
     menu->findChild<QAction*>("popoverStyle_Gauge")->trigger();
     EXPECT_EQ(menuBar->contentStyle(), MenuBarContentStyle::gauge);
+}
+
+void drain();
+
+// Minutes in a burn rate's "~2h 46m left".
+int minutesLeft(const QString& line) {
+    const QString left = line.section(QStringLiteral("~"), 1).section(QStringLiteral(" left"), 0, 0);
+    int minutes = 0;
+    for (const QString& part : left.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        minutes += part.chopped(1).toInt() * (part.endsWith(QLatin1Char('h')) ? 60 : 1);
+    return minutes;
+}
+
+// With the popup left open and nothing read anew, what the burn-rate line
+// says is left counts down with the badge's minute, in the same widget; the
+// rate stays that of the last reading.
+TEST_F(PopoverViewTest, TheBurnRateLinesTimeLeftCountsDownInPlace) {
+    const testing::ScopedEnglishLocale english;
+    // Five hours, the first hour 42 % used: out in about 1 h 15 m, long before the reset.
+    auto& claude = addProvider(ProviderKind::subscription, "claude-subscription");
+    UsageState session;
+    session.directPercent = 0.42;
+    session.limitWindowSeconds = 18000;
+    session.resetAt = dateNow() + 4h;
+    session.lastReadAt = dateNow() - 4min;
+    claude.windowStates["Current session (5h)"] = session;
+    useProviders();
+    menuBar->setPinnedWindows({{"claude-subscription", "Current session (5h)"}});
+    auto clock = std::make_shared<Date>(dateNow());
+    MenuBarContentView v(sources(), [clock] { return *clock; });
+    v.show();
+    QApplication::processEvents();
+    auto lineText = [&]() -> QLabel* {
+        auto* line = v.findChild<QWidget*>("pinnedBurnRateLine");
+        if (!line) return nullptr;
+        for (auto* label : line->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral(" left"))) return label;
+        return nullptr;
+    };
+    QLabel* text = lineText();
+    ASSERT_NE(text, nullptr);
+    const QString before = text->text();
+    const int left = minutesLeft(before);
+    ASSERT_GT(left, 20) << before.toStdString();
+    auto* badge = v.findChild<MenuBarDataAgeView*>();
+    ASSERT_NE(badge, nullptr);
+    *clock += 10min;
+    badge->clock().tick();
+    drain();
+    ASSERT_EQ(lineText(), text) << "the line was made again";
+    EXPECT_EQ(minutesLeft(text->text()), left - 10) << before.toStdString() << " then " << text->text().toStdString();
+    EXPECT_EQ(text->text().section(QStringLiteral(" "), 0, 0), before.section(QStringLiteral(" "), 0, 0));
+}
+
+// A provider whose sign-in expired has a line of its own, with figures or
+// without, under its chip and All but not another's; its button leads to
+// the provider in the main window.
+TEST_F(PopoverViewTest, AnExpiredSignInHasALineThatLeadsToSigningInAgain) {
+    const testing::ScopedEnglishLocale english;
+    fixture();
+    providers[0].claudeAiUsageError = "Claude session expired - reconnect in Providers";
+    providers[1].chatgptUsageError = "Codex token unauthorized - reconnect";
+    providers[1].windowStates.clear();
+    useProviders();
+    bool opened = false;
+    router->registerMainSceneOpener([&] { opened = true; });
+    auto v = view();
+    auto lines = [&] {
+        std::vector<std::string> out;
+        for (auto* line : v->findChildren<QWidget*>("popoverSignInLine")) out.push_back(line->accessibleName().toStdString());
+        return out;
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Claude: Sign-in expired", "ChatGPT Subscription: Sign-in expired"}));
+    v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+    EXPECT_TRUE(lines().empty());
+    v->setProviderSelection(MenuBarProviderSelection::provider("chatgpt-subscription"));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"ChatGPT Subscription: Sign-in expired"}));
+    auto* again = v->findChild<QPushButton*>("popoverSignInAgain");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->accessibleName().toStdString(), "Sign in to ChatGPT Subscription again");
+    EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
+    QSignalSpy section(&CorvaneDeepLinkRouter::shared(), &CorvaneDeepLinkRouter::mainSelectionWritten);
+    again->click();
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(section.size(), 1);
+    EXPECT_EQ(section[0][0].toString(), QStringLiteral("providers"));
 }
 
 // The chips past the column's edge come into view with a mouse's ordinary

@@ -140,6 +140,37 @@ TEST_F(PopoverModelTest, BurnRateLineTriesTheFirstLabelWindowOnly) {
     EXPECT_FALSE(line->text.empty());
 }
 
+// Under a provider's chip the line is that provider's first label window,
+// pinned or chosen for the surfaces; an API account's chip, with no window,
+// has no line rather than another provider's.
+TEST_F(PopoverModelTest, BurnRateLineFollowsTheChosenChip) {
+    MenuBarPreferences prefs(suite());
+    auto in = input({popoverSubscription("claude-subscription", {{"5h", 0.4, kPopoverNow + 2h, 18000}}),
+                     popoverSubscription("chatgpt-subscription", {{"weekly", 0.3, kPopoverNow + 50h, 604800}}, "Codex"),
+                     popoverApi("openai-api", 12, "OpenAI API")});
+    prefs.setPinnedWindows({{"claude-subscription", "5h"}, {"chatgpt-subscription", "weekly"}});
+    auto title = [&](MenuBarProviderSelection chip) {
+        in.selection = std::move(chip);
+        const auto line = P::burnRateLine(in, prefs, history);
+        return line ? line->title : std::string("(none)");
+    };
+    for (bool surfaceSelection : {false, true}) {
+        SCOPED_TRACE(surfaceSelection ? "windows chosen for the surfaces" : "pinned windows");
+        if (surfaceSelection) {
+            std::vector<std::string> ids;
+            for (const auto& entry : MenuBarLabel::labelWindowCatalog(in.store.providers, kPopoverNow))
+                ids.push_back(entry.id);
+            ASSERT_EQ(ids.size(), 2u);
+            in.store.windowSelection = WindowDisplaySelection(ids, {}, {}, {});
+            prefs.setPinnedWindows({});
+        }
+        EXPECT_EQ(title(MenuBarProviderSelection::all()), "Claude 5h");
+        EXPECT_EQ(title(MenuBarProviderSelection::provider("claude-subscription")), "Claude 5h");
+        EXPECT_EQ(title(MenuBarProviderSelection::provider("chatgpt-subscription")), "Codex wk");
+        EXPECT_EQ(title(MenuBarProviderSelection::provider("openai-api")), "(none)");
+    }
+}
+
 TEST_F(PopoverModelTest, FormFollowsStyleAndSelectionAndCapsTheRows) {
     EXPECT_EQ(P::form(MenuBarContentStyle::gauge, true), PopoverForm::gauge);
     EXPECT_EQ(P::form(MenuBarContentStyle::compact, true), PopoverForm::capacityCard);
