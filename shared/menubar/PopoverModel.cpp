@@ -230,9 +230,14 @@ std::string capacityRowLabel(const TodayCapacityRow& row) {
 
 std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs) {
     const auto limit = prefs.contentStyle() == MenuBarContentStyle::bento ? bentoCapacityRows : compactCapacityRows;
-    return TodayCapacityPolicy::rows(
-        todayInput(filteredProviders(input, prefs), input.store.now, input.store.refreshIntervalMin), input.store.now,
-                                     limit, input.store.windowSelection);
+    TodayInput today = todayInput(filteredProviders(input, prefs), input.store.now, input.store.refreshIntervalMin);
+    // A provider not read for longer than its refreshes allow shows its
+    // figures as the last known good ones, not as current.
+    for (auto& provider : today.providers)
+        if (provider.availability == ProviderDataAvailability::stale)
+            for (auto& window : provider.windows)
+                if (window.usedState == TodayValueState::known) window.usedState = TodayValueState::stale;
+    return TodayCapacityPolicy::rows(today, input.store.now, limit, input.store.windowSelection);
 }
 
 // ---- budget and spend ----

@@ -237,6 +237,7 @@ std::vector<Provider> apiAccounts(const std::vector<Provider>& providers);
 // depend on it).
 TodayInput todayInput(const std::vector<Provider>& filtered, Date now, double refreshIntervalMin = 0);
 std::string capacityRowLabel(const TodayCapacityRow& row);
+// The capacity card's rows; a stale provider's figures read as the last known good.
 std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs);
 
 // ---- budget and spend ----

@@ -736,6 +736,36 @@ TEST_F(PopoverViewTest, AChipIsChosenWithTheKeyboardAlone) {
     EXPECT_FALSE(popup.closedJustNow()) << "its own close counted as another window's: the icon would not open it";
 }
 
+// Turning to another window closes the popup, as a click outside a menu
+// does, and the tray icon's click that did so does not open it again; its
+// own View menu takes nothing away.
+TEST_F(PopoverViewTest, AnotherWindowTakingTheFocusClosesThePopup) {
+    fixture();
+    MenuBarPopoverContent content(sources());
+    MenuBarPopup popup(content, *router);
+    popup.showNear({});
+    drain();
+    ASSERT_EQ(QApplication::activeWindow(), &popup);
+    auto* column = popup.findChild<MenuBarContentView*>();
+    QMenu* menu = column->viewMenuButton()->menu();
+    menu->popup(column->viewMenuButton()->mapToGlobal(QPoint(0, 0)));
+    drain();
+    menu->close();
+    drain();
+    QApplication::setActiveWindow(&popup);
+    drain();
+    EXPECT_TRUE(popup.isVisible()) << "its own menu closed it";
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    other.resize(200, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    drain();
+    EXPECT_FALSE(popup.isVisible()) << "still open over the window the person turned to";
+    EXPECT_TRUE(popup.closedJustNow());
+}
+
 // What a screen reader finds: the popup among the application's windows,
 // named and active; in every style and chip, the walk every surface passes
 // (every control named in plain words with a role, an action and a way in

@@ -171,6 +171,33 @@ TEST_F(PopoverModelTest, BurnRateLineFollowsTheChosenChip) {
     }
 }
 
+// A reading is stale after two refresh intervals, never under fifteen
+// minutes: under a half-hour interval a reading 20 minutes old is current,
+// one 70 minutes old is the last known good; under five minutes, one 20
+// minutes old is stale already.
+TEST_F(PopoverModelTest, CapacityRowsAreStaleAfterTwoRefreshIntervals) {
+    MenuBarPreferences prefs(suite());
+    const struct {
+        double intervalMinutes;
+        std::chrono::minutes age;
+        bool stale;
+    } cases[] = {{30, 20min, false}, {30, 59min, false}, {30, 70min, true}, {5, 14min, false}, {5, 20min, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.intervalMinutes) + " min interval, " + std::to_string(c.age.count()) + " min old");
+        auto provider = popoverSubscription("claude-subscription", {{"5h", 0.4, kPopoverNow + 2h, 18000}});
+        provider.windowStates["5h"].lastReadAt = kPopoverNow - c.age;
+        auto in = input({provider});
+        in.store.refreshIntervalMin = c.intervalMinutes;
+        std::vector<std::string> ids;
+        for (const auto& entry : MenuBarLabel::labelWindowCatalog(in.store.providers, kPopoverNow)) ids.push_back(entry.id);
+        in.store.windowSelection = WindowDisplaySelection(ids, {}, {}, {});
+        const auto rows = P::capacityRows(in, prefs);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].isStale(), c.stale);
+        EXPECT_EQ(rows[0].usedBasisPoints(), 4000) << "a stale figure is still shown";
+    }
+}
+
 TEST_F(PopoverModelTest, FormFollowsStyleAndSelectionAndCapsTheRows) {
     EXPECT_EQ(P::form(MenuBarContentStyle::gauge, true), PopoverForm::gauge);
     EXPECT_EQ(P::form(MenuBarContentStyle::compact, true), PopoverForm::capacityCard);
