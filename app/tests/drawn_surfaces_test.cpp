@@ -736,11 +736,12 @@ DrawnSurface DrawnSurfacesTest::history() {
 }
 
 TEST_F(DrawnSurfacesTest, HistoryWithASeriesAddedOrAnotherRangeAndMode) {
+    // Hourly readings, or every half hour: more than the table's first rows.
     auto readings = [this](bool codexToo, std::optional<HistoryView::HistoryRange> range = {},
-                           std::optional<HistoryView::DisplayMode> mode = {}) {
-        return SurfaceState{[this, codexToo] {
+                           std::optional<HistoryView::DisplayMode> mode = {}, double step = 1) {
+        return SurfaceState{[this, codexToo, step] {
                                 UsageHistoryFile file;
-                                for (double h = 30; h >= 0; h -= 1) {
+                                for (double h = 30; h >= 0; h -= step) {
                                     file.samples.push_back(historyReading("claude-subscription", "five_hour", 18000, h,
                                                                           std::min(1.0, 0.02 * (30 - h))));
                                     if (codexToo)
@@ -760,6 +761,9 @@ TEST_F(DrawnSurfacesTest, HistoryWithASeriesAddedOrAnotherRangeAndMode) {
     testing::checkStatePairs(history(), {
         {"a series added", readings(false), readings(true)},
         {"a week, as a table", readings(true), readings(true, HistoryView::HistoryRange::week, HistoryView::DisplayMode::table)},
+        {"a series added to the table, each with older observations",
+         readings(false, HistoryView::HistoryRange::week, HistoryView::DisplayMode::table, 0.5),
+         readings(true, HistoryView::HistoryRange::week, HistoryView::DisplayMode::table, 0.5)},
     });
 }
 
