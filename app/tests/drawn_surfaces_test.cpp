@@ -559,6 +559,13 @@ TEST_F(DrawnSurfacesTest, PopupInEachStyle) {
     });
 }
 
+// A subscription whose sign-in is no longer accepted, its last figures kept.
+Provider signedOut(Provider p) {
+    (p.slug == "claude-subscription" ? p.claudeAiUsageError : p.chatgptUsageError) =
+        "Session expired \u2014 reconnect to read usage again";
+    return p;
+}
+
 TEST_F(DrawnSurfacesTest, PopupWithAProviderAddedOrAnError) {
     auto compact = [this](std::vector<Provider> list) {
         return SurfaceState{[this, list] {
@@ -570,6 +577,8 @@ TEST_F(DrawnSurfacesTest, PopupWithAProviderAddedOrAnError) {
     testing::checkStatePairs(popup(), {
         {"a provider added", compact({claude()}), compact({claude(), codex(), kOpenAi})},
         {"an error comes", compact({claude(), kOpenAi}), compact({failingClaude(), kOpenAi})},
+        {"a sign-in expires, another is renewed", compact({claude(), signedOut(codex()), kOpenAi}),
+         compact({signedOut(claude()), codex(), kOpenAi})},
     });
 }
 

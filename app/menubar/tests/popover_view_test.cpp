@@ -400,6 +400,7 @@ TEST_F(PopoverViewTest, AnExpiredSignInHasALineThatLeadsToSigningInAgain) {
         return out;
     };
     EXPECT_EQ(lines(), (std::vector<std::string>{"Claude: Sign-in expired", "ChatGPT Subscription: Sign-in expired"}));
+    saveShot(*v, "popover-sign-in");
     v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
     EXPECT_TRUE(lines().empty());
     v->setProviderSelection(MenuBarProviderSelection::provider("chatgpt-subscription"));
