@@ -5848,8 +5848,16 @@
     <context>
         <name>corvane::ProviderDetailSheet</name>
         <message>
-            <source>%1 windows</source>
-            <translation>Okna: %1</translation>
+            <source>1 window</source>
+            <translation>1 okno</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n windows</source>
+            <translation>
+                <numerusform>%n okno</numerusform>
+                <numerusform>%n okna</numerusform>
+                <numerusform>%n okien</numerusform>
+            </translation>
         </message>
         <message>
             <source>%1, %2: %3</source>
@@ -6517,8 +6525,16 @@
             <translation>Wybierz limity niezależnie od tego, co widać w przeglądzie. Pozostawienie limitu włączonego zachowuje jego dotychczasowe zasady alertów.</translation>
         </message>
         <message>
-            <source>Daily cap: %1 alerts</source>
-            <translation>Dzienny limit: %1 alertów</translation>
+            <source>Daily cap: 1 alert</source>
+            <translation>Dzienny limit: 1 alert</translation>
+        </message>
+        <message numerus="yes">
+            <source>Daily cap: %n alerts</source>
+            <translation>
+                <numerusform>Dzienny limit: %n alert</numerusform>
+                <numerusform>Dzienny limit: %n alerty</numerusform>
+                <numerusform>Dzienny limit: %n alertów</numerusform>
+            </translation>
         </message>
         <message>
             <source>Default: off</source>
