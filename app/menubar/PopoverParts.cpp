@@ -8,11 +8,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -33,14 +35,24 @@ QColor withAlpha(QColor colour, double alpha) {
 namespace {
 
 // One line that ends in "…" when it has less room than its text; it may
-// shrink to nothing, so long provider names never widen the column.
+// shrink to nothing, so long provider names never widen the column. Cut
+// short, it gives its whole text on hover (a tooltip of the builder's own
+// goes first); a screen reader reads the whole text anyway.
 class ElidedLabel : public QLabel, public in_place::Figures {
 public:
     using QLabel::QLabel;
     bool takeFigures(QWidget&) override { return true; }
     QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    bool elided() const { return fontMetrics().horizontalAdvance(text()) > contentsRect().width(); }
 
 protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::ToolTip && toolTip().isEmpty() && elided()) {
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text(), this);
+            return true;
+        }
+        return QLabel::event(event);
+    }
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
         p.setFont(font());

@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -735,6 +736,41 @@ TEST_F(PopoverViewTest, AChipIsChosenWithTheKeyboardAlone) {
     QTest::keyClick(focused(), Qt::Key_Escape);
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(popup.closedJustNow()) << "its own close counted as another window's: the icon would not open it";
+}
+
+// A text cut short ends in an ellipsis and gives its whole text on hover
+// and to a screen reader: in every style, a long provider name, a chip's
+// title and an expired sign-in's line.
+TEST_F(PopoverViewTest, ACutTextGivesItsWholeTextOnHoverAndToAScreenReader) {
+    fixture();
+    providers[1].chatgptUsageError = "Codex token unauthorized - reconnect";
+    useProviders();
+    int cut = 0;
+    for (auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+        menuBar->setContentStyle(style);
+        auto v = view();
+        finishStyleTransition(*v);
+        for (QLabel* label : v->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+            if (label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width()) continue;
+            ++cut;
+            SCOPED_TRACE(label->text().toStdString());
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(label);
+            ASSERT_NE(spoken, nullptr);
+            EXPECT_EQ(spoken->text(QAccessible::Name), label->text());
+            QString hover = label->toolTip();
+            for (QWidget* up = label; hover.isEmpty() && up; up = up->parentWidget()) hover = up->toolTip();
+            if (hover.isEmpty()) {
+                const QPoint at = label->rect().center();
+                QHelpEvent event(QEvent::ToolTip, at, label->mapToGlobal(at));
+                QApplication::sendEvent(label, &event);
+                hover = QToolTip::text();
+                QToolTip::hideText();
+            }
+            EXPECT_TRUE(hover.contains(label->text())) << "on hover: " << hover.toStdString();
+        }
+    }
+    EXPECT_GT(cut, 0) << "the fixture cuts no text short";
 }
 
 // Turning to another window closes the popup, as a click outside a menu
