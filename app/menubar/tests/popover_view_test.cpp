@@ -39,10 +39,12 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/menubar/PopoverPlacement.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/model/Localization.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/accessibility_walk.h"
 #include "testing/english_locale.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/event_wait.h"
 
 namespace corvane::popover_view_test {
@@ -771,6 +773,25 @@ TEST_F(PopoverViewTest, ACutTextGivesItsWholeTextOnHoverAndToAScreenReader) {
         }
     }
     EXPECT_GT(cut, 0) << "the fixture cuts no text short";
+}
+
+// Under a Polish interface every text the popup draws, in every style and
+// with an expired sign-in, comes from the Polish table.
+TEST_F(PopoverViewTest, EveryTextOfThePopupIsInPolish) {
+    fixture();
+    providers[0].claudeAiUsageError = "Claude session expired - reconnect in Providers";
+    useProviders();
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    setPolishLanguageOverride(true);
+    for (auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+        menuBar->setContentStyle(style);
+        auto v = view();
+        finishStyleTransition(*v);
+        v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+    }
+    setPolishLanguageOverride(std::nullopt);
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 
 // Turning to another window closes the popup, as a click outside a menu
