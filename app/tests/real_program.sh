@@ -152,7 +152,10 @@ done
 clock=()
 clock_at() {  # clock_at "YYYY-MM-DD HH:MM" ZONE
   [ -n "$faketime_library" ] || fail "libfaketime is missing"
-  clock=("TZ=$2" "LD_PRELOAD=$faketime_library" "FAKETIME=@$1:00" FAKETIME_DONT_FAKE_MONOTONIC=1)
+  # A sanitizer's run-time, where the program has one, must come first.
+  local first
+  first=$(ldd "$program" 2>/dev/null | awk '/lib[at]san\.so/ {print $3; exit}')
+  clock=("TZ=$2" "LD_PRELOAD=${first:+$first:}$faketime_library" "FAKETIME=@$1:00" FAKETIME_DONT_FAKE_MONOTONIC=1)
 }
 # SIGTERM ends the program with status 0 within a few seconds.
 quit_program() {
