@@ -788,6 +788,7 @@ TEST_F(PopoverViewTest, EveryTextOfThePopupIsInPolish) {
         menuBar->setContentStyle(style);
         auto v = view();
         finishStyleTransition(*v);
+        saveShot(*v, QStringLiteral("popover-pl-%1").arg(int(style)));
         v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
     }
     setPolishLanguageOverride(std::nullopt);
