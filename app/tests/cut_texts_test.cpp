@@ -1,0 +1,175 @@
+// Every text of the main window's screens and of the sheets they open reads
+// whole at the size they first come up at, in English and (the suite's second
+// run) in Polish: after a real refresh against fake providers on loopback,
+// each screen in the main window at its first size, each sheet at the size it
+// gives itself.
+#include "app/tests/accessibility_fixture.h"
+#include "app/tests/app_test_support.h"
+
+#include <QButtonGroup>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "app/MainWindow.h"
+#include "app/screens/history/HistoryScreen.h"
+#include "app/screens/overview/OverviewCustomizeSheet.h"
+#include "app/screens/providers/ProviderEditSheet.h"
+#include "app/screens/providers/detail/ProviderDetailSheet.h"
+#include "app/screens/settings/ConnectionLogSheet.h"
+#include "shared/model/ProviderCatalog.h"
+#include "shared/privacy/PrivacyAuditLog.h"
+#include "shared/settings/SettingsSections.h"
+#include "testing/cut_texts.h"
+
+namespace corvane::cut_texts_test {
+
+class CutTextsTest : public testing::AccessibilityFixture {
+protected:
+    void SetUp() override {
+        AccessibilityFixture::SetUp();
+        speakTheDesktopsLanguage();
+        // As a person's first week has it: every window the services send,
+        // the catalogue's names, extra usage, a budget the month is past,
+        // and one window whose reset passed before the last reading.
+        server.onHandler("GET", "/api/organizations/org-1/usage", [](const testing::RecordedRequest&) {
+            const auto in = [](int hours) {
+                return QDateTime::currentDateTimeUtc().addSecs(hours * 3600).toString(Qt::ISODate).toStdString();
+            };
+            return testing::ScriptedResponse::json(
+                200, R"({"five_hour":{"utilization":38,"resets_at":")" + in(3) +
+                         R"("},"seven_day":{"utilization":41,"resets_at":")" + in(80) +
+                         R"("},"seven_day_sonnet":{"utilization":12,"resets_at":")" + in(80) +
+                         R"("},"seven_day_opus":{"utilization":3,"resets_at":")" + in(80) +
+                         R"("},"seven_day_cowork":{"utilization":27,"resets_at":")" + in(30) +
+                         R"("},"extra_usage":{"is_enabled":true,"used_credits":913,"monthly_limit":5000,)"
+                         R"("currency":"USD"}})");
+        });
+        const auto at = [](int hours) { return std::to_string(QDateTime::currentSecsSinceEpoch() + hours * 3600); };
+        server.on("GET", "/backend-api/wham/usage",
+                  testing::ScriptedResponse::json(
+                      200, R"({"plan_type":"plus","rate_limit":{"primary_window":{"used_percent":42,)"
+                           R"("limit_window_seconds":18000,"reset_at":)" + at(2) +
+                           R"(},"secondary_window":{"used_percent":20,"limit_window_seconds":604800,"reset_at":)" +
+                           at(100) + R"(}},"additional_rate_limits":[{"limit_name":"codex","metered_feature":"codex_cli",)"
+                           R"("rate_limit":{"primary_window":{"used_percent":3,"limit_window_seconds":18000,"reset_at":)" +
+                           at(4) + R"(}}}],"credits":{"has_credits":true,"unlimited":false,"balance":"12.50"}})"));
+        std::vector<Provider> named = store->providers();
+        for (Provider& p : named)
+            for (const Provider& offer : ProviderCatalog::seedV2())
+                if (offer.slug == p.slug) {
+                    p.displayName = offer.displayName;
+                    p.monthlyPriceUSD = offer.monthlyPriceUSD;
+                    p.monthlyPriceSource = offer.monthlyPriceSource;
+                }
+        store->setProviders(named);
+        store->setMonthlyBudgetUSD(60);
+        store->setBudgetMonitoringEnabled(true);
+        refreshOnce();
+        named = store->providers();
+        for (auto& [label, state] : named[1].windowStates)
+            if (state.limitWindowSeconds == 604800) state.resetAt = dateNow() - std::chrono::hours(2);
+        store->setProviders(named);
+        settle();
+    }
+    // What the check looked at, as a picture, when CORVANE_CUT_TEXTS_SHOTS names a folder.
+    static void keepPicture(QWidget* root, const QString& name) {
+        const QString folder = qEnvironmentVariable("CORVANE_CUT_TEXTS_SHOTS");
+        if (folder.isEmpty()) return;
+        QString file = name;
+        file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+        const QString stem = folder + QLatin1Char('/') + file + QLatin1Char('-') + QLocale().name();
+        root->grab().save(stem + QStringLiteral(".png"));
+        // And the whole page of what scrolls.
+        int n = 0;
+        for (auto* area : root->findChildren<QScrollArea*>())
+            if (area->isVisibleTo(root) && area->widget() && area->widget()->height() > area->viewport()->height() + 40)
+                area->widget()->grab().save(stem + QStringLiteral("-page%1.png").arg(n++));
+    }
+    // The main window as the program first opens it, showing `section`.
+    std::unique_ptr<MainWindow> window(const char* section) {
+        MainWindowServices s = shell_.windowServices();
+        s.screens = services_;
+        auto w = std::make_unique<MainWindow>(s);
+        w->show();
+        w->setSelection(QString::fromLatin1(section));
+        settle();
+        return w;
+    }
+    std::unique_ptr<QWidget> detail(const Provider& p, CorvaneStatsGranularity granularity) {
+        selection_->chooseGranularity(granularity);
+        auto sheet = std::make_unique<ProviderDetailSheet>(
+            p, ProviderDetailServices{&hourlyUsage, &UsageHistoryStore::shared(), selection_.get()});
+        sheet->show();
+        spinUntil([&] { return sheet->historyLoaded(); });
+        settle();
+        return sheet;
+    }
+    template <class W>
+    static std::unique_ptr<QWidget> shown(std::unique_ptr<W> w) {
+        w->show();
+        settle();
+        return w;
+    }
+    test::FakeShell shell_;
+};
+
+struct Surface {
+    QString name;
+    std::function<std::unique_ptr<QWidget>()> open;
+};
+
+TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
+    const Provider claude = store->providers()[0];
+    const Provider openai = store->providers()[2];
+    PrivacyAuditLog audit(PrivacyAuditLog::Options{.defaults = suite("standard", standard_),
+                                                   .storageURL = testDirectory() / "audit.json"});
+    audit.record("api.openai.com", "API spend", "ok");
+    using G = CorvaneStatsGranularity;
+    std::vector<Surface> surfaces = {
+        {"Overview", [&] { return window("overview"); }},
+        {"Providers, switched-off ones shown",
+         [&] {
+             auto w = window("providers");
+             for (auto* group : w->findChildren<QToolButton*>(QStringLiteral("apiDisabledGroup"))) group->click();
+             settle();
+             return w;
+         }},
+        {"History", [&] {
+             auto w = window("history");
+             settle();
+             return w;
+         }},
+        {"Data Inventory", [&] { return window("data"); }},
+        {"Provider details, hourly", [&] { return detail(claude, G::hourly); }},
+        {"Provider details, daily", [&] { return detail(claude, G::daily); }},
+        {"Provider details, monthly", [&] { return detail(openai, G::monthly); }},
+        {"Provider edit sheet", [&] { return shown(std::make_unique<ProviderEditSheet>(*store, claude, false)); }},
+        {"Overview layout sheet",
+         [&] { return shown(std::make_unique<OverviewCustomizeSheet>(store->providers(), *layout_)); }},
+        {"Connection log",
+         [&] {
+             return shown(std::make_unique<ConnectionLogSheet>(audit, [](std::string_view h) { return std::string(h); }));
+         }},
+    };
+    for (auto id : SettingsSections::sidebarSections())
+        surfaces.push_back({QStringLiteral("Settings, ") + SettingsSections::title(id), [this, id] {
+                                auto w = window("settings");
+                                auto* view = w->findChild<SettingsView*>();
+                                if (view) view->select(id);
+                                settle();
+                                return std::unique_ptr<QWidget>(std::move(w));
+                            }});
+    for (const auto& s : surfaces) {
+        SCOPED_TRACE(s.name.toStdString());
+        auto root = s.open();
+        ASSERT_NE(root, nullptr);
+        keepPicture(root.get(), s.name);
+        const QStringList faults = testing::cutTextFaults(root.get());
+        EXPECT_TRUE(faults.isEmpty()) << s.name.toStdString() << " at " << root->width() << "\u00d7" << root->height()
+                                      << ":\n  " << faults.join("\n  ").toStdString();
+    }
+}
+
+}  // namespace corvane::cut_texts_test
