@@ -26,6 +26,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaProperty>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -33,6 +34,7 @@
 #include <QStringList>
 #include <QTabBar>
 #include <QTextDocumentFragment>
+#include <QToolButton>
 #include <QToolTip>
 #include <QWidget>
 
@@ -152,10 +154,20 @@ inline std::optional<QString> ownText(QWidget* w) {
         const QString plain = plainOf(l->text(), l->textFormat());
         return l->buddy() ? withoutMnemonics(plain) : plain;
     }
+    // A tool button drawn as its icon alone holds its text for a screen reader.
+    if (auto* t = qobject_cast<QToolButton*>(w); t && t->toolButtonStyle() == Qt::ToolButtonIconOnly && !t->icon().isNull())
+        return std::nullopt;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) return withoutMnemonics(b->text());
     if (auto* c = qobject_cast<QComboBox*>(w); c && !c->isEditable()) return c->currentText();
     if (auto* g = qobject_cast<QGroupBox*>(w)) return withoutMnemonics(g->title());
     if (auto* e = qobject_cast<QLineEdit*>(w); e && e->text().isEmpty()) return e->placeholderText();
+    // A drawn widget of our own that says what text it draws (a badge); Qt
+    // leaves out the lines of a text that fall outside its rectangle.
+    if (const int p = w->metaObject()->indexOfProperty("text"); p >= 0) {
+        const QMetaProperty property = w->metaObject()->property(p);
+        const bool ours = !QByteArray(property.enclosingMetaObject()->className()).startsWith('Q');
+        if (const QVariant text = property.read(w); ours && text.typeId() == QMetaType::QString) return text.toString();
+    }
     return std::nullopt;
 }
 
