@@ -21,12 +21,15 @@
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/screens/history/HistoryScreen.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
+#include "app/screens/overview/OverviewTiles.h"
 #include "app/screens/providers/ProviderEditSheet.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
 #include "shared/model/ProviderCatalog.h"
+#include "shared/overview/OverviewFigures.h"
 #include "shared/privacy/PrivacyAuditLog.h"
 #include "shared/settings/SettingsSections.h"
+#include "testing/calendar_days.h"
 #include "testing/cut_texts.h"
 #include "widget/host/TimelineProvider.h"
 #include "widget/views/SpendWidgetView.h"
@@ -239,6 +242,38 @@ TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
         });
         EXPECT_TRUE(faults.isEmpty()) << s.name.toStdString() << " at " << root->width() << "\u00d7" << root->height()
                                       << ":\n  " << faults.join("\n  ").toStdString();
+    }
+}
+
+// The Overview's budget card on every day of the calendar table, at the
+// width the window's first size gives it: the month's spend as it grows by
+// the day, under the budget, at it and past it, in the interface's language
+// and the desktop's amounts.
+TEST_F(CutTextsTest, TheBudgetCardReadsWholeOnEveryDayOfTheMonth) {
+    auto w = window("overview");
+    auto* placed = w->findChild<QWidget*>(QStringLiteral("overview-section-budget"));
+    ASSERT_NE(placed, nullptr);
+    const int width = placed->width();
+    for (const testing::CalendarDay& day : testing::calendarDays()) {
+        SCOPED_TRACE(day.name);
+        const testing::ProcessTimeZone zone(day.zone);
+        const int dayOfMonth = QDateTime::fromSecsSinceEpoch(qint64(secondsSince1970(day.instant()))).date().day();
+        // $40 of subscriptions, then API and extra usage by the day: under
+        // the $60 budget early in the month, well past it at its end.
+        const OverviewSpend spend{40, 0.87 * dayOfMonth, 1.93 * dayOfMonth};
+        for (const bool hideCosts : {false, true}) {
+            PrivacyMode privacy;
+            privacy.hideCosts = hideCosts;
+            const auto figures = OverviewFigures::budgetCard(spend, 60, true, privacy, std::nullopt,
+                                                             ProviderStore::PriceNote::estimated, "USD");
+            std::unique_ptr<QWidget> card(makeBudgetCard(figures, [] {}));
+            card->resize(width, card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height());
+            card->show();
+            settle();
+            const QStringList faults = testing::cutTextFaults(card.get());
+            EXPECT_TRUE(faults.isEmpty()) << day.name << (hideCosts ? ", costs hidden" : "") << " at " << width
+                                          << " px:\n  " << faults.join("\n  ").toStdString();
+        }
     }
 }
 
