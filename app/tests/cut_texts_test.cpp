@@ -231,7 +231,11 @@ TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
         auto root = s.open();
         ASSERT_NE(root, nullptr);
         keepPicture(root.get(), s.name);
-        QStringList faults = testing::cutTextFaults(root.get());
+        // The window's screens and sheets have the room to show every text
+        // whole; the popup and the widgets may shorten a name, shown whole on hover.
+        testing::CutTextOptions options;
+        options.noElision = !s.name.startsWith(QLatin1String("Popup")) && !s.name.startsWith(QLatin1String("Widget"));
+        QStringList faults = testing::cutTextFaults(root.get(), options);
         faults.removeIf([&](const QString& fault) {
             for (const auto& [surface, part] : underWay)
                 if (s.name.startsWith(surface) && fault.contains(part)) {
@@ -270,7 +274,7 @@ TEST_F(CutTextsTest, TheBudgetCardReadsWholeOnEveryDayOfTheMonth) {
             card->resize(width, card->hasHeightForWidth() ? card->heightForWidth(width) : card->sizeHint().height());
             card->show();
             settle();
-            const QStringList faults = testing::cutTextFaults(card.get());
+            const QStringList faults = testing::cutTextFaults(card.get(), {.noElision = true});
             EXPECT_TRUE(faults.isEmpty()) << day.name << (hideCosts ? ", costs hidden" : "") << " at " << width
                                           << " px:\n  " << faults.join("\n  ").toStdString();
         }
