@@ -4,6 +4,10 @@
     <context>
         <name>AlertsSettings</name>
         <message>
+            <source>Held for quiet hours at %1: it comes at the first check after they end.</source>
+            <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie przy pierwszym sprawdzeniu po jej końcu.</translation>
+        </message>
+        <message>
             <source>Test kept for the hourly digest: Grouping collects notifications.</source>
             <translation>Test czeka na godzinne zestawienie: „Grupowanie” zbiera powiadomienia.</translation>
         </message>
@@ -4765,8 +4769,12 @@
             <translation>Otwórz Corvane, aby połączyć</translation>
         </message>
         <message>
-            <source>Pick windows in app</source>
-            <translation>Wybierz okna w aplikacji</translation>
+            <source>No windows chosen — choose them in Corvane</source>
+            <translation>Nie wybrano okien — wybierz je w Corvane</translation>
+        </message>
+        <message>
+            <source>Nothing to show — switch on or connect a provider in Corvane</source>
+            <translation>Nic do pokazania — włącz lub podłącz dostawcę w Corvane</translation>
         </message>
         <message>
             <source>Privacy mode is on</source>
@@ -5824,8 +5832,16 @@
     <context>
         <name>corvane::ProviderDetailSheet</name>
         <message>
-            <source>%1 windows</source>
-            <translation>Okna: %1</translation>
+            <source>1 window</source>
+            <translation>1 okno</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n windows</source>
+            <translation>
+                <numerusform>%n okno</numerusform>
+                <numerusform>%n okna</numerusform>
+                <numerusform>%n okien</numerusform>
+            </translation>
         </message>
         <message>
             <source>%1, %2: %3</source>
@@ -6362,8 +6378,8 @@
             <translation>Jeśli to widzisz, powiadomienia działają. Kliknij je, aby otworzyć Corvane.</translation>
         </message>
         <message>
-            <source>Mutes Corvane notifications on this computer during the window below.</source>
-            <translation>Wycisza powiadomienia Corvane na tym komputerze w podanych godzinach.</translation>
+            <source>Alerts that are not urgent wait until quiet hours end, then come.</source>
+            <translation>Alerty, które nie są pilne, czekają do końca ciszy nocnej i wtedy przychodzą.</translation>
         </message>
         <message>
             <source>No notification server is running</source>
@@ -6485,16 +6501,24 @@
             <translation>Alerty: %1</translation>
         </message>
         <message>
-            <source>Canonical alert engine</source>
-            <translation>Wspólny silnik alertów</translation>
+            <source>Alert rules</source>
+            <translation>Zasady alertów</translation>
         </message>
         <message>
             <source>Choose individual limits independently from what is visible on the overview. Leaving a limit on preserves its existing alert policy.</source>
             <translation>Wybierz limity niezależnie od tego, co widać w przeglądzie. Pozostawienie limitu włączonego zachowuje jego dotychczasowe zasady alertów.</translation>
         </message>
         <message>
-            <source>Daily cap: %1 alerts</source>
-            <translation>Dzienny limit: %1 alertów</translation>
+            <source>Daily cap: 1 alert</source>
+            <translation>Dzienny limit: 1 alert</translation>
+        </message>
+        <message numerus="yes">
+            <source>Daily cap: %n alerts</source>
+            <translation>
+                <numerusform>Dzienny limit: %n alert</numerusform>
+                <numerusform>Dzienny limit: %n alerty</numerusform>
+                <numerusform>Dzienny limit: %n alertów</numerusform>
+            </translation>
         </message>
         <message>
             <source>Default: off</source>
@@ -6505,8 +6529,8 @@
             <translation>Domyślnie: wł.</translation>
         </message>
         <message>
-            <source>Deliver through the new engine</source>
-            <translation>Dostarczaj przez nowy silnik</translation>
+            <source>Send alerts by these rules</source>
+            <translation>Wysyłaj alerty według tych zasad</translation>
         </message>
         <message>
             <source>Delivery</source>
@@ -6517,36 +6541,20 @@
             <translation>Kategorie zdarzeń są w wersji zapoznawczej. O otrzymywanych alertach decydują preferencje powiadomień i limity do alertów.</translation>
         </message>
         <message>
-            <source>Every alert below is decided by the shared Corvane engine, so this device, your desktop and any other device agree about what counts as the same event.</source>
-            <translation>O każdym alercie poniżej decyduje wspólny silnik Corvane, więc to urządzenie, Twój desktop i każde inne urządzenie zgadzają się, co jest tym samym zdarzeniem.</translation>
+            <source>Every alert below follows the same rules on this computer and on your other devices, so they agree about what counts as the same event.</source>
+            <translation>Każdy alert poniżej podlega tym samym zasadom na tym komputerze i na Twoich innych urządzeniach, więc zgadzają się one co do tego, co jest tym samym zdarzeniem.</translation>
         </message>
         <message>
             <source>First alert at %1%</source>
             <translation>Pierwszy alert przy %1%</translation>
         </message>
         <message>
-            <source>From %1:00</source>
-            <translation>Od %1:00</translation>
-        </message>
-        <message>
             <source>Limits to alert about</source>
             <translation>Limity do alertów</translation>
         </message>
         <message>
-            <source>Non-urgent alerts wait until the window ends.</source>
-            <translation>Niepilne alerty czekają do końca tego okresu.</translation>
-        </message>
-        <message>
-            <source>Off while the new engine runs alongside the old one and records where they disagree. Turning it on makes the new engine the only one that notifies.</source>
-            <translation>Wyłączone, dopóki nowy silnik działa obok starego i zapisuje, gdzie się różnią. Włączenie sprawia, że powiadamia tylko nowy silnik.</translation>
-        </message>
-        <message>
-            <source>Quiet hours</source>
-            <translation>Cisza nocna</translation>
-        </message>
-        <message>
-            <source>Quiet hours and the daily cap defer an alert instead of dropping it: the next check after the window offers it again.</source>
-            <translation>Cisza nocna i dzienny limit odkładają alert zamiast go odrzucać: następne sprawdzenie po tym czasie zaproponuje go ponownie.</translation>
+            <source>Off: the alerts on this computer follow the Notifications settings below, and these rules only note what they would have sent. On: these rules alone send alerts.</source>
+            <translation>Wyłączone: alerty na tym komputerze podlegają ustawieniom Powiadomień poniżej, a te zasady tylko zapisują, co by wysłały. Włączone: alerty wysyłają wyłącznie te zasady.</translation>
         </message>
         <message>
             <source>Recent notification decisions</source>
@@ -6555,10 +6563,6 @@
         <message>
             <source>The alert settings could not be read: another Corvane process is using them. Open this page again in a moment.</source>
             <translation>Nie udało się odczytać ustawień alertów: korzysta z nich inny proces Corvane. Otwórz tę stronę ponownie za chwilę.</translation>
-        </message>
-        <message>
-            <source>To %1:00</source>
-            <translation>Do %1:00</translation>
         </message>
         <message>
             <source>Usage alerts at %1</source>
@@ -6585,16 +6589,8 @@
             <translation>dzienny limit</translation>
         </message>
         <message>
-            <source>end of alert quiet hours</source>
-            <translation>koniec godzin ciszy alertów</translation>
-        </message>
-        <message>
             <source>first alert</source>
             <translation>pierwszy alert</translation>
-        </message>
-        <message>
-            <source>start of alert quiet hours</source>
-            <translation>początek godzin ciszy alertów</translation>
         </message>
     </context>
     <context>
@@ -6667,8 +6663,12 @@
     <context>
         <name>corvane::WidgetHostController</name>
         <message>
-            <source>Here Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session that allows them, such as an X11 session or one with XWayland.</source>
-            <translation>Tutaj Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję, która na to pozwala, na przykład sesję X11 albo z XWayland.</translation>
+            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
+            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
+        </message>
+        <message>
+            <source>The window manager did not put a widget where Corvane asked it to. Drag a widget to move it for now; the places you chose are kept and used again where the desktop allows it.</source>
+            <translation>Menedżer okien nie umieścił widżetu tam, gdzie prosił Corvane. Na razie przeciągnij widżet, aby go przesunąć; wybrane miejsca zostają zapisane i użyte ponownie tam, gdzie pulpit na to pozwala.</translation>
         </message>
         <message>
             <source>This desktop places Corvane's widgets itself</source>

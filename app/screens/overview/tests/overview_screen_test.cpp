@@ -185,17 +185,7 @@ protected:
         sort_ = std::make_unique<ProviderSortPreferenceStore>(*platform::UserDefaults::open("group", folder_), standard());
         menuBar_ = std::make_unique<MenuBarPreferences>(*platform::UserDefaults::open("menubar", folder_));
         names_ = std::make_unique<ComputerNameCache>([] { return std::optional<std::string>("studio.local"); });
-        // The desktop's autostart folder of this test alone: one the machine's
-        // user has (a program started at login) would hide the prompt.
-        if (const char* was = std::getenv("XDG_CONFIG_HOME")) configHomeBefore_ = was;
-        ::setenv("XDG_CONFIG_HOME", makeTempDir("config").c_str(), 1);
     }
-    void TearDown() override {
-        if (configHomeBefore_) ::setenv("XDG_CONFIG_HOME", configHomeBefore_->c_str(), 1);
-        else ::unsetenv("XDG_CONFIG_HOME");
-        IsolatedStorageTest::TearDown();
-    }
-    std::optional<std::string> configHomeBefore_;
     platform::UserDefaults standard() { return *platform::UserDefaults::open("standard", folder_); }
     QByteArray suiteBytes() {
         QFile f(standard().filePath());
