@@ -314,11 +314,10 @@ inline void visit(QWidget* w, QWidget* root, const CutTextOptions& options, QStr
             const QPointF at = run.at.center();
             std::optional<QString> whole = textAt(w, at);
             if (!whole && options.wholeText) whole = options.wholeText(w, at);
-            // Its own text, unless that ends in an ellipsis a caller cut it to;
-            // one inside a sentence ("5h, weekly, …)") is the text's own.
-            if (!whole && own && !beforeEllipsis(*own).isEmpty() && !own->trimmed().endsWith(QChar(0x2026)) &&
-                !own->trimmed().endsWith(QLatin1String("...")))
-                whole = own;
+            // Its own text: an ellipsis in it is the text's own ("Export…",
+            // "5h, weekly, …)"). One a caller cut it to before setting it is
+            // not seen here.
+            if (!whole && own) whole = own;
             if (whole && squeezed(*whole).contains(squeezed(run.text))) continue;  // its own ellipsis
             if (options.noElision) {
                 fault(QStringLiteral("\"%1\" elided at this size%2")

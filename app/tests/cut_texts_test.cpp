@@ -18,13 +18,19 @@
 #include "app/MainWindow.h"
 #include "app/menubar/MenuBarContentView.h"
 #include "app/menubar/MenuBarPopup.h"
+#include "app/diagnostics/DiagnosticsLogWindow.h"
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/screens/history/HistoryScreen.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
 #include "app/screens/overview/OverviewTiles.h"
+#include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/ProviderEditSheet.h"
+#include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
+#include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
+#include "app/screens/providers/connect/PasteClaudeAiCookieSheet.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "app/screens/settings/ConnectionLogSheet.h"
+#include "shared/diagnostics/DiagnosticsLogStore.h"
 #include "shared/model/ProviderCatalog.h"
 #include "shared/overview/OverviewFigures.h"
 #include "shared/privacy/PrivacyAuditLog.h"
@@ -32,6 +38,7 @@
 #include "testing/calendar_days.h"
 #include "testing/cut_texts.h"
 #include "widget/host/TimelineProvider.h"
+#include "widget/host/WidgetEditorDialog.h"
 #include "widget/views/SpendWidgetView.h"
 
 namespace corvane::cut_texts_test {
@@ -170,6 +177,8 @@ TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
                                                    .storageURL = testDirectory() / "audit.json"});
     audit.record("api.openai.com", "API spend", "ok");
     using G = CorvaneStatsGranularity;
+    DiagnosticsLogStore diagnostics;
+    SpendTimelineProvider timeline;
     std::vector<Surface> surfaces = {
         {"Overview", [&] { return window("overview"); }},
         {"Providers, switched-off ones shown",
@@ -191,6 +200,16 @@ TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
         {"Provider edit sheet", [&] { return shown(std::make_unique<ProviderEditSheet>(*store, claude, false)); }},
         {"Overview layout sheet",
          [&] { return shown(std::make_unique<OverviewCustomizeSheet>(store->providers(), *layout_)); }},
+        {"Unofficial connector notice", [&] { return shown(std::make_unique<ConnectClaudeAiSheet>(sheetServices())); }},
+        {"Claude cookie walkthrough", [&] { return shown(std::make_unique<PasteClaudeAiCookieSheet>(sheetServices())); }},
+        {"ChatGPT token sheet", [&] { return shown(std::make_unique<PasteChatGptTokenSheet>(sheetServices())); }},
+        {"API key sheet", [&] { return shown(std::make_unique<ConnectApiKeyGuidedSheet>("openai", sheetServices())); }},
+        {"Diagnostics log", [&] { return shown(std::make_unique<DiagnosticsLogWindow>(diagnostics)); }},
+        {"Widget editor",
+         [&] {
+             return shown(std::make_unique<WidgetEditorDialog>(WidgetDisplayIntent{}, WidgetFamily::systemMedium,
+                                                               timeline));
+         }},
         {"Popup, compact", [&] { return popup(MenuBarContentStyle::compact); }},
         {"Popup, bento", [&] { return popup(MenuBarContentStyle::bento); }},
         {"Popup, gauge", [&] { return popup(MenuBarContentStyle::gauge); }},
