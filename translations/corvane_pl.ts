@@ -773,6 +773,14 @@
             <source>the keyring is locked — unlock it and try again</source>
             <translation>pęk kluczy jest zablokowany — odblokuj go i spróbuj ponownie</translation>
         </message>
+        <message>
+            <source>the keyring service stopped — start it again, then try again</source>
+            <translation>usługa pęku kluczy przestała działać — uruchom ją ponownie i spróbuj jeszcze raz</translation>
+        </message>
+        <message>
+            <source>the keyring's unlock prompt is waiting for you — unlock it, then try again</source>
+            <translation>okno odblokowania pęku kluczy czeka na Ciebie — odblokuj go i spróbuj ponownie</translation>
+        </message>
     </context>
     <context>
         <name>Credits</name>
@@ -1080,6 +1088,14 @@
             <translation>Pęk kluczy jest zablokowany, więc Corvane nie mógł odczytać listy jego elementów.</translation>
         </message>
         <message>
+            <source>The keyring service stopped, so Corvane could not list its items.</source>
+            <translation>Usługa pęku kluczy przestała działać, więc Corvane nie mógł odczytać listy jego elementów.</translation>
+        </message>
+        <message>
+            <source>The keyring's unlock prompt is waiting for you, so Corvane could not list its items yet.</source>
+            <translation>Okno odblokowania pęku kluczy czeka na Ciebie, więc Corvane nie mógł jeszcze odczytać listy jego elementów.</translation>
+        </message>
+        <message>
             <source>This Linux desktop app has no advertising SDK, ads, behavioral analytics, or ad telemetry. Crash reporting is inactive unless this build has a crash-report address configured; when one is, that service receives only scrubbed crash and performance diagnostics.</source>
             <translation>Ta aplikacja na pulpit Linuksa nie zawiera SDK reklamowego, reklam, analityki zachowań ani telemetrii reklamowej. Raportowanie awarii jest nieaktywne, chyba że ta kompilacja ma skonfigurowany adres raportów awarii; wtedy ta usługa otrzymuje wyłącznie oczyszczoną diagnostykę awarii i wydajności.</translation>
         </message>
@@ -1100,6 +1116,10 @@
             <translation>nie przypisano identyfikatora klucza</translation>
         </message>
         <message>
+            <source>not read yet — the keyring's unlock prompt is waiting for you</source>
+            <translation>jeszcze nie odczytano — okno odblokowania pęku kluczy czeka na Ciebie</translation>
+        </message>
+        <message>
             <source>not read — no keyring service is running on this desktop; install or start GNOME Keyring or KDE Wallet</source>
             <translation>nie odczytano — na tym pulpicie nie działa żadna usługa pęku kluczy; zainstaluj lub uruchom GNOME Keyring albo KDE Wallet</translation>
         </message>
@@ -1114,6 +1134,10 @@
         <message>
             <source>not read — the keyring is locked; unlock it, then click Retry on the Providers tab</source>
             <translation>nie odczytano — pęk kluczy jest zablokowany; odblokuj go, a potem kliknij Ponów na karcie Dostawcy</translation>
+        </message>
+        <message>
+            <source>not read — the keyring service stopped; start it again, then click Retry on the Providers tab</source>
+            <translation>nie odczytano — usługa pęku kluczy przestała działać; uruchom ją ponownie, a potem kliknij Ponów na karcie Dostawcy</translation>
         </message>
         <message>
             <source>not stored — add via Providers tab</source>
@@ -1359,6 +1383,14 @@
             <source>The keyring is locked, so the key was not saved. Unlock it and save again — the key stays in this sheet until you close it.</source>
             <translation>Pęk kluczy jest zablokowany, więc klucza nie zapisano. Odblokuj go i zapisz ponownie — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
         </message>
+        <message>
+            <source>The keyring service stopped, so the key was not saved. Start it again and save again — the key stays in this sheet until you close it.</source>
+            <translation>Usługa pęku kluczy przestała działać, więc klucza nie zapisano. Uruchom ją ponownie i zapisz jeszcze raz — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
+        </message>
+        <message>
+            <source>The keyring's unlock prompt is waiting for you, so the key was not saved yet. Unlock it and save again — the key stays in this sheet until you close it.</source>
+            <translation>Okno odblokowania pęku kluczy czeka na Ciebie, więc klucza jeszcze nie zapisano. Odblokuj go i zapisz ponownie — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
+        </message>
     </context>
     <context>
         <name>LaunchEntry</name>
@@ -1439,10 +1471,6 @@
             <translation>zostało %d d</translation>
         </message>
         <message>
-            <source>last day</source>
-            <translation>ostatni dzień</translation>
-        </message>
-        <message>
             <source>API %@</source>
             <translation>API %@</translation>
         </message>
@@ -1454,9 +1482,25 @@
             <source>Subs %@</source>
             <translation>Subskr. %@</translation>
         </message>
+        <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
+        </message>
     </context>
     <context>
         <name>MenuBarPopover</name>
+        <message>
+            <source>Sign-in expired</source>
+            <translation>Logowanie wygasło</translation>
+        </message>
+        <message>
+            <source>Sign in again</source>
+            <translation>Zaloguj się ponownie</translation>
+        </message>
+        <message>
+            <source>Sign in to %@ again</source>
+            <translation>Zaloguj się ponownie do %@</translation>
+        </message>
         <message>
             <source>% used · ↻ time until reset</source>
             <translation>% zużycia · ↻ czas do odnowienia</translation>
@@ -3167,6 +3211,10 @@
             <translation>Pęk kluczy jest zablokowany — Corvane nie mógł odczytać Twoich kluczy. Odblokuj go i kliknij Ponów.</translation>
         </message>
         <message>
+            <source>The keyring service stopped — Corvane could not read your keys. Start it again or log in anew, then click Retry.</source>
+            <translation>Usługa pęku kluczy przestała działać — Corvane nie mógł odczytać Twoich kluczy. Uruchom ją ponownie lub zaloguj się od nowa, a potem kliknij Ponów.</translation>
+        </message>
+        <message>
             <source>The provider answered %1 instead of usage data — check the key's account, then refresh.</source>
             <translation>Dostawca odpowiedział %1 zamiast danych o użyciu — sprawdź konto klucza i odśwież.</translation>
         </message>
@@ -3211,6 +3259,10 @@
             <translation>Dane o użyciu są nieaktualne — ponowienie nastąpi automatycznie.</translation>
         </message>
         <message>
+            <source>Waiting for you to unlock the keyring — its prompt is open; Corvane reads your keys at the next refresh after you unlock it.</source>
+            <translation>Czekam, aż odblokujesz pęk kluczy — jego okno jest otwarte; Corvane odczyta Twoje klucze przy pierwszym odświeżeniu po odblokowaniu.</translation>
+        </message>
+        <message>
             <source>automated request refused</source>
             <translation>odrzucono automatyczne zapytanie</translation>
         </message>
@@ -3241,6 +3293,10 @@
         <message>
             <source>keyring not readable</source>
             <translation>pęk kluczy nieczytelny</translation>
+        </message>
+        <message>
+            <source>keyring service stopped</source>
+            <translation>usługa pęku kluczy przestała działać</translation>
         </message>
         <message>
             <source>lifetime usage only</source>
@@ -3305,6 +3361,10 @@
         <message>
             <source>usage stale</source>
             <translation>nieaktualne dane</translation>
+        </message>
+        <message>
+            <source>waiting for you to unlock the keyring</source>
+            <translation>czeka, aż odblokujesz pęk kluczy</translation>
         </message>
     </context>
     <context>
@@ -3379,6 +3439,10 @@
         <message>
             <source>No API key stored yet.</source>
             <translation>Nie zapisano jeszcze klucza API.</translation>
+        </message>
+        <message>
+            <source>No keyring service is running on this desktop, so Corvane cannot read or keep your keys — install or start GNOME Keyring or KDE Wallet.</source>
+            <translation>Na tym pulpicie nie działa żadna usługa pęku kluczy, więc Corvane nie może odczytać ani przechować Twoich kluczy — zainstaluj lub uruchom GNOME Keyring albo KDE Wallet.</translation>
         </message>
         <message>
             <source>No live usage window yet</source>
@@ -4282,6 +4346,30 @@
     <context>
         <name>SettingsGlanceMenuBarCard</name>
         <message>
+            <source>The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje kolorową kropkę dla każdego okna; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje pierwszą wartość w jej kolorze; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The short label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Krótką etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only, with no room for words: the dots and the first figure, as for the short label. The long label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę, bez miejsca na słowa: kropki i pierwszą wartość, jak przy krótkiej etykiecie. Długą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the provider's symbol and the first figure; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje symbol dostawcy i pierwszą wartość; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The template's text is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Tekst szablonu pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
             <source>API spend total ($)</source>
             <translation>Łączne wydatki API ($)</translation>
         </message>
@@ -4728,9 +4816,21 @@
             <source>%1: %2</source>
             <translation>%1: %2</translation>
         </message>
+        <message numerus="yes">
+            <source>%n days left</source>
+            <translation>
+                <numerusform>został %n dzień</numerusform>
+                <numerusform>zostały %n dni</numerusform>
+                <numerusform>zostało %n dni</numerusform>
+            </translation>
+        </message>
         <message>
             <source>(price not set)</source>
             <translation>(cena nieustawiona)</translation>
+        </message>
+        <message>
+            <source>1 day left</source>
+            <translation>został 1 dzień</translation>
         </message>
         <message>
             <source>API %1 · Subscriptions %2/mo</source>
@@ -4793,6 +4893,10 @@
             <translation>Użycie</translation>
         </message>
         <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
+        </message>
+        <message>
             <source>no cost</source>
             <translation>bez kosztów</translation>
         </message>
@@ -4811,22 +4915,6 @@
         <message>
             <source>of %1 monthly budget · %2</source>
             <translation>z miesięcznego budżetu %1 · %2</translation>
-        </message>
-        <message>
-            <source>last day</source>
-            <translation>ostatni dzień</translation>
-        </message>
-        <message>
-            <source>1 day left</source>
-            <translation>został 1 dzień</translation>
-        </message>
-        <message numerus="yes">
-            <source>%n days left</source>
-            <translation>
-                <numerusform>został %n dzień</numerusform>
-                <numerusform>zostały %n dni</numerusform>
-                <numerusform>zostało %n dni</numerusform>
-            </translation>
         </message>
     </context>
     <context>

@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/MenuBarExtra.h"
 #include "app/StoredFileNoticeBar.h"
+#include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/store/ProviderStore.h"
 #include "testing/painted_texts.h"
@@ -21,6 +22,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -216,7 +218,20 @@ void switchOnConnectedEarlier() {
             if (QString::fromStdString(provider.slug) == slug && !provider.enabled) store.toggle(provider);
 }
 
+// CORVANE_TESTHOST_UNLOCK_PROMPT_MS: how long a call waits for the person at
+// the keyring's unlock prompt, so a check that leaves it open need not wait
+// the program's two minutes.
+void takeUnlockPromptLimit() {
+    const char* ms = std::getenv("CORVANE_TESTHOST_UNLOCK_PROMPT_MS");
+    if (!ms) return;
+    using corvane::platform::SecretServiceKeychain;
+    auto limits = SecretServiceKeychain::timeLimits();
+    limits.prompt = std::chrono::milliseconds(std::atoll(ms));
+    SecretServiceKeychain::setTimeLimits(limits);
+}
+
 int main(int argc, char** argv) {
+    takeUnlockPromptLimit();
     corvane::EntryOptions options;
     options.takeLeasesUnderTestHost = true;
     options.mainWindowCreated = [](corvane::MainWindow& window) {
