@@ -237,12 +237,13 @@ TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
                                 settle();
                                 return std::unique_ptr<QWidget>(std::move(w));
                             }});
-    // Cuts on surfaces whose fixes are under way in their own branches (the
-    // popup's provider chips and bento names, the widgets' provider names):
-    // printed, not failed, until those land. Remove an entry once it is fixed.
+    // Cuts on surfaces whose fixes are under way in their own branches: the
+    // popup's last provider chip runs past the strip's edge (the strip scrolls
+    // by wheel and arrow keys only), the widgets elide provider names with no
+    // hover text. Printed, not failed, until those land; remove an entry once
+    // it is fixed.
     const std::vector<std::pair<QString, QString>> underWay = {
         {"Popup", "#providerFilterTitle: "},
-        {"Popup", "#popoverProviderName: "},
         {"Widget", "SpendWidgetView: "},
     };
     for (const auto& s : surfaces) {
