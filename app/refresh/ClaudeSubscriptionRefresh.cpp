@@ -79,14 +79,20 @@ namespace {
 
 // The failure path: the windows whose reset has passed go, the others keep
 // their last readings; the text says what happened. Until the retry has
-// answered, a refused session is not yet called expired.
+// answered, a fresh refusal is not yet called expired; a sign-in already
+// said to be expired stays so while its retry waits, since only a
+// reconnect mends it (the banner and the row would otherwise come and go
+// with every refresh).
 void recordClaudeFailure(Provider& provider, const ClaudeAiUsageFetchResult& result, bool retryLater, Date now,
                          RefreshContext& context) {
     const std::string kind = result.errorKind.value_or("provider");
     RefreshContext::logFailure("claude", kind, retryLater ? " retry_in_s=20" : "");
     context.audit(claudeWebHost, "error");
     dropResetWindows(provider.windowStates, now);
-    if (retryLater) {
+    const bool alreadyExpired = provider.hasExpiredSignIn();
+    if (retryLater && alreadyExpired) {
+        // The expired text stands.
+    } else if (retryLater) {
         provider.claudeAiUsageError = "Claude refused the session \u2014 usage may be stale. Will retry automatically.";
     } else if (kind == "bot_check") {
         provider.claudeAiUsageError = botCheckFailureMessage("Claude.ai");
