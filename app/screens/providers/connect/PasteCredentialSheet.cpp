@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/screens/providers/connect/ConnectSheetKit.h"
+#include "app/screens/providers/connect/OwnerChoiceList.h"
 #include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kitwidgets/KitPalette.h"
@@ -158,6 +160,9 @@ QWidget* PasteCredentialSheet::ownerCard(const PasteSheetConfig& config, QWidget
     ownerNote_->setObjectName(QStringLiteral("ownerNote"));
     ownerNote_->setTextFormat(Qt::PlainText);
     lines->addWidget(ownerNote_);
+    choices_ = new OwnerChoiceList(config.ownerHeading, [this](const std::string& id) { model_->chooseOwnerId(id); },
+                                   card);
+    lines->addWidget(choices_);
     return card;
 }
 
@@ -188,6 +193,9 @@ void PasteCredentialSheet::render() {
         ownerField_->setText(m.ownerId());
     }
     ownerNote_->setText(m.ownerIdNote().value_or(defaultOwnerNote_));
+    // The list has just come: the keyboard is where the choice is made.
+    if (choices_->show(m.ownerIdChoices(), m.ownerId().trimmed().toStdString()) && choices_->checkedButton())
+        choices_->checkedButton()->setFocus(Qt::OtherFocusReason);
     countLabel_->setText(m.characterCount());
     clearButton_->setVisible(!m.credential().isEmpty());
     errorBox_->setVisible(m.validationError().has_value());

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -28,6 +29,7 @@
 #include "shared/overview/OverviewConnectorPresentation.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/https_test_server.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "testing/event_wait.h"
@@ -366,8 +368,84 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetSavesWithAnEmptyOrgId) {
     EXPECT_EQ(asked, std::vector<std::string>{cookie.toStdString()});
     EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), "bbbbbbbb-0000-4000-8000-000000000002");
     EXPECT_EQ(org->text(), "bbbbbbbb-0000-4000-8000-000000000002");
-    EXPECT_EQ(note->text(), "Your account has 2 organizations; using “Ann's team”, the one with a subscription.");
+    EXPECT_EQ(note->text(), "Your account has 2 organizations; using “Ann's team”, the only one with a subscription.");
     shoot(sheet, "claude-paste-org-found");
+}
+
+// An account with two subscriptions, a personal Pro listed before a team's
+// Max, on a loopback claude.ai: Save lists both with their plans, the Max
+// selected, and stores nothing until the person confirms; the Pro chosen by
+// keyboard is the one stored. Pasted again, the choice made is kept.
+TEST_F(ConnectSheets, ClaudeCookiePasteSheetLetsThePersonChooseAmongTwoPaidOrganizations) {
+    testing::HttpsTestServer server;
+    server.on("GET", "/api/organizations",
+              testing::ScriptedResponse::json(
+                  200, R"([{"uuid":"aaaaaaaa-0000-4000-8000-000000000001","name":"Ann's org",)"
+                       R"("rate_limit_tier":"default_claude_pro","capabilities":["chat"]},)"
+                       R"({"uuid":"bbbbbbbb-0000-4000-8000-000000000002","name":"Team Ops",)"
+                       R"("rate_limit_tier":"default_claude_max_20x","capabilities":["chat","claude_max"]}])"));
+    ::setenv("CORVANE_TEST_CLAUDE_AI_BASE_URL", server.baseUrl().c_str(), 1);
+    ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+    services.findClaudeOrganization = findClaudeAiOrganization;
+    const std::string pro = "aaaaaaaa-0000-4000-8000-000000000001";
+    const std::string max = "bbbbbbbb-0000-4000-8000-000000000002";
+    struct Round {
+        const char* name;
+        std::string preselected;
+        const char* note;
+    };
+    const Round rounds[] = {
+        {"first connection: the highest plan", max,
+         "Your account has 2 organizations with a subscription; the highest plan is selected. Choose the one whose "
+         "limits Corvane shows, then click Save."},
+        {"connected again: the choice made before", pro,
+         "Your account has 2 organizations with a subscription; the one you chose before is selected. Choose the one "
+         "whose limits Corvane shows, then click Save."},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        refreshes = 0;
+        delayed.clear();
+        PasteClaudeAiCookieSheet sheet(services);
+        sheet.show();
+        const QString cookie = QStringLiteral("sk-ant-sid01-") + QString(50, 'c');
+        clipboard->setPlainText(cookie);
+        auto* save = sheet.findChild<QPushButton*>("saveButton");
+        auto* org = sheet.findChild<QLineEdit*>("orgField");
+        auto* note = sheet.findChild<QLabel*>("ownerNote");
+        ASSERT_TRUE(save && org && note);
+        save->click();
+        spinUntil([&] { return !sheet.findChildren<QRadioButton*>("ownerChoice").isEmpty(); });
+        const auto choices = sheet.findChildren<QRadioButton*>("ownerChoice");
+        ASSERT_EQ(choices.size(), 2);
+        EXPECT_EQ(choices[0]->text(), QStringLiteral("Team Ops \u2014 Claude Max 20x"));
+        EXPECT_EQ(choices[1]->text(), QStringLiteral("Ann's org \u2014 Claude Pro"));
+        QRadioButton* selected = choices[0]->isChecked() ? choices[0] : choices[1];
+        EXPECT_TRUE(selected->isChecked());
+        EXPECT_EQ(selected->property("ownerId").toString().toStdString(), round.preselected);
+        EXPECT_EQ(org->text().toStdString(), round.preselected);
+        EXPECT_EQ(note->text(), QString::fromUtf8(round.note));
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_EQ(refreshes, 0);  // nothing stored before the person chose
+        if (round.preselected == max) {
+            EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), std::nullopt);
+            // The list has the focus; an arrow takes the other one.
+            EXPECT_TRUE(selected->hasFocus());
+            QTest::keyClick(selected, Qt::Key_Down);
+            EXPECT_TRUE(choices[1]->isChecked());
+            EXPECT_EQ(org->text().toStdString(), pro);
+        }
+        shoot(sheet, round.preselected == max ? "claude-paste-org-choice" : "claude-paste-org-choice-kept");
+        save->click();
+        spinUntil([&] { return refreshes == 1; });
+        EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), pro);
+        EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), cookie.toStdString());
+        fire(1400);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(server.requestsFor("/api/organizations").size(), 2u);
+    ::unsetenv("CORVANE_TEST_CLAUDE_AI_BASE_URL");
+    ::unsetenv("CORVANE_TEST_CA_FILE");
 }
 
 // The built-in sign-in offers the pasted cookie where the browser cannot
