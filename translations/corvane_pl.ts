@@ -1427,6 +1427,10 @@
             <translation>zostało %d d</translation>
         </message>
         <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
+        </message>
+        <message>
             <source>API %@</source>
             <translation>API %@</translation>
         </message>
@@ -4781,12 +4785,28 @@
             <translation>z budżetu %1</translation>
         </message>
         <message>
-            <source>of %1 budget · %2 days left</source>
-            <translation>z budżetu %1 · zostało dni: %2</translation>
+            <source>of %1 budget · %2</source>
+            <translation>z budżetu %1 · %2</translation>
         </message>
         <message>
-            <source>of %1 monthly budget · %2 days left</source>
-            <translation>z miesięcznego budżetu %1 · zostało dni: %2</translation>
+            <source>of %1 monthly budget · %2</source>
+            <translation>z miesięcznego budżetu %1 · %2</translation>
+        </message>
+        <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
+        </message>
+        <message>
+            <source>1 day left</source>
+            <translation>został 1 dzień</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n days left</source>
+            <translation>
+                <numerusform>został %n dzień</numerusform>
+                <numerusform>zostały %n dni</numerusform>
+                <numerusform>zostało %n dni</numerusform>
+            </translation>
         </message>
     </context>
     <context>
