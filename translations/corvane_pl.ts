@@ -1427,10 +1427,6 @@
             <translation>zostało %d d</translation>
         </message>
         <message>
-            <source>last day</source>
-            <translation>ostatni dzień</translation>
-        </message>
-        <message>
             <source>API %@</source>
             <translation>API %@</translation>
         </message>
@@ -1441,6 +1437,10 @@
         <message>
             <source>Subs %@</source>
             <translation>Subskr. %@</translation>
+        </message>
+        <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
         </message>
     </context>
     <context>
@@ -2552,6 +2552,10 @@
             <translation>Anuluj</translation>
         </message>
         <message>
+            <source>Choose your organization, then click Save</source>
+            <translation>Wybierz organizację i kliknij Zapisz</translation>
+        </message>
+        <message>
             <source>Claude.ai could not be reached to find your organization. Check the connection and try again.</source>
             <translation>Nie udało się połączyć z Claude.ai, aby znaleźć Twoją organizację. Sprawdź połączenie i spróbuj ponownie.</translation>
         </message>
@@ -2696,6 +2700,10 @@
             <translation>Używana jest Twoja organizacja „%1”.</translation>
         </message>
         <message>
+            <source>Using “%1” (%2).</source>
+            <translation>Używana jest „%1” (%2).</translation>
+        </message>
+        <message>
             <source>Usually auto-detected</source>
             <translation>Zwykle wykrywany automatycznie</translation>
         </message>
@@ -2720,12 +2728,20 @@
             <translation>Identyfikator możesz też wkleić sam: to wartość cookie lastActiveOrg z tej samej listy w DevTools.</translation>
         </message>
         <message>
+            <source>Your account has %1 organizations with a subscription; the highest plan is selected. Choose the one whose limits Corvane shows, then click Save.</source>
+            <translation>Liczba organizacji z subskrypcją na Twoim koncie: %1; zaznaczona jest ta z najwyższym planem. Wybierz tę, której limity ma pokazywać Corvane, i kliknij Zapisz.</translation>
+        </message>
+        <message>
+            <source>Your account has %1 organizations with a subscription; the one you chose before is selected. Choose the one whose limits Corvane shows, then click Save.</source>
+            <translation>Liczba organizacji z subskrypcją na Twoim koncie: %1; zaznaczona jest ta wybrana poprzednio. Wybierz tę, której limity ma pokazywać Corvane, i kliknij Zapisz.</translation>
+        </message>
+        <message>
             <source>Your account has %2 organizations and none has a subscription; using “%1”. Paste another ID here if your usage is elsewhere.</source>
             <translation>Liczba organizacji na Twoim koncie: %2, żadna nie ma subskrypcji; używana jest „%1”. Jeśli Twoje użycie jest gdzie indziej, wklej tu inny identyfikator.</translation>
         </message>
         <message>
-            <source>Your account has %2 organizations; using “%1”, the one with a subscription.</source>
-            <translation>Liczba organizacji na Twoim koncie: %2; używana jest „%1”, ta z subskrypcją.</translation>
+            <source>Your account has %2 organizations; using “%1”, the only one with a subscription.</source>
+            <translation>Liczba organizacji na Twoim koncie: %2; używana jest „%1”, jedyna z subskrypcją.</translation>
         </message>
     </context>
     <context>
@@ -4712,9 +4728,21 @@
             <source>%1: %2</source>
             <translation>%1: %2</translation>
         </message>
+        <message numerus="yes">
+            <source>%n days left</source>
+            <translation>
+                <numerusform>został %n dzień</numerusform>
+                <numerusform>zostały %n dni</numerusform>
+                <numerusform>zostało %n dni</numerusform>
+            </translation>
+        </message>
         <message>
             <source>(price not set)</source>
             <translation>(cena nieustawiona)</translation>
+        </message>
+        <message>
+            <source>1 day left</source>
+            <translation>został 1 dzień</translation>
         </message>
         <message>
             <source>API %1 · Subscriptions %2/mo</source>
@@ -4773,6 +4801,10 @@
             <translation>Użycie</translation>
         </message>
         <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
+        </message>
+        <message>
             <source>no cost</source>
             <translation>bez kosztów</translation>
         </message>
@@ -4791,22 +4823,6 @@
         <message>
             <source>of %1 monthly budget · %2</source>
             <translation>z miesięcznego budżetu %1 · %2</translation>
-        </message>
-        <message>
-            <source>last day</source>
-            <translation>ostatni dzień</translation>
-        </message>
-        <message>
-            <source>1 day left</source>
-            <translation>został 1 dzień</translation>
-        </message>
-        <message numerus="yes">
-            <source>%n days left</source>
-            <translation>
-                <numerusform>został %n dzień</numerusform>
-                <numerusform>zostały %n dni</numerusform>
-                <numerusform>zostało %n dni</numerusform>
-            </translation>
         </message>
     </context>
     <context>

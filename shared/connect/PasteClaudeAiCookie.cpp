@@ -39,9 +39,7 @@ QString claudePlanName(const std::string& planHint) {
 
 OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found,
                                        const std::optional<std::string>& storedOrgId) {
-    auto tr = [](const char* text, int n = -1) {
-        return QCoreApplication::translate(kCookieSheetContext, text, nullptr, n);
-    };
+    auto tr = [](const char* text) { return QCoreApplication::translate(kCookieSheetContext, text); };
     OwnerIdLookup out;
     if (found.orgId && found.paidOrganizations.size() > 1) {
         // Several subscriptions: the person says whose limits to watch; the
@@ -57,13 +55,12 @@ OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found,
             out.choices.push_back(std::move(choice));
         }
         out.id = keptChoice ? *storedOrgId : found.paidOrganizations.front().orgId;
-        const int count = int(found.paidOrganizations.size());
-        out.note = keptChoice ? tr("Your account has %n organizations with a subscription; the one you chose before "
-                                   "is selected. Choose the one whose limits Corvane shows, then click Save.",
-                                   count)
-                              : tr("Your account has %n organizations with a subscription; the highest plan is "
-                                   "selected. Choose the one whose limits Corvane shows, then click Save.",
-                                   count);
+        const QString count = QString::number(found.paidOrganizations.size());
+        out.note = (keptChoice ? tr("Your account has %1 organizations with a subscription; the one you chose before "
+                                    "is selected. Choose the one whose limits Corvane shows, then click Save.")
+                               : tr("Your account has %1 organizations with a subscription; the highest plan is "
+                                    "selected. Choose the one whose limits Corvane shows, then click Save."))
+                       .arg(count);
         return out;
     }
     if (found.orgId) {
@@ -72,14 +69,12 @@ OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found,
         if (found.organizationCount <= 1)
             out.note = tr("Using your organization “%1”.").arg(name);
         else if (found.bySubscription)
-            out.note = tr("Your account has %n organizations; using “%1”, the only one with a subscription.",
-                          int(found.organizationCount))
-                           .arg(name);
+            out.note = tr("Your account has %2 organizations; using “%1”, the only one with a subscription.")
+                           .arg(name, QString::number(found.organizationCount));
         else
-            out.note = tr("Your account has %n organizations and none has a subscription; using “%1”. Paste "
-                          "another ID here if your usage is elsewhere.",
-                          int(found.organizationCount))
-                           .arg(name);
+            out.note = tr("Your account has %2 organizations and none has a subscription; using “%1”. Paste "
+                          "another ID here if your usage is elsewhere.")
+                           .arg(name, QString::number(found.organizationCount));
         return out;
     }
     const std::string kind = found.errorKind.value_or("provider");
