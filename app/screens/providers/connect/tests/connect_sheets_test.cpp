@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/QuitKey.h"
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
@@ -446,6 +449,42 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetLetsThePersonChooseAmongTwoPaidOrgan
     EXPECT_EQ(server.requestsFor("/api/organizations").size(), 2u);
     ::unsetenv("CORVANE_TEST_CLAUDE_AI_BASE_URL");
     ::unsetenv("CORVANE_TEST_CA_FILE");
+}
+
+// Ctrl+Q quits from a sheet, which blocks its window's own shortcuts, as
+// from the window itself, once each time: the menu item and the key do not
+// both answer.
+TEST_F(ConnectSheets, QuitKeyQuitsFromASheetAsFromTheWindow) {
+    int quits = 0;
+    QuitKey quitKey([&] { ++quits; });
+    QMainWindow window;
+    QAction* quit = window.menuBar()->addMenu(QStringLiteral("Corvane"))->addAction(QStringLiteral("Quit Corvane"));
+    quit->setShortcut(QuitKey::sequence());
+    QObject::connect(quit, &QAction::triggered, [&] { ++quits; });
+    auto* field = new QLineEdit(&window);
+    window.setCentralWidget(field);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+
+    auto* sheet = new PasteClaudeAiCookieSheet(services, &window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    auto* cookie = sheet->findChild<QLineEdit*>("cookieField");
+    ASSERT_TRUE(cookie);
+    cookie->setFocus();
+    QTest::keyClick(cookie, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 2);
+    EXPECT_TRUE(cookie->text().isEmpty());
+    // Other keys still reach the field.
+    QTest::keyClick(cookie, Qt::Key_Q);
+    EXPECT_EQ(cookie->text(), QStringLiteral("q"));
+    EXPECT_EQ(quits, 2);
+    sheet->close();
 }
 
 // The built-in sign-in offers the pasted cookie where the browser cannot
