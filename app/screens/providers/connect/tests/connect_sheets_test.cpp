@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/QuitKey.h"
+#include "app/UnofficialConnectorDisclosure.h"
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
@@ -523,8 +524,40 @@ TEST_F(ConnectSheets, TheTokenSheetIsWhatItsButtonSays) {
     ConnectChatGptSheet signIn(services);
     EXPECT_EQ(signIn.windowTitle(), QStringLiteral("Connect OpenAI"));
     EXPECT_EQ(prompt.buttons[0].title, QStringLiteral("Connect OpenAI"));
-    EXPECT_EQ(sheet.findChild<QLineEdit*>("accountField")->placeholderText(),
-              QStringLiteral("a1b2c3d4-… (from auth.json → accountId)"));
+    EXPECT_EQ(sheet.findChild<QLineEdit*>("accountField")->placeholderText(), QStringLiteral("Usually left empty"));
+}
+
+// Each connect sheet has one button that leaves it, and one "Technical
+// details".
+TEST_F(ConnectSheets, EachSheetHasOneWayOutAndOneTechnicalDetails) {
+    testing::FakeWebViewModule engine;
+    services.webView = [&engine] { return &engine; };
+    services.claudeWeb.host = "claude.test";
+    UnofficialConnectorDisclosureStore disclosures(services.disclosureDefaults);
+    for (auto kind : allUnofficialConnectorKinds()) disclosures.acknowledge(kind);
+    struct Sheet {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Sheet sheets[] = {
+        {"Claude sign-in", [&] { return std::make_unique<ConnectClaudeAiSheet>(services); }},
+        {"OpenAI sign-in", [&] { return std::make_unique<ConnectChatGptSheet>(services); }},
+        {"cookie walkthrough", [&] { return std::make_unique<PasteClaudeAiCookieSheet>(services); }},
+        {"token recovery", [&] { return std::make_unique<PasteChatGptTokenSheet>(services); }},
+        {"beta coming soon", [&] { return std::make_unique<ConnectSubscriptionWebViewSheet>("grok-subscription", services); }},
+    };
+    for (const auto& entry : sheets) {
+        SCOPED_TRACE(entry.name);
+        auto sheet = entry.make();
+        sheet->show();
+        QStringList exits, details;
+        for (auto* b : sheet->findChildren<QPushButton*>())
+            if (b->isVisible() && QStringList{"Close", "Cancel", "Done"}.contains(b->text())) exits << b->text();
+        for (auto* t : sheet->findChildren<QToolButton*>())
+            if (t->text() == "Technical details") details << t->text();
+        EXPECT_EQ(exits.size(), 1) << exits.join(", ").toStdString();
+        EXPECT_LE(details.size(), 1);
+    }
 }
 
 // Both paste sheets, every step and field, under a Polish interface.
