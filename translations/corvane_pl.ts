@@ -62,6 +62,14 @@
     <context>
         <name>BrowserWindowPanel</name>
         <message>
+            <source>Loading the page…</source>
+            <translation>Wczytywanie strony…</translation>
+        </message>
+        <message>
+            <source>Opening the page…</source>
+            <translation>Otwieranie strony…</translation>
+        </message>
+        <message>
             <source>Show the Window</source>
             <translation>Pokaż okno</translation>
         </message>
@@ -70,8 +78,8 @@
             <translation>Okno przeglądarki zostało zamknięte: wbudowana przeglądarka przestała działać.</translation>
         </message>
         <message>
-            <source>The page opens in a window of its own, in front of this one.</source>
-            <translation>Strona otwiera się we własnym oknie, przed tym oknem.</translation>
+            <source>The page opens in a web browser window of its own, beside this one; Escape there brings you back here.</source>
+            <translation>Strona otwiera się w osobnym oknie przeglądarki, obok tego; klawisz Escape w tamtym oknie przenosi z powrotem tutaj.</translation>
         </message>
     </context>
     <context>

@@ -9,9 +9,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QImage>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
@@ -299,6 +303,88 @@ TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheShee
     corvane::testing::expectEndedCleanly(*browser);
     EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), second}));
     EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), page}));
+}
+
+// The sign-in page from the click on: the sheet says the page is opening,
+// the page's window says it is loading until its page has come (never a
+// blank field), it stands beside the sheet so "Paste the cookie instead"
+// stays in view, and Escape puts it away with the keyboard back in the
+// sheet. Prints how long the page took from the click to drawn.
+TEST_F(ClaudeWebSheet, TheSignInPageSaysItLoadsStandsBesideItsSheetAndEscapePutsItAway) {
+    if (!corvane::testing::xdotool({QStringLiteral("version")})) GTEST_SKIP() << "xdotool is not installed";
+    ScriptedResponse slow = html("<p>login</p>");
+    slow.delay = 1500ms;  // the service takes its time
+    server_->on("GET", "/login", slow);
+    auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+    sheet->resize(760, 700);
+    sheet->move(420, 150);
+    const auto clicked = std::chrono::steady_clock::now();
+    sheet->show();
+    auto* opening = sheet->findChild<QWidget*>(QStringLiteral("browserWindowOpening"));
+    ASSERT_TRUE(opening);
+    EXPECT_TRUE(opening->isVisible());
+    spinUntil([&] { return sheet->browserView()->pageWindow() != 0; });
+    const auto windowShown = std::chrono::steady_clock::now();
+    spinUntil([&] { return !opening->isVisible(); }, 5000);
+    EXPECT_FALSE(opening->isVisible());
+    // The native window may be made anew as the page starts drawing.
+    const auto pageWindow = [&] { return QString::number(sheet->browserView()->pageWindow()); };
+
+    // Where the display has the page's window.
+    const auto pageRect = [&]() -> QRect {
+        const auto geometry = corvane::testing::xdotool({QStringLiteral("getwindowgeometry"), pageWindow()});
+        if (!geometry) return {};
+        const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+        const auto m = position.match(*geometry);
+        if (!m.hasMatch()) return {};
+        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    };
+    // While the service has not answered, the window draws its loading state.
+    spinUntil([&] { return !server_->requestsFor("/login").empty(); });
+    QTest::qWait(300);
+    ASSERT_TRUE(pageRect().isValid());
+    const QString shot = QString::fromStdString((testDirectory() / "loading.png").string());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}), 0);
+    const QImage loading = QImage(shot).copy(pageRect());
+    ASSERT_FALSE(loading.isNull());
+    int dark = 0;
+    for (int y = 0; y < loading.height(); y += 2)
+        for (int x = 0; x < loading.width(); x += 2) dark += qGray(loading.pixel(x, y)) < 160;
+    EXPECT_GT(dark, 50) << "the page's window is a blank field while it waits";
+    corvane::testing::screenShot("claude-page-loading");
+
+    spinUntil([&] { return logged("didFinish: claude.test/login"); });
+    const auto drawn = std::chrono::steady_clock::now();
+    using ms = std::chrono::milliseconds;
+    std::printf("sign-in page: window after %lld ms, page drawn after %lld ms (service answered after 1500 ms)\n",
+                (long long)std::chrono::duration_cast<ms>(windowShown - clicked).count(),
+                (long long)std::chrono::duration_cast<ms>(drawn - clicked).count());
+    QTest::qWait(300);
+    corvane::testing::screenShot("claude-page-beside");
+
+    // Beside the sheet: the way round the page is not under it.
+    const QRect shown = pageRect();
+    auto* paste = sheet->findChild<QPushButton*>(QStringLiteral("pasteCookieButton"));
+    ASSERT_TRUE(paste);
+    // Neither side had room: the sheet stepped aside.
+    EXPECT_FALSE(shown.intersects(sheet->frameGeometry())) << sheet->frameGeometry().x() << " " << shown.x();
+    EXPECT_FALSE(shown.contains(paste->mapToGlobal(paste->rect().center())));
+    EXPECT_GE(shown.width(), 640);
+
+    // Escape in the page's window puts it away; the sheet offers it again.
+    const QString page = pageWindow();
+    ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), page}));
+    QTest::qWait(300);
+    ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")}));
+    const auto visible = [&] {
+        const auto state = corvane::testing::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--name"), QStringLiteral(".")});
+        return state && state->split('\n').contains(page);
+    };
+    spinUntil([&] { return !visible(); }, 5000);
+    EXPECT_FALSE(visible());
+    EXPECT_TRUE(sheet->isVisible());
 }
 
 // The pipe carries only what was asked for: every cookie's name, domain and
