@@ -442,8 +442,12 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     coverColumn->addStretch(1);
     cover_->setGeometry(rect());
     cover_->raise();
+    // Gone once the page has come, also from what a screen reader walks.
     QObject::connect(page_, &QWebEnginePage::loadFinished, cover_, [this] {
+        if (!cover_) return;
         cover_->hide();
+        cover_->deleteLater();
+        cover_ = nullptr;
         view_->setFocus(Qt::OtherFocusReason);
     });
 
