@@ -33,7 +33,7 @@ std::vector<Message> catalogue() {
         if (xml.name() == QLatin1String("name")) context = xml.readElementText();
         else if (xml.name() == QLatin1String("source")) current = {context, xml.readElementText(), {}};
         else if (xml.name() == QLatin1String("translation")) {
-            current.translation = xml.readElementText();
+            current.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             out.push_back(current);
         }
     }

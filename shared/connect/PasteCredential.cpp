@@ -46,6 +46,8 @@ PasteCredentialModel::PasteCredentialModel(const PasteCredentialService& service
 PasteBanner PasteCredentialModel::banner() const {
     PasteBanner b = pasteBanner(service_, status_);
     if (status_ == PasteStatus::savedSuccess() && ownerIdNote_) b.text = *ownerIdNote_ + QLatin1Char(' ') + b.text;
+    // A choice to make is said where the eye is, not only under the field.
+    else if (chosen() && ownerIdNote_) b.text = *ownerIdNote_;
     return b;
 }
 

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/screens/providers/connect/ConnectSheetKit.h"
@@ -193,9 +194,12 @@ void PasteCredentialSheet::render() {
         ownerField_->setText(m.ownerId());
     }
     ownerNote_->setText(m.ownerIdNote().value_or(defaultOwnerNote_));
-    // The list has just come: the keyboard is where the choice is made.
-    if (choices_->show(m.ownerIdChoices(), m.ownerId().trimmed().toStdString()) && choices_->checkedButton())
+    // The list has just come: in view, and the keyboard where the choice is made.
+    if (choices_->show(m.ownerIdChoices(), m.ownerId().trimmed().toStdString()) && choices_->checkedButton()) {
         choices_->checkedButton()->setFocus(Qt::OtherFocusReason);
+        if (auto* scroll = findChild<QScrollArea*>())
+            QTimer::singleShot(0, choices_, [scroll, list = choices_] { scroll->ensureWidgetVisible(list, 0, 16); });
+    }
     countLabel_->setText(m.characterCount());
     clearButton_->setVisible(!m.credential().isEmpty());
     errorBox_->setVisible(m.validationError().has_value());

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -429,6 +430,17 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetLetsThePersonChooseAmongTwoPaidOrgan
         EXPECT_EQ(selected->property("ownerId").toString().toStdString(), round.preselected);
         EXPECT_EQ(org->text().toStdString(), round.preselected);
         EXPECT_EQ(note->text(), QString::fromUtf8(round.note));
+        // Said at the top, and the list scrolled into view.
+        QStringList shown;
+        for (auto* label : sheet.findChildren<QLabel*>()) shown << label->text();
+        EXPECT_EQ(shown.count(QString::fromUtf8(round.note)), 2) << "in the banner and under the field";
+        QTest::qWait(20);
+        auto* scroll = sheet.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const QRect inView = scroll->viewport()->rect();
+        const QRect list(choices[0]->mapTo(scroll->viewport(), QPoint(0, 0)),
+                         choices[1]->mapTo(scroll->viewport(), QPoint(0, choices[1]->height())));
+        EXPECT_TRUE(inView.contains(list)) << list.y() << ".." << list.bottom() << " of " << inView.height();
         EXPECT_TRUE(save->isEnabled());
         EXPECT_EQ(refreshes, 0);  // nothing stored before the person chose
         if (round.preselected == max) {
