@@ -21,6 +21,7 @@
 
 #include <unistd.h>
 
+#include "app/QuitKey.h"
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
@@ -308,8 +309,8 @@ TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheShee
 // The sign-in page from the click on: the sheet says the page is opening,
 // the page's window says it is loading until its page has come (never a
 // blank field), it stands beside the sheet so "Paste the cookie instead"
-// stays in view, and Escape puts it away with the keyboard back in the
-// sheet. Prints how long the page took from the click to drawn.
+// stays in view, Ctrl+Q there quits the program and Escape puts it away.
+// Prints how long the page took from the click to drawn.
 TEST_F(ClaudeWebSheet, TheSignInPageSaysItLoadsStandsBesideItsSheetAndEscapePutsItAway) {
     if (!corvane::testing::xdotool({QStringLiteral("version")})) GTEST_SKIP() << "xdotool is not installed";
     ScriptedResponse slow = html("<p>login</p>");
@@ -372,10 +373,17 @@ TEST_F(ClaudeWebSheet, TheSignInPageSaysItLoadsStandsBesideItsSheetAndEscapePuts
     EXPECT_FALSE(shown.contains(paste->mapToGlobal(paste->rect().center())));
     EXPECT_GE(shown.width(), 640);
 
-    // Escape in the page's window puts it away; the sheet offers it again.
+    // Ctrl+Q there quits the program, as from any of its windows.
+    int quits = 0;
+    QuitKey quitKey([&] { ++quits; });
     const QString page = pageWindow();
     ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), page}));
     QTest::qWait(300);
+    ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}));
+    spinUntil([&] { return quits == 1; }, 5000);
+    EXPECT_EQ(quits, 1);
+
+    // Escape in the page's window puts it away; the sheet offers it again.
     ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")}));
     const auto visible = [&] {
         const auto state = corvane::testing::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
