@@ -77,7 +77,7 @@ namespace {
 // there, at least this wide): where neither side of the sheet has that
 // room but the screen has, the sheet moves aside, so the page covers none
 // of it and what the sheet offers instead stays in view.
-constexpr int kLeastPageWidth = 640;
+constexpr int kLeastPageWidth = 480;  // the sign-in pages still read at this width
 constexpr int kPageWidth = 960;
 void makeRoomBeside(QWidget* sheet) {
     const QScreen* screen = sheet->screen();

@@ -462,7 +462,7 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     auto* quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
     quitKey->setContext(Qt::WindowShortcut);
     QObject::connect(quitKey, &QShortcut::activated, this, [this] { report_(QStringLiteral("quitKey"), {}); });
-    placeBeside(this, {960, 760}, {640, 480}, options_.sheetGeometry);
+    placeBeside(this, {960, 760}, {480, 480}, options_.sheetGeometry);
     // Kept in front of the sheet it belongs to, where the window system
     // lets one process's window name another's (X11).
     if (options_.sheetWindow != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
