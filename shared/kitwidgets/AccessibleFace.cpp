@@ -55,6 +55,9 @@ public:
         QAccessible::State s;
         s.invisible = !owner_ || !owner_->isVisible();
         s.readOnly = true;
+        const AccessiblePart shown = part();
+        s.focusable = shown.focusable;
+        s.focused = shown.focused && owner_ && owner_->hasFocus();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {

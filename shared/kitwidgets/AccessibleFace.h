@@ -24,6 +24,10 @@ struct AccessiblePart {
     QAccessible::Role role = QAccessible::StaticText;
     QRect rect;                   // in the widget's coordinates; empty: the whole widget
     std::function<void()> press;  // empty: nothing to press
+    // A part the owner lets the keyboard reach (its own Tab stops), and the
+    // one that has it now.
+    bool focusable = false;
+    bool focused = false;
 };
 
 // A whole number a person steps through (a stepper's value).

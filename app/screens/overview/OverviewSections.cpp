@@ -552,7 +552,9 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
                               {KitColor::systemRed, 1}, true);
             err->setObjectName(QStringLiteral("overview-api-error"));
             lv->addWidget(err);
-        } else if (p.apiSpendFetchedAt) {
+        }
+        // The month's figure still shown keeps the time it was read.
+        if (p.apiSpendFetchedAt && (!p.apiSpendError || p.apiSpendMTD)) {
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(p.apiSpendFetchedAt->time_since_epoch().count());
             lv->addWidget(label(trOverview("fetched %1").arg(QLocale().toString(at.toLocalTime().time(), QLocale::ShortFormat)),
                                 TS::caption2, QFont::Normal, {KitColor::secondary, 1}));

@@ -261,6 +261,12 @@ TEST(OverviewFiguresTest, RefreshStatusLine) {
     EXPECT_EQ(F::refreshStatusText(std::nullopt, atSeconds(100), 5), "Never refreshed \u2014 press Ctrl+R");
     EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1059), 5), "Last refresh 0m ago \u00b7 next in 5m");
     EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1420), 5), "Last refresh 7m ago \u00b7 next in 0m");
+    // The figures are older than the last walk (the keyring kept it from
+    // reading): the next walk follows the last one, not the figures.
+    EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(2860), 5, atSeconds(2800)),
+              "Last refresh 31m ago \u00b7 next in 4m");
+    EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1059), 5, atSeconds(900)),
+              "Last refresh 0m ago \u00b7 next in 5m");
     EXPECT_EQ(F::refreshIntervalMinutes(2.9), 2);
     EXPECT_EQ(F::refreshIntervalMinutes(0.0), 5);
     EXPECT_EQ(F::refreshIntervalMinutes(-3.0), 5);
