@@ -7,6 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -393,6 +397,101 @@ TEST_F(ClaudeWebSheet, TheSignInPageSaysItLoadsStandsBesideItsSheetAndEscapePuts
     spinUntil([&] { return !visible(); }, 5000);
     EXPECT_FALSE(visible());
     EXPECT_TRUE(sheet->isVisible());
+}
+
+// A screen reader on the desktop (an accessibility bus of the test's own):
+// the sign-in page reaches it as the browser process's own application,
+// with the page's heading and button in it, not an empty document.
+TEST_F(ClaudeWebSheet, TheSignInPageReachesAScreenReader) {
+    const auto runtime = makeTempDir("runtime");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+    QProcess launcher;
+    launcher.setProgram(QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
+    launcher.start();
+    if (!launcher.waitForStarted(5000)) GTEST_SKIP() << "at-spi2-core's bus launcher is missing";
+    QProcess wait;
+    wait.start(QStringLiteral("gdbus"), {QStringLiteral("wait"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                                         QStringLiteral("10"), QStringLiteral("org.a11y.Bus")});
+    ASSERT_TRUE(wait.waitForFinished(12'000) && wait.exitCode() == 0) << "the accessibility bus is there";
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage address = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
+    ASSERT_EQ(address.type(), QDBusMessage::ReplyMessage) << address.errorMessage().toStdString();
+    QDBusConnection reader = QDBusConnection::connectToBus(address.arguments().value(0).toString(), QStringLiteral("reader"));
+    ASSERT_TRUE(reader.isConnected());
+    // As a screen reader's presence switches it on for every program; the
+    // browser process starts with it.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
+        server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1, MAP other.test 127.0.0.1")));
+
+    server_->on("GET", "/login", html("<h1>Sign in</h1><button>Continue with email</button>"));
+    auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+    sheet->show();
+    spinUntil([&] { return logged("didFinish: claude.test/login"); });
+
+    using Node = std::pair<QString, QDBusObjectPath>;
+    const auto call = [&](const Node& node, const QString& interface, const QString& method, const QVariantList& args = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(node.first, node.second.path(), interface, method);
+        m.setArguments(args);
+        return reader.call(m, QDBus::Block, 3000);
+    };
+    const auto children = [&](const Node& node) {
+        std::vector<Node> out;
+        const QDBusMessage reply = call(node, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return out;
+        const QDBusArgument list = reply.arguments().front().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            Node child;
+            list.beginStructure();
+            list >> child.first >> child.second;
+            list.endStructure();
+            out.push_back(child);
+        }
+        list.endArray();
+        return out;
+    };
+    const auto name = [&](const Node& node) {
+        const QDBusMessage reply = call(node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                        {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        return reply.arguments().isEmpty() ? QString()
+                                           : reply.arguments().front().value<QDBusVariant>().variant().toString();
+    };
+    const auto role = [&](const Node& node) {
+        const QDBusMessage reply = call(node, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+        return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
+    };
+    // What a reader finds under the browser process's application, as
+    // "role name" lines (the page's tree comes a moment after its load).
+    const auto pageTree = [&] {
+        QStringList lines;
+        const Node root{QStringLiteral("org.a11y.atspi.Registry"), QDBusObjectPath("/org/a11y/atspi/accessible/root")};
+        for (const Node& app : children(root)) {
+            if (name(app) != QLatin1String("corvane-browser")) continue;
+            std::vector<Node> todo{app};
+            while (!todo.empty() && lines.size() < 200) {
+                const Node node = todo.back();
+                todo.pop_back();
+                lines << role(node) + QLatin1Char(' ') + name(node);
+                for (const Node& child : children(node)) todo.push_back(child);
+            }
+        }
+        return lines;
+    };
+    QStringList tree;
+    spinUntil([&] {
+        tree = pageTree();
+        return tree.contains(QStringLiteral("push button Continue with email"));
+    }, 15'000);
+    EXPECT_TRUE(tree.contains(QStringLiteral("application corvane-browser"))) << tree.join('\n').toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("heading Sign in"))) << tree.join('\n').toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("push button Continue with email"))) << tree.join('\n').toStdString();
+    sheet.reset();
+    browser->shutDown(10s);
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    launcher.terminate();
+    launcher.waitForFinished(3000);
 }
 
 // The pipe carries only what was asked for: every cookie's name, domain and
