@@ -294,7 +294,7 @@ TEST(SpendWidgetView, EveryBudgetLineIsWholeOnEveryDayOfTheCalendarTable) {
                 for (const auto family :
                      {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
                     const std::string name = std::string(language.locale) + " " + day.name + " " +
-                                             familyName(family) + " " + std::to_string(spend);
+                                             familyName(family) + " " + std::to_string(std::lround(spend * 100)) + "c";
                     SpendWidgetView view(entry, family, {});
                     if (const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS"); !shots.isEmpty()) {
                         QDir().mkpath(shots);

@@ -126,7 +126,8 @@ KitTint paceTint(const WindowPace::Result& pace) {
 
 }  // namespace
 
-std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provider>& ordered, Date now) {
+std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provider>& ordered, Date now,
+                                                         const std::optional<WindowDisplaySelection>& selection) {
     std::vector<CorvaneBento::RiskWindow> windows;
     for (const auto& p : ordered) {
         if (!p.enabled || p.windowStates.empty()) continue;
@@ -151,12 +152,15 @@ std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provi
             windows.emplace_back(p.slug, p.displayName, cap.label, fraction, s.resetAt, length);
         }
     }
-    return CorvaneBento::mostAtRisk(windows);
+    const auto ranked = MenuBarPopover::rankedRiskWindows(
+        windows, selection, selection ? MenuBarLabel::labelWindowCatalog(ordered, now) : std::vector<WindowDisplayCatalogEntry>{});
+    if (ranked.empty()) return std::nullopt;
+    return ranked.front();
 }
 
 QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, const OpenProvider& open) {
     const auto& ordered = model.orderedProviders();
-    const auto window = mostAtRiskWindow(ordered, model.now());
+    const auto window = mostAtRiskWindow(ordered, model.now(), model.sort().windowSelection());
     if (!window) return nullptr;
     const Provider* provider = nullptr;
     for (const auto& p : ordered)
