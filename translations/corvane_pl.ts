@@ -1357,8 +1357,16 @@
             <translation>Pokazano %1 z %2 pomiarów</translation>
         </message>
         <message>
-            <source>from %1 samples in this reset cycle</source>
-            <translation>z %1 próbek w tym cyklu resetu</translation>
+            <source>from 1 sample in this reset cycle</source>
+            <translation>z 1 próbki w tym cyklu resetu</translation>
+        </message>
+        <message numerus="yes">
+            <source>from %n samples in this reset cycle</source>
+            <translation>
+                <numerusform>z %n próbki w tym cyklu resetu</numerusform>
+                <numerusform>z %n próbek w tym cyklu resetu</numerusform>
+                <numerusform>z %n próbek w tym cyklu resetu</numerusform>
+            </translation>
         </message>
         <message>
             <source>lasts until the reset</source>
@@ -1666,8 +1674,8 @@
             <translation>Styl widoku</translation>
         </message>
         <message>
-            <source>api</source>
-            <translation>api</translation>
+            <source>API key</source>
+            <translation>klucz API</translation>
         </message>
         <message>
             <source>no key</source>
@@ -1757,6 +1765,10 @@
         <message>
             <source>Back</source>
             <translation>Wstecz</translation>
+        </message>
+        <message>
+            <source>%1 and %2</source>
+            <translation>%1 i %2</translation>
         </message>
         <message>
             <source>Cache the parsed numbers locally as JSON files under %1.</source>
@@ -1951,8 +1963,8 @@
             <translation>Co oznacza BETA</translation>
         </message>
         <message>
-            <source>Why so many prompts? Because we deliberately use a fresh keyring read on every refresh instead of caching secrets in memory. That keeps the attack surface tiny.</source>
-            <translation>Skąd tyle pytań? Celowo czytamy pęk kluczy przy każdym odświeżeniu zamiast trzymać sekrety w pamięci. Dzięki temu powierzchnia ataku jest minimalna.</translation>
+            <source>Why so many prompts? Corvane reads each secret from the keyring afresh on every refresh instead of keeping it in memory, so your secrets stay locked away between refreshes.</source>
+            <translation>Skąd tyle pytań? Corvane przy każdym odświeżeniu czyta każdy sekret z pęku kluczy na nowo, zamiast trzymać go w pamięci, więc między odświeżeniami Twoje sekrety pozostają pod zamknięciem.</translation>
         </message>
         <message>
             <source>With relay publishing switched on, upload a snapshot of your usage figures sealed end to end for your paired phones; the relay cannot read it.</source>

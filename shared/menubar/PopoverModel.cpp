@@ -293,10 +293,10 @@ std::string apiSpendText(double spendUSD) {
 }  // namespace
 
 namespace {
-// "api" with a stored key, "no key" without.
+// "API key" with a stored key (what a person calls it), "no key" without.
 PopoverTrailingLabel keyStateLabel(const Provider& provider) {
     using Kind = PopoverTrailingLabel::Kind;
-    return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("api"), {}}
+    return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("API key"), {}}
                              : PopoverTrailingLabel{Kind::noKey, tr("no key"), {}};
 }
 }  // namespace

@@ -209,7 +209,8 @@ QString connectionSymbol(ProviderConnectionState s) {
     return {};
 }
 
-PillStyle connectionPill(ProviderConnectionState s) {
+PillStyle connectionPill(ProviderConnectionState s, bool switchedOff) {
+    if (switchedOff) return {connectionText(s), RowColor::primary, 0.08, RowColor::secondary, 10, 5, false};
     if (s == ProviderConnectionState::connected)
         return {connectionText(s), RowColor::green, 0.14, RowColor::green, 10, 5, false};
     if (s == ProviderConnectionState::signInExpired || s == ProviderConnectionState::keyringRetry)

@@ -317,17 +317,17 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     EXPECT_TRUE(list.legend);
     ASSERT_EQ(list.rows.size(), 6u);
     EXPECT_EQ(list.more, "+ 1 more in Providers tab");
-    // An API row shows its amount this month; "api" / "no key" only without one.
+    // An API row shows its amount this month; "API key" / "no key" only without one.
     EXPECT_EQ(list.rows[1].trailing.text, "$1.00");
     EXPECT_EQ(list.rows[2].trailing.text, "$1.00");
     Provider noSpend = providers[1];
     noSpend.apiSpendMTD.reset();
-    EXPECT_EQ(P::providerTrailingLabel(noSpend, {}).text, "api");
+    EXPECT_EQ(P::providerTrailingLabel(noSpend, {}).text, "API key");
     noSpend.vaultKey.reset();
     EXPECT_EQ(P::providerTrailingLabel(noSpend, {}).text, "no key");
     PrivacyMode hidden;
     hidden.hideCosts = true;
-    EXPECT_EQ(P::providerTrailingLabel(providers[1], hidden).text, "api");
+    EXPECT_EQ(P::providerTrailingLabel(providers[1], hidden).text, "API key");
     EXPECT_EQ(list.rows[0].trailing.text, "$20/mo");
     const auto& lines = list.rows[0].windows;
     ASSERT_EQ(lines.size(), 3u);
