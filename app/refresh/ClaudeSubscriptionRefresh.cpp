@@ -20,7 +20,22 @@
 
 namespace corvane {
 
-using namespace refresh;
+// Named one by one: a using-directive here would reach the files built
+// together with this one.
+using refresh::botCheckFailureMessage;
+using refresh::claudeBrowserReadTimeLimit;
+using refresh::claudeRetryPause;
+using refresh::claudeTierReadInterval;
+using refresh::claudeWebHost;
+using refresh::dropResetWindows;
+using refresh::endsWith;
+using refresh::flag;
+using refresh::hop;
+using refresh::lowered;
+using refresh::mapClaudeWindows;
+using refresh::present;
+using refresh::subscriptionFailureMessage;
+using refresh::Task;
 
 ClaudeSubscriptionRefresh::Calls ClaudeSubscriptionRefresh::Calls::bindings() {
     return {[](const std::string& cookie, const std::string& org) { return fetchClaudeAiUsageResult(cookie, org); },
