@@ -41,6 +41,7 @@
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 
 #include "app/CloseWithoutTray.h"
+#include "app/QuitKey.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -334,6 +335,7 @@ int AppServices::runWindowInstance(QApplication& app, const std::optional<QStrin
     app.setQuitOnLastWindowClosed(false);
     CloseWithoutTray closeWithoutTray(window, *tray, CorvaneStorageContext::current().standardDefaults(),
                                       [] { QCoreApplication::quit(); });
+    QuitKey quitKey([] { QCoreApplication::quit(); });
     // The popover also opens from the View menu, also where no tray exists.
     if (auto* view = window.findChild<QMenu*>(QStringLiteral("viewMenu"))) {
         QAction* popover = view->addAction(QCoreApplication::translate("MenuBarExtra", "Show Tray Popup"));

@@ -1,5 +1,7 @@
 #include "app/MainWindow.h"
 
+#include "app/QuitKey.h"
+
 #include "platform/base/freed_heap.h"
 #include "platform/qt/kit/symbols.h"
 
@@ -239,7 +241,8 @@ void MainWindow::buildMenus() {
     }
     appMenu->addSeparator();
     QAction* quit = appMenu->addAction(tr("Quit Corvane"));
-    quit->setShortcut(QKeySequence::Quit);
+    // Shown here; answered from every window by the application's QuitKey.
+    quit->setShortcut(QuitKey::sequence());
     connect(quit, &QAction::triggered, qApp, &QCoreApplication::quit);
 
     QMenu* view = menuBar()->addMenu(tr("&View"));

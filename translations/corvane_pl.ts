@@ -66,6 +66,14 @@
     <context>
         <name>BrowserWindowPanel</name>
         <message>
+            <source>Loading the page…</source>
+            <translation>Wczytywanie strony…</translation>
+        </message>
+        <message>
+            <source>Opening the page…</source>
+            <translation>Otwieranie strony…</translation>
+        </message>
+        <message>
             <source>Show the Window</source>
             <translation>Pokaż okno</translation>
         </message>
@@ -74,8 +82,8 @@
             <translation>Okno przeglądarki zostało zamknięte: wbudowana przeglądarka przestała działać.</translation>
         </message>
         <message>
-            <source>The page opens in a window of its own, in front of this one.</source>
-            <translation>Strona otwiera się we własnym oknie, przed tym oknem.</translation>
+            <source>The page opens in a web browser window of its own, beside this one; Escape there brings you back here.</source>
+            <translation>Strona otwiera się w osobnym oknie przeglądarki, obok tego; klawisz Escape w tamtym oknie przenosi z powrotem tutaj.</translation>
         </message>
     </context>
     <context>
@@ -2561,6 +2569,10 @@
             <translation>Użyj starszego polecenia tylko wtedy, gdy polecenie z `.access` nic nie zwraca.</translation>
         </message>
         <message>
+            <source>Usually left empty</source>
+            <translation>Zwykle zostaje puste</translation>
+        </message>
+        <message>
             <source>Usually optional. Multi-account users can paste accountId from ~/.codex/auth.json if support asks for it.</source>
             <translation>Zwykle opcjonalny. Osoby z kilkoma kontami mogą wkleić accountId z ~/.codex/auth.json, jeśli poprosi o to pomoc techniczna.</translation>
         </message>
@@ -2610,6 +2622,10 @@
         <message>
             <source>Cancel</source>
             <translation>Anuluj</translation>
+        </message>
+        <message>
+            <source>Choose your organization, then click Save</source>
+            <translation>Wybierz organizację i kliknij Zapisz</translation>
         </message>
         <message>
             <source>Claude.ai could not be reached to find your organization. Check the connection and try again.</source>
@@ -2756,6 +2772,10 @@
             <translation>Używana jest Twoja organizacja „%1”.</translation>
         </message>
         <message>
+            <source>Using “%1” (%2).</source>
+            <translation>Używana jest „%1” (%2).</translation>
+        </message>
+        <message>
             <source>Usually auto-detected</source>
             <translation>Zwykle wykrywany automatycznie</translation>
         </message>
@@ -2780,12 +2800,20 @@
             <translation>Identyfikator możesz też wkleić sam: to wartość cookie lastActiveOrg z tej samej listy w DevTools.</translation>
         </message>
         <message>
+            <source>Your account has %1 organizations with a subscription; the highest plan is selected. Choose the one whose limits Corvane shows, then click Save.</source>
+            <translation>Liczba organizacji z subskrypcją na Twoim koncie: %1; zaznaczona jest ta z najwyższym planem. Wybierz tę, której limity ma pokazywać Corvane, i kliknij Zapisz.</translation>
+        </message>
+        <message>
+            <source>Your account has %1 organizations with a subscription; the one you chose before is selected. Choose the one whose limits Corvane shows, then click Save.</source>
+            <translation>Liczba organizacji z subskrypcją na Twoim koncie: %1; zaznaczona jest ta wybrana poprzednio. Wybierz tę, której limity ma pokazywać Corvane, i kliknij Zapisz.</translation>
+        </message>
+        <message>
             <source>Your account has %2 organizations and none has a subscription; using “%1”. Paste another ID here if your usage is elsewhere.</source>
             <translation>Liczba organizacji na Twoim koncie: %2, żadna nie ma subskrypcji; używana jest „%1”. Jeśli Twoje użycie jest gdzie indziej, wklej tu inny identyfikator.</translation>
         </message>
         <message>
-            <source>Your account has %2 organizations; using “%1”, the one with a subscription.</source>
-            <translation>Liczba organizacji na Twoim koncie: %2; używana jest „%1”, ta z subskrypcją.</translation>
+            <source>Your account has %2 organizations; using “%1”, the only one with a subscription.</source>
+            <translation>Liczba organizacji na Twoim koncie: %2; używana jest „%1”, jedyna z subskrypcją.</translation>
         </message>
     </context>
     <context>
@@ -3365,6 +3393,113 @@
         <message>
             <source>waiting for you to unlock the keyring</source>
             <translation>czeka, aż odblokujesz pęk kluczy</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProviderHowTo</name>
+        <message>
+            <source>Admin keys can read billing across the org -- treat as a strong secret.</source>
+            <translation>Klucze Admin odczytują rozliczenia całej organizacji -- chroń je jak ważne hasło.</translation>
+        </message>
+        <message>
+            <source>Admin keys can read billing across the organization -- treat as a strong secret.</source>
+            <translation>Klucze Admin odczytują rozliczenia całej organizacji -- chroń je jak ważne hasło.</translation>
+        </message>
+        <message>
+            <source>Capture your Claude.ai session</source>
+            <translation>Przechwyć sesję Claude.ai</translation>
+        </message>
+        <message>
+            <source>Click 'Create Admin Key', name it 'Corvane Cost Report'.</source>
+            <translation>Kliknij 'Create Admin Key' i nazwij klucz 'Corvane Cost Report'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create new admin key', name it 'Corvane'.</source>
+            <translation>Kliknij 'Create new admin key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Connect OpenAI</source>
+            <translation>Połącz OpenAI</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with sk-admin-) -- you can only view it once.</source>
+            <translation>Skopiuj klucz (zaczyna się od sk-admin-) -- zobaczysz go tylko raz.</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with sk-ant-admin).</source>
+            <translation>Skopiuj klucz (zaczyna się od sk-ant-admin).</translation>
+        </message>
+        <message>
+            <source>Corvane waits for the secure browser callback and saves the sign-in token in the keyring.</source>
+            <translation>Corvane czeka na bezpieczną odpowiedź z przeglądarki i zapisuje token logowania w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Create an Anthropic Admin key</source>
+            <translation>Utwórz klucz Admin Anthropic</translation>
+        </message>
+        <message>
+            <source>Create an OpenAI Admin key</source>
+            <translation>Utwórz klucz Admin OpenAI</translation>
+        </message>
+        <message>
+            <source>If browser sign-in cannot finish, use Advanced manual recovery.</source>
+            <translation>Jeśli logowanie w przeglądarce nie może się zakończyć, użyj zaawansowanego ręcznego odzyskiwania.</translation>
+        </message>
+        <message>
+            <source>If sign-in stalls on Google SSO, the popup will open in a new window automatically.</source>
+            <translation>Jeśli logowanie przez Google SSO utknie, okno logowania otworzy się samo w nowym oknie.</translation>
+        </message>
+        <message>
+            <source>Open console.anthropic.com/settings/admin-keys.</source>
+            <translation>Otwórz console.anthropic.com/settings/admin-keys.</translation>
+        </message>
+        <message>
+            <source>Ordinary sk- and sk-proj- keys from /api-keys cannot read costs (HTTP 403).</source>
+            <translation>Zwykłe klucze sk- i sk-proj- z /api-keys nie odczytują kosztów (HTTP 403).</translation>
+        </message>
+        <message>
+            <source>Regular sk-ant-api keys from /settings/keys WILL NOT return cost data (HTTP 403).</source>
+            <translation>Zwykłe klucze sk-ant-api z /settings/keys NIE zwrócą danych o kosztach (HTTP 403).</translation>
+        </message>
+        <message>
+            <source>Sign in below at claude.ai with your Pro / Max account.</source>
+            <translation>Zaloguj się na claude.ai kontem Pro / Max.</translation>
+        </message>
+        <message>
+            <source>Sign in with the OpenAI account you use for ChatGPT Plus or Pro.</source>
+            <translation>Zaloguj się kontem OpenAI, którego używasz do ChatGPT Plus lub Pro.</translation>
+        </message>
+        <message>
+            <source>Spend is read with an Admin key: open platform.openai.com/settings/organization/admin-keys (an organization owner can create one).</source>
+            <translation>Wydatki są odczytywane kluczem Admin: otwórz platform.openai.com/settings/organization/admin-keys (może go utworzyć właściciel organizacji).</translation>
+        </message>
+        <message>
+            <source>Switch back here; we detect the key on your clipboard and save it to the keyring.</source>
+            <translation>Wróć tutaj; wykryjemy klucz w schowku i zapiszemy go w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Usage refreshes automatically after the connection is saved.</source>
+            <translation>Po zapisaniu połączenia użycie odświeża się samo.</translation>
+        </message>
+        <message>
+            <source>Uses your OpenAI sign-in token. The token stays in the system keyring.</source>
+            <translation>Używa Twojego tokenu logowania OpenAI. Token zostaje w systemowym pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>We auto-detect the sessionKey + lastActiveOrg cookies once the page loads -- no copy/paste needed.</source>
+            <translation>Po wczytaniu strony sami wykryjemy cookies sessionKey + lastActiveOrg -- nie trzeba nic kopiować.</translation>
+        </message>
+        <message>
+            <source>When you see 'Captured' below, you can close this sheet.</source>
+            <translation>Gdy zobaczysz poniżej informację o przechwyceniu, możesz zamknąć to okno.</translation>
+        </message>
+        <message>
+            <source>You need Organization &gt; Admin role; if you don't see /admin-keys, ask the org owner.</source>
+            <translation>Potrzebujesz roli Organization &gt; Admin; jeśli nie widzisz /admin-keys, poproś właściciela organizacji.</translation>
+        </message>
+        <message>
+            <source>sessionKey lives only in the system keyring; we never leave the device.</source>
+            <translation>sessionKey jest przechowywany tylko w systemowym pęku kluczy; nie opuszcza tego urządzenia.</translation>
         </message>
     </context>
     <context>

@@ -20,7 +20,22 @@
 
 namespace corvane {
 
-using namespace refresh;
+// Named one by one: a using-directive here would reach the files built
+// together with this one.
+using refresh::botCheckFailureMessage;
+using refresh::claudeBrowserReadTimeLimit;
+using refresh::claudeRetryPause;
+using refresh::claudeTierReadInterval;
+using refresh::claudeWebHost;
+using refresh::dropResetWindows;
+using refresh::endsWith;
+using refresh::flag;
+using refresh::hop;
+using refresh::lowered;
+using refresh::mapClaudeWindows;
+using refresh::present;
+using refresh::subscriptionFailureMessage;
+using refresh::Task;
 
 ClaudeSubscriptionRefresh::Calls ClaudeSubscriptionRefresh::Calls::bindings() {
     return {[](const std::string& cookie, const std::string& org) { return fetchClaudeAiUsageResult(cookie, org); },
@@ -79,14 +94,20 @@ namespace {
 
 // The failure path: the windows whose reset has passed go, the others keep
 // their last readings; the text says what happened. Until the retry has
-// answered, a refused session is not yet called expired.
+// answered, a fresh refusal is not yet called expired; a sign-in already
+// said to be expired stays so while its retry waits, since only a
+// reconnect mends it (the banner and the row would otherwise come and go
+// with every refresh).
 void recordClaudeFailure(Provider& provider, const ClaudeAiUsageFetchResult& result, bool retryLater, Date now,
                          RefreshContext& context) {
     const std::string kind = result.errorKind.value_or("provider");
     RefreshContext::logFailure("claude", kind, retryLater ? " retry_in_s=20" : "");
     context.audit(claudeWebHost, "error");
     dropResetWindows(provider.windowStates, now);
-    if (retryLater) {
+    const bool alreadyExpired = provider.hasExpiredSignIn();
+    if (retryLater && alreadyExpired) {
+        // The expired text stands.
+    } else if (retryLater) {
         provider.claudeAiUsageError = "Claude refused the session \u2014 usage may be stale. Will retry automatically.";
     } else if (kind == "bot_check") {
         provider.claudeAiUsageError = botCheckFailureMessage("Claude.ai");

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -35,12 +36,23 @@ BrowserWindowPanel::BrowserWindowPanel(const QString& windowTitle, Callbacks cal
     bold.setBold(true);
     title->setFont(bold);
     column->addWidget(title);
-    line_ = new QLabel(trPanel("The page opens in a window of its own, in front of this one."), this);
+    // A person who cannot read the page there has this sheet to come back to.
+    line_ = new QLabel(trPanel("The page opens in a web browser window of its own, beside this one; Escape there "
+                               "brings you back here."),
+                       this);
     line_->setObjectName(QStringLiteral("browserWindowLine"));
     line_->setTextFormat(Qt::PlainText);
     line_->setAlignment(Qt::AlignHCenter);
     line_->setWordWrap(true);
     column->addWidget(line_);
+    // Until the page's window shows: the browser takes a moment to start.
+    opening_ = new QProgressBar(this);
+    opening_->setObjectName(QStringLiteral("browserWindowOpening"));
+    opening_->setRange(0, 0);
+    opening_->setTextVisible(false);
+    opening_->setFixedWidth(200);
+    opening_->setAccessibleName(trPanel("Opening the page…"));
+    column->addWidget(opening_, 0, Qt::AlignHCenter);
     button_ = new QPushButton(trPanel("Show the Window"), this);
     button_->setObjectName(QStringLiteral("showBrowserWindowButton"));
     button_->setAccessibleName(button_->text());
@@ -52,7 +64,12 @@ BrowserWindowPanel::BrowserWindowPanel(const QString& windowTitle, Callbacks cal
     column->addStretch(1);
 }
 
+void BrowserWindowPanel::pageWindowShown() { opening_->hide(); }
+
+QString BrowserWindowPanel::loadingText() { return trPanel("Loading the page…"); }
+
 void BrowserWindowPanel::showStopped() {
+    opening_->hide();
     line_->setText(trPanel("The browser window has closed: the embedded browser stopped."));
     button_->setEnabled(false);
 }

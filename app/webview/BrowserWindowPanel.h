@@ -9,6 +9,7 @@
 #include <functional>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace corvane::webview {
@@ -24,6 +25,10 @@ public:
 
     // The browser has stopped: the page's window has gone for good.
     void showStopped();
+    // The page's window is on screen: the stand-in no longer says it opens.
+    void pageWindowShown();
+    // What the page's window says until its page has loaded.
+    static QString loadingText();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -32,6 +37,7 @@ protected:
 private:
     Callbacks callbacks_;
     QLabel* line_ = nullptr;
+    QProgressBar* opening_ = nullptr;
     QPushButton* button_ = nullptr;
 };
 

@@ -6,14 +6,17 @@
 #include "shared/shell/AppLog.h"
 #include "shared/storage/CorvaneStorageContext.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QWidget>
 
 #include <cerrno>
@@ -69,6 +72,26 @@ void prepareChild() {
 
 // ---- Handles ----
 
+namespace {
+// The page's window stands beside its sheet (the browser process places it
+// there, at least this wide): where neither side of the sheet has that
+// room but the screen has, the sheet moves aside, so the page covers none
+// of it and what the sheet offers instead stays in view.
+constexpr int kLeastPageWidth = 480;  // the sign-in pages still read at this width
+constexpr int kPageWidth = 960;
+void makeRoomBeside(QWidget* sheet) {
+    const QScreen* screen = sheet->screen();
+    if (!screen || !sheet->isVisible()) return;
+    const QRect area = screen->availableGeometry();
+    const QRect frame = sheet->frameGeometry();
+    if (area.right() - frame.right() >= kLeastPageWidth || frame.left() - area.left() >= kLeastPageWidth) return;
+    const int page = std::min(kPageWidth, area.width() - frame.width());
+    if (page < kLeastPageWidth) return;  // no room: the page covers part of the sheet
+    const int left = std::max(area.left(), area.right() + 1 - page - frame.width());
+    sheet->move(sheet->pos() + QPoint(left - frame.left(), 0));
+}
+}  // namespace
+
 class EngineProcess::Session final : public BrowserSession {
 public:
     Session(EngineProcess& engine, int id, bool persistent)
@@ -122,7 +145,7 @@ public:
     }
     ~View() override {
         engine_.viewGone(id_);
-        if (opened_) command(QStringLiteral("closeView"));
+        if (opened_) command(QStringLiteral("closeView"), keyboardHome());
         delete panel_.data();
     }
 
@@ -143,7 +166,7 @@ public:
     }
     void setEvents(ViewEvents events) override { events_ = std::move(events); }
     void putAway() override {
-        if (opened_) command(QStringLiteral("hide"));
+        if (opened_) command(QStringLiteral("hide"), keyboardHome());
     }
     quint64 pageWindow() const override { return pageWindow_; }
 
@@ -179,6 +202,12 @@ public:
             if (events_.popupClosed) events_.popupClosed();
         } else if (kind == QLatin1String("window")) {
             pageWindow_ = event.value(QStringLiteral("window")).toString().toULongLong();
+            if (panel_) panel_->pageWindowShown();
+        } else if (kind == QLatin1String("quitKey")) {
+            // Ctrl+Q in the page's window: as if pressed in the sheet, where
+            // the program answers it.
+            if (panel_)
+                QCoreApplication::postEvent(panel_, new QKeyEvent(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier));
         }
     }
     // The browser has gone under the page; `cause` none at the program's end.
@@ -191,6 +220,17 @@ public:
 
 private:
     Session& session() const { return static_cast<Session&>(*session_); }
+    // The page's window may hold the keyboard as it hides or goes: it hands
+    // the keyboard to the sheet while the sheet shows, else to the window
+    // under it (X11, where one process's window may name another's), not
+    // to whatever window the display would choose.
+    QJsonObject keyboardHome() const {
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !panel_) return {};
+        QWidget* home = panel_->window();
+        if (!home->isVisible()) home = home->parentWidget() ? home->parentWidget()->window() : nullptr;
+        if (!home || !home->isVisible()) return {};
+        return {{QStringLiteral("focusTo"), QString::number(quint64(home->winId()))}};
+    }
     void command(const QString& kind, QJsonObject fields = {}) {
         if (!session().alive()) return;
         fields.insert(QStringLiteral("kind"), kind);
@@ -213,11 +253,13 @@ private:
         if (!session().alive()) return;
         opened_ = true;
         QWidget* sheet = panel_->window();
+        makeRoomBeside(sheet);
         const QRect over = sheet->frameGeometry();
         QJsonObject fields{{QStringLiteral("profile"), session().id()},
                            {QStringLiteral("title"), options_.windowTitle},
                            {QStringLiteral("popupTitle"), options_.popupTitle},
                            {QStringLiteral("scriptOrigin"), options_.scriptOrigin},
+                           {QStringLiteral("loadingText"), BrowserWindowPanel::loadingText()},
                            {QStringLiteral("sheet"), QJsonArray{over.x(), over.y(), over.width(), over.height()}}};
         // Only X11 lets one process's window name another's as its parent.
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
@@ -286,6 +328,12 @@ void EngineProcess::start() {
     QStringList arguments;
     if (!options_.engineArguments.isEmpty()) arguments << QStringLiteral("--webEngineArgs") << options_.engineArguments;
     process_->setArguments(arguments);
+    // Where a screen reader listens to the program, it listens to the page too.
+    if (QAccessible::isActive()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+        process_->setProcessEnvironment(environment);
+    }
     // Its standard error is the program's; standard output is the channel.
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->setChildProcessModifier(prepareChild);

@@ -133,9 +133,17 @@ struct ClaudeAiUsageFetchResult {
     CORVANE_FFI_RECORD(ClaudeAiUsageFetchResult, report, planHint, errorKind, message);
 };
 
+// An organisation of the account with a paid plan ("max20x", "max5x", "pro").
+struct ClaudeAiPaidOrganization {
+    std::string orgId;
+    std::optional<std::string> name;
+    std::string planHint;
+    CORVANE_FFI_RECORD(ClaudeAiPaidOrganization, orgId, name, planHint);
+};
+
 // The organisation found for a session cookie alone: its id and name, how
-// many the account has and whether its paid plan chose it; or the error's
-// kind and text.
+// many the account has and whether its paid plan chose it, and every paid
+// one, the highest plan first; or the error's kind and text.
 struct ClaudeAiOrganizationLookup {
     std::optional<std::string> orgId;
     std::optional<std::string> name;
@@ -143,8 +151,9 @@ struct ClaudeAiOrganizationLookup {
     bool bySubscription = false;
     std::optional<std::string> errorKind;
     std::optional<std::string> message;
+    std::vector<ClaudeAiPaidOrganization> paidOrganizations;
     CORVANE_FFI_RECORD(ClaudeAiOrganizationLookup, orgId, name, organizationCount, bySubscription, errorKind,
-                       message);
+                       message, paidOrganizations);
 };
 
 // ----- official cost reports and the key test -----

@@ -357,6 +357,13 @@ ClaudeAiOrganizationLookup find_claude_ai_organization(std::string_view sessionC
     out.organizationCount = static_cast<std::uint32_t>(
         std::min<std::size_t>(found->organizationCount, std::numeric_limits<std::uint32_t>::max()));
     out.bySubscription = found->bySubscription;
+    for (const auto& paid : found->paid) {
+        ClaudeAiPaidOrganization org;
+        org.orgId = paid.uuid;
+        if (!paid.name.empty()) org.name = paid.name;
+        org.planHint = paid.planHint;
+        out.paidOrganizations.push_back(std::move(org));
+    }
     return out;
 }
 

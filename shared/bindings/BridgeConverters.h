@@ -73,7 +73,7 @@ struct FfiConverterTypeSyncDaemonFfiError : FfiConverter<SyncDaemonFfiError> {};
 #define CORVANE_BRIDGE_MIRROR_TYPES(X)                                                                         \
     X(ChatGptAdditionalLimit) X(ChatGptResetCredit) X(ChatGptUsageFetchResult) X(ChatGptUsageReport)           \
     X(ChatGptWindow) X(ClaudeAiOrganizationLookup) X(ClaudeAiUsageFetchResult) X(ClaudeAiUsageReport)        \
-    X(ClaudeCodeLocalUsage)                                                                                    \
+    X(ClaudeAiPaidOrganization) X(ClaudeCodeLocalUsage)                                                        \
     X(ConnectionTestResult) X(CostDay) X(CostFetchAttempt) X(CostFetchResult) X(GenericUsageWindow)            \
     X(LocalModelUsage) X(SyncDaemonStatus) X(DesktopVersionGate)                                               \
     X(UsageTruthV2AppleBankedReset) X(UsageTruthV2AppleCreditBalanceRecord) X(UsageTruthV2AppleCreditPool)     \

@@ -148,6 +148,13 @@ struct CostFetchAttempt {
     CORVANE_BRIDGE_RECORD(CostFetchAttempt, result, errorKind, message)
 };
 
+struct ClaudeAiPaidOrganization {
+    std::string orgId;
+    std::optional<std::string> name;
+    std::string planHint;  // "max20x", "max5x" or "pro"
+    CORVANE_BRIDGE_RECORD(ClaudeAiPaidOrganization, orgId, name, planHint)
+};
+
 struct ClaudeAiOrganizationLookup {
     std::optional<std::string> orgId;
     std::optional<std::string> name;
@@ -155,8 +162,10 @@ struct ClaudeAiOrganizationLookup {
     bool bySubscription;
     std::optional<std::string> errorKind;
     std::optional<std::string> message;
+    // Every organisation with a paid plan, the highest plan first.
+    std::vector<ClaudeAiPaidOrganization> paidOrganizations;
     CORVANE_BRIDGE_RECORD(ClaudeAiOrganizationLookup, orgId, name, organizationCount, bySubscription, errorKind,
-                          message)
+                          message, paidOrganizations)
 };
 
 struct ConnectionTestResult {

@@ -44,6 +44,7 @@ const PasteCredentialService& chatGptTokenPaste() {
                                          "The account ID must be a UUID (8-4-4-4-12 hex), or leave it empty"),
         .lookUpHint = nullptr,
         .lookingUpHint = nullptr,
+        .chooseHint = nullptr,
         .credentialRefusal = tokenRefusal,
         .ownerIdRefusal =
             QT_TRANSLATE_NOOP("PasteChatGptTokenSheet", "Account ID must be a UUID (8-4-4-4-12 hex) or left empty."),

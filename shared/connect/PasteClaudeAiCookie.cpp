@@ -4,6 +4,8 @@
 
 #include "shared/connect/ClaudeAiConnect.h"
 #include "shared/connect/TokenChecks.h"
+#include "shared/model/PlanCatalog.h"
+#include "shared/shell/KeychainVault.h"
 
 namespace corvane {
 
@@ -30,16 +32,44 @@ bool isLikelySessionKey(const QString& text) {
     return t.startsWith(QLatin1String(claude_prefix::session)) || t.startsWith(QLatin1String(claude_prefix::general));
 }
 
-OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found) {
+QString claudePlanName(const std::string& planHint) {
+    if (const auto tier = plan_tier::fromClaudeAi(planHint)) return QString::fromStdString(plan_tier::displayName(*tier));
+    return QString::fromStdString(planHint);
+}
+
+OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found,
+                                       const std::optional<std::string>& storedOrgId) {
     auto tr = [](const char* text) { return QCoreApplication::translate(kCookieSheetContext, text); };
     OwnerIdLookup out;
+    if (found.orgId && found.paidOrganizations.size() > 1) {
+        // Several subscriptions: the person says whose limits to watch; the
+        // one chosen before stays chosen, else the highest plan leads.
+        bool keptChoice = false;
+        for (const auto& paid : found.paidOrganizations) {
+            OwnerIdChoice choice;
+            choice.id = paid.orgId;
+            choice.name = QString::fromStdString(paid.name.value_or(paid.orgId));
+            choice.plan = claudePlanName(paid.planHint);
+            choice.savedNote = tr("Using “%1” (%2).").arg(choice.name, choice.plan);
+            keptChoice = keptChoice || (storedOrgId && *storedOrgId == paid.orgId);
+            out.choices.push_back(std::move(choice));
+        }
+        out.id = keptChoice ? *storedOrgId : found.paidOrganizations.front().orgId;
+        const QString count = QString::number(found.paidOrganizations.size());
+        out.note = (keptChoice ? tr("Your account has %1 organizations with a subscription; the one you chose before "
+                                    "is selected. Choose the one whose limits Corvane shows, then click Save.")
+                               : tr("Your account has %1 organizations with a subscription; the highest plan is "
+                                    "selected. Choose the one whose limits Corvane shows, then click Save."))
+                       .arg(count);
+        return out;
+    }
     if (found.orgId) {
         out.id = found.orgId;
         const QString name = found.name ? QString::fromStdString(*found.name) : QString::fromStdString(*found.orgId);
         if (found.organizationCount <= 1)
             out.note = tr("Using your organization “%1”.").arg(name);
         else if (found.bySubscription)
-            out.note = tr("Your account has %2 organizations; using “%1”, the one with a subscription.")
+            out.note = tr("Your account has %2 organizations; using “%1”, the only one with a subscription.")
                            .arg(name, QString::number(found.organizationCount));
         else
             out.note = tr("Your account has %2 organizations and none has a subscription; using “%1”. Paste "
@@ -65,9 +95,17 @@ OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found) 
     return out;
 }
 
-OwnerIdFinder claudeOrganizationFinder(ClaudeOrganizationSearch search) {
-    return [search = std::move(search)](const std::string& cookie) {
-        return claudeOrganizationLookup(search(cookie));
+std::optional<std::string> storedClaudeOrganization() {
+    try {
+        return KeychainVault::read(claude_keys::orgId);
+    } catch (...) {
+        return std::nullopt;  // nothing to keep: the highest plan leads
+    }
+}
+
+OwnerIdFinder claudeOrganizationFinder(ClaudeOrganizationSearch search, StoredClaudeOrganization stored) {
+    return [search = std::move(search), stored = std::move(stored)](const std::string& cookie) {
+        return claudeOrganizationLookup(search(cookie), stored ? stored() : std::nullopt);
     };
 }
 
@@ -91,6 +129,7 @@ const PasteCredentialService& claudeAiCookiePaste() {
         .lookUpHint =
             QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Ready — click Save; Corvane finds your organization"),
         .lookingUpHint = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Finding your organization…"),
+        .chooseHint = QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Choose your organization, then click Save"),
         .credentialRefusal = cookieRefusal,
         .ownerIdRefusal =
             QT_TRANSLATE_NOOP("PasteClaudeAiCookieSheet", "Organization ID must be a UUID (8-4-4-4-12 hex)."),

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "shared/bindings/BridgeMirrors.h"
@@ -27,9 +28,18 @@ const PasteCredentialService& claudeAiCookiePaste();
 
 // The organisation of a cookie left without one: the core's look-up, and
 // what the sheet says of its answer (which organisation it took and why, or
-// why none was found and where the id is).
+// why none was found and where the id is). Several with a subscription are
+// offered to choose from, the stored organisation selected when it is one
+// of them, else the highest plan.
 using ClaudeOrganizationSearch = std::function<ClaudeAiOrganizationLookup(const std::string& cookie)>;
-OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found);
-OwnerIdFinder claudeOrganizationFinder(ClaudeOrganizationSearch search);
+// The organisation stored now, if any (blocking: read off the GUI thread).
+using StoredClaudeOrganization = std::function<std::optional<std::string>()>;
+std::optional<std::string> storedClaudeOrganization();
+OwnerIdLookup claudeOrganizationLookup(const ClaudeAiOrganizationLookup& found,
+                                       const std::optional<std::string>& storedOrgId = std::nullopt);
+OwnerIdFinder claudeOrganizationFinder(ClaudeOrganizationSearch search,
+                                       StoredClaudeOrganization stored = storedClaudeOrganization);
+// "Claude Max 20x" for "max20x".
+QString claudePlanName(const std::string& planHint);
 
 }  // namespace corvane

@@ -46,6 +46,8 @@ PasteCredentialModel::PasteCredentialModel(const PasteCredentialService& service
 PasteBanner PasteCredentialModel::banner() const {
     PasteBanner b = pasteBanner(service_, status_);
     if (status_ == PasteStatus::savedSuccess() && ownerIdNote_) b.text = *ownerIdNote_ + QLatin1Char(' ') + b.text;
+    // A choice to make is said where the eye is, not only under the field.
+    else if (chosen() && ownerIdNote_) b.text = *ownerIdNote_;
     return b;
 }
 
@@ -69,6 +71,7 @@ QString PasteCredentialModel::footerHint() const {
     const QString ownerId = trimmedText(ownerId_);
     if (!ownerIdAccepted(ownerId)) return service_.text(service_.ownerIdHint);
     if (ownerId.isEmpty() && looksUpEmptyOwnerId()) return service_.text(service_.lookUpHint);
+    if (chosen() && service_.chooseHint) return service_.text(service_.chooseHint);
     return service_.text("Ready — click Save");
 }
 
@@ -88,6 +91,12 @@ void PasteCredentialModel::setCredential(const QString& value) {
 
 void PasteCredentialModel::credentialChanged(bool fromClipboard) {
     validationError_.reset();
+    // Another credential may be another account: what its look-up offered goes.
+    if (!choices_.empty()) {
+        if (chosen()) ownerId_.clear();
+        choices_.clear();
+        ownerIdNote_.reset();
+    }
     // "Detected in clipboard" only of what the watcher took from there.
     if (service_.looksLikeCredential(credential_))
         status_ = fromClipboard ? PasteStatus::detected() : PasteStatus::entered();
@@ -99,8 +108,18 @@ void PasteCredentialModel::setOwnerId(const QString& value) {
     if (value == ownerId_) return;
     ownerId_ = value;
     validationError_.reset();
-    ownerIdNote_.reset();
+    // The note of a list to choose from stays while its choice does.
+    if (choices_.empty() || !chosen()) ownerIdNote_.reset();
     emit changed();
+}
+
+void PasteCredentialModel::chooseOwnerId(const std::string& id) { setOwnerId(QString::fromStdString(id)); }
+
+const OwnerIdChoice* PasteCredentialModel::chosen() const {
+    const std::string id = trimmedText(ownerId_).toStdString();
+    for (const auto& choice : choices_)
+        if (choice.id == id) return &choice;
+    return nullptr;
 }
 
 void PasteCredentialModel::clearCredential() {
@@ -147,6 +166,7 @@ void PasteCredentialModel::save() {
         lookUpOwnerIdThenSave(credential);
         return;
     }
+    if (const OwnerIdChoice* choice = chosen()) ownerIdNote_ = choice->savedNote;
     writeAndRefresh(credential, ownerId);
 }
 
@@ -171,6 +191,13 @@ void PasteCredentialModel::lookUpOwnerIdThenSave(const QString& credential) {
         // side effects (an edit clears the note).
         self->ownerId_ = id;
         self->ownerIdNote_ = found.note;
+        if (found.choices.size() > 1) {
+            // Several would do: the person chooses, and Save stores that one.
+            self->choices_ = std::move(found.choices);
+            self->saving_ = false;
+            emit self->changed();
+            return;
+        }
         self->writeAndRefresh(credential, id);
     };
     const bool started = runOffGuiThread(

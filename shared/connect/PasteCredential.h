@@ -50,12 +50,25 @@ enum class EmptyOwnerId {
     lookedUp,     // found on Save with the credential (an OwnerIdFinder)
 };
 
+// One of several owner ids the person chooses among: its name and plan as
+// the sheet lists them, and what the sheet says once it was saved.
+struct OwnerIdChoice {
+    std::string id;
+    QString name;
+    QString plan;
+    QString savedNote;
+    bool operator==(const OwnerIdChoice&) const = default;
+};
+
 // An owner id found for a credential: the id and what the sheet says about
 // the choice, or why none was found. Both texts are shown as they stand.
+// With several `choices` nothing is saved until the person confirms one;
+// `id` is the one selected first.
 struct OwnerIdLookup {
     std::optional<std::string> id;
     QString note;
     QString failure;
+    std::vector<OwnerIdChoice> choices;
 };
 // Blocking (it asks the provider); the model runs it off the GUI thread.
 using OwnerIdFinder = std::function<OwnerIdLookup(const std::string& credential)>;
@@ -81,6 +94,8 @@ struct PasteCredentialService {
     // Save looks up, and while it does.
     const char* lookUpHint;
     const char* lookingUpHint;
+    // The footer while the person chooses among several owner ids.
+    const char* chooseHint;
     // The refusals of a credential that fails the test and of an owner id
     // that is no lower-case UUID.
     QString (*credentialRefusal)();
@@ -119,6 +134,9 @@ public:
     const std::optional<QString>& ownerIdNote() const { return ownerIdNote_; }
     // Save is asking the provider for the owner id.
     bool lookingUpOwnerId() const { return lookingUp_; }
+    // The owner ids Save found for the person to choose among; none while
+    // one id serves.
+    const std::vector<OwnerIdChoice>& ownerIdChoices() const { return choices_; }
 
     bool canSave() const;
     QString footerHint() const;
@@ -131,6 +149,8 @@ public:
     void setOwnerId(const QString& value);
     // The Clear button.
     void clearCredential();
+    // One of ownerIdChoices() chosen (as if its id were typed).
+    void chooseOwnerId(const std::string& id);
 
     // The watcher: what the clipboard holds when the sheet opens is taken
     // up at once when it looks like the credential (the person copied it
@@ -151,6 +171,7 @@ private:
     void credentialChanged(bool fromClipboard);
     bool ownerIdAccepted(const QString& trimmed) const;
     bool looksUpEmptyOwnerId() const;
+    const OwnerIdChoice* chosen() const;
     void lookUpOwnerIdThenSave(const QString& credential);
     void writeAndRefresh(const QString& credential, const QString& ownerId);
 
@@ -168,6 +189,7 @@ private:
     QString lastClipboardSnapshot_;
     std::optional<QString> ownerIdNote_;
     bool lookingUp_ = false;
+    std::vector<OwnerIdChoice> choices_;
 };
 
 }  // namespace corvane

@@ -17,6 +17,8 @@
 
 #include "shared/kitwidgets/KitPalette.h"
 
+#include <vector>
+
 namespace corvane::kit {
 
 namespace {
@@ -54,13 +56,31 @@ void returnFocusOnClose(QDialog* sheet, QWidget* fallback) {
     QPointer<QWidget> opener = QApplication::focusWidget();
     if (opener && opener->window() == sheet) opener = nullptr;
     QPointer<QWidget> home = fallback;
-    QObject::connect(sheet, &QDialog::finished, sheet, [opener, home] {
+    // Where the opener itself has gone by then (its row drawn anew without
+    // it: a Connect button once connected), the nearest of what held it
+    // that still shows takes the focus, not the first control of the page.
+    std::vector<QPointer<QWidget>> around;
+    if (opener)
+        for (QWidget* w = opener->parentWidget(); w && w != fallback && !w->isWindow(); w = w->parentWidget())
+            around.emplace_back(w);
+    QObject::connect(sheet, &QDialog::finished, sheet, [opener, home, around] {
         // After the handlers of the close have drawn the screen again.
-        QTimer::singleShot(0, [opener, home] {
+        QTimer::singleShot(0, [opener, home, around] {
             auto reachable = [](const QWidget* w) {
                 return w && w->isVisible() && w->isEnabled() && !w->window()->isHidden();
             };
+            auto firstStopIn = [&](QWidget* box) -> QWidget* {
+                if (!reachable(box)) return nullptr;
+                if (box->focusPolicy() & Qt::TabFocus) return box;
+                for (QWidget* w = box->nextInFocusChain(); w && w != box; w = w->nextInFocusChain())
+                    if (box->isAncestorOf(w) && reachable(w) && (w->focusPolicy() & Qt::TabFocus)) return w;
+                return nullptr;
+            };
             QWidget* target = reachable(opener) ? opener.data() : nullptr;
+            for (const auto& box : around) {
+                if (target) break;
+                target = box ? firstStopIn(box) : nullptr;
+            }
             if (!target && home && reachable(home))
                 for (QWidget* w = home->nextInFocusChain(); w && w != home; w = w->nextInFocusChain())
                     if (home->isAncestorOf(w) && reachable(w) && (w->focusPolicy() & Qt::TabFocus)) {

@@ -49,8 +49,9 @@ inline constexpr const char* ownFocusRingProperty = "_corvane_ownFocusRing";
 
 // Call before `sheet` opens: once it closes, the keyboard goes back to the
 // control that had it (the one that opened the sheet) and its window is
-// raised, or, where that control is gone, to the first control Tab reaches
-// in `fallback`. A screen reader so always hears where the focus went, also
+// raised, or, where that control is gone, to the nearest of what held it
+// (its row) that still shows, or else to the first control Tab reaches in
+// `fallback`. A screen reader so always hears where the focus went, also
 // without a window manager handing the focus back.
 void returnFocusOnClose(QDialog* sheet, QWidget* fallback);
 

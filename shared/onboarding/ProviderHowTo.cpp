@@ -1,5 +1,7 @@
 #include "shared/onboarding/ProviderHowTo.h"
 
+#include <QCoreApplication>
+
 #include <vector>
 
 namespace corvane {
@@ -14,7 +16,8 @@ struct Entry {
     std::vector<const char*> steps;
 };
 
-// Shown as written (vendor names, cookie names and prices are not translated).
+// In the interface's language where a translation exists (vendor names,
+// cookie names, addresses and prices stay as written inside it).
 const std::vector<Entry>& howToTable() {
     static const std::vector<Entry> entries = {
         {"claude-subscription", "Capture your Claude.ai session", "https://support.anthropic.com/en/articles/9797557",
@@ -169,11 +172,12 @@ std::optional<ProviderHowTo> ProviderHowTo::forSlug(const QString& slug) {
     for (const Entry& entry : howToTable()) {
         if (slug != QLatin1String(entry.slug)) continue;
         ProviderHowTo howTo;
-        howTo.title = QString::fromUtf8(entry.title);
-        for (const char* step : entry.steps) howTo.steps << QString::fromUtf8(step);
+        auto tr = [](const char* text) { return QCoreApplication::translate("ProviderHowTo", text); };
+        howTo.title = tr(entry.title);
+        for (const char* step : entry.steps) howTo.steps << tr(step);
         const QUrl url(QString::fromUtf8(entry.doc), QUrl::StrictMode);
         if (url.isValid() && url.scheme() == QLatin1String("https")) howTo.docURL = url;
-        if (entry.note) howTo.safetyNote = QString::fromUtf8(entry.note);
+        if (entry.note) howTo.safetyNote = tr(entry.note);
         return howTo;
     }
     return std::nullopt;

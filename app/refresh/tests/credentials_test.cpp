@@ -3,6 +3,9 @@
 #include "app/refresh/tests/refresh_test_support.h"
 #include "platform/base/system_log.h"
 #include "shared/model/ProviderFailure.h"
+#include "shared/kit/DataAvailability.h"
+#include "shared/providers/ProviderConnectionRouting.h"
+#include "shared/today/TodayInputModel.h"
 #include "testing/run_queue_delay.h"
 
 #include <QTimer>
@@ -180,6 +183,77 @@ TEST_F(RefreshTest, ARefusedClaudeSessionHoldsNoOtherProvider) {
     EXPECT_EQ(server.requestCount(), 0u);
     EXPECT_EQ(store->providers().at(0).windowStates.at("Current session (5h)").current, 35);
     refresher.reset();
+}
+
+// A sign-in the service keeps refusing: once its retry has said it expired,
+// each later refresh and retry keeps saying so (the Today banner "Sign in
+// again", the row's reconnect action), never the passing "will retry
+// automatically", so the banner does not leave and come back with every
+// refresh.
+TEST_F(RefreshTest, AnExpiredClaudeSignInStaysExpiredThroughItsRetries) {
+    server.on("GET", kClaudeUsagePath, ScriptedResponse::json(200, R"({"five_hour":{"utilization":30}})"));
+    server.on("GET", "/api/organizations", ScriptedResponse::json(200, "[]"));
+    KeychainVault::write("claude_ai_session_cookie", "sk-ant-sid-1");
+    KeychainVault::write("claude_ai_org_id", "org-1");
+    addProvider(ProviderKind::subscription, "claude-subscription");
+    useProviders();
+    refreshOnce();  // a working sign-in, then the service stops taking it
+    server.on("GET", kClaudeUsagePath, ScriptedResponse::json(401, "{}"));
+    server.clearRequests();
+    pauses.hold = true;
+    const auto banner = [&] {
+        std::map<std::string, ProviderDataAvailability> availability;
+        for (const auto& p : store->providers()) {
+            const auto input = TodayInputProvider::fromLocal(p, dateNow(), provider_data_availability::defaultLocalStalenessHorizon);
+            availability[input.providerKey] = input.availability;
+        }
+        const auto shown = data_state_banner_policy::banner(availability, false);
+        return shown ? std::optional(shown->kind) : std::nullopt;
+    };
+    const auto presence = [] {
+        provider_connection::Presence p;
+        p.claudeAiConnected = true;
+        return p;
+    }();
+    struct Step {
+        const char* name;
+        bool refresh;  // else the held retry's pause ends
+        bool expired;
+    };
+    const Step steps[] = {
+        {"a first refusal waits for its retry", true, false},
+        {"the retry is refused too", false, true},
+        {"the next refresh", true, true},
+        {"its retry", false, true},
+        {"the one after", true, true},
+        {"and its retry", false, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.refresh) {
+            refreshOnce();
+        } else {
+            ASSERT_EQ(pauses.held.size(), 1u);
+            pauses.release();
+            settle();
+        }
+        const Provider& claude = store->providers().at(0);
+        ASSERT_TRUE(claude.claudeAiUsageError);
+        const auto failure = ProviderFailure::of(*claude.claudeAiUsageError);
+        EXPECT_EQ(claude.hasExpiredSignIn(), step.expired) << *claude.claudeAiUsageError;
+        EXPECT_EQ(failure.asksToReconnect(), step.expired);
+        EXPECT_EQ(claude.isRetrying(), !step.expired) << *claude.claudeAiUsageError;
+        EXPECT_EQ(provider_connection::connectionState(claude, presence),
+                  step.expired ? ProviderConnectionState::signInExpired : ProviderConnectionState::connected);
+        if (step.expired) {
+            EXPECT_EQ(banner(), CorvaneDataStateBanner::Kind::needsReauth);
+            EXPECT_EQ(failure.text(), "Sign-in expired \u2014 reconnect.");
+        } else {
+            EXPECT_EQ(banner(), std::nullopt);
+        }
+    }
+    // Every refresh still gave the session its one retry.
+    EXPECT_EQ(server.requestsFor(kClaudeUsagePath).size(), 6u);
 }
 
 // The program's pause is a precise single-shot timer of the whole length, so

@@ -162,6 +162,7 @@ void BrowserServer::handle(const QJsonObject& command) {
         options.title = command.value(QStringLiteral("title")).toString();
         options.popupTitle = command.value(QStringLiteral("popupTitle")).toString();
         options.scriptOrigin = command.value(QStringLiteral("scriptOrigin")).toString();
+        options.loadingText = command.value(QStringLiteral("loadingText")).toString();
         options.sheetWindow = command.value(QStringLiteral("sheetWindow")).toString().toULongLong();
         const QJsonArray g = command.value(QStringLiteral("sheet")).toArray();
         if (g.size() == 4) options.sheetGeometry = QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt());
@@ -173,9 +174,14 @@ void BrowserServer::handle(const QJsonObject& command) {
         if (it == views_.end()) return;
         if (kind == QLatin1String("load")) it->second->load(QUrl(command.value(QStringLiteral("url")).toString()));
         else if (kind == QLatin1String("present")) it->second->present();
-        else it->second->hide();
+        else {
+            it->second->handKeyboardTo(command.value(QStringLiteral("focusTo")).toString().toULongLong());
+            it->second->hide();
+        }
     } else if (kind == QLatin1String("closeView")) {
         const int view = command.value(QStringLiteral("view")).toInt();
+        if (auto it = views_.find(view); it != views_.end())
+            it->second->handKeyboardTo(command.value(QStringLiteral("focusTo")).toString().toULongLong());
         views_.erase(view);
         viewSessions_.erase(view);
     } else if (kind == QLatin1String("read")) {

@@ -14,6 +14,9 @@
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QKeySequence>
+#include <QLabel>
+#include <QProgressBar>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
 #include <QSslCertificate>
@@ -29,6 +32,8 @@
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 #include <QWindow>
+
+#include <xcb/xcb.h>
 
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -320,6 +325,31 @@ QString channelScript() {
 
 QString urlText(const QUrl& url) { return url.toString(QUrl::FullyEncoded); }
 
+void place(QWidget* window, QSize wanted, const QRect& over);
+
+// Beside `over` (the sheet) where it is known, so the sheet and what it
+// offers instead of the page stay in view: on the side with more room,
+// narrowed to that room down to `least` wide, and then at the screen's edge,
+// covering as little of the sheet as it can. Never larger than the screen's
+// free area; centred on the screen where no sheet is known.
+void placeBeside(QWidget* window, QSize wanted, QSize least, const QRect& over) {
+    const QScreen* screen = over.isValid() ? QGuiApplication::screenAt(over.center()) : nullptr;
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen || !over.isValid()) return place(window, wanted, over);
+    const QRect area = screen->availableGeometry();
+    const int right = area.right() - over.right();
+    const int left = over.left() - area.left();
+    const bool onRight = right >= left;
+    const int room = std::max(right, left);
+    const int width = std::clamp(room, std::min(least.width(), area.width()), std::min(wanted.width(), area.width()));
+    const int height = std::min(wanted.height(), area.height());
+    window->resize(width, height);
+    const int x = onRight ? std::max(area.left(), std::min(over.right() + 1, area.right() + 1 - width))
+                          : std::min(std::max(area.left(), over.left() - width), area.right() + 1 - width);
+    const int y = std::clamp(over.top(), area.top(), std::max(area.top(), area.bottom() + 1 - height));
+    window->move(x, y);
+}
+
 // Centred over `over` (the sheet) where it is known, else on the screen,
 // and never larger than the screen's free area.
 void place(QWidget* window, QSize wanted, const QRect& over) {
@@ -388,15 +418,51 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QWebEngineView(this);
+    view_->setAccessibleName(options_.title);
     page_ = new Page(this, session_.profile(), view_);
     setUp(page_);
     view_->setPage(page_);
     layout->addWidget(view_);
-    // Closing it (its button, Ctrl+W) only hides it: the sheet offers it again.
-    auto* closeKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_W), this);
-    closeKey->setContext(Qt::WindowShortcut);
-    QObject::connect(closeKey, &QShortcut::activated, this, &QWidget::close);
-    place(this, {960, 760}, options_.sheetGeometry);
+
+    cover_ = new QWidget(this);
+    cover_->setObjectName(QStringLiteral("pageLoading"));
+    cover_->setAutoFillBackground(true);
+    auto* coverColumn = new QVBoxLayout(cover_);
+    coverColumn->addStretch(1);
+    auto* waiting = new QLabel(options_.loadingText, cover_);
+    waiting->setAlignment(Qt::AlignHCenter);
+    waiting->setWordWrap(true);
+    coverColumn->addWidget(waiting);
+    auto* busy = new QProgressBar(cover_);
+    busy->setRange(0, 0);  // no measure of how far: moving while it waits
+    busy->setTextVisible(false);
+    busy->setFixedWidth(240);
+    busy->setAccessibleName(options_.loadingText);
+    coverColumn->addWidget(busy, 0, Qt::AlignHCenter);
+    coverColumn->addStretch(1);
+    cover_->setGeometry(rect());
+    cover_->raise();
+    // Gone once the page has come, also from what a screen reader walks.
+    QObject::connect(page_, &QWebEnginePage::loadFinished, cover_, [this] {
+        if (!cover_) return;
+        cover_->hide();
+        cover_->deleteLater();
+        cover_ = nullptr;
+        view_->setFocus(Qt::OtherFocusReason);
+    });
+
+    // Closing it (its button, Ctrl+W, Escape) only hides it: the sheet
+    // offers it again, and what it offers instead.
+    for (const QKeySequence& key : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::Key_Escape)}) {
+        auto* closeKey = new QShortcut(key, this);
+        closeKey->setContext(Qt::WindowShortcut);
+        QObject::connect(closeKey, &QShortcut::activated, this, &QWidget::close);
+    }
+    // The program's Quit key, from the page too.
+    auto* quitKey = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    quitKey->setContext(Qt::WindowShortcut);
+    QObject::connect(quitKey, &QShortcut::activated, this, [this] { report_(QStringLiteral("quitKey"), {}); });
+    placeBeside(this, {960, 760}, {480, 480}, options_.sheetGeometry);
     // Kept in front of the sheet it belongs to, where the window system
     // lets one process's window name another's (X11).
     if (options_.sheetWindow != 0 && QGuiApplication::platformName() == QLatin1String("xcb")) {
@@ -438,6 +504,27 @@ void PageWindow::present() {
     raise();
     activateWindow();
     reportWindow();
+}
+
+void PageWindow::handKeyboardTo(quint64 window) {
+    if (window == 0 || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    // The display gave it the keyboard last (it was on screen), and the
+    // program's own later request may have come with an older time and been
+    // refused: the hand-over is asked from here.
+    bool shown = isVisible();
+    for (const auto& popup : popups_) shown = shown || (popup && popup->isVisible());
+    if (!shown) return;
+    // Set directly: Qt activates no window of another process, and the
+    // display's current time outranks any earlier request.
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection()) return;
+    xcb_set_input_focus(x11->connection(), XCB_INPUT_FOCUS_PARENT, xcb_window_t(window), XCB_CURRENT_TIME);
+    xcb_flush(x11->connection());
+}
+
+void PageWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (cover_) cover_->setGeometry(rect());
 }
 
 void PageWindow::closeEvent(QCloseEvent* event) {

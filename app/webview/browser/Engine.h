@@ -121,7 +121,8 @@ public:
         QString popupTitle;   // every pop-up's
         QString scriptOrigin;  // the navigation script reports from this origin only; empty: no script
         quint64 sheetWindow = 0;  // the sheet's native window, the page window's transient parent (X11)
-        QRect sheetGeometry;      // centred over it
+        QRect sheetGeometry;      // placed beside it
+        QString loadingText;      // what the window says until the page has loaded
     };
     // `report(kind, fields)` tells the program of the page's events.
     using Report = std::function<void(const QString& kind, QJsonObject fields)>;
@@ -130,10 +131,15 @@ public:
 
     void load(const QUrl& url);
     void present();
+    // Where it or one of its pop-ups is on screen, and so may hold the
+    // keyboard: gives the keyboard to the program's window `window` (X11),
+    // before this window hides or goes.
+    void handKeyboardTo(quint64 window);
 
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class Page;
@@ -149,6 +155,9 @@ private:
     Log log_;
     QWebEngineView* view_ = nullptr;
     QWebEnginePage* page_ = nullptr;
+    // Over the view until the first page has loaded: the engine draws
+    // nothing (a white field) until then.
+    QWidget* cover_ = nullptr;
     std::unique_ptr<QObject> bridge_;
     std::vector<QPointer<QWidget>> popups_;
     int popupSerial_ = 0;

@@ -8,7 +8,10 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/prctl.h>
@@ -65,7 +68,24 @@ int main(int argc, char** argv) {
     const bool rootWithoutSandbox = ::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
     if (rootWithoutSandbox) qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 
-    corvane::browser::EngineApplication app(argc, argv);
+    // The page's content reaches the accessibility bus as the page's own
+    // tree (without it a screen reader finds an empty document); the Qt
+    // bridge that carries it follows the desktop's screen-reader setting.
+    // Given among the engine's arguments: the engine's environment variable
+    // would replace those the program passes.
+    std::vector<char*> arguments(argv, argv + argc);
+    static char engineArgs[] = "--webEngineArgs";
+    static char accessibility[] = "--force-renderer-accessibility";
+    const auto marker = std::find_if(arguments.begin(), arguments.end(),
+                                     [](const char* a) { return std::strcmp(a, engineArgs) == 0; });
+    if (marker == arguments.end()) arguments.push_back(engineArgs);
+    arguments.push_back(accessibility);
+    int count = int(arguments.size());
+    arguments.push_back(nullptr);
+
+    corvane::browser::EngineApplication app(count, arguments.data());
+    // Its own application on the accessibility bus, apart from the program.
+    QCoreApplication::setApplicationName(QStringLiteral("corvane-browser"));
     // A page window the person closes only hides; the program ends the process.
     app.setQuitOnLastWindowClosed(false);
     corvane::browser::BrowserServer server(in, out, [](int status) { QCoreApplication::exit(status); });

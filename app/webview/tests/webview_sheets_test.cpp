@@ -7,16 +7,25 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QImage>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 
 #include <unistd.h>
 
+#include "app/QuitKey.h"
 #include "app/refresh/ClaudeSubscriptionRefresh.h"
 #include "app/screens/providers/KeySheets.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
@@ -299,6 +308,190 @@ TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheShee
     corvane::testing::expectEndedCleanly(*browser);
     EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), second}));
     EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), page}));
+}
+
+// The sign-in page from the click on: the sheet says the page is opening,
+// the page's window says it is loading until its page has come (never a
+// blank field), it stands beside the sheet so "Paste the cookie instead"
+// stays in view, Ctrl+Q there quits the program and Escape puts it away.
+// Prints how long the page took from the click to drawn.
+TEST_F(ClaudeWebSheet, TheSignInPageSaysItLoadsStandsBesideItsSheetAndEscapePutsItAway) {
+    if (!corvane::testing::xdotool({QStringLiteral("version")})) GTEST_SKIP() << "xdotool is not installed";
+    ScriptedResponse slow = html("<p>login</p>");
+    slow.delay = 1500ms;  // the service takes its time
+    server_->on("GET", "/login", slow);
+    auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+    sheet->resize(760, 700);
+    sheet->move(420, 150);
+    const auto clicked = std::chrono::steady_clock::now();
+    sheet->show();
+    auto* opening = sheet->findChild<QWidget*>(QStringLiteral("browserWindowOpening"));
+    ASSERT_TRUE(opening);
+    EXPECT_TRUE(opening->isVisible());
+    spinUntil([&] { return sheet->browserView()->pageWindow() != 0; });
+    const auto windowShown = std::chrono::steady_clock::now();
+    spinUntil([&] { return !opening->isVisible(); }, 5000);
+    EXPECT_FALSE(opening->isVisible());
+    // The native window may be made anew as the page starts drawing.
+    const auto pageWindow = [&] { return QString::number(sheet->browserView()->pageWindow()); };
+
+    // Where the display has the page's window.
+    const auto pageRect = [&]() -> QRect {
+        const auto geometry = corvane::testing::xdotool({QStringLiteral("getwindowgeometry"), pageWindow()});
+        if (!geometry) return {};
+        const QRegularExpression position(QStringLiteral("Position: (-?\\d+),(-?\\d+).*Geometry: (\\d+)x(\\d+)"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+        const auto m = position.match(*geometry);
+        if (!m.hasMatch()) return {};
+        return QRect(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt(), m.captured(4).toInt());
+    };
+    // While the service has not answered, the window draws its loading state.
+    spinUntil([&] { return !server_->requestsFor("/login").empty(); });
+    QTest::qWait(300);
+    ASSERT_TRUE(pageRect().isValid());
+    const QString shot = QString::fromStdString((testDirectory() / "loading.png").string());
+    ASSERT_EQ(QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), shot}), 0);
+    const QImage loading = QImage(shot).copy(pageRect());
+    ASSERT_FALSE(loading.isNull());
+    int dark = 0;
+    for (int y = 0; y < loading.height(); y += 2)
+        for (int x = 0; x < loading.width(); x += 2) dark += qGray(loading.pixel(x, y)) < 160;
+    EXPECT_GT(dark, 50) << "the page's window is a blank field while it waits";
+    corvane::testing::screenShot("claude-page-loading");
+
+    spinUntil([&] { return logged("didFinish: claude.test/login"); });
+    const auto drawn = std::chrono::steady_clock::now();
+    using ms = std::chrono::milliseconds;
+    std::printf("sign-in page: window after %lld ms, page drawn after %lld ms (service answered after 1500 ms)\n",
+                (long long)std::chrono::duration_cast<ms>(windowShown - clicked).count(),
+                (long long)std::chrono::duration_cast<ms>(drawn - clicked).count());
+    QTest::qWait(300);
+    corvane::testing::screenShot("claude-page-beside");
+
+    // Beside the sheet: the way round the page is not under it.
+    const QRect shown = pageRect();
+    auto* paste = sheet->findChild<QPushButton*>(QStringLiteral("pasteCookieButton"));
+    ASSERT_TRUE(paste);
+    // Neither side had room: the sheet stepped aside.
+    EXPECT_FALSE(shown.intersects(sheet->frameGeometry())) << sheet->frameGeometry().x() << " " << shown.x();
+    EXPECT_FALSE(shown.contains(paste->mapToGlobal(paste->rect().center())));
+    EXPECT_GE(shown.width(), 640);
+
+    // Ctrl+Q there quits the program, as from any of its windows.
+    int quits = 0;
+    QuitKey quitKey([&] { ++quits; });
+    const QString page = pageWindow();
+    ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), page}));
+    QTest::qWait(300);
+    ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("ctrl+q")}));
+    spinUntil([&] { return quits == 1; }, 5000);
+    EXPECT_EQ(quits, 1);
+
+    // Escape in the page's window puts it away; the sheet offers it again.
+    ASSERT_TRUE(corvane::testing::xdotool({QStringLiteral("key"), QStringLiteral("--clearmodifiers"), QStringLiteral("Escape")}));
+    const auto visible = [&] {
+        const auto state = corvane::testing::xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                      QStringLiteral("--name"), QStringLiteral(".")});
+        return state && state->split('\n').contains(page);
+    };
+    spinUntil([&] { return !visible(); }, 5000);
+    EXPECT_FALSE(visible());
+    EXPECT_TRUE(sheet->isVisible());
+}
+
+// A screen reader on the desktop (an accessibility bus of the test's own):
+// the sign-in page reaches it as the browser process's own application,
+// with the page's heading and button in it, not an empty document.
+TEST_F(ClaudeWebSheet, TheSignInPageReachesAScreenReader) {
+    const auto runtime = makeTempDir("runtime");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+    QProcess launcher;
+    launcher.setProgram(QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
+    launcher.start();
+    if (!launcher.waitForStarted(5000)) GTEST_SKIP() << "at-spi2-core's bus launcher is missing";
+    QProcess wait;
+    wait.start(QStringLiteral("gdbus"), {QStringLiteral("wait"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                                         QStringLiteral("10"), QStringLiteral("org.a11y.Bus")});
+    ASSERT_TRUE(wait.waitForFinished(12'000) && wait.exitCode() == 0) << "the accessibility bus is there";
+    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                      QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress"));
+    const QDBusMessage address = QDBusConnection::sessionBus().call(ask, QDBus::Block, 5000);
+    ASSERT_EQ(address.type(), QDBusMessage::ReplyMessage) << address.errorMessage().toStdString();
+    QDBusConnection reader = QDBusConnection::connectToBus(address.arguments().value(0).toString(), QStringLiteral("reader"));
+    ASSERT_TRUE(reader.isConnected());
+    // As a screen reader's presence switches it on for every program; the
+    // browser process starts with it.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+    browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
+        server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1, MAP other.test 127.0.0.1")));
+
+    server_->on("GET", "/login", html("<h1>Sign in</h1><button>Continue with email</button>"));
+    auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+    sheet->show();
+    spinUntil([&] { return logged("didFinish: claude.test/login"); });
+
+    using Node = std::pair<QString, QDBusObjectPath>;
+    const auto call = [&](const Node& node, const QString& interface, const QString& method, const QVariantList& args = {}) {
+        QDBusMessage m = QDBusMessage::createMethodCall(node.first, node.second.path(), interface, method);
+        m.setArguments(args);
+        return reader.call(m, QDBus::Block, 3000);
+    };
+    const auto children = [&](const Node& node) {
+        std::vector<Node> out;
+        const QDBusMessage reply = call(node, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetChildren"));
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return out;
+        const QDBusArgument list = reply.arguments().front().value<QDBusArgument>();
+        list.beginArray();
+        while (!list.atEnd()) {
+            Node child;
+            list.beginStructure();
+            list >> child.first >> child.second;
+            list.endStructure();
+            out.push_back(child);
+        }
+        list.endArray();
+        return out;
+    };
+    const auto name = [&](const Node& node) {
+        const QDBusMessage reply = call(node, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                                        {QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        return reply.arguments().isEmpty() ? QString()
+                                           : reply.arguments().front().value<QDBusVariant>().variant().toString();
+    };
+    const auto role = [&](const Node& node) {
+        const QDBusMessage reply = call(node, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetRoleName"));
+        return reply.arguments().isEmpty() ? QString() : reply.arguments().front().toString();
+    };
+    // What a reader finds under the browser process's application, as
+    // "role name" lines (the page's tree comes a moment after its load).
+    const auto pageTree = [&] {
+        QStringList lines;
+        const Node root{QStringLiteral("org.a11y.atspi.Registry"), QDBusObjectPath("/org/a11y/atspi/accessible/root")};
+        for (const Node& app : children(root)) {
+            if (name(app) != QLatin1String("corvane-browser")) continue;
+            std::vector<Node> todo{app};
+            while (!todo.empty() && lines.size() < 200) {
+                const Node node = todo.back();
+                todo.pop_back();
+                lines << role(node) + QLatin1Char(' ') + name(node);
+                for (const Node& child : children(node)) todo.push_back(child);
+            }
+        }
+        return lines;
+    };
+    QStringList tree;
+    spinUntil([&] {
+        tree = pageTree();
+        return tree.contains(QStringLiteral("push button Continue with email"));
+    }, 15'000);
+    EXPECT_TRUE(tree.contains(QStringLiteral("application corvane-browser"))) << tree.join('\n').toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("heading Sign in"))) << tree.join('\n').toStdString();
+    EXPECT_TRUE(tree.contains(QStringLiteral("push button Continue with email"))) << tree.join('\n').toStdString();
+    sheet.reset();
+    browser->shutDown(10s);
+    qunsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    launcher.terminate();
+    launcher.waitForFinished(3000);
 }
 
 // The pipe carries only what was asked for: every cookie's name, domain and

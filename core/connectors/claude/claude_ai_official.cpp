@@ -159,8 +159,9 @@ ConnectorResult<ClaudeAiOrganizationChoice> choose_organization(std::string_view
     const Json& list = tree.value();
     if (!list.is_array()) return ConnectorError::responseParse("Claude organisation list is not a list");
     struct Candidate {
-        std::string uuid, name;
-        bool paid = false, chat = false;
+        std::string uuid, name, planHint;
+        int planRank = 0;  // 0: no paid plan
+        bool chat = false;
     };
     std::vector<Candidate> candidates;
     for (const auto& org : list) {
@@ -168,18 +169,32 @@ ConnectorResult<ClaudeAiOrganizationChoice> choose_organization(std::string_view
         Candidate c{text_field(org, "uuid"), text_field(org, "name")};
         if (!is_lowercase_uuid(c.uuid)) continue;
         const auto hint = plan_hint_from_rate_limit_tier(text_field(org, "rate_limit_tier"));
-        c.paid = hint && *hint != "free";
+        c.planHint = hint.value_or("");
+        c.planRank = c.planHint == "max20x" ? 3 : c.planHint == "max5x" ? 2 : c.planHint == "pro" ? 1 : 0;
         if (auto caps = org.find("capabilities"); caps != org.end() && caps->is_array())
             c.chat = std::any_of(caps->begin(), caps->end(), [](const Json& cap) { return cap == "chat"; });
         candidates.push_back(std::move(c));
     }
     if (candidates.empty()) return ConnectorError::responseParse("Claude account lists no organisation");
-    auto chosen = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.paid; });
-    const bool bySubscription = chosen != candidates.end() && candidates.size() > 1;
-    if (chosen == candidates.end())
-        chosen = std::find_if(candidates.begin(), candidates.end(), [](const Candidate& c) { return c.chat; });
-    if (chosen == candidates.end()) chosen = candidates.begin();
-    return ClaudeAiOrganizationChoice{chosen->uuid, chosen->name, candidates.size(), bySubscription};
+    std::vector<const Candidate*> paid;
+    for (const auto& c : candidates)
+        if (c.planRank > 0) paid.push_back(&c);
+    // A personal Pro listed before a team's Max is not the one to watch by
+    // itself: the highest plan leads.
+    std::stable_sort(paid.begin(), paid.end(),
+                     [](const Candidate* a, const Candidate* b) { return a->planRank > b->planRank; });
+    const Candidate* chosen = paid.empty() ? nullptr : paid.front();
+    const bool bySubscription = chosen && candidates.size() > 1;
+    if (!chosen)
+        for (const auto& c : candidates)
+            if (c.chat) {
+                chosen = &c;
+                break;
+            }
+    if (!chosen) chosen = &candidates.front();
+    ClaudeAiOrganizationChoice choice{chosen->uuid, chosen->name, candidates.size(), bySubscription, {}};
+    for (const Candidate* c : paid) choice.paid.push_back({c->uuid, c->name, c->planHint});
+    return choice;
 }
 
 ConnectorResult<std::optional<std::string>> extract_rate_limit_tier_from_organizations_body(std::string_view body,

@@ -37,6 +37,14 @@ ConnectorResult<ClaudeAiUsageRefresh> read_usage_refresh(std::string usageBody,
                                                          const std::optional<std::string>& organizationsBody,
                                                          std::string_view orgId);
 
+// An organisation of the account with a paid plan.
+struct ClaudeAiPaidOrganization {
+    std::string uuid;
+    std::string name;      // as the service names it; may be empty
+    std::string planHint;  // "max20x", "max5x" or "pro"
+    bool operator==(const ClaudeAiPaidOrganization&) const = default;
+};
+
 // The organisation a session cookie's usage belongs to, found in the
 // account's organisation list.
 struct ClaudeAiOrganizationChoice {
@@ -44,6 +52,9 @@ struct ClaudeAiOrganizationChoice {
     std::string name;  // as the service names it; may be empty
     std::size_t organizationCount = 0;  // how many the list holds
     bool bySubscription = false;  // picked for its paid plan among several
+    // Every organisation with a paid plan, the highest plan first (the
+    // list's order among equals); the person chooses among several.
+    std::vector<ClaudeAiPaidOrganization> paid;
 };
 
 class ClaudeAiOfficialConnector final : public ProviderConnector {
@@ -97,8 +108,9 @@ private:
 };
 
 // Of the organisations with a lower-case UUID: the only one; among several
-// the first whose plan tier is a paid subscription, else the first that can
-// chat, else the first. A list without one is a ResponseParse error.
+// the one with the highest paid plan (the first listed among equals), else
+// the first that can chat, else the first. A list without one is a
+// ResponseParse error.
 ConnectorResult<ClaudeAiOrganizationChoice> choose_organization(std::string_view organizationsBody);
 
 // The tier of the organisation whose "uuid" equals orgId exactly; a body that

@@ -198,7 +198,7 @@ TEST_F(PasteCookie, AnEmptyOrgIdIsFoundOnSaveAmongTwoOrganisations) {
     EXPECT_EQ(KeychainVault::read(claude_keys::orgId), "bbbbbbbb-0000-4000-8000-000000000002");
     EXPECT_EQ(model.ownerId(), "bbbbbbbb-0000-4000-8000-000000000002");
     EXPECT_EQ(model.ownerIdNote(),
-              QStringLiteral("Your account has 2 organizations; using “Ann's team”, the one with a subscription."));
+              QStringLiteral("Your account has 2 organizations; using “Ann's team”, the only one with a subscription."));
     EXPECT_EQ(model.status(), PasteStatus::savedSuccess());
     // The banner says it too: the note under the field may be scrolled away.
     EXPECT_TRUE(model.banner().text.startsWith(*model.ownerIdNote())) << model.banner().text.toStdString();

@@ -212,6 +212,47 @@ TEST(KeyboardFocusTest, ReturnPressesTheFocusedButtonOutsideADialog) {
     EXPECT_EQ(saves, 1);
 }
 
+// A sheet closed however (its button, Escape, by itself) gives the keyboard
+// back to the control that opened it; where that control went meanwhile
+// (its row drawn again without it), to its row, not to the page's first
+// control.
+TEST(KeyboardFocusTest, AClosedSheetGivesTheKeyboardBackToItsOpenerOrItsRow) {
+    kit_test::App app;
+    for (const bool openerGoes : {false, true}) {
+        SCOPED_TRACE(openerGoes ? "the opener went" : "the opener stays");
+        QWidget page;
+        auto* column = new QVBoxLayout(&page);
+        auto* add = new QPushButton(QStringLiteral("Add subscription"));
+        column->addWidget(add);
+        auto* row = new QWidget;
+        row->setFocusPolicy(Qt::StrongFocus);
+        auto* rowLine = new QHBoxLayout(row);
+        auto* connect = new QPushButton(QStringLiteral("Connect"));
+        rowLine->addWidget(connect);
+        column->addWidget(row);
+        page.show();
+        page.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&page));
+        connect->setFocus(Qt::TabFocusReason);
+        auto* sheet = new QDialog(&page);
+        sheet->setAttribute(Qt::WA_DeleteOnClose);
+        auto* field = new QLineEdit(sheet);
+        corvane::kit::returnFocusOnClose(sheet, &page);
+        sheet->open();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+        field->setFocus();
+        if (openerGoes) delete connect;
+        sheet->accept();  // closed by itself, as on a sign-in
+        page.activateWindow();
+        QWidget* expected = openerGoes ? row : static_cast<QWidget*>(connect);
+        for (int i = 0; i < 50 && QApplication::focusWidget() != expected; ++i) {
+            QTest::qWait(10);
+            settle();
+        }
+        EXPECT_EQ(QApplication::focusWidget(), expected);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
+#include <memory>
+
+#include "testing/polish_lookup_probe.h"
+
 namespace corvane {
 namespace {
 
@@ -38,6 +44,29 @@ TEST(ProviderHowToTest, ExactSlugsOnlyWithNumberedStepsAndEightNotes) {
     EXPECT_EQ(withNote, (QStringList{"claude-subscription", "chatgpt-subscription", "gemini-subscription",
                                      "grok-subscription", "openai", "anthropic", "v0-subscription", "groq"}));
     EXPECT_EQ(ProviderHowTo::expandedKey(QStringLiteral("groq")), QStringLiteral("corvane.providerHowTo.expanded.groq"));
+}
+
+// Under a Polish interface the key and sign-in steps the connect sheets show
+// are Polish; addresses and key prefixes stay as written inside them.
+TEST(ProviderHowToTest, TheKeyAndSignInStepsArePolishUnderAPolishInterface) {
+    static int argc = 1;
+    static char name[] = "provider_how_to_test";
+    static char* argv[] = {name, nullptr};
+    // Translations need an application object; one made here goes with the test.
+    std::unique_ptr<QCoreApplication> app;
+    if (!QCoreApplication::instance()) app = std::make_unique<QCoreApplication>(argc, argv);
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    for (const char* slug : {"openai", "anthropic", "claude-subscription", "chatgpt-subscription"}) {
+        SCOPED_TRACE(slug);
+        ASSERT_TRUE(ProviderHowTo::forSlug(QString::fromLatin1(slug)).has_value());
+    }
+    EXPECT_TRUE(polish.askedContexts().contains(QStringLiteral("ProviderHowTo")));
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+    const auto openai = ProviderHowTo::forSlug(QStringLiteral("openai"));
+    EXPECT_EQ(openai->title, QStringLiteral("Utwórz klucz Admin OpenAI"));
+    EXPECT_TRUE(openai->steps.front().contains(QStringLiteral("platform.openai.com/settings/organization/admin-keys")));
+    EXPECT_TRUE(openai->steps[2].contains(QStringLiteral("sk-admin-")));
 }
 
 }  // namespace

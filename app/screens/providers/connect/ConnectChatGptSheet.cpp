@@ -82,7 +82,7 @@ QWidget* ConnectChatGptSheet::buildContent() {
     column->addWidget(connect_ui::titleBar(t("Connect OpenAI"), t("Close"), this, page));
     column->addWidget(connect_ui::introBand(
         QStringLiteral("safari"), t("Sign in via browser"),
-        t("Corvane opens OpenAI in your browser and waits for the secure callback."), t("Cancel"), this, page));
+        t("Corvane opens OpenAI in your browser and waits for the secure callback."), QString(), this, page));
     column->addWidget(connect_ui::divider(page));
 
     // Status band, with the address to open by hand while a sign-in waits

@@ -50,7 +50,7 @@ QWidget* ConnectClaudeAiSheet::buildContent() {
     column->addWidget(connect_ui::introBand(
         QStringLiteral("person.crop.circle.badge.checkmark"), trClaudeAiSheet("Connect Claude.ai"),
         trClaudeAiSheet("Log in once. Corvane reads the session cookie locally and stores it in your system keyring."),
-        trClaudeAiSheet("Cancel"), this, page));
+        QString(), this, page));
     statusBand_ = connect_ui::statusBand(page);
     statusBand_.text->setObjectName(QStringLiteral("statusText"));
     column->addWidget(statusBand_.row);

@@ -232,7 +232,7 @@ QWidget* introBand(const QString& symbolName, const QString& title, const QStrin
     lines->addWidget(heading);
     lines->addWidget(text(subtitle, band, true, true));
     row->addLayout(lines, 1);
-    row->addWidget(rejectingSheetButton(cancelTitle, sheet, band), 0, Qt::AlignTop);
+    if (!cancelTitle.isEmpty()) row->addWidget(rejectingSheetButton(cancelTitle, sheet, band), 0, Qt::AlignTop);
     fill(band, sheet->palette().color(QPalette::Base));
     return band;
 }

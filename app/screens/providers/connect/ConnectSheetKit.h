@@ -62,7 +62,8 @@ QWidget* titleBar(const QString& title, const QString& closeTitle, QDialog* shee
 
 // The intro band on the control background: `symbolName` in the accent
 // colour beside a bold title over a small secondary line, and a Cancel
-// button titled `cancelTitle` that rejects `sheet`.
+// button titled `cancelTitle` that rejects `sheet` (none with an empty
+// title: a sheet whose title bar closes it has one way out).
 QWidget* introBand(const QString& symbolName, const QString& title, const QString& subtitle,
                    const QString& cancelTitle, QDialog* sheet, QWidget* parent);
 

@@ -47,6 +47,9 @@ struct ConnectSheetServices {
     // The organisation of a pasted Claude.ai cookie (blocking: the sheet runs
     // it off the GUI thread).
     ClaudeOrganizationSearch findClaudeOrganization = findClaudeAiOrganization;
+    // The organisation stored now, kept as the choice when the account
+    // offers it again.
+    StoredClaudeOrganization readStoredClaudeOrganization = storedClaudeOrganization;
 };
 
 }  // namespace corvane

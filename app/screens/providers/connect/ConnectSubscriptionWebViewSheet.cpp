@@ -61,7 +61,7 @@ QWidget* ConnectSubscriptionWebViewSheet::buildContent() {
         QStringLiteral("person.crop.circle.badge.checkmark"), title,
         trWebViewSheet("Log in once. Corvane captures only the expected session cookies locally and stores them in "
                        "your system keyring."),
-        trWebViewSheet("Cancel"), this, page));
+        QString(), this, page));
 
     body_ = new QStackedWidget(page);
     body_->addWidget(buildComingSoon(body_));
@@ -87,11 +87,6 @@ QWidget* ConnectSubscriptionWebViewSheet::buildComingSoon(QWidget* parent) {
                                   panel, false, true);
     body->setAlignment(Qt::AlignCenter);
     column->addWidget(body);
-    auto* close = new QPushButton(panel);
-    connect_ui::setTitle(close, trWebViewSheet("Close"));
-    close->setDefault(true);
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    column->addWidget(close, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return panel;
 }

@@ -85,11 +85,6 @@ PasteSheetSteps tokenSteps(const PasteSheetParts& parts) {
                                       small(trTokenSheet("Older Codex:"), true), commandRow(commands.olderCodex, parts),
                                       small(trTokenSheet("Use the older command only if the `.access` command returns "
                                                          "nothing."))}),
-                     content),
-                 connect_ui::disclosureGroup(
-                     trTokenSheet("Technical details"),
-                     column(content, {small(trTokenSheet("New Codex uses `.access`; older Codex used "
-                                                         "`.tokens.access_token`."))}),
                      content)})});
 
     steps.pasteLead = {
@@ -120,7 +115,7 @@ PasteSheetConfig tokenSheetConfig() {
     config.ownerHeading = trTokenSheet("OpenAI Account ID (optional)");
     config.ownerTag = trTokenSheet("optional");
     config.ownerFieldName = QStringLiteral("accountField");
-    config.ownerPlaceholder = trTokenSheet("a1b2c3d4-… (from auth.json → accountId)");
+    config.ownerPlaceholder = trTokenSheet("Usually left empty");
     config.ownerNote = trTokenSheet("Usually optional. Multi-account users can paste accountId from "
                                     "~/.codex/auth.json if support asks for it.");
     config.steps = tokenSteps;

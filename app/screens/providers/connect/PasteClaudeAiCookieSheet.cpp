@@ -123,7 +123,7 @@ PasteSheetConfig cookieSheetConfig(const ConnectSheetServices& services) {
     config.ownerFieldName = QStringLiteral("orgField");
     config.ownerPlaceholder = trCookieSheet("Usually auto-detected");
     config.ownerNote = trCookieSheet("Usually auto-detected; only paste this if support asked you to.");
-    config.findOwnerId = claudeOrganizationFinder(services.findClaudeOrganization);
+    config.findOwnerId = claudeOrganizationFinder(services.findClaudeOrganization, services.readStoredClaudeOrganization);
     config.steps = cookieSteps;
     return config;
 }

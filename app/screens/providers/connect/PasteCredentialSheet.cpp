@@ -5,11 +5,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/screens/providers/connect/ConnectSheetKit.h"
+#include "app/screens/providers/connect/OwnerChoiceList.h"
 #include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "shared/kit/VisualKit.h"
 #include "shared/kitwidgets/KitPalette.h"
@@ -158,6 +161,9 @@ QWidget* PasteCredentialSheet::ownerCard(const PasteSheetConfig& config, QWidget
     ownerNote_->setObjectName(QStringLiteral("ownerNote"));
     ownerNote_->setTextFormat(Qt::PlainText);
     lines->addWidget(ownerNote_);
+    choices_ = new OwnerChoiceList(config.ownerHeading, [this](const std::string& id) { model_->chooseOwnerId(id); },
+                                   card);
+    lines->addWidget(choices_);
     return card;
 }
 
@@ -188,6 +194,12 @@ void PasteCredentialSheet::render() {
         ownerField_->setText(m.ownerId());
     }
     ownerNote_->setText(m.ownerIdNote().value_or(defaultOwnerNote_));
+    // The list has just come: in view, and the keyboard where the choice is made.
+    if (choices_->show(m.ownerIdChoices(), m.ownerId().trimmed().toStdString()) && choices_->checkedButton()) {
+        choices_->checkedButton()->setFocus(Qt::OtherFocusReason);
+        if (auto* scroll = findChild<QScrollArea*>())
+            QTimer::singleShot(0, choices_, [scroll, list = choices_] { scroll->ensureWidgetVisible(list, 0, 16); });
+    }
     countLabel_->setText(m.characterCount());
     clearButton_->setVisible(!m.credential().isEmpty());
     errorBox_->setVisible(m.validationError().has_value());

@@ -23,6 +23,8 @@ class QWidget;
 
 namespace corvane {
 
+class OwnerChoiceList;
+
 namespace connect_ui {
 struct StatusBand;
 }
@@ -99,6 +101,8 @@ private:
     QLineEdit* ownerField_ = nullptr;
     QLabel* ownerNote_ = nullptr;
     QString defaultOwnerNote_;
+    // The owner ids to choose among, once Save found several.
+    OwnerChoiceList* choices_ = nullptr;
     QWidget* errorBox_ = nullptr;
     QLabel* errorText_ = nullptr;
     QLabel* hint_ = nullptr;

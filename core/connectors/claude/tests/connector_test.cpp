@@ -225,6 +225,10 @@ TEST(ClaudeOrganisations, TheChoiceAmongSeveral) {
         {"the paid plan wins", "[" + org(a, "auto_api_evaluation", R"(["api"])") + "," + org(b, "default_claude_max_20x") + "]",
          b, 2, true},
         {"pro counts as paid", "[" + org(a, "default_claude_ai") + "," + org(b, "default_claude_pro") + "]", b, 2, true},
+        {"a personal Pro listed before a team's Max: the Max",
+         "[" + org(a, "default_claude_pro") + "," + org(b, "default_claude_max_20x") + "," +
+             org(c, "default_claude_max_5x") + "]",
+         b, 3, true},
         {"no paid plan: the one that chats", "[" + org(a, "auto_api_evaluation", R"(["api"])") + "," +
                                                   org(b, "default_claude_ai", R"(["chat"])") + "]",
          b, 2, false},
@@ -242,6 +246,14 @@ TEST(ClaudeOrganisations, TheChoiceAmongSeveral) {
         EXPECT_EQ(r->organizationCount, row.count);
         EXPECT_EQ(r->bySubscription, row.bySubscription);
     }
+    // Every paid one, the highest plan first, the list's order among equals.
+    auto several = choose_organization("[" + org(a, "default_claude_pro") + "," + org(b, "default_claude_max_5x") +
+                                       "," + org(c, "default_claude_pro") + "," +
+                                       org("dddddddd-0000-4000-8000-000000000004", "default_claude_ai") + "]");
+    ASSERT_TRUE(several.ok());
+    using Paid = ClaudeAiPaidOrganization;
+    EXPECT_EQ(several->paid, (std::vector<Paid>{{b, "Nb", "max5x"}, {a, "Na", "pro"}, {c, "Nc", "pro"}}));
+    EXPECT_TRUE(choose_organization("[" + org(a, "default_claude_ai") + "]")->paid.empty());
     for (const char* none : {"[]", R"({"uuid":"x"})", "[1,null]"}) {
         auto r = choose_organization(none);
         ASSERT_FALSE(r.ok()) << none;

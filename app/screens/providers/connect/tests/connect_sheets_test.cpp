@@ -7,8 +7,12 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -16,6 +20,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "app/QuitKey.h"
+#include "app/UnofficialConnectorDisclosure.h"
 #include "app/onboarding/ProviderHowToPanel.h"
 #include "app/screens/providers/connect/ConnectChatGptSheet.h"
 #include "app/screens/providers/connect/ConnectClaudeAiSheet.h"
@@ -28,6 +34,7 @@
 #include "shared/overview/OverviewConnectorPresentation.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/store/ProviderStore.h"
+#include "testing/https_test_server.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "testing/event_wait.h"
@@ -366,8 +373,131 @@ TEST_F(ConnectSheets, ClaudeCookiePasteSheetSavesWithAnEmptyOrgId) {
     EXPECT_EQ(asked, std::vector<std::string>{cookie.toStdString()});
     EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), "bbbbbbbb-0000-4000-8000-000000000002");
     EXPECT_EQ(org->text(), "bbbbbbbb-0000-4000-8000-000000000002");
-    EXPECT_EQ(note->text(), "Your account has 2 organizations; using “Ann's team”, the one with a subscription.");
+    EXPECT_EQ(note->text(), "Your account has 2 organizations; using “Ann's team”, the only one with a subscription.");
     shoot(sheet, "claude-paste-org-found");
+}
+
+// An account with two subscriptions, a personal Pro listed before a team's
+// Max, on a loopback claude.ai: Save lists both with their plans, the Max
+// selected, and stores nothing until the person confirms; the Pro chosen by
+// keyboard is the one stored. Pasted again, the choice made is kept.
+TEST_F(ConnectSheets, ClaudeCookiePasteSheetLetsThePersonChooseAmongTwoPaidOrganizations) {
+    testing::HttpsTestServer server;
+    server.on("GET", "/api/organizations",
+              testing::ScriptedResponse::json(
+                  200, R"([{"uuid":"aaaaaaaa-0000-4000-8000-000000000001","name":"Ann's org",)"
+                       R"("rate_limit_tier":"default_claude_pro","capabilities":["chat"]},)"
+                       R"({"uuid":"bbbbbbbb-0000-4000-8000-000000000002","name":"Team Ops",)"
+                       R"("rate_limit_tier":"default_claude_max_20x","capabilities":["chat","claude_max"]}])"));
+    ::setenv("CORVANE_TEST_CLAUDE_AI_BASE_URL", server.baseUrl().c_str(), 1);
+    ::setenv("CORVANE_TEST_CA_FILE", server.caFilePath().c_str(), 1);
+    services.findClaudeOrganization = findClaudeAiOrganization;
+    const std::string pro = "aaaaaaaa-0000-4000-8000-000000000001";
+    const std::string max = "bbbbbbbb-0000-4000-8000-000000000002";
+    struct Round {
+        const char* name;
+        std::string preselected;
+        const char* note;
+    };
+    const Round rounds[] = {
+        {"first connection: the highest plan", max,
+         "Your account has 2 organizations with a subscription; the highest plan is selected. Choose the one whose "
+         "limits Corvane shows, then click Save."},
+        {"connected again: the choice made before", pro,
+         "Your account has 2 organizations with a subscription; the one you chose before is selected. Choose the one "
+         "whose limits Corvane shows, then click Save."},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.name);
+        refreshes = 0;
+        delayed.clear();
+        PasteClaudeAiCookieSheet sheet(services);
+        sheet.show();
+        const QString cookie = QStringLiteral("sk-ant-sid01-") + QString(50, 'c');
+        clipboard->setPlainText(cookie);
+        auto* save = sheet.findChild<QPushButton*>("saveButton");
+        auto* org = sheet.findChild<QLineEdit*>("orgField");
+        auto* note = sheet.findChild<QLabel*>("ownerNote");
+        ASSERT_TRUE(save && org && note);
+        save->click();
+        spinUntil([&] { return !sheet.findChildren<QRadioButton*>("ownerChoice").isEmpty(); });
+        const auto choices = sheet.findChildren<QRadioButton*>("ownerChoice");
+        ASSERT_EQ(choices.size(), 2);
+        EXPECT_EQ(choices[0]->text(), QStringLiteral("Team Ops \u2014 Claude Max 20x"));
+        EXPECT_EQ(choices[1]->text(), QStringLiteral("Ann's org \u2014 Claude Pro"));
+        QRadioButton* selected = choices[0]->isChecked() ? choices[0] : choices[1];
+        EXPECT_TRUE(selected->isChecked());
+        EXPECT_EQ(selected->property("ownerId").toString().toStdString(), round.preselected);
+        EXPECT_EQ(org->text().toStdString(), round.preselected);
+        EXPECT_EQ(note->text(), QString::fromUtf8(round.note));
+        // Said at the top, and the list scrolled into view.
+        QStringList shown;
+        for (auto* label : sheet.findChildren<QLabel*>()) shown << label->text();
+        EXPECT_EQ(shown.count(QString::fromUtf8(round.note)), 2) << "in the banner and under the field";
+        QTest::qWait(20);
+        auto* scroll = sheet.findChild<QScrollArea*>();
+        ASSERT_TRUE(scroll);
+        const QRect inView = scroll->viewport()->rect();
+        const QRect list(choices[0]->mapTo(scroll->viewport(), QPoint(0, 0)),
+                         choices[1]->mapTo(scroll->viewport(), QPoint(0, choices[1]->height())));
+        EXPECT_TRUE(inView.contains(list)) << list.y() << ".." << list.bottom() << " of " << inView.height();
+        EXPECT_TRUE(save->isEnabled());
+        EXPECT_EQ(refreshes, 0);  // nothing stored before the person chose
+        if (round.preselected == max) {
+            EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), std::nullopt);
+            // The list has the focus; an arrow takes the other one.
+            EXPECT_TRUE(selected->hasFocus());
+            QTest::keyClick(selected, Qt::Key_Down);
+            EXPECT_TRUE(choices[1]->isChecked());
+            EXPECT_EQ(org->text().toStdString(), pro);
+        }
+        shoot(sheet, round.preselected == max ? "claude-paste-org-choice" : "claude-paste-org-choice-kept");
+        save->click();
+        spinUntil([&] { return refreshes == 1; });
+        EXPECT_EQ(KeychainVault::read("claude_ai_org_id"), pro);
+        EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), cookie.toStdString());
+        fire(1400);
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(server.requestsFor("/api/organizations").size(), 2u);
+    ::unsetenv("CORVANE_TEST_CLAUDE_AI_BASE_URL");
+    ::unsetenv("CORVANE_TEST_CA_FILE");
+}
+
+// Ctrl+Q quits from a sheet, which blocks its window's own shortcuts, as
+// from the window itself, once each time: the menu item and the key do not
+// both answer.
+TEST_F(ConnectSheets, QuitKeyQuitsFromASheetAsFromTheWindow) {
+    int quits = 0;
+    QuitKey quitKey([&] { ++quits; });
+    QMainWindow window;
+    QAction* quit = window.menuBar()->addMenu(QStringLiteral("Corvane"))->addAction(QStringLiteral("Quit Corvane"));
+    quit->setShortcut(QuitKey::sequence());
+    QObject::connect(quit, &QAction::triggered, [&] { ++quits; });
+    auto* field = new QLineEdit(&window);
+    window.setCentralWidget(field);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 1);
+
+    auto* sheet = new PasteClaudeAiCookieSheet(services, &window);
+    sheet->setAttribute(Qt::WA_DeleteOnClose);
+    sheet->setWindowModality(Qt::WindowModal);
+    sheet->open();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(sheet));
+    auto* cookie = sheet->findChild<QLineEdit*>("cookieField");
+    ASSERT_TRUE(cookie);
+    cookie->setFocus();
+    QTest::keyClick(cookie, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(quits, 2);
+    EXPECT_TRUE(cookie->text().isEmpty());
+    // Other keys still reach the field.
+    QTest::keyClick(cookie, Qt::Key_Q);
+    EXPECT_EQ(cookie->text(), QStringLiteral("q"));
+    EXPECT_EQ(quits, 2);
+    sheet->close();
 }
 
 // The built-in sign-in offers the pasted cookie where the browser cannot
@@ -406,8 +536,40 @@ TEST_F(ConnectSheets, TheTokenSheetIsWhatItsButtonSays) {
     ConnectChatGptSheet signIn(services);
     EXPECT_EQ(signIn.windowTitle(), QStringLiteral("Connect OpenAI"));
     EXPECT_EQ(prompt.buttons[0].title, QStringLiteral("Connect OpenAI"));
-    EXPECT_EQ(sheet.findChild<QLineEdit*>("accountField")->placeholderText(),
-              QStringLiteral("a1b2c3d4-… (from auth.json → accountId)"));
+    EXPECT_EQ(sheet.findChild<QLineEdit*>("accountField")->placeholderText(), QStringLiteral("Usually left empty"));
+}
+
+// Each connect sheet has one button that leaves it, and one "Technical
+// details".
+TEST_F(ConnectSheets, EachSheetHasOneWayOutAndOneTechnicalDetails) {
+    testing::FakeWebViewModule engine;
+    services.webView = [&engine] { return &engine; };
+    services.claudeWeb.host = "claude.test";
+    UnofficialConnectorDisclosureStore disclosures(services.disclosureDefaults);
+    for (auto kind : allUnofficialConnectorKinds()) disclosures.acknowledge(kind);
+    struct Sheet {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Sheet sheets[] = {
+        {"Claude sign-in", [&] { return std::make_unique<ConnectClaudeAiSheet>(services); }},
+        {"OpenAI sign-in", [&] { return std::make_unique<ConnectChatGptSheet>(services); }},
+        {"cookie walkthrough", [&] { return std::make_unique<PasteClaudeAiCookieSheet>(services); }},
+        {"token recovery", [&] { return std::make_unique<PasteChatGptTokenSheet>(services); }},
+        {"beta coming soon", [&] { return std::make_unique<ConnectSubscriptionWebViewSheet>("grok-subscription", services); }},
+    };
+    for (const auto& entry : sheets) {
+        SCOPED_TRACE(entry.name);
+        auto sheet = entry.make();
+        sheet->show();
+        QStringList exits, details;
+        for (auto* b : sheet->findChildren<QPushButton*>())
+            if (b->isVisible() && QStringList{"Close", "Cancel", "Done"}.contains(b->text())) exits << b->text();
+        for (auto* t : sheet->findChildren<QToolButton*>())
+            if (t->text() == "Technical details") details << t->text();
+        EXPECT_EQ(exits.size(), 1) << exits.join(", ").toStdString();
+        EXPECT_LE(details.size(), 1);
+    }
 }
 
 // Both paste sheets, every step and field, under a Polish interface.
