@@ -265,6 +265,8 @@ OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<vo
     // rather than squeezing its rows into each other.
     for (int step = 0; step < onboarding::kPageCount; ++step) {
         auto* scroll = new QScrollArea(pages_);
+        // No stop of its own: Tab goes to the controls in it, which scroll into view.
+        scroll->setFocusPolicy(Qt::NoFocus);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -49,6 +49,8 @@ PairingRecoveryView::PairingRecoveryView(PairingRecoveryPresentation presentatio
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("pairing-recovery"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -192,6 +192,8 @@ private:
 
 QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName(QStringLiteral("data-inventory-screen"));
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

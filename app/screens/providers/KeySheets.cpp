@@ -128,6 +128,8 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
     // so wrapped lines keep their height (the how-to and the technical
     // details open below the fold rather than squeezing their lines).
     scroll_ = new QScrollArea(this);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setObjectName(QStringLiteral("sheetBody"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);

@@ -589,6 +589,7 @@ SettingsView::SettingsView(const ScreenServices& services, std::optional<QString
 
     sidebar_ = new QListWidget(split);
     sidebar_->setObjectName(QStringLiteral("settings-sidebar"));
+    sidebar_->setAccessibleName(tr("Settings sections"));
     sidebar_->setMinimumWidth(190);
     sidebar_->setMaximumWidth(260);
     sidebar_->setIconSize(QSize(20, 20));
@@ -607,6 +608,8 @@ SettingsView::SettingsView(const ScreenServices& services, std::optional<QString
     }
 
     detail_ = new QScrollArea(split);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    detail_->setFocusPolicy(Qt::NoFocus);
     detail_->setObjectName(QStringLiteral("settings-detail"));
     detail_->setWidgetResizable(true);
     detail_->setFrameShape(QFrame::NoFrame);

@@ -45,6 +45,8 @@ PasteCredentialSheet::PasteCredentialSheet(const PasteCredentialService& service
 
     // The steps, the id card and the error box scroll under the banner.
     auto* scroll = new QScrollArea(this);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
