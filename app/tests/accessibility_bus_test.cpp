@@ -1,0 +1,111 @@
+// What a screen reader gets of every screen, sheet and desktop widget over
+// the desktop's accessibility bus, read through D-Bus from Qt's bridge as a
+// reader reads it (not through Qt's interface in process): every control
+// named, with its role, a choice box with its current choice and its
+// choices, a segment as a radio button, no Tab stop without a name, and no
+// figure painted that the bus does not carry. In the desktop's language:
+// English, and Polish in the suite's Polish run.
+#include <QAbstractButton>
+#include <QTest>
+
+#include "app/tests/accessibility_surfaces.h"
+#include "testing/atspi_bus.h"
+
+namespace corvane {
+namespace {
+
+using testing::AtSpiBus;
+using testing::BusNode;
+using testing::Surface;
+
+bool isControl(const QString& role) {
+    static const QStringList controls = {
+        QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("check box"),
+        QStringLiteral("radio button"), QStringLiteral("combo box"), QStringLiteral("spin button"),
+        QStringLiteral("slider"), QStringLiteral("link"), QStringLiteral("menu item"), QStringLiteral("page tab"),
+        QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry"),
+        QStringLiteral("list item"), QStringLiteral("table cell"), QStringLiteral("check menu item"),
+        QStringLiteral("radio menu item")};
+    return controls.contains(role);
+}
+
+// The faults a reader meets on the bus, one line each with where it is.
+QStringList busFaults(const std::vector<BusNode>& nodes, QWidget* root) {
+    QStringList faults;
+    QStringList readable;
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const BusNode& n = nodes[i];
+        auto fault = [&](const QString& what) { faults << n.path + QStringLiteral(": ") + what; };
+        readable << testing::figureText(n.name) << testing::figureText(n.description) << testing::figureText(n.text);
+        if (n.value) readable << QString::number(*n.value);
+        const bool named = !(n.labelledBy.join(QString()) + n.name).trimmed().isEmpty();
+        if (isControl(n.role) && !named) fault(QStringLiteral("a control without a name"));
+        if (n.has("focusable") && !isControl(n.role) && !named)
+            fault(QStringLiteral("a Tab stop without a name"));
+        if (n.has("focusable") && (n.role == QLatin1String("scroll pane") || n.role == QLatin1String("filler")))
+            fault(QStringLiteral("a Tab stop that only holds others"));
+        if (n.role == QLatin1String("combo box")) {
+            if (n.text.isEmpty()) fault(QStringLiteral("a choice box without its current choice"));
+            // Its choices follow it, the current one selected.
+            bool current = false;
+            for (std::size_t j = i + 1; j < nodes.size() && j <= i + std::size_t(n.childCount); ++j)
+                current |= nodes[j].has("selected") && nodes[j].name == n.text;
+            if (n.childCount == 0) fault(QStringLiteral("a choice box without its choices"));
+            else if (!current && n.text != QCoreApplication::translate("SettingsKit", "Select"))
+                fault(QStringLiteral("no choice of \"%1\" is selected").arg(n.text));
+        }
+    }
+    // Every figure painted as text reaches the bus.
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    for (QString painted : testing::paintedTexts(root)) {
+        painted = testing::figureText(painted);
+        if (!painted.contains(digit)) continue;
+        if (painted.endsWith(QChar(0x2026))) painted.chop(1);
+        const bool found = std::any_of(readable.begin(), readable.end(), [&](const QString& r) {
+            return r.contains(painted) || testing::readsNumbersOf(r, painted);
+        });
+        if (!found) faults << QStringLiteral("painted, but not on the bus: \"%1\"").arg(painted);
+    }
+    faults.removeDuplicates();
+    return faults;
+}
+
+class AccessibilityBusTest : public testing::AccessibilitySurfaces {
+protected:
+    void SetUp() override {
+        AccessibilitySurfaces::SetUp();
+        spinUntil([] { return QAccessible::isActive(); });
+        ASSERT_TRUE(QAccessible::isActive()) << "no accessibility bus on this display";
+        bus_ = AtSpiBus::open();
+        ASSERT_TRUE(bus_) << "this process is not on the accessibility bus";
+    }
+    std::optional<AtSpiBus> bus_;
+};
+
+TEST_F(AccessibilityBusTest, EverySurfaceReadsOverTheBusAsItShows) {
+    const bool dump = qEnvironmentVariableIsSet("CORVANE_DUMP_BUS");
+    for (const Surface& s : everySurface()) {
+        SCOPED_TRACE(s.name.toStdString());
+        auto root = s.open();
+        ASSERT_NE(root, nullptr);
+        AtSpiBus::spin(30);
+        const std::vector<BusNode> nodes = bus_->walk(root.get());
+        ASSERT_FALSE(nodes.empty()) << "the bus does not serve " << s.name.toStdString();
+        if (dump) {
+            fprintf(stderr, "=== %s\n", qPrintable(s.name));
+            for (const auto& n : nodes)
+                fprintf(stderr, "%s | text=%s value=%s desc=%s states=%s n=%d\n", qPrintable(n.path), qPrintable(n.text),
+                        n.value ? qPrintable(QString::number(*n.value)) : "-", qPrintable(n.description),
+                        qPrintable(n.states.join(',')), n.childCount);
+        }
+        const QStringList faults = busFaults(nodes, root.get());
+        EXPECT_TRUE(faults.isEmpty()) << s.name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
+        QStringList heard;
+        for (const auto& n : nodes) heard << (n.labelledBy + QStringList{n.name}).join(QLatin1Char(' ')).trimmed();
+        for (const QString& name : s.heard)
+            EXPECT_TRUE(heard.contains(name)) << s.name.toStdString() << " lacks \"" << name.toStdString() << "\"";
+    }
+}
+
+}  // namespace
+}  // namespace corvane
