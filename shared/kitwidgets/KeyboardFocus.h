@@ -51,4 +51,10 @@ bool takesFocusRing(const QWidget* widget);
 // without a window manager handing the focus back.
 void returnFocusOnClose(QDialog* sheet, QWidget* fallback);
 
+// While `busy`, the control waits for an answer and takes no input. One that
+// has the keyboard keeps it (a disabled control would drop the focus, and a
+// reader's place with it) and ignores presses and keys until then; any other
+// is disabled as usual.
+void setBusy(QWidget* control, bool busy);
+
 }  // namespace corvane::kit

@@ -17,6 +17,7 @@
 #include "app/sync/SyncDaemonController.h"
 #include "platform/base/notification_center.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
@@ -96,8 +97,9 @@ void addBackgroundSyncSwitch(QVBoxLayout* into, QWidget* parent) {
     QPointer<SettingsToggleControl> guard(background);
     auto busy = [guard, note, unmask](bool on) {
         if (!guard) return;
-        guard->setEnabled(!on);
-        unmask->setEnabled(!on);
+        // Waiting for the manager, the switch or button a person used keeps the focus.
+        kit::setBusy(guard, on);
+        kit::setBusy(unmask, on);
     };
     auto showNote = [note](const std::optional<QString>& text) {
         note->setText(text.value_or(QString()));
