@@ -1,0 +1,243 @@
+// A person's first hour with the keyboard alone, checked as a screen reader
+// hears it over the desktop's accessibility bus: the first-run sheet
+// finished with Return, every Settings control reached with Tab and changed
+// with the keys of its role (Space on a switch, the arrows in a segmented
+// choice and on a stepper, Space, Down and Return in a choice box), the new
+// value read off the bus where the focus is; an estimated price confirmed
+// from its chip; a detail sheet opened with Return and put away with Escape,
+// the focus back on its row. In the desktop's language (Polish in the
+// suite's Polish run).
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "app/onboarding/OnboardingDialog.h"
+#include "app/screens/providers/ProviderRowWidget.h"
+#include "app/screens/providers/ProvidersScreen.h"
+#include "app/tests/accessibility_fixture.h"
+#include "app/screens/settings/SettingsScreen.h"
+#include "shared/kitwidgets/SettingsKit.h"
+#include "shared/settings/SettingsSections.h"
+#include "testing/atspi_bus.h"
+
+namespace corvane {
+namespace {
+
+using testing::AtSpiBus;
+using testing::BusNode;
+
+class FirstHourTest : public testing::AccessibilityFixture {
+protected:
+    void SetUp() override {
+        AccessibilityFixture::SetUp();
+        speakTheDesktopsLanguage();
+        spinUntil([] { return QAccessible::isActive(); });
+        ASSERT_TRUE(QAccessible::isActive()) << "no accessibility bus on this display";
+        bus_ = AtSpiBus::open();
+        ASSERT_TRUE(bus_) << "this process is not on the accessibility bus";
+    }
+    static void activate(QWidget& w) {
+        w.show();
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w, 5000));
+    }
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static void key(Qt::Key k, QWidget* fallback) {
+        QTest::keyClick(focused() ? focused() : fallback, k);
+        settle();
+    }
+    static QAccessible::Role role(QWidget* w) {
+        auto* iface = QAccessible::queryAccessibleInterface(w);
+        return iface ? iface->role() : QAccessible::NoRole;
+    }
+    // What a reader gets of a control as its current value.
+    static QString valueOf(const BusNode& n) {
+        if (n.role == QLatin1String("combo box")) return n.text;
+        if (n.value) return QString::number(*n.value);
+        return n.has("checked") ? QStringLiteral("checked") : QStringLiteral("not checked");
+    }
+    std::optional<AtSpiBus> bus_;
+};
+
+TEST_F(FirstHourTest, TheFirstRunSheetIsFinishedWithReturnEachStepNamed) {
+    bool finished = false;
+    OnboardingDialog dialog(onboarding::PageFacts{}, [&] { finished = true; });
+    activate(dialog);
+    for (int step = 0; step < 8 && dialog.isVisible(); ++step) {
+        SCOPED_TRACE(step);
+        // Where Return goes, the bus names it.
+        const BusNode forward = bus_->read(dialog.forwardButton());
+        EXPECT_EQ(forward.role, QStringLiteral("push button"));
+        EXPECT_EQ(forward.name, dialog.forwardButton()->text());
+        // The first Tab stop of the page is a named control, no page of its own.
+        key(Qt::Key_Tab, &dialog);
+        ASSERT_NE(focused(), nullptr);
+        const BusNode stop = bus_->read(focused());
+        EXPECT_FALSE((stop.labelledBy.join(QString()) + stop.name).trimmed().isEmpty()) << stop.role.toStdString();
+        EXPECT_NE(stop.role, QStringLiteral("scroll pane"));
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        settle();
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+// Each Settings page, Tab by Tab: every stop is named on the bus, and every
+// control whose role has keys is changed with them, the bus telling its new value.
+TEST_F(FirstHourTest, EverySettingsControlIsChangedWithItsKeysAndReadsItsNewValue) {
+    // A sheet or a menu a control opens is answered as a person would:
+    // the list's next choice taken, any other window put away with Escape.
+    QTimer answer;
+    answer.setInterval(40);
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            QTest::keyClick(popup, Qt::Key_Down);
+            QTest::keyClick(popup, Qt::Key_Return);
+        }
+    });
+    answer.start();
+    int changed = 0;
+    for (const auto id : SettingsSections::sidebarSections()) {
+        const QString page = SettingsSections::title(id);
+        SCOPED_TRACE(page.toStdString());
+        SettingsView view(services_, SettingsSections::rawValue(id));
+        view.resize(1180, 820);
+        activate(view);
+        settle();
+        view.sidebar()->setFocus(Qt::TabFocusReason);
+        QList<QWidget*> seen;
+        for (int i = 0; i < 90; ++i) {
+            key(Qt::Key_Tab, &view);
+            QWidget* at = focused();
+            ASSERT_NE(at, nullptr) << "the focus went nowhere";
+            if (at == view.sidebar() || seen.contains(at)) break;  // round the page
+            seen << at;
+            const BusNode before = bus_->read(at);
+            const QString where = page + QStringLiteral(": ") + before.role + QStringLiteral(" \"") + before.name +
+                                  QStringLiteral("\"");
+            EXPECT_FALSE((before.labelledBy.join(QString()) + before.name).trimmed().isEmpty())
+                << "a Tab stop without a name: " << where.toStdString();
+            EXPECT_TRUE(before.has("focused")) << where.toStdString();
+            if (qEnvironmentVariableIsSet("CORVANE_DUMP_BUS")) fprintf(stderr, "stop %s\n", qPrintable(where));
+            Qt::Key press = Qt::Key_unknown;
+            const QAccessible::Role r = role(at);
+            auto* button = qobject_cast<QAbstractButton*>(at);
+            if (r == QAccessible::RadioButton) press = Qt::Key_Right;
+            else if (r == QAccessible::SpinBox || r == QAccessible::Slider)
+                press = Qt::Key_Up;
+            else if (r == QAccessible::CheckBox || (button && button->isCheckable() && r == QAccessible::Button))
+                press = Qt::Key_Space;
+            else if (r == QAccessible::ComboBox && before.childCount > 1)
+                press = Qt::Key_Space;
+            if (press == Qt::Key_unknown) continue;
+            if (r == QAccessible::RadioButton && button && button->group()) {
+                int choosable = 0;
+                for (auto* b : button->group()->buttons()) choosable += b->isEnabled() && !b->isHidden();
+                if (choosable < 2) continue;
+            }
+            if (r == QAccessible::Slider) press = Qt::Key_Right;
+            QPointer<QWidget> control = at;
+            auto choice = [&] {
+                auto* iface = control ? QAccessible::queryAccessibleInterface(control) : nullptr;
+                return iface ? iface->text(QAccessible::Value) : QString();
+            };
+            const QString was = choice();
+            key(press, at);
+            // A choice box opens its list (a sheet, or a menu the timer answers):
+            // the next choice, taken with Return.
+            if (r == QAccessible::ComboBox) {
+                auto sheetList = [&] {
+                    auto* list = qobject_cast<QListWidget*>(focused());
+                    return list && list->window() != &view ? list : nullptr;
+                };
+                QTest::qWaitFor([&] { return QApplication::activePopupWidget() || sheetList() || choice() != was; }, 3000);
+                if (QListWidget* list = sheetList()) {
+                    QTest::keyClick(list, list->currentRow() + 1 < list->count() ? Qt::Key_Down : Qt::Key_Up);
+                    QTest::keyClick(list, Qt::Key_Return);
+                }
+                QTest::qWaitFor([&] {
+                    return !QApplication::activePopupWidget() && focused() && focused()->window() == &view &&
+                           choice() != was;
+                }, 5000);
+            }
+            settle();
+            ASSERT_NE(focused(), nullptr) << where.toStdString();
+            EXPECT_EQ(focused()->window(), &view) << "the focus left the page: " << where.toStdString();
+            // A stepper at its top steps down instead.
+            if (r == QAccessible::SpinBox && focused() == control && bus_->read(focused()).value == before.value) {
+                key(Qt::Key_Down, focused());
+                key(Qt::Key_Down, focused());
+            }
+            // Where the focus is now (the same control, or the segment chosen) reads the new value.
+            const BusNode after = bus_->read(focused());
+            if (r == QAccessible::RadioButton) {
+                EXPECT_NE(focused(), control.data()) << where.toStdString();
+                EXPECT_TRUE(after.has("checked")) << where.toStdString();
+            } else {
+                EXPECT_NE(valueOf(after), valueOf(before)) << where.toStdString();
+            }
+            EXPECT_TRUE(after.has("focused")) << where.toStdString();
+            ++changed;
+            if (qEnvironmentVariableIsSet("CORVANE_DUMP_BUS"))
+                fprintf(stderr, "%s: %s -> %s\n", qPrintable(where), qPrintable(valueOf(before)),
+                        qPrintable(valueOf(after)));
+        }
+        EXPECT_GT(seen.size(), 1) << "Tab reaches nothing on the page";
+    }
+    EXPECT_GT(changed, 10);
+}
+
+// From the Providers screen: the estimated price's chip opens the price to
+// confirm; Return on a row opens its details, Escape puts them away and the
+// focus is back on the row.
+TEST_F(FirstHourTest, TheEstimateChipAndADetailSheetAreUsedWithTheKeys) {
+    auto screen = section("providers");
+    activate(*screen);
+    auto& providers = static_cast<ProvidersScreen&>(*screen);
+    const Provider claude = store->providers()[0];
+    ProviderRowWidget* row = providers.row(claude.id());
+    ASSERT_NE(row, nullptr);
+
+    const QString chipName = QCoreApplication::translate("corvane::ProviderRowWidget", "%1, %2")
+                                 .arg(QCoreApplication::translate("ProviderRow", "\u2248 estimate"),
+                                      QString::fromStdString(claude.displayName));
+    row->setFocus(Qt::TabFocusReason);
+    QPushButton* chip = nullptr;
+    for (int i = 0; i < 12 && !chip; ++i) {
+        key(Qt::Key_Tab, screen.get());
+        if (auto* b = qobject_cast<QPushButton*>(focused()); b && b->accessibleName() == chipName) chip = b;
+    }
+    ASSERT_NE(chip, nullptr) << "Tab does not reach " << chipName.toStdString();
+    EXPECT_EQ(bus_->read(chip).role, QStringLiteral("push button"));
+    key(Qt::Key_Space, chip);
+    QDialog* edit = providers.presentedSheet();
+    ASSERT_NE(edit, nullptr) << "the chip does nothing";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(edit));
+    spinUntil([&] { return focused() && focused()->window() == edit; });
+    QTest::keyClick(focused() ? focused() : edit, Qt::Key_Escape);
+    spinUntil([&] { return !providers.presentedSheet() && focused() == chip; });
+    EXPECT_EQ(providers.presentedSheet(), nullptr) << "Escape leaves the sheet open";
+
+    row->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Return, row);
+    QDialog* detail = providers.presentedSheet();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(detail));
+    spinUntil([&] { return focused() && focused()->window() == detail; });
+    // Where the focus lands when it opens is a named control, no page of its own.
+    ASSERT_NE(focused(), nullptr);
+    const BusNode first = bus_->read(focused());
+    EXPECT_NE(first.role, QStringLiteral("scroll pane"));
+    EXPECT_FALSE(first.name.trimmed().isEmpty()) << first.role.toStdString();
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    spinUntil([&] { return !providers.presentedSheet() && focused() == row; });
+    EXPECT_EQ(providers.presentedSheet(), nullptr) << "Escape leaves the details open";
+    EXPECT_EQ(focused(), row);
+    EXPECT_TRUE(bus_->read(row).has("focused"));
+}
+
+}  // namespace
+}  // namespace corvane
