@@ -6,6 +6,7 @@
 // figure painted that the bus does not carry. In the desktop's language:
 // English, and Polish in the suite's Polish run.
 #include <QAbstractButton>
+#include <QDialog>
 #include <QTest>
 
 #include "app/tests/accessibility_surfaces.h"
@@ -104,6 +105,15 @@ TEST_F(AccessibilityBusTest, EverySurfaceReadsOverTheBusAsItShows) {
         for (const auto& n : nodes) heard << (n.labelledBy + QStringList{n.name}).join(QLatin1Char(' ')).trimmed();
         for (const QString& name : s.heard)
             EXPECT_TRUE(heard.contains(name)) << s.name.toStdString() << " lacks \"" << name.toStdString() << "\"";
+        // A sheet or window of its own is put away with Escape, wherever the focus is in it.
+        if (qobject_cast<QDialog*>(root.get())) {
+            root->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(root.get(), 5000)) << s.name.toStdString();
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at && at->window() == root.get() ? at : root.get(), Qt::Key_Escape);
+            QTest::qWaitFor([&] { return !root->isVisible(); }, 2000);
+            EXPECT_FALSE(root->isVisible()) << s.name.toStdString() << " stays open on Escape";
+        }
     }
 }
 
