@@ -19,6 +19,7 @@
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/tests/accessibility_fixture.h"
 #include "app/screens/settings/SettingsScreen.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/settings/SettingsSections.h"
 #include "testing/atspi_bus.h"
@@ -85,8 +86,9 @@ TEST_F(FirstHourTest, TheFirstRunSheetIsFinishedWithReturnEachStepNamed) {
     EXPECT_FALSE(dialog.isVisible());
 }
 
-// Each Settings page, Tab by Tab: every stop is named on the bus, and every
-// control whose role has keys is changed with them, the bus telling its new value.
+// Each Settings page, Tab by Tab: every stop is named on the bus and ringed,
+// and every control whose role has keys is changed with them, the bus
+// telling its new value.
 TEST_F(FirstHourTest, EverySettingsControlIsChangedWithItsKeysAndReadsItsNewValue) {
     // A sheet or a menu a control opens is answered as a person would:
     // the list's next choice taken, any other window put away with Escape.
@@ -99,6 +101,8 @@ TEST_F(FirstHourTest, EverySettingsControlIsChangedWithItsKeysAndReadsItsNewValu
         }
     });
     answer.start();
+    // The ring the program draws around the keyboard's control.
+    kit::KeyboardFocus keyboard;
     int changed = 0;
     for (const auto id : SettingsSections::sidebarSections()) {
         const QString page = SettingsSections::title(id);
@@ -121,7 +125,7 @@ TEST_F(FirstHourTest, EverySettingsControlIsChangedWithItsKeysAndReadsItsNewValu
             EXPECT_FALSE((before.labelledBy.join(QString()) + before.name).trimmed().isEmpty())
                 << "a Tab stop without a name: " << where.toStdString();
             EXPECT_TRUE(before.has("focused")) << where.toStdString();
-            if (qEnvironmentVariableIsSet("CORVANE_DUMP_BUS")) fprintf(stderr, "stop %s\n", qPrintable(where));
+            if (kit::takesFocusRing(at)) EXPECT_EQ(keyboard.ringedWidget(), at) << "no ring: " << where.toStdString();
             Qt::Key press = Qt::Key_unknown;
             const QAccessible::Role r = role(at);
             auto* button = qobject_cast<QAbstractButton*>(at);
@@ -133,6 +137,10 @@ TEST_F(FirstHourTest, EverySettingsControlIsChangedWithItsKeysAndReadsItsNewValu
             else if (r == QAccessible::ComboBox && before.childCount > 1)
                 press = Qt::Key_Space;
             if (press == Qt::Key_unknown) continue;
+            // The background-sync switch shows what the user manager answers, and
+            // this bus has none: it goes back with a note (its own tests cover it).
+            if (at->parentWidget() && at->parentWidget()->objectName() == QLatin1String("settings-background-sync"))
+                continue;
             if (r == QAccessible::RadioButton && button && button->group()) {
                 int choosable = 0;
                 for (auto* b : button->group()->buttons()) choosable += b->isEnabled() && !b->isHidden();

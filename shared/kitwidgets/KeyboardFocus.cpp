@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -241,6 +242,15 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void passTabThrough(QScrollArea* area) {
+    area->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        // A click shows what it clicked; the keyboard may land out of view.
+        if (!now || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+        if (area->widget() && area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now, 8, 8);
+    });
 }
 
 namespace {

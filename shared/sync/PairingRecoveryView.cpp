@@ -50,7 +50,7 @@ PairingRecoveryView::PairingRecoveryView(PairingRecoveryPresentation presentatio
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     // No stop of its own: Tab goes to the controls in it, which scroll into view.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(scroll);
     scroll->setObjectName(QStringLiteral("pairing-recovery"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -149,4 +149,5 @@ void PairingRecoveryView::choose(PairingRepairAction action) {
 
 }  // namespace corvane
 
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "moc_PairingRecoveryView.cpp"

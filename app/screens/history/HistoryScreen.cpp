@@ -35,6 +35,7 @@
 #include "app/screens/ScreenServices.h"
 #include "shared/history/UsageHistoryDescription.h"
 #include "shared/history/UsageHistoryRepository.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/CardChrome.h"
 #include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/ChartAccessibility.h"
@@ -146,7 +147,7 @@ HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Cl
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
     // No stop of its own: Tab goes to the controls in it, which scroll into view.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -17,6 +17,7 @@
 #include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "app/screens/today/TodayWidgetKit.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/SegmentedChoice.h"
 #include "shared/overview/OverviewLayout.h"
@@ -73,7 +74,7 @@ OverviewCustomizeSheet::OverviewCustomizeSheet(std::vector<Provider> providers, 
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     auto* scroll = new QScrollArea;
     // No stop of its own: Tab goes to the controls in it, which scroll into view.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer_->addWidget(scroll, 1);

@@ -101,7 +101,7 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     : QScrollArea(parent), services_(std::move(services)), ticker_(new QTimer(this)) {
     setObjectName(QStringLiteral("overview-screen"));
     // No stop of its own: Tab goes to the controls in it, which scroll into view.
-    setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

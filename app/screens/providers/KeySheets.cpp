@@ -23,6 +23,7 @@
 #include "app/webview/EmbeddedBrowser.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/settings/DiagnosticsSettings.h"
@@ -129,7 +130,7 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
     // details open below the fold rather than squeezing their lines).
     scroll_ = new QScrollArea(this);
     // No stop of its own: Tab goes to the controls in it, which scroll into view.
-    scroll_->setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(scroll_);
     scroll_->setObjectName(QStringLiteral("sheetBody"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);

@@ -76,7 +76,7 @@ NotificationsV2DecisionsView::NotificationsV2DecisionsView(std::vector<Notificat
     } else {
         auto* scroll = new QScrollArea(this);
         // No stop of its own: Tab goes to the controls in it, which scroll into view.
-        scroll->setFocusPolicy(Qt::NoFocus);
+        kit::passTabThrough(scroll);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         QVBoxLayout* list = nullptr;

@@ -611,7 +611,7 @@ SettingsView::SettingsView(const ScreenServices& services, std::optional<QString
 
     detail_ = new QScrollArea(split);
     // No stop of its own: Tab goes to the controls in it, which scroll into view.
-    detail_->setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(detail_);
     detail_->setObjectName(QStringLiteral("settings-detail"));
     detail_->setWidgetResizable(true);
     detail_->setFrameShape(QFrame::NoFrame);

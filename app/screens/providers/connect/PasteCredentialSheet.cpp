@@ -12,6 +12,7 @@
 #include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane {
@@ -46,7 +47,7 @@ PasteCredentialSheet::PasteCredentialSheet(const PasteCredentialService& service
     // The steps, the id card and the error box scroll under the banner.
     auto* scroll = new QScrollArea(this);
     // No stop of its own: Tab goes to the controls in it, which scroll into view.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

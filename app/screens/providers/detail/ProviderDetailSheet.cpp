@@ -519,7 +519,7 @@ ProviderDetailSheet::ProviderDetailSheet(Provider provider, ProviderDetailServic
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
     // No stop of its own: Tab goes to the controls in it, which scroll into view.
-    scroll_->setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(scroll_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll_, 1);
