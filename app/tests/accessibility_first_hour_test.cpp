@@ -198,8 +198,8 @@ TEST_F(FirstHourTest, EverySettingsControlIsChangedWithItsKeysAndReadsItsNewValu
     EXPECT_GT(changed, 10);
 }
 
-// From the Providers screen: the estimated price's chip opens the price to
-// confirm; Return on a row opens its details, Escape puts them away and the
+// From the Providers screen, after a refresh drew it again: the estimated
+// price's chip opens the price to confirm; Return on a row opens its details, Escape puts them away and the
 // focus is back on the row.
 TEST_F(FirstHourTest, TheEstimateChipAndADetailSheetAreUsedWithTheKeys) {
     auto screen = section("providers");
@@ -212,6 +212,11 @@ TEST_F(FirstHourTest, TheEstimateChipAndADetailSheetAreUsedWithTheKeys) {
     const QString chipName = QCoreApplication::translate("corvane::ProviderRowWidget", "%1, %2")
                                  .arg(QCoreApplication::translate("ProviderRow", "\u2248 estimate"),
                                       QString::fromStdString(claude.displayName));
+    // A refresh first: the row drawn again in place, its chip kept.
+    fiveHour_ = 33;
+    refreshOnce();
+    settle();
+    ASSERT_EQ(providers.row(claude.id()), row);
     row->setFocus(Qt::TabFocusReason);
     QPushButton* chip = nullptr;
     for (int i = 0; i < 12 && !chip; ++i) {
