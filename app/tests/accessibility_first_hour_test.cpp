@@ -9,6 +9,7 @@
 // suite's Polish run).
 #include <QAbstractButton>
 #include <QButtonGroup>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -250,6 +251,58 @@ TEST_F(FirstHourTest, TheEstimateChipAndADetailSheetAreUsedWithTheKeys) {
     EXPECT_EQ(providers.presentedSheet(), nullptr) << "Escape leaves the details open";
     EXPECT_EQ(focused(), row);
     EXPECT_TRUE(bus_->read(row).has("focused"));
+}
+
+// An API key connected from its row with the keyboard alone: Space on the
+// row's Reconnect, Tab to the field, the key typed, Tab to its Save, Space;
+// the key is kept, Escape puts the sheet away and the focus is back on a
+// named control of the screen.
+TEST_F(FirstHourTest, AKeyIsConnectedFromItsRowWithTheKeys) {
+    auto screen = section("providers");
+    activate(*screen);
+    auto& providers = static_cast<ProvidersScreen&>(*screen);
+    const Provider openai = store->providers()[2];
+    ProviderRowWidget* row = providers.row(openai.id());
+    ASSERT_NE(row, nullptr);
+    auto* connect = row->findChild<QPushButton*>(QStringLiteral("connectButton"));
+    ASSERT_NE(connect, nullptr);
+    row->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        key(Qt::Key_Tab, screen.get());
+        return focused() == connect;
+    }, 5000)) << "Tab does not reach the row's connect button";
+    EXPECT_EQ(bus_->read(connect).name, connect->accessibleName());
+    key(Qt::Key_Space, connect);
+    QDialog* sheet = providers.presentedSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(sheet));
+    auto tabTo = [&](const char* objectName) {
+        for (int i = 0; i < 30; ++i) {
+            if (focused() && focused()->objectName() == QLatin1String(objectName)) return true;
+            key(Qt::Key_Tab, sheet);
+            EXPECT_TRUE(focused() && focused()->window() == sheet) << "Tab left the sheet";
+        }
+        return false;
+    };
+    ASSERT_TRUE(tabTo("manualKeyField"));
+    const BusNode field = bus_->read(focused());
+    EXPECT_FALSE(field.name.isEmpty());
+    const std::string typed = "sk-admin-" + std::string(24, 'k') + "Kb0ard";
+    QTest::keyClicks(focused(), QString::fromStdString(typed));
+    ASSERT_TRUE(tabTo("savePastedButton"));
+    EXPECT_EQ(bus_->read(focused()).role, QStringLiteral("push button"));
+    key(Qt::Key_Space, focused());
+    // Saved, said in the sheet; Escape puts it away.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return KeychainVault::read("openai_admin_key") == typed; }, 10000));
+    ASSERT_NE(focused(), nullptr);
+    QTest::keyClick(focused(), Qt::Key_Escape);
+    QTest::qWaitFor([&] { return !providers.presentedSheet() && focused() && focused()->window() == screen.get(); },
+                    5000);
+    ASSERT_EQ(providers.presentedSheet(), nullptr) << "Escape leaves the sheet open";
+    EXPECT_EQ(KeychainVault::read("openai_admin_key"), typed);
+    ASSERT_NE(focused(), nullptr) << "the focus went nowhere";
+    EXPECT_EQ(focused()->window(), screen.get());
+    EXPECT_FALSE(bus_->read(focused()).name.isEmpty());
 }
 
 }  // namespace
