@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include "app/onboarding/OnboardingDialog.h"
+#include "app/refresh/UsageRefreshSingleFlight.h"
 #include "app/screens/providers/ProviderRowWidget.h"
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/tests/accessibility_fixture.h"
@@ -60,6 +61,15 @@ protected:
         if (n.role == QLatin1String("combo box")) return n.text;
         if (n.value) return QString::number(*n.value);
         return n.has("checked") ? QStringLiteral("checked") : QStringLiteral("not checked");
+    }
+    // The refresh a saved credential starts ends before the test does (it
+    // reads the fixture's stores): quiet for a few rounds in a row.
+    void waitForTheRefreshSavingStarted() {
+        for (int quiet = 0; quiet < 5;) {
+            settle();
+            quiet = UsageRefreshSingleFlight::shared().isBusy() ? 0 : quiet + 1;
+            if (quiet == 0) QTest::qWait(10);
+        }
     }
     std::optional<AtSpiBus> bus_;
 };
@@ -303,6 +313,67 @@ TEST_F(FirstHourTest, AKeyIsConnectedFromItsRowWithTheKeys) {
     ASSERT_NE(focused(), nullptr) << "the focus went nowhere";
     EXPECT_EQ(focused()->window(), screen.get());
     EXPECT_FALSE(bus_->read(focused()).name.isEmpty());
+    waitForTheRefreshSavingStarted();
+}
+
+// Claude connected from its row with the keyboard alone: the unofficial
+// connector's notice taken with Connect anyway, the sign-in's paste choice,
+// the cookie and organization typed, Save; everything closes, the cookie is
+// kept and the focus is back on a named control of the screen.
+TEST_F(FirstHourTest, ClaudeIsConnectedFromItsRowWithTheKeys) {
+    auto screen = section("providers");
+    activate(*screen);
+    auto& providers = static_cast<ProvidersScreen&>(*screen);
+    const QUuid claude = store->providers()[0].id();
+    auto* connect = providers.row(claude)->findChild<QPushButton*>(QStringLiteral("connectButton"));
+    ASSERT_NE(connect, nullptr);
+    providers.row(claude)->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 10 && focused() != connect; ++i) key(Qt::Key_Tab, screen.get());
+    ASSERT_EQ(focused(), connect) << "Tab does not reach the row's connect button";
+    key(Qt::Key_Space, connect);
+    // Tab within the window on top to the control of that name (or text), then Space or typing.
+    auto top = [] { return QApplication::activeWindow(); };
+    auto tabTo = [&](const std::function<bool(QWidget*)>& is) {
+        for (int i = 0; i < 40; ++i) {
+            if (focused() && is(focused())) return true;
+            QWidget* at = focused() ? focused() : top();
+            if (!at) return false;
+            QTest::keyClick(at, Qt::Key_Tab);
+            settle();
+        }
+        return false;
+    };
+    auto named = [](const char* objectName) {
+        return [objectName](QWidget* w) { return w->objectName() == QLatin1String(objectName); };
+    };
+    // The notice, where this computer has not taken it yet.
+    QTest::qWaitFor([&] { return top() && top() != screen.get(); }, 5000);
+    ASSERT_NE(top(), screen.get()) << "Space on Connect opens nothing";
+    if (tabTo(named("connectAnyway"))) {
+        EXPECT_EQ(bus_->read(focused()).name, static_cast<QPushButton*>(focused())->text());
+        key(Qt::Key_Space, focused());
+    }
+    ASSERT_TRUE(tabTo(named("pasteCookieButton"))) << "the sign-in's paste choice is not reached";
+    key(Qt::Key_Space, focused());
+    QTest::qWaitFor([&] { return focused() && focused()->window()->objectName() == QLatin1String("pasteClaudeAiCookieSheet"); },
+                    5000);
+    const QString cookie = QStringLiteral("sk-ant-sid01-") + QString(60, 'k');
+    ASSERT_TRUE(tabTo(named("cookieField")));
+    EXPECT_FALSE(bus_->read(focused()).name.isEmpty());
+    QTest::keyClicks(focused(), cookie);
+    ASSERT_TRUE(tabTo(named("orgField")));
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), QStringLiteral("a1b2c3d4-0000-4abc-9def-0123456789ab"));
+    ASSERT_TRUE(tabTo(named("saveButton")));
+    key(Qt::Key_Space, focused());
+    QTest::qWaitFor([&] { return !providers.presentedSheet() && focused() && focused()->window() == screen.get(); },
+                    10000);
+    EXPECT_EQ(providers.presentedSheet(), nullptr) << "saving leaves a sheet open";
+    EXPECT_EQ(KeychainVault::read("claude_ai_session_cookie"), cookie.toStdString());
+    ASSERT_NE(focused(), nullptr) << "the focus went nowhere";
+    EXPECT_EQ(focused()->window(), screen.get());
+    EXPECT_FALSE(bus_->read(focused()).name.isEmpty());
+    waitForTheRefreshSavingStarted();
 }
 
 }  // namespace
