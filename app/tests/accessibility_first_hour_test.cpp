@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -98,8 +99,8 @@ TEST_F(FirstHourTest, TheFirstRunSheetIsFinishedWithReturnEachStepNamed) {
 }
 
 // Each Settings page, Tab by Tab: every stop is named on the bus and ringed,
-// and every control whose role has keys is changed with them, the bus
-// telling its new value.
+// the stops go down the page as they are shown, and every control whose
+// role has keys is changed with them, the bus telling its new value.
 TEST_F(FirstHourTest, EverySettingsControlIsChangedWithItsKeysAndReadsItsNewValue) {
     // A sheet or a menu a control opens is answered as a person would:
     // the list's next choice taken, any other window put away with Escape.
@@ -129,6 +130,16 @@ TEST_F(FirstHourTest, EverySettingsControlIsChangedWithItsKeysAndReadsItsNewValu
             QWidget* at = focused();
             ASSERT_NE(at, nullptr) << "the focus went nowhere";
             if (at == view.sidebar() || seen.contains(at)) break;  // round the page
+            // In the order they are read: down the page, a row from its start.
+            QWidget* content = view.findChild<QScrollArea*>(QStringLiteral("settings-detail"))->widget();
+            const QRect here(at->mapTo(content, QPoint(0, 0)), at->size());
+            if (!seen.isEmpty() && seen.back()->isVisible() && content->isAncestorOf(seen.back())) {
+                const QRect was(seen.back()->mapTo(content, QPoint(0, 0)), seen.back()->size());
+                const bool sameRow = here.top() < was.bottom() && was.top() < here.bottom();
+                EXPECT_TRUE(sameRow ? here.left() >= was.left() : here.top() >= was.bottom() - 2)
+                    << "Tab goes back up the page, from \"" << seen.back()->accessibleName().toStdString() << "\" to \""
+                    << at->accessibleName().toStdString() << "\"";
+            }
             seen << at;
             const BusNode before = bus_->read(at);
             const QString where = page + QStringLiteral(": ") + before.role + QStringLiteral(" \"") + before.name +

@@ -564,11 +564,18 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    // Both cards open the same window picker.
-    auto* widgets = new WidgetGlanceCard(services.sortPreferences, page);
+    // Both cards open the same window picker, the widget card's. The cards
+    // are made in the order they are shown, which is the order Tab takes.
+    auto picker = std::make_shared<QPointer<WidgetGlanceCard>>();
     if (MenuBarPreferences* prefs = services.menuBar)
-        column->addWidget(
-            menuBarCard(prefs, services.store, [widgets] { widgets->presentWindowPicker(); }, services.tray, page));
+        column->addWidget(menuBarCard(
+            prefs, services.store,
+            [picker] {
+                if (*picker) (*picker)->presentWindowPicker();
+            },
+            services.tray, page));
+    auto* widgets = new WidgetGlanceCard(services.sortPreferences, page);
+    *picker = widgets;
     column->addWidget(widgets);
     return page;
 }
