@@ -7,6 +7,7 @@
 // English, and Polish in the suite's Polish run.
 #include <QAbstractButton>
 #include <QDialog>
+#include <QScrollArea>
 #include <QTest>
 
 #include "app/tests/accessibility_surfaces.h"
@@ -114,6 +115,70 @@ TEST_F(AccessibilityBusTest, EverySurfaceReadsOverTheBusAsItShows) {
             QTest::qWaitFor([&] { return !root->isVisible(); }, 2000);
             EXPECT_FALSE(root->isVisible()) << s.name.toStdString() << " stays open on Escape";
         }
+    }
+}
+
+// The page a control is on: the scrolled content that holds it, else its window.
+QWidget* pageOf(QWidget* w) {
+    for (QWidget* up = w->parentWidget(); up && !up->isWindow(); up = up->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(up); area && area->widget() && area->widget()->isAncestorOf(w))
+            return area->widget();
+    return w->window();
+}
+
+QRect placeIn(QWidget* w, QWidget* page) { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); }
+
+// Tab round every surface that takes the keyboard: each stop named on the
+// bus and focused there, and the stops in the order they are shown (down the
+// page, a row from its start), the page's own scroll areas never a stop.
+TEST_F(AccessibilityBusTest, TabGoesRoundEverySurfaceInTheOrderItShows) {
+    for (const Surface& s : everySurface()) {
+        SCOPED_TRACE(s.name.toStdString());
+        auto root = s.open();
+        ASSERT_NE(root, nullptr);
+        root->activateWindow();
+        if (!QTest::qWaitForWindowActive(root.get(), 3000)) continue;  // a desktop widget takes no keyboard
+        QStringList faults;
+        QList<QWidget*> seen;
+        if (QWidget* first = QApplication::focusWidget(); first && first->window() == root.get()) seen << first;
+        bool wrapped = false;
+        for (int i = 0; i < 120; ++i) {
+            QWidget* at = QApplication::focusWidget();
+            QTest::keyClick(at && at->window() == root.get() ? at : root.get(), Qt::Key_Tab);
+            AtSpiBus::spin(5);
+            at = QApplication::focusWidget();
+            if (!at || at->window() != root.get()) {
+                faults << QStringLiteral("Tab left the window");
+                break;
+            }
+            if (seen.contains(at)) break;  // round
+            const BusNode n = bus_->read(at);
+            const QString where = n.role + QStringLiteral(" \"") + n.name + QStringLiteral("\"");
+            if ((n.labelledBy.join(QString()) + n.name).trimmed().isEmpty()) faults << where + QStringLiteral(": no name");
+            if (!n.has("focused")) faults << where + QStringLiteral(": not focused on the bus");
+            if (n.role == QLatin1String("scroll pane")) faults << where + QStringLiteral(": a scroll area as a stop");
+            if (!seen.isEmpty() && seen.back() && seen.back()->isVisible()) {
+                // On one scrolled page by its place there, else where the window shows them now.
+                QWidget* page = pageOf(at) == pageOf(seen.back()) ? pageOf(at) : root.get();
+                const QRect was = placeIn(seen.back(), page), here = placeIn(at, page);
+                // Along the same line from its start, or further down; a grid's
+                // next column may start higher up.
+                const bool sameLine = std::abs(here.center().y() - was.center().y()) * 2 < std::min(here.height(), was.height());
+                const bool otherColumn = here.right() < was.left() || here.left() > was.right();
+                const bool lower = here.top() > was.top() + 2;
+                const bool inOrder = sameLine ? here.left() >= was.left() - 2 || lower : lower || otherColumn;
+                // Once round from the end to the top (the focus may open further down).
+                bool top = !wrapped;
+                for (QWidget* w : seen)
+                    top = top && (!w->isVisible() || placeIn(at, root.get()).top() <= placeIn(w, root.get()).top() + 2);
+                if (!inOrder) {
+                    if (top) wrapped = true;
+                    else faults << QStringLiteral("Tab goes back from \"%1\" to %2").arg(seen.back()->accessibleName(), where);
+                }
+            }
+            seen << at;
+        }
+        EXPECT_TRUE(faults.isEmpty()) << s.name.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     }
 }
 
