@@ -23,7 +23,7 @@ using testing::Surface;
 bool isControl(const QString& role) {
     static const QStringList controls = {
         QStringLiteral("push button"), QStringLiteral("toggle button"), QStringLiteral("check box"),
-        QStringLiteral("radio button"), QStringLiteral("combo box"), QStringLiteral("spin button"),
+        QStringLiteral("radio button"), QStringLiteral("combo box"), QStringLiteral("spin button"), QStringLiteral("spin box"),
         QStringLiteral("slider"), QStringLiteral("link"), QStringLiteral("menu item"), QStringLiteral("page tab"),
         QStringLiteral("text"), QStringLiteral("password text"), QStringLiteral("entry"),
         QStringLiteral("list item"), QStringLiteral("table cell"), QStringLiteral("check menu item"),
