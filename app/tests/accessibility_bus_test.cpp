@@ -93,6 +93,9 @@ TEST_F(AccessibilityBusTest, EverySurfaceReadsOverTheBusAsItShows) {
         AtSpiBus::spin(30);
         const std::vector<BusNode> nodes = bus_->walk(root.get());
         ASSERT_FALSE(nodes.empty()) << "the bus does not serve " << s.name.toStdString();
+        // A sheet or window is named when it opens.
+        if (root->isWindow() && (nodes.front().role == QLatin1String("dialog") || nodes.front().role == QLatin1String("frame")))
+            EXPECT_FALSE(nodes.front().name.trimmed().isEmpty()) << s.name.toStdString() << " opens as an unnamed window";
         if (dump) {
             fprintf(stderr, "=== %s\n", qPrintable(s.name));
             for (const auto& n : nodes)

@@ -315,6 +315,8 @@ void ProviderEditSheet::build() {
 void ProviderEditSheet::render() {
     headerTitle_->setText(model_.title());
     stripTitle_->setText(model_.title());
+    // What a screen reader says of the sheet when it opens.
+    setWindowTitle(model_.title());
     if (vaultHint_) {
         const auto hint = model_.vaultKeyHint();
         vaultHint_->setText(hint.value_or(QString()));
