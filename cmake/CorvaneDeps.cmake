@@ -85,6 +85,9 @@ pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(QRENCODE REQUIRED IMPORTED_TARGET libqrencode)
 # The embedded browser profile's cookie database, read without the web engine.
 pkg_check_modules(SQLITE3 REQUIRED IMPORTED_TARGET sqlite3)
+# The widget host asks the X server where its windows really are and which
+# windows cover the screen (through Qt's own connection).
+pkg_check_modules(XCB REQUIRED IMPORTED_TARGET xcb)
 
 # Howard Hinnant's date library is header-only here.
 find_path(HH_DATE_INCLUDE_DIR date/date.h REQUIRED)

@@ -20,6 +20,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMetaMethod>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -38,11 +39,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "shared/kitwidgets/InPlace.h"
 #include "testing/painted_texts.h"
+#include "testing/widget_creations.h"
 
 namespace corvane::testing {
 
@@ -271,6 +274,41 @@ inline void show(const DrawnSurface& s, QWidget* w) {
     if (s.ready) s.ready(w);
 }
 
+// The handler objects each widget of `root` runs for its signals, as the
+// builders attached them (in_place::on): a kept control that took a new
+// drawing runs that drawing's.
+inline std::map<QWidget*, std::set<const void*>> handlersByWidget(QWidget* root) {
+    std::map<QWidget*, std::set<const void*>> out;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets) {
+        const QMetaObject* meta = w->metaObject();
+        for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
+            if (meta->method(i).methodType() != QMetaMethod::Signal) continue;
+            if (const auto set = in_place::detail::handlersOf(w, i))
+                for (const auto& h : set->handlers) out[w].insert(h.get());
+        }
+    }
+    return out;
+}
+
+// Of the controls kept from `before` (same widgets) that run handlers now:
+// how many run handlers of a later drawing, and how many only those they ran before.
+struct HandlersTaken {
+    int renewed = 0;
+    int same = 0;
+};
+inline HandlersTaken handlersTaken(const std::map<QWidget*, std::set<const void*>>& before,
+                                   const std::map<QWidget*, std::set<const void*>>& after) {
+    HandlersTaken out;
+    for (const auto& [w, now] : after) {
+        const auto was = before.find(w);
+        if (was == before.end() || now.empty()) continue;
+        ++(now == was->second ? out.same : out.renewed);
+    }
+    return out;
+}
+
 }  // namespace detail
 
 namespace detail {
@@ -389,8 +427,18 @@ inline void checkStatePair(const DrawnSurface& surface, const StatePair& pair) {
     if (pair.a.onto) pair.a.onto(kept.get());
     show(surface, kept.get());
     if (surface.takeEffects) surface.takeEffects();
+    const auto handlersBefore = handlersByWidget(kept.get());
+    WidgetCreations drafts;
     apply(surface, pair.b, {kept.get()});
+    const int drawn = drafts.count();
     if (surface.takeEffects) surface.takeEffects();
+    // Drawn again in B (widgets were made for it), the controls it kept run
+    // the new drawing's handlers: a control kept with the handlers of the
+    // drawing it was made in does what that drawing said, whatever it shows
+    // now.
+    const HandlersTaken taken = handlersTaken(handlersBefore, handlersByWidget(kept.get()));
+    EXPECT_TRUE(drawn == 0 || taken.same == 0 || taken.renewed > 0)
+        << taken.same << " kept controls run only the handlers of the drawing they were made in";
     const Reading inPlace = read(surface, kept.get(), pair.b);
 
     // The one drawn in place also sizes itself as the fresh one did.

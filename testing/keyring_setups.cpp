@@ -151,9 +151,25 @@ bool BusWithoutServices::startService(const std::string& program) {
     return false;
 }
 
+void BusWithoutServices::killService() {
+    if (service_ <= 0) return;
+    ::kill(service_, SIGKILL);
+    ::waitpid(service_, nullptr, 0);
+    service_ = -1;
+}
+
 std::string BusWithoutServices::serviceOutput() const {
     std::ifstream in(folder_ + "/service.log");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void keepSessionBusConnection() {
+    GError* error = nullptr;
+    // Held for the process: a connection dropped here would be made anew,
+    // and end the process again, by the next user.
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error))
+        g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_clear_error(&error);
 }
 
 PromptDisplay::PromptDisplay() {
@@ -213,6 +229,16 @@ bool defaultKeyringLocked() {
     return gdbusCall({"--dest", "org.freedesktop.secrets", "--object-path", kLogin, "--method",
                       "org.freedesktop.DBus.Properties.Get", "org.freedesktop.Secret.Collection", "Locked"})
                .find("true") != std::string::npos;
+}
+
+std::string secretServiceOwner() {
+    const std::string answer = gdbusCall({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                                          "--method", "org.freedesktop.DBus.GetNameOwner", "org.freedesktop.secrets"});
+    // (':1.4',)
+    const auto open = answer.find("':");
+    if (open == std::string::npos) return {};
+    const auto close = answer.find('\'', open + 1);
+    return close == std::string::npos ? std::string() : answer.substr(open + 1, close - open - 1);
 }
 
 bool unlockDefaultKeyring(const std::string& password) {

@@ -29,6 +29,8 @@ public:
     // What the service printed since (testing/silent_secret_service: one
     // "call MEMBER PATH" line for each call it swallowed).
     std::string serviceOutput() const;
+    // Ends the service started here, as a crash does (SIGKILL).
+    void killService();
 
 private:
     std::string folder_;
@@ -36,6 +38,12 @@ private:
     pid_t daemon_ = -1;
     pid_t service_ = -1;
 };
+
+// Connects this process to the session bus DBUS_SESSION_BUS_ADDRESS names
+// now and keeps that connection for the process, without the end GLib gives
+// a process whose shared connection closes (SIGTERM): a test whose bus goes
+// before the process does still reports its result.
+void keepSessionBusConnection();
 
 // A throw-away X display on which the session bus starts the services it
 // activates from now on: gnome-keyring's unlock prompt appears there.
@@ -65,6 +73,10 @@ bool lockDefaultKeyring();
 // Unlocked with its password, as a login does: no prompt.
 bool unlockDefaultKeyring(const std::string& password);
 bool defaultKeyringLocked();
+// The bus's unique name of the process that owns the Secret Service now
+// (asked of the bus only, which starts nothing); empty when none does. A
+// daemon that died and was started again has another one.
+std::string secretServiceOwner();
 
 // The password scripts/with-keyring gives the login keyring.
 inline constexpr const char* kKeyringPassword = "corvane-test";

@@ -147,6 +147,11 @@ void prepareTestProcessEnvironment() {
         ::setenv(kSessionKey, session.c_str(), 1);
         state().createdSession = testRoot() / session;
     }
+    // Never the person's own settings folder (their login items among it):
+    // a program they ran once must not change what the tests see, nor a
+    // test what their desktop starts.
+    const fs::path config = testRoot() / trimmedEnv(kSessionKey) / "config";
+    ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
 }
 
 void finishTestProcess(bool passed) {

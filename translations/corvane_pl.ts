@@ -4,6 +4,10 @@
     <context>
         <name>AlertsSettings</name>
         <message>
+            <source>Held for quiet hours at %1: it comes at the first check after they end.</source>
+            <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie przy pierwszym sprawdzeniu po jej końcu.</translation>
+        </message>
+        <message>
             <source>Test kept for the hourly digest: Grouping collects notifications.</source>
             <translation>Test czeka na godzinne zestawienie: „Grupowanie” zbiera powiadomienia.</translation>
         </message>
@@ -769,6 +773,14 @@
             <source>the keyring is locked — unlock it and try again</source>
             <translation>pęk kluczy jest zablokowany — odblokuj go i spróbuj ponownie</translation>
         </message>
+        <message>
+            <source>the keyring service stopped — start it again, then try again</source>
+            <translation>usługa pęku kluczy przestała działać — uruchom ją ponownie i spróbuj jeszcze raz</translation>
+        </message>
+        <message>
+            <source>the keyring's unlock prompt is waiting for you — unlock it, then try again</source>
+            <translation>okno odblokowania pęku kluczy czeka na Ciebie — odblokuj go i spróbuj ponownie</translation>
+        </message>
     </context>
     <context>
         <name>Credits</name>
@@ -1076,6 +1088,14 @@
             <translation>Pęk kluczy jest zablokowany, więc Corvane nie mógł odczytać listy jego elementów.</translation>
         </message>
         <message>
+            <source>The keyring service stopped, so Corvane could not list its items.</source>
+            <translation>Usługa pęku kluczy przestała działać, więc Corvane nie mógł odczytać listy jego elementów.</translation>
+        </message>
+        <message>
+            <source>The keyring's unlock prompt is waiting for you, so Corvane could not list its items yet.</source>
+            <translation>Okno odblokowania pęku kluczy czeka na Ciebie, więc Corvane nie mógł jeszcze odczytać listy jego elementów.</translation>
+        </message>
+        <message>
             <source>This Linux desktop app has no advertising SDK, ads, behavioral analytics, or ad telemetry. Crash reporting is inactive unless this build has a crash-report address configured; when one is, that service receives only scrubbed crash and performance diagnostics.</source>
             <translation>Ta aplikacja na pulpit Linuksa nie zawiera SDK reklamowego, reklam, analityki zachowań ani telemetrii reklamowej. Raportowanie awarii jest nieaktywne, chyba że ta kompilacja ma skonfigurowany adres raportów awarii; wtedy ta usługa otrzymuje wyłącznie oczyszczoną diagnostykę awarii i wydajności.</translation>
         </message>
@@ -1096,6 +1116,10 @@
             <translation>nie przypisano identyfikatora klucza</translation>
         </message>
         <message>
+            <source>not read yet — the keyring's unlock prompt is waiting for you</source>
+            <translation>jeszcze nie odczytano — okno odblokowania pęku kluczy czeka na Ciebie</translation>
+        </message>
+        <message>
             <source>not read — no keyring service is running on this desktop; install or start GNOME Keyring or KDE Wallet</source>
             <translation>nie odczytano — na tym pulpicie nie działa żadna usługa pęku kluczy; zainstaluj lub uruchom GNOME Keyring albo KDE Wallet</translation>
         </message>
@@ -1110,6 +1134,10 @@
         <message>
             <source>not read — the keyring is locked; unlock it, then click Retry on the Providers tab</source>
             <translation>nie odczytano — pęk kluczy jest zablokowany; odblokuj go, a potem kliknij Ponów na karcie Dostawcy</translation>
+        </message>
+        <message>
+            <source>not read — the keyring service stopped; start it again, then click Retry on the Providers tab</source>
+            <translation>nie odczytano — usługa pęku kluczy przestała działać; uruchom ją ponownie, a potem kliknij Ponów na karcie Dostawcy</translation>
         </message>
         <message>
             <source>not stored — add via Providers tab</source>
@@ -1321,8 +1349,16 @@
             <translation>Pokazano %1 z %2 pomiarów</translation>
         </message>
         <message>
-            <source>from %1 samples in this reset cycle</source>
-            <translation>z %1 próbek w tym cyklu resetu</translation>
+            <source>from 1 sample in this reset cycle</source>
+            <translation>z 1 próbki w tym cyklu resetu</translation>
+        </message>
+        <message numerus="yes">
+            <source>from %n samples in this reset cycle</source>
+            <translation>
+                <numerusform>z %n próbki w tym cyklu resetu</numerusform>
+                <numerusform>z %n próbek w tym cyklu resetu</numerusform>
+                <numerusform>z %n próbek w tym cyklu resetu</numerusform>
+            </translation>
         </message>
         <message>
             <source>lasts until the reset</source>
@@ -1346,6 +1382,14 @@
         <message>
             <source>The keyring is locked, so the key was not saved. Unlock it and save again — the key stays in this sheet until you close it.</source>
             <translation>Pęk kluczy jest zablokowany, więc klucza nie zapisano. Odblokuj go i zapisz ponownie — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
+        </message>
+        <message>
+            <source>The keyring service stopped, so the key was not saved. Start it again and save again — the key stays in this sheet until you close it.</source>
+            <translation>Usługa pęku kluczy przestała działać, więc klucza nie zapisano. Uruchom ją ponownie i zapisz jeszcze raz — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
+        </message>
+        <message>
+            <source>The keyring's unlock prompt is waiting for you, so the key was not saved yet. Unlock it and save again — the key stays in this sheet until you close it.</source>
+            <translation>Okno odblokowania pęku kluczy czeka na Ciebie, więc klucza jeszcze nie zapisano. Odblokuj go i zapisz ponownie — klucz zostaje w tym oknie, dopóki go nie zamkniesz.</translation>
         </message>
     </context>
     <context>
@@ -1427,10 +1471,6 @@
             <translation>zostało %d d</translation>
         </message>
         <message>
-            <source>last day</source>
-            <translation>ostatni dzień</translation>
-        </message>
-        <message>
             <source>API %@</source>
             <translation>API %@</translation>
         </message>
@@ -1442,9 +1482,25 @@
             <source>Subs %@</source>
             <translation>Subskr. %@</translation>
         </message>
+        <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
+        </message>
     </context>
     <context>
         <name>MenuBarPopover</name>
+        <message>
+            <source>Sign-in expired</source>
+            <translation>Logowanie wygasło</translation>
+        </message>
+        <message>
+            <source>Sign in again</source>
+            <translation>Zaloguj się ponownie</translation>
+        </message>
+        <message>
+            <source>Sign in to %@ again</source>
+            <translation>Zaloguj się ponownie do %@</translation>
+        </message>
         <message>
             <source>% used · ↻ time until reset</source>
             <translation>% zużycia · ↻ czas do odnowienia</translation>
@@ -1610,8 +1666,8 @@
             <translation>Styl widoku</translation>
         </message>
         <message>
-            <source>api</source>
-            <translation>api</translation>
+            <source>API key</source>
+            <translation>klucz API</translation>
         </message>
         <message>
             <source>no key</source>
@@ -1701,6 +1757,10 @@
         <message>
             <source>Back</source>
             <translation>Wstecz</translation>
+        </message>
+        <message>
+            <source>%1 and %2</source>
+            <translation>%1 i %2</translation>
         </message>
         <message>
             <source>Cache the parsed numbers locally as JSON files under %1.</source>
@@ -1895,8 +1955,8 @@
             <translation>Co oznacza BETA</translation>
         </message>
         <message>
-            <source>Why so many prompts? Because we deliberately use a fresh keyring read on every refresh instead of caching secrets in memory. That keeps the attack surface tiny.</source>
-            <translation>Skąd tyle pytań? Celowo czytamy pęk kluczy przy każdym odświeżeniu zamiast trzymać sekrety w pamięci. Dzięki temu powierzchnia ataku jest minimalna.</translation>
+            <source>Why so many prompts? Corvane reads each secret from the keyring afresh on every refresh instead of keeping it in memory, so your secrets stay locked away between refreshes.</source>
+            <translation>Skąd tyle pytań? Corvane przy każdym odświeżeniu czyta każdy sekret z pęku kluczy na nowo, zamiast trzymać go w pamięci, więc między odświeżeniami Twoje sekrety pozostają pod zamknięciem.</translation>
         </message>
         <message>
             <source>With relay publishing switched on, upload a snapshot of your usage figures sealed end to end for your paired phones; the relay cannot read it.</source>
@@ -3151,6 +3211,10 @@
             <translation>Pęk kluczy jest zablokowany — Corvane nie mógł odczytać Twoich kluczy. Odblokuj go i kliknij Ponów.</translation>
         </message>
         <message>
+            <source>The keyring service stopped — Corvane could not read your keys. Start it again or log in anew, then click Retry.</source>
+            <translation>Usługa pęku kluczy przestała działać — Corvane nie mógł odczytać Twoich kluczy. Uruchom ją ponownie lub zaloguj się od nowa, a potem kliknij Ponów.</translation>
+        </message>
+        <message>
             <source>The provider answered %1 instead of usage data — check the key's account, then refresh.</source>
             <translation>Dostawca odpowiedział %1 zamiast danych o użyciu — sprawdź konto klucza i odśwież.</translation>
         </message>
@@ -3195,6 +3259,10 @@
             <translation>Dane o użyciu są nieaktualne — ponowienie nastąpi automatycznie.</translation>
         </message>
         <message>
+            <source>Waiting for you to unlock the keyring — its prompt is open; Corvane reads your keys at the next refresh after you unlock it.</source>
+            <translation>Czekam, aż odblokujesz pęk kluczy — jego okno jest otwarte; Corvane odczyta Twoje klucze przy pierwszym odświeżeniu po odblokowaniu.</translation>
+        </message>
+        <message>
             <source>automated request refused</source>
             <translation>odrzucono automatyczne zapytanie</translation>
         </message>
@@ -3225,6 +3293,10 @@
         <message>
             <source>keyring not readable</source>
             <translation>pęk kluczy nieczytelny</translation>
+        </message>
+        <message>
+            <source>keyring service stopped</source>
+            <translation>usługa pęku kluczy przestała działać</translation>
         </message>
         <message>
             <source>lifetime usage only</source>
@@ -3289,6 +3361,10 @@
         <message>
             <source>usage stale</source>
             <translation>nieaktualne dane</translation>
+        </message>
+        <message>
+            <source>waiting for you to unlock the keyring</source>
+            <translation>czeka, aż odblokujesz pęk kluczy</translation>
         </message>
     </context>
     <context>
@@ -3363,6 +3439,10 @@
         <message>
             <source>No API key stored yet.</source>
             <translation>Nie zapisano jeszcze klucza API.</translation>
+        </message>
+        <message>
+            <source>No keyring service is running on this desktop, so Corvane cannot read or keep your keys — install or start GNOME Keyring or KDE Wallet.</source>
+            <translation>Na tym pulpicie nie działa żadna usługa pęku kluczy, więc Corvane nie może odczytać ani przechować Twoich kluczy — zainstaluj lub uruchom GNOME Keyring albo KDE Wallet.</translation>
         </message>
         <message>
             <source>No live usage window yet</source>
@@ -4266,6 +4346,30 @@
     <context>
         <name>SettingsGlanceMenuBarCard</name>
         <message>
+            <source>The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje kolorową kropkę dla każdego okna; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje pierwszą wartość w jej kolorze; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The short label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Krótką etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only, with no room for words: the dots and the first figure, as for the short label. The long label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę, bez miejsca na słowa: kropki i pierwszą wartość, jak przy krótkiej etykiecie. Długą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the provider's symbol and the first figure; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje symbol dostawcy i pierwszą wartość; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The template's text is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Tekst szablonu pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
             <source>API spend total ($)</source>
             <translation>Łączne wydatki API ($)</translation>
         </message>
@@ -4712,9 +4816,21 @@
             <source>%1: %2</source>
             <translation>%1: %2</translation>
         </message>
+        <message numerus="yes">
+            <source>%n days left</source>
+            <translation>
+                <numerusform>został %n dzień</numerusform>
+                <numerusform>zostały %n dni</numerusform>
+                <numerusform>zostało %n dni</numerusform>
+            </translation>
+        </message>
         <message>
             <source>(price not set)</source>
             <translation>(cena nieustawiona)</translation>
+        </message>
+        <message>
+            <source>1 day left</source>
+            <translation>został 1 dzień</translation>
         </message>
         <message>
             <source>API %1 · Subscriptions %2/mo</source>
@@ -4753,8 +4869,12 @@
             <translation>Otwórz Corvane, aby połączyć</translation>
         </message>
         <message>
-            <source>Pick windows in app</source>
-            <translation>Wybierz okna w aplikacji</translation>
+            <source>No windows chosen — choose them in Corvane</source>
+            <translation>Nie wybrano okien — wybierz je w Corvane</translation>
+        </message>
+        <message>
+            <source>Nothing to show — switch on or connect a provider in Corvane</source>
+            <translation>Nic do pokazania — włącz lub podłącz dostawcę w Corvane</translation>
         </message>
         <message>
             <source>Privacy mode is on</source>
@@ -4771,6 +4891,10 @@
         <message>
             <source>Usage</source>
             <translation>Użycie</translation>
+        </message>
+        <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
         </message>
         <message>
             <source>no cost</source>
@@ -4791,22 +4915,6 @@
         <message>
             <source>of %1 monthly budget · %2</source>
             <translation>z miesięcznego budżetu %1 · %2</translation>
-        </message>
-        <message>
-            <source>last day</source>
-            <translation>ostatni dzień</translation>
-        </message>
-        <message>
-            <source>1 day left</source>
-            <translation>został 1 dzień</translation>
-        </message>
-        <message numerus="yes">
-            <source>%n days left</source>
-            <translation>
-                <numerusform>został %n dzień</numerusform>
-                <numerusform>zostały %n dni</numerusform>
-                <numerusform>zostało %n dni</numerusform>
-            </translation>
         </message>
     </context>
     <context>
@@ -6358,8 +6466,8 @@
             <translation>Jeśli to widzisz, powiadomienia działają. Kliknij je, aby otworzyć Corvane.</translation>
         </message>
         <message>
-            <source>Mutes Corvane notifications on this computer during the window below.</source>
-            <translation>Wycisza powiadomienia Corvane na tym komputerze w podanych godzinach.</translation>
+            <source>Alerts that are not urgent wait until quiet hours end, then come.</source>
+            <translation>Alerty, które nie są pilne, czekają do końca ciszy nocnej i wtedy przychodzą.</translation>
         </message>
         <message>
             <source>No notification server is running</source>
@@ -6481,8 +6589,8 @@
             <translation>Alerty: %1</translation>
         </message>
         <message>
-            <source>Canonical alert engine</source>
-            <translation>Wspólny silnik alertów</translation>
+            <source>Alert rules</source>
+            <translation>Zasady alertów</translation>
         </message>
         <message>
             <source>Choose individual limits independently from what is visible on the overview. Leaving a limit on preserves its existing alert policy.</source>
@@ -6509,8 +6617,8 @@
             <translation>Domyślnie: wł.</translation>
         </message>
         <message>
-            <source>Deliver through the new engine</source>
-            <translation>Dostarczaj przez nowy silnik</translation>
+            <source>Send alerts by these rules</source>
+            <translation>Wysyłaj alerty według tych zasad</translation>
         </message>
         <message>
             <source>Delivery</source>
@@ -6521,36 +6629,20 @@
             <translation>Kategorie zdarzeń są w wersji zapoznawczej. O otrzymywanych alertach decydują preferencje powiadomień i limity do alertów.</translation>
         </message>
         <message>
-            <source>Every alert below is decided by the shared Corvane engine, so this device, your desktop and any other device agree about what counts as the same event.</source>
-            <translation>O każdym alercie poniżej decyduje wspólny silnik Corvane, więc to urządzenie, Twój desktop i każde inne urządzenie zgadzają się, co jest tym samym zdarzeniem.</translation>
+            <source>Every alert below follows the same rules on this computer and on your other devices, so they agree about what counts as the same event.</source>
+            <translation>Każdy alert poniżej podlega tym samym zasadom na tym komputerze i na Twoich innych urządzeniach, więc zgadzają się one co do tego, co jest tym samym zdarzeniem.</translation>
         </message>
         <message>
             <source>First alert at %1%</source>
             <translation>Pierwszy alert przy %1%</translation>
         </message>
         <message>
-            <source>From %1:00</source>
-            <translation>Od %1:00</translation>
-        </message>
-        <message>
             <source>Limits to alert about</source>
             <translation>Limity do alertów</translation>
         </message>
         <message>
-            <source>Non-urgent alerts wait until the window ends.</source>
-            <translation>Niepilne alerty czekają do końca tego okresu.</translation>
-        </message>
-        <message>
-            <source>Off while the new engine runs alongside the old one and records where they disagree. Turning it on makes the new engine the only one that notifies.</source>
-            <translation>Wyłączone, dopóki nowy silnik działa obok starego i zapisuje, gdzie się różnią. Włączenie sprawia, że powiadamia tylko nowy silnik.</translation>
-        </message>
-        <message>
-            <source>Quiet hours</source>
-            <translation>Cisza nocna</translation>
-        </message>
-        <message>
-            <source>Quiet hours and the daily cap defer an alert instead of dropping it: the next check after the window offers it again.</source>
-            <translation>Cisza nocna i dzienny limit odkładają alert zamiast go odrzucać: następne sprawdzenie po tym czasie zaproponuje go ponownie.</translation>
+            <source>Off: the alerts on this computer follow the Notifications settings below, and these rules only note what they would have sent. On: these rules alone send alerts.</source>
+            <translation>Wyłączone: alerty na tym komputerze podlegają ustawieniom Powiadomień poniżej, a te zasady tylko zapisują, co by wysłały. Włączone: alerty wysyłają wyłącznie te zasady.</translation>
         </message>
         <message>
             <source>Recent notification decisions</source>
@@ -6559,10 +6651,6 @@
         <message>
             <source>The alert settings could not be read: another Corvane process is using them. Open this page again in a moment.</source>
             <translation>Nie udało się odczytać ustawień alertów: korzysta z nich inny proces Corvane. Otwórz tę stronę ponownie za chwilę.</translation>
-        </message>
-        <message>
-            <source>To %1:00</source>
-            <translation>Do %1:00</translation>
         </message>
         <message>
             <source>Usage alerts at %1</source>
@@ -6589,16 +6677,8 @@
             <translation>dzienny limit</translation>
         </message>
         <message>
-            <source>end of alert quiet hours</source>
-            <translation>koniec godzin ciszy alertów</translation>
-        </message>
-        <message>
             <source>first alert</source>
             <translation>pierwszy alert</translation>
-        </message>
-        <message>
-            <source>start of alert quiet hours</source>
-            <translation>początek godzin ciszy alertów</translation>
         </message>
     </context>
     <context>
@@ -6675,8 +6755,12 @@
     <context>
         <name>corvane::WidgetHostController</name>
         <message>
-            <source>Here Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session that allows them, such as an X11 session or one with XWayland.</source>
-            <translation>Tutaj Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję, która na to pozwala, na przykład sesję X11 albo z XWayland.</translation>
+            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
+            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
+        </message>
+        <message>
+            <source>The window manager did not put a widget where Corvane asked it to. Drag a widget to move it for now; the places you chose are kept and used again where the desktop allows it.</source>
+            <translation>Menedżer okien nie umieścił widżetu tam, gdzie prosił Corvane. Na razie przeciągnij widżet, aby go przesunąć; wybrane miejsca zostają zapisane i użyte ponownie tam, gdzie pulpit na to pozwala.</translation>
         </message>
         <message>
             <source>This desktop places Corvane's widgets itself</source>

@@ -5,7 +5,6 @@
 // running host then shows, and ends.
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QProcessEnvironment>
 #include <QTimer>
 
 #include <cstdio>
@@ -45,8 +44,7 @@ int main(int argc, char** argv) {
     // The desktop's soft limit of 1,024 descriptors is only a default: the host takes the hard one, as the program does.
     platform::raiseOpenFileLimit();
     // Through XWayland where the Wayland session has it: widgets keep their places.
-    const auto display = platform::chooseWidgetHostDisplay(QProcessEnvironment::systemEnvironment());
-    if (display.platform) qputenv("QT_QPA_PLATFORM", display.platform->toUtf8());
+    const auto display = platform::useWidgetHostDisplay();
     QApplication app(argc, argv);
     // The application object set the user's LC_NUMERIC; numbers stay C-library "C".
     platform::useCNumericLocale();

@@ -3,11 +3,11 @@
 // the main-window button; the title with the attention dot and the core's
 // version; the provider filter strip; the quota rail; the burn-rate line;
 // the usage section in the chosen form; the footer buttons and the data-age
-// line. Every text and colour comes from shared/menubar/PopoverModel; this
-// file only lays them out. The body is rebuilt (coalesced, after the event
+// line. Every text and colour comes from shared/menubar/PopoverModel; the
+// parts (PopoverParts.h) only lay them out. The body is rebuilt (coalesced, after the event
 // that caused it) whenever the store, the menu-bar settings or the window
-// selection change; the header, footer and badge stay, so the badge's
-// minute clock keeps running.
+// selection change, and with the badge's minute clock while it is shown;
+// the header, footer and badge stay, so that clock keeps running.
 
 #include <QFrame>
 #include <QPixmap>
@@ -103,15 +103,7 @@ private:
     void reconcileCatalogue();
     void crossFade(const QPixmap& before, QPoint at);
 
-    QWidget* filterStrip(const PopoverInput& in);
-    QWidget* quotaRail(const std::vector<Provider>& providers, bool hideMoney, Date now);
-    QWidget* burnRateLine(const PopoverBurnRateLine& line);
     QWidget* usageSection(const PopoverInput& in);
-    QWidget* budgetSummary(const StatusLabelInput& in);
-    QWidget* providerList(const PopoverProviderList& list);
-    QWidget* providerRows(const std::vector<PopoverProviderRow>& rows, const QString& name);
-    QWidget* bento(const std::vector<PopoverBentoTile>& tiles);
-    QWidget* gaugeView(const PopoverGauge& gauge);
 
     Sources sources_;
     Now now_;

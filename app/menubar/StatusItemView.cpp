@@ -166,8 +166,9 @@ QPixmap paint(const StatusLabelModel& model, qreal devicePixelRatio, bool dark) 
 }
 
 QString toolTip(const StatusLabelModel& model, Date now) {
-    const std::string line = model.line() + "  " + MenuBarDataAge::shownText(model.dataReadAt, now, true);
-    QString text = QString::fromStdString(line) + QLatin1Char('\n') +
+    // The age once, in words on its own line: the compact "· 5m" after the
+    // label read as one more figure of it.
+    QString text = QString::fromStdString(model.line()) + QLatin1Char('\n') +
                    QString::fromStdString(MenuBarDataAge::fullText(model.dataReadAt, now));
     for (const auto& problem : model.problems) text += QLatin1Char('\n') + QString::fromStdString(problem);
     return text;

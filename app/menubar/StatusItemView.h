@@ -25,7 +25,7 @@ namespace status_item {
 // Logical pixels of the square tray icon.
 inline constexpr int iconSide = 32;
 QPixmap paint(const StatusLabelModel& model, qreal devicePixelRatio, bool dark);
-// The label's line and compact badge, then the badge's full text.
+// The label's line, then the badge's full text ("Data 5m old").
 QString toolTip(const StatusLabelModel& model, Date now);
 }  // namespace status_item
 

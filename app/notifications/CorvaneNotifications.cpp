@@ -22,6 +22,9 @@ CorvaneNotifications::CorvaneNotifications(Dependencies dependencies, QObject* p
     if (auto stored = deps_.defaults->dataValue(kNotificationPrefsDefaultsKey)) {
         if (auto decoded = NotificationPrefs::tryDecode(stored->toStdString())) prefs_ = std::move(*decoded);
     }
+    if (auto stored = deps_.defaults->dataValue(QString::fromLatin1(kHeldNoticesDefaultsKey))) {
+        if (auto decoded = HeldNotices::decode(stored->toStdString())) held_ = std::move(*decoded);
+    }
     if (!deps_.underTestHost) {
         QTimer::singleShot(0, this, [this] { refreshAuthorizationStatus(); });
         registerCategories();
@@ -98,7 +101,7 @@ Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory categ
                                                const std::string& body, const std::optional<std::string>& slug,
                                                std::optional<double> windowPercent, bool criticalAlert,
                                                NoticeSettled settled) {
-    // Held back by the person's choice: settled, as if shown.
+    // Dropped by the person's choice: settled, as if shown.
     const auto settle = [&] {
         if (settled.record) settled.record();
     };
@@ -107,19 +110,46 @@ Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory categ
         return {Rules::PostOutcome::heldBack};
     }
     const Date now = deps_.now();
-    if (const auto gate = Rules::gate(prefs_, category, slug, criticalAlert, now, localHour(now));
-        gate != Rules::Gate::passed) {
+    const auto gate = Rules::gate(prefs_, category, slug, criticalAlert, now, localHour(now));
+    if (!settled.key.empty()) postedSinceOffer_.insert(settled.key);
+    if (gate == Rules::Gate::quietHours && !settled.key.empty()) {
+        // Quiet hours only delay it: it waits, and the first check after
+        // them offers it (the sender's new post, or this one).
+        const bool replaced = held_.contains(settled.key);
+        const auto before = held_;
+        held_.hold({settled.key, category, title, body, slug, windowPercent, criticalAlert, settled.rechecked, now});
+        if (!replaced)
+            AppLog::info(std::string("notification held for quiet hours: ") + NotificationCategories::rawValue(category),
+                         "notifications");
+        if (!settled.rechecked) settle();
+        // A check asks again every few minutes through the night: only news is written.
+        if (!(held_ == before)) {
+            saveHeld();
+            emit heldNoticesChanged();
+        }
+        return {Rules::PostOutcome::waiting, gate};
+    }
+    if (held_.take(settled.key)) {
+        saveHeld();
+        emit heldNoticesChanged();
+    }
+    if (gate != Rules::Gate::passed) {
         settle();
         return {Rules::PostOutcome::stopped, gate};
     }
+    return postPassed(RecordedPost{category, Rules::cutTitle(title), body, slug, criticalAlert}, windowPercent,
+                      std::move(settled));
+}
 
-    RecordedPost recorded{category, Rules::cutTitle(title), body, slug, criticalAlert};
-    shadow_.insert(shadow_.begin(), LegacyShadowObservation{category, slug, windowPercent, now});
+Rules::PostResult CorvaneNotifications::postPassed(RecordedPost recorded, std::optional<double> windowPercent,
+                                                   NoticeSettled settled) {
+    const auto category = recorded.category;
+    shadow_.insert(shadow_.begin(), LegacyShadowObservation{category, recorded.slug, windowPercent, deps_.now()});
     if (shadow_.size() > Rules::shadowObservationLimit) shadow_.resize(Rules::shadowObservationLimit);
 
     if (postRecorder_) {
         postRecorder_(recorded);
-        settle();
+        if (settled.record) settled.record();
         return {};
     }
     if (prefs_.grouping != NotificationGrouping::immediate && category != NotificationCategory::dailySummary) {
@@ -140,6 +170,50 @@ Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory categ
     request.waitingKey = settled.key;
     deliver(std::move(request), NotificationCategories::rawValue(category), std::move(settled.record));
     return {};
+}
+
+void CorvaneNotifications::offerHeldNotices() {
+    const auto posted = std::exchange(postedSinceOffer_, {});
+    if (held_.empty()) return;
+    const Date now = deps_.now();
+    const int hour = localHour(now);
+    const auto gateOf = [&](const HeldNotice& n) {
+        return Rules::gate(prefs_, n.category, n.slug, n.criticalAlert, now, hour);
+    };
+    auto release = held_.release(posted, [&](const HeldNotice& n) { return gateOf(n) != Rules::Gate::quietHours; });
+    for (const auto& n : release.withdrawn)
+        AppLog::info(std::string("held notification withdrawn, it no longer holds: ") +
+                         NotificationCategories::rawValue(n.category),
+                     "notifications");
+    for (auto& n : release.offered) {
+        // Switched off or snoozed meanwhile: the person's choice stands.
+        if (gateOf(n) != Rules::Gate::passed) continue;
+        AppLog::info(std::string("held notification offered: ") + NotificationCategories::rawValue(n.category),
+                     "notifications");
+        postPassed(RecordedPost{n.category, Rules::cutTitle(n.title), n.body, n.slug, n.criticalAlert},
+                   n.windowPercent, NoticeSettled{n.key, {}, false});
+    }
+    if (release.withdrawn.empty() && release.offered.empty()) return;
+    saveHeld();
+    emit heldNoticesChanged();
+}
+
+void CorvaneNotifications::dropHeldNotices() {
+    postedSinceOffer_.clear();
+    if (held_.empty()) return;
+    AppLog::info("held notifications dropped: the alert rules send alerts now", "notifications");
+    held_ = {};
+    saveHeld();
+    emit heldNoticesChanged();
+}
+
+void CorvaneNotifications::saveHeld() {
+    const auto key = QString::fromLatin1(kHeldNoticesDefaultsKey);
+    if (held_.empty()) {
+        deps_.defaults->remove(key);
+        return;
+    }
+    deps_.defaults->setData(key, QByteArray::fromStdString(held_.encoded()));
 }
 
 void CorvaneNotifications::deliver(platform::NotificationRequest request, const char* what,

@@ -11,6 +11,7 @@
 #include "platform/qt/notifications/user_notification_center.h"
 #include "platform/qt/user_defaults.h"
 #include "shared/notifications/CentralPostRules.h"
+#include "shared/notifications/HeldNotices.h"
 #include "shared/notifications/LegacyNotificationPoster.h"
 #include "shared/notifications/NotificationPrefsHolder.h"
 #include "shared/notifications/NotificationsV2Rendered.h"
@@ -78,6 +79,10 @@ public:
                              std::optional<double> windowPercent = std::nullopt, bool criticalAlert = false,
                              NoticeSettled settled = {});
     void flushDigest() override;
+    void offerHeldNotices() override;
+    void dropHeldNotices() override;
+    // What quiet hours hold, oldest first.
+    const std::vector<HeldNotice>& heldNotices() const { return held_.notices(); }
     // No gate, record or digest applies.
     void post(const NotificationsV2Rendered& rendered);
     // The category stays silent for `hours` from now (saved at once).
@@ -117,6 +122,8 @@ signals:
     void authorizationErrorChanged();
     // Notices started or stopped waiting, or a server appeared or went.
     void deliveryStateChanged();
+    // A notice was held for quiet hours, offered or withdrawn.
+    void heldNoticesChanged();
 
 private:
     void configureDigestTimer();
@@ -125,6 +132,10 @@ private:
     int localHour(Date now) const;
     // Hands the request to the service; `settled` runs once it is shown.
     void deliver(platform::NotificationRequest request, const char* what, std::function<void()> settled);
+    // What follows the gates: the recorder, the digest or the service.
+    CentralPostRules::PostResult postPassed(RecordedPost recorded, std::optional<double> windowPercent,
+                                            NoticeSettled settled);
+    void saveHeld();
 
     Dependencies deps_;
     std::vector<LegacyShadowObservation> shadow_;
@@ -136,6 +147,8 @@ private:
     std::vector<RecordedPost> pendingDigest_;
     std::vector<NoticeSettled> pendingDigestSettled_;  // beside pendingDigest_
     std::set<std::string> failingKeys_;                 // logged once until shown
+    HeldNotices held_;                                  // kept in the suite
+    std::set<std::string> postedSinceOffer_;            // notice keys since the last offer
     QTimer* digestTimer_ = nullptr;
     NotificationGrouping activeDigestGrouping_ = NotificationGrouping::immediate;
 };

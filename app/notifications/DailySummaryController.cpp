@@ -48,7 +48,9 @@ void DailySummaryController::postDailySummary() {
     if (prefs.grouping == NotificationGrouping::dailyDigest) deps_.poster->flushDigest();
     if (!prefs.enabledCategories.contains(NotificationCategory::dailySummary)) return;
     const auto figures = DailySummary::figures(deps_.monthSpend(), deps_.now(), deps_.calendar);
-    deps_.poster->post(NotificationCategory::dailySummary, DailySummary::title, DailySummary::body(figures));
+    // Named, so quiet hours keep it for the morning rather than drop it.
+    deps_.poster->post(NotificationCategory::dailySummary, DailySummary::title, DailySummary::body(figures),
+                       std::nullopt, std::nullopt, false, NoticeSettled{"daily_summary", {}});
 }
 
 void DailySummaryController::systemResumed() { deadline_.recheck(); }

@@ -66,6 +66,12 @@ void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
 void LegacyRefreshDispatch::checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now,
                                            double staleAfter) {
     D::checkStaleData(state_, options_.prefs(), lastSuccessAt, suppressed, now, staleAfter, *options_.notifications);
+    // The last check of the refresh: what quiet hours held comes now if they
+    // are over (the second generation decides for itself while it delivers).
+    if (D::isV2DeliveryEnabled(state_))
+        options_.notifications->dropHeldNotices();
+    else
+        options_.notifications->offerHeldNotices();
 }
 
 }  // namespace corvane

@@ -77,7 +77,7 @@ void notifyDesktopDisconnectIfNeeded(State& state, LegacyNotificationPoster& not
     AppLog::notice("posting desktop disconnect notification", "notifications");
     notifications.post(NotificationCategory::pairDisconnected, desktopDisconnectTitle(), desktopDisconnectBody(),
                        std::nullopt, std::nullopt, false,
-                       onceSettled(state, "pair_disconnected", [](State& s) { setEpisodeNotified(s, true); }));
+                       onceSettled(state, "pair_disconnected", [](State& s) { setEpisodeNotified(s, true); }, true));
 }
 
 }  // namespace corvane::NotificationDispatcher

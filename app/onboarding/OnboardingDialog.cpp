@@ -377,8 +377,14 @@ bool OnboardingDialogSheet::show(QWidget* window, std::function<void()> dismisse
 
 onboarding::PageFacts standardOnboardingFacts() {
     onboarding::PageFacts facts;
-    // The folder the provider state and the other JSON stores live in.
-    facts.dataFolder = QString::fromStdString(CorvaneStorageContext::current().providerStateURL().parent_path().string());
+    // The folders the JSON stores live in on this desktop: the program's own
+    // (provider state) and the one it shares with the widgets (snapshot,
+    // history), as the storage code resolves them.
+    const CorvaneStorageContext& storage = CorvaneStorageContext::current();
+    facts.dataFolder = QString::fromStdString(storage.providerStateURL().parent_path().string());
+    if (const auto shared = storage.appGroupContainerURL(std::string(CorvaneStorageContext::sharedGroupIdentifier)))
+        facts.dataFolder = QCoreApplication::translate("OnboardingSheet", "%1 and %2")
+                               .arg(facts.dataFolder, QString::fromStdString(shared->string()));
     facts.exampleHosts = {QStringLiteral("api.anthropic.com"), QStringLiteral("api.openai.com")};
     // Named only when crash reporting would start: the host of its endpoint.
     if (const auto crash = CrashReportingSetup::configurationFromEnvironment()) {

@@ -5,6 +5,7 @@
 
 #include "app/refresh/UsageRefreshSingleFlight.h"
 #include "platform/base/system_log.h"
+#include "shared/model/ProviderFailure.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/snapshot/SnapshotPublicationPolicy.h"
 #include "shared/store/ProviderStore.h"
@@ -73,6 +74,19 @@ using refresh::mergeRefreshedFields;
 
 namespace {
 
+// A walk in which the keyring kept some provider from being read and no
+// provider was read at all: the figures shown are those of the walk before,
+// and so is the time the header gives them.
+bool keyringKeptEverything(const std::vector<Provider>& results, Date observedAt) {
+    bool keyring = false;
+    for (const auto& p : results) {
+        if (auto failure = ProviderFailure::of(p); failure && failure->isKeyringProblem()) keyring = true;
+        for (Date d : SnapshotFreshness::contentReadDates(p))
+            if (d >= observedAt) return false;
+    }
+    return keyring;
+}
+
 // The snapshot as the file gives it back (whole seconds), so that it compares
 // with what was read from there; itself when it cannot be coded (its write
 // then fails and says so).
@@ -106,6 +120,7 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     auto& menuBar = deps_.menuBar;
     if (refreshedFrom.empty()) refreshedFrom = results;
 
+    store.setLastWalkAt(observedAt);
     merging_ = true;
     store.applyCompletedRefresh(mergeRefreshedFields(store.providers(), results, refreshedFrom), previousPercents,
                                 observedAt);
@@ -135,7 +150,13 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     menuBar.applyConditionalSwitch(store.providers());
     const auto generation = store.commit(observedAt, usageTruthBuilder());
     if (deps_.afterCommit) deps_.afterCommit->stateCommitted(store, generation);
-    store.setLastRefreshedAt(observedAt);
+    if (!keyringKeptEverything(results, observedAt)) {
+        store.setLastRefreshedAt(observedAt);
+    } else if (const auto shown = SnapshotFreshness::latestEnabledContentReadAt(store.providers());
+               shown && (!store.lastRefreshedAt() || *shown > *store.lastRefreshedAt())) {
+        // The time of the figures still shown (a start gives none yet).
+        store.setLastRefreshedAt(shown);
+    }
 }
 
 void UsageRefresher::reloadWidgetsAfterWrite(bool written, const SpendSnapshot& snapshot, const std::string& after) {

@@ -559,6 +559,13 @@ TEST_F(DrawnSurfacesTest, PopupInEachStyle) {
     });
 }
 
+// A subscription whose sign-in is no longer accepted, its last figures kept.
+Provider signedOut(Provider p) {
+    (p.slug == "claude-subscription" ? p.claudeAiUsageError : p.chatgptUsageError) =
+        "Session expired \u2014 reconnect to read usage again";
+    return p;
+}
+
 TEST_F(DrawnSurfacesTest, PopupWithAProviderAddedOrAnError) {
     auto compact = [this](std::vector<Provider> list) {
         return SurfaceState{[this, list] {
@@ -570,6 +577,8 @@ TEST_F(DrawnSurfacesTest, PopupWithAProviderAddedOrAnError) {
     testing::checkStatePairs(popup(), {
         {"a provider added", compact({claude()}), compact({claude(), codex(), kOpenAi})},
         {"an error comes", compact({claude(), kOpenAi}), compact({failingClaude(), kOpenAi})},
+        {"a sign-in expires, another is renewed", compact({claude(), signedOut(codex()), kOpenAi}),
+         compact({signedOut(claude()), codex(), kOpenAi})},
     });
 }
 
@@ -736,11 +745,12 @@ DrawnSurface DrawnSurfacesTest::history() {
 }
 
 TEST_F(DrawnSurfacesTest, HistoryWithASeriesAddedOrAnotherRangeAndMode) {
+    // Hourly readings, or every half hour: more than the table's first rows.
     auto readings = [this](bool codexToo, std::optional<HistoryView::HistoryRange> range = {},
-                           std::optional<HistoryView::DisplayMode> mode = {}) {
-        return SurfaceState{[this, codexToo] {
+                           std::optional<HistoryView::DisplayMode> mode = {}, double step = 1) {
+        return SurfaceState{[this, codexToo, step] {
                                 UsageHistoryFile file;
-                                for (double h = 30; h >= 0; h -= 1) {
+                                for (double h = 30; h >= 0; h -= step) {
                                     file.samples.push_back(historyReading("claude-subscription", "five_hour", 18000, h,
                                                                           std::min(1.0, 0.02 * (30 - h))));
                                     if (codexToo)
@@ -760,6 +770,9 @@ TEST_F(DrawnSurfacesTest, HistoryWithASeriesAddedOrAnotherRangeAndMode) {
     testing::checkStatePairs(history(), {
         {"a series added", readings(false), readings(true)},
         {"a week, as a table", readings(true), readings(true, HistoryView::HistoryRange::week, HistoryView::DisplayMode::table)},
+        {"a series added to the table, each with older observations",
+         readings(false, HistoryView::HistoryRange::week, HistoryView::DisplayMode::table, 0.5),
+         readings(true, HistoryView::HistoryRange::week, HistoryView::DisplayMode::table, 0.5)},
     });
 }
 

@@ -123,7 +123,7 @@ welcome_closed=
 launch_program() {  # launch_program [NAME=VALUE ...]
   rm -f "$XDG_RUNTIME_DIR/commands"
   mkfifo "$XDG_RUNTIME_DIR/commands"
-  env CORVANE_TESTHOST_CONNECTED="${connected[*]}" "$@" "$program" <"$XDG_RUNTIME_DIR/commands" >"$logs/texts.log" 2>"$logs/program.log" &
+  env -u FAKETIME_SHARED CORVANE_TESTHOST_CONNECTED="${connected[*]}" "$@" "$program" <"$XDG_RUNTIME_DIR/commands" >"$logs/texts.log" 2>"$logs/program.log" &
   pid=$!
   exec 3>"$XDG_RUNTIME_DIR/commands"
   wait_for 30 grep -qx ready "$logs/texts.log" || fail "the program did not start"
@@ -152,7 +152,10 @@ done
 clock=()
 clock_at() {  # clock_at "YYYY-MM-DD HH:MM" ZONE
   [ -n "$faketime_library" ] || fail "libfaketime is missing"
-  clock=("TZ=$2" "LD_PRELOAD=$faketime_library" "FAKETIME=@$1:00" FAKETIME_DONT_FAKE_MONOTONIC=1)
+  # A sanitizer's run-time, where the program has one, must come first.
+  local first
+  first=$(ldd "$program" 2>/dev/null | awk '/lib[at]san\.so/ {print $3; exit}')
+  clock=("TZ=$2" "LD_PRELOAD=${first:+$first:}$faketime_library" "FAKETIME=@$1:00" FAKETIME_DONT_FAKE_MONOTONIC=1)
 }
 # SIGTERM ends the program with status 0 within a few seconds.
 quit_program() {

@@ -517,9 +517,10 @@ protected:
 // the second reading two minutes ago: 40 points an hour, out in 1 h 15 m,
 // 45 m before its reset. The Overview's gauge, the popover's line, the
 // detail sheet's statistics and the History's estimate say it in the same
-// words, whole percents per hour as the burn rate writes them, and the same
-// again three minutes later, since nothing new was read.
-TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceThatDoesNotMoveWithTheClock) {
+// words, whole percents per hour as the burn rate writes them; three
+// minutes later, with nothing new read, the rate and the moment it runs out
+// stand and what is left has counted down by three minutes.
+TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceWhoseTimeLeftCountsDown) {
     const testing::ScopedEnglishLocale english;
     const Date readAt = dateFromSecondsSince1970(std::floor(secondsSince1970(dateNow()) / 60) * 60 - 120);
     const Date now = readAt + std::chrono::minutes(2), later = now + std::chrono::minutes(3);
@@ -538,9 +539,15 @@ TEST_F(SurfacesAtAMomentTest, OneBurnRateOnEverySurfaceThatDoesNotMoveWithTheClo
     }
     hold(s, now);
 
-    const QString line = QStringLiteral("40%/h \u00b7 ~1h 15m left \u00b7 out ") +
-                         resetMomentText(readAt + std::chrono::seconds(4500), now) + QStringLiteral(" (45m early)");
+    auto lineLeft = [&](const char* left) {
+        return QStringLiteral("40%/h \u00b7 ~%1 left \u00b7 out ").arg(QString::fromLatin1(left)) +
+               resetMomentText(readAt + std::chrono::seconds(4500), now) + QStringLiteral(" (45m early)");
+    };
     for (const auto& [name, texts] : everySurface(now, later, history)) {
+        // Run out 1 h 15 m after the reading: 1 h 13 m left now, 1 h 10 m
+        // later; the detail sheet keeps the real clock, up to a minute on.
+        QString line = lineLeft(name.ends_with(" later") ? "1h 10m" : "1h 13m");
+        if (name == "detail sheet" && !texts.join(" ").contains(line)) line = lineLeft("1h 12m");
         if (name.rfind("widget", 0) == 0 || name == "providers") continue;  // they show no burn rate
         if (name.rfind("popover 2", 0) == 0) continue;  // the gauge style shows the pace, not the burn rate
         const QString all = texts.join(" ");  // a line wrapped in two reads as one
@@ -575,6 +582,92 @@ TEST_F(SurfacesAtAMomentTest, AWindowPastItsResetAwaitsARefreshInOneWording) {
         }
         for (const char* other : {"Unknown", "70% used", "30% left", "100% left", "70%"})
             EXPECT_FALSE(all.contains(QString::fromUtf8(other))) << name << " shows \"" << other << "\": " << all.toStdString();
+    }
+}
+
+// Four windows of two providers, OpenAI's five hours the fullest, under a
+// table of window selections: the popup's gauge and the Overview's tile name
+// the same window most at risk, the fullest one the selection shows; the
+// popup's rows follow it by use and leave the hidden ones out, while the
+// tray label keeps the person's order.
+TEST_F(SurfacesAtAMomentTest, ThePopupAndTheOverviewNameOneWindowMostAtRiskWhateverTheSelection) {
+    const testing::ScopedEnglishLocale english;
+    const Date now = dateNow();
+    struct Window {
+        const char* slug;
+        const char* label;
+        const char* key;
+        std::int64_t seconds;
+        double percent;
+    };
+    const std::vector<Window> windows = {{"claude-subscription", "Current session (5h)", "five_hour", 18000, 0.38},
+                                         {"claude-subscription", "Weekly (all models)", "seven_day", 604800, 0.3},
+                                         {"claude-subscription", "Weekly (Sonnet)", "seven_day_sonnet", 604800, 0.12},
+                                         {"chatgpt-subscription", "5h", "primary_window", 18000, 0.42}};
+    Provider claude = providers[0];
+    Provider openai({.kind = ProviderKind::subscription, .displayName = "OpenAI", .slug = "chatgpt-subscription"});
+    for (const auto& w : windows) {
+        UsageState s;
+        s.directPercent = w.percent;
+        s.resetAt = now + std::chrono::hours(3);
+        s.lastReadAt = now - std::chrono::minutes(2);
+        s.windowKey = w.key;
+        s.limitWindowSeconds = w.seconds;
+        (w.slug == std::string("claude-subscription") ? claude : openai).windowStates[w.label] = s;
+    }
+    store->setProviders({claude, openai});
+    menuBar->setContentStyle(MenuBarContentStyle::gauge);
+    const auto catalog = MenuBarLabel::labelWindowCatalog(store->providers(), now);
+    windows_->reconcileWindows(catalog);
+    auto idOf = [&](std::size_t i) {
+        for (const auto& entry : catalog)
+            if (entry.label == windows[i].label) return entry.id;
+        ADD_FAILURE() << "no catalogue entry for " << windows[i].label;
+        return std::string();
+    };
+    // The windows each selection shows, in its order.
+    const std::vector<std::vector<std::size_t>> selections = {
+        {0, 1, 2, 3},  // Claude's first, as the window picker leaves them
+        {3, 2, 1, 0},
+        {0, 1, 2},     // OpenAI's five hours hidden
+        {2, 1},
+        {2},
+    };
+    for (const auto& shown : selections) {
+        std::vector<std::string> ids;
+        for (auto i : shown) ids.push_back(idOf(i));
+        windows_->selectWindows(ids, catalog);
+        std::vector<std::size_t> byUse = shown;
+        std::sort(byUse.begin(), byUse.end(), [&](auto a, auto b) { return windows[a].percent > windows[b].percent; });
+        const Window& top = windows[byUse.front()];
+        const std::string name = top.slug == std::string("claude-subscription") ? claude.displayName : "OpenAI";
+        SCOPED_TRACE(::testing::PrintToString(shown));
+
+        auto overviewScreen = overview();
+        const auto* hero = overviewScreen->findChild<QWidget*>(QStringLiteral("overview-hero-gauge"));
+        ASSERT_NE(hero, nullptr);
+        EXPECT_EQ(hero->accessibleName().toStdString(),
+                  "Most at risk: " + name + ", " + std::to_string(std::lround(top.percent * 100)) + " percent");
+
+        auto popup = popover();
+        const auto* ring = popup->findChild<GaugeRing*>();
+        ASSERT_NE(ring, nullptr);
+        EXPECT_DOUBLE_EQ(ring->percent(), top.percent);
+        EXPECT_EQ(ring->accessibleName().toStdString().rfind(name + ", ", 0), 0u) << ring->accessibleName().toStdString();
+        std::vector<std::string> rows, expected;
+        for (const auto* row : popup->findChildren<QWidget*>(QStringLiteral("popoverRiskRow")))
+            rows.push_back(row->accessibleDescription().section(' ', 0, 0).toStdString());
+        for (std::size_t i = 0; i < byUse.size() && i < MenuBarPopover::maximumRiskRows; ++i)
+            expected.push_back(std::to_string(std::lround(windows[byUse[i]].percent * 100)) + "%");
+        EXPECT_EQ(rows, expected);
+
+        std::vector<std::string> label, chosen;
+        for (const auto& w : MenuBarLabel::labelWindows(StatusLabelInput::of(*store, windows_->windowSelection(), now),
+                                                        *menuBar))
+            label.push_back(w.window);
+        for (std::size_t i = 0; i < shown.size() && i < MenuBarLabel::maximumWindows; ++i)
+            chosen.push_back(windows[shown[i]].label);
+        EXPECT_EQ(label, chosen) << "the tray label left the person's order";
     }
 }
 

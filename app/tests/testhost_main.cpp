@@ -5,6 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/MenuBarExtra.h"
 #include "app/StoredFileNoticeBar.h"
+#include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/store/ProviderStore.h"
 #include "testing/painted_texts.h"
@@ -17,9 +18,11 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -121,7 +124,10 @@ void reportWidget(const std::string& family) {
 // "budget N": monitoring on with a monthly budget of N dollars.
 // "notices": reports the stored-file notices. "show <section>": selects that
 // section of the window (its raw name, "providers"). "texts <name>": above.
-// "click <name>": clicks the window's shown button of that name ("refreshButton").
+// "click <name>": clicks the window's shown button of that name ("refreshButton"),
+// or the first shown button inside a control of that name (a settings switch).
+// "pick <list> <identifier>": selects the row of that list whose item carries
+// the identifier ("pick settings-sidebar settings-section-alerts").
 // "trigger <name>": triggers the window's menu action of that name
 // ("showMenuBarPopover"). "popup": above. "widget <family>": above.
 // "connect <name>": clicks the connect button of the Providers row of that
@@ -157,11 +163,28 @@ void listenForCommands(corvane::MainWindow& owner) {
                 store.setBudgetMonitoringEnabled(true);
             } else if (line.rfind("click ", 0) == 0) {
                 // Only one that is shown, as a person clicks: a closed dialog's button stays behind.
-                for (auto* button : owner.findChildren<QAbstractButton*>(QString::fromStdString(line.substr(6))))
-                    if (button->isVisible()) {
-                        button->click();
-                        break;
-                    }
+                for (auto* control : owner.findChildren<QWidget*>(QString::fromStdString(line.substr(6)))) {
+                    if (!control->isVisible()) continue;
+                    auto* button = qobject_cast<QAbstractButton*>(control);
+                    if (!button)
+                        for (auto* inner : control->findChildren<QAbstractButton*>())
+                            if (inner->isVisible()) {
+                                button = inner;
+                                break;
+                            }
+                    if (!button) continue;
+                    button->click();
+                    break;
+                }
+            } else if (line.rfind("pick ", 0) == 0) {
+                const std::string rest = line.substr(5);
+                const auto space = rest.find(' ');
+                if (space == std::string::npos) continue;
+                const QString id = QString::fromStdString(rest.substr(space + 1));
+                for (auto* list : owner.findChildren<QListWidget*>(QString::fromStdString(rest.substr(0, space))))
+                    for (int row = 0; list->isVisible() && row < list->count(); ++row)
+                        for (int role = Qt::UserRole; role < Qt::UserRole + 16; ++role)
+                            if (list->item(row)->data(role).toString() == id) list->setCurrentRow(row);
             } else if (line.rfind("trigger ", 0) == 0) {
                 if (auto* action = owner.findChild<QAction*>(QString::fromStdString(line.substr(8)))) action->trigger();
             } else if (line.rfind("connect ", 0) == 0) {
@@ -195,7 +218,20 @@ void switchOnConnectedEarlier() {
             if (QString::fromStdString(provider.slug) == slug && !provider.enabled) store.toggle(provider);
 }
 
+// CORVANE_TESTHOST_UNLOCK_PROMPT_MS: how long a call waits for the person at
+// the keyring's unlock prompt, so a check that leaves it open need not wait
+// the program's two minutes.
+void takeUnlockPromptLimit() {
+    const char* ms = std::getenv("CORVANE_TESTHOST_UNLOCK_PROMPT_MS");
+    if (!ms) return;
+    using corvane::platform::SecretServiceKeychain;
+    auto limits = SecretServiceKeychain::timeLimits();
+    limits.prompt = std::chrono::milliseconds(std::atoll(ms));
+    SecretServiceKeychain::setTimeLimits(limits);
+}
+
 int main(int argc, char** argv) {
+    takeUnlockPromptLimit();
     corvane::EntryOptions options;
     options.takeLeasesUnderTestHost = true;
     options.mainWindowCreated = [](corvane::MainWindow& window) {

@@ -137,6 +137,7 @@ struct Registry {
     std::map<std::uint64_t, detail::IdleWaiter> queues;
     std::uint64_t nextQueue = 1;
     std::vector<BackgroundCanceller> cancellers;
+    std::vector<BackgroundCanceller> atOnce;
 };
 
 Registry& registry() {
@@ -204,11 +205,11 @@ WorkerPool& processWorkers() {
     return *pool;
 }
 
-void addBackgroundCanceller(BackgroundCanceller canceller) {
+void addBackgroundCanceller(BackgroundCanceller canceller, CancelAt when) {
     if (!canceller) return;
     Registry& r = registry();
     std::lock_guard lock(r.mutex);
-    r.cancellers.push_back(std::move(canceller));
+    (when == CancelAt::atOnce ? r.atOnce : r.cancellers).push_back(std::move(canceller));
 }
 
 bool backgroundWorkCancelled() { return gCancelled.load(std::memory_order_acquire); }
@@ -220,17 +221,31 @@ BackgroundFinish finishProcessBackgroundWork(Deadline deadline) {
     std::vector<std::shared_ptr<WorkerPool::State>> pools;
     std::vector<detail::IdleWaiter> queues;
     std::vector<BackgroundCanceller> cancellers;
+    std::vector<BackgroundCanceller> atOnce;
     {
         std::lock_guard lock(r.mutex);
         for (const auto& weak : r.pools)
             if (auto pool = weak.lock()) pools.push_back(std::move(pool));
         for (const auto& [id, waiter] : r.queues) queues.push_back(waiter);
         cancellers = r.cancellers;
+        atOnce = r.atOnce;
     }
     for (const auto& pool : pools) {
         std::lock_guard lock(pool->mutex);
         stopTaking(*pool);
     }
+    BackgroundFinish report;
+    const auto runAll = [&report](const std::vector<BackgroundCanceller>& all) {
+        for (const auto& cancel : all) {
+            try {
+                append(report.cancelled, cancel());
+            } catch (const std::exception& e) {
+                SystemLog::write(LogLevel::Error, "dev.fennory.corvane", "app",
+                                 std::string("a canceller at quit threw: ") + e.what());
+            }
+        }
+    };
+    runAll(atOnce);
 
     // Work that ends by itself soon is let end: a save queued at quit lands.
     bool settled = true;
@@ -240,17 +255,9 @@ BackgroundFinish finishProcessBackgroundWork(Deadline deadline) {
     }
     for (const auto& queue : queues) settled = queue.waitIdle(patience) && settled;
 
-    BackgroundFinish report;
     if (!settled) {
         gCancelled.store(true, std::memory_order_release);
-        for (const auto& cancel : cancellers) {
-            try {
-                append(report.cancelled, cancel());
-            } catch (const std::exception& e) {
-                SystemLog::write(LogLevel::Error, "dev.fennory.corvane", "app",
-                                 std::string("a canceller at quit threw: ") + e.what());
-            }
-        }
+        runAll(cancellers);
     }
     for (const auto& pool : pools) {
         BackgroundFinish finished = finishPool(*pool, deadline);

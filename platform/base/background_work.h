@@ -5,11 +5,13 @@
 // of the process is known here, so that the end of the process can finish
 // them all before the objects they use go (finishProcessBackgroundWork):
 //  1. no pool takes new jobs from then on;
-//  2. it waits, up to half the time allowed, for pools and queues to run dry;
-//  3. then it runs the cancellers, which cut blocking calls short (a keyring
-//     call that does not answer, an HTTP transfer), and from then on blocking
-//     calls that start give up at once (backgroundWorkCancelled());
-//  4. it waits for the rest until the deadline; jobs that have not started by
+//  2. it runs the cancellers of calls that owe the end nothing (a keyring
+//     read: nothing is lost when it is cut), which cut them short at once;
+//  3. it waits, up to half the time allowed, for pools and queues to run dry;
+//  4. then it runs the other cancellers, which cut blocking calls short (a
+//     keyring write that does not answer, an HTTP transfer), and from then
+//     on blocking calls that start give up at once (backgroundWorkCancelled());
+//  5. it waits for the rest until the deadline; jobs that have not started by
 //     then are dropped, and what still runs is named in the report.
 // A process whose report is not clean must not run its static destructors
 // under the work it gave up: it leaves with _Exit.
@@ -80,8 +82,12 @@ WorkerPool& processWorkers();
 
 // Cuts the blocking calls of one kind short and says which ones it cut.
 using BackgroundCanceller = std::function<std::vector<std::string>()>;
+// When the end of the process runs a canceller: once the work had its
+// chance to end by itself (the default), or at once, for calls whose wait
+// nothing at the end is owed (reads: they would only spend the patience).
+enum class CancelAt { afterPatience, atOnce };
 // One per kind of call, kept for the life of the process.
-void addBackgroundCanceller(BackgroundCanceller canceller);
+void addBackgroundCanceller(BackgroundCanceller canceller, CancelAt when = CancelAt::afterPatience);
 // True once the end of the process has run its cancellers.
 bool backgroundWorkCancelled();
 

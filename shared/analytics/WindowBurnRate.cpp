@@ -143,7 +143,11 @@ std::string Result::displayText(Date now) const {
     if (runway) {
         // A window that resets before the runway ends lasts until its reset.
         const bool resetFirst = resetAt && projectedExhaustionAt && *projectedExhaustionAt >= *resetAt;
-        text += separator + (resetFirst ? std::string("lasts until the reset") : "~" + durationText(*runway) + " left");
+        // What is left counts down from the reading to the moment it runs out,
+        // so a line left open says less and less until the next reading.
+        const double left = projectedExhaustionAt ? std::max(0.0, secondsBetween(now, *projectedExhaustionAt)) : *runway;
+        const std::string leftText = left <= 0 ? std::string("0m") : durationText(left);
+        text += separator + (resetFirst ? std::string("lasts until the reset") : "~" + leftText + " left");
     }
     if (!verdict) return text;
     switch (*verdict) {

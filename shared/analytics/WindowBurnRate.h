@@ -51,8 +51,10 @@ struct Result {
     // One English line: "12%/h · ~3h 20m left · out 15:40 (1h 20m early)",
     // "12%/h · lasts until the reset · comfortable" (the projection reaches
     // past the reset), "limit reached", "idle - no meaningful burn", "Burn
-    // rate unavailable". Only the fields decide it; `now` only chooses how
-    // the moment it runs out is written (resetMomentText).
+    // rate unavailable". The fields decide it; `now` only counts down what
+    // is left until the projected moment (a rate of the last reading still
+    // runs out at the same time) and chooses how that moment is written
+    // (resetMomentText).
     std::string displayText(Date now) const;
 
     bool operator==(const Result&) const = default;

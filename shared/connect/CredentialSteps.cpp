@@ -19,6 +19,10 @@ std::string keyringFailureWords(const KeychainVault::KeychainError& error) {
                       "Wallet, then try again");
         case KeychainVault::KeychainError::Reason::notAnswering:
             return tr("the keyring did not answer in time \u2014 try again");
+        case KeychainVault::KeychainError::Reason::waitingForUnlock:
+            return tr("the keyring's unlock prompt is waiting for you \u2014 unlock it, then try again");
+        case KeychainVault::KeychainError::Reason::stopped:
+            return tr("the keyring service stopped \u2014 start it again, then try again");
         case KeychainVault::KeychainError::Reason::other: break;
     }
     return error.text();

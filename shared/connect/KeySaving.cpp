@@ -60,6 +60,12 @@ std::optional<QString> keyringSaveFailure(KeychainVault::KeychainError::Reason r
         case R::notAnswering:
             return trKeySaving("The keyring did not answer in time, so the key was not saved. Save again \u2014 the "
                                "key stays in this sheet until you close it.");
+        case R::waitingForUnlock:
+            return trKeySaving("The keyring's unlock prompt is waiting for you, so the key was not saved yet. Unlock "
+                               "it and save again \u2014 the key stays in this sheet until you close it.");
+        case R::stopped:
+            return trKeySaving("The keyring service stopped, so the key was not saved. Start it again and save again "
+                               "\u2014 the key stays in this sheet until you close it.");
         case R::other: break;
     }
     return std::nullopt;

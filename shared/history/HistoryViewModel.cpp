@@ -295,7 +295,11 @@ QString timeText(Date at) { return QLocale().toString(local(at).time(), QLocale:
 
 std::string burnText(const UsageHistoryForecast& forecast, Date now) { return forecast.burnRate().displayText(now); }
 
-QString samplesText(std::int64_t count) { return tr("from %1 samples in this reset cycle").arg(count); }
+QString samplesText(std::int64_t count) {
+    // English writes one out; Polish takes its forms from %n.
+    if (count == 1) return tr("from 1 sample in this reset cycle");
+    return QCoreApplication::translate("HistoryView", "from %n samples in this reset cycle", nullptr, int(count));
+}
 
 ChartDescriptor chartDescriptor(const UsageHistorySeries& series, const UsageHistorySummary& summary) {
     ChartDescriptor descriptor;

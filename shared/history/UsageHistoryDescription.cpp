@@ -23,7 +23,10 @@ UsageHistoryCopy UsageHistoryCopy::standard() {
         .resets = [](std::int64_t n) {
             return n == 1 ? std::string("1 reset in range") : std::to_string(n) + " resets in range";
         },
-        .forecast = [](std::int64_t n) { return "estimated forecast from " + std::to_string(n) + " samples"; },
+        .forecast = [](std::int64_t n) {
+            return n == 1 ? std::string("estimated forecast from 1 sample")
+                          : "estimated forecast from " + std::to_string(n) + " samples";
+        },
         .imported = "imported from local history",
         .noData = [](const std::string& name) { return name + ". No usage recorded yet"; },
         .chart = [](const std::string& names) { return "Usage over time for " + names; },

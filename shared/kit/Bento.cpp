@@ -43,19 +43,27 @@ RiskWindow::RiskWindow(std::string providerSlug, std::string providerName, std::
       resetAt(resetAt),
       windowLength(windowLength) {}
 
+namespace {
+bool moreAtRisk(const RiskWindow& a, const RiskWindow& b) {
+    if (a.percent != b.percent) return a.percent > b.percent;
+    if (a.resetAt != b.resetAt) {
+        if (!a.resetAt) return false;  // no reset counts as the distant future
+        if (!b.resetAt) return true;
+        return *a.resetAt < *b.resetAt;
+    }
+    if (a.providerSlug != b.providerSlug) return a.providerSlug < b.providerSlug;
+    return a.label < b.label;
+}
+}  // namespace
+
 std::optional<RiskWindow> mostAtRisk(const std::vector<RiskWindow>& windows) {
     if (windows.empty()) return std::nullopt;
-    auto before = [](const RiskWindow& a, const RiskWindow& b) {
-        if (a.percent != b.percent) return a.percent > b.percent;
-        if (a.resetAt != b.resetAt) {
-            if (!a.resetAt) return false;  // no reset counts as the distant future
-            if (!b.resetAt) return true;
-            return *a.resetAt < *b.resetAt;
-        }
-        if (a.providerSlug != b.providerSlug) return a.providerSlug < b.providerSlug;
-        return a.label < b.label;
-    };
-    return *std::min_element(windows.begin(), windows.end(), before);
+    return *std::min_element(windows.begin(), windows.end(), moreAtRisk);
+}
+
+std::vector<RiskWindow> byRisk(std::vector<RiskWindow> windows) {
+    std::stable_sort(windows.begin(), windows.end(), moreAtRisk);
+    return windows;
 }
 
 double projectedMonthlySpend(double fixed, double variableMonthToDate, Date at, const KitCalendar& calendar) {

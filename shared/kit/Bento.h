@@ -48,6 +48,9 @@ struct RiskWindow {
 
 // Highest percent, then earliest reset (none counts as last), then slug, then label.
 std::optional<RiskWindow> mostAtRisk(const std::vector<RiskWindow>& windows);
+// The windows in the order mostAtRisk() ranks them: the one it picks first,
+// then each that it would pick were the ones before it gone.
+std::vector<RiskWindow> byRisk(std::vector<RiskWindow> windows);
 
 // Fixed costs plus metered spend so far extrapolated to the whole month.
 double projectedMonthlySpend(double fixed, double variableMonthToDate, Date at,

@@ -61,6 +61,8 @@ public:
         s.selectable = p.offscreen || p.selected;
         s.selected = p.selected;
         s.readOnly = true;
+        s.focusable = p.focusable;
+        s.focused = p.focused && owner_ && owner_->hasFocus();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {

@@ -28,6 +28,10 @@ struct AccessiblePart {
     // A choice listed but not on screen (a closed choice box's options); the current one is selected.
     bool offscreen = false;
     bool selected = false;
+    // A part the owner lets the keyboard reach (its own Tab stops), and the
+    // one that has it now.
+    bool focusable = false;
+    bool focused = false;
 };
 
 // A whole number a person steps through (a stepper's value).

@@ -79,7 +79,7 @@ void returnFocusOnClose(QDialog* sheet, QWidget* fallback) {
 
 bool takesFocusRing(const QWidget* widget) {
     if (!widget || widget->isWindow() || !(widget->focusPolicy() & Qt::TabFocus)) return false;
-    if (isTextEntry(widget)) return false;
+    if (isTextEntry(widget) || widget->property(ownFocusRingProperty).toBool()) return false;
     return !qobject_cast<const QMenu*>(widget->window());
 }
 

@@ -42,8 +42,11 @@ private:
 };
 
 // Whether a control gets the ring: it takes focus from Tab and is not a text
-// field (whose caret and frame already show the focus).
+// field (whose caret and frame already show the focus), nor a control that
+// draws its own ring around the part of it that has the keyboard (the
+// property below set true).
 bool takesFocusRing(const QWidget* widget);
+inline constexpr const char* ownFocusRingProperty = "_corvane_ownFocusRing";
 
 // Call before `sheet` opens: once it closes, the keyboard goes back to the
 // control that had it (the one that opened the sheet) and its window is

@@ -52,28 +52,35 @@ QSize PaceProgressBar::sizeHint() const {
 QSize PaceProgressBar::minimumSizeHint() const { return {0, sizeHint().height()}; }
 
 void PaceProgressBar::paintEvent(QPaintEvent*) {
-    namespace bar = pace_progress_bar;
     QPainter painter(this);
+    paint(painter, QRectF(rect()), value_, elapsed_, tint_, barHeight_, palette());
+}
+
+void PaceProgressBar::paint(QPainter& painter, const QRectF& rect, double value, std::optional<double> elapsedFraction,
+                            QColor tint, qreal barHeight, const QPalette& palette) {
+    namespace bar = pace_progress_bar;
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    const qreal w = width();
-    const qreal h = barHeight_;
-    const qreal top = (height() - h) / 2;  // the bar is centred; the marker overhangs it
+    const qreal w = rect.width();
+    const qreal h = barHeight;
+    const qreal top = rect.top() + (rect.height() - h) / 2;  // the bar is centred; the marker overhangs it
 
     auto capsule = [&](qreal width, const QColor& color) {
         if (width <= 0 || h <= 0) return;
         const qreal radius = std::min(width, h) / 2;
         painter.setBrush(color);
-        painter.drawRoundedRect(QRectF(0, top, width, h), radius, radius);
+        painter.drawRoundedRect(QRectF(rect.left(), top, width, h), radius, radius);
     };
-    capsule(w, kit::color(KitColor::quaternary, palette()));
-    capsule(bar::fillWidth(value_, w), tint_.isValid() ? tint_ : kit::color(KitColor::secondary, palette()));
+    capsule(w, kit::color(KitColor::quaternary, palette));
+    capsule(bar::fillWidth(value, w), tint.isValid() ? tint : kit::color(KitColor::secondary, palette));
 
-    if (auto x = bar::markerX(elapsed_, w)) {
+    if (auto x = bar::markerX(elapsedFraction, w)) {
         const qreal mh = bar::markerHeight(h);
-        painter.setBrush(kit::color(KitTint{KitColor::primary, bar::markerOpacity}, palette()));
-        painter.drawRect(QRectF(*x, (height() - mh) / 2, bar::markerWidth, mh));
+        painter.setBrush(kit::color(KitTint{KitColor::primary, bar::markerOpacity}, palette));
+        painter.drawRect(QRectF(rect.left() + *x, rect.top() + (rect.height() - mh) / 2, bar::markerWidth, mh));
     }
+    painter.restore();
 }
 
 bool PaceProgressBar::takeFigures(QWidget& draft) {

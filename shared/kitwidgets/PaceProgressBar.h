@@ -8,6 +8,8 @@
 #include <QColor>
 #include <QWidget>
 
+class QPainter;
+
 #include "shared/kit/PaceBar.h"
 #include "shared/kitwidgets/InPlace.h"
 
@@ -37,6 +39,12 @@ public:
     static QColor tintFor(const BurnRateResult& result, const QPalette& palette) {
         return resolve(pace_progress_bar::tintFor(result), palette);
     }
+
+    // Draws such a bar into `rect` with `painter`, as the widget draws
+    // itself: for a view that paints its own rows and must not make a
+    // widget (which assistive technology is told of) on every paint.
+    static void paint(QPainter& painter, const QRectF& rect, double value, std::optional<double> elapsedFraction,
+                      QColor tint, qreal barHeight, const QPalette& palette);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

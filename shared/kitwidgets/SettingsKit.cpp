@@ -147,7 +147,9 @@ SettingsKeyValueRow::SettingsKeyValueRow(const QString& key, const QString& valu
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     auto* k = settingsCaption(key, this);
-    k->setFixedWidth(130);
+    // A column of at least 130 px that a longer key widens, never cuts.
+    k->setMinimumWidth(130);
+    k->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     k->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* v = new QLabel(value, this);
     v->setWordWrap(true);

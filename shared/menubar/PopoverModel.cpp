@@ -160,11 +160,31 @@ std::vector<PopoverFilterChip> filterChips(const PopoverInput& input, const Menu
     return chips;
 }
 
+// ---- expired sign-ins ----
+
+std::vector<PopoverSignInLine> expiredSignIns(const PopoverInput& input, const MenuBarPreferences& prefs) {
+    std::vector<PopoverSignInLine> out;
+    // A provider whose sign-in expired may have no figures at all, so it is
+    // not among the visible providers.
+    for (const auto& p : MenuBarProviderSwitcher::filtered(input.store.providers, input.selection)) {
+        if (!p.enabled || prefs.hiddenProviderSlugs().count(p.slug) || !p.hasExpiredSignIn()) continue;
+        out.push_back({p.slug, shortName(p), tr("Sign-in expired"), tr("Sign in again"),
+                       filled("Sign in to %@ again", "%@", p.displayName)});
+    }
+    return out;
+}
+
 // ---- burn-rate line ----
 
 std::optional<PopoverBurnRateLine> burnRateLine(const PopoverInput& input, const MenuBarPreferences& prefs,
                                                 HourlyUsageStore& history) {
-    const auto windows = MenuBarLabel::labelWindows(input.store, prefs);
+    // Under a provider's chip the line is about that provider's first label
+    // window: another provider's line would read as the chosen one's.
+    StatusLabelInput labelInput = input.store;
+    labelInput.providers = MenuBarProviderSwitcher::filtered(input.store.providers, input.selection);
+    auto windows = MenuBarLabel::labelWindows(labelInput, prefs);
+    if (const auto& slug = input.selection.slug())
+        std::erase_if(windows, [&](const PinnedWindow& w) { return w.slug != *slug; });
     if (windows.empty()) return std::nullopt;
     const auto& first = windows.front();
     const auto& providers = input.store.providers;
@@ -210,9 +230,14 @@ std::string capacityRowLabel(const TodayCapacityRow& row) {
 
 std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs) {
     const auto limit = prefs.contentStyle() == MenuBarContentStyle::bento ? bentoCapacityRows : compactCapacityRows;
-    return TodayCapacityPolicy::rows(
-        todayInput(filteredProviders(input, prefs), input.store.now, input.store.refreshIntervalMin), input.store.now,
-                                     limit, input.store.windowSelection);
+    TodayInput today = todayInput(filteredProviders(input, prefs), input.store.now, input.store.refreshIntervalMin);
+    // A provider not read for longer than its refreshes allow shows its
+    // figures as the last known good ones, not as current.
+    for (auto& provider : today.providers)
+        if (provider.availability == ProviderDataAvailability::stale)
+            for (auto& window : provider.windows)
+                if (window.usedState == TodayValueState::known) window.usedState = TodayValueState::stale;
+    return TodayCapacityPolicy::rows(today, input.store.now, limit, input.store.windowSelection);
 }
 
 // ---- budget and spend ----
@@ -268,10 +293,10 @@ std::string apiSpendText(double spendUSD) {
 }  // namespace
 
 namespace {
-// "api" with a stored key, "no key" without.
+// "API key" with a stored key (what a person calls it), "no key" without.
 PopoverTrailingLabel keyStateLabel(const Provider& provider) {
     using Kind = PopoverTrailingLabel::Kind;
-    return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("api"), {}}
+    return provider.vaultKey ? PopoverTrailingLabel{Kind::apiKey, tr("API key"), {}}
                              : PopoverTrailingLabel{Kind::noKey, tr("no key"), {}};
 }
 }  // namespace
@@ -440,6 +465,14 @@ std::vector<CorvaneBento::RiskWindow> orderRiskWindows(const std::vector<Corvane
     return selection.applying(windows, [&](const CorvaneBento::RiskWindow& w) { return riskWindowCatalogID(w, catalog); });
 }
 
+std::vector<CorvaneBento::RiskWindow> rankedRiskWindows(const std::vector<CorvaneBento::RiskWindow>& windows,
+                                                        const std::optional<WindowDisplaySelection>& selection,
+                                                        const std::vector<WindowDisplayCatalogEntry>& catalog) {
+    // The selection's order is the person's for lists; "most at risk" is a
+    // claim about use, so it only says which windows count.
+    return CorvaneBento::byRisk(selection ? orderRiskWindows(windows, *selection, catalog) : windows);
+}
+
 std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& filtered,
                                                   const std::optional<WindowDisplaySelection>& selection, Date now) {
     std::vector<CorvaneBento::RiskWindow> out;
@@ -452,12 +485,8 @@ std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& f
             const double percent = *state->directPercent <= 0 ? 0 : std::min(*state->directPercent, 1.0);
             out.emplace_back(p.slug, p.displayName, cap.label, percent, state->resetAt, windowLengthOf(state, cap.label));
         }
-    if (selection) return orderRiskWindows(out, *selection, todayInput(filtered, now).windowDisplayCatalog());
-    std::stable_sort(out.begin(), out.end(), [](const auto& a, const auto& b) {
-        if (a.percent != b.percent) return a.percent > b.percent;
-        return a.id() < b.id();
-    });
-    return out;
+    if (!selection) return rankedRiskWindows(out, std::nullopt, {});
+    return rankedRiskWindows(out, selection, todayInput(filtered, now).windowDisplayCatalog());
 }
 
 namespace {

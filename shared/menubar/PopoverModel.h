@@ -51,6 +51,17 @@ struct PopoverFilterChip {
     bool operator==(const PopoverFilterChip&) const = default;
 };
 
+// A provider whose sign-in is no longer accepted: its name, what happened,
+// and the button that leads to signing in again.
+struct PopoverSignInLine {
+    std::string slug;
+    std::string title;       // the provider's short name
+    std::string text;        // "Sign-in expired"
+    std::string action;      // "Sign in again"
+    std::string actionName;  // "Sign in to Claude again", for a screen reader
+    bool operator==(const PopoverSignInLine&) const = default;
+};
+
 struct PopoverBurnRateLine {
     std::string title;  // short provider name and short window
     std::string text;   // the burn-rate line
@@ -201,8 +212,14 @@ KitColor usageTint(double fraction);
 double usageFraction(const std::vector<Provider>& providers, bool budgetMonitoringEnabled, double monthlyBudgetUSD);
 std::vector<PopoverFilterChip> filterChips(const PopoverInput& input, const MenuBarPreferences& prefs);
 
+// ---- expired sign-ins ----
+// The enabled, unhidden providers (read figures or not) whose sign-in has
+// expired, narrowed by the filter, in store order.
+std::vector<PopoverSignInLine> expiredSignIns(const PopoverInput& input, const MenuBarPreferences& prefs);
+
 // ---- burn-rate line ----
-// Only the label's first window is tried; none when it has no current figure.
+// Only the label's first window is tried (under a provider's chip, the
+// first of that provider's); none when it has no current figure.
 std::optional<PopoverBurnRateLine> burnRateLine(const PopoverInput& input, const MenuBarPreferences& prefs,
                                                 HourlyUsageStore& history);
 
@@ -220,6 +237,7 @@ std::vector<Provider> apiAccounts(const std::vector<Provider>& providers);
 // depend on it).
 TodayInput todayInput(const std::vector<Provider>& filtered, Date now, double refreshIntervalMin = 0);
 std::string capacityRowLabel(const TodayCapacityRow& row);
+// The capacity card's rows; a stale provider's figures read as the last known good.
 std::vector<TodayCapacityRow> capacityRows(const PopoverInput& input, const MenuBarPreferences& prefs);
 
 // ---- budget and spend ----
@@ -246,8 +264,14 @@ std::string riskWindowCatalogID(const CorvaneBento::RiskWindow& window,
 std::vector<CorvaneBento::RiskWindow> orderRiskWindows(const std::vector<CorvaneBento::RiskWindow>& windows,
                                                        const WindowDisplaySelection& selection,
                                                        const std::vector<WindowDisplayCatalogEntry>& catalog);
-// Every plan cap with a figure; by the selection when there is one, else
-// highest first and then by "slug:label".
+// The windows a surface calls at risk, most at risk first: a window
+// selection decides which take part (those it shows), their use decides the
+// order (CorvaneBento::byRisk). The popup's gauge and the Overview's take
+// their windows through it alike.
+std::vector<CorvaneBento::RiskWindow> rankedRiskWindows(const std::vector<CorvaneBento::RiskWindow>& windows,
+                                                        const std::optional<WindowDisplaySelection>& selection,
+                                                        const std::vector<WindowDisplayCatalogEntry>& catalog);
+// Every plan cap with a figure, ranked as above.
 std::vector<CorvaneBento::RiskWindow> riskWindows(const std::vector<Provider>& filtered,
                                                   const std::optional<WindowDisplaySelection>& selection, Date now);
 PopoverGauge gauge(const std::vector<CorvaneBento::RiskWindow>& windows, const MenuBarPreferences& prefs, Date now);

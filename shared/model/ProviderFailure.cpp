@@ -30,6 +30,8 @@ Kind keyringKind(KeyringReason reason) {
         case KeyringReason::locked: return Kind::keyringLocked;
         case KeyringReason::noService: return Kind::keyringAbsent;
         case KeyringReason::notAnswering: return Kind::keyringNotAnswering;
+        case KeyringReason::waitingForUnlock: return Kind::keyringWaiting;
+        case KeyringReason::stopped: return Kind::keyringStopped;
         case KeyringReason::other: break;
     }
     return Kind::keyringUnavailable;
@@ -158,6 +160,12 @@ QString ProviderFailure::text() const {
                       "install or start GNOME Keyring or KDE Wallet, then click Retry.");
         case Kind::keyringNotAnswering:
             return tr("The keyring did not answer in time \u2014 Corvane could not read your keys. Click Retry.");
+        case Kind::keyringWaiting:
+            return tr("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane reads your keys at the "
+                      "next refresh after you unlock it.");
+        case Kind::keyringStopped:
+            return tr("The keyring service stopped \u2014 Corvane could not read your keys. Start it again or log in "
+                      "anew, then click Retry.");
         case Kind::keyringUnavailable:
             return tr("The key could not be read from the keyring \u2014 unlock the keyring, then refresh.");
         case Kind::rateLimited:
@@ -198,6 +206,8 @@ QString ProviderFailure::shortText() const {
         case Kind::keyringLocked: return tr("keyring locked");
         case Kind::keyringAbsent: return tr("no keyring service");
         case Kind::keyringNotAnswering: return tr("keyring not answering");
+        case Kind::keyringWaiting: return tr("waiting for you to unlock the keyring");
+        case Kind::keyringStopped: return tr("keyring service stopped");
         case Kind::keyringUnavailable: return tr("keyring not readable");
         case Kind::rateLimited: return tr("rate limited");
         case Kind::providerUnavailable: return tr("provider unavailable");
@@ -232,6 +242,8 @@ bool ProviderFailure::isKeyringProblem() const {
         case Kind::keyringLocked:
         case Kind::keyringAbsent:
         case Kind::keyringNotAnswering:
+        case Kind::keyringWaiting:
+        case Kind::keyringStopped:
         case Kind::keyringUnavailable: return true;
         default: return false;
     }

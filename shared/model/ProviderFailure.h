@@ -30,6 +30,8 @@ enum class ProviderFailureKind {
     keyringLocked,       // the keyring is locked and was not unlocked
     keyringAbsent,       // no keyring service runs on this desktop
     keyringNotAnswering, // the keyring did not answer in time
+    keyringWaiting,      // the keyring's unlock prompt waits for the person
+    keyringStopped,      // the keyring service went away
     keyringUnavailable,  // the key could not be read from the keyring otherwise
     rateLimited,         // HTTP 429
     providerUnavailable, // HTTP 5xx

@@ -56,9 +56,9 @@ bool isQuietHour(int hour, int startHour, int endHour);
 enum class Gate { passed, disabledCategory, snoozed, quietHours, providerSilenced };
 
 // What the central post did with one post: shown (or handed to the test
-// recorder), kept for the digest, dropped while posts are held back, or
-// stopped by one of the gates.
-enum class PostOutcome { shown, collectedForDigest, heldBack, stopped };
+// recorder), kept for the digest, dropped while posts are held back, kept
+// waiting until quiet hours end, or stopped by one of the gates.
+enum class PostOutcome { shown, collectedForDigest, heldBack, waiting, stopped };
 struct PostResult {
     PostOutcome outcome = PostOutcome::shown;
     Gate gate = Gate::passed;  // the gate that stopped it

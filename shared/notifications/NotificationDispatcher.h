@@ -154,8 +154,10 @@ private:
 };
 
 // What a check remembers of its notice, written once the notice is settled
-// (shown, or held back by the person's gates) and only while the state lives.
-NoticeSettled onceSettled(State& state, std::string key, std::function<void(State&)> record);
+// (shown, or dropped by the person's gates) and only while the state lives.
+// `rechecked`: the check works the notice out afresh each time it runs, so
+// quiet hours hold it unrecorded (see NoticeSettled).
+NoticeSettled onceSettled(State& state, std::string key, std::function<void(State&)> record, bool rechecked = false);
 
 // The notice key of a window's current episode, shared by the checks that
 // tell of one window: a newer notice of the episode replaces one waiting.

@@ -102,8 +102,8 @@ Page keyring() {
              bullet("You can audit which keys exist with your keyring manager (for example Passwords and Keys) → "
                     "search for \u201cCorvane\u201d (its items are named \u201cCorvane - \u2026\u201d). Corvane never reads anything outside "
                     "its own service id."),
-             note("Why so many prompts? Because we deliberately use a fresh keyring read on every refresh instead of "
-                  "caching secrets in memory. That keeps the attack surface tiny.")}};
+             note("Why so many prompts? Corvane reads each secret from the keyring afresh on every refresh instead of "
+                  "keeping it in memory, so your secrets stay locked away between refreshes.")}};
 }
 
 Page spend() {

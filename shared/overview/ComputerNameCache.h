@@ -15,8 +15,12 @@ class ComputerNameCache : public QObject {
 
 public:
     using Lookup = std::function<std::optional<std::string>()>;
-    // The system's host name; none when it reports an empty one.
+    // This computer's name as its owner knows it: the desktop's pretty host
+    // name ("Anna's ThinkPad", from /etc/machine-info), else the host name;
+    // none when both are empty.
     static std::optional<std::string> systemHostName();
+    // The same from a given machine-info file and host name.
+    static std::optional<std::string> nameFrom(const QString& machineInfoPath, const QString& hostName);
 
     // Starts the lookup on the thread pool at once.
     explicit ComputerNameCache(Lookup lookup = systemHostName, QObject* parent = nullptr);

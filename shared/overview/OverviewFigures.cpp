@@ -156,12 +156,16 @@ long long refreshIntervalMinutes(std::optional<double> stored) {
     return static_cast<long long>(std::min(minutes, 1e12));
 }
 
-QString refreshStatusText(std::optional<Date> lastRefreshedAt, Date now, long long intervalMinutes) {
+QString refreshStatusText(std::optional<Date> lastRefreshedAt, Date now, long long intervalMinutes,
+                          std::optional<Date> lastWalkAt) {
     // Ctrl+R is this platform's refresh shortcut.
     if (!lastRefreshedAt) return detail::trOverview("Never refreshed \u2014 press Ctrl+R");
-    const double elapsed = secondsSince1970(now) - secondsSince1970(*lastRefreshedAt);
-    const long long minutesAgo = static_cast<long long>(std::trunc(elapsed)) / 60;
-    const long long nextIn = std::max(intervalMinutes - minutesAgo, 0LL);
+    const auto minutesSince = [now](Date at) {
+        return static_cast<long long>(std::trunc(secondsSince1970(now) - secondsSince1970(at))) / 60;
+    };
+    const long long minutesAgo = minutesSince(*lastRefreshedAt);
+    const Date counted = lastWalkAt && *lastWalkAt > *lastRefreshedAt ? *lastWalkAt : *lastRefreshedAt;
+    const long long nextIn = std::max(intervalMinutes - minutesSince(counted), 0LL);
     return detail::trOverview("Last refresh %1m ago \u00b7 next in %2m").arg(minutesAgo).arg(nextIn);
 }
 

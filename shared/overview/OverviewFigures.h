@@ -101,7 +101,10 @@ QString footerBuildLine(const QString& bundleVersion, const std::optional<std::s
 // ---- header ----
 // The stored interval, whole minutes; missing, 0 or negative gives 5.
 long long refreshIntervalMinutes(std::optional<double> stored);
-QString refreshStatusText(std::optional<Date> lastRefreshedAt, Date now, long long intervalMinutes);
+// "next in" counts from the last walk, which may be later than the last
+// refresh's figures (a walk the keyring kept from reading any).
+QString refreshStatusText(std::optional<Date> lastRefreshedAt, Date now, long long intervalMinutes,
+                          std::optional<Date> lastWalkAt = std::nullopt);
 
 // ---- spend tile ----
 // Subscriptions once as a fixed cost, extra and API extrapolated to the month.

@@ -63,7 +63,8 @@ QString OverviewViewModel::refreshStatusText() const {
     auto defaults = services_.standardDefaults;
     const auto interval =
         OverviewFigures::refreshIntervalMinutes(defaults.doubleValue(QString::fromLatin1(ProviderStore::refreshIntervalDefaultsKey)));
-    return OverviewFigures::refreshStatusText(services_.store.lastRefreshedAt(), now_, interval);
+    return OverviewFigures::refreshStatusText(services_.store.lastRefreshedAt(), now_, interval,
+                                              services_.store.lastWalkAt());
 }
 
 OverviewPrivacy::Resolved OverviewViewModel::privacy() const { return OverviewPrivacy::resolve(services_.store.privacy()); }

@@ -82,7 +82,11 @@ ProviderConnectionState connectionState(const Provider& provider, const Presence
                                         const CookieAccountFor& cookieAccount) {
     using S = ProviderConnectionState;
     const std::string& slug = provider.slug;
-    if (keyringProblem(provider, presence, cookieAccount)) return S::keyringRetry;
+    // With no keyring service at all a Retry has nothing to ask: Connect
+    // still opens the sheet, whose save says the key cannot be kept here.
+    if (const auto problem = keyringProblem(provider, presence, cookieAccount);
+        problem && problem->kind != ProviderFailureKind::keyringAbsent)
+        return S::keyringRetry;
     // A stored sign-in the service refused is no connection: the pill says
     // what the row's text says.
     const S signedIn = provider.hasExpiredSignIn() ? S::signInExpired : S::connected;

@@ -139,6 +139,17 @@ std::optional<QString> betaHelpText(const Provider& p) {
     return QString::fromStdString(provider_beta_reason::helpText(*p.betaReason));
 }
 
+namespace {
+// What the keyring did, as the row says it: with no keyring service at all
+// the row offers Connect, not the Retry the other surfaces offer.
+QString keyringRowText(const ProviderFailure& problem) {
+    if (problem.kind == ProviderFailureKind::keyringAbsent)
+        return trRow("No keyring service is running on this desktop, so Corvane cannot read or keep your keys \u2014 "
+                     "install or start GNOME Keyring or KDE Wallet.");
+    return problem.text();
+}
+}  // namespace
+
 RenderSignature renderSignature(const RowInputs& r) {
     const Provider& p = r.provider;
     return RenderSignature{
@@ -152,7 +163,7 @@ RenderSignature renderSignature(const RowInputs& r) {
         planBadgeText(p),
         planValue(r),
         r.compactDensity   ? std::nullopt
-        : r.keyringProblem ? std::optional<QString>(r.keyringProblem->text())
+        : r.keyringProblem ? std::optional<QString>(keyringRowText(*r.keyringProblem))
                            : statusLine(p, r.hasStoredKey),
         0,
         r.connectionState,
@@ -198,7 +209,8 @@ QString connectionSymbol(ProviderConnectionState s) {
     return {};
 }
 
-PillStyle connectionPill(ProviderConnectionState s) {
+PillStyle connectionPill(ProviderConnectionState s, bool switchedOff) {
+    if (switchedOff) return {connectionText(s), RowColor::primary, 0.08, RowColor::secondary, 10, 5, false};
     if (s == ProviderConnectionState::connected)
         return {connectionText(s), RowColor::green, 0.14, RowColor::green, 10, 5, false};
     if (s == ProviderConnectionState::signInExpired || s == ProviderConnectionState::keyringRetry)

@@ -129,7 +129,9 @@ QString connectionText(ProviderConnectionState state);
 // The connection button's name with the provider it acts on ("Connect Claude").
 QString connectionActionName(ProviderConnectionState state, const QString& provider);
 QString connectionSymbol(ProviderConnectionState state);
-PillStyle connectionPill(ProviderConnectionState state);
+// A switched-off provider's pill is drawn muted: its sign-in still holds,
+// but nothing of it is read, and green would say it is live.
+PillStyle connectionPill(ProviderConnectionState state, bool switchedOff = false);
 PillStyle betaPill();
 PillStyle disabledPill();
 PillStyle planBadge(const Provider& provider);

@@ -160,8 +160,8 @@ std::string decisionSentence(const NotificationsV2AuditRow& row, Date now) {
     switch (row.outcome) {
         case O::posted:
             if (row.delivered) return localized("Sent " + ago + ".", "Wysłane " + ago + ".");
-            return localized("Would have been sent " + ago + " — v2 delivery is still off.",
-                             "Zostałoby wysłane " + ago + " — dostarczanie v2 jest jeszcze wyłączone.");
+            return localized("Would have been sent " + ago + " — sending by these rules is off.",
+                             "Zostałoby wysłane " + ago + " — wysyłanie według tych zasad jest wyłączone.");
         case O::deduped:
             return localized("Skipped " + ago + ": this event was already announced.",
                              "Pominięte " + ago + ": o tym zdarzeniu już powiadomiono.");

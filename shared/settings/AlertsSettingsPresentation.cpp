@@ -84,6 +84,7 @@ QString testPostNote(const CentralPostRules::PostResult& result, const Notificat
                        ? alertsText("Test kept for the morning summary: Grouping collects notifications.")
                        : alertsText("Test kept for the hourly digest: Grouping collects notifications.");
         case PostOutcome::heldBack: return alertsText("Test not sent: notifications are held back for a moment. Try again.");
+        case PostOutcome::waiting:
         case PostOutcome::stopped: break;
     }
     switch (result.gate) {
@@ -107,6 +108,20 @@ QString testPostNote(const CentralPostRules::PostResult& result, const Notificat
         case Gate::passed: break;
     }
     return alertsText("Test not sent.");
+}
+
+std::vector<NotificationsV2DecisionEntry> heldDecisions(const std::vector<HeldNotice>& held,
+                                                        const QTimeZone& timeZone, const QLocale& locale) {
+    std::vector<NotificationsV2DecisionEntry> rows;
+    for (std::size_t i = held.size(); i-- > 0;) {
+        const auto& notice = held[i];
+        const auto at = QDateTime::fromMSecsSinceEpoch(notice.heldAt.time_since_epoch().count(), timeZone);
+        const QString sentence =
+            alertsText("Held for quiet hours at %1: it comes at the first check after they end.")
+                .arg(locale.toString(at.time(), QLocale::ShortFormat));
+        rows.push_back({-static_cast<int>(i) - 1, notice.title, sentence.toStdString()});
+    }
+    return rows;
 }
 
 int stepped(const StepperSpec& spec, int value, int steps) {

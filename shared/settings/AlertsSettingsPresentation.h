@@ -13,7 +13,9 @@
 
 #include "shared/model/Provider.h"
 #include "shared/notifications/CentralPostRules.h"
+#include "shared/notifications/HeldNotices.h"
 #include "shared/notifications/NotificationPrefs.h"
+#include "shared/settings/NotificationsV2SettingsModel.h"
 
 namespace corvane::AlertsSettings {
 
@@ -52,6 +54,12 @@ const char* groupingExplanation(NotificationGrouping grouping);
 inline constexpr NotificationCategory testPostCategory = NotificationCategory::budgetThreshold;
 QString testPostNote(const CentralPostRules::PostResult& result, const NotificationPrefs& prefs, Date now,
                      const QTimeZone& timeZone, const QLocale& locale = QLocale());
+
+// The rows "Recent notification decisions" shows for the notices quiet hours
+// hold, newest first: each notice's title over when it was held and when it
+// comes. Their ids are negative, apart from the rules' own rows.
+std::vector<NotificationsV2DecisionEntry> heldDecisions(const std::vector<HeldNotice>& held,
+                                                        const QTimeZone& timeZone, const QLocale& locale = QLocale());
 
 struct StepperSpec {
     int minimum;

@@ -87,6 +87,11 @@ std::vector<InventoryRow> keyringRows(const std::optional<std::vector<KeyringIte
                                          "items there. Install or start GNOME Keyring or KDE Wallet.")}};
             case KeyringReason::notAnswering:
                 return {{t("Keyring"), t("The keyring did not answer in time, so Corvane could not list its items.")}};
+            case KeyringReason::waitingForUnlock:
+                return {{t("Keyring"), t("The keyring's unlock prompt is waiting for you, so Corvane could not list "
+                                         "its items yet.")}};
+            case KeyringReason::stopped:
+                return {{t("Keyring"), t("The keyring service stopped, so Corvane could not list its items.")}};
             case KeyringReason::other: break;
         }
         return {{t("Keyring"), t("The keyring could not be listed.")}};
@@ -118,6 +123,11 @@ QString keyStatusText(bool hasKeyId, bool present, std::optional<KeyringReason> 
                          "KDE Wallet");
             case KeyringReason::notAnswering:
                 return t("not read — the keyring did not answer in time; click Retry on the Providers tab");
+            case KeyringReason::waitingForUnlock:
+                return t("not read yet — the keyring's unlock prompt is waiting for you");
+            case KeyringReason::stopped:
+                return t("not read — the keyring service stopped; start it again, then click Retry on the Providers "
+                         "tab");
             case KeyringReason::other: break;
         }
         return t("not read — the keyring could not read it; click Retry on the Providers tab");

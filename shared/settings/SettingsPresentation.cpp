@@ -117,6 +117,29 @@ RotationStatus rotationStatus(int count, double intervalSec) {
     return {t("SettingsGlanceMenuBarCard", "Show a window or enable a chip to see rotation in the tray."), true};
 }
 
+QString formatShownNote(MenuBarFormat format) {
+    const char* c = "SettingsGlanceMenuBarCard";
+    switch (format) {
+        case MenuBarFormat::dotOnly:
+            return t(c, "The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.");
+        case MenuBarFormat::percentOnly:
+            return t(c, "The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.");
+        case MenuBarFormat::shortLabel:
+            return t(c, "This desktop's tray shows an icon only: the dots and the first figure. The short label is in "
+                        "the icon's tooltip.");
+        case MenuBarFormat::longLabel:
+            return t(c, "This desktop's tray shows an icon only, with no room for words: the dots and the first "
+                        "figure, as for the short label. The long label is in the icon's tooltip.");
+        case MenuBarFormat::symbol:
+            return t(c, "The tray icon shows the provider's symbol and the first figure; the whole label is in the "
+                        "icon's tooltip.");
+        case MenuBarFormat::customTemplate:
+            return t(c, "This desktop's tray shows an icon only: the dots and the first figure. The template's text "
+                        "is in the icon's tooltip.");
+    }
+    return {};
+}
+
 TemplateContext previewContext() { return {"claude", "5h session", 0.73, 73, 100, 27, 12}; }
 
 QString templatePreview(const QString& customTemplate) {

@@ -85,6 +85,11 @@ struct RotationStatus {
 };
 RotationStatus rotationStatus(int cyclingItemCount, double cyclingIntervalSec);
 
+// What this desktop's tray shows of a label format, and where the rest of
+// the label is: a tray icon here has room for marks and one figure, never
+// for words.
+QString formatShownNote(MenuBarFormat format);
+
 // The fixed sample the template preview renders.
 TemplateContext previewContext();
 QString templatePreview(const QString& customTemplate);

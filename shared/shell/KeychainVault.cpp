@@ -113,6 +113,8 @@ constexpr std::pair<KeychainVault::KeychainError::Reason, std::string_view> kRea
     {KeychainVault::KeychainError::Reason::locked, "locked"},
     {KeychainVault::KeychainError::Reason::noService, "no Secret Service"},
     {KeychainVault::KeychainError::Reason::notAnswering, "not answering"},
+    {KeychainVault::KeychainError::Reason::waitingForUnlock, "waiting for the unlock prompt"},
+    {KeychainVault::KeychainError::Reason::stopped, "Secret Service stopped"},
 };
 }  // namespace
 
@@ -122,6 +124,8 @@ KeychainVault::KeychainError::Reason KeychainVault::KeychainError::reason() cons
     case ks::interactionNotAllowed: return Reason::locked;
     case ks::notAvailable: return Reason::noService;
     case ks::notAnswering: return Reason::notAnswering;
+    case ks::unlockWaiting: return Reason::waitingForUnlock;
+    case ks::serviceStopped: return Reason::stopped;
     default: return Reason::other;
     }
 }
@@ -139,6 +143,12 @@ std::optional<KeychainVault::KeychainError::Reason> KeychainVault::keyringReason
 }
 
 void KeychainVault::askAgain() { Keychain::askAgain(); }
+
+bool KeychainVault::unlockPromptOpen() {
+    // Isolated test storage keeps keys in memory: no keyring, no prompt.
+    if (shell_storage::keychainInMemory()) return false;
+    return Keychain::unlockPromptOpen();
+}
 
 std::string KeychainVault::label(std::string_view key) { return "Corvane - " + std::string(key); }
 

@@ -41,6 +41,8 @@ public:
             locked,        // locked, and the unlock was refused or failed
             noService,     // no Secret Service on this desktop
             notAnswering,  // the keyring did not answer in time
+            waitingForUnlock,  // its unlock prompt is still open, waiting for the person
+            stopped,       // the keyring service went away after it had answered
             other,
         };
         Reason reason() const;
@@ -115,6 +117,8 @@ public:
     // A refused unlock, or a keyring that did not answer, stands for later
     // calls until this: the person's next refresh, save or Retry asks again.
     static void askAgain();
+    // Whether the keyring's unlock prompt is open, waiting for the person.
+    static bool unlockPromptOpen();
     // While one lives, calls on this thread never ask for an unlock (copies
     // kept in the background): a locked keyring fails at once.
     using NoUnlockPrompt = platform::SecretServiceKeychain::NoUnlockPrompt;

@@ -78,6 +78,10 @@ public:
     const std::vector<CorvaneLimitRenewalEvent>& recentLimitRenewals() const { return recentLimitRenewals_; }
     // Not saved.
     const std::optional<Date>& lastRefreshedAt() const { return lastRefreshedAt_; }
+    // When the last refresh walk ran, whether or not it read anything; set
+    // before its results are applied, so what they make shows it.
+    const std::optional<Date>& lastWalkAt() const { return lastWalkAt_; }
+    void setLastWalkAt(Date at) { lastWalkAt_ = at; }
     void setLastRefreshedAt(std::optional<Date> value);
 
     // ---- operations ----
@@ -184,6 +188,7 @@ private:
     double refreshIntervalMin_ = 5;
     std::vector<CorvaneLimitRenewalEvent> recentLimitRenewals_;
     std::optional<Date> lastRefreshedAt_;
+    std::optional<Date> lastWalkAt_;
     std::unique_ptr<ProviderStorePersistenceCoordinator> coordinator_;
     int suppressionDepth_ = 0;
 

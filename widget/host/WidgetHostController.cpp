@@ -8,6 +8,7 @@
 
 #include "platform/base/kept_aside.h"
 #include "platform/qt/widgethost/widget_host_display.h"
+#include "platform/qt/widgethost/window_system_place.h"
 #include "shared/mobile/DesktopUpgradeLatch.h"
 #include "shared/shell/AppLog.h"
 #include "widget/host/WidgetEditorDialog.h"
@@ -44,6 +45,7 @@ WidgetHostController::WidgetHostController(Services services) : services_(std::m
             const QScreen* screen = QGuiApplication::primaryScreen();
             return screen ? screen->availableGeometry() : QRect(0, 0, 1280, 800);
         };
+    if (!services_.otherWindows) services_.otherWindows = platform::coveringWindows;
     // A panel that comes (or goes) later moves the widgets it would cover.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         connect(screen, &QScreen::availableGeometryChanged, this, &WidgetHostController::keepWidgetsInside);
@@ -106,16 +108,29 @@ SpendWidgetView::Preferences WidgetHostController::preferences() const {
 
 QPoint WidgetHostController::freeSpot(QSize size) const {
     std::vector<QRect> taken;
-    for (const auto& slot : slots_) taken.push_back(slot->window->geometry());
-    return freeWidgetSpot(size, services_.screenArea(), taken);
+    std::vector<const QWidget*> own;
+    for (const auto& slot : slots_) {
+        taken.push_back(slot->window->geometry());
+        own.push_back(slot->window.get());
+    }
+    const QRect area = services_.screenArea();
+    // Clear of the other windows first (a widget below the main window is
+    // as good as hidden); where the screen has no such room, clear of the
+    // widgets at least.
+    std::vector<QRect> covered = taken;
+    for (const QRect& r : services_.otherWindows(own))
+        if (r.intersects(area)) covered.push_back(r);
+    if (covered.size() > taken.size())
+        if (const auto spot = freeWidgetSpotIfAny(size, area, covered)) return *spot;
+    return freeWidgetSpot(size, area, taken);
 }
 
 void WidgetHostController::keepWidgetsInside() {
     const QRect area = services_.screenArea();
     for (const auto& slot : slots_)
         if (slot->window && slot->instance.position)
-            slot->window->move(keptInside(*slot->instance.position,
-                                          SpendWidgetView::familySize(slot->instance.family), area));
+            slot->window->placeAt(keptInside(*slot->instance.position,
+                                             SpendWidgetView::familySize(slot->instance.family), area));
 }
 
 WidgetWindow* WidgetHostController::placeNewWidget(WidgetFamily family) {
@@ -145,9 +160,11 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     // Its stored place, kept clear of what reserves the screen's edges; the
     // file keeps the place as the person left it.
     if (slot->instance.position)
-        window->move(keptInside(*slot->instance.position, SpendWidgetView::familySize(slot->instance.family),
-                                services_.screenArea()));
-    if (!platform::platformPlacesWindows()) tellPlacementUnavailableOnce();
+        window->placeAt(keptInside(*slot->instance.position, SpendWidgetView::familySize(slot->instance.family),
+                                   services_.screenArea()));
+    if (!platform::platformPlacesWindows()) tellPlacementUnavailableOnce(PlacementLimit::noXWayland);
+    connect(window, &WidgetWindow::placementRefused, this,
+            [this] { tellPlacementUnavailableOnce(PlacementLimit::windowManager); });
     const std::string id = slot->instance.id;
     connect(window, &WidgetWindow::linkActivated, this, [this](const QUrl& url) { services_.opener.open(url); });
     connect(window, &WidgetWindow::editRequested, this, [this, id] {
@@ -170,20 +187,30 @@ WidgetWindow* WidgetHostController::addWidget(WidgetInstance instance) {
     return window;
 }
 
-void WidgetHostController::tellPlacementUnavailableOnce() {
+void WidgetHostController::tellPlacementUnavailableOnce(PlacementLimit limit) {
     if (placementToldThisRun_) return;
     placementToldThisRun_ = true;
+    const QString key = QString::fromLatin1(limit == PlacementLimit::noXWayland ? placementNoticeKey
+                                                                                 : placementRefusedNoticeKey);
     auto defaults = services_.sharedDefaults ? services_.sharedDefaults() : std::nullopt;
-    if (defaults && defaults->boolValue(QString::fromLatin1(placementNoticeKey), false)) return;
-    if (defaults) defaults->setBool(QString::fromLatin1(placementNoticeKey), true);
-    AppLog::notice("widgets cannot be placed or kept below other windows on this desktop: told once", "widget-host");
+    if (defaults && defaults->boolValue(key, false)) return;
+    if (defaults) defaults->setBool(key, true);
+    AppLog::notice(limit == PlacementLimit::noXWayland
+                       ? "widgets cannot be placed or kept below other windows on this desktop: told once"
+                       : "the window manager left a widget's place undone; its saved place is kept: told once",
+                   "widget-host");
     auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("Corvane"),
                                 tr("This desktop places Corvane's widgets itself"));
     box->setObjectName(QStringLiteral("widgetPlacementNotice"));
+    // Only what holds for this session: the host takes XWayland wherever
+    // the session has it, so the first text is said only where it has none.
     box->setInformativeText(
-        tr("Here Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a "
-           "widget to move it for now. The places you chose are kept for a session that allows them, such as an "
-           "X11 session or one with XWayland."));
+        limit == PlacementLimit::noXWayland
+            ? tr("This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them "
+                 "nor keep them below other windows. Drag a widget to move it for now. The places you chose are "
+                 "kept for a session with XWayland or an X11 session.")
+            : tr("The window manager did not put a widget where Corvane asked it to. Drag a widget to move it for "
+                 "now; the places you chose are kept and used again where the desktop allows it."));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setModal(false);
     placementNotice_ = box;

@@ -46,6 +46,11 @@ public:
         int coalesceMilliseconds = 250;
         // Where new widgets are placed. Default: the primary screen's free area.
         std::function<QRect()> screenArea;
+        // Other windows on the screen (the program's main window), which a
+        // new widget keeps clear of where the screen has room; given this
+        // host's own widget windows, left out. Default: as the X server has
+        // them (none off X).
+        std::function<std::vector<QRect>(const std::vector<const QWidget*>& own)> otherWindows;
         // A widget file that is empty or does not decode is read again until
         // it has stood unchanged this long, and only then judged damaged: a
         // copy or an editor may create it first and write it afterwards.
@@ -90,8 +95,10 @@ public:
 
     static constexpr int repaintIntervalMilliseconds = 60'000;
     // In the app-group suite: the person was told that this desktop places
-    // the widgets itself.
+    // the widgets itself: a Wayland session without XWayland, or a window
+    // manager that left a place undone.
     static constexpr const char* placementNoticeKey = "corvane.widgetPlacementNoticeShown.v1";
+    static constexpr const char* placementRefusedNoticeKey = "corvane.widgetPlacementRefusedNoticeShown.v1";
     // That notice while it is open; for tests.
     QWidget* placementNotice() const;
 
@@ -111,8 +118,9 @@ private:
     SpendWidgetView::Preferences preferences() const;
     Slot* find(const std::string& id);
     QPoint freeSpot(QSize size) const;
-    // Where no window can be placed: said once, ever.
-    void tellPlacementUnavailableOnce();
+    // Where no window can be placed: said once, ever, for each of the two.
+    enum class PlacementLimit { noXWayland, windowManager };
+    void tellPlacementUnavailableOnce(PlacementLimit limit);
 
     Services services_;
     std::vector<std::unique_ptr<Slot>> slots_;

@@ -4,7 +4,7 @@
 
 namespace corvane {
 
-QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& taken) {
+std::optional<QPoint> freeWidgetSpotIfAny(QSize size, const QRect& area, const std::vector<QRect>& taken) {
     // Candidate columns start at the right margin or just left of a widget;
     // candidate rows at the top margin or just below one.
     const int rightmost = area.right() - widgetScreenMargin - size.width();
@@ -28,6 +28,13 @@ QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& t
                 return spot.topLeft();
         }
     }
+    return std::nullopt;
+}
+
+QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& taken) {
+    if (const auto spot = freeWidgetSpotIfAny(size, area, taken)) return *spot;
+    const int rightmost = area.right() - widgetScreenMargin - size.width();
+    const int topmost = area.top() + widgetScreenMargin;
     const int step = int(taken.size() % 10) * widgetScreenMargin;
     return {std::max(area.left(), rightmost - step), topmost + step};
 }

@@ -3,6 +3,7 @@
 // screen's free area from the top, then the column to its left, and so on,
 // at the first spot that keeps clear of every widget shown. When the screen
 // holds no such spot the widget cascades from the top right instead.
+#include <optional>
 #include <vector>
 
 #include <QPoint>
@@ -15,6 +16,8 @@ inline constexpr int widgetScreenMargin = 24;
 inline constexpr int widgetGap = 16;
 
 QPoint freeWidgetSpot(QSize size, const QRect& area, const std::vector<QRect>& taken);
+// The same without the cascade: none when no spot keeps clear.
+std::optional<QPoint> freeWidgetSpotIfAny(QSize size, const QRect& area, const std::vector<QRect>& taken);
 
 // Where a widget with a stored place is shown: there, moved the least so it
 // lies within the screen's free area (a panel that reserves its edge, a

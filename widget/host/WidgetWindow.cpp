@@ -2,12 +2,14 @@
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWindow>
 
 #include "platform/qt/widgethost/widget_host_display.h"
+#include "platform/qt/widgethost/window_system_place.h"
 #include "widget/host/WidgetDeclaration.h"
 
 namespace corvane {
@@ -17,6 +19,10 @@ namespace {
 QString trWidgetWindow(const char* text) { return QCoreApplication::translate("WidgetWindow", text); }
 
 constexpr int dragThreshold = 6;
+constexpr int placePollMilliseconds = 50;
+// A place counts once it has held this long: a window manager that places
+// windows itself may move a window again just after mapping it.
+constexpr int placeHoldMilliseconds = 300;
 
 QString widgetFamilyTitle(WidgetFamily family) {
     switch (family) {
@@ -46,6 +52,69 @@ WidgetWindow::WidgetWindow(const QString& instanceID, WidgetFamily family, Spend
     // own name and rows; its keys still come here.
     setFocusProxy(view_);
     connect(view_, &SpendWidgetView::linkActivated, this, &WidgetWindow::linkActivated);
+    placeCheck_.setInterval(placePollMilliseconds);
+    connect(&placeCheck_, &QTimer::timeout, this, &WidgetWindow::pollPlace);
+}
+
+void WidgetWindow::placeAt(QPoint position) {
+    move(position);
+    if (!placesItself_) return;
+    if (!isVisible()) {
+        unshownPlace_ = position;
+        return;
+    }
+    checkPlace(position, [this](bool placed) {
+        if (!placed) emit placementRefused();
+    });
+}
+
+void WidgetWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!unshownPlace_ || !placesItself_) return;
+    const QPoint asked = *unshownPlace_;
+    unshownPlace_.reset();
+    checkPlace(asked, [this](bool placed) {
+        if (!placed) emit placementRefused();
+    });
+}
+
+void WidgetWindow::checkPlace(QPoint asked, std::function<void(bool)> done) {
+    // A check under way is for an older place: this one replaces it.
+    placeCheck_.stop();
+    placeDone_ = std::move(done);
+    checkedClientOrigin_ = asked + (geometry().topLeft() - pos());
+    placeChecks_ = 0;
+    placeHeld_ = 0;
+    // The window system answers at once where no window manager stands
+    // between (and where it cannot tell, as on Wayland); a window manager
+    // gets a moment to carry the request out.
+    pollPlace();
+    if (placeDone_) placeCheck_.start();
+}
+
+void WidgetWindow::pollPlace() {
+    const auto origin = platform::windowSystemOrigin(*this);
+    // Off X nothing can be asked: Wayland decides itself, offscreen shows nothing.
+    if (!origin && QGuiApplication::platformName() != QLatin1String("xcb")) return finishPlaceCheck(true);
+    // A pixel off is the screen's scale rounding, not a place refused.
+    const bool at = origin && (*origin - checkedClientOrigin_).manhattanLength() <= 2;
+    placeHeld_ = at ? placeHeld_ + 1 : 0;
+    ++placeChecks_;
+    if (at && (placeHeld_ - 1) * placePollMilliseconds >= placeHoldMilliseconds) return finishPlaceCheck(true);
+    if (placeChecks_ * placePollMilliseconds < placeCheckMilliseconds + placeHoldMilliseconds) return;
+    // Time is up. Never seen shown: nothing is known against the place.
+    if (!origin || at) return finishPlaceCheck(true);
+    // Qt believes the window went where it was asked; it is here.
+    placesItself_ = false;
+    move(*origin - (geometry().topLeft() - pos()));
+    finishPlaceCheck(false);
+}
+
+void WidgetWindow::finishPlaceCheck(bool placed) {
+    placeCheck_.stop();
+    auto done = std::move(placeDone_);
+    placeDone_ = nullptr;
+    if (done) done(placed);
 }
 
 void WidgetWindow::showEntry(SpendEntry entry, Date displayDate, SpendWidgetView::Preferences preferences) {
@@ -84,9 +153,13 @@ bool WidgetWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonRelease: {
             pressed_ = false;
             if (dragging_) {
-                // A drag is no click: the view does not open a link.
+                // A drag is no click: the view does not open a link. The
+                // new place is saved once the window system has it there.
                 dragging_ = false;
-                emit moved(pos());
+                checkPlace(pos(), [this](bool placed) {
+                    if (placed) emit moved(pos());
+                    else emit placementRefused();
+                });
                 return true;
             }
             break;
@@ -103,11 +176,6 @@ void WidgetWindow::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     if ((key == Qt::Key_Menu && modifiers == Qt::NoModifier) || (key == Qt::Key_F10 && modifiers == Qt::ShiftModifier)) {
         showMenu(mapToGlobal(QPoint(width() / 2, height() / 2)));
-        event->accept();
-        return;
-    }
-    if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
-        emit linkActivated(view_->tapURL());
         event->accept();
         return;
     }

@@ -192,9 +192,9 @@ TEST(SpendWidgetView, AFewWindowsUseTheWidgetsRoomAndKeepTheirClockTimes) {
         const char* expected;
     } cases[] = {
         {"en_GB", WidgetFamily::systemMedium, windows, "list:5 row0:3 row1:3 row2:3 footer:1"},
-        {"en_GB", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
-        {"en_US", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
-        {"pl_PL", WidgetFamily::systemLarge, windows, "list:7 row0:4c row1:3 row2:4c footer:1"},
+        {"en_GB", WidgetFamily::systemLarge, windows, "list:7 larger row0:4c row1:4c row2:4c footer:1"},
+        {"en_US", WidgetFamily::systemLarge, windows, "list:7 larger row0:4c row1:4c row2:4c footer:1"},
+        {"pl_PL", WidgetFamily::systemLarge, windows, "list:7 larger row0:4c row1:4c row2:4c footer:1"},
         {"en_GB", WidgetFamily::systemMedium, costs, "topProviders:3"},
     };
     for (const auto& c : cases) {
@@ -245,6 +245,14 @@ TEST(SpendWidgetView, EveryPaintedTextIsPolishUnderAPolishInterface) {
                 unpriced.budgetMonitoringEnabled = false;
                 unpriced.hasUnknownSubscriptionPrice = true;
                 render(unpriced, family, name + QStringLiteral("-unpriced"));
+                // No window at all: every subscription switched off.
+                auto bare = fixture(mode, style);
+                bare.customWindowRows.clear();
+                bare.allWindows.clear();
+                render(bare, family, name + QStringLiteral("-bare"));
+                SpendWidgetView view(bare, family, {});
+                view.grab();
+                EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
             }
     auto none = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
     none.hasData = false;
@@ -286,7 +294,7 @@ TEST(SpendWidgetView, EveryBudgetLineIsWholeOnEveryDayOfTheCalendarTable) {
                 for (const auto family :
                      {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
                     const std::string name = std::string(language.locale) + " " + day.name + " " +
-                                             familyName(family) + " " + std::to_string(spend);
+                                             familyName(family) + " " + std::to_string(std::lround(spend * 100)) + "c";
                     SpendWidgetView view(entry, family, {});
                     if (const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS"); !shots.isEmpty()) {
                         QDir().mkpath(shots);
@@ -305,7 +313,9 @@ TEST(SpendWidgetView, EveryBudgetLineIsWholeOnEveryDayOfTheCalendarTable) {
                     if (size == WidgetRowSize::small) continue;
                     const QString days = widget_view::daysLeftText(day.daysLeft);
                     EXPECT_TRUE(line.endsWith(days)) << name << ": " << line.toStdString();
-                    if (day.daysLeft == 0) EXPECT_EQ(days.toStdString(), language.lastDay) << name;
+                    if (day.daysLeft == 0) {
+                        EXPECT_EQ(days.toStdString(), language.lastDay) << name;
+                    }
                     EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("\\b0 "))))
                         << name << ": " << line.toStdString();
                 }
@@ -363,4 +373,110 @@ TEST(SpendWidgetView, AnUnchangedEntryOrMomentPaintsNothing) {
     const int afterSecond = paints;
     tick(entry, kSpendNow + 2min, {.privacyMode = true});
     EXPECT_GT(paints, afterSecond);
+}
+
+// A widget with no window to show says why in the middle and offers the
+// way to mend it, as a button a click, Tab and Return and a screen reader
+// all reach: with no window at all (every subscription switched off, none
+// connected) the Providers screen; with windows but none chosen Corvane's
+// window choice; a fresh list with the pick hint ends in the latter.
+TEST(SpendWidgetView, NothingToShowSaysWhyAndOffersTheWay) {
+    useBundledFont();
+    auto noWindows = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    noWindows.customWindowRows.clear();
+    noWindows.allWindows.clear();
+    auto gaugeNoWindows = fixture(WidgetDisplayMode::customWindows, WidgetStyle::gauge);
+    gaugeNoWindows.customWindowRows.clear();
+    gaugeNoWindows.allWindows.clear();
+    auto noneChosen = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    noneChosen.customWindowRows.clear();
+    ASSERT_FALSE(noneChosen.allWindows.empty());
+    auto hinted = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    hinted.showsPickHint = true;
+    const QString providers = QStringLiteral("Nothing to show \u2014 switch on or connect a provider in Corvane");
+    const QString choose = QStringLiteral("No windows chosen \u2014 choose them in Corvane");
+    const QUrl toProviders = CorvaneDeepLinkRoute::providersURL();
+    const QUrl toChoice = CorvaneDeepLinkRoute::widgetCustomizeURL();
+    const struct {
+        const char* name;
+        const SpendEntry& entry;
+        WidgetFamily family;
+        const char* arrangement;
+        const QString& text;
+        const QUrl& link;
+    } cases[] = {
+        {"no-windows-small", noWindows, WidgetFamily::systemSmall, "providers:alone", providers, toProviders},
+        {"no-windows-medium", noWindows, WidgetFamily::systemMedium, "providers:alone", providers, toProviders},
+        {"no-windows-large", noWindows, WidgetFamily::systemLarge, "providers:alone", providers, toProviders},
+        {"no-windows-gauge-small", gaugeNoWindows, WidgetFamily::systemSmall, "providers:alone", providers, toProviders},
+        {"no-windows-gauge-medium", gaugeNoWindows, WidgetFamily::systemMedium, "providers:alone", providers,
+         toProviders},
+        {"none-chosen-small", noneChosen, WidgetFamily::systemSmall, "pick:alone", choose, toChoice},
+        {"none-chosen-medium", noneChosen, WidgetFamily::systemMedium, "pick:alone", choose, toChoice},
+        {"none-chosen-large", noneChosen, WidgetFamily::systemLarge, "pick:alone", choose, toChoice},
+        {"hinted-medium", hinted, WidgetFamily::systemMedium, "pick", choose, toChoice},
+        {"hinted-large", hinted, WidgetFamily::systemLarge, "pick", choose, toChoice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList arrangements = render(c.entry, c.family, QString::fromLatin1(c.name));
+        EXPECT_TRUE(arrangements.contains(QLatin1String(c.arrangement))) << arrangements.join(' ').toStdString();
+        SpendWidgetView view(c.entry, c.family, {});
+        // Painted whole, wrapped where it must be, never elided.
+        const QString painted = corvane::testing::paintedTexts(&view).join(' ');
+        EXPECT_TRUE(QString(painted).replace(QChar(0x00a0), QLatin1Char(' ')).simplified().contains(c.text))
+            << painted.toStdString();
+        EXPECT_EQ(painted.contains(QStringLiteral("No windows chosen")), &c.text == &choose);
+        EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
+        // The button is the last stop; Tab reaches it and Return opens its way.
+        ASSERT_GE(view.stopCount(), 1);
+        QSignalSpy opened(&view, &SpendWidgetView::linkActivated);
+        for (int i = 0; i < view.stopCount(); ++i) QTest::keyClick(&view, Qt::Key_Tab);
+        EXPECT_EQ(view.focusedLink(), c.link);
+        const QRect button = view.focusedRect();
+        EXPECT_TRUE(view.rect().contains(button));
+        QTest::keyClick(&view, Qt::Key_Return);
+        ASSERT_EQ(opened.count(), 1);
+        EXPECT_EQ(opened.at(0).at(0).toUrl(), c.link);
+        EXPECT_EQ(view.linkAt(button.center()), c.link);
+        if (QByteArray(c.arrangement).endsWith(":alone")) {
+            // In the middle of the widget, not at an edge.
+            EXPECT_LT(std::abs(button.center().y() - view.height() / 2), view.height() / 6);
+        }
+        bool named = false;
+        for (const auto& part : kit::accessibleParts(&view))
+            named |= part.name == c.text && part.role == QAccessible::Button && part.focusable;
+        EXPECT_TRUE(named) << "a reader hears a button by that name";
+    }
+}
+
+// Three windows leave no half of a medium or large widget empty: the rows
+// go a size up and spread over the height, the data's age at the bottom.
+TEST(SpendWidgetView, AFewRowsFillTheWidgetsHeight) {
+    useBundledFont();
+    auto three = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
+    three.customWindowRows.resize(3);
+    for (const auto family : {WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
+        SCOPED_TRACE(familyName(family));
+        SpendWidgetView view(three, family, {});
+        const QImage image = view.grab().toImage();
+        const QColor fill = image.pixelColor(image.width() / 2, 4);
+        auto inked = [&](int y) {
+            for (int x = 16; x < image.width() - 16; ++x) {
+                const QColor c = image.pixelColor(x, y);
+                if (std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+                        std::abs(c.blue() - fill.blue()) > 60)
+                    return true;
+            }
+            return false;
+        };
+        int band = 0, longest = 0;
+        for (int y = 8; y < image.height() - 8; ++y) {
+            band = inked(y) ? 0 : band + 1;
+            longest = std::max(longest, band);
+        }
+        EXPECT_LT(longest, image.height() / 5) << "an empty band of " << longest << " px";
+        EXPECT_TRUE(view.allFitted());
+        EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
+    }
 }

@@ -15,6 +15,9 @@
 
 #include <fstream>
 
+#include <QAccessible>
+#include <QDBusConnection>
+#include <QProcess>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMenu>
@@ -22,6 +25,8 @@
 #include <QTest>
 
 #include "platform/base/atomic_file.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
+#include "shared/kitwidgets/KitPalette.h"
 #include "platform/qt/widgethost/widget_host.h"
 #include "platform/qt/widgethost/widget_reload_listener.h"
 #include "shared/kit/DeepLinkRoute.h"
@@ -277,6 +282,195 @@ TEST_F(WidgetHostTest, TheKeyboardOpensAWidgetsMenuAndItsLink) {
     }
 }
 
+// A screen reader's side of the host: a real accessibility bus of the
+// desktop's own (its launcher on the test's session bus, its files in the
+// test's runtime folder) with Qt's bridge on it, so the parts a reader is
+// told about are what another process asks the host for.
+class WidgetReaderTest : public WidgetHostTest {
+protected:
+    void SetUp() override {
+        runtime = makeTempDir("runtime");
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+        launcher.setProgram(QStringLiteral("/usr/libexec/at-spi-bus-launcher"));
+        launcher.start();
+        ASSERT_TRUE(launcher.waitForStarted(5000)) << "at-spi2-core's bus launcher";
+        QProcess wait;
+        wait.start(QStringLiteral("gdbus"), {QStringLiteral("wait"), QStringLiteral("--session"), QStringLiteral("--timeout"),
+                                             QStringLiteral("10"), QStringLiteral("org.a11y.Bus")});
+        ASSERT_TRUE(wait.waitForFinished(12'000) && wait.exitCode() == 0) << "the accessibility bus is there";
+        // What a screen reader's presence tells the bridge, before the application object.
+        qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+        WidgetHostTest::SetUp();
+        ASSERT_TRUE(testing::runEventsUntil([] { return QAccessible::isActive(); }, std::chrono::seconds(5)))
+            << "the accessibility bridge is on";
+        QProcess address;
+        address.start(QStringLiteral("gdbus"), {QStringLiteral("call"), QStringLiteral("--session"), QStringLiteral("--dest"),
+                                                QStringLiteral("org.a11y.Bus"), QStringLiteral("--object-path"),
+                                                QStringLiteral("/org/a11y/bus"), QStringLiteral("--method"),
+                                                QStringLiteral("org.a11y.Bus.GetAddress")});
+        ASSERT_TRUE(address.waitForFinished(5000));
+        bus = QString::fromUtf8(address.readAllStandardOutput()).section(QLatin1Char('\''), 1, 1);
+        ASSERT_FALSE(bus.isEmpty());
+    }
+    void TearDown() override {
+        WidgetHostTest::TearDown();
+        launcher.terminate();
+        launcher.waitForFinished(3000);
+    }
+    // The object's name as another process reads it over the accessibility
+    // bus, or the error it gets ("... does not exist at path ...").
+    QString nameOverTheBus(QAccessibleInterface* object) const {
+        QProcess gdbus;
+        gdbus.start(QStringLiteral("gdbus"),
+                    {QStringLiteral("call"), QStringLiteral("--address"), bus, QStringLiteral("--timeout"), QStringLiteral("5"),
+                     QStringLiteral("--dest"), QDBusConnection(QStringLiteral("a11y")).baseService(),
+                     QStringLiteral("--object-path"),
+                     QStringLiteral("/org/a11y/atspi/accessible/%1").arg(QAccessible::uniqueId(object)),
+                     QStringLiteral("--method"), QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                     QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("Name")});
+        // The answer comes from this process's own event loop.
+        testing::runEventsUntil([&] { return gdbus.state() == QProcess::NotRunning; }, std::chrono::seconds(8));
+        return QString::fromUtf8(gdbus.readAllStandardOutput() + gdbus.readAllStandardError()).trimmed();
+    }
+
+    std::filesystem::path runtime;
+    QProcess launcher;
+    QString bus;
+};
+
+// Tab inside a placed widget, with the program's keyboard ring installed:
+// it goes from the whole widget through each row's link and round again,
+// the widget draws a ring around the one that has the keyboard, Return
+// opens that one, and every focus a reader is told of names a part another
+// process can still read, the same object after the minute's redraw and a
+// new timeline, with nothing made or destroyed on the way.
+TEST_F(WidgetReaderTest, TabGoesRoundAWidgetsLinksWithARingAndTheReaderHearsLiveParts) {
+    const testing::ScopedEnglishLocale english;
+    kit::KeyboardFocus keyboard;
+    auto* window = place("medium-1", WidgetFamily::systemMedium);
+    SpendWidgetView* view = window->view();
+    ASSERT_TRUE(waitFor([&] { return !host->shownEntry("medium-1")->customWindowRows.empty(); }));
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    view->grab();
+    const int stops = view->stopCount();
+    ASSERT_GE(stops, 2) << "a row link or more besides the whole widget";
+
+    struct Heard {
+        QAccessible::Event type;
+        QAccessibleInterface* object;
+        QString about;  // the class of the object it is about, read while it lives
+    };
+    static std::vector<Heard> heard;
+    QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+        heard.push_back({event->type(), event->accessibleInterface(),
+                         event->object() ? QString::fromLatin1(event->object()->metaObject()->className()) : QString()});
+    });
+    // Every event a reader is told names the widget, its window or a part
+    // of it: never an object made for a moment (a paint's helper) that is
+    // gone when the reader asks for it.
+    const auto aboutTheWidget = [&] {
+        for (const Heard& h : heard)
+            if (h.about != QLatin1String("corvane::SpendWidgetView") && h.about != QLatin1String("corvane::WidgetWindow"))
+                return "told of a " + h.about.toStdString() + " (event " + std::to_string(int(h.type)) + ")";
+        return std::string();
+    };
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(face, nullptr);
+    const QColor accent = kit::color(KitColor::accent, view->palette());
+    // Accent pixels along the top edge of the ring around `r`.
+    const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS");
+    const auto ringAt = [&](QRect r) {
+        const QImage image = view->grab().toImage();
+        if (!shots.isEmpty())
+            image.save(shots + QStringLiteral("/tab-%1.png").arg(view->focusedStop() + 1));
+        int inked = 0;
+        for (int x = r.left() + 8; x < r.right() - 8; x += 4) {
+            const QColor c = image.pixelColor(x, std::max(1, r.top() - 2));
+            inked += std::abs(c.red() - accent.red()) + std::abs(c.green() - accent.green()) +
+                         std::abs(c.blue() - accent.blue()) < 90;
+        }
+        return inked;
+    };
+
+    for (int step = 1; step <= stops + 1; ++step) {
+        SCOPED_TRACE(step);
+        heard.clear();
+        QTest::keyClick(view, Qt::Key_Tab);
+        settle(20);
+        EXPECT_EQ(QApplication::focusWidget(), view) << "the keyboard stays in the widget";
+        const int expected = step % (stops + 1) - 1;
+        ASSERT_EQ(view->focusedStop(), expected);
+        EXPECT_TRUE(view->showsFocusRing());
+        EXPECT_EQ(keyboard.ringedWidget(), nullptr) << "no second ring, drawn outside the card";
+        const QRect ringed = expected < 0 ? view->rect().adjusted(2, 4, -2, 0) : view->focusedRect();
+        EXPECT_GT(ringAt(ringed), 3) << "a ring in the accent colour along the top of the focused stop";
+        QAccessibleInterface* focused = nullptr;
+        for (const Heard& h : heard) {
+            EXPECT_NE(h.type, QAccessible::ObjectCreated);
+            EXPECT_NE(h.type, QAccessible::ObjectDestroyed);
+            if (h.type == QAccessible::Focus) focused = h.object;
+        }
+        EXPECT_EQ(aboutTheWidget(), "");
+        ASSERT_NE(focused, nullptr) << "a reader hears where the keyboard went";
+        ASSERT_TRUE(focused->isValid());
+        EXPECT_TRUE(focused->state().focused);
+        if (expected < 0) {
+            EXPECT_EQ(focused, face);
+            EXPECT_NE(nameOverTheBus(face).indexOf(QStringLiteral("Open Corvane")), -1);
+            continue;
+        }
+        EXPECT_EQ(focused->parent(), face);
+        // A row's provider, or the way to the window choice.
+        const bool row = focused->role() == QAccessible::Link;
+        EXPECT_TRUE(row || focused->role() == QAccessible::Button) << focused->role();
+        const QString name = focused->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty());
+        // The minute's redraw and a new timeline keep the same live object.
+        heard.clear();
+        host->tick();
+        host->reloadAll();
+        view->grab();
+        settle(20);
+        EXPECT_EQ(aboutTheWidget(), "");
+        EXPECT_TRUE(focused->isValid());
+        EXPECT_EQ(face->child(face->indexOfChild(focused)), focused);
+        EXPECT_TRUE(focused->state().focused);
+        const QString read = nameOverTheBus(focused);
+        EXPECT_NE(read.indexOf(name.left(12)), -1) << read.toStdString();
+        opener.opened.clear();
+        QTest::keyClick(view, Qt::Key_Return);
+        ASSERT_EQ(opener.opened.size(), 1u);
+        EXPECT_EQ(opener.opened[0], view->focusedLink());
+        EXPECT_EQ(CorvaneDeepLinkRoute::parse(opener.opened[0])->kind,
+                  row ? CorvaneDeepLinkRoute::Kind::provider : CorvaneDeepLinkRoute::Kind::widgetCustomWindows);
+    }
+    // Shift+Tab goes back; the arrows go round the same stops, either way.
+    QTest::keyClick(view, Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_EQ(view->focusedStop(), stops - 1);
+    const struct {
+        Qt::Key key;
+        int stop;
+    } arrows[] = {{Qt::Key_Down, -1}, {Qt::Key_Right, 0}, {Qt::Key_Up, -1}, {Qt::Key_Left, stops - 1}};
+    for (const auto& arrow : arrows) {
+        heard.clear();
+        QTest::keyClick(view, arrow.key);
+        settle(20);
+        EXPECT_EQ(view->focusedStop(), arrow.stop) << arrow.key;
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        EXPECT_TRUE(view->showsFocusRing());
+        bool told = false;
+        for (const Heard& h : heard) told |= h.type == QAccessible::Focus;
+        EXPECT_TRUE(told) << "a reader hears where arrow " << arrow.key << " went";
+    }
+    // A click takes the ring away.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_FALSE(view->showsFocusRing());
+    QAccessible::installUpdateHandler(nullptr);
+}
+
 TEST_F(WidgetHostTest, AConfigurationChangeIsSavedAndAsksForOneTimeline) {
     place("medium-1", WidgetFamily::systemMedium);
     WidgetDisplayIntent budget;
@@ -339,6 +533,26 @@ TEST_F(WidgetHostTest, AMoveKeepsAChangeToTheFileTheHostHasNotReadYet) {
     EXPECT_EQ(stored[0].configuration.mode, WidgetDisplayMode::budgetTotal);
     EXPECT_TRUE(waitFor([&] { return host->shownEntry("medium-1")->mode == WidgetDisplayMode::budgetTotal; }, 5000));
     EXPECT_EQ(host->instance("medium-1")->position, QPoint(300, 220));
+}
+
+// Where the window system carries a move out (here no window manager
+// stands between), the drag's place is saved once the X server has the
+// window there.
+TEST_F(WidgetHostTest, ADragTheWindowSystemCarriesOutIsSaved) {
+    auto* window = place("medium-1", WidgetFamily::systemMedium, QPoint(40, 40));
+    ASSERT_TRUE(window->placesItself());
+    QWidget* view = window->view();
+    // One step: the next event's place on the screen would follow the moved window.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(30, 30));
+    QTest::mouseMove(view, QPoint(150, 110));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(30, 30));
+    ASSERT_TRUE(waitFor([&] { return host->instance("medium-1")->position != QPoint(40, 40); }, 5000));
+    const QPoint moved = *host->instance("medium-1")->position;
+    EXPECT_EQ(moved, QPoint(160, 120));
+    const auto stored = WidgetInstance::loadAll(host->configFolder(), SpendSnapshot::load());
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].position, moved);
+    EXPECT_EQ(host->placementNotice(), nullptr);
 }
 
 // Two widget files arrive at the same moment, each in the ways a person's
@@ -525,6 +739,31 @@ TEST_F(WidgetHostTest, AddWidgetFromTheMenuPlacesEachFamilyInAFreeSpotItsFileKee
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         EXPECT_EQ(window->pos(), places[window->instanceID().toStdString()]) << window->instanceID().toStdString();
     }
+}
+
+// The program's window is up when the host places the widget the program
+// ensured (a file without a place): the spot keeps clear of it, as the X
+// server has it, rather than lying under it.
+TEST_F(WidgetHostTest, AnEnsuredWidgetKeepsClearOfTheMainWindow) {
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("Corvane"));
+    mainWindow.setGeometry(380, 0, 900, 600);
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    ASSERT_TRUE(WidgetInstance::createNew(host->configFolder(), WidgetFamily::systemMedium));
+    host->reloadConfigurations();
+    ASSERT_EQ(host->widgetCount(), 1u);
+    const auto* medium = host->instance("medium-1");
+    ASSERT_TRUE(medium && medium->position);
+    const QRect widget(*medium->position, SpendWidgetView::familySize(WidgetFamily::systemMedium));
+    EXPECT_FALSE(widget.intersects(mainWindow.frameGeometry())) << widget.x() << "," << widget.y();
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(widget));
+    // Where the screen has no room beside it, the widget still goes to a free spot among the widgets.
+    mainWindow.setGeometry(0, 0, 1280, 880);
+    QTest::qWait(50);
+    auto* second = host->placeNewWidget(WidgetFamily::systemMedium);
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second->geometry().intersects(QRect(widget.topLeft(), widget.size())));
 }
 
 // A widget file that names no place (written by another process) gets a

@@ -8,6 +8,7 @@
 #include "widget/host/WidgetHostController.h"
 #include "widget/tests/widget_test_app.h"
 
+#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -55,7 +56,10 @@ TEST_F(WidgetOnWaylandTest, TheSavedPlaceSurvivesADragThatCannotMoveTheWindow) {
     ASSERT_EQ(host->widgetCount(), 1u);
     WidgetWindow* window = host->windows().front();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    ASSERT_NE(host->placementNotice(), nullptr) << "the person is told the desktop places the widgets";
+    auto* notice = qobject_cast<QMessageBox*>(host->placementNotice());
+    ASSERT_NE(notice, nullptr) << "the person is told the desktop places the widgets";
+    EXPECT_TRUE(notice->informativeText().contains(QStringLiteral("no XWayland")))
+        << "and why, here: " << notice->informativeText().toStdString();
 
     QWidget* view = window->view();
     QTest::mousePress(view, Qt::LeftButton, {}, QPoint(30, 30));
@@ -93,8 +97,17 @@ TEST(WidgetHostDisplayTest, XWaylandIsTakenWhereTheWaylandSessionHasIt) {
          true, "through XWayland"},
         {"Wayland alone", {{"WAYLAND_DISPLAY", "wayland-0"}}, std::nullopt, false, "without XWayland"},
         {"X11", {{"DISPLAY", ":0"}}, std::nullopt, true, "on X11"},
-        {"a platform the person chose", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "wayland"}},
-         std::nullopt, false, "QT_QPA_PLATFORM"},
+        // A Wayland desktop names its platform for every program; XWayland still wins.
+        {"the Wayland platform named", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "wayland"}},
+         QStringLiteral("xcb"), true, "through XWayland"},
+        {"the Wayland platform named, more than one", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"},
+                                                       {"QT_QPA_PLATFORM", "wayland-egl;xcb"}},
+         QStringLiteral("xcb"), true, "through XWayland"},
+        {"the Wayland platform named, no XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}, {"QT_QPA_PLATFORM", "wayland"}},
+         std::nullopt, false, "without XWayland"},
+        // Any other platform named stands: a test's offscreen, an X11 choice.
+        {"another platform named", {{"WAYLAND_DISPLAY", "wayland-0"}, {"DISPLAY", ":1"}, {"QT_QPA_PLATFORM", "offscreen"}},
+         std::nullopt, true, "QT_QPA_PLATFORM"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPicture>
@@ -12,6 +13,7 @@
 #include "shared/kit/DeepLinkRoute.h"
 #include "shared/kit/WidgetTexts.h"
 #include "shared/kitwidgets/AccessibleFace.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
 
@@ -78,12 +80,18 @@ struct SpendWidgetView::Painter {
 
     // What a screen reader reads of a drawn block, in drawing order; a part
     // with a link opens it when pressed.
-    void say(const QString& sentence, QRect rect = {}, QUrl link = {}) {
+    // A part with a link is one of the widget's Tab stops.
+    void say(const QString& sentence, QRect rect = {}, QUrl link = {}, QAccessible::Role role = QAccessible::Link) {
         if (sentence.trimmed().isEmpty()) return;
-        std::function<void()> press;
-        if (link.isValid())
-            press = [view = &view, link] { emit view->linkActivated(link); };
-        view.parts_.push_back({sentence, link.isValid() ? QAccessible::Link : QAccessible::StaticText, rect, press});
+        kit::AccessiblePart part{sentence, QAccessible::StaticText, rect, {}};
+        if (link.isValid()) {
+            part.role = role;
+            part.press = [view = &view, link] { emit view->linkActivated(link); };
+            part.focusable = true;
+            part.focused = view.hasFocus() && view.focusedStop_ == int(view.stops_.size());
+            view.stops_.push_back({rect, link});
+        }
+        view.parts_.push_back(std::move(part));
     }
 
     // Draws `value` at the top of `rect`: on one line, shrunk down to
@@ -181,7 +189,13 @@ struct SpendWidgetView::Painter {
         int dot, percentMin, indent, gap, barHeight, padding;
         QFont title, percent, countdown;
     };
-    static DetailedMetrics detailed(WidgetRowSize size) {
+    // The rows a size up: a list of a few rows fills a medium or large widget.
+    bool larger = false;
+    DetailedMetrics detailed(WidgetRowSize size) const {
+        if (larger && size == WidgetRowSize::large)
+            return {11, 84, 17, 4, 6, 6, pxFont(callout + 3, QFont::DemiBold), pxFont(24, QFont::Bold),
+                    pxFont(subheadline - 1)};
+        if (larger) size = WidgetRowSize::large;
         if (size == WidgetRowSize::large)
             return {9, 66, 15, 3, 4, 3, pxFont(subheadline, QFont::DemiBold), pxFont(callout, QFont::Bold), pxFont(caption)};
         return {7, 42, 13, 1, 3, 0, pxFont(caption, QFont::DemiBold), pxFont(caption, QFont::Bold), pxFont(caption2)};
@@ -296,12 +310,16 @@ struct SpendWidgetView::Painter {
         }
         if (live) {
             y += m.gap;
-            PaceProgressBar bar(fraction,
-                                WindowPace::elapsedFraction(row.resetAt, entry.date,
-                                                            WindowPace::windowLength(row.windowLabel)),
-                                c, m.barHeight);
-            bar.resize(r.width(), m.barHeight);
-            bar.render(&p, QPoint(r.left(), y), QRegion(), QWidget::DrawChildren);
+            // Drawn, not a widget rendered: a widget made on every paint
+            // is an object a screen reader is told of and finds gone.
+            const QRectF barRect(r.left(), y, r.width(), m.barHeight);
+            p.save();
+            p.setClipRect(barRect);
+            PaceProgressBar::paint(p, barRect, fraction,
+                                   WindowPace::elapsedFraction(row.resetAt, entry.date,
+                                                               WindowPace::windowLength(row.windowLabel)),
+                                   c, m.barHeight, palette);
+            p.restore();
         }
         const QUrl link = CorvaneDeepLinkRoute::providerURL(QString::fromStdString(row.providerSlug));
         view.links_.push_back({r.adjusted(0, -m.padding, 0, m.padding), link});
@@ -327,20 +345,80 @@ struct SpendWidgetView::Painter {
         }
         for (std::size_t i = 0; i < list.rows.size(); ++i, ++elements)
             h += rowHeight(list.rows[i], int(i), size, width);
-        h += footerHeight(size);
+        h += showsPickHint(entry, size) ? pickButtonHeight() : footerHeight(size);
         ++elements;
         h += spacing(size) * std::max(0, elements - 1);
         return h + (size == WidgetRowSize::small ? 0 : 4);
     }
 
+    // --- the way to what would give the widget something to show ---
+
+    // Why the list is empty and where in Corvane that is mended.
+    struct Way {
+        QString text;
+        QUrl link;
+        QString arrangement;
+    };
+    // Windows there are, but none of them chosen: Corvane's window choice.
+    static Way windowChoice() {
+        return {trSpendWidget("No windows chosen \u2014 choose them in Corvane"),
+                CorvaneDeepLinkRoute::widgetCustomizeURL(), QStringLiteral("pick")};
+    }
+    // No window at all (every provider switched off or none connected yet):
+    // a choice would offer nothing, the Providers screen mends it.
+    static Way providers() {
+        return {trSpendWidget("Nothing to show \u2014 switch on or connect a provider in Corvane"),
+                CorvaneDeepLinkRoute::providersURL(), QStringLiteral("providers")};
+    }
+    static QFont pickFont() { return pxFont(caption, QFont::DemiBold); }
+    static int pickButtonHeight() { return QFontMetrics(pickFont()).height() + 8; }
+
+    // A button to `way`, drawn in the accent colour: on one line at the
+    // bottom of a list (`room` its line), or, where the widget has nothing
+    // else to show, wrapped in the middle of `room`. Returns its rectangle.
+    QRect pickButton(QRect room, bool centred, const Way& way) {
+        const QFont f = pickFont();
+        const QFontMetricsF fm(f);
+        const int padX = 10, padY = 4;
+        QRect textRect;
+        // Too long for one line: broken after its dash first, between the why and the what.
+        QString shown = way.text;
+        if (centred && fm.horizontalAdvance(shown) > room.width() - 2 * padX)
+            shown.replace(QStringLiteral(" \u2014 "), QStringLiteral("\u00a0\u2014\n"));
+        if (centred) {
+            const QRectF needed = fm.boundingRect(QRectF(0, 0, room.width() - 2 * padX, 1000),
+                                                  Qt::AlignHCenter | Qt::TextWordWrap, shown);
+            const QSize size(int(std::ceil(needed.width())), int(std::ceil(needed.height())));
+            textRect = QRect(QPoint(room.center().x() - size.width() / 2, room.center().y() - size.height() / 2), size);
+        } else {
+            const int w = std::min(room.width() - 2 * padX, int(std::ceil(fm.horizontalAdvance(way.text))));
+            textRect = QRect(room.left() + padX, room.top() + padY, w, int(std::ceil(fm.height())));
+        }
+        const QRect button = textRect.adjusted(-padX, -padY, padX, padY);
+        const QColor accent = color(KitColor::accent);
+        QColor fill = accent;
+        fill.setAlphaF(0.14);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawRoundedRect(QRectF(button), 8, 8);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(accent);
+        p.setFont(f);
+        if (centred) {
+            // In the width it was measured in, so it breaks where measured.
+            p.drawText(QRectF(room.left() + padX, textRect.top(), room.width() - 2 * padX, textRect.height() + 2),
+                       Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, shown);
+        } else {
+            text(textRect, way.text, f, accent, Qt::AlignLeft, 0.75);
+        }
+        view.links_.push_back({button, way.link});
+        say(way.text, button, way.link, QAccessible::Button);
+        view.arrangements_ << (centred ? way.arrangement + QStringLiteral(":alone") : way.arrangement);
+        return button;
+    }
+
     void footer(QRect r, WidgetRowSize size, int hidden) {
         const QFont f = size == WidgetRowSize::small ? pxFont(9) : pxFont(caption2);
-        if (showsPickHint(entry, size)) {
-            view.arrangements_ << QStringLiteral("hint");
-            say(trSpendWidget("Pick windows in app"), r);
-            text(r, trSpendWidget("Pick windows in app"), f, color(KitColor::secondary));
-            return;
-        }
         const auto line = footerLine(entry, entry.date, size, view.preferences_.desktopUpgradeRequired, hidden);
         const QFontMetrics fm(f);
         std::size_t chosen = line.candidates.size() - 1;
@@ -384,7 +462,24 @@ struct SpendWidgetView::Painter {
             list = resolveList(entry, size, chosen, entry.date);
             view.allFitted_ = false;
         }
+        // A few rows on a medium or large widget: a size up where they still
+        // fit, rather than the lower half of the widget left empty.
+        if (fitted && size != WidgetRowSize::small && !list.rows.empty()) {
+            const auto kept = roomyRows;
+            larger = true;
+            roomyRows.assign(list.rows.size(), false);
+            if (fits()) {
+                for (std::size_t i = 0; i < roomyRows.size(); ++i) {
+                    roomyRows[i] = true;
+                    if (!fits()) roomyRows[i] = false;
+                }
+            } else {
+                larger = false;
+                roomyRows = kept;
+            }
+        }
         view.arrangements_ << QStringLiteral("list:%1").arg(chosen);
+        if (larger) view.arrangements_ << QStringLiteral("larger");
         int y = r.top();
         if (size == WidgetRowSize::large) {
             const QFont hf = pxFont(headline, QFont::DemiBold);
@@ -394,15 +489,35 @@ struct SpendWidgetView::Painter {
                  color(KitColor::secondary), Qt::AlignRight);
             y += h + spacing(size);
         }
+        const int fh = footerHeight(size);
+        if (list.rows.empty()) {
+            // Nothing to show: why, and the way to mend it, in the middle;
+            // the data's age stays at the bottom.
+            pickButton(QRect(r.left(), y, r.width(), r.bottom() - fh - 4 - y), true,
+                       entry.allWindows.empty() ? providers() : windowChoice());
+            footer(QRect(r.left(), r.bottom() - fh, r.width(), fh), size, 0);
+            return;
+        }
+        // What the rows leave of the height goes between them, the bottom
+        // line at the bottom: a medium widget is not half empty.
+        int extra = 0;
+        if (size != WidgetRowSize::small && fitted) {
+            const int left = area.height() - listHeight(list, size, r.width());
+            extra = std::clamp(left / int(list.rows.size() + 1), 0, size == WidgetRowSize::large ? 32 : 12);
+        }
         for (std::size_t i = 0; i < list.rows.size(); ++i) {
             const int h = rowHeight(list.rows[i], int(i), size, r.width());
             const QRect rowRect(r.left(), y, r.width(), h);
             if (size == WidgetRowSize::small) compactRow(rowRect, int(i), list.rows[i]);
             else detailedRow(rowRect, int(i), list.rows[i], size);
-            y += h + spacing(size);
+            y += h + spacing(size) + extra;
         }
-        const int fh = footerHeight(size);
-        if (size == WidgetRowSize::large) y = r.bottom() - fh;
+        if (showsPickHint(entry, size)) {
+            const int h = pickButtonHeight();
+            pickButton(QRect(r.left(), r.bottom() - h, r.width(), h), false, windowChoice());
+            return;
+        }
+        if (size != WidgetRowSize::small && fitted) y = r.bottom() - fh;
         footer(QRect(r.left(), y, r.width(), fh), size, list.overflowCount);
     }
 
@@ -605,8 +720,10 @@ SpendWidgetView::SpendWidgetView(SpendEntry entry, WidgetFamily family, Preferen
     resize(familySize(family));
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
-    // One button that opens Corvane, read row by row as it is drawn.
-    setAccessibleName(trSpendWidget("Open Corvane"));
+    // It draws its own ring, around the stop that has the keyboard.
+    setProperty(kit::ownFocusRingProperty, true);
+    // One button that opens Corvane, read row by row as it is drawn. The
+    // face comes before the name, so the interface made for it stays.
     kit::setAccessibleFace(this, {.role = QAccessible::Button,
                                   .press = [this] { emit linkActivated(tapURL()); },
                                   .parts = [this] {
@@ -617,10 +734,115 @@ SpendWidgetView::SpendWidgetView(SpendEntry entry, WidgetFamily family, Preferen
                                       }
                                       return parts_;
                                   }});
+    setAccessibleName(trSpendWidget("Open Corvane"));
 }
 
 widget_view::Content SpendWidgetView::content() const {
     return widget_view::content(entry_, family_, preferences_.privacyMode);
+}
+
+QRect SpendWidgetView::focusedRect() const {
+    if (focusedStop_ < 0 || focusedStop_ >= int(stops_.size())) return rect();
+    return stops_[std::size_t(focusedStop_)].rect;
+}
+
+QUrl SpendWidgetView::focusedLink() const {
+    if (focusedStop_ < 0 || focusedStop_ >= int(stops_.size())) return tapURL();
+    return stops_[std::size_t(focusedStop_)].link;
+}
+
+bool SpendWidgetView::focusNextPrevChild(bool next) {
+    // The widget's window holds nothing else: Tab goes round its own stops,
+    // the whole widget first, and the keyboard never leaves it.
+    if (partsStale_) {
+        QPicture dry;
+        QPainter p(&dry);
+        draw(p);
+    }
+    const int count = int(stops_.size()) + 1;
+    focusedStop_ = ((focusedStop_ + 1 + (next ? 1 : -1)) % count + count) % count - 1;
+    ringShown_ = true;
+    partsStale_ = true;
+    update();
+    announceFocus();
+    return true;
+}
+
+void SpendWidgetView::announceFocus() {
+    if (!QAccessible::isActive() || !hasFocus()) return;
+    QAccessibleEvent event(this, QAccessible::Focus);
+    if (focusedStop_ >= 0) {
+        // The stop's part: the stops are the parts with a link, in order.
+        int index = -1, seen = -1;
+        for (std::size_t i = 0; i < parts_.size() && seen < focusedStop_; ++i)
+            if (parts_[i].focusable) {
+                ++seen;
+                index = int(i);
+            }
+        if (seen == focusedStop_) event.setChild(index);
+    }
+    QAccessible::updateAccessibility(&event);
+}
+
+void SpendWidgetView::keyPressEvent(QKeyEvent* event) {
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        if (!ringShown_) {
+            ringShown_ = true;
+            update();
+        }
+        emit linkActivated(focusedLink());
+        event->accept();
+        return;
+    }
+    // The arrows go round the same stops as Tab.
+    if (modifiers == Qt::NoModifier && (key == Qt::Key_Down || key == Qt::Key_Right || key == Qt::Key_Up ||
+                                        key == Qt::Key_Left)) {
+        focusNextPrevChild(key == Qt::Key_Down || key == Qt::Key_Right);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SpendWidgetView::focusInEvent(QFocusEvent* event) {
+    // A click brings no ring; the keyboard, the window manager or a menu's
+    // close do.
+    if (event->reason() == Qt::MouseFocusReason) ringShown_ = false;
+    else if (event->reason() != Qt::PopupFocusReason) ringShown_ = true;
+    partsStale_ = true;
+    update();
+    // After the focus event itself, which names the widget.
+    QMetaObject::invokeMethod(this, [this] { if (focusedStop_ >= 0) announceFocus(); }, Qt::QueuedConnection);
+}
+
+void SpendWidgetView::focusOutEvent(QFocusEvent*) {
+    partsStale_ = true;
+    update();
+}
+
+void SpendWidgetView::mousePressEvent(QMouseEvent* event) {
+    if (ringShown_) {
+        ringShown_ = false;
+        update();
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void SpendWidgetView::drawFocusRing(QPainter& p) {
+    if (!showsFocusRing()) return;
+    QPen pen(kit::color(KitColor::accent, palette()), 2);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    if (focusedStop_ < 0 || focusedStop_ >= int(stops_.size())) {
+        // Inside the card's own rounded edge: the window ends there.
+        p.drawRoundedRect(QRectF(rect()).adjusted(2, 2, -2, -2), 16, 16);
+        return;
+    }
+    const QRectF ring = QRectF(stops_[std::size_t(focusedStop_)].rect).adjusted(-3, -2, 3, 2) &
+                        QRectF(rect()).adjusted(2, 2, -2, -2);
+    p.drawRoundedRect(ring, 6, 6);
 }
 
 QUrl SpendWidgetView::linkAt(QPoint point) const {
@@ -664,6 +886,7 @@ void SpendWidgetView::draw(QPainter& p) {
         arrangements_.clear();
         links_.clear();
         parts_.clear();
+        stops_.clear();
         allFitted_ = true;
         elidedTexts_.clear();
     };
@@ -707,6 +930,9 @@ void SpendWidgetView::draw(QPainter& p) {
         }
         default: painter.windowList(area, rowSizeOf(shown)); break;
     }
+    // Fewer stops than before (a row gone): the last one keeps the keyboard.
+    if (focusedStop_ >= int(stops_.size())) focusedStop_ = int(stops_.size()) - 1;
+    drawFocusRing(p);
 }
 
 void SpendWidgetView::mouseReleaseEvent(QMouseEvent* event) {

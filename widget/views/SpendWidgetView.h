@@ -5,6 +5,10 @@
 // the first arrangement whose measured size fits; the choices are kept so
 // that tests and the host can read them. To a screen reader it is one button,
 // "Open Corvane", whose children are the drawn rows and lines in words.
+// Tab goes from the whole widget through every drawn link (a row's
+// provider, the way to the window choice or the providers) and round again, a ring around
+// the one that has the keyboard; the arrows go round them too; Return, Enter
+// or Space opens the one that has it.
 #include <QStringList>
 #include <QUrl>
 #include <QWidget>
@@ -56,13 +60,26 @@ public:
     // The link a click at `point` opens: a medium or large row's provider,
     // else the widget's.
     QUrl linkAt(QPoint point) const;
+    // The Tab stop that has the keyboard: -1 the whole widget, else the
+    // drawn link of that index; its rectangle and link.
+    int focusedStop() const { return focusedStop_; }
+    int stopCount() const { return int(stops_.size()); }
+    QRect focusedRect() const;
+    QUrl focusedLink() const;
+    // Whether the focus ring is drawn (the keyboard brought the focus).
+    bool showsFocusRing() const { return hasFocus() && ringShown_; }
 
 signals:
     void linkActivated(const QUrl& url);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Painter;
@@ -75,6 +92,16 @@ private:
     bool allFitted_ = true;
     QStringList elidedTexts_;
     std::vector<std::pair<QRect, QUrl>> links_;
+    struct Stop {
+        QRect rect;
+        QUrl link;
+    };
+    std::vector<Stop> stops_;  // the drawn links Tab reaches, in drawing order
+    int focusedStop_ = -1;
+    bool ringShown_ = false;
+    // Tells a screen reader which stop has the keyboard now.
+    void announceFocus();
+    void drawFocusRing(QPainter& p);
     std::vector<kit::AccessiblePart> parts_;
     bool partsStale_ = true;  // drawn since the entry, the moment or the preferences changed
 };

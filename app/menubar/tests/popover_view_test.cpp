@@ -22,9 +22,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <QToolButton>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -37,9 +39,12 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/menubar/PopoverPlacement.h"
 #include "shared/model/CurrencyFX.h"
+#include "shared/model/Localization.h"
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/accessibility_walk.h"
+#include "testing/english_locale.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/event_wait.h"
 
 namespace corvane::popover_view_test {
@@ -325,6 +330,93 @@ TEST_F(PopoverViewTest, FilterChipAndViewMenuChangeWhatIsShown) {
     EXPECT_TRUE(menuBar->pinnedWindows().empty());
     menu->findChild<QAction*>("popoverStyle_Gauge")->trigger();
     EXPECT_EQ(menuBar->contentStyle(), MenuBarContentStyle::gauge);
+}
+
+void drain();
+
+// Minutes in a burn rate's "~2h 46m left".
+int minutesLeft(const QString& line) {
+    const QString left = line.section(QStringLiteral("~"), 1).section(QStringLiteral(" left"), 0, 0);
+    int minutes = 0;
+    for (const QString& part : left.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        minutes += part.chopped(1).toInt() * (part.endsWith(QLatin1Char('h')) ? 60 : 1);
+    return minutes;
+}
+
+// With the popup left open and nothing read anew, what the burn-rate line
+// says is left counts down with the badge's minute, in the same widget; the
+// rate stays that of the last reading.
+TEST_F(PopoverViewTest, TheBurnRateLinesTimeLeftCountsDownInPlace) {
+    const testing::ScopedEnglishLocale english;
+    // Five hours, the first hour 42 % used: out in about 1 h 15 m, long before the reset.
+    auto& claude = addProvider(ProviderKind::subscription, "claude-subscription");
+    UsageState session;
+    session.directPercent = 0.42;
+    session.limitWindowSeconds = 18000;
+    session.resetAt = dateNow() + 4h;
+    session.lastReadAt = dateNow() - 4min;
+    claude.windowStates["Current session (5h)"] = session;
+    useProviders();
+    menuBar->setPinnedWindows({{"claude-subscription", "Current session (5h)"}});
+    auto clock = std::make_shared<Date>(dateNow());
+    MenuBarContentView v(sources(), [clock] { return *clock; });
+    v.show();
+    QApplication::processEvents();
+    auto lineText = [&]() -> QLabel* {
+        auto* line = v.findChild<QWidget*>("pinnedBurnRateLine");
+        if (!line) return nullptr;
+        for (auto* label : line->findChildren<QLabel*>())
+            if (label->text().contains(QStringLiteral(" left"))) return label;
+        return nullptr;
+    };
+    QLabel* text = lineText();
+    ASSERT_NE(text, nullptr);
+    const QString before = text->text();
+    const int left = minutesLeft(before);
+    ASSERT_GT(left, 20) << before.toStdString();
+    auto* badge = v.findChild<MenuBarDataAgeView*>();
+    ASSERT_NE(badge, nullptr);
+    *clock += 10min;
+    badge->clock().tick();
+    drain();
+    ASSERT_EQ(lineText(), text) << "the line was made again";
+    EXPECT_EQ(minutesLeft(text->text()), left - 10) << before.toStdString() << " then " << text->text().toStdString();
+    EXPECT_EQ(text->text().section(QStringLiteral(" "), 0, 0), before.section(QStringLiteral(" "), 0, 0));
+}
+
+// A provider whose sign-in expired has a line of its own, with figures or
+// without, under its chip and All but not another's; its button leads to
+// the provider in the main window.
+TEST_F(PopoverViewTest, AnExpiredSignInHasALineThatLeadsToSigningInAgain) {
+    const testing::ScopedEnglishLocale english;
+    fixture();
+    providers[0].claudeAiUsageError = "Claude session expired - reconnect in Providers";
+    providers[1].chatgptUsageError = "Codex token unauthorized - reconnect";
+    providers[1].windowStates.clear();
+    useProviders();
+    bool opened = false;
+    router->registerMainSceneOpener([&] { opened = true; });
+    auto v = view();
+    auto lines = [&] {
+        std::vector<std::string> out;
+        for (auto* line : v->findChildren<QWidget*>("popoverSignInLine")) out.push_back(line->accessibleName().toStdString());
+        return out;
+    };
+    EXPECT_EQ(lines(), (std::vector<std::string>{"Claude: Sign-in expired", "ChatGPT Subscription: Sign-in expired"}));
+    saveShot(*v, "popover-sign-in");
+    v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+    EXPECT_TRUE(lines().empty());
+    v->setProviderSelection(MenuBarProviderSelection::provider("chatgpt-subscription"));
+    EXPECT_EQ(lines(), (std::vector<std::string>{"ChatGPT Subscription: Sign-in expired"}));
+    auto* again = v->findChild<QPushButton*>("popoverSignInAgain");
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->accessibleName().toStdString(), "Sign in to ChatGPT Subscription again");
+    EXPECT_TRUE(again->focusPolicy() & Qt::TabFocus);
+    QSignalSpy section(&CorvaneDeepLinkRouter::shared(), &CorvaneDeepLinkRouter::mainSelectionWritten);
+    again->click();
+    EXPECT_TRUE(opened);
+    ASSERT_EQ(section.size(), 1);
+    EXPECT_EQ(section[0][0].toString(), QStringLiteral("providers"));
 }
 
 // The chips past the column's edge come into view with a mouse's ordinary
@@ -646,6 +738,91 @@ TEST_F(PopoverViewTest, AChipIsChosenWithTheKeyboardAlone) {
     QTest::keyClick(focused(), Qt::Key_Escape);
     EXPECT_FALSE(popup.isVisible());
     EXPECT_FALSE(popup.closedJustNow()) << "its own close counted as another window's: the icon would not open it";
+}
+
+// A text cut short ends in an ellipsis and gives its whole text on hover
+// and to a screen reader: in every style, a long provider name, a chip's
+// title and an expired sign-in's line.
+TEST_F(PopoverViewTest, ACutTextGivesItsWholeTextOnHoverAndToAScreenReader) {
+    fixture();
+    providers[1].chatgptUsageError = "Codex token unauthorized - reconnect";
+    useProviders();
+    int cut = 0;
+    for (auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+        menuBar->setContentStyle(style);
+        auto v = view();
+        finishStyleTransition(*v);
+        for (QLabel* label : v->findChildren<QLabel*>()) {
+            if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
+            if (label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width()) continue;
+            ++cut;
+            SCOPED_TRACE(label->text().toStdString());
+            QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(label);
+            ASSERT_NE(spoken, nullptr);
+            EXPECT_EQ(spoken->text(QAccessible::Name), label->text());
+            QString hover = label->toolTip();
+            for (QWidget* up = label; hover.isEmpty() && up; up = up->parentWidget()) hover = up->toolTip();
+            if (hover.isEmpty()) {
+                const QPoint at = label->rect().center();
+                QHelpEvent event(QEvent::ToolTip, at, label->mapToGlobal(at));
+                QApplication::sendEvent(label, &event);
+                hover = QToolTip::text();
+                QToolTip::hideText();
+            }
+            EXPECT_TRUE(hover.contains(label->text())) << "on hover: " << hover.toStdString();
+        }
+    }
+    EXPECT_GT(cut, 0) << "the fixture cuts no text short";
+}
+
+// Under a Polish interface every text the popup draws, in every style and
+// with an expired sign-in, comes from the Polish table.
+TEST_F(PopoverViewTest, EveryTextOfThePopupIsInPolish) {
+    fixture();
+    providers[0].claudeAiUsageError = "Claude session expired - reconnect in Providers";
+    useProviders();
+    testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    setPolishLanguageOverride(true);
+    for (auto style : {MenuBarContentStyle::compact, MenuBarContentStyle::bento, MenuBarContentStyle::gauge}) {
+        menuBar->setContentStyle(style);
+        auto v = view();
+        finishStyleTransition(*v);
+        saveShot(*v, QStringLiteral("popover-pl-%1").arg(int(style)));
+        v->setProviderSelection(MenuBarProviderSelection::provider("openai-api"));
+    }
+    setPolishLanguageOverride(std::nullopt);
+    EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+}
+
+// Turning to another window closes the popup, as a click outside a menu
+// does, and the tray icon's click that did so does not open it again; its
+// own View menu takes nothing away.
+TEST_F(PopoverViewTest, AnotherWindowTakingTheFocusClosesThePopup) {
+    fixture();
+    MenuBarPopoverContent content(sources());
+    MenuBarPopup popup(content, *router);
+    popup.showNear({});
+    drain();
+    ASSERT_EQ(QApplication::activeWindow(), &popup);
+    auto* column = popup.findChild<MenuBarContentView*>();
+    QMenu* menu = column->viewMenuButton()->menu();
+    menu->popup(column->viewMenuButton()->mapToGlobal(QPoint(0, 0)));
+    drain();
+    menu->close();
+    drain();
+    QApplication::setActiveWindow(&popup);
+    drain();
+    EXPECT_TRUE(popup.isVisible()) << "its own menu closed it";
+
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("another window"));
+    other.resize(200, 100);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    drain();
+    EXPECT_FALSE(popup.isVisible()) << "still open over the window the person turned to";
+    EXPECT_TRUE(popup.closedJustNow());
 }
 
 // What a screen reader finds: the popup among the application's windows,

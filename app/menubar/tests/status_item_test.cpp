@@ -229,8 +229,10 @@ TEST_F(TrayRefreshTest, LabelFollowsARefreshWithoutATrayHost) {
     EXPECT_EQ(model.cells.at(0).text, "Claude 5h 42%");
     EXPECT_EQ(model.dataReadAt, refreshedAt);
     EXPECT_GT(item.redraws(), redraws);
-    EXPECT_TRUE(item.toolTip().startsWith(QString::fromUtf8("Claude 5h 42%  \u00B7 ")));
-    EXPECT_TRUE(item.toolTip().endsWith("old"));
+    // The line, then its age once, in words.
+    EXPECT_EQ(item.toolTip().section('\n', 0, 1).toStdString(),
+              "Claude 5h 42%\n" + MenuBarDataAge::fullText(refreshedAt, item.badgeClock().now()));
+    EXPECT_FALSE(item.toolTip().contains(QString::fromUtf8("\u00B7"))) << item.toolTip().toStdString();
 
     // A window selection takes over the label's list and is reported back.
     const auto catalog = MenuBarLabel::labelWindowCatalog(store->providers(), dateNow());

@@ -59,6 +59,79 @@ TEST_F(CentralPostOnTheBus, QuietHoursDropOrdinaryPostsButNotCriticalOnes) {
     EXPECT_EQ(server->last().urgency(), 1u);
 }
 
+// A named notice that quiet hours stop waits, across a restart, for the
+// first check after them: its sender's new post, or the held one itself,
+// comes once; one its sender no longer posts is withdrawn.
+TEST_F(CentralPostOnTheBus, QuietHoursHoldANamedNoticeUntilTheFirstCheckAfterThem) {
+    now = localDate(2026, 1, 9, 23, 30);
+    int budgetRecorded = 0, renewalRecorded = 0;
+    const auto budget = [&](const std::string& title) {
+        notifications->post(Cat::budgetThreshold, title, "b", std::nullopt, {}, false,
+                            NoticeSettled{"budget_threshold", [&] { ++budgetRecorded; }, true});
+    };
+    EXPECT_EQ(deliveredAfter([&] {
+                  budget("Budget at 50%");
+                  budget("Budget at 80%");
+                  notifications->post(Cat::limitRenewed, "Renewed", "b", "claude", {}, false,
+                                      NoticeSettled{"limit_renewed|claude", [&] { ++renewalRecorded; }});
+                  notifications->post(Cat::connectionExpired, "Signed out", "b", "chatgpt", {}, false,
+                                      NoticeSettled{"connection_expired|chatgpt", {}, true});
+                  notifications->offerHeldNotices();
+              }),
+              0u);
+    EXPECT_EQ(budgetRecorded, 0);   // its check asks again
+    EXPECT_EQ(renewalRecorded, 1);  // seen once: kept as it was
+    ASSERT_EQ(notifications->heldNotices().size(), 3u);
+    EXPECT_EQ(notifications->heldNotices()[0].title, "Budget at 80%");
+
+    // Noon after a restart: the budget's check posts it anew, the sign-in
+    // works again (not posted), the renewal comes from the list.
+    now = localDate(2026, 1, 10, 12, 0);
+    notifications = make(*service);
+    ASSERT_EQ(notifications->heldNotices().size(), 3u);
+    EXPECT_EQ(deliveredAfter([&] {
+                  budget("Budget at 95%");
+                  notifications->offerHeldNotices();
+              }),
+              2u);
+    const auto calls = server->calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[calls.size() - 2].summary, "Budget at 95%");
+    EXPECT_EQ(calls.back().summary, "Renewed");
+    EXPECT_EQ(budgetRecorded, 1);
+    EXPECT_TRUE(notifications->heldNotices().empty());
+    EXPECT_EQ(deliveredAfter([&] { notifications->offerHeldNotices(); }), 0u);
+    EXPECT_TRUE(make(*service)->heldNotices().empty());
+}
+
+// Quiet hours switched off at night: the next check brings what they held.
+TEST_F(CentralPostOnTheBus, QuietHoursSwitchedOffReleaseTheHeldNoticesAtTheNextCheck) {
+    now = localDate(2026, 1, 9, 23, 0);
+    const auto budget = [&] {
+        notifications->post(Cat::budgetThreshold, "Budget at 80%", "b", std::nullopt, {}, false,
+                            NoticeSettled{"budget_threshold", {}, true});
+    };
+    EXPECT_EQ(deliveredAfter(budget), 0u);
+    notifications->modifyPrefs([](NotificationPrefs& p) { p.quietHoursEnabled = false; });
+    EXPECT_EQ(deliveredAfter([&] {
+                  budget();
+                  notifications->offerHeldNotices();
+              }),
+              1u);
+    EXPECT_TRUE(notifications->heldNotices().empty());
+}
+
+// Once the alert rules send alerts themselves, what was held here is dropped:
+// it would come twice otherwise.
+TEST_F(CentralPostOnTheBus, HeldNoticesAreDroppedWhenTheAlertRulesSendAlerts) {
+    now = localDate(2026, 1, 9, 23, 0);
+    notifications->post(Cat::limitRenewed, "Renewed", "b", "claude", {}, false, NoticeSettled{"limit_renewed|claude", {}});
+    ASSERT_EQ(notifications->heldNotices().size(), 1u);
+    notifications->dropHeldNotices();
+    now = localDate(2026, 1, 10, 8, 0);
+    EXPECT_EQ(deliveredAfter([&] { make(*service)->offerHeldNotices(); }), 0u);
+}
+
 TEST_F(CentralPostOnTheBus, AProviderSwitchSilencesOnlyThatSlugAndAnEmptySoundIsSilence) {
     notifications->modifyPrefs([](NotificationPrefs& p) {
         p.perProviderEnabled = {{"claude", false}};

@@ -14,6 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
+#include <unistd.h>
 
 namespace corvane {
 namespace {
@@ -104,6 +106,46 @@ TEST_F(KeyringRefreshTest, ALockedKeyringIsSaidAndTheRefreshAfterItsUnlockReadsT
     EXPECT_EQ(openai().apiSpendMTD, 1.25);
     ASSERT_EQ(server.requestsFor("/v1/organization/costs").size(), 1u);
     EXPECT_EQ(server.requestsFor("/v1/organization/costs")[0].header("Authorization"), "Bearer sk-admin");
+}
+
+// The person leaves the keyring's unlock prompt open past its limit: the
+// refresh ends saying the prompt waits, the API row keeps its month's figure
+// and the time it was read, and the header keeps the time of the figures it
+// shows; the refresh after the person typed the password reads the key.
+TEST_F(KeyringRefreshTest, APromptLeftOpenKeepsTheFiguresAndTheirTimeUntilTheUnlock) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    const testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    desktopKeyring.write("openai_admin_key", "sk-admin");
+    // Only the key the keyring holds: nothing else is read in the walk.
+    Provider claudeOff = claude();
+    claudeOff.enabled = false;
+    store->setProviders({claudeOff, openai()});
+    const Date first = refreshOnce();
+    ASSERT_EQ(openai().apiSpendMTD, 1.25);
+    ASSERT_EQ(store->lastRefreshedAt(), first);
+
+    ASSERT_TRUE(testing::lockDefaultKeyring());
+    const auto limits = SecretServiceKeychain::timeLimits();
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    refreshOnce();
+    EXPECT_EQ(openaiFailure(), ProviderFailureKind::keyringWaiting);
+    EXPECT_EQ(openai().apiSpendMTD, 1.25);
+    EXPECT_EQ(openai().apiSpendFetchedAt, first);
+    EXPECT_EQ(store->lastRefreshedAt(), first);
+    EXPECT_EQ(server.requestsFor("/v1/organization/costs").size(), 1u);
+
+    ASSERT_TRUE(display.answer("Unlock Login Keyring", testing::kKeyringPassword, "Return", 10));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (testing::defaultKeyringLocked() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const Date after = refreshOnce();
+    EXPECT_FALSE(openai().apiSpendError);
+    EXPECT_EQ(openai().apiSpendFetchedAt, after);
+    EXPECT_EQ(store->lastRefreshedAt(), after);
+    EXPECT_EQ(server.requestsFor("/v1/organization/costs").size(), 2u);
+    SecretServiceKeychain::setTimeLimits(limits);
 }
 
 TEST_F(KeyringRefreshTest, NoSecretServiceIsSaidAndTheOthersAreRefreshed) {

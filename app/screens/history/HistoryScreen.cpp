@@ -534,9 +534,14 @@ QWidget* HistoryScreen::chartView(const UsageHistorySeries& series, const UsageH
         const QFontMetricsF metrics(x->labelsFont());
         const double room = metrics.horizontalAdvance(QStringLiteral("Mmm 00")) + 16;
         mark(std::max(1, static_cast<int>(chart->plotArea().width() / room)));
+        // Right of its rule, or left of it where the chart's edge would cut it.
+        const qreal edge = chart->size().width();
         for (const auto& [at, caption] : captions) {
             const QPointF top = chart->mapToPosition(QPointF(at, 105), ends);
-            caption->setPos(top.x() + 2, top.y() - caption->boundingRect().height() - 2);
+            const qreal width = caption->boundingRect().width();
+            qreal left = top.x() + 2;
+            if (left + width > edge - 2) left = std::max<qreal>(2, top.x() - 2 - width);
+            caption->setPos(left, top.y() - caption->boundingRect().height() - 2);
         }
     };
     connect(chart, &QChart::plotAreaChanged, chart, place);

@@ -115,6 +115,21 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     ticker_->setInterval(60'000);
     connect(ticker_, &QTimer::timeout, this, &OverviewScreen::tick);
     ticker_->start();
+    if (services_.keyringPromptOpen) {
+        // Cheap, and never waits on the keyring: the line follows the prompt
+        // within a second, drawn only when it opens or closes.
+        promptOpen_ = services_.keyringPromptOpen();
+        promptWatch_ = new QTimer(this);
+        promptWatch_->setObjectName(QStringLiteral("overview-keyring-prompt-watch"));
+        promptWatch_->setInterval(1'000);
+        connect(promptWatch_, &QTimer::timeout, this, [this] {
+            const bool open = services_.keyringPromptOpen();
+            if (open == promptOpen_) return;
+            promptOpen_ = open;
+            scheduleRebuild();
+        });
+        promptWatch_->start();
+    }
 
     // A refresh sets its time after its snapshot's write has queued the day
     // store's recording, so a read from then on sees today's spend.
@@ -361,7 +376,11 @@ QWidget* OverviewScreen::header() {
     auto* insight = label(q(model_->insightText()), TS::body, QFont::DemiBold, {KitColor::primary, 1}, true);
     insight->setObjectName(QStringLiteral("overview-insight"));
     v->addWidget(insight);
-    if (const auto keyring = ProviderFailure::keyringProblem(model_->store().providers())) v->addWidget(keyringLine(*keyring));
+    // A prompt open now is the keyring's news, before what the last refresh found.
+    if (promptOpen_)
+        v->addWidget(keyringLine(ProviderFailure::ofKeyring(KeychainVault::KeychainError::Reason::waitingForUnlock)));
+    else if (const auto keyring = ProviderFailure::keyringProblem(model_->store().providers()))
+        v->addWidget(keyringLine(*keyring));
 
     auto* status = new QWidget;
     auto* sh = row(status, 6);
@@ -743,6 +762,7 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                 sheet.exec();
             },
         .readSecret = [](const std::string& key) { return KeychainVault::read(key); },
+        .keyringPromptOpen = [] { return KeychainVault::unlockPromptOpen(); },
         .makeLocalCard = [] { return new ClaudeCodeLocalCard; },
         .checksAutostartPrompt = true,
         .enableAutostart = {},

@@ -59,6 +59,10 @@ public:
         std::function<void(const Provider&)> pasteKey;
         // Reads a keychain account for the presence probe when shown.
         provider_connection::SecretReader readSecret;
+        // Whether the keyring's unlock prompt is open, waiting for the person:
+        // said on the keyring line while a refresh waits there. Asked every
+        // second; none: never said.
+        std::function<bool()> keyringPromptOpen;
         // The local coding-assistant card, made once; none: no card.
         std::function<QWidget*()> makeLocalCard;
         // Whether the start-at-login offer may appear (never under a test host).
@@ -110,6 +114,8 @@ private:
     Services services_;
     std::unique_ptr<OverviewViewModel> model_;
     QTimer* ticker_;
+    QTimer* promptWatch_ = nullptr;
+    bool promptOpen_ = false;
     in_place::QueuedDraw draw_{this, [this] { rebuild(); }};
     in_place::Outcome lastDraw_;
     bool editing_ = false;

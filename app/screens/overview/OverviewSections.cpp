@@ -88,13 +88,12 @@ void setProviderCardContent(OverviewClickableCard* card, QWidget* content) {
 
 // The provider's name in subheadline, bold on the subscription cards.
 QWidget* nameHeader(const Provider& p, QWidget* trailing, QFont::Weight weight = QFont::Normal) {
-    auto* w = new QWidget;
-    auto* h = row(w, 8);
-    auto* name = overview_kit::name(q(p.displayName), TS::subheadline, weight, {KitColor::primary, 1});
+    // Wrapped, not cut: a long account name reads whole, its price beside
+    // it or, in a narrow column, under it.
+    auto* name = overview_kit::title(q(p.displayName), TS::subheadline, weight, {KitColor::primary, 1});
     name->setObjectName(QStringLiteral("overview-provider-name"));
-    h->addWidget(name, 1);
-    if (trailing) h->addWidget(trailing);
-    return w;
+    if (!trailing) return name;
+    return new OverviewLineRow(name, trailing);
 }
 
 // The vendor incident marks for a section's providers, unless the status tile is hidden.
@@ -126,7 +125,8 @@ KitTint paceTint(const WindowPace::Result& pace) {
 
 }  // namespace
 
-std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provider>& ordered, Date now) {
+std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provider>& ordered, Date now,
+                                                         const std::optional<WindowDisplaySelection>& selection) {
     std::vector<CorvaneBento::RiskWindow> windows;
     for (const auto& p : ordered) {
         if (!p.enabled || p.windowStates.empty()) continue;
@@ -151,12 +151,15 @@ std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provi
             windows.emplace_back(p.slug, p.displayName, cap.label, fraction, s.resetAt, length);
         }
     }
-    return CorvaneBento::mostAtRisk(windows);
+    const auto ranked = MenuBarPopover::rankedRiskWindows(
+        windows, selection, selection ? MenuBarLabel::labelWindowCatalog(ordered, now) : std::vector<WindowDisplayCatalogEntry>{});
+    if (ranked.empty()) return std::nullopt;
+    return ranked.front();
 }
 
 QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, const OpenProvider& open) {
     const auto& ordered = model.orderedProviders();
-    const auto window = mostAtRiskWindow(ordered, model.now());
+    const auto window = mostAtRiskWindow(ordered, model.now(), model.sort().windowSelection());
     if (!window) return nullptr;
     const Provider* provider = nullptr;
     for (const auto& p : ordered)
@@ -191,18 +194,20 @@ QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, 
     h->addWidget(ring);
     auto* texts = new QWidget;
     auto* v = column(texts, 6);
-    v->addWidget(overview_kit::name(trOverview("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
-    v->addWidget(overview_kit::name(q(window->providerName), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
-    v->addWidget(overview_kit::name(q(shortWindowLabel(window->label)), TS::subheadline, QFont::Normal,
-                                    {KitColor::secondary, 1}));
+    // Beside the ring the column is narrow: its texts wrap rather than lose their ends.
+    v->addWidget(overview_kit::title(trOverview("Most at risk"), TS::caption, QFont::DemiBold, {KitColor::secondary, 1}));
+    v->addWidget(overview_kit::title(q(window->providerName), TS::body, QFont::DemiBold, {KitColor::primary, 1}));
+    v->addWidget(overview_kit::title(q(shortWindowLabel(window->label)), TS::subheadline, QFont::Normal,
+                                     {KitColor::secondary, 1}));
     v->addWidget(label(resetCountdownText(window->resetAt, model.now(), ResetCountdownStyle::withClock, QLocale(),
                                           QTimeZone::systemTimeZone()),
                        TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
     const QString paceText = pace.displayText() ? q(*pace.displayText()) : trOverview("Pace unavailable");
     const KitTint tint = paceTint(pace);
     auto* paceBadge = new today_kit::CapsuleBadge({paceText, tint, {tint.color, 0.14}}, TS::caption2, QFont::DemiBold, 8, 4);
-    paceBadge->setElides(true);
-    v->addWidget(paceBadge, 0, Qt::AlignLeft);
+    // Beside the ring a third of the window is narrow: the pace wraps rather than loses its end.
+    paceBadge->setWraps(true);
+    v->addWidget(paceBadge, 0, Qt::AlignLeft | Qt::AlignTop);
     if (burn) {
         auto* line = label(q(burn->displayText(model.now())), TS::caption2, QFont::Normal,
                            {heroBurnRateTint(pace, *burn), 1}, true);
@@ -363,7 +368,10 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             line->setAccessibleName(r.accessibleName);
             line->setAccessibleDescription(r.valueText);
             in_place::setKey(line, QStringLiteral("window-") + q(cap.label));
-            auto* lh = row(line, 6);
+            // The name and value lead; the reset and pill follow on the same
+            // line where the card is wide enough, under them where it is not.
+            auto* lead = new QWidget;
+            auto* lh = row(lead, 6);
             auto* dot = new QFrame;
             dot->setObjectName(QStringLiteral("overview-window-dot"));
             dot->setFixedSize(6, 6);
@@ -376,9 +384,14 @@ QWidget* makeSubscriptionSection(OverviewViewModel& model, HourlyUsageStore* /*h
             lh->addWidget(name, 1);
             lh->addWidget(label(r.valueText, TS::caption, QFont::DemiBold,
                                 {r.valueInOrange ? KitColor::systemOrange : r.rowColor, 1}));
-            lh->addWidget(label(resetCountdownText(resetAt, model.now(), ResetCountdownStyle::withClock), TS::caption2,
-                                QFont::Normal, {KitColor::secondary, 1}, true));
-            if (r.pillText) lh->addWidget(overview_kit::statusPill(*r.pillText, r.pillTone));
+            auto* trail = new QWidget;
+            auto* rh = row(trail, 6);
+            rh->addWidget(label(resetCountdownText(resetAt, model.now(), ResetCountdownStyle::withClock), TS::caption2,
+                                QFont::Normal, {KitColor::secondary, 1}));
+            if (r.pillText) rh->addWidget(overview_kit::statusPill(*r.pillText, r.pillTone));
+            auto* lines = new OverviewLineRow(lead, trail);
+            auto* lineBox = row(line, 0);
+            lineBox->addWidget(lines);
             iv->addWidget(line);
             if (r.showsBar) {
                 auto* bar = new PaceProgressBar(r.barValue, r.elapsedFraction, kit::color(r.rowColor, card->palette()), 4);
@@ -552,7 +565,9 @@ QWidget* makeApiSpendSection(OverviewViewModel& model, const OverviewSectionActi
                               {KitColor::systemRed, 1}, true);
             err->setObjectName(QStringLiteral("overview-api-error"));
             lv->addWidget(err);
-        } else if (p.apiSpendFetchedAt) {
+        }
+        // The month's figure still shown keeps the time it was read.
+        if (p.apiSpendFetchedAt && (!p.apiSpendError || p.apiSpendMTD)) {
             const QDateTime at = QDateTime::fromMSecsSinceEpoch(p.apiSpendFetchedAt->time_since_epoch().count());
             lv->addWidget(label(trOverview("fetched %1").arg(QLocale().toString(at.toLocalTime().time(), QLocale::ShortFormat)),
                                 TS::caption2, QFont::Normal, {KitColor::secondary, 1}));

@@ -11,6 +11,7 @@
 
 #include "shared/kit/Bento.h"
 #include "shared/model/Provider.h"
+#include "shared/surfaces/WindowDisplaySelection.h"
 #include "shared/overview/OverviewConnectorPresentation.h"
 
 namespace corvane {
@@ -22,8 +23,10 @@ class ProviderStatusService;
 using OpenProvider = std::function<void(const Provider&)>;
 using OpenConnectSheet = std::function<void(OverviewConnectAction)>;
 
-// The chosen window of the enabled providers, in overview order.
-std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provider>& ordered, Date now);
+// The chosen window of the enabled providers, in overview order, among the
+// windows the selection shows (the popup's gauge ranks them alike).
+std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const std::vector<Provider>& ordered, Date now,
+                                                         const std::optional<WindowDisplaySelection>& selection = {});
 
 // Empty (null) without a usable window.
 QWidget* makeHeroGaugeTile(OverviewViewModel& model, HourlyUsageStore* history, const OpenProvider& open);

@@ -330,6 +330,101 @@ void OverviewButtonRow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
 }
 
+namespace {
+
+const char* const linePart = "corvane.overviewLinePart";
+
+int heightAt(const QWidget* w, int width) {
+    if (!w) return 0;
+    return w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+}
+QSize hintOf(const QWidget* w) { return w ? w->sizeHint() : QSize(0, 0); }
+QSize leastOf(const QWidget* w) { return w ? w->minimumSizeHint() : QSize(0, 0); }
+
+}  // namespace
+
+// No layout of its own: a layout's height for a width is what the layouts
+// around would ask, and it follows the direction the row has now, not the
+// one a width gives.
+OverviewLineRow::OverviewLineRow(QWidget* lead, QWidget* trail) {
+    for (auto [w, index] : {std::pair{lead, 0}, std::pair{trail, 1}}) {
+        w->setParent(this);
+        w->setProperty(linePart, index);
+    }
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QWidget* OverviewLineRow::part(int index) const {
+    // Found by its mark, each time: an in-place update may put a new part here.
+    QWidget* found = nullptr;
+    for (QObject* o : children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow() && w->property(linePart).toInt() == index &&
+                                                  w->property(linePart).isValid())
+            found = w;
+    return found;
+}
+
+bool OverviewLineRow::fits(int width) const {
+    return width >= hintOf(part(0)).width() + spacing + hintOf(part(1)).width();
+}
+
+bool OverviewLineRow::sideBySide() const { return fits(width()); }
+
+QSize OverviewLineRow::sizeHint() const {
+    const QSize lead = hintOf(part(0)), trail = hintOf(part(1));
+    return {lead.width() + spacing + trail.width(), std::max(lead.height(), trail.height())};
+}
+
+QSize OverviewLineRow::minimumSizeHint() const {
+    // The height at a width comes from heightForWidth; a taller least
+    // height here would hold the row above it in a wider column.
+    const int width = std::max(leastOf(part(0)).width(), leastOf(part(1)).width());
+    return {width, std::max(leastOf(part(0)).height(), leastOf(part(1)).height())};
+}
+
+int OverviewLineRow::heightForWidth(int width) const {
+    const int trail = hintOf(part(1)).width();
+    if (fits(width)) return std::max(heightAt(part(0), width - spacing - trail), heightAt(part(1), trail));
+    return heightAt(part(0), width) + spacing + heightAt(part(1), std::min(width, trail));
+}
+
+void OverviewLineRow::place() {
+    QWidget* lead = part(0);
+    QWidget* trail = part(1);
+    if (!lead || !trail) return;
+    const int w = width();
+    const int trailWidth = std::min(w, hintOf(trail).width());
+    const int trailHeight = heightAt(trail, trailWidth);
+    if (fits(w)) {
+        const int leadWidth = w - spacing - trailWidth;
+        const int leadHeight = heightAt(lead, leadWidth);
+        const int line = std::max(leadHeight, trailHeight);
+        lead->setGeometry(0, (line - leadHeight) / 2, leadWidth, leadHeight);
+        trail->setGeometry(w - trailWidth, (line - trailHeight) / 2, trailWidth, trailHeight);
+    } else {
+        const int leadHeight = heightAt(lead, w);
+        lead->setGeometry(0, 0, w, leadHeight);
+        trail->setGeometry(0, leadHeight + spacing, trailWidth, trailHeight);
+    }
+}
+
+void OverviewLineRow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    place();
+}
+
+bool OverviewLineRow::event(QEvent* event) {
+    // A part's new text: ask the layouts around again, and place the parts.
+    if (event->type() == QEvent::LayoutRequest) {
+        updateGeometry();
+        place();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
 QWidget* makeSyncTile(OverviewViewModel& model, std::function<void()> refresh) {
     auto* card = new OverviewClickableCard(std::move(refresh));
     card->setObjectName(QStringLiteral("overview-sync-tile"));
@@ -403,15 +498,13 @@ QWidget* makeBudgetCard(const OverviewFigures::BudgetCard& c, std::function<void
         auto* bar = new today_kit::CapacityBar(c.barFraction, {c.barColor, 1});
         bar->setObjectName(QStringLiteral("overview-budget-bar"));
         v->addWidget(bar);
-        auto* share = new QWidget;
-        auto* s = new QHBoxLayout(share);
-        s->setContentsMargins(0, 0, 0, 0);
-        s->addWidget(label(c.shareText, TS::caption, QFont::Normal, {KitColor::secondary, 1}));
-        s->addStretch();
-        s->addWidget(label(QCoreApplication::translate("Overview", "Subscriptions fixed \u00b7 API + extra: see groups below"),
-                           TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true),
-                     1);
+        // The share, then the note under it: side by side in a third of the
+        // window, each squeezed the other into a column of single words.
+        auto* share = label(c.shareText, TS::caption, QFont::Normal, {KitColor::secondary, 1}, true);
+        share->setObjectName(QStringLiteral("overview-budget-share"));
         v->addWidget(share);
+        v->addWidget(label(QCoreApplication::translate("Overview", "Subscriptions fixed \u00b7 API + extra: see groups below"),
+                           TS::caption2, QFont::Normal, {KitColor::secondary, 1}, true));
     } else {
         v->addWidget(label(c.breakdownText, TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));
         auto* manage = new QPushButton(platform::Symbols::icon(QStringLiteral("slider.horizontal.3")),

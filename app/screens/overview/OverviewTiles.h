@@ -142,6 +142,32 @@ private:
     class QBoxLayout* box_;
 };
 
+// A line of two parts: the lead, then the trail at its end while both fit
+// on one line, or under the lead where the row is narrower (a window's name
+// and value, then its reset and pill).
+class OverviewLineRow : public QWidget, public in_place::Figures {
+    Q_OBJECT
+public:
+    static constexpr int spacing = 6;
+    OverviewLineRow(QWidget* lead, QWidget* trail);
+    // Where its parts go is its own (from its width).
+    bool takeFigures(QWidget&) override { return true; }
+    bool sideBySide() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+
+protected:
+    bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QWidget* part(int index) const;
+    bool fits(int width) const;
+    void place();
+};
+
 QWidget* makeSpendTile(OverviewViewModel& model);
 // A click runs `refresh`; a refresh under way is joined by whoever runs it.
 QWidget* makeSyncTile(OverviewViewModel& model, std::function<void()> refresh);

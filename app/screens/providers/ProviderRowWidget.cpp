@@ -225,7 +225,7 @@ ProviderRowWidget::ProviderRowWidget(RowInputs inputs, ProviderRowActions action
     row->addWidget(info, 1);
 
     // Connection pill.
-    const auto pill = provider_row::connectionPill(inputs_.connectionState);
+    const auto pill = provider_row::connectionPill(inputs_.connectionState, provider_row::looksSwitchedOff(p));
     connectButton_ = new QPushButton(this);
     connectButton_->setObjectName(QStringLiteral("connectButton"));
     connectButton_->setText(pill.text);

@@ -125,9 +125,21 @@ void SettingsAlertsV2Card::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) model_->load(dateNow());
 }
 
+void SettingsAlertsV2Card::setWaitingDecisions(std::function<std::vector<NotificationsV2DecisionEntry>()> rows) {
+    waitingDecisions_ = std::move(rows);
+    rebuild();
+}
+
+std::vector<NotificationsV2DecisionEntry> SettingsAlertsV2Card::decisionRows() const {
+    auto rows = waitingDecisions_ ? waitingDecisions_() : std::vector<NotificationsV2DecisionEntry>{};
+    const auto& decided = model_->recentDecisions();
+    rows.insert(rows.end(), decided.begin(), decided.end());
+    return rows;
+}
+
 void SettingsAlertsV2Card::showDecisions() {
     if (decisions_) return;
-    decisions_ = new NotificationsV2DecisionsView(model_->recentDecisions(), [this] {
+    decisions_ = new NotificationsV2DecisionsView(decisionRows(), [this] {
         if (decisions_) decisions_->accept();
     }, this);
     decisions_->setWindowModality(Qt::WindowModal);
@@ -167,10 +179,10 @@ void SettingsAlertsV2Card::rebuild() {
     auto* m = model_;
     const auto& prefs = m->preferences();
 
-    auto* engine = new SettingsSubsection(tr("Canonical alert engine"), content_);
+    auto* engine = new SettingsSubsection(tr("Alert rules"), content_);
     engine->body()->addWidget(settingsCaption(
-        tr("Every alert below is decided by the shared Corvane engine, so this device, your desktop and any other "
-           "device agree about what counts as the same event."),
+        tr("Every alert below follows the same rules on this computer and on your other devices, so they agree "
+           "about what counts as the same event."),
         engine));
     if (!prefs.deliveryEnabled) {
         auto* note = warningCaption(tr("Event categories are in preview. Notification preferences and Limits to alert "
@@ -244,41 +256,9 @@ void SettingsAlertsV2Card::rebuild() {
     c->addWidget(start);
 
     c->addWidget(settingsDivider(content_));
+    // Quiet hours are one setting, in the Notifications card below: both
+    // kinds of alert follow it.
     auto* delivery = new SettingsSubsection(tr("Delivery"), content_);
-    delivery->body()->addWidget(settingsCaption(tr("Quiet hours and the daily cap defer an alert instead of dropping "
-                                                   "it: the next check after the window offers it again."),
-                                                delivery));
-    auto* quiet = new SettingsToggleControl(tr("Quiet hours"), tr("Non-urgent alerts wait until the window ends."),
-                                            false, prefs.quietHoursEnabled, delivery);
-    quiet->setObjectName(QStringLiteral("alerts-quiet-hours"));
-    in_place::on(quiet, &SettingsToggleControl::toggled, [m](bool on) { m->setQuietHoursEnabled(on); });
-    delivery->body()->addWidget(quiet);
-    if (prefs.quietHoursEnabled) {
-        auto* range = new QWidget(delivery);
-        auto* row = new QHBoxLayout(range);
-        row->setContentsMargins(12, 0, 0, 0);
-        const auto h = AlertsSettings::hourStepper;
-        const int startHour = static_cast<int>(prefs.quietHoursStartHour);
-        const int endHour = static_cast<int>(prefs.quietHoursEndHour);
-        auto* from = new SettingsStepper(startHour, h.minimum, h.maximum, h.step,
-                                         [](int v) { return tr("From %1:00").arg(v); },
-                                         tr("start of alert quiet hours"), range);
-        from->setObjectName(QStringLiteral("alerts-quiet-from"));
-        auto* to = new SettingsStepper(endHour, h.minimum, h.maximum, h.step,
-                                       [](int v) { return tr("To %1:00").arg(v); }, tr("end of alert quiet hours"),
-                                       range);
-        to->setObjectName(QStringLiteral("alerts-quiet-to"));
-        in_place::on(from, &SettingsStepper::valueChanged, [m](int v) {
-            m->setQuietHours(v, static_cast<int>(m->preferences().quietHoursEndHour));
-        });
-        in_place::on(to, &SettingsStepper::valueChanged, [m](int v) {
-            m->setQuietHours(static_cast<int>(m->preferences().quietHoursStartHour), v);
-        });
-        row->addWidget(from);
-        row->addWidget(to);
-        row->addStretch(1);
-        delivery->body()->addWidget(range);
-    }
     const auto cap = AlertsSettings::dailyCapStepper;
     const int capValue = prefs.dailyCap && *prefs.dailyCap > 0 ? static_cast<int>(*prefs.dailyCap) : 0;
     auto* capStepper = new SettingsStepper(capValue, cap.minimum, cap.maximum, cap.step,
@@ -288,9 +268,9 @@ void SettingsAlertsV2Card::rebuild() {
     in_place::on(capStepper, &SettingsStepper::valueChanged, [m](int v) { m->setDailyCap(v); });
     delivery->body()->addWidget(capStepper);
     auto* deliver = new SettingsToggleControl(
-        tr("Deliver through the new engine"),
-        tr("Off while the new engine runs alongside the old one and records where they disagree. Turning it on makes "
-           "the new engine the only one that notifies."),
+        tr("Send alerts by these rules"),
+        tr("Off: the alerts on this computer follow the Notifications settings below, and these rules only note "
+           "what they would have sent. On: these rules alone send alerts."),
         false, prefs.deliveryEnabled, delivery);
     deliver->setObjectName(QStringLiteral("alerts-deliver-v2"));
     in_place::on(deliver, &SettingsToggleControl::toggled, [m](bool on) { m->setDeliveryEnabled(on); });
@@ -298,7 +278,7 @@ void SettingsAlertsV2Card::rebuild() {
     c->addWidget(delivery);
 
     c->addWidget(settingsDivider(content_));
-    const auto count = m->recentDecisions().size();
+    const auto count = decisionRows().size();
     auto* recent = new SettingsDisclosureRow(tr("Recent notification decisions"),
                                              tr("Why each alert was sent or skipped on this device"),
                                              QStringLiteral("view-list-details"),
@@ -326,6 +306,12 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
                                                                    NotificationsV2Store::defaultPreferencesURL());
     v2Card_ = new SettingsAlertsV2Card(new NotificationsV2SettingsModel(std::move(rules)), deps_.store, this);
     stack->addWidget(v2Card_);
+    if (auto* n = deps_.notifications) {
+        // What quiet hours hold is a decision too: listed until it comes.
+        v2Card_->setWaitingDecisions([n] { return AlertsSettings::heldDecisions(n->heldNotices(), n->timeZone()); });
+        connect(n, &CorvaneNotifications::heldNoticesChanged, v2Card_, &SettingsAlertsV2Card::rebuild,
+                Qt::QueuedConnection);
+    }
     if (deps_.notifications) {
         notificationsCard_ = new SettingsCard(tr("Notifications"), QStringLiteral("notifications"), this);
         notificationsCard_->setObjectName(QStringLiteral("settings-notifications-card"));
@@ -610,12 +596,21 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         c->addWidget(predictive);
     }
     c->addWidget(settingsDivider(content));
-    auto* quiet = new SettingsToggleControl(tr("Quiet hours"),
-                                            tr("Mutes Corvane notifications on this computer during the window below."),
-                                            false, prefs.quietHoursEnabled, content);
+    auto* quiet = new SettingsToggleControl(
+        tr("Quiet hours"), tr("Alerts that are not urgent wait until quiet hours end, then come."), false,
+        prefs.quietHoursEnabled, content);
     quiet->setObjectName(QStringLiteral("settings-notification-quiet-hours"));
-    in_place::on(quiet, &SettingsToggleControl::toggled,
-            [modify](bool on) { modify([&](NotificationPrefs& p) { p.quietHoursEnabled = on; }); });
+    // The alert rules above follow the same quiet hours.
+    auto* rules = v2Card_ ? v2Card_->model() : nullptr;
+    const auto mirror = [rules](const NotificationPrefs& p) {
+        if (!rules || !rules->isLoaded()) return;
+        rules->setQuietHoursEnabled(p.quietHoursEnabled);
+        rules->setQuietHours(p.quietHoursStartHour, p.quietHoursEndHour);
+    };
+    in_place::on(quiet, &SettingsToggleControl::toggled, [modify, n, mirror](bool on) {
+        modify([&](NotificationPrefs& p) { p.quietHoursEnabled = on; });
+        mirror(n->prefs());
+    });
     c->addWidget(quiet);
     if (prefs.quietHoursEnabled) {
         auto* range = new QWidget(content);
@@ -628,10 +623,14 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         auto* to = new SettingsStepper(prefs.quietHoursEndHour, h.minimum, h.maximum, h.step,
                                        [](int v) { return tr("To %1:00").arg(v); },
                                        tr("end of notification quiet hours"), range);
-        in_place::on(from, &SettingsStepper::valueChanged,
-                [modify](int v) { modify([&](NotificationPrefs& p) { p.quietHoursStartHour = v; }); });
-        in_place::on(to, &SettingsStepper::valueChanged,
-                [modify](int v) { modify([&](NotificationPrefs& p) { p.quietHoursEndHour = v; }); });
+        in_place::on(from, &SettingsStepper::valueChanged, [modify, n, mirror](int v) {
+            modify([&](NotificationPrefs& p) { p.quietHoursStartHour = v; });
+            mirror(n->prefs());
+        });
+        in_place::on(to, &SettingsStepper::valueChanged, [modify, n, mirror](int v) {
+            modify([&](NotificationPrefs& p) { p.quietHoursEndHour = v; });
+            mirror(n->prefs());
+        });
         row->addWidget(from);
         row->addWidget(to);
         row->addStretch(1);

@@ -47,6 +47,9 @@ public:
     SettingsAlertsV2Card(NotificationsV2SettingsModel* model, ProviderStore* providers, QWidget* parent = nullptr);
 
     NotificationsV2SettingsModel* model() const { return model_; }
+    // Rows of notices waiting elsewhere (what quiet hours hold), listed
+    // before the rules' own decisions.
+    void setWaitingDecisions(std::function<std::vector<NotificationsV2DecisionEntry>()> rows);
     bool isShowingDecisions() const { return decisions_ != nullptr; }
     NotificationsV2DecisionsView* decisionsView() const { return decisions_; }
     void showDecisions();
@@ -61,6 +64,8 @@ private:
     ProviderStore* providers_;
     QPointer<QWidget> page_;  // a storage note and the content
     NotificationsV2DecisionsView* decisions_ = nullptr;
+    std::function<std::vector<NotificationsV2DecisionEntry>()> waitingDecisions_;
+    std::vector<NotificationsV2DecisionEntry> decisionRows() const;
 };
 
 class SettingsAlertsSection : public QWidget {

@@ -418,6 +418,10 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
     display->addWidget(format);
     QObject::connect(format, &SettingsChoiceControl::selectionChanged, card,
                      [prefs](const QVariant& v) { prefs->setFormat(static_cast<MenuBarFormat>(v.toInt())); });
+    // Beside the choice: what the tray here shows of it, and where the label is.
+    auto* formatNote = settingsCaption(QString(), card, true);
+    formatNote->setObjectName(QStringLiteral("settings-menubar-format-note"));
+    display->addWidget(formatNote);
 
     // Visible providers, collapsed at first.
     auto* providersToggle = new QToolButton(card);
@@ -542,6 +546,7 @@ QWidget* menuBarCard(MenuBarPreferences* prefs, ProviderStore* store, std::funct
         rotation->setText(status.text);
         rotation->setStyleSheet(status.warning ? QStringLiteral("color: #d9822b;") : QString());
         format->setSelection(static_cast<int>(prefs->format()));
+        formatNote->setText(formatShownNote(prefs->format()));
         theme->setSelection(static_cast<int>(prefs->colorTheme()));
         compact->setOn(prefs->compactDotsEnabled());
         editor->setVisible(prefs->format() == MenuBarFormat::customTemplate);

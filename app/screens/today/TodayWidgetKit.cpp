@@ -9,12 +9,29 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane::today_kit {
+
+namespace {
+
+// The tooltip of a text drawn cut short: the whole text, then the widget's
+// own tooltip where it has one and says more.
+bool showWholeText(QWidget* w, QEvent* event, const QString& whole) {
+    if (event->type() != QEvent::ToolTip) return false;
+    const QString own = w->toolTip();
+    QString tip = whole;
+    if (own.contains(whole)) tip = own;
+    else if (!own.isEmpty()) tip += QLatin1Char('\n') + own;
+    QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, w);
+    return true;
+}
+
+}  // namespace
 
 QFont font(TextStyle style, QFont::Weight weight, const QFont& base) {
     // Sizes relative to the desktop's font, in the proportions of the design's text styles.
@@ -110,6 +127,11 @@ void KitLabel::paintEvent(QPaintEvent* event) {
     painter.drawText(r, int(alignment()), fontMetrics().elidedText(text(), Qt::ElideRight, r.width()));
 }
 
+bool KitLabel::event(QEvent* event) {
+    if (isElided() && showWholeText(this, event, text())) return true;
+    return QLabel::event(event);
+}
+
 bool KitLabel::takeFigures(QWidget& draft) {
     auto& d = static_cast<KitLabel&>(draft);
     in_place::take(style_, d.style_);
@@ -154,15 +176,52 @@ void CapsuleBadge::setElides(bool elides) {
     updateGeometry();
 }
 
+void CapsuleBadge::setWraps(bool wraps) {
+    if (wraps_ == wraps) return;
+    wraps_ = wraps;
+    // As tall as its lines need at the width it gets.
+    QSizePolicy policy = wraps ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                               : QSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    policy.setHeightForWidth(wraps);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+int CapsuleBadge::heightForWidth(int width) const {
+    const QFontMetrics metrics(font());
+    if (!wraps_) return sizeHint().height();
+    const QRect lines = metrics.boundingRect(QRect(0, 0, std::max(width - 2 * paddingX_, 1), 10000),
+                                             Qt::AlignCenter | Qt::TextWordWrap, model_.text);
+    return std::max(lines.height(), metrics.height()) + 2 * paddingY_;
+}
+
 QSize CapsuleBadge::minimumSizeHint() const {
     const QSize whole = sizeHint();
+    if (wraps_) {
+        // The longest word, on its own line.
+        int widest = 0;
+        const QFontMetrics metrics(font());
+        for (const QString& word : model_.text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(word));
+        return {std::min(whole.width(), widest + 2 * paddingX_ + 1), whole.height()};
+    }
     if (!elides_) return whole;
     return {std::min(whole.width(), elidedMinimumWidth(QFontMetrics(font())) + 2 * paddingX_), whole.height()};
+}
+
+bool CapsuleBadge::isElided() const {
+    return !wraps_ && fontMetrics().horizontalAdvance(model_.text) > width() - 2 * paddingX_;
+}
+
+bool CapsuleBadge::event(QEvent* event) {
+    if (isElided() && showWholeText(this, event, model_.text)) return true;
+    return QWidget::event(event);
 }
 
 bool CapsuleBadge::takeFigures(QWidget& draft) {
     auto& d = static_cast<CapsuleBadge&>(draft);
     setElides(d.elides_);
+    setWraps(d.wraps_);
     if (in_place::take(model_, d.model_) | in_place::take(paddingX_, d.paddingX_) |
         in_place::take(paddingY_, d.paddingY_)) {
         updateGeometry();  // a new text takes another width
@@ -176,13 +235,21 @@ void CapsuleBadge::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect());
     const qreal radius = r.height() / 2;
+    const int room = width() - 2 * paddingX_;
+    const bool broken = wraps_ && fontMetrics().horizontalAdvance(model_.text) > room;
+    // Broken into lines, a rounded box: a capsule's ends would cut into them.
+    const qreal corner = broken ? std::min<qreal>(radius, fontMetrics().height() / 2.0 + paddingY_) : radius;
     QPainterPath capsule;
-    capsule.addRoundedRect(r, radius, radius);
+    capsule.addRoundedRect(r, corner, corner);
     painter.fillPath(capsule, kit::color(model_.fill, palette()));
     painter.setPen(kit::color(model_.color, palette()));
-    const int room = width() - 2 * paddingX_;
-    const bool fits = fontMetrics().horizontalAdvance(model_.text) <= room;
-    painter.drawText(r, Qt::AlignCenter, fits ? model_.text : fontMetrics().elidedText(model_.text, Qt::ElideRight, room));
+    if (broken) {
+        painter.drawText(r.adjusted(paddingX_, paddingY_, -paddingX_, -paddingY_), Qt::AlignCenter | Qt::TextWordWrap,
+                         model_.text);
+        return;
+    }
+    painter.drawText(r, Qt::AlignCenter,
+                     isElided() ? fontMetrics().elidedText(model_.text, Qt::ElideRight, room) : model_.text);
 }
 
 SymbolView::SymbolView(const std::string& symbolName, TextStyle style, KitTint tint, QWidget* parent)

@@ -52,6 +52,8 @@ public:
     bool takeFigures(QWidget& draft) override;
 
 protected:
+    // Hovered while cut short, it shows its whole text (and its own tooltip).
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
@@ -67,6 +69,7 @@ private:
 // A one-line text on a capsule; never narrower than its text.
 class CapsuleBadge : public QWidget, public in_place::Figures {
     Q_OBJECT
+    Q_PROPERTY(QString text READ text)
 public:
     CapsuleBadge(const KitBadgeModel& model, TextStyle style, QFont::Weight weight, int paddingX, int paddingY,
                  QWidget* parent = nullptr);
@@ -76,15 +79,23 @@ public:
     // With it, a narrower badge cuts its text at the tail with an ellipsis
     // (a long pace); without, it keeps its whole text.
     void setElides(bool elides);
+    // With it, a narrower badge breaks its text into lines on a rounded
+    // box instead (a pace beside the hero ring).
+    void setWraps(bool wraps);
     QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return wraps_; }
+    int heightForWidth(int width) const override;
+    bool isElided() const;
     bool takeFigures(QWidget& draft) override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     KitBadgeModel model_;
     bool elides_ = false;
+    bool wraps_ = false;
     int paddingX_;
     int paddingY_;
 };

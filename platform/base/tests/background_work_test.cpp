@@ -169,6 +169,32 @@ TEST(BackgroundWorkTest, TheProcessEndCancelsOnlyWhatDoesNotEndByItselfAndNamesW
     queue.reset();
 }
 
+// A read of a keyring that never answers owes the end nothing: it is cut at
+// once, and the quit does not spend the time it gives other work on it.
+TEST(BackgroundWorkTest, CallsThatOweTheEndNothingAreCutAtItsStart) {
+    auto read = std::make_shared<Gate>();
+    addBackgroundCanceller(
+        [read] {
+            read->release();
+            return std::vector<std::string>{"keyring read corvane_syncd_cert/default"};
+        },
+        CancelAt::atOnce);
+    std::atomic<int> laterRuns{0};
+    addBackgroundCanceller([&] {
+        ++laterRuns;
+        return std::vector<std::string>{};
+    });
+    processWorkers().post("keyring presence probe", [read] { read->wait(); });
+    const auto started = Clock::now();
+    const BackgroundFinish report = finishProcessBackgroundWork(started + 4s);
+    const auto took = Clock::now() - started;
+    EXPECT_TRUE(report.clean());
+    EXPECT_EQ(report.cancelled, std::vector<std::string>{"keyring read corvane_syncd_cert/default"});
+    EXPECT_LT(took, 1s) << "the patience (2 s here) was spent on a read";
+    EXPECT_EQ(laterRuns, 0) << "everything else ended by itself";
+    EXPECT_FALSE(backgroundWorkCancelled());
+}
+
 TEST(BackgroundWorkTest, WorkThatEndsInTimeNeedsNoCancellation) {
     std::atomic<int> cancellerRuns{0};
     addBackgroundCanceller([&] {

@@ -2,6 +2,7 @@
 
 #include <libsecret/secret.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -35,11 +36,17 @@ Limits& limitsValue() {
 }
 
 // Calls waiting for the Secret Service, named for the end of the process,
-// which cuts every waiting call short; calls made after it fail at once (as
-// cancelled).
+// which cuts them short: reads at its start, as nothing is lost with them
+// and a keyring that does not answer would only spend the time the end
+// gives work to finish; writes once that time is up. Calls made after their
+// cut fail at once (as cancelled).
+enum class CallKind { read, write };
+
 struct WaitingCalls {
     std::mutex mutex;
-    std::multiset<std::string> calls;
+    std::multiset<std::string> reads;
+    std::multiset<std::string> writes;
+    std::multiset<std::string>& of(CallKind kind) { return kind == CallKind::read ? reads : writes; }
 };
 
 WaitingCalls& waitingCalls() {
@@ -47,44 +54,55 @@ WaitingCalls& waitingCalls() {
     return *calls;
 }
 
-GCancellable* endOfProcessCancellable() {
-    static GCancellable* cancellable = [] {
-        GCancellable* c = g_cancellable_new();
-        addBackgroundCanceller([c] {
-            std::vector<std::string> cut;
-            {
-                std::lock_guard lock(waitingCalls().mutex);
-                cut.assign(waitingCalls().calls.begin(), waitingCalls().calls.end());
-            }
-            g_cancellable_cancel(c);
-            return cut;
-        });
-        return c;
+GCancellable* endOfProcessCancellable(CallKind kind) {
+    static GCancellable* const reads = g_cancellable_new();
+    static GCancellable* const writes = g_cancellable_new();
+    static const bool registered = [] {
+        const auto cutter = [](CallKind k, GCancellable* c) {
+            return [k, c] {
+                std::vector<std::string> cut;
+                {
+                    std::lock_guard lock(waitingCalls().mutex);
+                    const auto& calls = waitingCalls().of(k);
+                    cut.assign(calls.begin(), calls.end());
+                }
+                g_cancellable_cancel(c);
+                return cut;
+            };
+        };
+        addBackgroundCanceller(cutter(CallKind::read, reads), CancelAt::atOnce);
+        addBackgroundCanceller(cutter(CallKind::write, writes));
+        return true;
     }();
-    return cancellable;
+    (void)registered;
+    return kind == CallKind::read ? reads : writes;
 }
 
 class WaitingCall {
 public:
-    WaitingCall(const char* what, const std::string& service, const std::optional<std::string>& account) {
+    WaitingCall(const char* what, CallKind kind, const std::string& service, const std::optional<std::string>& account)
+        : kind_(kind) {
         std::string text = std::string("keyring ") + what + " " + service;
         if (account) text += "/" + *account;
         std::lock_guard lock(waitingCalls().mutex);
-        entry_ = waitingCalls().calls.insert(std::move(text));
+        entry_ = waitingCalls().of(kind_).insert(std::move(text));
     }
     ~WaitingCall() {
         std::lock_guard lock(waitingCalls().mutex);
-        waitingCalls().calls.erase(entry_);
+        waitingCalls().of(kind_).erase(entry_);
     }
     WaitingCall(const WaitingCall&) = delete;
     WaitingCall& operator=(const WaitingCall&) = delete;
 
 private:
+    CallKind kind_;
     std::multiset<std::string>::iterator entry_;
 };
 
 // What the keyring said lately, for every call: whether it stopped
 // answering, and the answer to the one unlock request that may be out.
+struct PendingPrompt;
+
 struct Health {
     std::mutex mutex;
     std::condition_variable answered;
@@ -93,6 +111,7 @@ struct Health {
     bool asking = false;   // an unlock request is out
     std::uint64_t answers = 0;
     std::int32_t lastAnswer = ks::success;
+    PendingPrompt* pending = nullptr;  // an unlock prompt left to the person
 };
 
 Health& health() {
@@ -151,47 +170,94 @@ std::optional<std::string> attribute(SecretItem* item, const char* name) {
     return out;
 }
 
+// Whether a Secret Service answered this process, or took a call of it, once:
+// a service that then cannot be reached stopped, rather than was never there.
+std::atomic<bool> serviceSeen{false};
+
+// The state of one call's requests: their own main context, run by the call
+// until each answer comes or its time is up.
+struct RequestState {
+    static constexpr int kDrainLimit = 64;
+
+    GMainContext* context = nullptr;
+    GCancellable* cancellable = nullptr;
+    GCancellable* end = nullptr;  // the end of the process's, for this kind of call
+    gulong endHandler = 0;
+    Clock::time_point deadline;
+    Clock::time_point giveUpAt;
+    GAsyncResult* result = nullptr;
+    bool timedOut = false;
+    bool leftBehind = false;
+    std::atomic<bool> ending{false};  // the end of the process came (prompts only)
+
+    RequestState() : context(g_main_context_new()), cancellable(g_cancellable_new()) {}
+    ~RequestState() {
+        // What an answered request still has queued (a proxy's finished
+        // set-up) frees its own data when it runs; dropped with the context,
+        // that data would be lost. Bounded, should a source keep coming back.
+        pump(kDrainLimit);
+        if (result) g_object_unref(result);
+        g_object_unref(cancellable);
+        g_main_context_unref(context);
+    }
+    RequestState(const RequestState&) = delete;
+    RequestState& operator=(const RequestState&) = delete;
+
+    // Runs what is ready in the context, without waiting.
+    void pump(int limit) {
+        g_main_context_push_thread_default(context);
+        for (int i = 0; i < limit && g_main_context_iteration(context, FALSE); ++i) {
+        }
+        g_main_context_pop_thread_default(context);
+    }
+
+    static void done(GObject*, GAsyncResult* res, gpointer data) {
+        static_cast<RequestState*>(data)->result = G_ASYNC_RESULT(g_object_ref(res));
+    }
+};
+
 // The requests of one call, each run in the call's own main context until
 // its answer comes or the call's time is up. A request whose time is up is
 // cancelled and answers at once that it gave up; one that does not is left
 // behind with this call's context, which nothing runs any more.
+//
+// A prompt (`Mode::prompt`) is never cancelled, as libsecret withdraws a
+// cancelled prompt from the keyring: at its limit, or at the end of the
+// process, the call only stops waiting, and the request, still out, can be
+// taken over with release().
 class Requests {
-    static constexpr int kDrainLimit = 64;
-
 public:
-    explicit Requests(std::chrono::milliseconds limit) : state_(new State) {
-        state_->context = g_main_context_new();
-        state_->cancellable = g_cancellable_new();
+    enum class Mode { call, prompt };
+
+    Requests(std::chrono::milliseconds limit, CallKind kind, Mode mode = Mode::call)
+        : state_(new RequestState), mode_(mode) {
         state_->deadline = Clock::now() + limit;
+        state_->end = endOfProcessCancellable(kind);
         // Already cancelled: runs at once, so a call after the end fails at once.
-        state_->endHandler = g_cancellable_connect(endOfProcessCancellable(), G_CALLBACK(cancelCall),
-                                                   state_->cancellable, nullptr);
+        state_->endHandler =
+            mode_ == Mode::call
+                ? g_cancellable_connect(state_->end, G_CALLBACK(cancelCall), state_->cancellable, nullptr)
+                : g_cancellable_connect(state_->end, G_CALLBACK(stopWaiting), state_, nullptr);
     }
     ~Requests() {
-        g_cancellable_disconnect(endOfProcessCancellable(), state_->endHandler);
+        if (!state_) return;
+        g_cancellable_disconnect(state_->end, state_->endHandler);
         if (state_->leftBehind) return;  // its request may still hold the state
-        // What an answered request still has queued (a proxy's finished
-        // set-up) frees its own data when it runs; dropped with the context,
-        // that data would be lost. Bounded, should a source keep coming back.
-        g_main_context_push_thread_default(state_->context);
-        for (int i = 0; i < kDrainLimit && g_main_context_iteration(state_->context, FALSE); ++i) {
-        }
-        g_main_context_pop_thread_default(state_->context);
-        g_object_unref(state_->cancellable);
-        g_main_context_unref(state_->context);
         delete state_;
     }
     Requests(const Requests&) = delete;
     Requests& operator=(const Requests&) = delete;
 
     // Runs one request; its result (to be unreferenced), or null when it did
-    // not even answer its cancellation.
+    // not even answer its cancellation, or, for a prompt, when the call
+    // stopped waiting for it.
     template <class Start>
     GAsyncResult* run(Start start) {
         if (state_->leftBehind) return nullptr;
+        if (mode_ == Mode::prompt && state_->ending) return nullptr;  // no prompt at the end
         state_->result = nullptr;
         g_main_context_push_thread_default(state_->context);
-        start(state_->cancellable, &State::done, state_);
+        start(state_->cancellable, &RequestState::done, state_);
         while (!state_->result) {
             // Set anew for every wait: a timer that fired a little before
             // its time is gone, and the next wait would otherwise last until
@@ -201,7 +267,12 @@ public:
             dropTimer(timer);
             if (state_->result) break;
             const auto now = Clock::now();
-            if (!state_->timedOut && now >= state_->deadline) {
+            if (mode_ == Mode::prompt) {
+                if (state_->ending || now >= state_->deadline) {
+                    state_->timedOut = now >= state_->deadline;
+                    break;
+                }
+            } else if (!state_->timedOut && now >= state_->deadline) {
                 state_->timedOut = true;
                 state_->giveUpAt = now + kCancelGrace;
                 g_cancellable_cancel(state_->cancellable);
@@ -215,23 +286,22 @@ public:
     }
 
     bool timedOut() const { return state_->timedOut; }
+    bool ending() const { return state_->ending; }
+
+    // The prompt still out, for whoever asks after it; this call no longer
+    // waits for it, nor is woken by the end of the process.
+    std::unique_ptr<RequestState> release() {
+        g_cancellable_disconnect(state_->end, std::exchange(state_->endHandler, 0));
+        return std::unique_ptr<RequestState>(std::exchange(state_, nullptr));
+    }
 
 private:
-    struct State {
-        GMainContext* context = nullptr;
-        GCancellable* cancellable = nullptr;
-        gulong endHandler = 0;
-        Clock::time_point deadline;
-        Clock::time_point giveUpAt;
-        GAsyncResult* result = nullptr;
-        bool timedOut = false;
-        bool leftBehind = false;
-        static void done(GObject*, GAsyncResult* res, gpointer data) {
-            static_cast<State*>(data)->result = G_ASYNC_RESULT(g_object_ref(res));
-        }
-    };
-
     static void cancelCall(GCancellable*, gpointer call) { g_cancellable_cancel(G_CANCELLABLE(call)); }
+    static void stopWaiting(GCancellable*, gpointer state) {
+        auto* s = static_cast<RequestState*>(state);
+        s->ending = true;
+        g_main_context_wakeup(s->context);
+    }
     static gboolean wake(gpointer) { return G_SOURCE_REMOVE; }
 
     GSource* wakeAt(Clock::time_point at) {
@@ -246,7 +316,8 @@ private:
         g_source_unref(timer);
     }
 
-    State* state_;
+    RequestState* state_;
+    Mode mode_;
 };
 
 std::int32_t statusFrom(GError* error, bool timedOut) {
@@ -262,66 +333,139 @@ std::int32_t statusFrom(GError* error, bool timedOut) {
         if (error->code != G_IO_ERROR_CANCELLED) status = ks::notAvailable;
         else status = timedOut ? ks::notAnswering : ks::userCanceled;
     } else if (error->domain == G_DBUS_ERROR) {
-        status = error->code == G_DBUS_ERROR_TIMEOUT || error->code == G_DBUS_ERROR_NO_REPLY ? ks::notAnswering
-                                                                                            : ks::notAvailable;
+        // No reply: the service left the bus with the call still out.
+        if (error->code == G_DBUS_ERROR_NO_REPLY) {
+            status = ks::serviceStopped;
+            serviceSeen = true;
+        }
+        else if (error->code == G_DBUS_ERROR_TIMEOUT) status = ks::notAnswering;
+        else status = ks::notAvailable;
     }
     g_error_free(error);
+    // Gone after it answered: stopped, not missing from this desktop.
+    if (status == ks::notAvailable && serviceSeen) status = ks::serviceStopped;
     return status;
 }
+
+// The prompt out at the limit, and how its answer reads, until someone asks
+// after it. Only touched under the health mutex.
+struct PendingPrompt {
+    std::unique_ptr<RequestState> state;
+    std::function<std::int32_t(GAsyncResult*)> finish;
+};
+
+// A service that stopped: the next call starts afresh with the one that may
+// take its place, and an unlock prompt of the one that went away waits for
+// nobody any more. Dropped, never cancelled: a cancel would reach the new
+// service, which may show a prompt of the same name.
+void forgetStoppedService() {
+    secret_service_disconnect();
+    std::lock_guard lock(health().mutex);
+    delete std::exchange(health().pending, nullptr);
+}
+
+// A prompt's answer, the way every caller takes it.
+std::int32_t promptAnswer(std::int32_t status) {
+    if (status == ks::success || status == ks::userCanceled || status == ks::serviceStopped ||
+        status == ks::unlockWaiting)
+        return status;
+    // A prompt refused or failed is a request that did not happen.
+    if (tlsLastError.empty()) tlsLastError = "the keyring was not unlocked";
+    return ks::interactionNotAllowed;
+}
+
+// Records a prompt's answer for the calls waiting for it; under the mutex.
+void answerLocked(Health& h, std::int32_t status) {
+    ++h.answers;
+    h.lastAnswer = status;
+    if (status == ks::interactionNotAllowed || status == ks::userCanceled) h.refused = true;
+    h.answered.notify_all();
+}
+
+// Takes the answer of the prompt left out, when it came; under the mutex.
+void settlePendingLocked(Health& h) {
+    if (!h.pending) return;
+    RequestState& state = *h.pending->state;
+    state.pump(RequestState::kDrainLimit);
+    if (!state.result) return;
+    GAsyncResult* result = std::exchange(state.result, nullptr);
+    const std::int32_t status = promptAnswer(h.pending->finish(result));
+    g_object_unref(result);
+    delete std::exchange(h.pending, nullptr);
+    answerLocked(h, status);
+}
+
+void waitingForPerson() { tlsLastError = "the unlock prompt waits for the person"; }
 
 // The one request out at a time that asks the person (an unlock, a new
 // keyring): the first call that needs one asks; the others wait for its
 // answer, which a refusal keeps for every later call until askAgain().
-// `request` runs within the prompt limit and answers a status.
-template <class Request>
-std::int32_t askOnce(Request request) {
+// `start` starts the request within the prompt limit; `finish` turns its
+// result into a status. A prompt left past the limit stays out, and every
+// call until its answer comes answers `unlockWaiting` at once.
+template <class Start>
+std::int32_t askOnce(Start start, std::function<std::int32_t(GAsyncResult*)> finish) {
     Health& h = health();
     const std::chrono::milliseconds promptLimit = SecretServiceKeychain::timeLimits().prompt;
     {
         std::unique_lock lock(h.mutex);
+        settlePendingLocked(h);
         if (h.stalled) return ks::notAnswering;
+        if (h.pending) {
+            waitingForPerson();
+            return ks::unlockWaiting;
+        }
         if (h.refused || tlsNoUnlockPrompt) return ks::interactionNotAllowed;
         if (h.asking) {
             const std::uint64_t seen = h.answers;
             if (!h.answered.wait_for(lock, promptLimit + 2 * kCancelGrace, [&] { return h.answers != seen; }))
                 return ks::interactionNotAllowed;
+            if (h.lastAnswer == ks::unlockWaiting) waitingForPerson();
             return h.lastAnswer;
         }
         h.asking = true;
     }
-    std::int32_t status = ks::interactionNotAllowed;
-    {
-        Requests requests(promptLimit);
-        status = request(requests);
-        // A prompt nobody answered in time is a request that did not happen.
-        if (status != ks::success && status != ks::userCanceled) status = ks::interactionNotAllowed;
-        if (status == ks::interactionNotAllowed && tlsLastError.empty()) tlsLastError = "the keyring was not unlocked";
+    // Stops waiting at once at the end of the process: the prompt stays
+    // with the person, and nothing it answers is lost with this process.
+    Requests requests(promptLimit, CallKind::read, Requests::Mode::prompt);
+    GAsyncResult* result = requests.run(start);
+    std::int32_t status;
+    if (result) {
+        status = promptAnswer(finish(result));
+        g_object_unref(result);
+    } else if (requests.ending()) {
+        tlsLastError = "the process ends";
+        status = ks::userCanceled;
+    } else {
+        waitingForPerson();
+        status = ks::unlockWaiting;
     }
-    {
-        std::lock_guard lock(h.mutex);
-        h.asking = false;
-        ++h.answers;
-        h.lastAnswer = status;
-        if (status != ks::success) h.refused = true;
-    }
-    h.answered.notify_all();
+    if (status == ks::serviceStopped) secret_service_disconnect();
+    std::lock_guard lock(h.mutex);
+    h.asking = false;
+    if (status == ks::unlockWaiting) h.pending = new PendingPrompt{requests.release(), std::move(finish)};
+    answerLocked(h, status);
     return status;
 }
 
 std::int32_t unlockOnce(SecretService* service, GList* lockedObjects) {
-    return askOnce([&](Requests& requests) {
-        GAsyncResult* result = requests.run([&](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
-            secret_service_unlock(service, lockedObjects, c, done, data);
+    // The service and the objects stay with a prompt left out.
+    g_object_ref(service);
+    GList* copied = g_list_copy(lockedObjects);
+    for (GList* l = copied; l; l = l->next) g_object_ref(l->data);
+    std::shared_ptr<GList> objects(copied, [](GList* l) { g_list_free_full(l, g_object_unref); });
+    return askOnce(
+        [&](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            secret_service_unlock(service, objects.get(), c, done, data);
+        },
+        [service = std::shared_ptr<SecretService>(service, g_object_unref), objects](GAsyncResult* result) {
+            GError* error = nullptr;
+            GList* unlocked = nullptr;
+            const gint count = secret_service_unlock_finish(service.get(), result, &unlocked, &error);
+            g_list_free_full(unlocked, g_object_unref);
+            if (error) return statusFrom(error, false);
+            return count > 0 ? ks::success : ks::interactionNotAllowed;
         });
-        if (!result) return ks::interactionNotAllowed;
-        GError* error = nullptr;
-        GList* unlocked = nullptr;
-        const gint count = secret_service_unlock_finish(service, result, &unlocked, &error);
-        g_list_free_full(unlocked, g_object_unref);
-        g_object_unref(result);
-        if (error) return statusFrom(error, requests.timedOut());
-        return count > 0 ? ks::success : ks::interactionNotAllowed;
-    });
 }
 
 // One public call: its own requests within the call limit, on the one
@@ -331,9 +475,11 @@ public:
     // `everything`: the call lists every item of every keyring; of those, only
     // the locked ones in the default collection, where this program stores,
     // are worth an unlock, and the others are left out.
-    Call(const char* what, const std::string& service, const std::optional<std::string>& account,
+    Call(const char* what, CallKind kind, const std::string& service, const std::optional<std::string>& account,
          bool everything = false)
-        : waiting_(what, service, account), requests_(SecretServiceKeychain::timeLimits().call), everything_(everything) {
+        : waiting_(what, kind, service, account),
+          requests_(SecretServiceKeychain::timeLimits().call, kind),
+          everything_(everything) {
         tlsLastError.clear();
     }
     ~Call() {
@@ -346,11 +492,14 @@ public:
     std::int32_t open() {
         {
             std::lock_guard lock(health().mutex);
+            // A prompt the person answered since: its answer counts now.
+            settlePendingLocked(health());
             if (health().stalled) {
                 tlsLastError = "the keyring did not answer earlier";
                 return ks::notAnswering;
             }
         }
+        noteServiceOwner();
         GAsyncResult* result = requests_.run([](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
             secret_service_get(SECRET_SERVICE_OPEN_SESSION, c, done, data);
         });
@@ -359,7 +508,43 @@ public:
         service_ = secret_service_get_finish(result, &error);
         g_object_unref(result);
         if (error) return fail(error);
+        serviceSeen = true;
         return ks::success;
+    }
+
+    // Until a Secret Service was seen: whether one owns its name now, asked
+    // of the bus alone. A service that took the name and then went away
+    // with the call still out (its reply swallowed on the way) stopped; it
+    // was there.
+    void noteServiceOwner() {
+        if (serviceSeen) return;
+        GAsyncResult* result = requests_.run([](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            g_bus_get(G_BUS_TYPE_SESSION, c, done, data);
+        });
+        if (!result) return;
+        GError* error = nullptr;
+        GDBusConnection* bus = g_bus_get_finish(result, &error);
+        g_object_unref(result);
+        if (!bus) {
+            g_clear_error(&error);
+            return;
+        }
+        result = requests_.run([bus](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                                   "NameHasOwner", g_variant_new("(s)", "org.freedesktop.secrets"),
+                                   G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, -1, c, done, data);
+        });
+        if (result) {
+            if (GVariant* owned = g_dbus_connection_call_finish(bus, result, &error)) {
+                gboolean has = FALSE;
+                g_variant_get(owned, "(b)", &has);
+                if (has) serviceSeen = true;
+                g_variant_unref(owned);
+            }
+            g_clear_error(&error);
+            g_object_unref(result);
+        }
+        g_object_unref(bus);
     }
 
     // The items that match, the locked ones unlocked first (a locked item
@@ -433,8 +618,7 @@ public:
         if (const std::int32_t s = defaultCollection(collection); s != ks::success) return s;
         if (!collection) {
             // No default keyring yet: the keyring asks the person for one.
-            if (const std::int32_t s = askOnce([this](Requests& prompt) { return createDefaultCollection(prompt); });
-                s != ks::success)
+            if (const std::int32_t s = createDefaultCollection(); s != ks::success)
                 return s;
             if (const std::int32_t s = defaultCollection(collection); s != ks::success) return s;
             if (!collection) return lockedStatus();
@@ -461,7 +645,11 @@ private:
         return ks::interactionNotAllowed;
     }
 
-    std::int32_t fail(GError* error) { return stalledIf(statusFrom(error, requests_.timedOut())); }
+    std::int32_t fail(GError* error) {
+        const std::int32_t status = statusFrom(error, requests_.timedOut());
+        if (status == ks::serviceStopped) forgetStoppedService();
+        return stalledIf(status);
+    }
     std::int32_t leftBehind() {
         tlsLastError = "the keyring did not answer in time";
         return stalledIf(ks::notAnswering);
@@ -535,19 +723,20 @@ private:
         return ks::success;
     }
 
-    std::int32_t createDefaultCollection(Requests& prompt) {
-        GAsyncResult* result = prompt.run([this](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
-            secret_collection_create(service_, "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE, c,
-                                     done, data);
-        });
-        if (!result) return ks::interactionNotAllowed;
-        GError* error = nullptr;
-        SecretCollection* created = secret_collection_create_finish(result, &error);
-        g_object_unref(result);
-        if (error) return statusFrom(error, prompt.timedOut());
-        if (!created) return ks::interactionNotAllowed;
-        g_object_unref(created);
-        return ks::success;
+    std::int32_t createDefaultCollection() {
+        return askOnce(
+            [this](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+                secret_collection_create(service_, "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE,
+                                         c, done, data);
+            },
+            [](GAsyncResult* result) {
+                GError* error = nullptr;
+                SecretCollection* created = secret_collection_create_finish(result, &error);
+                if (error) return statusFrom(error, false);
+                if (!created) return ks::interactionNotAllowed;
+                g_object_unref(created);
+                return ks::success;
+            });
     }
 
     std::int32_t createItem(SecretCollection* collection, GHashTable* attributes, const std::string& label,
@@ -609,7 +798,7 @@ KeychainFoundItem foundItem(SecretItem* item) {
 std::int32_t SecretServiceKeychain::add(const std::string& service, const std::string& account,
                                         const std::string& label, const std::vector<std::uint8_t>& data,
                                         const KeychainScope& scope) {
-    Call call("add", service, account);
+    Call call("add", CallKind::write, service, account);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     setServiceAndAccount(attrs, service, account);
@@ -622,7 +811,7 @@ std::int32_t SecretServiceKeychain::add(const std::string& service, const std::s
 
 std::int32_t SecretServiceKeychain::update(const std::string& service, const std::string& account,
                                            const std::string& label, const std::vector<std::uint8_t>& data) {
-    Call call("update", service, account);
+    Call call("update", CallKind::write, service, account);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     setServiceAndAccount(attrs, service, account);
@@ -637,7 +826,7 @@ std::int32_t SecretServiceKeychain::update(const std::string& service, const std
 
 std::int32_t SecretServiceKeychain::copyData(const std::string& service, const std::string& account,
                                              std::vector<std::uint8_t>& out, const KeychainScope& scope) {
-    Call call("read", service, account);
+    Call call("read", CallKind::read, service, account);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     setServiceAndAccount(attrs, service, account);
@@ -650,7 +839,7 @@ std::int32_t SecretServiceKeychain::copyData(const std::string& service, const s
 
 std::int32_t SecretServiceKeychain::remove(const std::string& service, const std::string& account,
                                            const KeychainScope& scope) {
-    Call call("remove", service, account);
+    Call call("remove", CallKind::write, service, account);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     setServiceAndAccount(attrs, service, account);
@@ -669,7 +858,7 @@ std::int32_t SecretServiceKeychain::search(const std::optional<std::string>& ser
     out.clear();
     // Without a service: every item of every keyring, as no attribute is
     // common to them all.
-    Call call("search", service ? *service : std::string("(every service)"), std::nullopt, !service);
+    Call call("search", CallKind::read, service ? *service : std::string("(every service)"), std::nullopt, !service);
     if (const std::int32_t s = call.open(); s != ks::success) return s;
     HashTable attrs;
     if (service) attrs.set("service", *service);
@@ -708,8 +897,16 @@ void SecretServiceKeychain::setTimeLimits(TimeLimits limits) {
 
 void SecretServiceKeychain::askAgain() {
     std::lock_guard lock(health().mutex);
+    // A prompt answered before counts before: a refusal then is asked again.
+    settlePendingLocked(health());
     health().stalled = false;
     health().refused = false;
+}
+
+bool SecretServiceKeychain::unlockPromptOpen() {
+    std::lock_guard lock(health().mutex);
+    settlePendingLocked(health());
+    return health().asking || health().pending;
 }
 
 SecretServiceKeychain::NoUnlockPrompt::NoUnlockPrompt() : previous_(tlsNoUnlockPrompt) { tlsNoUnlockPrompt = true; }

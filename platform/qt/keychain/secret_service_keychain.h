@@ -15,6 +15,14 @@
 // `interactionNotAllowed`. A refusal, and a keyring that did not answer,
 // stand for every later call (which then fails at once instead of asking or
 // waiting again) until askAgain().
+//
+// The prompt itself is never withdrawn: gnome-keyring 42 aborts when a prompt
+// it shows is dismissed by its caller, taking every program's keyring with
+// it. A prompt the person leaves past the prompt limit stays on screen; the
+// call answers `unlockWaiting`, as does every call that would need an unlock
+// until the person answers it, and the calls after that answer find the
+// keyring as the person left it. A Secret Service that goes away during a
+// call, or after it answered this process once, answers `serviceStopped`.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -32,6 +40,8 @@ inline constexpr std::int32_t duplicateItem = -25299;
 inline constexpr std::int32_t itemNotFound = -25300;
 inline constexpr std::int32_t interactionNotAllowed = -25308;  // locked; the unlock was refused or failed
 inline constexpr std::int32_t notAnswering = -1001;            // no answer within the time limit
+inline constexpr std::int32_t serviceStopped = -1002;          // the Secret Service went away
+inline constexpr std::int32_t unlockWaiting = -25315;          // the unlock prompt waits for the person
 inline constexpr std::int32_t internalComponent = -2070;
 }  // namespace keychain_status
 
@@ -86,6 +96,10 @@ public:
     // that did not answer is asked again: for the person's next refresh,
     // save or Retry.
     static void askAgain();
+
+    // Whether an unlock prompt is out now, waiting for the person (an answer
+    // that came since is taken first). Never waits on the keyring.
+    static bool unlockPromptOpen();
 
     // While one lives, calls on this thread never ask for an unlock, nor
     // wait for one that is asked: a locked item answers

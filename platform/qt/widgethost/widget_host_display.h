@@ -24,6 +24,10 @@ struct WidgetHostDisplay {
 // From the session's environment, before the application object exists.
 WidgetHostDisplay chooseWidgetHostDisplay(const QProcessEnvironment& environment);
 
+// Before the application object exists: chooses from the process's own
+// environment and sets QT_QPA_PLATFORM to the choice, as the host starts.
+WidgetHostDisplay useWidgetHostDisplay();
+
 // After the application object exists: the platform Qt took lets windows
 // be placed (not Wayland's).
 bool platformPlacesWindows();

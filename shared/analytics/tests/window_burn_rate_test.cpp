@@ -212,8 +212,8 @@ TEST_F(WindowBurnRateTest, SamplesComeFromTheStoreByKeyOrFoldedLabel) {
 // As every surface reads it: as of the window's reading, from the sample
 // recorded before it, whatever the store recorded after it (a refresh whose
 // read failed writes the old figure again) and however far the clock has
-// moved on; a window without a length of its own takes the one its label
-// suggests.
+// moved on (only what is left counts down with it); a window without a
+// length of its own takes the one its label suggests.
 TEST_F(WindowBurnRateTest, AReadingsRateComesFromTheSampleBeforeItAndStaysAsTheClockMoves) {
     HourlyUsageStore store(std::nullopt, HourlyUsageStore::defaultMaxSamples);
     store.record(snapshotOf({session(0.45)}), ago(1800 + 600));
@@ -229,7 +229,10 @@ TEST_F(WindowBurnRateTest, AReadingsRateComesFromTheSampleBeforeItAndStaysAsTheC
     EXPECT_EQ(result.projectedExhaustionAt, ago(1800) + seconds(6000));
     EXPECT_EQ(result.verdict, Verdict::willExhaustEarly);
     EXPECT_EQ(result, WindowBurnRate::ofReading(store, "claude-subscription", "Current session (5h)", reading, 0.5));
-    EXPECT_EQ(result.displayText(burnNow), result.displayText(ahead(600)));
+    // The rate stays; what is left counts down with the clock, to nothing.
+    EXPECT_NE(result.displayText(burnNow).find("~1h 10m left"), std::string::npos) << result.displayText(burnNow);
+    EXPECT_NE(result.displayText(ahead(600)).find("~1h left"), std::string::npos) << result.displayText(ahead(600));
+    EXPECT_NE(result.displayText(ahead(4300)).find("~0m left"), std::string::npos) << result.displayText(ahead(4300));
     // No samples: the average since the window began, over the label's five hours.
     HourlyUsageStore empty(std::nullopt, HourlyUsageStore::defaultMaxSamples);
     const auto average = WindowBurnRate::ofReading(empty, "claude-subscription", "Current session (5h)", reading, 0.5);

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QStringList>
+#include <QTranslator>
 
 #include "shared/history/HistoryViewModel.h"
 #include "shared/kit/WidgetTexts.h"
@@ -284,7 +285,23 @@ TEST_F(HistoryViewModelTest, ForecastTextsAndChartDescription) {
         EXPECT_EQ(V::burnText(c.forecast, now), c.text);
         EXPECT_EQ(V::burnText(c.forecast, now), c.forecast.burnRate().displayText(now));
     }
+    // One sample, a few, many: in English and in Polish's three forms.
+    EXPECT_EQ(V::samplesText(1), "from 1 sample in this reset cycle");
     EXPECT_EQ(V::samplesText(18), "from 18 samples in this reset cycle");
+    {
+        // The table itself: this suite runs without an application to install it in.
+        QTranslator polish;
+        ASSERT_TRUE(polish.load(QStringLiteral(":/i18n/corvane_pl.qm")));
+        EXPECT_EQ(polish.translate("HistoryView", "from 1 sample in this reset cycle").toStdString(),
+                  "z 1 próbki w tym cyklu resetu");
+        for (const auto& [n, text] : std::vector<std::pair<int, const char*>>{
+                 {2, "z 2 próbek w tym cyklu resetu"}, {5, "z 5 próbek w tym cyklu resetu"},
+                 {22, "z 22 próbek w tym cyklu resetu"}})
+            EXPECT_EQ(polish.translate("HistoryView", "from %n samples in this reset cycle", nullptr, n)
+                          .replace(QStringLiteral("%n"), QString::number(n))
+                          .toStdString(),
+                      text);
+    }
 
     auto s = claudeWeekly();
     s.segments = {{0, {{Date(std::chrono::seconds(1000)), 100, 0}, {Date(std::chrono::seconds(1000)), 200, 0}}}};

@@ -50,7 +50,13 @@ TEST(BentoTest, RiskWindowsClampAndTheMostPressingWins) {
         auto top = mostAtRisk(c.windows);
         ASSERT_TRUE(top) << c.what;
         EXPECT_EQ(top->id(), c.expectedId) << c.what;
+        // The ranking starts with the same window and puts the other after it.
+        const auto ranked = byRisk(c.windows);
+        ASSERT_EQ(ranked.size(), 2u) << c.what;
+        EXPECT_EQ(ranked[0].id(), c.expectedId) << c.what;
+        EXPECT_NE(ranked[1].id(), c.expectedId) << c.what;
     }
+    EXPECT_TRUE(byRisk({}).empty());
 }
 
 TEST(BentoTest, MonthEndProjection) {

@@ -140,6 +140,64 @@ TEST_F(PopoverModelTest, BurnRateLineTriesTheFirstLabelWindowOnly) {
     EXPECT_FALSE(line->text.empty());
 }
 
+// Under a provider's chip the line is that provider's first label window,
+// pinned or chosen for the surfaces; an API account's chip, with no window,
+// has no line rather than another provider's.
+TEST_F(PopoverModelTest, BurnRateLineFollowsTheChosenChip) {
+    MenuBarPreferences prefs(suite());
+    auto in = input({popoverSubscription("claude-subscription", {{"5h", 0.4, kPopoverNow + 2h, 18000}}),
+                     popoverSubscription("chatgpt-subscription", {{"weekly", 0.3, kPopoverNow + 50h, 604800}}, "Codex"),
+                     popoverApi("openai-api", 12, "OpenAI API")});
+    prefs.setPinnedWindows({{"claude-subscription", "5h"}, {"chatgpt-subscription", "weekly"}});
+    auto title = [&](MenuBarProviderSelection chip) {
+        in.selection = std::move(chip);
+        const auto line = P::burnRateLine(in, prefs, history);
+        return line ? line->title : std::string("(none)");
+    };
+    for (bool surfaceSelection : {false, true}) {
+        SCOPED_TRACE(surfaceSelection ? "windows chosen for the surfaces" : "pinned windows");
+        if (surfaceSelection) {
+            std::vector<std::string> ids;
+            for (const auto& entry : MenuBarLabel::labelWindowCatalog(in.store.providers, kPopoverNow))
+                ids.push_back(entry.id);
+            ASSERT_EQ(ids.size(), 2u);
+            in.store.windowSelection = WindowDisplaySelection(ids, {}, {}, {});
+            prefs.setPinnedWindows({});
+        }
+        EXPECT_EQ(title(MenuBarProviderSelection::all()), "Claude 5h");
+        EXPECT_EQ(title(MenuBarProviderSelection::provider("claude-subscription")), "Claude 5h");
+        EXPECT_EQ(title(MenuBarProviderSelection::provider("chatgpt-subscription")), "Codex wk");
+        EXPECT_EQ(title(MenuBarProviderSelection::provider("openai-api")), "(none)");
+    }
+}
+
+// A reading is stale after two refresh intervals, never under fifteen
+// minutes: under a half-hour interval a reading 20 minutes old is current,
+// one 70 minutes old is the last known good; under five minutes, one 20
+// minutes old is stale already.
+TEST_F(PopoverModelTest, CapacityRowsAreStaleAfterTwoRefreshIntervals) {
+    MenuBarPreferences prefs(suite());
+    const struct {
+        double intervalMinutes;
+        std::chrono::minutes age;
+        bool stale;
+    } cases[] = {{30, 20min, false}, {30, 59min, false}, {30, 70min, true}, {5, 14min, false}, {5, 20min, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.intervalMinutes) + " min interval, " + std::to_string(c.age.count()) + " min old");
+        auto provider = popoverSubscription("claude-subscription", {{"5h", 0.4, kPopoverNow + 2h, 18000}});
+        provider.windowStates["5h"].lastReadAt = kPopoverNow - c.age;
+        auto in = input({provider});
+        in.store.refreshIntervalMin = c.intervalMinutes;
+        std::vector<std::string> ids;
+        for (const auto& entry : MenuBarLabel::labelWindowCatalog(in.store.providers, kPopoverNow)) ids.push_back(entry.id);
+        in.store.windowSelection = WindowDisplaySelection(ids, {}, {}, {});
+        const auto rows = P::capacityRows(in, prefs);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0].isStale(), c.stale);
+        EXPECT_EQ(rows[0].usedBasisPoints(), 4000) << "a stale figure is still shown";
+    }
+}
+
 TEST_F(PopoverModelTest, FormFollowsStyleAndSelectionAndCapsTheRows) {
     EXPECT_EQ(P::form(MenuBarContentStyle::gauge, true), PopoverForm::gauge);
     EXPECT_EQ(P::form(MenuBarContentStyle::compact, true), PopoverForm::capacityCard);
@@ -259,17 +317,17 @@ TEST_F(PopoverModelTest, ProviderListRowsWindowsResetsAndPins) {
     EXPECT_TRUE(list.legend);
     ASSERT_EQ(list.rows.size(), 6u);
     EXPECT_EQ(list.more, "+ 1 more in Providers tab");
-    // An API row shows its amount this month; "api" / "no key" only without one.
+    // An API row shows its amount this month; "API key" / "no key" only without one.
     EXPECT_EQ(list.rows[1].trailing.text, "$1.00");
     EXPECT_EQ(list.rows[2].trailing.text, "$1.00");
     Provider noSpend = providers[1];
     noSpend.apiSpendMTD.reset();
-    EXPECT_EQ(P::providerTrailingLabel(noSpend, {}).text, "api");
+    EXPECT_EQ(P::providerTrailingLabel(noSpend, {}).text, "API key");
     noSpend.vaultKey.reset();
     EXPECT_EQ(P::providerTrailingLabel(noSpend, {}).text, "no key");
     PrivacyMode hidden;
     hidden.hideCosts = true;
-    EXPECT_EQ(P::providerTrailingLabel(providers[1], hidden).text, "api");
+    EXPECT_EQ(P::providerTrailingLabel(providers[1], hidden).text, "API key");
     EXPECT_EQ(list.rows[0].trailing.text, "$20/mo");
     const auto& lines = list.rows[0].windows;
     ASSERT_EQ(lines.size(), 3u);

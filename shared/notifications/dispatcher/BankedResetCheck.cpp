@@ -52,7 +52,8 @@ void checkBankedResets(State& state, const std::vector<BankedResetObservation>& 
                                            auto stored = s.loadBankedResetCounts();
                                            stored[slug] = count;
                                            s.saveBankedResetCounts(stored);
-                                       }));
+                                       },
+                                       true));
     }
     if (changed) state.saveBankedResetCounts(counts);
 }

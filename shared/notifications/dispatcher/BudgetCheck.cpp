@@ -39,13 +39,14 @@ void checkBudgetCrossing(State& state, const std::vector<double>& thresholds, Da
         break;
     }
     if (!announced) return;
-    // Remembered once the notice is out: one no server took comes again.
+    // Remembered once the notice is out: one no server took, or quiet hours
+    // held, comes again with the spend of then, or not at all below the line.
     notifications.post(NotificationCategory::budgetThreshold, budgetTitle(wholePercent(*announced)),
                        budgetBody(spend, budget, currency), std::nullopt, std::nullopt, *announced >= 1,
                        onceSettled(state, "budget_threshold", [kept, now](State& s) {
                            for (double threshold : kept) s.lastBudgetCrossing[threshold] = now;
                            s.saveCrossings(now);
-                       }));
+                       }, true));
 }
 
 std::string budgetTitle(long long percent) {

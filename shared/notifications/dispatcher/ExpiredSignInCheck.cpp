@@ -11,7 +11,9 @@ namespace corvane::NotificationDispatcher {
 // The expired sign-in check: one notice per episode of an expired sign-in.
 // An episode ends when the sign-in works again or the provider goes; a read
 // that failed on its way to being tried again (a refused session waiting
-// for its retry, a network outage) neither ends one nor starts one.
+// for its retry, a network outage) neither ends one nor starts one. The
+// episode is marked only once its notice is shown: one quiet hours held is
+// posted again by the first check after them, while the sign-in still fails.
 
 void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, LegacyNotificationPoster& notifications) {
     if (isV2DeliveryEnabled(state)) return;  // the second-generation rules own this notice
@@ -33,7 +35,7 @@ void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, L
                            onceSettled(state, "connection_expired|" + slug, [slug = slug](State& s) {
                                s.authEpisodes.insert(slug);
                                s.saveResetTracking();
-                           }));
+                           }, true));
     }
     state.saveResetTracking();
 }

@@ -42,7 +42,7 @@ void checkLimitForecasts(State& state, const std::vector<Provider>& providers, c
         notifications.post(NotificationCategory::limitForecast,
                            limitForecastTitle(r.provider->displayName, *r.window, r.current, toFull),
                            approachingLimitBody(*r.window, r.state->resetAt, now), r.provider->slug, std::nullopt,
-                           false, onceSettled(state, key, record));
+                           false, onceSettled(state, key, record, true));
     }
 }
 

@@ -87,10 +87,12 @@ std::string windowNoticeKey(const char* check, const std::string& slug, const st
            windowEpisodeToken(resetAt, now);
 }
 
-NoticeSettled onceSettled(State& state, std::string key, std::function<void(State&)> record) {
-    return {std::move(key), [alive = state.liveness(), record = std::move(record)] {
+NoticeSettled onceSettled(State& state, std::string key, std::function<void(State&)> record, bool rechecked) {
+    return {std::move(key),
+            [alive = state.liveness(), record = std::move(record)] {
                 if (const auto state = alive.lock()) record(**state);
-            }};
+            },
+            rechecked};
 }
 
 }  // namespace corvane::NotificationDispatcher

@@ -44,7 +44,7 @@ bool claimPredictiveCooldown(State& state, const std::string& key, const Notific
 }
 
 NoticeSettled predictiveSettled(State& state, const std::string& key, Date now) {
-    return onceSettled(state, key, [key, now](State& s) { recordPredictiveAlert(s, key, now); });
+    return onceSettled(state, key, [key, now](State& s) { recordPredictiveAlert(s, key, now); }, true);
 }
 
 void checkPredictiveAlerts(State& state, const std::vector<Provider>& providers, const NotificationPrefs& prefs,

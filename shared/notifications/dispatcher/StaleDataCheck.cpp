@@ -79,7 +79,7 @@ void checkPairingRepair(State& state, const NotificationPrefs& prefs, bool hasPa
                                  "Połączenie z desktopem wygasło. Otwórz Corvane i sparuj ponownie (zeskanuj QR z "
                                  "desktopu: Ustawienia → Udostępnij urządzeniom mobilnym)."),
                        std::nullopt, std::nullopt, false,
-                       onceSettled(state, "pair_needs_repair", [](State& s) { setEpisodeFlag(s, true); }));
+                       onceSettled(state, "pair_needs_repair", [](State& s) { setEpisodeFlag(s, true); }, true));
 }
 
 void checkStaleData(State& state, const NotificationPrefs& prefs, std::optional<Date> lastSuccessAt,
@@ -95,7 +95,7 @@ void checkStaleData(State& state, const NotificationPrefs& prefs, std::optional<
     notifications.post(NotificationCategory::staleWarning, staleWarningTitle(), staleWarningBody(), std::nullopt,
                        std::nullopt, false, onceSettled(state, "stale_warning", [now](State& s) {
                            storeDate(s, Keys::staleWarningLastPosted, now);
-                       }));
+                       }, true));
 }
 
 }  // namespace corvane::NotificationDispatcher

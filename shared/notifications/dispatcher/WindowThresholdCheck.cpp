@@ -113,7 +113,7 @@ void checkWindowThresholds(State& state, const std::vector<Provider>& providers,
             }
             const auto settled = [&, &window = window, &usage = usage] {
                 return onceSettled(state, windowNoticeKey("window_threshold", provider.slug, window, usage.resetAt, now),
-                                   record);
+                                   record, true);
             };
             if (prefs.enabledCategories.contains(NotificationCategory::windowResetReminder) && usage.resetAt) {
                 const double left = secondsBetween(*usage.resetAt, now);

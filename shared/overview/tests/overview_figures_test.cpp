@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "shared/history/UsageHistoryStore.h"
@@ -261,6 +263,12 @@ TEST(OverviewFiguresTest, RefreshStatusLine) {
     EXPECT_EQ(F::refreshStatusText(std::nullopt, atSeconds(100), 5), "Never refreshed \u2014 press Ctrl+R");
     EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1059), 5), "Last refresh 0m ago \u00b7 next in 5m");
     EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1420), 5), "Last refresh 7m ago \u00b7 next in 0m");
+    // The figures are older than the last walk (the keyring kept it from
+    // reading): the next walk follows the last one, not the figures.
+    EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(2860), 5, atSeconds(2800)),
+              "Last refresh 31m ago \u00b7 next in 4m");
+    EXPECT_EQ(F::refreshStatusText(atSeconds(1000), atSeconds(1059), 5, atSeconds(900)),
+              "Last refresh 0m ago \u00b7 next in 5m");
     EXPECT_EQ(F::refreshIntervalMinutes(2.9), 2);
     EXPECT_EQ(F::refreshIntervalMinutes(0.0), 5);
     EXPECT_EQ(F::refreshIntervalMinutes(-3.0), 5);
@@ -421,6 +429,37 @@ TEST(OverviewGridTest, ColumnsAvailabilityAndCells) {
     for (const auto& c : editing) EXPECT_TRUE(c.dimmed);
     EXPECT_FALSE(editing[2].active);  // the budget, monitoring off
     EXPECT_EQ(G::cells(order, {}, false, facts).size(), 4u);
+}
+
+// The name its owner gave the computer, where the desktop keeps one, else
+// the host name; never one made up.
+TEST(ComputerNameCacheTest, NamesTheComputerAsItsOwnerDoes) {
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const struct {
+        const char* file;  // nullptr: no machine-info file
+        const char* host;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"PRETTY_HOSTNAME=\"Anna's ThinkPad\"\nCHASSIS=laptop\n", "vm", "Anna's ThinkPad"},
+        {"PRETTY_HOSTNAME='Studio \\ desk'\n", "vm", "Studio \\ desk"},
+        {"PRETTY_HOSTNAME=\"Say \\\"hi\\\"\"\n", "vm", "Say \"hi\""},
+        {"PRETTY_HOSTNAME=Kuchnia\n", "vm", "Kuchnia"},
+        {"PRETTY_HOSTNAME=\nICON_NAME=computer\n", "vm", "vm"},
+        {"# PRETTY_HOSTNAME=old\n", "vm", "vm"},
+        {nullptr, "studio", "studio"},
+        {nullptr, "", std::nullopt},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QStringLiteral("machine-info-%1").arg(n++));
+        if (c.file) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.file);
+        }
+        EXPECT_EQ(ComputerNameCache::nameFrom(path, QString::fromUtf8(c.host)), c.name) << (c.file ? c.file : "no file");
+    }
 }
 
 TEST(ComputerNameCacheTest, PublishesOneChangeAndTheDesktopName) {

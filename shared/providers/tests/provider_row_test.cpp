@@ -184,6 +184,10 @@ TEST(ProviderRow, ConnectionPillPerState) {
         EXPECT_EQ(pill.text, QString::fromUtf8(c.text));
         EXPECT_EQ(pill.foreground, c.colour) << c.text;
         EXPECT_FALSE(connectionSymbol(c.state).isEmpty());
+        // Switched off, the same words in the muted colour: never a green "Connected".
+        const PillStyle off = connectionPill(c.state, true);
+        EXPECT_EQ(off.text, pill.text);
+        EXPECT_EQ(off.foreground, RowColor::secondary) << c.text;
     }
 }
 

@@ -78,7 +78,7 @@ TEST_F(SettingsCatalogTest, SentencesAndAgoPhrases) {
     struct Case { Outcome outcome; bool delivered; std::string sentence; };
     for (const auto& c : std::vector<Case>{
              {Outcome::posted, true, "Sent 5 min ago."},
-             {Outcome::posted, false, "Would have been sent 5 min ago — v2 delivery is still off."},
+             {Outcome::posted, false, "Would have been sent 5 min ago — sending by these rules is off."},
              {Outcome::deduped, false, "Skipped 5 min ago: this event was already announced."},
              {Outcome::quietHours, false, "Deferred 5 min ago for quiet hours."},
              {Outcome::capped, false, "Skipped 5 min ago: the daily notification cap was already spent."},
@@ -105,7 +105,7 @@ TEST(SettingsCatalogPolish, TextsArePolish) {
     EXPECT_EQ(Catalog::title(NotificationsV2Event::digestDaily), "Podsumowanie dzienne");
     EXPECT_EQ(Catalog::explanation(NotificationsV2Event::walletCreditLow), "Gdy saldo środków jest niskie.");
     EXPECT_EQ(Catalog::decisionSentence(audit("x", Outcome::posted, 59s, false), kCatalogNow),
-              "Zostałoby wysłane przed chwilą — dostarczanie v2 jest jeszcze wyłączone.");
+              "Zostałoby wysłane przed chwilą — wysyłanie według tych zasad jest wyłączone.");
     EXPECT_EQ(Catalog::relativeTime(kCatalogNow - 60s, kCatalogNow), "1 min temu");
     EXPECT_EQ(Catalog::relativeTime(kCatalogNow - 72h, kCatalogNow), "3 dni temu");
     setPolishLanguageOverride(std::nullopt);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <QCoreApplication>
 #include <QLocale>
 
@@ -105,6 +107,14 @@ TEST(MenuBarGlanceSettingsTest, RotationPreviewChipsAndSliders) {
     EXPECT_EQ(percentValueText(0.8), QStringLiteral("80%"));
     EXPECT_EQ(conditionalThreshold.step, 0.05);
     EXPECT_GT(greenUntil.maximum, orangeUntil.minimum) << "green above orange can be set";
+
+    // Each format says what the tray here shows of it; those whose words
+    // the icon has no room for say where the label is.
+    std::set<QString> notes;
+    for (auto format : menubar_format::allCases()) notes.insert(formatShownNote(format));
+    EXPECT_EQ(notes.size(), menubar_format::allCases().size());
+    for (auto format : {MenuBarFormat::shortLabel, MenuBarFormat::longLabel, MenuBarFormat::customTemplate})
+        EXPECT_TRUE(formatShownNote(format).contains(QStringLiteral("tooltip"))) << menubar_format::rawValue(format);
 }
 
 // The connection and menu-bar pages' built texts under a Polish interface:
@@ -138,6 +148,7 @@ TEST(SettingsPresentationPolishTest, BuiltTextsComeFromThePolishTable) {
     ConnectionSettings::backgroundSyncUnmaskAction();
     ConnectionSettings::backgroundSyncUnmaskFailureNote();
     for (const auto& row : MenuBarGlanceSettings::chipRows()) EXPECT_NE(row.title, row.description);
+    for (auto format : menubar_format::allCases()) MenuBarGlanceSettings::formatShownNote(format);
     EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
 }
 

@@ -4,6 +4,7 @@
 // Secret Service at all, and a service that takes the name and never
 // answers. Every call answers within its limit, with a reason a person can
 // be told, and nothing stored changes.
+#include "platform/base/background_work.h"
 #include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/shell/KeychainVault.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <future>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace corvane {
@@ -43,6 +45,7 @@ struct Answer {
     std::optional<std::string> value;
     std::optional<Reason> failure;
     std::chrono::milliseconds took{0};
+    std::string detail;  // the keyring's own words, for a failure's message
 };
 
 template <class Call>
@@ -53,6 +56,7 @@ Answer answerOf(Call call) {
         a.value = call();
     } catch (const Vault::KeychainError& e) {
         a.failure = e.reason();
+        a.detail = SecretServiceKeychain::lastErrorDetail();
     }
     a.took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
     return a;
@@ -108,6 +112,132 @@ TEST_F(KeyringSetups, LockedKeyringAsksOnceAndItsRefusalStandsUntilAskedAgain) {
     ASSERT_EQ(again.wait_for(std::chrono::seconds(20)), std::future_status::ready);
     EXPECT_EQ(again.get().value, "sk-kept");  // the refused save changed nothing
     EXPECT_EQ(unlocks.count(), 2);
+}
+
+// The person leaves the unlock prompt alone past the limit: the call stops
+// waiting and says so, the prompt stays on screen (withdrawing it makes
+// gnome-keyring 42 abort, taking every program's keyring along), later calls
+// and a Retry answer the same at once without a second prompt, and the
+// password typed into it, when it comes, is what the next read finds.
+TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    const testing::ScopedEnglishLocale english;
+    const corvane::testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    Vault::write("openai_api_key", "sk-kept");
+    const std::string daemon = corvane::testing::secretServiceOwner();
+    ASSERT_FALSE(daemon.empty());
+    ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
+    const corvane::testing::UnlockRequests unlocks;
+    const auto limits = SecretServiceKeychain::timeLimits();
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'500)});
+
+    const Answer first = readKey("openai_api_key");
+    EXPECT_EQ(first.failure, Reason::waitingForUnlock);
+    EXPECT_GE(first.took, std::chrono::milliseconds(1'500));
+    EXPECT_LT(first.took, std::chrono::seconds(8));
+    EXPECT_EQ(ProviderFailure::ofKeyring(Reason::waitingForUnlock).text(),
+              QStringLiteral("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane reads your keys "
+                             "at the next refresh after you unlock it."));
+    try {
+        Vault::read("openai_api_key");
+    } catch (const Vault::KeychainError& e) {
+        // As a failed refresh stores it, and every surface reads it back.
+        EXPECT_EQ(ProviderFailure::of("Keyring: " + e.describe()).kind, ProviderFailureKind::keyringWaiting);
+    }
+    // The prompt is there (a loaded machine may show it after the limit),
+    // a moment later still, and so is the daemon.
+    const auto shown = Clock::now() + std::chrono::seconds(20);
+    while (display.windows(kPrompt) == 0 && Clock::now() < shown)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(display.windows(kPrompt), 1);
+    EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
+
+    // The next refresh, a save and a Retry: told at once, nobody asked again.
+    Vault::askAgain();
+    for (const Answer& a : {readKey("openai_api_key"), writeKey("openai_api_key", "sk-typed")}) {
+        EXPECT_EQ(a.failure, Reason::waitingForUnlock);
+        EXPECT_LT(a.took, std::chrono::seconds(1));
+    }
+    EXPECT_EQ(unlocks.count(), 1);
+    EXPECT_EQ(display.windows(kPrompt), 1);
+
+    ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 10));
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (corvane::testing::defaultKeyringLocked() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(readKey("openai_api_key").value, "sk-kept");  // the save that was told to wait changed nothing
+    EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
+    EXPECT_EQ(display.windows(kPrompt), 0);
+    SecretServiceKeychain::setTimeLimits(limits);
+}
+
+// The prompt left open is cancelled later: the next call reads the keyring
+// as locked without asking, and a Retry then shows a new prompt.
+TEST_F(KeyringSetups, APromptCancelledAfterItsLimitIsAskedAgainByRetry) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    const corvane::testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    Vault::write("openai_api_key", "sk-kept");
+    const std::string daemon = corvane::testing::secretServiceOwner();
+    ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
+    const corvane::testing::UnlockRequests unlocks;
+    const auto limits = SecretServiceKeychain::timeLimits();
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
+
+    EXPECT_EQ(readKey("openai_api_key").failure, Reason::waitingForUnlock);
+    ASSERT_TRUE(display.answer(kPrompt, "", "Escape", 20));
+    // Told it waits, at once, until the answer has come over the bus.
+    Answer after = readKey("openai_api_key");
+    for (const auto end = Clock::now() + std::chrono::seconds(10);
+         after.failure == Reason::waitingForUnlock && Clock::now() < end; after = readKey("openai_api_key"))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(after.failure, Reason::locked);
+    EXPECT_EQ(unlocks.count(), 1);
+
+    SecretServiceKeychain::setTimeLimits(limits);
+    Vault::askAgain();
+    auto again = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
+    ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 20));
+    ASSERT_EQ(again.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    EXPECT_EQ(again.get().value, "sk-kept");
+    EXPECT_EQ(unlocks.count(), 2);
+    EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
+}
+
+// The program quits while the prompt is open: the read stops waiting at
+// once and the quit is clean, and the prompt stays with the person, whose
+// password still unlocks the keyring that outlives the program.
+TEST_F(KeyringSetups, TheEndOfTheProcessLeavesAnOpenPromptToThePerson) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    const corvane::testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    Vault::write("openai_api_key", "sk-kept");
+    const std::string daemon = corvane::testing::secretServiceOwner();
+    ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
+
+    auto read = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
+    const auto shown = Clock::now() + std::chrono::seconds(20);
+    while (display.windows(kPrompt) == 0 && Clock::now() < shown)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(display.windows(kPrompt), 1) << "the keyring showed no prompt";
+    const auto quit = Clock::now();
+    const platform::BackgroundFinish report = platform::finishProcessBackgroundWork(quit + std::chrono::seconds(3));
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "the read still waits";
+    EXPECT_TRUE(report.clean());
+    EXPECT_LT(Clock::now() - quit, std::chrono::seconds(2));
+    EXPECT_FALSE(read.get().value);
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(display.windows(kPrompt), 1);
+    EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
+    ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 10));
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (corvane::testing::defaultKeyringLocked() && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(corvane::testing::defaultKeyringLocked());
+    EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
 }
 
 // No keyring service runs on this desktop: every call says so at once, and
@@ -167,6 +297,42 @@ TEST_F(KeyringSetups, AServiceThatNeverAnswersIsGivenUpOnAtItsLimit) {
         EXPECT_LT(again.took, std::chrono::seconds(7));
     }
     SecretServiceKeychain::setTimeLimits(limits);
+}
+
+// The keyring service goes away with a call still out (gnome-keyring
+// aborting, say): the call says the service stopped, at once, and so does
+// every call after it while none is back, never that this desktop has no
+// keyring service; the person is told to start it and Retry.
+TEST_F(KeyringSetups, AServiceThatGoesAwayMidCallReadsAsStopped) {
+    const testing::ScopedEnglishLocale english;
+    corvane::testing::BusWithoutServices bus;
+    ASSERT_TRUE(bus.startService(corvane::testing::buildPath("silent_secret_service")));
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    corvane::testing::keepSessionBusConnection();
+
+    auto read = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
+    const auto asked = Clock::now() + std::chrono::seconds(5);
+    while (bus.serviceOutput().find("call ") == std::string::npos && Clock::now() < asked)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_NE(bus.serviceOutput().find("call "), std::string::npos) << "the read never reached the service";
+    bus.killService();
+    ASSERT_EQ(read.wait_for(std::chrono::seconds(3)), std::future_status::ready) << "the read waits for its limit";
+    const Answer first = read.get();
+    EXPECT_EQ(first.failure, Reason::stopped) << first.detail;
+
+    Vault::askAgain();  // Retry
+    const Answer again = readKey("openai_api_key");
+    EXPECT_EQ(again.failure, Reason::stopped) << again.detail;
+    EXPECT_LT(again.took, std::chrono::seconds(3));
+    try {
+        Vault::read("openai_api_key");
+        FAIL() << "read without a Secret Service";
+    } catch (const Vault::KeychainError& e) {
+        const ProviderFailure told = ProviderFailure::of("Keyring: " + e.describe());
+        EXPECT_EQ(told.text(), QStringLiteral("The keyring service stopped \u2014 Corvane could not read your keys. "
+                                              "Start it again or log in anew, then click Retry."));
+        EXPECT_TRUE(told.isKeyringProblem());
+    }
 }
 
 }  // namespace

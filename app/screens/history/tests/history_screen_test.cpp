@@ -26,6 +26,7 @@
 #include "platform/base/notification_center.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/snapshot/RecordingStopped.h"
+#include "testing/cut_texts.h"
 #include "testing/keeps_place.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
@@ -149,6 +150,35 @@ TEST(HistoryScreenTest, BuildsInChartAndTableModeAndRebuildsChartsOncePerRangeSw
     EXPECT_EQ(grown(), 1);
     screen.setRange(V::HistoryRange::day);
     EXPECT_EQ(grown(), 0);
+}
+
+// Each range's chart at the width the window first gives the screen: a reset
+// an hour or two before now has its cycle caption beside its rule, inside the
+// chart, not cut at its edge ("Cy"); nothing else is cut either.
+TEST(HistoryScreenTest, ResetCaptionsStayInsideTheChart) {
+    App app;
+    // And a session that reset ten minutes ago, read once since.
+    auto file = std::make_shared<UsageHistoryFile>(fixture());
+    const Date reset = kNow - std::chrono::minutes(10);
+    for (double h = 4; h >= 0.5; h -= 0.5)
+        file->samples.push_back(reading("chatgpt-subscription|five_hour|18000", "chatgpt-subscription", "five_hour",
+                                        18000, ago(h), 0.1 * (5 - h), reset, 0));
+    file->samples.push_back(reading("chatgpt-subscription|five_hour|18000", "chatgpt-subscription", "five_hour", 18000,
+                                    kNow, 0.02, reset + std::chrono::hours(5), 1));
+    HistoryScreen screen(
+        [file](Date at) {
+            return V::stateFrom(*file, at, {{"claude-subscription", "Claude"}, {"chatgpt-subscription", "Codex"}});
+        },
+        nullptr, [] { return kNow; });
+    screen.resize(950, 1800);
+    screen.show();
+    ASSERT_TRUE(waitForState(screen));
+    for (const auto range : {V::HistoryRange::day, V::HistoryRange::week, V::HistoryRange::month}) {
+        screen.setRange(range);
+        QApplication::processEvents();
+        const QStringList faults = corvane::testing::cutTextFaults(&screen);
+        EXPECT_TRUE(faults.isEmpty()) << V::rawValue(range) << ":\n  " << faults.join("\n  ").toStdString();
+    }
 }
 
 // A table read half way down with the keyboard: the 30-second tick, a load of

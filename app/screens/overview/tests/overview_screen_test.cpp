@@ -1086,6 +1086,48 @@ TEST_F(OverviewScreenTest, CustomizeKeepsTheFocusAndScrollThroughEachChange) {
     EXPECT_EQ(corvane::testing::widgetsUnder(&sheet), widgets);
 }
 
+// While a refresh waits at the keyring's unlock prompt the keyring line says
+// so, within a second of the prompt opening, and goes when it closes; what
+// the last refresh found stands again then. The focus stays where it was.
+TEST_F(OverviewScreenTest, TheKeyringLineSaysAnOpenUnlockPromptWhileItIsOpen) {
+    const testing::ScopedEnglishLocale english;
+    bool open = false;
+    auto screen = makeScreen(false, [&open](OverviewScreen::Services& s) { s.keyringPromptOpen = [&open] { return open; }; });
+    auto* watch = screen->findChild<QTimer*>(QStringLiteral("overview-keyring-prompt-watch"));
+    ASSERT_NE(watch, nullptr);
+    EXPECT_EQ(watch->interval(), 1'000);
+    EXPECT_EQ(find<QWidget>(*screen, "overview-keyring"), nullptr);
+    auto* customize = find<QToolButton>(*screen, "overview-customize");
+    ASSERT_NE(customize, nullptr);
+    customize->setFocus();
+    const auto keyringText = [&]() -> QString {
+        auto* text = find<QLabel>(*screen, "overview-keyring-text");
+        return text ? text->text() : QString();
+    };
+    const auto nextWatch = [&] {
+        watch->start(1);  // the next look, now rather than in a second
+        const QString before = keyringText();
+        testing::runEventsUntil([&] { return keyringText() != before; }, std::chrono::seconds(5));
+        watch->setInterval(1'000);
+    };
+
+    open = true;
+    nextWatch();
+    EXPECT_EQ(keyringText(), QStringLiteral("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane "
+                                            "reads your keys at the next refresh after you unlock it."));
+    EXPECT_NE(find<QPushButton>(*screen, "overview-keyring-retry"), nullptr);
+    EXPECT_TRUE(find<QToolButton>(*screen, "overview-customize")->hasFocus());
+
+    // Refused meanwhile: the line says what the refresh found.
+    Provider p = openai();
+    p.apiSpendError = "Keyring: locked (Keyring status -25308)";
+    store_->setProviders({p});
+    open = false;
+    nextWatch();
+    EXPECT_EQ(keyringText(), QStringLiteral("The keyring is locked \u2014 Corvane could not read your keys. Unlock it "
+                                            "and click Retry."));
+}
+
 TEST_F(OverviewScreenTest, StartAtLoginPromptFromTheSecondLaunch) {
     AutostartPromptState::reset();
     AutostartPromptState::recordLaunch();

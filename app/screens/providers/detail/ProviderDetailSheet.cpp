@@ -180,10 +180,21 @@ QWidget* detailRow(const QString& l, const QString& v, QWidget* parent) {
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(12);
     auto* key = label(l, 0.85, secondary, w);
-    key->setFixedWidth(88);
+    key->setObjectName(QStringLiteral("provider-detail-row-key"));
+    key->setFixedWidth(std::max(88, key->sizeHint().width()));
     h->addWidget(key, 0, Qt::AlignTop);
     h->addWidget(label(v, 0.95, primary, w, false, true), 1);
     return w;
+}
+
+// The key column of a card's rows: as wide as its longest key (a Polish
+// "Ostatnia aktualizacja"), so the values line up and no key is cut.
+QWidget* alignKeyColumn(QWidget* card) {
+    const auto keys = card->findChildren<QLabel*>(QStringLiteral("provider-detail-row-key"));
+    int widest = 88;
+    for (auto* key : keys) widest = std::max(widest, key->sizeHint().width());
+    for (auto* key : keys) key->setFixedWidth(widest);
+    return card;
 }
 
 QWidget* sourceHealthRow(const QString& l, const QString& v, QWidget* parent) {
@@ -635,7 +646,7 @@ QWidget* ProviderDetailSheet::headerCard() {
     c->contentLayout()->addWidget(detailRow(tr("Kind"), pd::kindText(provider_), c));
     c->contentLayout()->addWidget(detailRow(tr("Status"), pd::statusText(provider_), c));
     c->contentLayout()->addWidget(detailRow(tr("Last updated"), pd::lastUpdatedText(provider_), c));
-    return c;
+    return alignKeyColumn(c);
 }
 
 QWidget* ProviderDetailSheet::walletCard(const std::optional<TodayInputProvider>& entry) {
@@ -704,7 +715,7 @@ QWidget* ProviderDetailSheet::statisticsCard() {
         l->addWidget(label(tr("This month"), 0.85, secondary, c, true));
         for (const auto& [k, v] : month) l->addWidget(detailRow(q(k), q(v), c));
     }
-    return c;
+    return alignKeyColumn(c);
 }
 
 QWidget* ProviderDetailSheet::historyCard() {

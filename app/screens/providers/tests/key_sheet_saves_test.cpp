@@ -3,6 +3,7 @@
 // HTTPS answering 503), and the desktop's keyring as real processes under
 // scripts/with-keyring (locked, no Secret Service, one that never answers).
 #include "app/screens/providers/KeySheets.h"
+#include "app/screens/providers/ProvidersScreen.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -14,12 +15,16 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
 
 #include "platform/qt/clipboard/clipboard_source.h"
 #include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/bindings/CoreFunctions.h"
 #include "shared/shell/KeychainVault.h"
 #include "shared/storage/CorvaneStorageContext.h"
+#include "shared/store/ProviderStore.h"
 #include "testing/build_paths.h"
 #include "testing/english_locale.h"
 #include "testing/https_test_server.h"
@@ -187,6 +192,98 @@ TEST_F(GuidedKeySheetKeyring, NoSecretServiceSaysWhatToInstall) {
                                  "start GNOME Keyring or KDE Wallet, then save again \u2014 the key stays in this sheet "
                                  "until you close it."),
                   std::chrono::seconds(10));
+}
+
+// Every file under `folder` that holds `needle`.
+std::vector<std::string> filesHolding(const std::filesystem::path& folder, const std::string& needle) {
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::ifstream in(it->path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.find(needle) != std::string::npos) found.push_back(it->path().string());
+    }
+    return found;
+}
+
+// A desktop without any keyring service: every row still offers Connect and
+// opens its sheet (a Retry would have nothing to ask); the key typed and
+// saved there is refused with what to install, stays in the field, and is
+// written nowhere.
+TEST_F(GuidedKeySheetKeyring, WithNoSecretServiceConnectOpensTheSheetAndTheKeyIsKeptNowhere) {
+    const testing::BusWithoutServices bus;
+    ASSERT_FALSE(bus.address().empty());
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    testing::keepSessionBusConnection();  // the screen's keyring reads outlive the bus
+    const std::filesystem::path home = std::getenv("HOME");
+    ProviderStore::Options options;
+    options.writer = [](const CorvanePersistedState&) { return true; };
+    options.stateURL = home / "state.json";
+    ProviderStore store(options);
+    ProviderInit claudeInit;
+    claudeInit.kind = ProviderKind::subscription;
+    claudeInit.slug = "claude-subscription";
+    claudeInit.displayName = "Claude";
+    store.setProviders({openAi(), Provider(claudeInit)});
+
+    ProviderSheets sheets;
+    int retries = 0;
+    sheets.retryKeyring = [&retries](std::function<void()> done) {
+        ++retries;
+        done();
+    };
+    sheets.apiKey = [](const std::string& slug, QWidget* parent) -> QDialog* {
+        return new ConnectApiKeyGuidedSheet(slug, keyringServices(), std::make_shared<NoClipboard>(),
+                                            CorvaneStorageContext::current().standardDefaults(), parent);
+    };
+    sheets.claudeAi = [](QWidget* parent) -> QDialog* {
+        auto* sheet = new QDialog(parent);
+        sheet->setObjectName(QStringLiteral("claudeAiSheet"));
+        return sheet;
+    };
+    ProvidersScreen screen(store, std::move(sheets), [](const std::string& k) { return KeychainVault::read(k); });
+    bool probed = false;
+    QObject::connect(&screen, &ProvidersScreen::presenceRefreshed, [&] { probed = true; });
+    screen.show();
+    testing::runEventsUntil([&] { return probed; }, std::chrono::seconds(10));
+    ASSERT_TRUE(probed);
+    const QUuid openAiId = store.providers()[0].id(), claudeId = store.providers()[1].id();
+    for (const QUuid& id : {openAiId, claudeId}) {
+        ASSERT_TRUE(screen.row(id));
+        EXPECT_EQ(screen.row(id)->connectButton()->text(), QStringLiteral("Connect"));
+        auto* status = screen.row(id)->findChild<QLabel*>(QStringLiteral("statusLine"));
+        ASSERT_TRUE(status);
+        EXPECT_EQ(status->text(), QStringLiteral("No keyring service is running on this desktop, so Corvane cannot "
+                                                 "read or keep your keys \u2014 install or start GNOME Keyring or KDE "
+                                                 "Wallet."));
+    }
+
+    QTest::mouseClick(screen.row(claudeId)->connectButton(), Qt::LeftButton);
+    ASSERT_TRUE(screen.presentedSheet());
+    EXPECT_EQ(screen.presentedSheet()->objectName(), QStringLiteral("claudeAiSheet"));
+    screen.presentedSheet()->reject();
+    QCoreApplication::processEvents();
+
+    QTest::mouseClick(screen.row(openAiId)->connectButton(), Qt::LeftButton);
+    auto* sheet = qobject_cast<ConnectApiKeyGuidedSheet*>(screen.presentedSheet());
+    ASSERT_TRUE(sheet) << "Connect opened no key sheet";
+    QTest::keyClicks(sheet->findChild<QLineEdit*>(), kTypedKey);
+    QTest::mouseClick(sheet->findChild<QPushButton*>(QStringLiteral("savePastedButton")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    testing::runEventsUntil([&] { return !sheet->model().saving(); }, std::chrono::seconds(20));
+    auto* error = sheet->findChild<QLabel*>(QStringLiteral("errorLine"));
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->text(),
+              QStringLiteral("Error: No keyring service is running on this desktop, so the key cannot be kept. Install "
+                             "or start GNOME Keyring or KDE Wallet, then save again \u2014 the key stays in this sheet "
+                             "until you close it."));
+    EXPECT_EQ(sheet->findChild<QLineEdit*>()->text(), kTypedKey);
+    EXPECT_FALSE(sheet->model().didSave());
+    EXPECT_EQ(retries, 0);
+    EXPECT_EQ(filesHolding(home.parent_path(), kTypedKey.toStdString()), std::vector<std::string>{});
+    sheet->reject();
 }
 
 TEST_F(GuidedKeySheetKeyring, AKeyringThatNeverAnswersIsReportedWithinItsLimit) {

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDateTime>
 #include <QTimeZone>
@@ -28,6 +29,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -213,6 +215,64 @@ TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     EXPECT_NE(entries[0].name.find("udget"), std::string::npos) << entries[0].name;
     sheet->doneButton()->click();
     EXPECT_FALSE(card->isShowingDecisions());
+}
+
+// One quiet-hours switch for both cards, saying in plain words what it does;
+// what it holds is listed among the decisions until it comes.
+TEST_F(AlertsSectionTest, OneQuietHoursSwitchServesBothCardsAndWhatItHoldsIsListed) {
+    const QTimeZone warsaw("Europe/Warsaw");
+    const Date night(std::chrono::milliseconds(QDateTime(QDate(2026, 1, 9), QTime(23, 5), warsaw).toMSecsSinceEpoch()));
+    platform::NotificationCenter inProcess;
+    testing::RecordingNotificationCenter service;
+    service.status = platform::NotificationAuthorizationStatus::authorized;
+    CorvaneNotifications n{CorvaneNotifications::Dependencies{
+        .center = &service,
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .now = [night] { return night; },
+        .timeZone = warsaw,
+        .underTestHost = true,
+    }};
+    n.refreshAuthorizationStatus();
+    n.post(NotificationCategory::budgetThreshold, "Budget at 80%", "b", std::nullopt, {}, false,
+           NoticeSettled{"budget_threshold", {}, true});
+    ASSERT_EQ(n.heldNotices().size(), 1u);
+
+    auto s = section(&n);
+    s->show();
+    ASSERT_TRUE(waitLoaded(*s));
+    QApplication::processEvents();
+    QStringList texts;
+    for (auto* label : s->findChildren<QLabel*>()) texts << label->text();
+    for (auto* button : s->findChildren<QAbstractButton*>()) texts << button->text();
+    const QRegularExpression engineWords(QStringLiteral("engine|[Cc]anonical|\\bv2\\b|silnik|[Mm]utes"));
+    for (const auto& text : texts) EXPECT_FALSE(engineWords.match(text).hasMatch()) << text.toStdString();
+    const auto quiet = s->findChildren<SettingsToggleControl*>(QStringLiteral("settings-notification-quiet-hours"));
+    ASSERT_EQ(quiet.size(), 1);
+    EXPECT_EQ(s->alertsCard()->findChild<SettingsToggleControl*>(QStringLiteral("alerts-quiet-hours")), nullptr);
+    EXPECT_EQ(quiet[0]->explanationLabel()->text(),
+              SettingsAlertsSection::tr("Alerts that are not urgent wait until quiet hours end, then come."));
+
+    auto* recent = find<SettingsDisclosureRow>(*s->alertsCard(), "alerts-recent-decisions");
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->value(), QStringLiteral("1"));
+    recent->activate();
+    auto* sheet = s->alertsCard()->decisionsView();
+    ASSERT_NE(sheet, nullptr);
+    const auto lines = sheet->findChildren<QWidget*>(QStringLiteral("notifications-v2-decision"));
+    ASSERT_EQ(lines.size(), 1);
+    const auto labels = lines[0]->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_EQ(labels[0]->text(), QStringLiteral("Budget at 80%"));
+    EXPECT_TRUE(labels[1]->text().contains(QLocale().toString(QTime(23, 5), QLocale::ShortFormat)))
+        << labels[1]->text().toStdString();
+    sheet->doneButton()->click();
+
+    // Switched off: both kinds of alert leave quiet hours.
+    quiet[0]->toggle()->click();
+    s->alertsCard()->model()->waitForPendingSaves();
+    EXPECT_FALSE(n.prefs().quietHoursEnabled);
+    EXPECT_FALSE(rules->loadPreferencesOrDefault().quietHoursEnabled);
 }
 
 // The background instance keeps the app-group lock while the person switches

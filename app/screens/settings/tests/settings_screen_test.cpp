@@ -186,6 +186,19 @@ TEST_F(SettingsScreenTest, TheMenuBarCardsSlidersResetAndEveryRowExplainsItself)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->count(), static_cast<int>(menubar_format::allCases().size()));
     format->sheet()->reject();
+    // Beside the choice, what this desktop's tray shows of it, following the choice.
+    auto* shown = view.findChild<QLabel*>(QStringLiteral("settings-menubar-format-note"));
+    ASSERT_NE(shown, nullptr);
+    for (auto f : {MenuBarFormat::longLabel, MenuBarFormat::dotOnly}) {
+        prefs.setFormat(f);
+        EXPECT_EQ(shown->text(), G::formatShownNote(f));
+        EXPECT_TRUE(shown->isVisibleTo(&view));
+    }
+    // For looking: CORVANE_SHOT_DIR=<folder> keeps a picture of the card.
+    if (const char* folder = std::getenv("CORVANE_SHOT_DIR"))
+        view.findChild<QWidget*>(QStringLiteral("settings-menubar-card"))
+            ->grab()
+            .save(QString::fromLocal8Bit(folder) + QStringLiteral("/settings-tray.png"));
 }
 
 TEST_F(SettingsScreenTest, PickingTwoMinutesWritesPostsOnceAndNotesOnce) {

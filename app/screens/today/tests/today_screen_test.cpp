@@ -9,6 +9,7 @@
 #include "app/screens/today/TodayCards.h"
 #include "app/screens/today/TodayView.h"
 #include "shared/kitwidgets/MoneyLabel.h"
+#include "testing/cut_texts.h"
 
 using namespace corvane;
 using TodaySection = TodaySectionID;
@@ -236,6 +237,37 @@ TEST(TodayViewTest, RowsAreButtonsOnlyWithAnAction) {
     EXPECT_FALSE(rows[0]->isClickable());
     EXPECT_TRUE(labelTexts(card).contains(QStringLiteral("Your paired desktop")));
     EXPECT_EQ(card.findChild<TodaySectionHeader*>()->badge(), nullptr);  // one item: no count
+}
+
+// Too narrow for them, a name cuts its tail with an ellipsis and gives its
+// whole text on hover (beside its own tooltip) and to a screen reader; a
+// badge that wraps breaks into lines and keeps every word.
+TEST(TodayCardsTest, ANarrowNameOrBadgeStillGivesItsWholeText) {
+    TodayApp app;
+    using namespace today_kit;
+    QWidget host;
+    auto* column = new QVBoxLayout(&host);
+    auto* name = new KitLabel(QStringLiteral("OpenAI API \u2014 Pracownia Projektowa"), TextStyle::caption,
+                              QFont::Normal, {KitColor::secondary, 1}, false);
+    name->setElides(true);
+    name->setToolTip(QStringLiteral("Provider label: \u201cWeekly\u201d."));
+    auto* elided = new CapsuleBadge({QStringLiteral("Pace: 18% behind"), {KitColor::secondary, 1}, {KitColor::secondary, 0.14}},
+                                    TextStyle::caption2, QFont::DemiBold, 8, 4);
+    elided->setElides(true);
+    auto* wrapped = new CapsuleBadge({QStringLiteral("Pace: 18% behind"), {KitColor::secondary, 1}, {KitColor::secondary, 0.14}},
+                                     TextStyle::caption2, QFont::DemiBold, 8, 4);
+    wrapped->setWraps(true);
+    for (QWidget* w : {static_cast<QWidget*>(name), static_cast<QWidget*>(elided), static_cast<QWidget*>(wrapped)})
+        column->addWidget(w, 0, Qt::AlignLeft | Qt::AlignTop);
+    column->addStretch();
+    host.resize(70, 200);
+    host.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(name->isElided());
+    ASSERT_TRUE(elided->isElided());
+    EXPECT_GT(wrapped->height(), elided->height());  // two lines
+    const QStringList faults = corvane::testing::cutTextFaults(&host);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join("\n").toStdString();
 }
 
 TEST(TodayCardsTest, CapacityBarsAndHeaderBadge) {
