@@ -7,6 +7,7 @@
 // figure that is painted but cannot be read. Header only, for tests.
 
 #include <QAbstractButton>
+#include <QButtonGroup>
 #include <QAccessible>
 #include <QLabel>
 #include <QRegularExpression>
@@ -260,8 +261,19 @@ inline QStringList accessibilityFaults(QWidget* root, const WalkOptions& options
                      choice->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
                     groupTakesTab |= other->autoExclusive() && other->isVisibleTo(choice->parentWidget()) &&
                                      (other->focusPolicy() & Qt::TabFocus);
+            // So is one segment of a group read as radio buttons.
+            if (auto* choice = qobject_cast<QAbstractButton*>(w);
+                choice && choice->group() && n.role == QAccessible::RadioButton)
+                for (QAbstractButton* other : choice->group()->buttons())
+                    groupTakesTab |= !other->isHidden() && (other->focusPolicy() & Qt::TabFocus);
+            // The buttons of a spin box are the mouse's; its keys do what they do.
+            bool spinBoxTakesTab = false;
+            for (QWidget* up = w ? w->parentWidget() : nullptr; up && !up->isWindow(); up = up->parentWidget())
+                if (auto* holder = QAccessible::queryAccessibleInterface(up);
+                    holder && holder->role() == QAccessible::SpinBox && (up->focusPolicy() & Qt::TabFocus))
+                    spinBoxTakesTab = true;
             if (w && !item && w->isEnabled() && !(w->focusPolicy() & Qt::TabFocus) && !partsTakeTab &&
-                !groupTakesTab && n.role != QAccessible::Slider && !field)
+                !groupTakesTab && !spinBoxTakesTab && n.role != QAccessible::Slider && !field)
                 fault(QStringLiteral("Tab never reaches it"));
         }
         if (auto* button = qobject_cast<QAbstractButton*>(w)) {
@@ -296,8 +308,9 @@ inline QStringList accessibilityFaults(QWidget* root, const WalkOptions& options
     // its title bar and in its footer.)
     std::map<QString, int> named;
     for (const auto& n : nodes)
+        // (A closed choice box's choices are items of its own list.)
         if (isInteractive(n) && !n.heard.isEmpty() && n.role != QAccessible::EditableText &&
-            !options.sameActions.contains(n.heard))
+            !n.iface->state().offscreen && !options.sameActions.contains(n.heard))
             ++named[roleName(n.role) + QStringLiteral(" \"") + n.heard + QStringLiteral("\"")];
     for (const auto& [name, count] : named)
         if (count > 1) faults << QStringLiteral("%1 controls named %2").arg(count).arg(name);

@@ -6822,6 +6822,10 @@
             <source>%1, %2</source>
             <translation>%1, %2</translation>
         </message>
+        <message>
+            <source>Settings sections</source>
+            <translation>Sekcje ustawień</translation>
+        </message>
     </context>
     <context>
         <name>corvane::SpendChart</name>

@@ -115,6 +115,7 @@ DiagnosticsLogWindow::DiagnosticsLogWindow(DiagnosticsLogStore& store, QWidget* 
 
     list_ = new QTextBrowser(this);
     list_->setObjectName(QStringLiteral("diagnostics-log-entries"));
+    list_->setAccessibleName(windowTitle());
     list_->setOpenLinks(false);
     list_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     layout->addWidget(list_, 1);

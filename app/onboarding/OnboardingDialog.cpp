@@ -5,6 +5,7 @@
 #include "app/screens/settings/PhoneCompanionCard.h"
 #include "app/services/StandardServices.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/settings/DataInventory.h"
@@ -265,6 +266,8 @@ OnboardingDialog::OnboardingDialog(onboarding::PageFacts facts, std::function<vo
     // rather than squeezing its rows into each other.
     for (int step = 0; step < onboarding::kPageCount; ++step) {
         auto* scroll = new QScrollArea(pages_);
+        // No stop of its own: Tab goes to the controls in it, which scroll into view.
+        kit::passTabThrough(scroll);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -10,6 +10,10 @@
 #include <QDateTime>
 #include <QTranslator>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "app/WindowRouter.h"
 #include "app/screens/ScreenServices.h"
 #include "app/screens/Sections.h"
@@ -41,6 +45,10 @@ protected:
     void SetUp() override {
         accessibilityApplication();
         RefreshTest::SetUp();
+        // Where a page writes the start-at-login entry and the background
+        // unit when its switch is used: never the person's own folder.
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) savedConfig_ = old;
+        ::setenv("XDG_CONFIG_HOME", makeTempDir("config").c_str(), 1);
         group_ = QString::fromStdString(makeTempDir("group").string());
         standard_ = QString::fromStdString(makeTempDir("standard").string());
         windows_ = std::make_unique<ProviderSortPreferenceStore>(suite("group", group_), suite("standard", standard_));
@@ -94,6 +102,10 @@ protected:
     void TearDown() override {
         if (translator_) QCoreApplication::removeTranslator(translator_.get());
         setPolishLanguageOverride(std::nullopt);
+        if (savedConfig_)
+            ::setenv("XDG_CONFIG_HOME", savedConfig_->c_str(), 1);
+        else
+            ::unsetenv("XDG_CONFIG_HOME");
         RefreshTest::TearDown();
     }
 
@@ -156,6 +168,7 @@ protected:
     std::unique_ptr<QTranslator> translator_;
     ScreenServices services_;
     std::atomic<int> fiveHour_{9};  // Claude's five-hour window, in percent
+    std::optional<std::string> savedConfig_;
 };
 
 }  // namespace corvane::testing

@@ -191,27 +191,34 @@ TEST_F(AccessibilityKeyboardTest, AStepperSaysItsNewValueWhereTheFocusIs) {
         return first && first->upButton()->isEnabled();
     });
     ASSERT_NE(first, nullptr);
-    QToolButton* up = first->upButton();
-    EXPECT_EQ(up->accessibleName(), QStringLiteral("Increase first alert"));
+    EXPECT_EQ(first->upButton()->accessibleName(), QStringLiteral("Increase first alert"));
     EXPECT_EQ(first->downButton()->accessibleName(), QStringLiteral("Decrease first alert"));
-    up->setFocus(Qt::TabFocusReason);
+    // One Tab stop, the stepper itself, not its buttons.
+    ASSERT_TRUE(tabUntil(view, [&] { return focused() == first; }));
     Heard heard;
     const int before = first->value();
-    QTest::keyClick(up, Qt::Key_Space);
-    QTest::keyClick(up, Qt::Key_Up);  // as in a spin box
+    QTest::keyClick(first, Qt::Key_Up);
+    QTest::keyClick(first, Qt::Key_Up);
     settle();
-    first = view.findChild<SettingsStepper*>(QStringLiteral("alerts-first-alert"));
-    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(view.findChild<SettingsStepper*>(QStringLiteral("alerts-first-alert")), first);
     const int after = first->value();
     ASSERT_GT(after, before);
+    EXPECT_EQ(focused(), first);
     const QString said = first->label()->text();
     EXPECT_TRUE(said.contains(QString::number(after))) << said.toStdString();
-    // Said as a value, and where the focus stays.
+    // Said as the focused spin box's new value.
     EXPECT_TRUE(heard.any(QAccessible::ValueChanged, first,
                           [&](const Heard::Event& e) { return e.value == QString::number(after); }));
-    EXPECT_TRUE(heard.any(QAccessible::DescriptionChanged, first->upButton(),
-                          [&](const Heard::Event& e) { return e.description == said; }));
     EXPECT_EQ(QAccessible::queryAccessibleInterface(first)->role(), QAccessible::SpinBox);
+    // Home and End reach its bounds; Down from the least changes nothing.
+    QTest::keyClick(first, Qt::Key_Home);
+    const int least = first->value();
+    QTest::keyClick(first, Qt::Key_Down);
+    EXPECT_EQ(first->value(), least);
+    QTest::keyClick(first, Qt::Key_End);
+    EXPECT_GT(first->value(), least);
+    EXPECT_FALSE(first->upButton()->isEnabled());
+    EXPECT_EQ(focused(), first);
 }
 
 TEST_F(AccessibilityKeyboardTest, TheFocusComesBackToANamedControlAfterEachSheet) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QComboBox>
 #include <QPointer>
 #include <QWidget>
 #include <QWindow>
@@ -20,6 +21,7 @@ public:
     AccessibleFace face;
     std::vector<QString> announcedParts;  // the part names last told
     QString announcedName;
+    std::optional<QString> announcedValue;
 };
 
 FaceHolder* holderOf(const QObject* object) {
@@ -53,11 +55,14 @@ public:
     QAccessible::Role role() const override { return part().role; }
     QAccessible::State state() const override {
         QAccessible::State s;
+        const AccessiblePart p = part();
         s.invisible = !owner_ || !owner_->isVisible();
+        s.offscreen = p.offscreen;
+        s.selectable = p.offscreen || p.selected;
+        s.selected = p.selected;
         s.readOnly = true;
-        const AccessiblePart shown = part();
-        s.focusable = shown.focusable;
-        s.focused = shown.focused && owner_ && owner_->hasFocus();
+        s.focusable = p.focusable;
+        s.focused = p.focused && owner_ && owner_->hasFocus();
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
@@ -80,7 +85,9 @@ private:
     int index_;
 };
 
-class FaceInterface final : public QAccessibleWidget, public QAccessibleValueInterface {
+class FaceInterface final : public QAccessibleWidget,
+                            public QAccessibleValueInterface,
+                            public QAccessibleTextInterface {
 public:
     FaceInterface(QWidget* widget, FaceHolder* holder) : QAccessibleWidget(widget, holder->face.role), holder_(holder) {}
     ~FaceInterface() override {
@@ -101,11 +108,17 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         if (holder_ && holder_->face.press) s.focusable = widget()->focusPolicy() != Qt::NoFocus;
         if (holder_ && holder_->face.hidden) s.invisible = true;
+        if (holder_ && holder_->face.checked) {
+            s.checkable = true;
+            s.checked = holder_->face.checked();
+        }
         return s;
     }
     void* interface_cast(QAccessible::InterfaceType type) override {
         if (type == QAccessible::ValueInterface && holder_ && holder_->face.range)
             return static_cast<QAccessibleValueInterface*>(this);
+        // A choice box's text is its current choice, as an editable one's would be.
+        if (type == QAccessible::TextInterface && showsChoice()) return static_cast<QAccessibleTextInterface*>(this);
         return QAccessibleWidget::interface_cast(type);
     }
 
@@ -159,7 +172,29 @@ public:
     QVariant minimumValue() const override { return holder_ && holder_->face.range ? holder_->face.range->minimum : 0; }
     QVariant minimumStepSize() const override { return holder_ && holder_->face.range ? holder_->face.range->step : 1; }
 
+    // The current choice as read-only text, without a caret or a selection.
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return choice().mid(start, end - start); }
+    int characterCount() const override { return int(choice().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
+
 private:
+    bool showsChoice() const { return holder_ && holder_->face.value && holder_->face.role == QAccessible::ComboBox; }
+    QString choice() const { return showsChoice() ? holder_->face.value() : QString(); }
+
     QPointer<FaceHolder> holder_;
     mutable std::vector<PartInterface*> parts_;
 };
@@ -208,6 +243,12 @@ void announceChange(QWidget* widget) {
         holder->announcedParts = names;
         holder->announcedName = name;
     }
+    bool choiceChanged = false;
+    if (holder && holder->face.value && holder->face.role == QAccessible::ComboBox) {
+        const QString value = holder->face.value();
+        choiceChanged = holder->announcedValue && *holder->announcedValue != value;
+        holder->announcedValue = value;
+    }
     if (!QAccessible::isActive()) return;
     if (nameChanged) {
         QAccessibleEvent event(widget, QAccessible::NameChanged);
@@ -215,6 +256,11 @@ void announceChange(QWidget* widget) {
     }
     if (holder && holder->face.range) {
         QAccessibleValueChangeEvent event(widget, holder->face.range->current());
+        QAccessible::updateAccessibility(&event);
+    }
+    // A choice box's new choice, which the bridge tells as its name and selection changing.
+    if (choiceChanged) {
+        QAccessibleValueChangeEvent event(widget, *holder->announcedValue);
         QAccessible::updateAccessibility(&event);
     }
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
@@ -230,6 +276,44 @@ void announceChange(QWidget* widget) {
                 QAccessibleEvent event(part, QAccessible::NameChanged);
                 QAccessible::updateAccessibility(&event);
             }
+}
+
+AccessibleFace choiceBoxFace(std::function<void()> open, std::function<QString()> current,
+                             std::function<std::vector<AccessibleChoice>()> choices,
+                             std::function<void(int)> choose) {
+    AccessibleFace face;
+    face.role = QAccessible::ComboBox;
+    face.press = std::move(open);
+    face.value = std::move(current);
+    face.parts = [choices = std::move(choices), choose = std::move(choose)] {
+        std::vector<AccessiblePart> parts;
+        const auto all = choices();
+        for (int i = 0; i < int(all.size()); ++i)
+            parts.push_back({.name = all[std::size_t(i)].title,
+                             .role = QAccessible::ListItem,
+                             .press = [choose, i] { choose(i); },
+                             .offscreen = true,
+                             .selected = all[std::size_t(i)].current});
+        return parts;
+    };
+    return face;
+}
+
+void exposeChoiceBox(QComboBox* box) {
+    setAccessibleFace(box, choiceBoxFace([box] { box->showPopup(); }, [box] { return box->currentIndex() < 0 ? box->placeholderText() : box->currentText(); },
+                                         [box] {
+                                             std::vector<AccessibleChoice> all;
+                                             for (int i = 0; i < box->count(); ++i)
+                                                 all.push_back({box->itemText(i), i == box->currentIndex()});
+                                             return all;
+                                         },
+                                         [box](int i) {
+                                             if (i < 0 || i >= box->count() || i == box->currentIndex()) return;
+                                             box->setCurrentIndex(i);
+                                             emit box->activated(i);
+                                         }));
+    announceChange(box);
+    QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] { announceChange(box); });
 }
 
 std::vector<AccessiblePart> accessibleParts(const QWidget* widget) { return partsOf(holderOf(widget)); }

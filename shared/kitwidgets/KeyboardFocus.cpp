@@ -11,9 +11,12 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+
+#include <vector>
 
 #include "shared/kitwidgets/KitPalette.h"
 
@@ -259,6 +262,56 @@ bool KeyboardFocus::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void passTabThrough(QScrollArea* area) {
+    area->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(qApp, &QApplication::focusChanged, area, [area](QWidget*, QWidget* now) {
+        // A click shows what it clicked; the keyboard may land out of view.
+        if (!now || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+        if (area->widget() && area->widget()->isAncestorOf(now)) area->ensureWidgetVisible(now, 8, 8);
+    });
+}
+
+namespace {
+
+const char* const kBusyProperty = "_corvane_busy";
+
+// Eats what would act on a control that is waiting; Tab still moves on.
+class BusyInput : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (!watched->property(kBusyProperty).toBool()) return false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick: return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            return key != Qt::Key_Tab && key != Qt::Key_Backtab;
+        }
+        default: return false;
+        }
+    }
+};
+
+}  // namespace
+
+void setBusy(QWidget* control, bool busy) {
+    if (!control) return;
+    const bool holdsFocus = control->hasFocus() || control->isAncestorOf(QApplication::focusWidget());
+    std::vector<QWidget*> all{control};
+    for (QWidget* child : control->findChildren<QWidget*>()) all.push_back(child);
+    for (QWidget* w : all) {
+        if (!w->findChild<BusyInput*>(QString(), Qt::FindDirectChildrenOnly)) w->installEventFilter(new BusyInput(w));
+        w->setProperty(kBusyProperty, busy && holdsFocus);
+    }
+    if (!busy) control->setEnabled(true);
+    else if (!holdsFocus) control->setEnabled(false);
 }
 
 }  // namespace corvane::kit

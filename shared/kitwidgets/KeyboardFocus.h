@@ -13,6 +13,7 @@
 #include <QPointer>
 
 class QDialog;
+class QScrollArea;
 class QWidget;
 
 namespace corvane::kit {
@@ -54,5 +55,16 @@ inline constexpr const char* ownFocusRingProperty = "_corvane_ownFocusRing";
 // `fallback`. A screen reader so always hears where the focus went, also
 // without a window manager handing the focus back.
 void returnFocusOnClose(QDialog* sheet, QWidget* fallback);
+
+// A scroll area that is no Tab stop of its own (it would be one that says
+// nothing): Tab goes to the controls in it, and the one the keyboard reaches
+// is scrolled into view, also when Tab comes in from outside the area.
+void passTabThrough(QScrollArea* area);
+
+// While `busy`, the control waits for an answer and takes no input. One that
+// has the keyboard keeps it (a disabled control would drop the focus, and a
+// reader's place with it) and ignores presses and keys until then; any other
+// is disabled as usual.
+void setBusy(QWidget* control, bool busy);
 
 }  // namespace corvane::kit

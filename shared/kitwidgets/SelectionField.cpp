@@ -129,9 +129,19 @@ CorvaneSelectionField::CorvaneSelectionField(const QString& title, std::vector<C
     box_->setAccessibleName(title_);
     box_->setAccessibleDescription(tr("Opens a list of choices"));
     // A choice box: read as its title and the current choice.
-    kit::setAccessibleFace(box_, {.role = QAccessible::ComboBox,
-                                  .press = [this] { box_->showMenu(); },
-                                  .value = [this] { return selectedTitle(); }});
+    kit::setAccessibleFace(box_, kit::choiceBoxFace([this] { box_->showMenu(); }, [this] { return selectedTitle(); },
+                                                    [this] {
+                                                        std::vector<kit::AccessibleChoice> all;
+                                                        for (const auto& o : options_)
+                                                            all.push_back({o.title, o.value == selection_});
+                                                        return all;
+                                                    },
+                                                    [this](int i) {
+                                                        if (i < 0 || i >= int(options_.size())) return;
+                                                        selection_ = options_[std::size_t(i)].value;
+                                                        refresh();
+                                                        emit selectionChanged(selection_);
+                                                    }));
     layout->addWidget(box_);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
     rebuildMenu();

@@ -20,6 +20,7 @@
 #include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/kitwidgets/SegmentedChoice.h"
 #include "shared/kitwidgets/SliderWheelGuard.h"
 #include "shared/settings/SettingsFormatting.h"
 
@@ -321,6 +322,7 @@ SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVarian
         column->addLayout(row);
         connect(group_, &QButtonGroup::idClicked, this,
                 [this](int id) { choose(options_[static_cast<std::size_t>(id)].value); });
+        kit::makeSegmented(group_);
     } else {
         scaleFont(heading, 0.88, QFont::DemiBold);
         setSecondary(heading);
@@ -329,9 +331,18 @@ SettingsChoiceControl::SettingsChoiceControl(const QString& title, const QVarian
         selector_->setObjectName(QStringLiteral("settings-selection-button"));
         SliderWheelGuard::install(selector_);
         // A choice box: read as its title and the current choice.
-        kit::setAccessibleFace(selector_, {.role = QAccessible::ComboBox,
-                                           .press = [this] { selector_->click(); },
-                                           .value = [this] { return selectedTitle(); }});
+        kit::setAccessibleFace(selector_, kit::choiceBoxFace([this] { selector_->click(); },
+                                                             [this] { return selectedTitle(); },
+                                                             [this] {
+                                                                 std::vector<kit::AccessibleChoice> all;
+                                                                 for (const auto& o : options_)
+                                                                     all.push_back({o.title, o.value == selection_});
+                                                                 return all;
+                                                             },
+                                                             [this](int i) {
+                                                                 if (i >= 0 && i < int(options_.size()))
+                                                                     choose(options_[std::size_t(i)].value);
+                                                             }));
         selector_->setAccessibleName(title);
         selector_->setAccessibleDescription(kitText("Opens a list of choices"));
         selector_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -381,6 +392,7 @@ void SettingsChoiceControl::refresh() {
     if (group_) {
         for (int i = 0; i < static_cast<int>(options_.size()); ++i)
             group_->button(i)->setChecked(options_[static_cast<std::size_t>(i)].value == selection_);
+        kit::followChoice(group_);
     }
     if (selector_) {
         selector_->setText(selectedTitle() + QStringLiteral("    \u2195"));
@@ -561,10 +573,10 @@ SettingsStepper::SettingsStepper(int value, int minimum, int maximum, int step, 
                                                : QCoreApplication::translate("SettingsKit", "Decrease %1").arg(subject));
     up_->setAccessibleName(subject.isEmpty() ? kitText("Increase")
                                              : QCoreApplication::translate("SettingsKit", "Increase %1").arg(subject));
-    for (QToolButton* b : {down_, up_}) {
-        b->setFocusPolicy(Qt::StrongFocus);
-        b->installEventFilter(this);
-    }
+    // One Tab stop, the stepper itself: a click on a button leaves the focus
+    // (and the ring) on it, and the keys step it.
+    setFocusPolicy(Qt::StrongFocus);
+    for (QToolButton* b : {down_, up_}) b->setFocusPolicy(Qt::NoFocus);
     row->addWidget(down_);
     row->addWidget(up_);
     row->addStretch(1);
@@ -612,26 +624,30 @@ void SettingsStepper::refresh() {
     label_->setText(text);
     label_->setAccessibleName(text);
     setAccessibleName(text);
-    // Where the focus stays, on a step button, the new value is heard.
-    down_->setAccessibleDescription(text);
-    up_->setAccessibleDescription(text);
     down_->setEnabled(value_ > minimum_);
     up_->setEnabled(value_ < maximum_);
     kit::announceChange(this);
 }
 
-bool SettingsStepper::eventFilter(QObject* watched, QEvent* event) {
-    // Up and Down step from either button, as in a spin box (a button alone
-    // would move the focus on).
-    if ((watched == down_ || watched == up_) && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
-        if (modifiers == Qt::NoModifier && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
-            stepBy(key->key() == Qt::Key_Up ? 1 : -1);
-            return true;
+void SettingsStepper::keyPressEvent(QKeyEvent* event) {
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        const int range = (maximum_ - minimum_) / std::max(1, step_);
+        int steps = 0;
+        switch (event->key()) {
+        case Qt::Key_Up: steps = 1; break;
+        case Qt::Key_Down: steps = -1; break;
+        case Qt::Key_PageUp: steps = 10; break;
+        case Qt::Key_PageDown: steps = -10; break;
+        case Qt::Key_Home: steps = -range - 1; break;
+        case Qt::Key_End: steps = range + 1; break;
+        default: break;
+        }
+        if (steps != 0) {
+            stepBy(steps);
+            return;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    QWidget::keyPressEvent(event);
 }
 
 }  // namespace corvane

@@ -215,7 +215,10 @@ private:
 
 // A labelled stepper: "-" and "+" around a text made from the value; it
 // never wraps past its bounds. `subject` names what it steps ("first alert"),
-// for the buttons' names ("Decrease first alert"); Up and Down step too.
+// for the buttons' names ("Decrease first alert"). For the keyboard it is one
+// spin box: one Tab stop that keeps the focus while Up and Down (Page Up and
+// Page Down, Home and End) step it, so a screen reader tells each new value
+// where the focus is; the buttons are the mouse's.
 class SettingsStepper : public QWidget, public in_place::Figures {
     Q_OBJECT
 public:
@@ -234,7 +237,7 @@ signals:
     void valueChanged(int value);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void refresh();

@@ -49,6 +49,8 @@ PairingRecoveryView::PairingRecoveryView(PairingRecoveryPresentation presentatio
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(scroll);
     scroll->setObjectName(QStringLiteral("pairing-recovery"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -147,4 +149,5 @@ void PairingRecoveryView::choose(PairingRepairAction action) {
 
 }  // namespace corvane
 
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "moc_PairingRecoveryView.cpp"

@@ -13,6 +13,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "widget/views/CustomWindowPickerSheet.h"
 #include "widget/views/SpendWidgetView.h"
 
@@ -39,6 +40,7 @@ QComboBox* makePicker(const std::vector<E>& cases, std::optional<E> current, boo
     if (current && std::find(offered.begin(), offered.end(), *current) == offered.end()) offered.push_back(*current);
     for (E value : offered) box->addItem(q(widget_option::title(value)), q(widget_option::rawValue(value)));
     if (current) box->setCurrentIndex(box->findData(q(widget_option::rawValue(*current))));
+    kit::exposeChoiceBox(box);
     return box;
 }
 
@@ -99,6 +101,7 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
 
     multiProviders_ = new QListWidget;
     multiProviders_->setMaximumHeight(110);
+    multiProviders_->setAccessibleName(q(parameter("multiProviders").title));
     const auto picked = widget_provider_option::clampedSelection(c.multiProviders);
     for (auto option : widget_provider_option::selectableCases()) {
         auto* item = new QListWidgetItem(q(widget_option::title(option)), multiProviders_);

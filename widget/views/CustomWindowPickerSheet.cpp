@@ -62,12 +62,16 @@ CustomWindowPickerSheet::CustomWindowPickerSheet(std::vector<std::string> select
     bar->addStretch(1);
     bar->addWidget(showAll_);
     layout->addLayout(bar);
-    layout->addWidget(new QLabel(tr("Selected"), this));
+    auto* selectedHeading = new QLabel(tr("Selected"), this);
+    layout->addWidget(selectedHeading);
     selected_ = new QListWidget(this);
+    selected_->setAccessibleName(selectedHeading->text());
     selected_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(selected_, 1);
-    layout->addWidget(new QLabel(tr("Windows"), this));
+    auto* windowsHeading = new QLabel(tr("Windows"), this);
+    layout->addWidget(windowsHeading);
     windows_ = new QListWidget(this);
+    windows_->setAccessibleName(windowsHeading->text());
     windows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(windows_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
         toggle(item->data(Qt::UserRole).toString().toStdString());
@@ -187,7 +191,11 @@ void CustomWindowPickerSheet::rebuild() {
         in_place::on(down, &QPushButton::clicked, [this, place] { move(place, 1); });
         h->addWidget(up);
         h->addWidget(down);
-        chosen.push_back({QString::fromStdString(keys_[i]), {{Qt::UserRole, QString::fromStdString(keys_[i])}},
+        // Read as drawn under its buttons: the title and what it is.
+        QString spoken = title + QStringLiteral(", ") + QString::fromStdString(entry.humanSubtitle());
+        if (found == byID.end()) spoken += QStringLiteral(", ") + tr("Outdated");
+        chosen.push_back({QString::fromStdString(keys_[i]),
+                          {{Qt::UserRole, QString::fromStdString(keys_[i])}, {Qt::AccessibleTextRole, spoken}},
                           Qt::ItemIsSelectable | Qt::ItemIsEnabled, row});
     }
     in_place::show(selected_, std::move(chosen));

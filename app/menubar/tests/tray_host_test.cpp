@@ -267,6 +267,40 @@ TEST_F(X11TrayHostTest, ThePanelsKeyboardPathsOpenThePopup) {
     EXPECT_TRUE(screen.contains(extra->popup()->geometry()));
     extra->popup()->hide();
 
+    // What the panel reads out for the icon: its title, and its tooltip with
+    // the figure the icon paints (a reader cannot read the picture).
+    auto property = [&](const char* name) {
+        return ask(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
+                   QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), QLatin1String(name)})
+            .arguments()
+            .value(0)
+            .value<QDBusVariant>()
+            .variant();
+    };
+    {
+        // (icon name, pixmaps, title, text)
+        const QDBusArgument tip = property("ToolTip").value<QDBusArgument>();
+        QString iconName, title, text;
+        tip.beginStructure();
+        tip >> iconName;
+        tip.beginArray();
+        while (!tip.atEnd()) {
+            int w = 0, h = 0;
+            QByteArray bytes;
+            tip.beginStructure();
+            tip >> w >> h >> bytes;
+            tip.endStructure();
+        }
+        tip.endArray();
+        tip >> title >> text;
+        tip.endStructure();
+        QSystemTrayIcon* icon = extra->findChild<QSystemTrayIcon*>();
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->toolTip().isEmpty());
+        EXPECT_EQ(title, icon->toolTip()) << "the panel reads another text than the icon shows on hover";
+        EXPECT_EQ(property("Title").toString(), QGuiApplication::applicationDisplayName());
+    }
+
     const QDBusMessage menuPath = ask(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.freedesktop.DBus.Properties"),
                                       QStringLiteral("Get"), {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("Menu")});
     const QString path = menuPath.arguments().value(0).value<QDBusVariant>().variant().value<QDBusObjectPath>().path();

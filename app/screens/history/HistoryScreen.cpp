@@ -35,11 +35,13 @@
 #include "app/screens/ScreenServices.h"
 #include "shared/history/UsageHistoryDescription.h"
 #include "shared/history/UsageHistoryRepository.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/CardChrome.h"
 #include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/ChartAccessibility.h"
 #include "shared/kitwidgets/InPlaceChart.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/kitwidgets/SegmentedChoice.h"
 #include "shared/snapshot/AppGroupStateLock.h"
 #include "shared/snapshot/RecordingStopped.h"
 #include "shared/snapshot/SpendSnapshot.h"
@@ -78,10 +80,10 @@ QLabel* label(const QString& text, QWidget* parent, double scale = 1, int weight
 
 QButtonGroup* segmented(QWidget* parent, QBoxLayout* row, const QString& accessibleName,
                         const std::vector<std::pair<QString, int>>& segments, int checked) {
-    auto* group = new QButtonGroup(parent);
-    group->setExclusive(true);
     auto* box = new QWidget(parent);
     box->setAccessibleName(accessibleName);
+    auto* group = new QButtonGroup(box);
+    group->setExclusive(true);
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -97,6 +99,7 @@ QButtonGroup* segmented(QWidget* parent, QBoxLayout* row, const QString& accessi
         layout->addWidget(button);
     }
     row->addWidget(box, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    kit::makeSegmented(group);
     return group;
 }
 
@@ -143,6 +146,8 @@ HistoryScreen::HistoryScreen(V::StateProvider stateProvider, QWidget* parent, Cl
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -259,6 +264,7 @@ void HistoryScreen::setRange(V::HistoryRange range) {
     if (range == model_.range()) return;
     model_.setRange(range);
     if (auto* b = ranges_->button(static_cast<int>(range))) b->setChecked(true);
+    kit::followChoice(ranges_);
     render();
 }
 
@@ -266,6 +272,7 @@ void HistoryScreen::setMode(V::DisplayMode mode) {
     if (mode == model_.mode()) return;
     model_.setMode(mode);
     if (auto* b = modes_->button(static_cast<int>(mode))) b->setChecked(true);
+    kit::followChoice(modes_);
     render();
 }
 

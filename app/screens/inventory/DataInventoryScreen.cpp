@@ -2,6 +2,7 @@
 
 #include "app/Autostart.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/overview/OverviewFigures.h"
@@ -192,6 +193,8 @@ private:
 
 QWidget* makeDataInventoryScreen(const ScreenServices& services, QWidget* parent) {
     auto* scroll = new QScrollArea(parent);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(scroll);
     scroll->setObjectName(QStringLiteral("data-inventory-screen"));
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -17,7 +17,9 @@
 #include "app/screens/overview/OverviewLayoutHelpers.h"
 #include "app/screens/today/TodayWidgetKit.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/kitwidgets/SegmentedChoice.h"
 #include "shared/overview/OverviewLayout.h"
 
 namespace corvane {
@@ -71,6 +73,8 @@ OverviewCustomizeSheet::OverviewCustomizeSheet(std::vector<Provider> providers, 
     connect(reset, &QPushButton::clicked, this, [this] { layout_.resetToDefault(); });
     connect(done, &QPushButton::clicked, this, &QDialog::accept);
     auto* scroll = new QScrollArea;
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer_->addWidget(scroll, 1);
@@ -110,6 +114,7 @@ void OverviewCustomizeSheet::rebuild() {
         sh->addWidget(b);
         in_place::on(b, &QPushButton::clicked, [this, option] { layout_.setLayoutOption(option); });
     }
+    kit::makeSegmented(group);
     cv->addWidget(segments);
     cv->addWidget(new today_kit::KitLabel(tr("Auto adapts between one and three columns as the window changes size."),
                                           TS::caption, QFont::Normal, {KitColor::secondary, 1}, true));

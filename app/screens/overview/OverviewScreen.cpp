@@ -46,6 +46,7 @@
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
+#include "shared/kitwidgets/SegmentedChoice.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/overview/OverviewGrid.h"
 #include "shared/snapshot/AppGroupStateLock.h"
@@ -99,6 +100,8 @@ QWidget* tintedFrame(QWidget* content, KitTint fill, KitTint stroke, int padding
 OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     : QScrollArea(parent), services_(std::move(services)), ticker_(new QTimer(this)) {
     setObjectName(QStringLiteral("overview-screen"));
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(this);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -344,6 +347,7 @@ QWidget* OverviewScreen::header() {
         ch->addWidget(b);
         in_place::on(b, &QPushButton::clicked, [this, option] { model_->layout().setLayoutOption(option); });
     }
+    kit::makeSegmented(buttons);
     h->addWidget(columns);
 
     auto* customize = smallButton("slider.horizontal.3", tr("Customize Overview"), tr("Customize"));

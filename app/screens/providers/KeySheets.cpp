@@ -23,6 +23,7 @@
 #include "app/webview/EmbeddedBrowser.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/bindings/CoreFunctions.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/settings/DiagnosticsSettings.h"
@@ -128,6 +129,8 @@ ConnectApiKeyGuidedSheet::ConnectApiKeyGuidedSheet(std::string providerSlug, Key
     // so wrapped lines keep their height (the how-to and the technical
     // details open below the fold rather than squeezing their lines).
     scroll_ = new QScrollArea(this);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(scroll_);
     scroll_->setObjectName(QStringLiteral("sheetBody"));
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);

@@ -11,6 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <functional>
+#include <vector>
+
 #include "app/screens/providers/ProviderRowWidget.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/SelectionField.h"
@@ -284,12 +287,36 @@ void ProviderEditSheet::build() {
     }
     form->addRow(tr("Note"), text(w.note.value_or(""), tr("free-form description"), "noteField", false,
                                   [this](const std::string& v) { model_.setNote(v); }));
+    // Tab goes down the form as it is shown (a row's fields from its start),
+    // then to the footer: the form is made after the footer, and a row's
+    // fields are not always made in the order they stand.
+    std::vector<QWidget*> order;
+    const std::function<void(QLayoutItem*)> collect = [&](QLayoutItem* item) {
+        if (!item) return;
+        if (QWidget* widget = item->widget()) {
+            if (widget->focusPolicy() & Qt::TabFocus) order.push_back(widget);
+            else
+                for (QWidget* part : widget->findChildren<QWidget*>())
+                    if (part->focusPolicy() & Qt::TabFocus) order.push_back(part);
+        } else if (QLayout* inner = item->layout()) {
+            for (int i = 0; i < inner->count(); ++i) collect(inner->itemAt(i));
+        }
+    };
+    for (int row = 0; row < form->rowCount(); ++row) {
+        collect(form->itemAt(row, QFormLayout::SpanningRole));
+        collect(form->itemAt(row, QFormLayout::FieldRole));
+    }
+    if (QLayout* footer = confirm_->parentWidget()->layout())
+        for (int i = 0; i < footer->count(); ++i) collect(footer->itemAt(i));
+    for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1], order[i]);
     render();
 }
 
 void ProviderEditSheet::render() {
     headerTitle_->setText(model_.title());
     stripTitle_->setText(model_.title());
+    // What a screen reader says of the sheet when it opens.
+    setWindowTitle(model_.title());
     if (vaultHint_) {
         const auto hint = model_.vaultKeyHint();
         vaultHint_->setText(hint.value_or(QString()));

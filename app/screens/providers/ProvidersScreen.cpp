@@ -87,7 +87,7 @@ ProvidersScreen::ProvidersScreen(ProviderStore& store, ProviderSheets sheets,
     scroll_ = scroll;
     // Tab goes to the page's controls, which the area scrolls into view; the
     // area itself would be one more stop that shows nothing.
-    scroll->setFocusPolicy(Qt::NoFocus);
+    kit::passTabThrough(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     content_ = new QWidget(scroll);

@@ -60,6 +60,7 @@ ConnectionLogSheet::ConnectionLogSheet(PrivacyAuditLog& log, HostNames displayHo
     column->addWidget(empty_);
     list_ = new QListWidget(this);
     list_->setObjectName(QStringLiteral("connection-log-list"));
+    list_->setAccessibleName(windowTitle());
     list_->setWordWrap(true);
     column->addWidget(list_, 1);
 

@@ -75,6 +75,8 @@ NotificationsV2DecisionsView::NotificationsV2DecisionsView(std::vector<Notificat
         outer->addStretch(1);
     } else {
         auto* scroll = new QScrollArea(this);
+        // No stop of its own: Tab goes to the controls in it, which scroll into view.
+        kit::passTabThrough(scroll);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         QVBoxLayout* list = nullptr;

@@ -17,6 +17,7 @@
 #include "app/sync/SyncDaemonController.h"
 #include "platform/base/notification_center.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/SettingsKit.h"
 #include "shared/menubar/MenuBarPreferences.h"
 #include "shared/relay/CloudSnapshotRelayConfig.h"
@@ -96,8 +97,9 @@ void addBackgroundSyncSwitch(QVBoxLayout* into, QWidget* parent) {
     QPointer<SettingsToggleControl> guard(background);
     auto busy = [guard, note, unmask](bool on) {
         if (!guard) return;
-        guard->setEnabled(!on);
-        unmask->setEnabled(!on);
+        // Waiting for the manager, the switch or button a person used keeps the focus.
+        kit::setBusy(guard, on);
+        kit::setBusy(unmask, on);
     };
     auto showNote = [note](const std::optional<QString>& text) {
         note->setText(text.value_or(QString()));
@@ -567,11 +569,18 @@ QWidget* glancePage(const ScreenServices& services, QWidget* parent) {
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    // Both cards open the same window picker.
-    auto* widgets = new WidgetGlanceCard(services.sortPreferences, page);
+    // Both cards open the same window picker, the widget card's. The cards
+    // are made in the order they are shown, which is the order Tab takes.
+    auto picker = std::make_shared<QPointer<WidgetGlanceCard>>();
     if (MenuBarPreferences* prefs = services.menuBar)
-        column->addWidget(
-            menuBarCard(prefs, services.store, [widgets] { widgets->presentWindowPicker(); }, services.tray, page));
+        column->addWidget(menuBarCard(
+            prefs, services.store,
+            [picker] {
+                if (*picker) (*picker)->presentWindowPicker();
+            },
+            services.tray, page));
+    auto* widgets = new WidgetGlanceCard(services.sortPreferences, page);
+    *picker = widgets;
     column->addWidget(widgets);
     return page;
 }
@@ -594,6 +603,7 @@ SettingsView::SettingsView(const ScreenServices& services, std::optional<QString
 
     sidebar_ = new QListWidget(split);
     sidebar_->setObjectName(QStringLiteral("settings-sidebar"));
+    sidebar_->setAccessibleName(tr("Settings sections"));
     sidebar_->setMinimumWidth(190);
     sidebar_->setMaximumWidth(260);
     sidebar_->setIconSize(QSize(20, 20));
@@ -612,6 +622,8 @@ SettingsView::SettingsView(const ScreenServices& services, std::optional<QString
     }
 
     detail_ = new QScrollArea(split);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(detail_);
     detail_->setObjectName(QStringLiteral("settings-detail"));
     detail_->setWidgetResizable(true);
     detail_->setFrameShape(QFrame::NoFrame);

@@ -14,6 +14,7 @@
 #include "app/screens/providers/connect/ConnectSheetKit.h"
 #include "app/screens/providers/connect/PasteChatGptTokenSheet.h"
 #include "platform/qt/kit/symbols.h"
+#include "shared/kitwidgets/AccessibleFace.h"
 #include "shared/kitwidgets/KeyboardFocus.h"
 
 namespace corvane {
@@ -219,6 +220,7 @@ QWidget* ConnectChatGptSheet::buildPricePrompt(QWidget* parent) {
     currencyField_->setPlaceholderText(t("Select"));
     currencyField_->setAccessibleName(t("Monthly price currency"));
     currencyField_->addItems(priceCurrencies());
+    kit::exposeChoiceBox(currencyField_);
     fields->addWidget(priceField_);
     fields->addWidget(currencyField_);
     fields->addStretch(1);

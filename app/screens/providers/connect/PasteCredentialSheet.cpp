@@ -15,6 +15,7 @@
 #include "app/screens/providers/connect/OwnerChoiceList.h"
 #include "app/screens/providers/connect/PasteSheetColumn.h"
 #include "shared/kit/VisualKit.h"
+#include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 
 namespace corvane {
@@ -48,6 +49,8 @@ PasteCredentialSheet::PasteCredentialSheet(const PasteCredentialService& service
 
     // The steps, the id card and the error box scroll under the banner.
     auto* scroll = new QScrollArea(this);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(scroll);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

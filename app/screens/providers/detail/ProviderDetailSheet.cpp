@@ -43,6 +43,7 @@
 #include "shared/kitwidgets/KeyboardFocus.h"
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/MoneyLabel.h"
+#include "shared/kitwidgets/SegmentedChoice.h"
 #include "shared/wallet/QuotaWalletAdvisor.h"
 #include "shared/shell/OffGuiThread.h"
 
@@ -528,6 +529,8 @@ ProviderDetailSheet::ProviderDetailSheet(Provider provider, ProviderDetailServic
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     scroll_ = new QScrollArea(this);
+    // No stop of its own: Tab goes to the controls in it, which scroll into view.
+    kit::passTabThrough(scroll_);
     scroll_->setWidgetResizable(true);
     scroll_->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll_, 1);
@@ -747,6 +750,7 @@ QWidget* ProviderDetailSheet::historyCard() {
         granularityRow->layout()->addWidget(b);
     }
     static_cast<QHBoxLayout*>(granularityRow->layout())->addStretch(1);
+    kit::makeSegmented(granularityGroup);
     auto [rangeRow, rangeGroup] = segmented(tr("History range"));
     auto presentation = CorvaneStatsRangeControlPresentation::forGranularity(g);
     rangeRow->setObjectName(q("provider-detail-range-" + presentation.id()));
@@ -763,6 +767,7 @@ QWidget* ProviderDetailSheet::historyCard() {
         rangeRow->layout()->addWidget(b);
     }
     static_cast<QHBoxLayout*>(rangeRow->layout())->addStretch(1);
+    kit::makeSegmented(rangeGroup);
     auto* controls = new QVBoxLayout;
     controls->setSpacing(8);
     controls->addWidget(granularityRow);
@@ -787,6 +792,7 @@ QWidget* ProviderDetailSheet::activityCard() {
     l->addWidget(headerLine(tr("Activity"), tr("yearly daily peak"), c));
     auto* area = new QScrollArea(c);
     area->setObjectName(QStringLiteral("provider-detail-activity-scroll"));
+    area->setFocusPolicy(Qt::NoFocus);  // it shows the latest weeks; its cells are read as parts
     area->setFrameShape(QFrame::NoFrame);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

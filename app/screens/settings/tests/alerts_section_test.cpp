@@ -506,7 +506,7 @@ TEST_F(AlertsSectionTest, KeepsTheFocusAndScrollWhenTheCardsAreDrawnAgain) {
 
     auto* cap = find<SettingsStepper>(*s->alertsCard(), "alerts-daily-cap");
     ASSERT_NE(cap, nullptr);
-    ASSERT_TRUE(corvane::testing::tabTo(&page, cap->upButton()));
+    ASSERT_TRUE(corvane::testing::tabTo(&page, cap));
     auto* perProvider = find<QToolButton>(*s->notificationsCard(), "settings-per-provider-control");
     ASSERT_NE(perProvider, nullptr);
     perProvider->click();  // opened by the person
@@ -519,18 +519,18 @@ TEST_F(AlertsSectionTest, KeepsTheFocusAndScrollWhenTheCardsAreDrawnAgain) {
     store.setProviders({claude});
     corvane::testing::settle();
     EXPECT_EQ(corvane::testing::widgetsUnder(&page), widgets);
-    EXPECT_EQ(QApplication::focusWidget(), cap->upButton());
+    EXPECT_EQ(QApplication::focusWidget(), cap);
     EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
 
     // A change made with the keyboard: its control keeps the focus and shows the new value.
     const int before = cap->value();
-    QTest::keyClick(cap->upButton(), Qt::Key_Space);
+    QTest::keyClick(cap, Qt::Key_Up);
     s->alertsCard()->model()->waitForPendingSaves();
     corvane::testing::settle();
     EXPECT_EQ(find<SettingsStepper>(*s->alertsCard(), "alerts-daily-cap"), cap);
     EXPECT_EQ(cap->value(), before + 1);
     EXPECT_EQ(cap->label()->text(), QStringLiteral("Daily cap: %1 alert%2").arg(before + 1).arg(before + 1 == 1 ? "" : "s"));
-    EXPECT_EQ(QApplication::focusWidget(), cap->upButton());
+    EXPECT_EQ(QApplication::focusWidget(), cap);
     EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
 
     // A provider more: its rows come in, the rest is the same widgets, the list stays open.
@@ -541,7 +541,7 @@ TEST_F(AlertsSectionTest, KeepsTheFocusAndScrollWhenTheCardsAreDrawnAgain) {
     EXPECT_TRUE(find<SettingsToggleControl>(*s->notificationsCard(), "provider-enabled-codex")->isVisibleTo(&page));
     const auto now = corvane::testing::widgetsUnder(&page);
     for (QWidget* w : widgets) EXPECT_TRUE(now.contains(w)) << w->metaObject()->className();
-    EXPECT_EQ(QApplication::focusWidget(), cap->upButton());
+    EXPECT_EQ(QApplication::focusWidget(), cap);
     EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
 }
 

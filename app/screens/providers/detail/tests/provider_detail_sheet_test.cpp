@@ -252,16 +252,19 @@ TEST(ProviderDetailSheetTest, ItKeepsThePlaceWhileItsHistoryLoadsAgain) {
     QWidget* content = page->widget();
     auto* history = sheet.findChild<QWidget*>("provider-detail-history");
     ASSERT_NE(history, nullptr);
-    QToolButton* weekly = nullptr;
+    QToolButton* current = nullptr;
     for (auto* b : history->findChildren<QToolButton*>())
-        if (b->isCheckable() && !b->isChecked() && b->parentWidget()->accessibleName() == "History granularity") weekly = b;
-    ASSERT_NE(weekly, nullptr);
-    weekly->setFocus(Qt::TabFocusReason);
+        if (b->isCheckable() && b->isChecked() && b->parentWidget()->accessibleName() == "History granularity") current = b;
+    ASSERT_NE(current, nullptr);
+    current->setFocus(Qt::TabFocusReason);
     ASSERT_GT(page->verticalScrollBar()->maximum(), 0);
     page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() / 2);
     const int scrolled = page->verticalScrollBar()->value();
 
-    QTest::keyClick(weekly, Qt::Key_Space);  // another granularity: a new load and chart
+    QTest::keyClick(current, Qt::Key_Right);  // another granularity: a new load and chart
+    auto* weekly = qobject_cast<QToolButton*>(QApplication::focusWidget());
+    ASSERT_NE(weekly, nullptr);
+    ASSERT_NE(weekly, current);
     ASSERT_TRUE(loaded.wait(5000));
     QApplication::processEvents();
     EXPECT_EQ(page->widget(), content);
