@@ -187,7 +187,8 @@ function(corvane_add_test)
     set(launcher "${PROJECT_SOURCE_DIR}/scripts/with-keyring")
     set(launcher_kind _keyring)
   elseif(T_SESSION_BUS)
-    set(launcher dbus-run-session --)
+    # A bus that starts nothing by itself (testing/session-bus.conf).
+    set(launcher dbus-run-session --config-file=${PROJECT_SOURCE_DIR}/testing/session-bus.conf --)
     set(launcher_kind _bus)
   endif()
   # A launcher set around the call (a display, a bus) counts as well.

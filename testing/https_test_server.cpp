@@ -116,7 +116,9 @@ X509Ptr makeCertificate(EVP_PKEY* key, const char* commonName, X509* issuer, EVP
     BN_free(serial);
 
     X509_gmtime_adj(X509_getm_notBefore(x), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(x), 7L * 24 * 3600);
+    // Years, not days: the real-program checks move the program's clock
+    // to days of next year and the leap year after.
+    X509_gmtime_adj(X509_getm_notAfter(x), 6L * 366 * 24 * 3600);
     if (!X509_set_pubkey(x, key)) throwOpenSsl("X509_set_pubkey");
 
     X509_NAME* name = X509_get_subject_name(x);

@@ -1427,6 +1427,10 @@
             <translation>zostało %d d</translation>
         </message>
         <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
+        </message>
+        <message>
             <source>API %@</source>
             <translation>API %@</translation>
         </message>
@@ -4781,12 +4785,28 @@
             <translation>z budżetu %1</translation>
         </message>
         <message>
-            <source>of %1 budget · %2 days left</source>
-            <translation>z budżetu %1 · zostało dni: %2</translation>
+            <source>of %1 budget · %2</source>
+            <translation>z budżetu %1 · %2</translation>
         </message>
         <message>
-            <source>of %1 monthly budget · %2 days left</source>
-            <translation>z miesięcznego budżetu %1 · zostało dni: %2</translation>
+            <source>of %1 monthly budget · %2</source>
+            <translation>z miesięcznego budżetu %1 · %2</translation>
+        </message>
+        <message>
+            <source>last day</source>
+            <translation>ostatni dzień</translation>
+        </message>
+        <message>
+            <source>1 day left</source>
+            <translation>został 1 dzień</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n days left</source>
+            <translation>
+                <numerusform>został %n dzień</numerusform>
+                <numerusform>zostały %n dni</numerusform>
+                <numerusform>zostało %n dni</numerusform>
+            </translation>
         </message>
     </context>
     <context>
@@ -5792,8 +5812,16 @@
     <context>
         <name>corvane::ProviderDetailSheet</name>
         <message>
-            <source>%1 windows</source>
-            <translation>Okna: %1</translation>
+            <source>1 window</source>
+            <translation>1 okno</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n windows</source>
+            <translation>
+                <numerusform>%n okno</numerusform>
+                <numerusform>%n okna</numerusform>
+                <numerusform>%n okien</numerusform>
+            </translation>
         </message>
         <message>
             <source>%1, %2: %3</source>
@@ -6461,8 +6489,16 @@
             <translation>Wybierz limity niezależnie od tego, co widać w przeglądzie. Pozostawienie limitu włączonego zachowuje jego dotychczasowe zasady alertów.</translation>
         </message>
         <message>
-            <source>Daily cap: %1 alerts</source>
-            <translation>Dzienny limit: %1 alertów</translation>
+            <source>Daily cap: 1 alert</source>
+            <translation>Dzienny limit: 1 alert</translation>
+        </message>
+        <message numerus="yes">
+            <source>Daily cap: %n alerts</source>
+            <translation>
+                <numerusform>Dzienny limit: %n alert</numerusform>
+                <numerusform>Dzienny limit: %n alerty</numerusform>
+                <numerusform>Dzienny limit: %n alertów</numerusform>
+            </translation>
         </message>
         <message>
             <source>Default: off</source>

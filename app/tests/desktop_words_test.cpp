@@ -33,7 +33,8 @@ std::vector<Message> catalogue() {
         if (xml.name() == QLatin1String("name")) context = xml.readElementText();
         else if (xml.name() == QLatin1String("source")) current = {context, xml.readElementText(), {}};
         else if (xml.name() == QLatin1String("translation")) {
-            current.translation = xml.readElementText();
+            // A counted text holds one form per plural: all of them are read.
+            current.translation = xml.readElementText(QXmlStreamReader::IncludeChildElements);
             out.push_back(current);
         }
     }

@@ -117,6 +117,9 @@ store_secret() {  # store_secret ACCOUNT VALUE
 
 # The program ($program), with its commands on a pipe (`say`) and its
 # reports in texts.log; the first-run sheet, if it shows, closed with Escape.
+# A launch after the sheet was closed once does not wait for it
+# (welcome_closed=1).
+welcome_closed=
 launch_program() {  # launch_program [NAME=VALUE ...]
   rm -f "$XDG_RUNTIME_DIR/commands"
   mkfifo "$XDG_RUNTIME_DIR/commands"
@@ -125,6 +128,7 @@ launch_program() {  # launch_program [NAME=VALUE ...]
   exec 3>"$XDG_RUNTIME_DIR/commands"
   wait_for 30 grep -qx ready "$logs/texts.log" || fail "the program did not start"
   local sheet='^Welcome to Corvane$' w
+  [ -z "$welcome_closed" ] || return 0
   if wait_for 5 sh -c "[ -n \"\$(xdotool search --onlyvisible --name '$sheet' 2>/dev/null)\" ]"; then
     w=$(xdotool search --onlyvisible --name "$sheet" 2>/dev/null | head -n 1) || true
     xdotool windowfocus "$w" key --window "$w" Escape 2>/dev/null || true
@@ -133,9 +137,23 @@ launch_program() {  # launch_program [NAME=VALUE ...]
     # the key down in the server: it repeats into whatever window the
     # program shows next (a sign-in sheet opened a second later closes).
     xdotool keyup Escape 2>/dev/null || true
+    welcome_closed=1
   fi
 }
 say() { echo "$1" >&3; }
+
+# The program's clock at a wall-clock time of ZONE, moving on from there
+# (libfaketime; the monotonic clock its timers use is left alone), as
+# arguments for launch_program in the array `clock`.
+faketime_library=
+for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1; do
+  [ -f "$f" ] && { faketime_library=$f; break; }
+done
+clock=()
+clock_at() {  # clock_at "YYYY-MM-DD HH:MM" ZONE
+  [ -n "$faketime_library" ] || fail "libfaketime is missing"
+  clock=("TZ=$2" "LD_PRELOAD=$faketime_library" "FAKETIME=@$1:00" FAKETIME_DONT_FAKE_MONOTONIC=1)
+}
 # SIGTERM ends the program with status 0 within a few seconds.
 quit_program() {
   kill -TERM "$pid"

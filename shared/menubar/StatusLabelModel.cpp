@@ -239,7 +239,13 @@ ChipValue chipValue(MenuBarSystemChip chip, const StatusLabelInput& input, const
             return money(filled("Subs %@", "%@", whole(figures.subscriptions)), whole(figures.subscriptions),
                          ofBudget(figures.subscriptions));
         case MenuBarSystemChip::daysLeftInMonth: {
-            const auto days = std::to_string(remainingDaysInMonth(input.now, input.timeZone));
+            const int left = remainingDaysInMonth(input.now, input.timeZone);
+            // The month's last day is not "0d left": most of it is still to come.
+            if (left == 0) {
+                const auto last = QCoreApplication::translate("MenuBarLabel", "last day").toStdString();
+                return {last, 0, last};
+            }
+            const auto days = std::to_string(left);
             return {filled("%dd left", "%d", days), 0, days + "d"};
         }
         case MenuBarSystemChip::mostRecentChange: {

@@ -43,24 +43,6 @@ double providerCost(const Provider& p) {
     return countedSubscriptionPrice(p) + p.apiSpendMTD().value_or(0) + p.extraUsageSpentMTD().value_or(0);
 }
 
-QDate localDate(Date date) {
-    return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count()).date();
-}
-
-Date cycleReset(Date date) {
-    const QDate day = localDate(date);
-    if (!day.isValid()) return plusSeconds(date, 30 * 86400.0);
-    const QDateTime next(QDate(day.year(), day.month(), 1).addMonths(1), QTime(0, 0));
-    if (!next.isValid()) return plusSeconds(date, 30 * 86400.0);
-    return Date(std::chrono::milliseconds(next.toMSecsSinceEpoch()));
-}
-
-int daysLeftInCycle(Date date) {
-    const QDate day = localDate(date);
-    if (!day.isValid()) return 0;
-    return std::max(0, day.daysInMonth() - day.day());
-}
-
 // What both builders share: the snapshot's figures at one date.
 SpendEntry::Init common(const SpendSnapshot& snapshot, const WidgetDisplayIntent& intent, Date date,
                         double refreshIntervalMin) {
@@ -180,7 +162,25 @@ std::string money(const SpendSnapshot& snapshot, double amount, int fractionDigi
     return CurrencyFX::format(amount, snapshot.displayCurrency(), fractionDigits, QLocale());
 }
 
+QDate localDate(Date date) {
+    return QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count()).date();
+}
+
 }  // namespace
+
+Date cycleReset(Date date) {
+    const QDate day = localDate(date);
+    if (!day.isValid()) return plusSeconds(date, 30 * 86400.0);
+    const QDateTime next(QDate(day.year(), day.month(), 1).addMonths(1), QTime(0, 0));
+    if (!next.isValid()) return plusSeconds(date, 30 * 86400.0);
+    return Date(std::chrono::milliseconds(next.toMSecsSinceEpoch()));
+}
+
+int daysLeftInCycle(Date date) {
+    const QDate day = localDate(date);
+    if (!day.isValid()) return 0;
+    return std::max(0, day.daysInMonth() - day.day());
+}
 
 SpendEntry entry(const SpendSnapshot& snapshot, const WidgetDisplayIntent& intent, Date date,
                  double refreshIntervalMin, const WidgetCustomWindowSelectionStore& store) {

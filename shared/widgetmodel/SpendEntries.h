@@ -24,6 +24,12 @@ inline constexpr double minimumTimelineIntervalMin = 10;
 inline constexpr double defaultRefreshIntervalMin = 30;
 inline constexpr const char* hasPairedMacDefaultsKey = "corvane.widget.hasPairedMac";
 
+// The budget cycle is the local calendar month: it starts again at the next
+// local midnight of the 1st, and the days left are those after `date`'s own
+// (0 on the month's last day).
+Date cycleReset(Date date);
+int daysLeftInCycle(Date date);
+
 // The budget modes go to the budget builder, the window modes to the window
 // builder (which alone uses the store); `widgetTapURL` is the configuration's.
 SpendEntry entry(const SpendSnapshot& snapshot, const WidgetDisplayIntent& intent, Date date,

@@ -1,12 +1,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontDatabase>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "shared/kit/DeepLinkRoute.h"
+#include "shared/widgetmodel/SpendEntries.h"
+#include "testing/calendar_days.h"
+#include "testing/painted_texts.h"
 #include "testing/polish_lookup_probe.h"
 #include "widget/views/SpendWidgetView.h"
 #include "widget_test_app.h"
@@ -248,6 +252,82 @@ TEST(SpendWidgetView, EveryPaintedTextIsPolishUnderAPolishInterface) {
     render(none, WidgetFamily::systemMedium, QStringLiteral("pl-privacy-medium"), {.privacyMode = true});
     EXPECT_TRUE(polish.askedContexts().contains(QStringLiteral("SpendWidgetView")));
     EXPECT_EQ(polish.unanswered().join('\n').toStdString(), "");
+}
+
+// The budget summary of every family on every day of the calendar table,
+// under and over the budget, in English and in Polish with its own amounts:
+// nothing only an ellipsis ends, the whole line drawn (wrapped where it
+// must), and the days counted as a person counts them.
+TEST(SpendWidgetView, EveryBudgetLineIsWholeOnEveryDayOfTheCalendarTable) {
+    useBundledFont();
+    struct Language {
+        const char* locale;
+        bool polish;
+        const char* lastDay;
+    } languages[] = {{"en_US", false, "last day"}, {"pl_PL", true, "ostatni dzień"}};
+    for (const auto& language : languages) {
+        std::optional<corvane::testing::PolishLookupProbe> polish;
+        if (language.polish) {
+            polish.emplace();
+            ASSERT_TRUE(polish->loaded());
+        }
+        QLocale::setDefault(QLocale(QString::fromLatin1(language.locale)));
+        for (const auto& day : corvane::testing::calendarDays()) {
+            corvane::testing::ProcessTimeZone zone(day.zone);
+            const Date at = day.instant();
+            for (const double spend : {165.0, 174.25, 1234.5}) {
+                auto entry = fixture(WidgetDisplayMode::budgetTotal, WidgetStyle::rows);
+                entry.date = at;
+                entry.writtenAt = at - 1min;
+                entry.spendUSD = spend;
+                entry.budgetUSD = 170;
+                entry.daysLeftInCycle = SpendEntries::daysLeftInCycle(at);
+                entry.cycleResetAt = SpendEntries::cycleReset(at);
+                for (const auto family :
+                     {WidgetFamily::systemSmall, WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
+                    const std::string name = std::string(language.locale) + " " + day.name + " " +
+                                             familyName(family) + " " + std::to_string(spend);
+                    SpendWidgetView view(entry, family, {});
+                    if (const QString shots = qEnvironmentVariable("CORVANE_WIDGET_SHOTS"); !shots.isEmpty()) {
+                        QDir().mkpath(shots);
+                        view.grab().save(shots + QLatin1Char('/') + QString::fromStdString(name) + ".png");
+                    }
+                    const QString painted =
+                        corvane::testing::paintedTexts(&view).join(QLatin1Char(' ')).simplified();
+                    EXPECT_EQ(view.elidedTexts().join(QStringLiteral(" | ")).toStdString(), "") << name;
+                    EXPECT_FALSE(painted.contains(QChar(0x2026))) << name << ": " << painted.toStdString();
+                    const auto size = family == WidgetFamily::systemSmall    ? WidgetRowSize::small
+                                      : family == WidgetFamily::systemMedium ? WidgetRowSize::medium
+                                                                             : WidgetRowSize::large;
+                    const QString line = widget_view::budgetLineText(entry, size);
+                    EXPECT_TRUE(painted.contains(line.simplified()))
+                        << name << ": " << line.toStdString() << " in " << painted.toStdString();
+                    if (size == WidgetRowSize::small) continue;
+                    const QString days = widget_view::daysLeftText(day.daysLeft);
+                    EXPECT_TRUE(line.endsWith(days)) << name << ": " << line.toStdString();
+                    if (day.daysLeft == 0) EXPECT_EQ(days.toStdString(), language.lastDay) << name;
+                    EXPECT_FALSE(line.contains(QRegularExpression(QStringLiteral("\\b0 "))))
+                        << name << ": " << line.toStdString();
+                }
+            }
+        }
+    }
+    QLocale::setDefault(QLocale::c());
+}
+
+// The day counts in both languages: one, a few, many.
+TEST(SpendWidgetView, DayCountsFollowTheLanguagesPluralForms) {
+    useBundledFont();
+    const std::vector<std::pair<int, const char*>> english = {
+        {0, "last day"}, {1, "1 day left"}, {2, "2 days left"}, {5, "5 days left"}, {22, "22 days left"}};
+    for (const auto& [days, text] : english) EXPECT_EQ(widget_view::daysLeftText(days).toStdString(), text);
+    corvane::testing::PolishLookupProbe polish;
+    ASSERT_TRUE(polish.loaded());
+    const std::vector<std::pair<int, const char*>> polishForms = {
+        {0, "ostatni dzień"},  {1, "został 1 dzień"},  {2, "zostały 2 dni"},   {4, "zostały 4 dni"},
+        {5, "zostało 5 dni"},  {12, "zostało 12 dni"}, {21, "zostało 21 dni"}, {22, "zostały 22 dni"},
+        {25, "zostało 25 dni"}, {30, "zostało 30 dni"}};
+    for (const auto& [days, text] : polishForms) EXPECT_EQ(widget_view::daysLeftText(days).toStdString(), text);
 }
 
 // The host hands the entry, its preferences and the moment again on every

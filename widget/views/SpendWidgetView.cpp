@@ -41,6 +41,30 @@ WidgetRowSize rowSizeOf(Content content) {
     }
 }
 
+// `value` in lines of `width` broken after its " · " separators, so that
+// each part ("2 days left") stays whole; empty when a part alone is wider.
+QStringList brokenAtSeparators(const QString& value, const QFontMetricsF& fm, qreal width) {
+    const QString separator = QStringLiteral(" \u00b7 ");
+    const QString lineEnd = QStringLiteral(" \u00b7");  // what a broken line ends with
+    const QStringList parts = value.split(separator);
+    QStringList lines;
+    QString current;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        const QString longer = current.isEmpty() ? parts[i] : current + separator + parts[i];
+        if (fm.horizontalAdvance(last ? longer : longer + lineEnd) <= width) {
+            current = longer;
+            continue;
+        }
+        if (current.isEmpty()) return {};  // the part alone is wider
+        lines << current + lineEnd;
+        current = parts[i];
+        if (fm.horizontalAdvance(last ? current : current + lineEnd) > width) return {};
+    }
+    lines << current;
+    return lines;
+}
+
 }  // namespace
 
 struct SpendWidgetView::Painter {
@@ -62,20 +86,56 @@ struct SpendWidgetView::Painter {
         view.parts_.push_back({sentence, link.isValid() ? QAccessible::Link : QAccessible::StaticText, rect, press});
     }
 
-    // Draws one line at the top of `rect`, elided or shrunk to fit; returns its height.
+    // Draws `value` at the top of `rect`: on one line, shrunk down to
+    // `minimumScale` where it must, else over up to `lines` lines at its own
+    // size broken between its parts, and elided only when neither holds it;
+    // returns the height used.
+    // Measured in fractions of a pixel: a text whose rounded width equals
+    // the room can still be a hair too wide for it.
     int text(QRect rect, const QString& value, QFont f, QColor c, Qt::Alignment align = Qt::AlignLeft,
-             double minimumScale = 1.0) {
-        QFontMetrics fm(f);
-        const int natural = fm.horizontalAdvance(value);
-        if (natural > rect.width() && minimumScale < 1.0) {
-            const double scale = std::max(minimumScale, double(rect.width()) / std::max(natural, 1));
-            f.setPixelSize(std::max(1, int(std::floor(f.pixelSize() * scale))));
-            fm = QFontMetrics(f);
+             double minimumScale = 1.0, int lines = 1) {
+        const auto fits = [&](const QFont& font) {
+            return QFontMetricsF(font).horizontalAdvance(value) <= rect.width();
+        };
+        QFont shown = f;
+        if (!fits(shown) && minimumScale < 1.0) {
+            const int smallest = std::max(1, int(std::floor(f.pixelSize() * minimumScale)));
+            for (int size = f.pixelSize() - 1; size >= smallest && !fits(shown); --size) shown.setPixelSize(size);
         }
-        p.setFont(f);
         p.setPen(c);
-        const QString shown = fm.elidedText(value, Qt::ElideRight, rect.width());
-        p.drawText(QRect(rect.left(), rect.top(), rect.width(), fm.height()), int(align) | Qt::AlignVCenter, shown);
+        if (!fits(shown) && lines > 1) {
+            const QFontMetricsF fm(f);
+            const QStringList broken = brokenAtSeparators(value, fm, rect.width());
+            if (!broken.isEmpty() && broken.size() <= lines) {
+                p.setFont(f);
+                int y = rect.top();
+                for (const QString& line : broken) {
+                    p.drawText(QRect(rect.left(), y, rect.width(), int(std::ceil(fm.height()))),
+                               int(align) | Qt::AlignVCenter, line);
+                    y += int(std::ceil(fm.lineSpacing()));
+                }
+                return y - rect.top();
+            }
+            // A part too long for a line of its own: broken between words.
+            const QRectF width(rect.left(), rect.top(), rect.width(), 10000);
+            const QRectF needed = fm.boundingRect(width, int(align) | Qt::TextWordWrap, value);
+            // Lines counted rather than heights compared: the measured height
+            // is a fraction above whole lines.
+            if (needed.width() <= rect.width() && std::lround(needed.height() / fm.lineSpacing()) <= lines) {
+                const QRectF room(rect.left(), rect.top(), rect.width(), std::ceil(needed.height()));
+                p.setFont(f);
+                p.drawText(room, int(align) | Qt::AlignTop | Qt::TextWordWrap, value);
+                return int(room.height());
+            }
+        }
+        const QFontMetrics fm(shown);
+        QString drawn = value;
+        if (!fits(shown)) {
+            drawn = fm.elidedText(value, Qt::ElideRight, rect.width());
+            view.elidedTexts_ << value;
+        }
+        p.setFont(shown);
+        p.drawText(QRect(rect.left(), rect.top(), rect.width(), fm.height()), int(align) | Qt::AlignVCenter, drawn);
         return fm.height();
     }
 
@@ -489,9 +549,11 @@ struct SpendWidgetView::Painter {
             const double fraction = entry.budgetRatio();
             capsule(QRectF(r.left(), y, r.width(), 4), fraction, tint(fraction));
             y += 8;
+            // Wraps rather than shrinks: the over-budget amount and the days
+            // left lengthen it, and it must stay whole and readable.
             const QString line = budgetLineText(entry, size);
             gap(text(QRect(r.left(), y, r.width(), 20), line, pxFont(size == WidgetRowSize::large ? caption : caption2),
-                     secondary, Qt::AlignLeft, 0.75));
+                     secondary, Qt::AlignLeft, 1.0, 3));
         } else if (size != WidgetRowSize::large) {
             gap(text(QRect(r.left(), y, r.width(), 20), apiAndSubscriptionsText(entry), pxFont(caption2), secondary,
                      Qt::AlignLeft, 0.75));
@@ -603,6 +665,7 @@ void SpendWidgetView::draw(QPainter& p) {
         links_.clear();
         parts_.clear();
         allFitted_ = true;
+        elidedTexts_.clear();
     };
     forgetLayout();
     partsStale_ = false;

@@ -51,6 +51,8 @@ public:
     QStringList arrangements() const { return arrangements_; }
     // Whether every fits-first choice of the last paint fitted its rectangle.
     bool allFitted() const { return allFitted_; }
+    // The texts of the last paint that only an ellipsis could end.
+    QStringList elidedTexts() const { return elidedTexts_; }
     // The link a click at `point` opens: a medium or large row's provider,
     // else the widget's.
     QUrl linkAt(QPoint point) const;
@@ -71,6 +73,7 @@ private:
     Preferences preferences_;
     QStringList arrangements_;
     bool allFitted_ = true;
+    QStringList elidedTexts_;
     std::vector<std::pair<QRect, QUrl>> links_;
     std::vector<kit::AccessiblePart> parts_;
     bool partsStale_ = true;  // drawn since the entry, the moment or the preferences changed

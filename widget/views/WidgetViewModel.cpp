@@ -17,6 +17,7 @@ namespace widget_view {
 namespace {
 
 QString tr(const char* text) { return QCoreApplication::translate("SpendWidgetView", text); }
+QString tr(const char* text, int n) { return QCoreApplication::translate("SpendWidgetView", text, nullptr, n); }
 
 std::string trimmed(const std::string& text) { return QString::fromStdString(text).trimmed().toStdString(); }
 
@@ -328,14 +329,23 @@ QString budgetAmountText(const SpendEntry& entry) {
     return monthToDateText(entry, entry.spendUSD);
 }
 
+QString daysLeftText(int days) {
+    //: The budget cycle's last day, after the budget in the widget's line
+    if (days <= 0) return tr("last day");
+    // English counts are written out for one; Polish takes its forms from %n.
+    if (days == 1) return tr("1 day left");
+    return tr("%n days left", days);
+}
+
 QString budgetLineText(const SpendEntry& entry, WidgetRowSize size) {
     const QString budgetText = money(entry, entry.budgetUSD, 2);
     QString line;
     if (size == WidgetRowSize::small) line = tr("of %1 budget").arg(budgetText);
+    //: %1 is the budget, %2 the days left in its cycle ("3 days left", "last day")
     else if (size == WidgetRowSize::medium)
-        line = tr("of %1 budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+        line = tr("of %1 budget · %2").arg(budgetText, daysLeftText(entry.daysLeftInCycle));
     else
-        line = tr("of %1 monthly budget · %2 days left").arg(budgetText).arg(entry.daysLeftInCycle);
+        line = tr("of %1 monthly budget · %2").arg(budgetText, daysLeftText(entry.daysLeftInCycle));
     const auto standing = BudgetStanding::of(entry.spendUSD, entry.budgetUSD);
     //: What the month's spend is above the budget, in the widget's narrow line; %1 is an amount
     if (standing.isOver())

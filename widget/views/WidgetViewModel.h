@@ -109,6 +109,8 @@ QString monthToDateText(const SpendEntry& entry, double amount);
 QString apiAndSubscriptionsText(const SpendEntry& entry);
 QString summaryTitle(const SpendEntry& entry);
 QString budgetAmountText(const SpendEntry& entry);
+// "3 days left", "1 day left", "last day" (the cycle's last day).
+QString daysLeftText(int days);
 // The line under the budget bar: "of $170 budget" (small), "… · 5 days left"
 // (medium), "of $170 monthly budget · 5 days left" (large), led by "$4.25
 // over · " while the spend is over the budget.

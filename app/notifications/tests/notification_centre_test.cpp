@@ -173,11 +173,14 @@ TEST_F(NotificationCentreTest, ABudgetNoticeNoServerTookArrivesOnceOneAppearsAnd
     EXPECT_TRUE(stored().empty());
     QCoreApplication::processEvents();
     int logged = 0;
-    for (const auto& line : log.lines())
-        logged += line.level == AppLogLevel::error &&
-                  line.message.rfind("notification not shown, kept until a notification server takes it: "
-                                     "budget_threshold (org.freedesktop.DBus.Error.ServiceUnknown",
-                                     0) == 0;
+    const std::string kept = "notification not shown, kept until a notification server takes it: budget_threshold (";
+    for (const auto& line : log.lines()) {
+        if (line.level != AppLogLevel::error || line.message.rfind(kept, 0) != 0) continue;
+        // Any error the bus gives for "no server" (a daemon it could not start too).
+        const auto name = line.message.substr(kept.size(), line.message.find(':', kept.size()) - kept.size());
+        EXPECT_TRUE(platform::FreedesktopNotificationCenter::meansNoServer(QString::fromStdString(name))) << line.message;
+        ++logged;
+    }
     EXPECT_EQ(logged, 2) << "once per run of the program";
 
     server = std::make_unique<FakeNotificationServer>();

@@ -280,7 +280,7 @@ void SettingsAlertsV2Card::rebuild() {
     const auto cap = AlertsSettings::dailyCapStepper;
     const int capValue = prefs.dailyCap && *prefs.dailyCap > 0 ? static_cast<int>(*prefs.dailyCap) : 0;
     auto* capStepper = new SettingsStepper(capValue, cap.minimum, cap.maximum, cap.step,
-                                           [](int v) { return tr("Daily cap: %1 alerts").arg(v); }, tr("daily cap"),
+                                           [](int v) { return v == 1 ? tr("Daily cap: 1 alert") : tr("Daily cap: %n alerts", nullptr, v); }, tr("daily cap"),
                                            delivery);
     capStepper->setObjectName(QStringLiteral("alerts-daily-cap"));
     in_place::on(capStepper, &SettingsStepper::valueChanged, [m](int v) { m->setDailyCap(v); });

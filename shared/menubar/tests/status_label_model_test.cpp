@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "shared/menubar/StatusLabelModel.h"
+#include "testing/calendar_days.h"
 
 namespace corvane {
 namespace {
@@ -323,8 +324,23 @@ TEST_F(StatusLabelTest, CyclingShowsWindowsThenChips) {
         prefs.advanceCyclingIndex();
     }
     EXPECT_EQ(prefs.cyclingIndex(), 0);
-    EXPECT_EQ(shown, (std::vector<std::string>{"a w 0%", "b w 0%", "0d left", "\u0394 \u2014", "$0", "a w 0%",
-                                               "b w 0%", "0d left"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"a w 0%", "b w 0%", "last day", "\u0394 \u2014", "$0", "a w 0%",
+                                               "b w 0%", "last day"}));
+}
+
+// The days-left chip over the calendar table, in the zone that decides the
+// day: never "0d left" on the last day, most of which is still to come.
+TEST_F(StatusLabelTest, TheDaysLeftChipOnEveryDayOfTheCalendarTable) {
+    MenuBarPreferences prefs(suite());
+    prefs.setSystemChips({Chip::daysLeftInMonth});
+    for (const auto& day : testing::calendarDays()) {
+        auto in = input({});
+        in.now = day.instant();
+        in.timeZone = QTimeZone(day.zone);
+        EXPECT_EQ(StatusLabelModel::make(in, prefs).cells.at(0).text,
+                  day.daysLeft == 0 ? std::string("last day") : std::to_string(day.daysLeft) + "d left")
+            << day.name;
+    }
 }
 
 TEST_F(StatusLabelTest, ChipsInTheDisplayCurrency) {
@@ -342,7 +358,7 @@ TEST_F(StatusLabelTest, ChipsInTheDisplayCurrency) {
     auto model = StatusLabelModel::make(in, prefs);
     // The amounts are in euros, so they carry the euro's sign.
     EXPECT_EQ(texts(model),
-              (std::vector<std::string>{"€42 left", "API €23", "Subs €27", "54%", "0d left", "\u0394 \u2014"}));
+              (std::vector<std::string>{"€42 left", "API €23", "Subs €27", "54%", "last day", "\u0394 \u2014"}));
     EXPECT_NEAR(model.cells[1].fraction, 0.25, 1e-9);
     EXPECT_EQ(model.cells[0].shortText, "€42");
 

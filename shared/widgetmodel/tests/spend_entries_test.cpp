@@ -12,6 +12,7 @@
 
 #include "shared/surfaces/tests/surfaces_test_support.h"
 #include "shared/widgetmodel/CustomWindowRows.h"
+#include "testing/calendar_days.h"
 #include "testing/english_locale.h"
 
 namespace corvane {
@@ -209,6 +210,28 @@ TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
         WidgetDisplayIntent intent;
         intent.mode = mode;
         EXPECT_FALSE(E::entry(SpendSnapshot::fallback(), intent, kEntriesNow, 30, store()).hasData);
+    }
+}
+
+// The budget cycle over the calendar table: the days after today in the
+// local month, and the next local midnight of the 1st, across a leap day
+// and both of Warsaw's clock changes.
+TEST_F(SpendEntriesTest, TheBudgetCycleOnEveryDayOfTheCalendarTable) {
+    const auto snapshot = SpendSnapshot({.writtenAt = kEntriesNow, .monthlySpend = 40, .monthlyBudgetUSD = 100,
+                                         .budgetMonitoringEnabled = true});
+    WidgetDisplayIntent budget;
+    budget.mode = WidgetDisplayMode::budgetTotal;
+    for (const auto& day : testing::calendarDays()) {
+        testing::ProcessTimeZone zone(day.zone);
+        const Date at = day.instant();
+        EXPECT_EQ(E::daysLeftInCycle(at), day.daysLeft) << day.name;
+        const auto entry = E::entry(snapshot, budget, at, 30, store());
+        EXPECT_EQ(entry.daysLeftInCycle, day.daysLeft) << day.name;
+        const QDateTime reset =
+            QDateTime::fromSecsSinceEpoch(qint64(secondsSince1970(entry.cycleResetAt.value_or(at))), QTimeZone(day.zone));
+        const QDate today = QDate::fromString(QString::fromLatin1(day.local).left(10), Qt::ISODate);
+        EXPECT_EQ(reset.date(), QDate(today.year(), today.month(), 1).addMonths(1)) << day.name;
+        EXPECT_EQ(reset.time(), QTime(0, 0)) << day.name;
     }
 }
 

@@ -674,7 +674,7 @@ QWidget* ProviderDetailSheet::statisticsCard() {
     Date now = dateNow();
     ProviderWindowDetailSummary summary(ProviderWindowDetailItem::items(provider_), now);
     auto* l = c->contentLayout();
-    l->addWidget(headerLine(tr("Statistics"), tr("%1 windows").arg(summary.windowCount), c));
+    l->addWidget(headerLine(tr("Statistics"), summary.windowCount == 1 ? tr("1 window") : tr("%n windows", nullptr, static_cast<int>(summary.windowCount)), c));
     l->addWidget(detailRow(tr("Limits"), q(statistics_summary::limitsSummaryText(summary)), c));
     l->addWidget(detailRow(tr("Most used"), q(statistics_summary::mostUsedText(summary)), c));
     l->addWidget(detailRow(tr("Soonest reset"), q(statistics_summary::soonestResetText(summary, now)), c));

@@ -469,7 +469,7 @@ TEST_F(AlertsSectionTest, KeepsTheFocusAndScrollWhenTheCardsAreDrawnAgain) {
     corvane::testing::settle();
     EXPECT_EQ(find<SettingsStepper>(*s->alertsCard(), "alerts-daily-cap"), cap);
     EXPECT_EQ(cap->value(), before + 1);
-    EXPECT_EQ(cap->label()->text(), QStringLiteral("Daily cap: %1 alerts").arg(before + 1));
+    EXPECT_EQ(cap->label()->text(), QStringLiteral("Daily cap: %1 alert%2").arg(before + 1).arg(before + 1 == 1 ? "" : "s"));
     EXPECT_EQ(QApplication::focusWidget(), cap->upButton());
     EXPECT_EQ(page.verticalScrollBar()->value(), scrolled);
 

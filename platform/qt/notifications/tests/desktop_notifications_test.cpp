@@ -289,7 +289,12 @@ TEST_F(DesktopNotificationsTest, RequestsWithoutAServerWaitAndArriveOnceOneAppea
     EXPECT_EQ(center.waitingRequests(), 2u);
     ASSERT_EQ(reports["budget_80"].size(), 1u);
     EXPECT_FALSE(reports["budget_80"][0].shown);
-    EXPECT_NE(reports["budget_80"][0].error.find("ServiceUnknown"), std::string::npos) << reports["budget_80"][0].error;
+    // Whichever way the bus says there is no server (no name, or a daemon it
+    // could start but that could not run) is kept alike.
+    const auto& error = reports["budget_80"][0].error;
+    EXPECT_TRUE(FreedesktopNotificationCenter::meansNoServer(
+        QString::fromStdString(error.substr(0, error.find(':')))))
+        << error;
     EXPECT_GT(stateChanges, 0);
 
     FakeNotificationServer server;
