@@ -38,14 +38,14 @@ struct ServerOptions {
     std::chrono::milliseconds closeLimit{2'000};       // the TLS close exchange, or reading what is left
     // Open connections at most; the server also keeps to a quarter of the
     // process's descriptor limit. A connection is trusted once it completed
-    // a request with a valid session; at the cap the oldest untrusted one
-    // makes way for the new one, sparing one accepted or through its TLS
-    // handshake within `handshakeGrace` while others may go, and those from
-    // addresses that showed a valid session lately while others may go.
+    // a request with a valid session, whatever its address; at the cap an
+    // untrusted one makes way for the new one: first one that made no
+    // progress (bytes, its TLS hello answered, the handshake, a request)
+    // within `handshakeGrace`, then a silent one or one with part of a hello.
     std::size_t maxConnections = 256;
     std::chrono::milliseconds handshakeGrace{1'000};
-    // Untrusted connections one address may hold (0: an eighth of the cap);
-    // an address that showed a valid session lately is not held to it.
+    // Untrusted connections one address may hold (0: an eighth of the cap),
+    // whatever sessions it showed before.
     std::size_t addressShare = 0;
     // Connections one session keeps trusted: its most recently used ones.
     std::size_t sessionShare = 16;

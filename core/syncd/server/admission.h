@@ -1,12 +1,14 @@
 #pragma once
 
 // Which connections the server keeps when it must make room. A connection is
-// trusted by what it has done, never by having sent a byte: a request with a
-// valid session makes it trusted (a session's most recently used few only).
-// At the cap, and when one address holds its share, the oldest untrusted
-// connection goes, but a young one (accepted, or through its TLS handshake,
-// within the grace) only when no older one may, and one from an address that
-// showed a valid session lately only when no other may.
+// trusted by what it has done on it, never by its address: a request with a
+// valid session completed on it (a session's most recently used few only).
+// Every address, one that showed a session before included, holds at most
+// its share of untrusted connections. At the cap, and when an address holds
+// its share, an untrusted connection goes: one closing already, then one
+// that made no progress within the grace (the longest without first), then
+// among the young ones the silent and those with part of a TLS hello, then
+// the rest, the one whose last progress is oldest first.
 
 #include <atomic>
 #include <cstddef>
@@ -16,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvane_syncd {
@@ -23,6 +26,9 @@ namespace corvane_syncd {
 // What admission reads of one connection, from any thread.
 class Admitted {
 public:
+    // How far a connection has come, in the order a newcomer outranks it.
+    enum class Progress : int { Silent = 0, Spoke = 1, Hello = 2, Handshake = 3, Request = 4 };
+
     explicit Admitted(std::string address) : address_(std::move(address)) {}
     virtual ~Admitted() = default;
 
@@ -31,17 +37,29 @@ public:
 
     const std::string& address() const { return address_; }
 
-    void handshakeFinished(std::int64_t at) { handshakeAt_ = at; }
+    // Its first bytes came; its whole TLS hello was answered; through the
+    // handshake; a request's head is complete and its answer pending.
+    void progressed(Progress to, std::int64_t at) {
+        int was = progress_.load();
+        while (was < static_cast<int>(to) && !progress_.compare_exchange_weak(was, static_cast<int>(to))) {
+        }
+        progressAt_ = at;
+    }
     // A request with a valid session of `sessionTag` was answered.
     void validRequest(std::int64_t at, std::uint64_t sessionTag) {
         sessionTag_ = sessionTag;
         lastValidAt_ = at;
     }
+    // A request was refused its session: what the connection earned goes.
+    void invalidRequest() {
+        lastValidAt_ = 0;
+        sessionTag_ = 0;
+    }
     // Closing already: first to make way.
     void ending() { ending_ = true; }
     void gone() { gone_ = true; }
 
-    std::int64_t handshakeAt() const { return handshakeAt_; }
+    Progress progress() const { return static_cast<Progress>(progress_.load()); }
     std::int64_t lastValidAt() const { return lastValidAt_; }
     std::uint64_t sessionTag() const { return sessionTag_; }
     bool isEnding() const { return ending_; }
@@ -50,14 +68,15 @@ public:
 private:
     friend class Admission;
     const std::string address_;
-    std::atomic<std::int64_t> acceptedAt_{0};
-    std::atomic<std::int64_t> handshakeAt_{0};
+    std::atomic<int> progress_{0};
+    std::atomic<std::int64_t> progressAt_{0};  // the accept until it made progress
     std::atomic<std::int64_t> lastValidAt_{0};
     std::atomic<std::uint64_t> sessionTag_{0};
     std::atomic<bool> ending_{false};
     std::atomic<bool> gone_{false};
     std::atomic<bool> evicted_{false};
     std::atomic<bool> counted_{true};  // in Admission::open()
+    bool inShare_ = false;              // in its address's untrusted count; under Admission's mutex
 };
 
 class Admission {
@@ -66,8 +85,7 @@ public:
         std::size_t cap = 256;
         std::size_t addressShare = 32;
         std::size_t sessionShare = 16;
-        std::int64_t grace = 0;         // in the clock's ticks
-        std::int64_t exemptFor = 0;     // how long a valid session exempts its address
+        std::int64_t grace = 0;  // in the clock's ticks
     };
 
     explicit Admission(Limits limits) : limits_(limits) {}
@@ -75,23 +93,30 @@ public:
     // At an accept from `address`: true when the newcomer may stay, room made
     // by evicting where needed; false to turn it away.
     bool admit(const std::string& address, std::int64_t now);
-    void add(const std::shared_ptr<Admitted>& connection, std::int64_t now);
-    // A valid session was seen from `address`: its connections are not held to the address share.
-    void exempt(const std::string& address, std::int64_t now);
+    // `first`: what already waited on its socket when it was accepted.
+    void add(const std::shared_ptr<Admitted>& connection, std::int64_t now,
+             Admitted::Progress first = Admitted::Progress::Silent);
+    // After validRequest: the connection no longer counts against its address's share.
+    void trusted(Admitted& connection);
+    // After invalidRequest: it counts again.
+    void distrusted(Admitted& connection);
 
-    void closed(Admitted& connection) { uncount(connection); }
+    void closed(Admitted& connection);
     // Admitted and neither closed nor being evicted (whose descriptor goes at its next turn).
     std::size_t open() const { return open_.load(); }
     std::size_t cap() const { return limits_.cap; }
+    // Untrusted connections open from `address`.
+    std::size_t heldBy(const std::string& address);
 
     // Each connection still in memory, oldest first; returns their number.
     std::size_t forEach(const std::function<void(Admitted&)>& visit);
     void clear();
 
 private:
-    // Evicts the oldest untrusted connection (of `address` when given); false when none may go.
+    // Evicts the untrusted connection that goes first (of `address` when given); false when none may go.
     bool makeRoom(const std::string* address, std::int64_t now);
-    bool exemptAt(const std::string& address, std::int64_t now) const;
+    // Under mutex_.
+    void leaveShare(Admitted& connection);
     void uncount(Admitted& connection) {
         if (connection.counted_.exchange(false)) open_.fetch_sub(1);
     }
@@ -99,12 +124,13 @@ private:
     const Limits limits_;
     std::atomic<std::size_t> open_{0};
     std::mutex mutex_;
-    std::vector<std::weak_ptr<Admitted>> connections_;  // in accept order
-    std::map<std::string, std::int64_t> exempt_;         // address -> last valid session
+    std::vector<std::weak_ptr<Admitted>> connections_;           // in accept order
+    std::unordered_map<std::string, std::size_t> untrusted_;     // address -> untrusted connections open
     // What makeRoom reads of each connection, once: its connection changes it meanwhile.
     struct Seen {
         std::shared_ptr<Admitted> c;
         std::int64_t lastValidAt;
+        std::int64_t progressAt;
         std::uint64_t sessionTag;
         int rank;  // lower goes first
         bool trusted = false;

@@ -31,10 +31,13 @@ void Connection::start() {
     auto self = shared_from_this();
     transport_->awaitFirstBytes([self](error_code ec, std::size_t) {
         if (ec || self->closed_) return self->close();
+        self->progressed(Progress::Spoke, self->server_.now());
+        // The whole hello answered: the peer did more than send a byte.
+        self->transport_->onHelloAnswered([c = self.get()] { c->progressed(Progress::Hello, c->server_.now()); });
         self->transport_->handshake([self](error_code ec, std::size_t) {
             if (ec || self->closed_) return self->close();
             self->handshakeDone_ = true;
-            self->handshakeFinished(self->server_.now());
+            self->progressed(Progress::Handshake, self->server_.now());
             self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
             self->detectProtocol();
         });
@@ -171,10 +174,16 @@ void Connection::handle(HttpRequest request, std::function<void(HttpResponse)> a
 }
 
 void Connection::answered(const HttpResponse& response) {
+    if (response.status == 401 && trusted()) {
+        // A session revoked or expired meanwhile: the connection is a stranger's again.
+        invalidRequest();
+        server_.admission.distrusted(*this);
+        return;
+    }
     if (!response.authenticated || response.sessionTag == 0) return;
-    const std::int64_t now = server_.now();
-    validRequest(now, response.sessionTag);
-    server_.admission.exempt(peer_.ip, now);
+    const bool was = trusted();
+    validRequest(server_.now(), response.sessionTag);
+    if (!was) server_.admission.trusted(*this);
     // A trusted connection's heads are bounded by its own budget alone.
     server_.headerPool.give(headerPoolBytes_);
     headerPoolBytes_ = 0;

@@ -148,6 +148,7 @@ Connection::H2::H2(Connection& connection) : c(connection) {
         if (f->hd.type == NGHTTP2_HEADERS && f->headers.cat == NGHTTP2_HCAT_REQUEST) {
             st.headersDone = true;
             st.headersDoneAt = h.c.server_.now();
+            h.c.progressed(Progress::Request, st.headersDoneAt);
             st.head.peerIp = h.c.peer_.ip;
             st.head.peerPort = h.c.peer_.port;
             st.head.hasPeer = h.c.peer_.known;

@@ -100,6 +100,8 @@ public:
     // Until the peer's first bytes nothing but the socket exists.
     virtual void awaitFirstBytes(Handler done) = 0;
     virtual void handshake(Handler done) = 0;
+    // Called during the handshake once the peer's whole hello is answered.
+    virtual void onHelloAnswered(std::function<void()> listener) { (void)listener; }
     virtual void readSome(asio::mutable_buffer into, Handler done) = 0;
     virtual void write(asio::const_buffer bytes, Handler done) = 0;
     // The close_notify exchange.

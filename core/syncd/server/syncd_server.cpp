@@ -7,6 +7,7 @@
 #include "core/syncd/syncd_server.h"
 
 #include <malloc.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,8 +30,6 @@ namespace {
 constexpr std::size_t kTrimBurst = 32;
 // Connections taken from the kernel's queue at one wake-up, after the first.
 constexpr int kAcceptBatch = 31;
-// A valid session keeps its address out of the per-address share this long.
-constexpr std::chrono::minutes kExemptFor{10};
 
 Admission::Limits admission_limits(const ServerOptions& options) {
     // Descriptors are the whole program's: connections take at most a quarter.
@@ -44,7 +43,6 @@ Admission::Limits admission_limits(const ServerOptions& options) {
     l.addressShare = options.addressShare ? options.addressShare : std::max<std::size_t>(4, l.cap / 8);
     l.sessionShare = std::max<std::size_t>(1, options.sessionShare);
     l.grace = std::chrono::duration_cast<Steady::duration>(options.handshakeGrace).count();
-    l.exemptFor = std::chrono::duration_cast<Steady::duration>(kExemptFor).count();
     return l;
 }
 
@@ -55,6 +53,22 @@ Admission::Limits admission_limits(const ServerOptions& options) {
 void fix_mmap_threshold() {
     static std::once_flag once;
     std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
+}
+
+// What a peer sent before its connection was accepted: a whole TLS record
+// (a client's hello comes in one) ranks as a hello, a byte or two as speaking.
+// A phone's connection is often accepted with its hello already waiting, in
+// the same batch as a flood of silent ones.
+Admitted::Progress waiting_on(tcp::socket& socket) {
+    unsigned char head[5];
+    const ssize_t n = ::recv(socket.native_handle(), head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0) return Admitted::Progress::Silent;
+    int queued = 0;
+    if (n == 5 && head[0] == 0x16 && ::ioctl(socket.native_handle(), FIONREAD, &queued) == 0 &&
+        queued >= 5 + ((head[3] << 8) | head[4])) {
+        return Admitted::Progress::Hello;
+    }
+    return Admitted::Progress::Spoke;
 }
 
 }  // namespace
@@ -165,8 +179,9 @@ void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto strand = socket.get_executor();
+    const Admitted::Progress first = waiting_on(socket);
     auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls), std::move(peer));
-    admission.add(connection, now());
+    admission.add(connection, now(), first);
     connection->start();
     armSweep();
 }

@@ -53,6 +53,12 @@ int select_alpn(SSL*, const unsigned char** out, unsigned char* outlen, const un
     return SSL_TLSEXT_ERR_NOACK;
 }
 
+// Where a connection's SSL finds its transport (Asio keeps the app data for itself).
+int transport_index() {
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
 class TlsTransport final : public Transport {
 public:
     TlsTransport(tcp::socket socket, ssl::context& tls) : socket_(std::move(socket)), context_(tls) {}
@@ -61,9 +67,16 @@ public:
         socket_.async_wait(tcp::socket::wait_read, [done = std::move(done)](error_code ec) { done(ec, 0); });
     }
 
+    void onHelloAnswered(std::function<void()> listener) override { helloAnswered_ = std::move(listener); }
+
+    void helloAnswered() {
+        if (auto listener = std::exchange(helloAnswered_, nullptr)) listener();
+    }
+
     void handshake(Handler done) override {
         // No TLS state before the peer's first bytes: a silent connection costs a socket.
         tls_.emplace(std::move(socket_), context_);
+        SSL_set_ex_data(tls_->native_handle(), transport_index(), this);
         tls_->async_handshake(ssl::stream_base::server, [done = std::move(done)](error_code ec) { done(ec, 0); });
     }
 
@@ -103,10 +116,17 @@ public:
 private:
     tcp::socket& lowest() { return tls_ ? tls_->next_layer() : socket_; }
 
+    std::function<void()> helloAnswered_;
     tcp::socket socket_;  // until the TLS stream takes it
     ssl::context& context_;
     std::optional<ssl::stream<tcp::socket>> tls_;
 };
+
+// The server is about to answer a whole ClientHello.
+void tls_progress(const SSL* ssl, int where, int) {
+    if (!(where & SSL_CB_ACCEPT_LOOP) || SSL_get_state(ssl) != TLS_ST_SW_SRVR_HELLO) return;
+    if (auto* transport = static_cast<TlsTransport*>(SSL_get_ex_data(ssl, transport_index()))) transport->helloAnswered();
+}
 
 }  // namespace
 
@@ -134,6 +154,7 @@ SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config) {
     if (ec) return SyncdError::io(ec.message());
     if (SSL_CTX_check_private_key(native) != 1) return SyncdError::io("private key does not match the certificate");
     SSL_CTX_set_alpn_select_cb(native, select_alpn, nullptr);
+    SSL_CTX_set_info_callback(native, tls_progress);
     // An idle connection keeps no TLS buffers, and a flood of handshakes no more sessions than this.
     SSL_CTX_set_mode(native, SSL_MODE_RELEASE_BUFFERS);
     SSL_CTX_sess_set_cache_size(native, 1024);
