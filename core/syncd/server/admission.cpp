@@ -4,6 +4,20 @@
 
 namespace corvane_syncd {
 
+namespace {
+
+// Ranks of the young: owing the peer's next step; waiting for the server.
+constexpr int kOwes = 2;
+constexpr int kServersTurn = 3;
+// Owing the hello counts this many times as long as owing a later step, and
+// a tenth of the grace more: a flood of connections that never speak is
+// accepted in bursts and turns over fast, while one whose handshake is done
+// and no request follows has been stalling the longest.
+constexpr std::int64_t kHelloWeight = 8;
+constexpr std::int64_t kHelloPenaltyPart = 10;
+
+}  // namespace
+
 bool Admission::admit(const std::string& address, std::int64_t now) {
     std::lock_guard lock(mutex_);
     const auto held = untrusted_.find(address);
@@ -68,20 +82,23 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now) {
         std::shared_ptr<Admitted> c = weak.lock();
         if (!c || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
         const std::int64_t lastValidAt = c->lastValidAt_, progressAt = c->progressAt_;
-        const int progress = c->progress_;
+        const auto progress = static_cast<Admitted::Progress>(c->progress_.load());
         // Those closing already and a session's excess go first; then the
-        // ones that made no progress within the grace; then, of the young,
-        // the silent and those with part of a hello (a far phone's hello is
-        // still on its way when it is accepted), then the rest. In a rank the
-        // one whose last progress is oldest goes first.
+        // ones whose peer owes the next step and made no progress within the
+        // grace; then the other young ones that owe a step, the one that owed
+        // it longest first (owing the hello weighs more); then those waiting
+        // for the server, the oldest first.
         int rank = 0;
+        std::int64_t owed = now - progressAt;
         if (!c->ending_ && lastValidAt == 0) {
-            const bool young = now - progressAt < limits_.grace;
-            rank = !young ? 1 : progress < static_cast<int>(Admitted::Progress::Hello) ? 2 : 3;
+            if (Admitted::serversTurn(progress)) rank = kServersTurn;
+            else if (owed >= limits_.grace) rank = 1;
+            else rank = kOwes;
+            if (progress < Admitted::Progress::Hello) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
         }
         sessions = sessions || lastValidAt > 0;
         const std::uint64_t tag = c->sessionTag_;
-        live.push_back({std::move(c), lastValidAt, progressAt, tag, rank});
+        live.push_back({std::move(c), lastValidAt, owed, tag, rank});
     }
     if (sessions) {
         // Each session keeps its most recently used connections trusted.
@@ -96,12 +113,25 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now) {
             for (std::size_t i = 0; i < keep; ++i) group[i]->trusted = true;
         }
     }
-    const Seen* chosen = nullptr;
-    for (const Seen& s : live) {
-        if (s.trusted) continue;
-        if (!chosen || s.rank < chosen->rank || (s.rank == chosen->rank && s.progressAt < chosen->progressAt)) {
-            chosen = &s;
+    const auto pick = [&]() -> Seen* {
+        Seen* chosen = nullptr;
+        for (Seen& s : live) {
+            if (s.trusted) continue;
+            if (!chosen || s.rank < chosen->rank || (s.rank == chosen->rank && s.owed > chosen->owed)) {
+                chosen = &s;
+            }
         }
+        return chosen;
+    };
+    Seen* chosen = pick();
+    // A silent one whose whole hello came meanwhile waits for the server,
+    // however busy it is: a phone's connection was often accepted a moment
+    // before its hello. Looked at for the chosen few only.
+    for (int looked = 0; chosen && chosen->rank == kOwes && looked < 8; ++looked) {
+        if (chosen->c->progress() >= Admitted::Progress::Hello || !chosen->c->helloWaiting()) break;
+        chosen->c->progressed(Admitted::Progress::Hello, now);
+        chosen->rank = kServersTurn;
+        chosen = pick();
     }
     if (!chosen) {
         live.clear();

@@ -6,9 +6,11 @@
 // Every address, one that showed a session before included, holds at most
 // its share of untrusted connections. At the cap, and when an address holds
 // its share, an untrusted connection goes: one closing already, then one
-// that made no progress within the grace (the longest without first), then
-// among the young ones the silent and those with part of a TLS hello, then
-// the rest, the one whose last progress is oldest first.
+// whose peer owes the next step (its hello, its handshake's end, a request)
+// and made no progress within the grace, then another that owes one, the
+// one that owed it longest first (owing the hello weighs more), then one
+// waiting for the server (its whole hello or a request in, unanswered). A
+// peer that does its part at once, as a phone does, never owes a step long.
 
 #include <atomic>
 #include <cstddef>
@@ -26,23 +28,26 @@ namespace corvane_syncd {
 // What admission reads of one connection, from any thread.
 class Admitted {
 public:
-    // How far a connection has come, in the order a newcomer outranks it.
-    enum class Progress : int { Silent = 0, Spoke = 1, Hello = 2, Handshake = 3, Request = 4 };
+    // How far a connection has come. At Hello and Request it is the
+    // server's turn: the peer sent all it must and waits for the answer.
+    enum class Progress : int { Silent, Spoke, Hello, Answered, Handshake, Request, Replied };
+    static bool serversTurn(Progress p) { return p == Progress::Hello || p == Progress::Request; }
 
     explicit Admitted(std::string address) : address_(std::move(address)) {}
     virtual ~Admitted() = default;
 
     // Closes the connection at once, from any thread.
     virtual void evict() = 0;
+    // Its peer's whole TLS hello waits unread (a look at its socket, from any thread).
+    virtual bool helloWaiting() const { return false; }
 
     const std::string& address() const { return address_; }
 
-    // Its first bytes came; its whole TLS hello was answered; through the
-    // handshake; a request's head is complete and its answer pending.
+    // Its first bytes came (all of its TLS hello, or part of it); the hello
+    // was answered; through the handshake; a request's head is complete and
+    // its answer pending; the answer went.
     void progressed(Progress to, std::int64_t at) {
-        int was = progress_.load();
-        while (was < static_cast<int>(to) && !progress_.compare_exchange_weak(was, static_cast<int>(to))) {
-        }
+        progress_ = static_cast<int>(to);
         progressAt_ = at;
     }
     // A request with a valid session of `sessionTag` was answered.
@@ -130,7 +135,7 @@ private:
     struct Seen {
         std::shared_ptr<Admitted> c;
         std::int64_t lastValidAt;
-        std::int64_t progressAt;
+        std::int64_t owed;  // how long its last step was, weighed
         std::uint64_t sessionTag;
         int rank;  // lower goes first
         bool trusted = false;

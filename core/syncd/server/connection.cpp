@@ -28,12 +28,12 @@ void Connection::sweep(std::int64_t now) {
 }
 
 void Connection::start() {
+    descriptor_ = transport_->descriptor();
     auto self = shared_from_this();
     transport_->awaitFirstBytes([self](error_code ec, std::size_t) {
         if (ec || self->closed_) return self->close();
-        self->progressed(Progress::Spoke, self->server_.now());
-        // The whole hello answered: the peer did more than send a byte.
-        self->transport_->onHelloAnswered([c = self.get()] { c->progressed(Progress::Hello, c->server_.now()); });
+        self->progressed(self->transport_->waiting(), self->server_.now());
+        self->transport_->onHelloAnswered([c = self.get()] { c->progressed(Progress::Answered, c->server_.now()); });
         self->transport_->handshake([self](error_code ec, std::size_t) {
             if (ec || self->closed_) return self->close();
             self->handshakeDone_ = true;
@@ -86,6 +86,7 @@ void Connection::close() {
     ending();
     phaseDeadline_ = kNoDeadline;
     shareDeadline_ = kNoDeadline;
+    descriptor_ = -1;
     stopStreams();
     releaseBody(h1Charge_);
     if (h2_) releaseH2Bodies();
@@ -174,6 +175,7 @@ void Connection::handle(HttpRequest request, std::function<void(HttpResponse)> a
 }
 
 void Connection::answered(const HttpResponse& response) {
+    progressed(Progress::Replied, server_.now());
     if (response.status == 401 && trusted()) {
         // A session revoked or expired meanwhile: the connection is a stranger's again.
         invalidRequest();

@@ -102,6 +102,10 @@ public:
     virtual void handshake(Handler done) = 0;
     // Called during the handshake once the peer's whole hello is answered.
     virtual void onHelloAnswered(std::function<void()> listener) { (void)listener; }
+    // What waits unread: the whole TLS hello, or part of it.
+    virtual Admitted::Progress waiting() const { return Admitted::Progress::Hello; }
+    // The socket's descriptor, or -1 where there is none.
+    virtual int descriptor() const { return -1; }
     virtual void readSome(asio::mutable_buffer into, Handler done) = 0;
     virtual void write(asio::const_buffer bytes, Handler done) = 0;
     // The close_notify exchange.
@@ -118,6 +122,9 @@ public:
 };
 
 std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls);
+// What a peer has sent on `fd` that is not read yet: nothing, part of a TLS
+// record, or a whole one (a client's hello comes in one).
+Admitted::Progress waiting_on(int fd);
 SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config);
 
 struct SyncdServer::Impl {
@@ -226,6 +233,10 @@ public:
     void forceClose() { close(); }
     // At once: a close exchange would keep the descriptor the newcomer needs.
     void evict() override;
+    bool helloWaiting() const override {
+        const int fd = descriptor_.load();
+        return fd >= 0 && waiting_on(fd) == Progress::Hello;
+    }
     void sweep(std::int64_t now);
     // Closed, and every budget it drew on given back.
     bool closed() const { return closed_; }
@@ -314,6 +325,8 @@ private:
     bool shutdownStarted_ = false;
     bool readPending_ = false;
     std::atomic<bool> deadlinePosted_{false};
+    // The socket's while it is open, for admission's look at it; -1 once closed.
+    std::atomic<int> descriptor_{-1};
 
     Phase phase_ = Phase::Handshake;
     std::atomic<std::int64_t> phaseDeadline_{kNoDeadline};

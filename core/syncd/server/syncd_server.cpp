@@ -55,23 +55,18 @@ void fix_mmap_threshold() {
     std::call_once(once, [] { ::mallopt(M_MMAP_THRESHOLD, 128 * 1024); });
 }
 
-// What a peer sent before its connection was accepted: a whole TLS record
-// (a client's hello comes in one) ranks as a hello, a byte or two as speaking.
-// A phone's connection is often accepted with its hello already waiting, in
-// the same batch as a flood of silent ones.
-Admitted::Progress waiting_on(tcp::socket& socket) {
+}  // namespace
+
+Admitted::Progress waiting_on(int fd) {
     unsigned char head[5];
-    const ssize_t n = ::recv(socket.native_handle(), head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
     if (n <= 0) return Admitted::Progress::Silent;
     int queued = 0;
-    if (n == 5 && head[0] == 0x16 && ::ioctl(socket.native_handle(), FIONREAD, &queued) == 0 &&
-        queued >= 5 + ((head[3] << 8) | head[4])) {
+    if (n == 5 && head[0] == 0x16 && ::ioctl(fd, FIONREAD, &queued) == 0 && queued >= 5 + ((head[3] << 8) | head[4])) {
         return Admitted::Progress::Hello;
     }
     return Admitted::Progress::Spoke;
 }
-
-}  // namespace
 
 SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
     : options(std::move(opts)),
@@ -179,7 +174,9 @@ void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto strand = socket.get_executor();
-    const Admitted::Progress first = waiting_on(socket);
+    // A phone's connection is often accepted with its hello already waiting,
+    // in the same batch as a flood of silent ones.
+    const Admitted::Progress first = waiting_on(socket.native_handle());
     auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls), std::move(peer));
     admission.add(connection, now(), first);
     connection->start();

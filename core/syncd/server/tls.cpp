@@ -68,6 +68,8 @@ public:
     }
 
     void onHelloAnswered(std::function<void()> listener) override { helloAnswered_ = std::move(listener); }
+    Admitted::Progress waiting() const override { return waiting_on(descriptor()); }
+    int descriptor() const override { return const_cast<TlsTransport*>(this)->lowest().native_handle(); }
 
     void helloAnswered() {
         if (auto listener = std::exchange(helloAnswered_, nullptr)) listener();

@@ -724,6 +724,57 @@ TEST_F(HostileNetworkTest, ConnectionsThatEachSendOneByteNeverCutThePhone) {
     }
 }
 
+// An attacker on the near phone's address, which showed a valid session,
+// reopening connections as fast as one thread can (silent TCP, TLS without a
+// request, a head that never ends): that address holds its share of
+// untrusted connections like any other, so neither phone loses a fetch, and
+// the near phone's new connections, their hello sent at once, outrank the
+// attacker's there. A connection that completed a request with the token
+// stays whatever the flood.
+TEST_F(HostileNetworkTest, AnAttackerOnAnAddressThatShowedASessionHoldsOnlyItsShare) {
+    rlimit low = savedLimit_;
+    low.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    auto kept = TlsClient::open(port(), "http/1.1", "127.0.0.2");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(fetch(*kept, token), 200);
+    enum class Kind { Silent, Tls, Slowloris };
+    for (const Kind kind : {Kind::Silent, Kind::Tls, Kind::Slowloris}) {
+        SCOPED_TRACE(kind == Kind::Silent ? "silent TCP" : kind == Kind::Tls ? "TLS" : "slowloris");
+        Phones phones(port(), token);
+        std::deque<int> held;
+        std::deque<std::unique_ptr<TlsClient>> heldTls;
+        long opened = 0;
+        const auto end = std::chrono::steady_clock::now() + 1500ms;
+        while (std::chrono::steady_clock::now() < end && opened < 1'100) {
+            const char* from = "127.0.0.1";
+            if (kind == Kind::Silent) {
+                const int fd = tcp_connect(port(), from);
+                if (fd < 0) continue;
+                held.push_back(fd);
+                if (held.size() > 600) {
+                    ::close(held.front());
+                    held.pop_front();
+                }
+            } else {
+                auto c = TlsClient::open(port(), "http/1.1", from);
+                if (!c) continue;
+                if (kind == Kind::Slowloris) c->send("GET /v1/health HTTP/1.1\r\nHost: desk\r\nX-Slow: a");
+                heldTls.push_back(std::move(c));
+                if (heldTls.size() > 600) heldTls.pop_front();
+            }
+            ++opened;
+        }
+        EXPECT_GT(opened, static_cast<long>(server_->connectionCap() / 8)) << "the address's share was filled";
+        EXPECT_LE(server_->openConnections(), server_->connectionCap());
+        EXPECT_TRUE(phones.servedThroughout());
+        EXPECT_EQ(fetch(*kept, token), 200) << "the connection that showed the session stayed";
+        for (int fd : held) ::close(fd);
+    }
+}
+
 // As wrk -c256 with the phone's own token: keep-alive connections that all
 // fetch, reopened when cut, fill the cap; one session keeps only sixteen
 // connections trusted, so the phone's new connections are served.
