@@ -123,7 +123,7 @@ welcome_closed=
 launch_program() {  # launch_program [NAME=VALUE ...]
   rm -f "$XDG_RUNTIME_DIR/commands"
   mkfifo "$XDG_RUNTIME_DIR/commands"
-  env CORVANE_TESTHOST_CONNECTED="${connected[*]}" "$@" "$program" <"$XDG_RUNTIME_DIR/commands" >"$logs/texts.log" 2>"$logs/program.log" &
+  env -u FAKETIME_SHARED CORVANE_TESTHOST_CONNECTED="${connected[*]}" "$@" "$program" <"$XDG_RUNTIME_DIR/commands" >"$logs/texts.log" 2>"$logs/program.log" &
   pid=$!
   exec 3>"$XDG_RUNTIME_DIR/commands"
   wait_for 30 grep -qx ready "$logs/texts.log" || fail "the program did not start"
