@@ -66,6 +66,11 @@ struct ServerOptions {
     // (each holds at most 64 KiB); past either an HTTP/2 connection is ended
     // with GOAWAY(ENHANCE_YOUR_CALM).
     std::size_t headerPoolBytes = 8 * 1024 * 1024;
+    // The state of HTTP/2 streams open past each connection's first (past
+    // its first four once trusted), at 2 KiB a stream, whether they wait for
+    // their answer or for the peer's window: a stream that finds it full is
+    // refused (RST_STREAM REFUSED_STREAM), and the peer may try it again.
+    std::size_t streamPoolBytes = 4 * 1024 * 1024;
     SteadyNow steadyNow;  // empty: the steady clock
     // How often deadlines are looked at while any connection is open.
     std::chrono::milliseconds sweepInterval{500};
@@ -98,6 +103,8 @@ public:
     std::size_t connectionCap() const;
     // Answer bytes waiting for peers on every connection, and held back for answers being prepared.
     std::size_t queuedBytes() const;
+    // Of the stream pool, what open streams hold now.
+    std::size_t streamPoolUsed() const;
     const AppState& state() const;
     // Immediate stop: stops accepting, drops every connection (event streams
     // included) and returns once the server's threads have ended. Idempotent.

@@ -89,7 +89,7 @@ void Connection::close() {
     descriptor_ = -1;
     stopStreams();
     releaseBody(h1Charge_);
-    if (h2_) releaseH2Bodies();
+    if (h2_) releaseH2Charges();
     releaseHeaders(headerBytes_);
     server_.output.give(pending_);
     pending_ = 0;

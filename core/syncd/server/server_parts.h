@@ -56,6 +56,14 @@ inline constexpr std::size_t kMaxWaitingGets = 8;
 inline constexpr std::size_t kAnswerReserve = 16 * 1024;
 // Writes go out in pieces this large.
 inline constexpr std::size_t kWriteChunk = 16 * 1024;
+// What one open HTTP/2 stream holds besides its head and answer bytes: our
+// record of it, the library's, and the frames queued for it.
+inline constexpr std::size_t kStreamState = 2 * 1024;
+// Streams a connection holds outside the daemon's stream pool: one, so each
+// connection is always served, and a few more once it is trusted, so the
+// phone's fetch beside its event stream never meets a pool strangers filled.
+inline constexpr std::size_t kFreeStreams = 1;
+inline constexpr std::size_t kTrustedFreeStreams = 4;
 inline constexpr std::string_view kHeadersTooLarge = "Request header fields too large";
 inline constexpr std::string_view kH2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 
@@ -157,6 +165,7 @@ struct SyncdServer::Impl {
     Budget bodyPool;
     Budget headerPool;  // decoded heads held by untrusted connections
     Budget output;      // answer bytes waiting on every connection
+    Budget streamPool;  // HTTP/2 streams open past each connection's free few
 
     std::int64_t now() const {
         return (options.steadyNow ? options.steadyNow() : Steady::now()).time_since_epoch().count();
@@ -311,7 +320,8 @@ private:
     // Room again: nghttp2 may have more, a paused reader goes on, waiting requests are handed on.
     void resumeH2();
     void stopH2Streams();
-    void releaseH2Bodies();
+    // Bodies and stream state, at the connection's close.
+    void releaseH2Charges();
 
     SyncdServer::Impl& server_;
     asio::any_io_executor strand_;

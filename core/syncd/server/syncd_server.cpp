@@ -77,7 +77,8 @@ SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
       admission(admission_limits(options)),
       bodyPool(options.bodyPoolBytes),
       headerPool(options.headerPoolBytes),
-      output(options.outputTotalLimit) {
+      output(options.outputTotalLimit),
+      streamPool(options.streamPoolBytes) {
     if (options.blockingThreads > 0) pool = std::make_unique<asio::thread_pool>(options.blockingThreads);
     // One event loop per network thread, each connection on one of them:
     // a connection's work never wakes another network thread.
@@ -226,6 +227,8 @@ std::size_t SyncdServer::openConnections() const { return impl_->admission.open(
 std::size_t SyncdServer::connectionCap() const { return impl_->admission.cap(); }
 
 std::size_t SyncdServer::queuedBytes() const { return impl_->output.used(); }
+
+std::size_t SyncdServer::streamPoolUsed() const { return impl_->streamPool.used(); }
 
 const AppState& SyncdServer::state() const { return impl_->router.state(); }
 

@@ -3,6 +3,7 @@
 // keeps fetching its snapshot. Deadlines run on a clock the test moves
 // forward; the sizes are small, the bounds those of the real server.
 
+#include <malloc.h>
 #include <signal.h>
 #include <sys/resource.h>
 
@@ -421,6 +422,78 @@ TEST_F(HostileNetworkTest, SlowReadersWithAValidSessionAreBoundedAndCut) {
     EXPECT_TRUE(openFallsTo(0)) << server_->openConnections();
     for (auto& reader : readers) EXPECT_TRUE(tcp_closed_within(reader->fd(), 3s));
     EXPECT_EQ(server_->queuedBytes(), 0u);
+}
+
+// Connections with the phone's own token grant no window (initial window
+// 0), ask for a hundred snapshots each, then let one byte a stream out now
+// and then: every stream they hold, its prepared answer and its state,
+// counts against the daemon's budgets, so past them new streams are refused
+// while each connection's first is always served. Scaled down to a hundred
+// connections and budgets of a quarter: the state the streams held
+// uncounted (about 2 KB each, 10,000 of them) came to more than the bound.
+// Once the write limit has cut them the memory is given back. The phone
+// loses nothing.
+TEST_F(HostileNetworkTest, ZeroWindowGamesWithAValidSessionStayWithinTheDaemonsBudget) {
+    std::string state = kDeliverableState;
+    state.insert(1, "\"padding\":\"" + std::string(16'000, 'p') + "\",");
+    write_file(config_.statePath, state);
+    ServerOptions o = options();
+    o.outputTotalLimit = 4 * kMiB;
+    o.streamPoolBytes = 1 * kMiB;
+    start(o);
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
+    std::this_thread::sleep_for(100ms);
+    const std::size_t before = corvane::testing::residentBytes();
+    const std::string block =
+        hpack_request("GET", "/v1/snapshot", {{"authorization", "Bearer " + token}, {"x-corvane-wire-version", "3"}});
+    // SETTINGS_INITIAL_WINDOW_SIZE 0.
+    std::string asks = std::string(kH2ClientPreface) +
+                       h2_frame(NGHTTP2_SETTINGS, 0, 0, std::string("\0\x04\0\0\0\0", 6)) + h2_settings_ack();
+    for (std::uint32_t i = 0; i < 100; ++i) asks += h2_headers(2 * i + 1, block, true);
+    std::string trickle;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        trickle += h2_frame(NGHTTP2_WINDOW_UPDATE, 0, 2 * i + 1, std::string("\0\0\0\x01", 4));
+    }
+    std::vector<std::unique_ptr<TlsClient>> players;
+    const std::vector<std::string> from = hosts(7, 10);
+    for (int k = 0; k < 100; ++k) {
+        auto player = TlsClient::open(port(), "h2", from[k % 10].c_str(), 4096);
+        ASSERT_TRUE(player) << k;
+        player->send(asks, 1s);
+        players.push_back(std::move(player));
+    }
+    int refused = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::this_thread::sleep_for(200ms);
+        for (auto& player : players) {
+            std::string bytes = player->read(0ms);
+            for (const H2Frame& f : h2_frames(bytes)) {
+                if (f.type == NGHTTP2_RST_STREAM && f.payload == std::string("\0\0\0\x07", 4)) ++refused;
+            }
+            player->send(trickle, 100ms);
+        }
+        EXPECT_TRUE(residentWithin(before, 32 * kMiB)) << "round " << round;
+        // Each connection's first answer, and the total.
+        EXPECT_LE(server_->queuedBytes(), 100 * 17'000 + 4 * kMiB);
+    }
+    EXPECT_GT(refused, 5'000) << "streams past the pool were refused";
+    EXPECT_TRUE(phones.servedThroughout());
+
+    // A byte a stream is not the share they owe: cut within two write limits.
+    for (int round = 0; round < 2 && server_->openConnections() > 0; ++round) {
+        skipPast(30s);
+        openFallsTo(0);
+    }
+    EXPECT_TRUE(openFallsTo(0)) << server_->openConnections();
+    EXPECT_EQ(server_->queuedBytes(), 0u);
+    EXPECT_EQ(server_->streamPoolUsed(), 0u);
+    players.clear();
+    // The players' side of it, in this process too, goes before the look.
+    ::malloc_trim(0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(residentWithin(before, 8 * kMiB));
 }
 
 // Headers are counted as they are decoded: a small block that names one large
