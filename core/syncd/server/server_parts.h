@@ -127,13 +127,70 @@ public:
     // Ends sending (no close_notify), then reads what still comes without decrypting it.
     virtual void closeSending() = 0;
     virtual void readRaw(asio::mutable_buffer into, Handler done) = 0;
+    // The connection earned a session ticket: one is sent with what it is written next.
+    virtual void issueTicket() {}
+};
+
+// Session tickets' keys: made at random, kept in memory only, a new one
+// every `lifetime`; a ticket sealed by the one before still opens.
+class TicketKeys {
+public:
+    struct Key {
+        unsigned char name[16];
+        unsigned char aes[32];
+        unsigned char hmac[32];
+        Steady::time_point born;
+    };
+    explicit TicketKeys(std::chrono::seconds lifetime) : lifetime_(lifetime) {}
+    // The key new tickets are sealed with; false when none could be made.
+    bool current(Key& out);
+    // The key named `name`, the current or the one before.
+    bool find(const unsigned char* name, Key& out);
+
+private:
+    const std::chrono::seconds lifetime_;
+    std::mutex mutex_;
+    std::optional<Key> current_;
+    std::optional<Key> previous_;
+};
+
+// The peer's whole TLS hello waits on `fd` and offers a ticket these keys
+// sealed: a peer that completed a request with a valid session before.
+bool offers_our_ticket(int fd, TicketKeys& keys);
+
+// Full handshakes that may be under way at once. The first flight of one
+// is the costly part; a peer resuming by ticket never waits here, so a
+// paired phone's reconnect does not queue behind strangers' handshakes.
+class HandshakeGate {
+public:
+    explicit HandshakeGate(std::size_t limit) : limit_(limit) {}
+    // True when a slot is the caller's now; else `connection` is handed one
+    // later: `wake` runs then, from the thread that gave it back.
+    bool enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake);
+    // A slot given back: the next waiting connection still open takes it.
+    void leave();
+    // Once no server thread runs.
+    void clear() {
+        std::lock_guard lock(mutex_);
+        waiting_.clear();
+    }
+
+private:
+    struct Waiting {
+        std::shared_ptr<Admitted> connection;
+        std::function<void()> wake;
+    };
+    const std::size_t limit_;
+    std::mutex mutex_;
+    std::size_t busy_ = 0;
+    std::deque<Waiting> waiting_;
 };
 
 std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls);
 // What a peer has sent on `fd` that is not read yet: nothing, part of a TLS
 // record, or a whole one (a client's hello comes in one).
 Admitted::Progress waiting_on(int fd);
-SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config);
+SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, TicketKeys& tickets);
 
 struct SyncdServer::Impl {
     Impl(AppState state, ServerOptions opts);
@@ -166,6 +223,8 @@ struct SyncdServer::Impl {
     Budget headerPool;  // decoded heads held by untrusted connections
     Budget output;      // answer bytes waiting on every connection
     Budget streamPool;  // HTTP/2 streams open past each connection's free few
+    TicketKeys tickets{std::chrono::hours(1)};
+    HandshakeGate handshakes;
 
     std::int64_t now() const {
         return (options.steadyNow ? options.steadyNow() : Steady::now()).time_since_epoch().count();
@@ -263,6 +322,8 @@ private:
     };
 
     // ---- life and deadlines (connection.cpp) ----
+    void beginHandshake();
+    void leaveGate();
     void deadlineIn(Phase phase, std::chrono::milliseconds limit);
     void noDeadline(Phase phase);
     void onDeadline();
@@ -330,6 +391,7 @@ private:
     beast::flat_buffer buffer_;
     beast::flat_buffer scratch_;
     bool handshakeDone_ = false;
+    bool holdsSlot_ = false;  // of the server's handshake gate
     bool closed_ = false;
     bool closing_ = false;
     bool shutdownStarted_ = false;

@@ -28,8 +28,9 @@ namespace {
 
 // So many closes since the last trim are worth a trim while others go on.
 constexpr std::size_t kTrimBurst = 32;
-// Connections taken from the kernel's queue at one wake-up, after the first.
-constexpr int kAcceptBatch = 31;
+// Connections taken from the kernel's queue at one wake-up, after the
+// first: the listen backlog's worth.
+constexpr int kAcceptBatch = 1023;
 
 Admission::Limits admission_limits(const ServerOptions& options) {
     // Descriptors are the whole program's: connections take at most a quarter.
@@ -78,7 +79,8 @@ SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
       bodyPool(options.bodyPoolBytes),
       headerPool(options.headerPoolBytes),
       output(options.outputTotalLimit),
-      streamPool(options.streamPoolBytes) {
+      streamPool(options.streamPoolBytes),
+      handshakes(std::max(2u, options.networkThreads)) {
     if (options.blockingThreads > 0) pool = std::make_unique<asio::thread_pool>(options.blockingThreads);
     // One event loop per network thread, each connection on one of them:
     // a connection's work never wakes another network thread.
@@ -146,9 +148,10 @@ void SyncdServer::Impl::acceptNext() {
             return;
         }
         admitAccepted(std::move(socket));
-        // What else waits in the kernel's queue is taken now, a few at a
-        // time, so a flood of connects does not overflow it (a phone's
-        // connection there would wait for a retransmission).
+        // What else waits in the kernel's queue is taken now, until it is
+        // empty, so a flood of connects does not overflow it (a phone's
+        // connection there would wait for a retransmission); at most a
+        // backlog's worth, then the loop's other work has its turn.
         for (int more = 0; more < kAcceptBatch; ++more) {
             tcp::socket next(asio::make_strand(nextHome()));
             error_code moreEc;
@@ -200,6 +203,7 @@ void SyncdServer::Impl::stop() {
     // No thread runs now: close every connection still open.
     admission.forEach([](Admitted& c) { static_cast<Connection&>(c).forceClose(); });
     admission.clear();
+    handshakes.clear();
     if (pool) {
         pool->stop();
         pool->join();
@@ -245,7 +249,7 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
     const SyncdConfig config = state.config;
     options.blockingThreads = std::max(1u, options.blockingThreads);
     auto impl = std::make_unique<Impl>(std::move(state), std::move(options));
-    if (auto configured = configure_tls(impl->tls, config); !configured) return configured.error();
+    if (auto configured = configure_tls(impl->tls, config, impl->tickets); !configured) return configured.error();
 
     SyncdResult<int> fd = bind_dual_stack_listener(config.port);
     if (!fd) return fd.error();

@@ -3,11 +3,14 @@
 // keeps fetching its snapshot. Deadlines run on a clock the test moves
 // forward; the sizes are small, the bounds those of the real server.
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -182,6 +185,117 @@ private:
     DelayingProxy proxy_;
     PhoneProbe near_;
     PhoneProbe far_;
+};
+
+// The phone as it reconnects for every fetch: it keeps the session ticket
+// the daemon gave it and resumes with it, as a phone's TLS does.
+class ResumingPhone {
+public:
+    ResumingPhone(std::uint16_t port, std::string token) : port_(port), token_(std::move(token)) {
+        ctx_ = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_verify(ctx_, SSL_VERIFY_NONE, nullptr);
+        SSL_CTX_set_session_cache_mode(ctx_, SSL_SESS_CACHE_CLIENT);
+        thread_ = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                record(fetchOnce());
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    ~ResumingPhone() {
+        stop();
+        if (session_) SSL_SESSION_free(session_);
+        SSL_CTX_free(ctx_);
+    }
+    void stop() {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+    }
+    // Every fetch answered 200 (at least `atLeast`, waited for up to 5 s); `resumed` of them by ticket.
+    ::testing::AssertionResult servedThroughout(int atLeast, int* resumed) {
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait_for(lock, 5s, [&] { return static_cast<int>(statuses_.size()) >= atLeast; });
+        }
+        stop();
+        *resumed = resumed_;
+        const auto lost = std::count_if(statuses_.begin(), statuses_.end(), [](int s) { return s != 200; });
+        if (static_cast<int>(statuses_.size()) < atLeast) return ::testing::AssertionFailure() << "only " << statuses_.size();
+        if (lost > 0) return ::testing::AssertionFailure() << lost << " of " << statuses_.size() << " fetches lost";
+        return ::testing::AssertionSuccess() << statuses_.size() << " fetches, " << resumed_ << " resumed";
+    }
+
+private:
+    void record(int status) {
+        std::lock_guard lock(mutex_);
+        statuses_.push_back(status);
+        done_.notify_all();
+    }
+
+    int fetchOnce() {
+        const int fd = tcp_connect(port_);
+        if (fd < 0) return 0;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+        SSL* ssl = SSL_new(ctx_);
+        SSL_set_fd(ssl, fd);
+        if (session_) SSL_set_session(ssl, session_);
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto wait = [&](int rc) {
+            const int err = SSL_get_error(ssl, rc);
+            if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{fd, static_cast<short>(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+            return left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0;
+        };
+        int status = 0;
+        int rc;
+        while ((rc = SSL_connect(ssl)) != 1 && wait(rc)) {}
+        const std::string ask = snapshot_request(token_);
+        if (rc == 1) {
+            if (SSL_session_reused(ssl)) ++resumed_;
+            while ((rc = SSL_write(ssl, ask.data(), static_cast<int>(ask.size()))) <= 0 && wait(rc)) {}
+        }
+        std::string got;
+        char buf[16384];
+        while (rc > 0) {
+            const std::size_t head = got.find("\r\n\r\n");
+            const std::size_t at = got.find("content-length: ");
+            if (head != std::string::npos && at != std::string::npos && at < head &&
+                got.size() >= head + 4 + std::stoul(got.substr(at + 16))) {
+                break;
+            }
+            const int n = SSL_read(ssl, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+            else if (!wait(n)) break;
+        }
+        if (got.rfind("HTTP/1.1 ", 0) == 0) status = std::stoi(got.substr(9, 3));
+        // The ticket came with the answer: the next connection resumes by it.
+        if (SSL_SESSION* fresh = SSL_get1_session(ssl)) {
+            if (SSL_SESSION_is_resumable(fresh)) {
+                if (session_) SSL_SESSION_free(session_);
+                session_ = fresh;
+            } else {
+                SSL_SESSION_free(fresh);
+            }
+        }
+        // Its close_notify: a session whose connection ended without one is not resumed.
+        if (rc > 0) SSL_shutdown(ssl);
+        SSL_free(ssl);
+        ::close(fd);
+        return status;
+    }
+
+    std::uint16_t port_;
+    std::string token_;
+    SSL_CTX* ctx_ = nullptr;
+    SSL_SESSION* session_ = nullptr;  // the thread's own
+    int resumed_ = 0;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<int> statuses_;
+    std::jthread thread_;
 };
 
 // `count` hosts on the loopback network, 127.0.<net>.1 upwards.
@@ -846,6 +960,32 @@ TEST_F(HostileNetworkTest, AnAttackerOnAnAddressThatShowedASessionHoldsOnlyItsSh
         EXPECT_EQ(fetch(*kept, token), 200) << "the connection that showed the session stayed";
         for (int fd : held) ::close(fd);
     }
+}
+
+// Strangers from hundreds of addresses complete handshakes as fast as they
+// can and leave, while the phone reconnects for every fetch: it resumes by
+// the ticket its last fetch earned, so its handshakes go ahead of theirs,
+// and it loses nothing.
+TEST_F(HostileNetworkTest, HandshakeChurnBesideAPhoneThatReconnects) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    ResumingPhone phone(port(), token);
+    std::atomic<long> handshakes{0};
+    {
+        std::vector<std::jthread> churn;
+        for (int w = 0; w < 6; ++w) {
+            churn.emplace_back([&, from = hosts(8 + w, 100)](std::stop_token stop) {
+                for (std::size_t i = 0; !stop.stop_requested(); ++i) {
+                    if (TlsClient::open(port(), "http/1.1", from[i % from.size()].c_str())) ++handshakes;
+                }
+            });
+        }
+        std::this_thread::sleep_for(2s);
+        int resumed = 0;
+        EXPECT_TRUE(phone.servedThroughout(10, &resumed));
+        EXPECT_GT(resumed, 5) << "the phone's reconnects resumed by ticket";
+    }
+    EXPECT_GT(handshakes.load(), 200);
 }
 
 // As wrk -c256 with the phone's own token: keep-alive connections that all
