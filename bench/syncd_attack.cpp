@@ -39,6 +39,7 @@
 #include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -101,10 +102,12 @@ int fetch_resuming(std::uint16_t port, const std::string& token, SSL_CTX* ctx, S
     std::string got;
     char buf[16384];
     while (rc > 0) {
+        // Its length as either server spells the header.
+        std::string lowered = got.substr(0, got.find("\r\n\r\n"));
+        for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
         const std::size_t head = got.find("\r\n\r\n");
-        const std::size_t at = got.find("content-length: ");
-        if (head != std::string::npos && at != std::string::npos && at < head &&
-            got.size() >= head + 4 + std::stoul(got.substr(at + 16))) {
+        const std::size_t at = lowered.find("content-length: ");
+        if (head != std::string::npos && (at == std::string::npos || got.size() >= head + 4 + std::stoul(lowered.substr(at + 16)))) {
             break;
         }
         const int n = SSL_read(ssl, buf, sizeof buf);
