@@ -29,8 +29,10 @@ namespace {
 // So many closes since the last trim are worth a trim while others go on.
 constexpr std::size_t kTrimBurst = 32;
 // Connections taken from the kernel's queue at one wake-up, after the
-// first: the listen backlog's worth.
-constexpr int kAcceptBatch = 1023;
+// first; the accept is armed again at once. A backlog's worth at a time
+// held the loop for the whole batch's admissions: the phone's requests on
+// it waited half a second under a flood of connects.
+constexpr int kAcceptBatch = 31;
 
 Admission::Limits admission_limits(const ServerOptions& options) {
     // Descriptors are the whole program's: connections take at most a quarter.
@@ -148,10 +150,9 @@ void SyncdServer::Impl::acceptNext() {
             return;
         }
         admitAccepted(std::move(socket));
-        // What else waits in the kernel's queue is taken now, until it is
-        // empty, so a flood of connects does not overflow it (a phone's
-        // connection there would wait for a retransmission); at most a
-        // backlog's worth, then the loop's other work has its turn.
+        // What else waits in the kernel's queue is taken now, a few at a
+        // time, so a flood of connects does not overflow it (a phone's
+        // connection there would wait for a retransmission).
         for (int more = 0; more < kAcceptBatch; ++more) {
             tcp::socket next(asio::make_strand(nextHome()));
             error_code moreEc;
