@@ -732,6 +732,11 @@ TEST_F(HostileNetworkTest, EveryPhaseOfAConnectionHasADeadline) {
         std::unique_ptr<TlsClient> client = c.open(tcp);
         ASSERT_TRUE(client || tcp >= 0);
         const int fd = client ? client->fd() : tcp;
+        // The server's SETTINGS: through its side of the handshake too, so on
+        // a loaded machine its handshake deadline is not what the skip meets.
+        if (std::string_view(c.name).starts_with("HTTP/2")) {
+            EXPECT_FALSE(client->read(3s, [](const std::string& got) { return got.size() >= 9; }).empty());
+        }
         std::this_thread::sleep_for(50ms);
         skip(c.limit - 1s);
         std::this_thread::sleep_for(50ms);
@@ -980,7 +985,11 @@ TEST_F(HostileNetworkTest, HandshakeChurnBesideAPhoneThatReconnects) {
                 }
             });
         }
+        // Two seconds at least, and on a loaded machine until the strangers
+        // made two hundred handshakes.
+        const auto until = std::chrono::steady_clock::now() + 20s;
         std::this_thread::sleep_for(2s);
+        while (handshakes.load() <= 200 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100ms);
         int resumed = 0;
         EXPECT_TRUE(phone.servedThroughout(10, &resumed));
         EXPECT_GT(resumed, 5) << "the phone's reconnects resumed by ticket";
