@@ -23,11 +23,23 @@
 // table entry), refused-bodies (120 senders of 2-MB bodies over the limit,
 // reconnecting), big-posts (ten 100-MB POST bodies, one after another);
 // with the phone's own token: slow-readers (200 HTTP/2 connections asking
-// for 100 snapshots each, reading nothing); probe (no attack: beside h2load
-// or wrk). PIDS: comma-separated. Prints one line of key=value pairs.
+// for 100 snapshots each, reading nothing), zero-window (250 HTTP/2
+// connections granting no window, 100 snapshot streams each, then one byte a
+// stream every second); handshake-churn (TLS handshakes completed and left
+// at once from 600 hosts, as fast as 8 peers can); probe (no attack: beside
+// h2load or wrk). MODE+resume: the phone resumes each new connection by the
+// session ticket its last one got, as a phone's TLS does (without it, every
+// fetch costs a full handshake). PIDS: comma-separated. Prints one line of
+// key=value pairs.
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
+
+#include <openssl/ssl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -62,17 +74,74 @@ struct Probe {
     int failures = 0;
 };
 
+// One fetch on a new connection that offers `session` and keeps the one it
+// ends with; 0 when no answer came within 10 s.
+int fetch_resuming(std::uint16_t port, const std::string& token, SSL_CTX* ctx, SSL_SESSION*& session) {
+    const int fd = t::tcp_connect(port);
+    if (fd < 0) return 0;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+    SSL* ssl = SSL_new(ctx);
+    SSL_set_fd(ssl, fd);
+    if (session) SSL_set_session(ssl, session);
+    const auto end = Clock::now() + 10s;
+    const auto wait = [&](int rc) {
+        const int err = SSL_get_error(ssl, rc);
+        if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        pollfd p{fd, static_cast<short>(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+        return left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0;
+    };
+    int rc;
+    while ((rc = SSL_connect(ssl)) != 1 && wait(rc)) {
+    }
+    const std::string ask = t::snapshot_request(token);
+    if (rc == 1) {
+        while ((rc = SSL_write(ssl, ask.data(), static_cast<int>(ask.size()))) <= 0 && wait(rc)) {
+        }
+    }
+    std::string got;
+    char buf[16384];
+    while (rc > 0) {
+        // Its length as either server spells the header.
+        std::string lowered = got.substr(0, got.find("\r\n\r\n"));
+        for (char& ch : lowered) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        const std::size_t head = got.find("\r\n\r\n");
+        const std::size_t at = lowered.find("content-length: ");
+        if (head != std::string::npos && (at == std::string::npos || got.size() >= head + 4 + std::stoul(lowered.substr(at + 16)))) {
+            break;
+        }
+        const int n = SSL_read(ssl, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        else if (!wait(n)) break;
+    }
+    const int status = got.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(got.substr(9, 3)) : 0;
+    if (SSL_SESSION* fresh = SSL_get1_session(ssl)) {
+        if (session) SSL_SESSION_free(session);
+        session = fresh;
+    }
+    if (rc > 0) SSL_shutdown(ssl);
+    SSL_free(ssl);
+    ::close(fd);
+    return status;
+}
+
 // A fetch on a new connection every time; one that gets no 200 is lost.
-void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& stop, Probe& out) {
+void run_probe(std::uint16_t port, const std::string& token, std::atomic<bool>& stop, Probe& out, bool resumes) {
+    SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
+    SSL_CTX_set_verify(ctx, SSL_VERIFY_NONE, nullptr);
+    SSL_SESSION* session = nullptr;
     while (!stop) {
         const auto started = Clock::now();
         int status = 0;
-        if (auto connection = t::TlsClient::open(port)) status = connection->request(t::snapshot_request(token), 10s);
+        if (resumes) status = fetch_resuming(port, token, ctx, session);
+        else if (auto connection = t::TlsClient::open(port)) status = connection->request(t::snapshot_request(token), 10s);
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
         if (status == 200) out.latenciesMs.push_back(ms);
         else ++out.failures;
         std::this_thread::sleep_for(50ms);
     }
+    if (session) SSL_SESSION_free(session);
+    SSL_CTX_free(ctx);
 }
 
 // The attacking host, another than the phone's (127.0.0.1, and 127.0.0.3 for the one 25 ms away).
@@ -144,7 +213,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     ::signal(SIGPIPE, SIG_IGN);
-    const std::string mode = argv[1];
+    std::string mode = argv[1];
+    const bool resumes = mode.size() > 7 && mode.ends_with("+resume");
+    if (resumes) mode.resize(mode.size() - 7);
     const auto port = static_cast<std::uint16_t>(std::atoi(argv[2]));
     std::vector<int> pids;
     {
@@ -168,8 +239,8 @@ int main(int argc, char** argv) {
     Probe probe;
     Probe farProbe;
     t::DelayingProxy far(port, 25ms, "127.0.0.3");
-    std::thread phone([&] { run_probe(port, token, stop, probe); });
-    std::thread farPhone([&] { run_probe(far.port(), token, stop, farProbe); });
+    std::thread phone([&] { run_probe(port, token, stop, probe, resumes); });
+    std::thread farPhone([&] { run_probe(far.port(), token, stop, farProbe, resumes); });
 
     const auto end = Clock::now() + seconds;
     long reconnects = 0;
@@ -286,6 +357,43 @@ int main(int argc, char** argv) {
             if (c) c->send(asks, 200ms);
             return c;
         });
+    } else if (mode == "zero-window") {
+        const std::string block =
+            t::hpack_request("GET", "/v1/snapshot", {{"authorization", "Bearer " + token}, {"x-corvane-wire-version", "3"}});
+        // SETTINGS_INITIAL_WINDOW_SIZE 0.
+        std::string asks = std::string(t::kH2ClientPreface) +
+                           t::h2_frame(NGHTTP2_SETTINGS, 0, 0, std::string("\0\x04\0\0\0\0", 6)) + t::h2_settings_ack();
+        std::string trickle;
+        for (std::uint32_t i = 0; i < 100; ++i) {
+            asks += t::h2_headers(2 * i + 1, block, true);
+            trickle += t::h2_frame(NGHTTP2_WINDOW_UPDATE, 0, 2 * i + 1, std::string("\0\0\0\x01", 4));
+        }
+        std::vector<std::unique_ptr<t::TlsClient>> players(250);
+        while (Clock::now() < end) {
+            for (std::size_t k = 0; k < players.size() && Clock::now() < end; ++k) {
+                auto& c = players[k];
+                if (c && still_open(c->fd())) {
+                    c->send(trickle, 5ms);
+                    continue;
+                }
+                c = t::TlsClient::open(port, "h2", host(6, static_cast<int>(k % 25)).c_str(), 4096);
+                ++reconnects;
+                if (c) c->send(asks, 200ms);
+            }
+            std::this_thread::sleep_for(1s);
+        }
+    } else if (mode == "handshake-churn") {
+        std::vector<std::thread> peers;
+        std::vector<long> counts(8, 0);
+        for (int w = 0; w < 8; ++w) {
+            peers.emplace_back([&, w] {
+                for (int i = 0; Clock::now() < end; ++i) {
+                    if (t::TlsClient::open(port, "http/1.1", host(10 + w, i % 75).c_str())) ++counts[w];
+                }
+            });
+        }
+        for (auto& p : peers) p.join();
+        for (long c : counts) reconnects += c;
     } else if (mode == "refused-bodies" || mode == "big-posts") {
         const bool big = mode == "big-posts";
         const std::string head = std::string("POST /v1/pair_with_pin HTTP/1.1\r\nHost: desk\r\nContent-Type: application/json\r\n") +

@@ -5,6 +5,14 @@
 // piece from 128 up). Every connection must end once the peer's bytes do,
 // give back every budget it drew on, and have written HTTP: status lines
 // on HTTP/1.1, whole frames beginning with SETTINGS on HTTP/2.
+//
+// The daemon starts from one of a few states, by the input's length: no
+// session stored; sessions of two phones stored (the tokens below), one of
+// them long unused, a third phone's token signed but revoked; the same with
+// PIN pairing paused after spent guesses; the same with the PIN expired. So
+// inputs that carry a token reach the snapshot, the event stream and a
+// revoked session's refusal, and pairing meets each PIN state. No answer
+// may carry a stored session's token or key that the input did not send.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -14,6 +22,8 @@
 #include <vector>
 
 #include "core/syncd/server/transcript.h"
+#include "core/syncd/sessions.h"
+#include "core/syncd/syncd_clock.h"
 #include "fuzz/harnesses.h"
 
 namespace corvane_fuzz {
@@ -23,6 +33,37 @@ namespace fs = std::filesystem;
 using namespace corvane_syncd;
 
 constexpr std::string_view kPreface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+// The daemon's time in every input: tokens and PINs are judged against it.
+constexpr std::uint64_t kNow = 1'800'000'000;
+
+class FixedClock final : public SyncdClock {
+public:
+    std::chrono::system_clock::time_point now() const override {
+        return std::chrono::system_clock::time_point(std::chrono::seconds(kNow));
+    }
+    bool sleep_for(std::chrono::seconds, std::stop_token stop) const override { return !stop.stop_requested(); }
+};
+
+// The sessions a state may hold, by their client's name; their tokens are
+// fixed by the secret and the issue time, so seeds can carry them.
+struct StoredPhone {
+    const char* client;
+    std::uint64_t issuedAt;
+    std::optional<std::uint64_t> lastSeen;  // nullopt: revoked, not stored
+};
+constexpr StoredPhone kPhones[] = {
+    {"phone-a", kNow - 3'600, kNow - 60},
+    {"phone-b", kNow - 7'200, kNow - 120},
+    {"phone-old", kNow - 2 * SESSION_TTL_SECONDS, kNow - SESSION_TTL_SECONDS - 10},
+    {"phone-gone", kNow - 600, std::nullopt},
+};
+
+enum class Start { Empty, Sessions, PinPaused, PinExpired, Count };
+
+const corvane_syncd::Bytes& daemon_secret() {
+    static const corvane_syncd::Bytes secret(32, 7);
+    return secret;
+}
 
 // A state file to deliver and a folder for sessions, once per process, in
 // the test run's isolated root when there is one; removed at exit.
@@ -76,14 +117,34 @@ bool whole_frames(std::string_view out) {
 
 void daemon_requests(Bytes input, Probe& probe) {
     const SyncdConfig& config = daemon_config();
-    const corvane_syncd::Bytes secret(32, 7);
+    const corvane_syncd::Bytes& secret = daemon_secret();
+    static const auto clock = std::make_shared<const FixedClock>();
+    const auto start = static_cast<Start>(input.size() % static_cast<std::size_t>(Start::Count));
     // Fresh tables for every input: nothing of one input decides the next.
-    AppState state = AppState::create(config, secret, PinState{"123456", 1'800'000'000, 300}, {},
-                                      config.certPath.parent_path() / "sessions.json");
+    SessionStore sessions;
+    std::vector<std::string> tokens;
+    if (start != Start::Empty) {
+        for (const StoredPhone& phone : kPhones) {
+            tokens.push_back(mint_session_token(secret, phone.client, phone.issuedAt));
+            if (phone.lastSeen) sessions.sessions[session_key(tokens.back())] = SessionRecord{phone.lastSeen};
+        }
+    }
+    const PinState pin = start == Start::PinExpired ? PinState{"123456", kNow - 3'600, 300} : PinState{"123456", kNow - 10, 300};
+    AppState state = AppState::create(config, secret, pin, std::move(sessions),
+                                      config.certPath.parent_path() / "sessions.json", clock);
+    if (start == Start::PinPaused) {
+        std::lock_guard lock(state.pinFailures->mutex);
+        state.pinFailures->value = PinFailureBudget{0, 1, kNow + 600};
+    }
     const std::vector<std::string> pieces = pieces_of(input);
     std::string sent;
     for (const auto& p : pieces) sent += p;
     const Transcript t = serve_transcript(std::move(state), pieces);
+    for (const std::string& token : tokens) {
+        if (sent.find(token) != std::string::npos) continue;
+        probe.expect(t.written.find(token) == std::string::npos, "an answer carries a session's token it was not sent");
+        probe.expect(t.written.find(session_key(token)) == std::string::npos, "an answer carries a session's key");
+    }
     probe.expect(t.ended, "the connection did not end with the peer's bytes");
     probe.expect(t.budgetsReturned, "a budget was not given back");
     if (sent.starts_with(kPreface)) {

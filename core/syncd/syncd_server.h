@@ -38,14 +38,14 @@ struct ServerOptions {
     std::chrono::milliseconds closeLimit{2'000};       // the TLS close exchange, or reading what is left
     // Open connections at most; the server also keeps to a quarter of the
     // process's descriptor limit. A connection is trusted once it completed
-    // a request with a valid session; at the cap the oldest untrusted one
-    // makes way for the new one, sparing one accepted or through its TLS
-    // handshake within `handshakeGrace` while others may go, and those from
-    // addresses that showed a valid session lately while others may go.
+    // a request with a valid session, whatever its address; at the cap an
+    // untrusted one makes way for the new one: first one that made no
+    // progress (bytes, its TLS hello answered, the handshake, a request)
+    // within `handshakeGrace`, then a silent one or one with part of a hello.
     std::size_t maxConnections = 256;
     std::chrono::milliseconds handshakeGrace{1'000};
-    // Untrusted connections one address may hold (0: an eighth of the cap);
-    // an address that showed a valid session lately is not held to it.
+    // Untrusted connections one address may hold (0: an eighth of the cap),
+    // whatever sessions it showed before.
     std::size_t addressShare = 0;
     // Connections one session keeps trusted: its most recently used ones.
     std::size_t sessionShare = 16;
@@ -66,6 +66,11 @@ struct ServerOptions {
     // (each holds at most 64 KiB); past either an HTTP/2 connection is ended
     // with GOAWAY(ENHANCE_YOUR_CALM).
     std::size_t headerPoolBytes = 8 * 1024 * 1024;
+    // The state of HTTP/2 streams open past each connection's first (past
+    // its first four once trusted), at 2 KiB a stream, whether they wait for
+    // their answer or for the peer's window: a stream that finds it full is
+    // refused (RST_STREAM REFUSED_STREAM), and the peer may try it again.
+    std::size_t streamPoolBytes = 4 * 1024 * 1024;
     SteadyNow steadyNow;  // empty: the steady clock
     // How often deadlines are looked at while any connection is open.
     std::chrono::milliseconds sweepInterval{500};
@@ -98,6 +103,8 @@ public:
     std::size_t connectionCap() const;
     // Answer bytes waiting for peers on every connection, and held back for answers being prepared.
     std::size_t queuedBytes() const;
+    // Of the stream pool, what open streams hold now.
+    std::size_t streamPoolUsed() const;
     const AppState& state() const;
     // Immediate stop: stops accepting, drops every connection (event streams
     // included) and returns once the server's threads have ended. Idempotent.

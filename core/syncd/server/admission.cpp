@@ -1,80 +1,104 @@
 #include "core/syncd/server/admission.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace corvane_syncd {
 
 namespace {
 
-// Addresses remembered as having shown a valid session.
-constexpr std::size_t kExemptAddresses = 1024;
+// Ranks of the young: owing the peer's next step; waiting for the server.
+constexpr int kOwes = 2;
+constexpr int kServersTurn = 3;
+// Owing the hello counts this many times as long as owing a later step, and
+// a tenth of the grace more: a flood of connections that never speak is
+// accepted in bursts and turns over fast, while one whose handshake is done
+// and no request follows has been stalling the longest.
+constexpr std::int64_t kHelloWeight = 8;
+constexpr std::int64_t kHelloPenaltyPart = 10;
 
 }  // namespace
 
-bool Admission::exemptAt(const std::string& address, std::int64_t now) const {
-    const auto it = exempt_.find(address);
-    return it != exempt_.end() && now - it->second < limits_.exemptFor;
-}
-
-void Admission::exempt(const std::string& address, std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    exempt_[address] = now;
-    if (exempt_.size() <= kExemptAddresses) return;
-    auto oldest = std::min_element(exempt_.begin(), exempt_.end(),
-                                   [](const auto& a, const auto& b) { return a.second < b.second; });
-    exempt_.erase(oldest);
-}
-
 bool Admission::admit(const std::string& address, std::int64_t now) {
     std::lock_guard lock(mutex_);
-    std::erase_if(connections_, [](const auto& w) { return w.expired(); });
-    if (!exemptAt(address, now)) {
-        std::size_t held = 0;
-        for (const auto& weak : connections_) {
-            const auto c = weak.lock();
-            if (c && !c->gone_ && !c->evicted_ && c->lastValidAt_ == 0 && c->address() == address) ++held;
-        }
-        if (held >= limits_.addressShare) {
-            // The host makes room among its own connections, or waits.
-            if (!makeRoom(&address, now)) return false;
-            open_.fetch_add(1);
-            return true;
-        }
+    const auto held = untrusted_.find(address);
+    if (held != untrusted_.end() && held->second >= limits_.addressShare) {
+        // The host makes room among its own connections, or waits.
+        if (!makeRoom(&address, now)) return false;
+        open_.fetch_add(1);
+        return true;
     }
     if (open_.load() >= limits_.cap && !makeRoom(nullptr, now)) return false;
     open_.fetch_add(1);
     return true;
 }
 
-void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t now) {
-    connection->acceptedAt_ = now;
+void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t now, Admitted::Progress first) {
+    connection->progress_ = static_cast<int>(first);
+    connection->progressAt_ = now;
     std::lock_guard lock(mutex_);
     connections_.push_back(connection);
+    connection->inShare_ = true;
+    ++untrusted_[connection->address()];
+}
+
+void Admission::leaveShare(Admitted& connection) {
+    if (!connection.inShare_) return;
+    connection.inShare_ = false;
+    const auto it = untrusted_.find(connection.address());
+    if (it == untrusted_.end()) return;
+    if (--it->second == 0) untrusted_.erase(it);
+}
+
+void Admission::trusted(Admitted& connection) {
+    std::lock_guard lock(mutex_);
+    leaveShare(connection);
+}
+
+void Admission::distrusted(Admitted& connection) {
+    std::lock_guard lock(mutex_);
+    if (connection.inShare_ || connection.gone_ || connection.evicted_ || !connection.counted_) return;
+    connection.inShare_ = true;
+    ++untrusted_[connection.address()];
+}
+
+void Admission::closed(Admitted& connection) {
+    uncount(connection);
+    std::lock_guard lock(mutex_);
+    leaveShare(connection);
+}
+
+std::size_t Admission::heldBy(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    const auto it = untrusted_.find(address);
+    return it == untrusted_.end() ? 0 : it->second;
 }
 
 bool Admission::makeRoom(const std::string* address, std::int64_t now) {
+    std::erase_if(connections_, [](const auto& w) { return w.expired(); });
     std::vector<Seen>& live = scratch_;
     live.clear();
     bool sessions = false;
     for (const auto& weak : connections_) {
         std::shared_ptr<Admitted> c = weak.lock();
         if (!c || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
-        const std::int64_t lastValidAt = c->lastValidAt_, handshakeAt = c->handshakeAt_;
-        // Young: accepted, or through its handshake, within the grace.
-        const bool young = now - (handshakeAt != 0 ? handshakeAt : c->acceptedAt_.load()) < limits_.grace;
-        // Those closing already and a session's excess go first; then, first
-        // from addresses that showed no valid session, then from those that
-        // did (a phone's next connection comes from there): the oldest that
-        // is not young, then the oldest young one without a handshake, then
-        // the oldest.
+        const std::int64_t lastValidAt = c->lastValidAt_, progressAt = c->progressAt_;
+        const auto progress = static_cast<Admitted::Progress>(c->progress_.load());
+        // Those closing already and a session's excess go first; then the
+        // ones whose peer owes the next step and made no progress within the
+        // grace; then the other young ones that owe a step, the one that owed
+        // it longest first (owing the hello weighs more); then those waiting
+        // for the server, the oldest first.
         int rank = 0;
+        std::int64_t owed = now - progressAt;
         if (!c->ending_ && lastValidAt == 0) {
-            rank = (exemptAt(c->address(), now) ? 4 : 1) + (!young ? 0 : handshakeAt == 0 ? 1 : 2);
+            if (Admitted::serversTurn(progress)) rank = kServersTurn;
+            else if (owed >= limits_.grace) rank = 1;
+            else rank = kOwes;
+            if (progress < Admitted::Progress::Hello) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
         }
         sessions = sessions || lastValidAt > 0;
         const std::uint64_t tag = c->sessionTag_;
-        live.push_back({std::move(c), lastValidAt, tag, rank});
+        live.push_back({std::move(c), lastValidAt, owed, tag, rank});
     }
     if (sessions) {
         // Each session keeps its most recently used connections trusted.
@@ -89,9 +113,25 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now) {
             for (std::size_t i = 0; i < keep; ++i) group[i]->trusted = true;
         }
     }
-    const Seen* chosen = nullptr;
-    for (const Seen& s : live) {
-        if (!s.trusted && (!chosen || s.rank < chosen->rank)) chosen = &s;
+    const auto pick = [&]() -> Seen* {
+        Seen* chosen = nullptr;
+        for (Seen& s : live) {
+            if (s.trusted) continue;
+            if (!chosen || s.rank < chosen->rank || (s.rank == chosen->rank && s.owed > chosen->owed)) {
+                chosen = &s;
+            }
+        }
+        return chosen;
+    };
+    Seen* chosen = pick();
+    // A silent one whose whole hello came meanwhile waits for the server,
+    // however busy it is: a phone's connection was often accepted a moment
+    // before its hello. Looked at for the chosen few only.
+    for (int looked = 0; chosen && chosen->rank == kOwes && looked < 8; ++looked) {
+        if (chosen->c->progress() >= Admitted::Progress::Hello || !chosen->c->helloWaiting()) break;
+        chosen->c->progressed(Admitted::Progress::Hello, now);
+        chosen->rank = kServersTurn;
+        chosen = pick();
     }
     if (!chosen) {
         live.clear();
@@ -99,23 +139,31 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now) {
     }
     chosen->c->evicted_ = true;
     uncount(*chosen->c);
+    leaveShare(*chosen->c);
     chosen->c->evict();
     live.clear();
     return true;
 }
 
 std::size_t Admission::forEach(const std::function<void(Admitted&)>& visit) {
-    std::lock_guard lock(mutex_);
-    std::erase_if(connections_, [](const auto& w) { return w.expired(); });
-    for (const auto& weak : connections_) {
-        if (auto c = weak.lock()) visit(*c);
+    // Visited outside the lock: a visit may close its connection, which comes back here.
+    std::vector<std::shared_ptr<Admitted>> live;
+    {
+        std::lock_guard lock(mutex_);
+        std::erase_if(connections_, [](const auto& w) { return w.expired(); });
+        live.reserve(connections_.size());
+        for (const auto& weak : connections_) {
+            if (auto c = weak.lock()) live.push_back(std::move(c));
+        }
     }
-    return connections_.size();
+    for (const auto& c : live) visit(*c);
+    return live.size();
 }
 
 void Admission::clear() {
     std::lock_guard lock(mutex_);
     connections_.clear();
+    untrusted_.clear();
 }
 
 }  // namespace corvane_syncd

@@ -1,12 +1,16 @@
 #pragma once
 
 // Which connections the server keeps when it must make room. A connection is
-// trusted by what it has done, never by having sent a byte: a request with a
-// valid session makes it trusted (a session's most recently used few only).
-// At the cap, and when one address holds its share, the oldest untrusted
-// connection goes, but a young one (accepted, or through its TLS handshake,
-// within the grace) only when no older one may, and one from an address that
-// showed a valid session lately only when no other may.
+// trusted by what it has done on it, never by its address: a request with a
+// valid session completed on it (a session's most recently used few only).
+// Every address, one that showed a session before included, holds at most
+// its share of untrusted connections. At the cap, and when an address holds
+// its share, an untrusted connection goes: one closing already, then one
+// whose peer owes the next step (its hello, its handshake's end, a request)
+// and made no progress within the grace, then another that owes one, the
+// one that owed it longest first (owing the hello weighs more), then one
+// waiting for the server (its whole hello or a request in, unanswered). A
+// peer that does its part at once, as a phone does, never owes a step long.
 
 #include <atomic>
 #include <cstddef>
@@ -16,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvane_syncd {
@@ -23,25 +28,43 @@ namespace corvane_syncd {
 // What admission reads of one connection, from any thread.
 class Admitted {
 public:
+    // How far a connection has come. At Hello and Request it is the
+    // server's turn: the peer sent all it must and waits for the answer.
+    enum class Progress : int { Silent, Spoke, Hello, Answered, Handshake, Request, Replied };
+    static bool serversTurn(Progress p) { return p == Progress::Hello || p == Progress::Request; }
+
     explicit Admitted(std::string address) : address_(std::move(address)) {}
     virtual ~Admitted() = default;
 
     // Closes the connection at once, from any thread.
     virtual void evict() = 0;
+    // Its peer's whole TLS hello waits unread (a look at its socket, from any thread).
+    virtual bool helloWaiting() const { return false; }
 
     const std::string& address() const { return address_; }
 
-    void handshakeFinished(std::int64_t at) { handshakeAt_ = at; }
+    // Its first bytes came (all of its TLS hello, or part of it); the hello
+    // was answered; through the handshake; a request's head is complete and
+    // its answer pending; the answer went.
+    void progressed(Progress to, std::int64_t at) {
+        progress_ = static_cast<int>(to);
+        progressAt_ = at;
+    }
     // A request with a valid session of `sessionTag` was answered.
     void validRequest(std::int64_t at, std::uint64_t sessionTag) {
         sessionTag_ = sessionTag;
         lastValidAt_ = at;
     }
+    // A request was refused its session: what the connection earned goes.
+    void invalidRequest() {
+        lastValidAt_ = 0;
+        sessionTag_ = 0;
+    }
     // Closing already: first to make way.
     void ending() { ending_ = true; }
     void gone() { gone_ = true; }
 
-    std::int64_t handshakeAt() const { return handshakeAt_; }
+    Progress progress() const { return static_cast<Progress>(progress_.load()); }
     std::int64_t lastValidAt() const { return lastValidAt_; }
     std::uint64_t sessionTag() const { return sessionTag_; }
     bool isEnding() const { return ending_; }
@@ -50,14 +73,15 @@ public:
 private:
     friend class Admission;
     const std::string address_;
-    std::atomic<std::int64_t> acceptedAt_{0};
-    std::atomic<std::int64_t> handshakeAt_{0};
+    std::atomic<int> progress_{0};
+    std::atomic<std::int64_t> progressAt_{0};  // the accept until it made progress
     std::atomic<std::int64_t> lastValidAt_{0};
     std::atomic<std::uint64_t> sessionTag_{0};
     std::atomic<bool> ending_{false};
     std::atomic<bool> gone_{false};
     std::atomic<bool> evicted_{false};
     std::atomic<bool> counted_{true};  // in Admission::open()
+    bool inShare_ = false;              // in its address's untrusted count; under Admission's mutex
 };
 
 class Admission {
@@ -66,8 +90,7 @@ public:
         std::size_t cap = 256;
         std::size_t addressShare = 32;
         std::size_t sessionShare = 16;
-        std::int64_t grace = 0;         // in the clock's ticks
-        std::int64_t exemptFor = 0;     // how long a valid session exempts its address
+        std::int64_t grace = 0;  // in the clock's ticks
     };
 
     explicit Admission(Limits limits) : limits_(limits) {}
@@ -75,23 +98,30 @@ public:
     // At an accept from `address`: true when the newcomer may stay, room made
     // by evicting where needed; false to turn it away.
     bool admit(const std::string& address, std::int64_t now);
-    void add(const std::shared_ptr<Admitted>& connection, std::int64_t now);
-    // A valid session was seen from `address`: its connections are not held to the address share.
-    void exempt(const std::string& address, std::int64_t now);
+    // `first`: what already waited on its socket when it was accepted.
+    void add(const std::shared_ptr<Admitted>& connection, std::int64_t now,
+             Admitted::Progress first = Admitted::Progress::Silent);
+    // After validRequest: the connection no longer counts against its address's share.
+    void trusted(Admitted& connection);
+    // After invalidRequest: it counts again.
+    void distrusted(Admitted& connection);
 
-    void closed(Admitted& connection) { uncount(connection); }
+    void closed(Admitted& connection);
     // Admitted and neither closed nor being evicted (whose descriptor goes at its next turn).
     std::size_t open() const { return open_.load(); }
     std::size_t cap() const { return limits_.cap; }
+    // Untrusted connections open from `address`.
+    std::size_t heldBy(const std::string& address);
 
     // Each connection still in memory, oldest first; returns their number.
     std::size_t forEach(const std::function<void(Admitted&)>& visit);
     void clear();
 
 private:
-    // Evicts the oldest untrusted connection (of `address` when given); false when none may go.
+    // Evicts the untrusted connection that goes first (of `address` when given); false when none may go.
     bool makeRoom(const std::string* address, std::int64_t now);
-    bool exemptAt(const std::string& address, std::int64_t now) const;
+    // Under mutex_.
+    void leaveShare(Admitted& connection);
     void uncount(Admitted& connection) {
         if (connection.counted_.exchange(false)) open_.fetch_sub(1);
     }
@@ -99,12 +129,13 @@ private:
     const Limits limits_;
     std::atomic<std::size_t> open_{0};
     std::mutex mutex_;
-    std::vector<std::weak_ptr<Admitted>> connections_;  // in accept order
-    std::map<std::string, std::int64_t> exempt_;         // address -> last valid session
+    std::vector<std::weak_ptr<Admitted>> connections_;           // in accept order
+    std::unordered_map<std::string, std::size_t> untrusted_;     // address -> untrusted connections open
     // What makeRoom reads of each connection, once: its connection changes it meanwhile.
     struct Seen {
         std::shared_ptr<Admitted> c;
         std::int64_t lastValidAt;
+        std::int64_t owed;  // how long its last step was, weighed
         std::uint64_t sessionTag;
         int rank;  // lower goes first
         bool trusted = false;

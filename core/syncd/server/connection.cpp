@@ -28,17 +28,56 @@ void Connection::sweep(std::int64_t now) {
 }
 
 void Connection::start() {
+    descriptor_ = transport_->descriptor();
     auto self = shared_from_this();
     transport_->awaitFirstBytes([self](error_code ec, std::size_t) {
         if (ec || self->closed_) return self->close();
-        self->transport_->handshake([self](error_code ec, std::size_t) {
-            if (ec || self->closed_) return self->close();
-            self->handshakeDone_ = true;
-            self->handshakeFinished(self->server_.now());
-            self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
-            self->detectProtocol();
+        const Progress first = self->transport_->waiting();
+        self->progressed(first, self->server_.now());
+        self->transport_->onHelloAnswered([c = self.get()] {
+            c->progressed(Progress::Answered, c->server_.now());
+            // The costly part of the first flight is done within this turn.
+            c->leaveGate();
         });
+        // A peer resuming with a ticket it earned goes at once; a whole hello
+        // without one waits for a slot. (Part of a hello cannot wait for
+        // the rest there: it would hold the slot while its peer is slow.)
+        if (first != Progress::Hello || self->descriptor_ < 0 ||
+            offers_our_ticket(self->descriptor_, self->server_.tickets)) {
+            return self->beginHandshake();
+        }
+        const bool now = self->server_.handshakes.enter(self, [self] {
+            asio::post(self->strand_, [c = self] {
+                if (c->closed_) {
+                    // Closed while it waited: the slot goes on to the next.
+                    c->server_.handshakes.leave();
+                    return;
+                }
+                c->holdsSlot_ = true;
+                c->beginHandshake();
+            });
+        });
+        if (now) {
+            self->holdsSlot_ = true;
+            self->beginHandshake();
+        }
     });
+}
+
+void Connection::beginHandshake() {
+    transport_->handshake([self = shared_from_this()](error_code ec, std::size_t) {
+        self->leaveGate();
+        if (ec || self->closed_) return self->close();
+        self->handshakeDone_ = true;
+        self->progressed(Progress::Handshake, self->server_.now());
+        self->deadlineIn(Phase::Reading, self->server_.options.headerLimit);
+        self->detectProtocol();
+    });
+}
+
+void Connection::leaveGate() {
+    if (!std::exchange(holdsSlot_, false)) return;
+    server_.handshakes.leave();
 }
 
 // ---- deadlines and closing ----
@@ -83,9 +122,11 @@ void Connection::close() {
     ending();
     phaseDeadline_ = kNoDeadline;
     shareDeadline_ = kNoDeadline;
+    descriptor_ = -1;
+    leaveGate();
     stopStreams();
     releaseBody(h1Charge_);
-    if (h2_) releaseH2Bodies();
+    if (h2_) releaseH2Charges();
     releaseHeaders(headerBytes_);
     server_.output.give(pending_);
     pending_ = 0;
@@ -171,10 +212,21 @@ void Connection::handle(HttpRequest request, std::function<void(HttpResponse)> a
 }
 
 void Connection::answered(const HttpResponse& response) {
+    progressed(Progress::Replied, server_.now());
+    if (response.status == 401 && trusted()) {
+        // A session revoked or expired meanwhile: the connection is a stranger's again.
+        invalidRequest();
+        server_.admission.distrusted(*this);
+        return;
+    }
     if (!response.authenticated || response.sessionTag == 0) return;
-    const std::int64_t now = server_.now();
-    validRequest(now, response.sessionTag);
-    server_.admission.exempt(peer_.ip, now);
+    const bool was = trusted();
+    validRequest(server_.now(), response.sessionTag);
+    if (!was) {
+        server_.admission.trusted(*this);
+        // Its next connection resumes by this ticket, ahead of strangers' handshakes.
+        transport_->issueTicket();
+    }
     // A trusted connection's heads are bounded by its own budget alone.
     server_.headerPool.give(headerPoolBytes_);
     headerPoolBytes_ = 0;

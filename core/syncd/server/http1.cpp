@@ -58,6 +58,7 @@ void Connection::parseH1Head() {
 }
 
 void Connection::onH1Header() {
+    progressed(Progress::Request, server_.now());
     const auto& msg = parser_->get();
     HttpRequestHead head;
     head.method = std::string(msg.method_string());

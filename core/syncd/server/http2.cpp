@@ -33,6 +33,7 @@ public:
         bool headOnly = false;
         bool handedOn = false;
         bool responded = false;
+        bool pooled = false;  // its state drawn on the daemon's stream pool
         std::string out;  // answer bytes not yet taken by nghttp2
         bool endWhenDrained = true;
         std::shared_ptr<EventStreamRunner> runner;
@@ -84,11 +85,23 @@ std::optional<std::uint64_t> content_length(const HeaderList& headers) {
 Connection::H2::H2(Connection& connection) : c(connection) {
     nghttp2_session_callbacks* cbs = nullptr;
     nghttp2_session_callbacks_new(&cbs);
-    nghttp2_session_callbacks_set_on_begin_headers_callback(cbs, [](nghttp2_session*, const nghttp2_frame* f, void* u) {
-        if (f->hd.type == NGHTTP2_HEADERS && f->headers.cat == NGHTTP2_HCAT_REQUEST) {
-            H2& h = of(u);
-            h.streams[f->hd.stream_id].begunAt = h.c.server_.now();
+    nghttp2_session_callbacks_set_on_begin_headers_callback(cbs, [](nghttp2_session* s, const nghttp2_frame* f, void* u) {
+        if (f->hd.type != NGHTTP2_HEADERS || f->headers.cat != NGHTTP2_HCAT_REQUEST) return 0;
+        H2& h = of(u);
+        // Past its free few a stream's state comes from the daemon's pool,
+        // whether it then waits for its answer or for the peer's window.
+        bool pooled = false;
+        if (h.streams.size() >= (h.c.trusted() ? kTrustedFreeStreams : kFreeStreams)) {
+            if (!h.c.server_.streamPool.take(kStreamState)) {
+                // Unknown to us: its head is decoded, not kept.
+                nghttp2_submit_rst_stream(s, NGHTTP2_FLAG_NONE, f->hd.stream_id, NGHTTP2_REFUSED_STREAM);
+                return 0;
+            }
+            pooled = true;
         }
+        Stream& st = h.streams[f->hd.stream_id];
+        st.begunAt = h.c.server_.now();
+        st.pooled = pooled;
         return 0;
     });
     nghttp2_session_callbacks_set_on_header_callback(
@@ -148,6 +161,7 @@ Connection::H2::H2(Connection& connection) : c(connection) {
         if (f->hd.type == NGHTTP2_HEADERS && f->headers.cat == NGHTTP2_HCAT_REQUEST) {
             st.headersDone = true;
             st.headersDoneAt = h.c.server_.now();
+            h.c.progressed(Progress::Request, st.headersDoneAt);
             st.head.peerIp = h.c.peer_.ip;
             st.head.peerPort = h.c.peer_.port;
             st.head.hasPeer = h.c.peer_.known;
@@ -205,6 +219,7 @@ Connection::H2::H2(Connection& connection) : c(connection) {
         h.c.releaseHeaders(st.heldHeaders);
         h.c.outputTaken(st.out.size(), false);
         if (st.waitingGet) --h.waitingGets;
+        if (st.pooled) h.c.server_.streamPool.give(kStreamState);
         h.streams.erase(it);
         if (h.streams.empty()) h.idleSince = h.c.server_.now();
         return 0;
@@ -462,8 +477,12 @@ void Connection::stopH2Streams() {
     }
 }
 
-void Connection::releaseH2Bodies() {
-    for (auto& [id, st] : h2_->streams) releaseBody(st.charge);
+void Connection::releaseH2Charges() {
+    for (auto& [id, st] : h2_->streams) {
+        releaseBody(st.charge);
+        if (st.pooled) server_.streamPool.give(kStreamState);
+        st.pooled = false;
+    }
 }
 
 }  // namespace corvane_syncd

@@ -56,6 +56,14 @@ inline constexpr std::size_t kMaxWaitingGets = 8;
 inline constexpr std::size_t kAnswerReserve = 16 * 1024;
 // Writes go out in pieces this large.
 inline constexpr std::size_t kWriteChunk = 16 * 1024;
+// What one open HTTP/2 stream holds besides its head and answer bytes: our
+// record of it, the library's, and the frames queued for it.
+inline constexpr std::size_t kStreamState = 2 * 1024;
+// Streams a connection holds outside the daemon's stream pool: one, so each
+// connection is always served, and a few more once it is trusted, so the
+// phone's fetch beside its event stream never meets a pool strangers filled.
+inline constexpr std::size_t kFreeStreams = 1;
+inline constexpr std::size_t kTrustedFreeStreams = 4;
 inline constexpr std::string_view kHeadersTooLarge = "Request header fields too large";
 inline constexpr std::string_view kH2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
 
@@ -100,6 +108,12 @@ public:
     // Until the peer's first bytes nothing but the socket exists.
     virtual void awaitFirstBytes(Handler done) = 0;
     virtual void handshake(Handler done) = 0;
+    // Called during the handshake once the peer's whole hello is answered.
+    virtual void onHelloAnswered(std::function<void()> listener) { (void)listener; }
+    // What waits unread: the whole TLS hello, or part of it.
+    virtual Admitted::Progress waiting() const { return Admitted::Progress::Hello; }
+    // The socket's descriptor, or -1 where there is none.
+    virtual int descriptor() const { return -1; }
     virtual void readSome(asio::mutable_buffer into, Handler done) = 0;
     virtual void write(asio::const_buffer bytes, Handler done) = 0;
     // The close_notify exchange.
@@ -113,10 +127,70 @@ public:
     // Ends sending (no close_notify), then reads what still comes without decrypting it.
     virtual void closeSending() = 0;
     virtual void readRaw(asio::mutable_buffer into, Handler done) = 0;
+    // The connection earned a session ticket: one is sent with what it is written next.
+    virtual void issueTicket() {}
+};
+
+// Session tickets' keys: made at random, kept in memory only, a new one
+// every `lifetime`; a ticket sealed by the one before still opens.
+class TicketKeys {
+public:
+    struct Key {
+        unsigned char name[16];
+        unsigned char aes[32];
+        unsigned char hmac[32];
+        Steady::time_point born;
+    };
+    explicit TicketKeys(std::chrono::seconds lifetime) : lifetime_(lifetime) {}
+    // The key new tickets are sealed with; false when none could be made.
+    bool current(Key& out);
+    // The key named `name`, the current or the one before.
+    bool find(const unsigned char* name, Key& out);
+
+private:
+    const std::chrono::seconds lifetime_;
+    std::mutex mutex_;
+    std::optional<Key> current_;
+    std::optional<Key> previous_;
+};
+
+// The peer's whole TLS hello waits on `fd` and offers a ticket these keys
+// sealed: a peer that completed a request with a valid session before.
+bool offers_our_ticket(int fd, TicketKeys& keys);
+
+// Full handshakes that may be under way at once. The first flight of one
+// is the costly part; a peer resuming by ticket never waits here, so a
+// paired phone's reconnect does not queue behind strangers' handshakes.
+class HandshakeGate {
+public:
+    explicit HandshakeGate(std::size_t limit) : limit_(limit) {}
+    // True when a slot is the caller's now; else `connection` is handed one
+    // later: `wake` runs then, from the thread that gave it back.
+    bool enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake);
+    // A slot given back: the next waiting connection still open takes it.
+    void leave();
+    // Once no server thread runs.
+    void clear() {
+        std::lock_guard lock(mutex_);
+        waiting_.clear();
+    }
+
+private:
+    struct Waiting {
+        std::shared_ptr<Admitted> connection;
+        std::function<void()> wake;
+    };
+    const std::size_t limit_;
+    std::mutex mutex_;
+    std::size_t busy_ = 0;
+    std::deque<Waiting> waiting_;
 };
 
 std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls);
-SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config);
+// What a peer has sent on `fd` that is not read yet: nothing, part of a TLS
+// record, or a whole one (a client's hello comes in one).
+Admitted::Progress waiting_on(int fd);
+SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, TicketKeys& tickets);
 
 struct SyncdServer::Impl {
     Impl(AppState state, ServerOptions opts);
@@ -148,6 +222,9 @@ struct SyncdServer::Impl {
     Budget bodyPool;
     Budget headerPool;  // decoded heads held by untrusted connections
     Budget output;      // answer bytes waiting on every connection
+    Budget streamPool;  // HTTP/2 streams open past each connection's free few
+    TicketKeys tickets{std::chrono::hours(1)};
+    HandshakeGate handshakes;
 
     std::int64_t now() const {
         return (options.steadyNow ? options.steadyNow() : Steady::now()).time_since_epoch().count();
@@ -224,6 +301,10 @@ public:
     void forceClose() { close(); }
     // At once: a close exchange would keep the descriptor the newcomer needs.
     void evict() override;
+    bool helloWaiting() const override {
+        const int fd = descriptor_.load();
+        return fd >= 0 && waiting_on(fd) == Progress::Hello;
+    }
     void sweep(std::int64_t now);
     // Closed, and every budget it drew on given back.
     bool closed() const { return closed_; }
@@ -241,6 +322,8 @@ private:
     };
 
     // ---- life and deadlines (connection.cpp) ----
+    void beginHandshake();
+    void leaveGate();
     void deadlineIn(Phase phase, std::chrono::milliseconds limit);
     void noDeadline(Phase phase);
     void onDeadline();
@@ -298,7 +381,8 @@ private:
     // Room again: nghttp2 may have more, a paused reader goes on, waiting requests are handed on.
     void resumeH2();
     void stopH2Streams();
-    void releaseH2Bodies();
+    // Bodies and stream state, at the connection's close.
+    void releaseH2Charges();
 
     SyncdServer::Impl& server_;
     asio::any_io_executor strand_;
@@ -307,11 +391,14 @@ private:
     beast::flat_buffer buffer_;
     beast::flat_buffer scratch_;
     bool handshakeDone_ = false;
+    bool holdsSlot_ = false;  // of the server's handshake gate
     bool closed_ = false;
     bool closing_ = false;
     bool shutdownStarted_ = false;
     bool readPending_ = false;
     std::atomic<bool> deadlinePosted_{false};
+    // The socket's while it is open, for admission's look at it; -1 once closed.
+    std::atomic<int> descriptor_{-1};
 
     Phase phase_ = Phase::Handshake;
     std::atomic<std::int64_t> phaseDeadline_{kNoDeadline};

@@ -7,6 +7,7 @@
 #include "core/syncd/syncd_server.h"
 
 #include <malloc.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -27,10 +28,11 @@ namespace {
 
 // So many closes since the last trim are worth a trim while others go on.
 constexpr std::size_t kTrimBurst = 32;
-// Connections taken from the kernel's queue at one wake-up, after the first.
+// Connections taken from the kernel's queue at one wake-up, after the
+// first; the accept is armed again at once. A backlog's worth at a time
+// held the loop for the whole batch's admissions: the phone's requests on
+// it waited half a second under a flood of connects.
 constexpr int kAcceptBatch = 31;
-// A valid session keeps its address out of the per-address share this long.
-constexpr std::chrono::minutes kExemptFor{10};
 
 Admission::Limits admission_limits(const ServerOptions& options) {
     // Descriptors are the whole program's: connections take at most a quarter.
@@ -44,7 +46,6 @@ Admission::Limits admission_limits(const ServerOptions& options) {
     l.addressShare = options.addressShare ? options.addressShare : std::max<std::size_t>(4, l.cap / 8);
     l.sessionShare = std::max<std::size_t>(1, options.sessionShare);
     l.grace = std::chrono::duration_cast<Steady::duration>(options.handshakeGrace).count();
-    l.exemptFor = std::chrono::duration_cast<Steady::duration>(kExemptFor).count();
     return l;
 }
 
@@ -59,6 +60,17 @@ void fix_mmap_threshold() {
 
 }  // namespace
 
+Admitted::Progress waiting_on(int fd) {
+    unsigned char head[5];
+    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    if (n <= 0) return Admitted::Progress::Silent;
+    int queued = 0;
+    if (n == 5 && head[0] == 0x16 && ::ioctl(fd, FIONREAD, &queued) == 0 && queued >= 5 + ((head[3] << 8) | head[4])) {
+        return Admitted::Progress::Hello;
+    }
+    return Admitted::Progress::Spoke;
+}
+
 SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
     : options(std::move(opts)),
       router(std::move(state), options.carriers),
@@ -68,7 +80,9 @@ SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
       admission(admission_limits(options)),
       bodyPool(options.bodyPoolBytes),
       headerPool(options.headerPoolBytes),
-      output(options.outputTotalLimit) {
+      output(options.outputTotalLimit),
+      streamPool(options.streamPoolBytes),
+      handshakes(std::max(2u, options.networkThreads)) {
     if (options.blockingThreads > 0) pool = std::make_unique<asio::thread_pool>(options.blockingThreads);
     // One event loop per network thread, each connection on one of them:
     // a connection's work never wakes another network thread.
@@ -165,8 +179,11 @@ void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto strand = socket.get_executor();
+    // A phone's connection is often accepted with its hello already waiting,
+    // in the same batch as a flood of silent ones.
+    const Admitted::Progress first = waiting_on(socket.native_handle());
     auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls), std::move(peer));
-    admission.add(connection, now());
+    admission.add(connection, now(), first);
     connection->start();
     armSweep();
 }
@@ -187,6 +204,7 @@ void SyncdServer::Impl::stop() {
     // No thread runs now: close every connection still open.
     admission.forEach([](Admitted& c) { static_cast<Connection&>(c).forceClose(); });
     admission.clear();
+    handshakes.clear();
     if (pool) {
         pool->stop();
         pool->join();
@@ -215,6 +233,8 @@ std::size_t SyncdServer::connectionCap() const { return impl_->admission.cap(); 
 
 std::size_t SyncdServer::queuedBytes() const { return impl_->output.used(); }
 
+std::size_t SyncdServer::streamPoolUsed() const { return impl_->streamPool.used(); }
+
 const AppState& SyncdServer::state() const { return impl_->router.state(); }
 
 void SyncdServer::stop() {
@@ -230,7 +250,7 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
     const SyncdConfig config = state.config;
     options.blockingThreads = std::max(1u, options.blockingThreads);
     auto impl = std::make_unique<Impl>(std::move(state), std::move(options));
-    if (auto configured = configure_tls(impl->tls, config); !configured) return configured.error();
+    if (auto configured = configure_tls(impl->tls, config, impl->tickets); !configured) return configured.error();
 
     SyncdResult<int> fd = bind_dual_stack_listener(config.port);
     if (!fd) return fd.error();

@@ -4,11 +4,20 @@
 #include <sys/ioctl.h>
 #include <linux/sockios.h>
 
+#include <sys/socket.h>
+
+#include <cstring>
+
 #include <boost/asio/write.hpp>
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
 #include <openssl/ssl.h>
 
 #include "core/syncd/private_files.h"
 #include "core/syncd/server/server_parts.h"
+#include "core/syncd/syncd_crypto.h"
 
 namespace corvane_syncd {
 
@@ -53,6 +62,12 @@ int select_alpn(SSL*, const unsigned char** out, unsigned char* outlen, const un
     return SSL_TLSEXT_ERR_NOACK;
 }
 
+// Where a connection's SSL finds its transport (Asio keeps the app data for itself).
+int transport_index() {
+    static const int index = SSL_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
 class TlsTransport final : public Transport {
 public:
     TlsTransport(tcp::socket socket, ssl::context& tls) : socket_(std::move(socket)), context_(tls) {}
@@ -61,9 +76,18 @@ public:
         socket_.async_wait(tcp::socket::wait_read, [done = std::move(done)](error_code ec) { done(ec, 0); });
     }
 
+    void onHelloAnswered(std::function<void()> listener) override { helloAnswered_ = std::move(listener); }
+    Admitted::Progress waiting() const override { return waiting_on(descriptor()); }
+    int descriptor() const override { return const_cast<TlsTransport*>(this)->lowest().native_handle(); }
+
+    void helloAnswered() {
+        if (auto listener = std::exchange(helloAnswered_, nullptr)) listener();
+    }
+
     void handshake(Handler done) override {
         // No TLS state before the peer's first bytes: a silent connection costs a socket.
         tls_.emplace(std::move(socket_), context_);
+        SSL_set_ex_data(tls_->native_handle(), transport_index(), this);
         tls_->async_handshake(ssl::stream_base::server, [done = std::move(done)](error_code ec) { done(ec, 0); });
     }
 
@@ -100,21 +124,183 @@ public:
 
     void readRaw(asio::mutable_buffer into, Handler done) override { lowest().async_read_some(into, std::move(done)); }
 
+    void issueTicket() override {
+        if (ticketEarned_ || !tls_) return;
+        ticketEarned_ = true;
+        SSL* ssl = tls_->native_handle();
+        if (SSL_version(ssl) == TLS1_3_VERSION) SSL_new_session_ticket(ssl);
+    }
+    // Only a connection that earned one is sealed a ticket.
+    bool ticketEarned() const { return ticketEarned_; }
+
 private:
     tcp::socket& lowest() { return tls_ ? tls_->next_layer() : socket_; }
 
+    std::function<void()> helloAnswered_;
+    bool ticketEarned_ = false;
     tcp::socket socket_;  // until the TLS stream takes it
     ssl::context& context_;
     std::optional<ssl::stream<tcp::socket>> tls_;
 };
 
+// The server is about to answer a whole ClientHello.
+void tls_progress(const SSL* ssl, int where, int) {
+    if (!(where & SSL_CB_ACCEPT_LOOP) || SSL_get_state(ssl) != TLS_ST_SW_SRVR_HELLO) return;
+    if (auto* transport = static_cast<TlsTransport*>(SSL_get_ex_data(ssl, transport_index()))) transport->helloAnswered();
+}
+
+// Where the server's ticket keys are found from a connection's SSL.
+int tickets_index() {
+    static const int index = SSL_CTX_get_ex_new_index(0, nullptr, nullptr, nullptr, nullptr);
+    return index;
+}
+
+bool init_mac(EVP_MAC_CTX* mac, const TicketKeys::Key& key) {
+    OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, const_cast<char*>("SHA256"), 0),
+                           OSSL_PARAM_construct_end()};
+    return EVP_MAC_init(mac, key.hmac, sizeof key.hmac, params) == 1;
+}
+
+// Seals and opens session tickets (AES-256-CBC and HMAC-SHA-256, as the
+// library's own format), with keys that never leave memory.
+int ticket_key(SSL* ssl, unsigned char name[16], unsigned char* iv, EVP_CIPHER_CTX* cipher, EVP_MAC_CTX* mac, int enc) {
+    auto* keys = static_cast<TicketKeys*>(SSL_CTX_get_ex_data(SSL_get_SSL_CTX(ssl), tickets_index()));
+    if (!keys) return 0;
+    TicketKeys::Key key{};
+    if (enc) {
+        auto* transport = static_cast<TlsTransport*>(SSL_get_ex_data(ssl, transport_index()));
+        // A stranger gets no ticket (TLS 1.2: an empty one).
+        if (!transport || !transport->ticketEarned() || !keys->current(key)) return 0;
+        std::memcpy(name, key.name, sizeof key.name);
+        if (RAND_bytes(iv, 16) != 1) return -1;
+        if (EVP_EncryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, key.aes, iv) != 1 || !init_mac(mac, key)) return -1;
+        return 1;
+    }
+    // An unknown key, as after a restart: a full handshake.
+    if (!keys->find(name, key)) return 0;
+    if (!init_mac(mac, key) || EVP_DecryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, key.aes, iv) != 1) return -1;
+    return 1;
+}
+
+// A ticket as ticket_key seals it: key name, IV, ciphertext, HMAC over the rest.
+bool ours(const unsigned char* ticket, std::size_t size, TicketKeys& keys) {
+    if (size < 16 + 16 + 16 + 32) return false;
+    TicketKeys::Key key{};
+    if (!keys.find(ticket, key)) return false;
+    const Bytes mac = hmac_sha256(Bytes(key.hmac, key.hmac + sizeof key.hmac),
+                                  std::string_view(reinterpret_cast<const char*>(ticket), size - 32));
+    return mac.size() == 32 && CRYPTO_memcmp(mac.data(), ticket + size - 32, 32) == 0;
+}
+
 }  // namespace
+
+bool TicketKeys::current(Key& out) {
+    std::lock_guard lock(mutex_);
+    const auto now = Steady::now();
+    if (!current_ || now - current_->born >= lifetime_) {
+        Key fresh{};
+        fresh.born = now;
+        if (RAND_bytes(fresh.name, sizeof fresh.name) != 1 || RAND_bytes(fresh.aes, sizeof fresh.aes) != 1 ||
+            RAND_bytes(fresh.hmac, sizeof fresh.hmac) != 1) {
+            return false;
+        }
+        previous_ = std::exchange(current_, fresh);
+    }
+    out = *current_;
+    return true;
+}
+
+bool TicketKeys::find(const unsigned char* name, Key& out) {
+    std::lock_guard lock(mutex_);
+    for (const auto* key : {&current_, &previous_}) {
+        // The one before opens tickets for a lifetime after it was replaced, no longer.
+        if (*key && std::memcmp((*key)->name, name, sizeof (*key)->name) == 0 &&
+            Steady::now() - (*key)->born < 2 * lifetime_) {
+            out = **key;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool offers_our_ticket(int fd, TicketKeys& keys) {
+    // One record holds a client's hello; nothing is taken from the socket.
+    unsigned char buf[5 + 16384];
+    const ssize_t n = ::recv(fd, buf, sizeof buf, MSG_PEEK | MSG_DONTWAIT);
+    if (n < 5 + 4 || buf[0] != 0x16) return false;
+    const std::size_t record = (std::size_t(buf[3]) << 8) | buf[4];
+    if (static_cast<std::size_t>(n) < 5 + record) return false;
+    const unsigned char* p = buf + 5;
+    const unsigned char* end = p + record;
+    if (p[0] != 1) return false;  // ClientHello
+    const std::size_t body = (std::size_t(p[1]) << 16) | (std::size_t(p[2]) << 8) | p[3];
+    p += 4;
+    if (body < std::size_t(end - p)) end = p + body;
+    const auto skip = [&](std::size_t lengthBytes) {
+        if (std::size_t(end - p) < lengthBytes) return false;
+        std::size_t len = 0;
+        for (std::size_t i = 0; i < lengthBytes; ++i) len = (len << 8) | p[i];
+        p += lengthBytes;
+        if (std::size_t(end - p) < len) return false;
+        p += len;
+        return true;
+    };
+    if (end - p < 34) return false;
+    p += 34;  // version, random
+    if (!skip(1) || !skip(2) || !skip(1) || end - p < 2) return false;  // session id, suites, compression
+    const std::size_t extensions = (std::size_t(p[0]) << 8) | p[1];
+    p += 2;
+    if (extensions < std::size_t(end - p)) end = p + extensions;
+    while (end - p >= 4) {
+        const unsigned type = (unsigned(p[0]) << 8) | p[1];
+        const std::size_t len = (std::size_t(p[2]) << 8) | p[3];
+        p += 4;
+        if (std::size_t(end - p) < len) return false;
+        if (type == 35 && len > 0) return ours(p, len, keys);  // session_ticket (TLS 1.2)
+        if (type == 41 && len >= 4) {                          // pre_shared_key: its first identity
+            const std::size_t identity = (std::size_t(p[2]) << 8) | p[3];
+            return len >= 4 + identity && ours(p + 4, identity, keys);
+        }
+        p += len;
+    }
+    return false;
+}
+
+bool HandshakeGate::enter(const std::shared_ptr<Admitted>& connection, std::function<void()> wake) {
+    std::lock_guard lock(mutex_);
+    if (busy_ < limit_) {
+        ++busy_;
+        return true;
+    }
+    // Those closed meanwhile (evicted, past their deadline) go from time to time.
+    if (waiting_.size() >= 1024 && waiting_.size() % 1024 == 0) {
+        std::erase_if(waiting_, [](const Waiting& w) { return w.connection->isGone(); });
+    }
+    waiting_.push_back({connection, std::move(wake)});
+    return false;
+}
+
+void HandshakeGate::leave() {
+    std::function<void()> wake;
+    {
+        std::lock_guard lock(mutex_);
+        while (!waiting_.empty() && waiting_.front().connection->isGone()) waiting_.pop_front();
+        if (waiting_.empty()) {
+            if (busy_ > 0) --busy_;
+            return;
+        }
+        wake = std::move(waiting_.front().wake);
+        waiting_.pop_front();
+    }
+    // The slot passes on; the woken connection gives it back in its turn.
+    wake();
+}
 
 std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls) {
     return std::make_unique<TlsTransport>(std::move(socket), tls);
 }
 
-SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config) {
+SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, TicketKeys& tickets) {
     SyncdResult<std::string> cert = read_daemon_file(config.certPath);
     if (!cert) return SyncdError::io(config.certPath.string() + ": " + cert.error().detail());
     SyncdResult<std::string> key = read_daemon_file(config.keyPath);
@@ -134,9 +320,17 @@ SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config) {
     if (ec) return SyncdError::io(ec.message());
     if (SSL_CTX_check_private_key(native) != 1) return SyncdError::io("private key does not match the certificate");
     SSL_CTX_set_alpn_select_cb(native, select_alpn, nullptr);
+    SSL_CTX_set_info_callback(native, tls_progress);
     // An idle connection keeps no TLS buffers, and a flood of handshakes no more sessions than this.
     SSL_CTX_set_mode(native, SSL_MODE_RELEASE_BUFFERS);
     SSL_CTX_sess_set_cache_size(native, 1024);
+    // Resumption by ticket only for connections that earned one (issueTicket):
+    // none is sent by itself after a handshake.
+    SSL_CTX_set_ex_data(native, tickets_index(), &tickets);
+    SSL_CTX_set_num_tickets(native, 0);
+    SSL_CTX_set_tlsext_ticket_key_evp_cb(native, ticket_key);
+    // A ticket is worth two key lifetimes at most.
+    SSL_CTX_set_timeout(native, 2 * 3600);
     return {};
 }
 

@@ -94,15 +94,20 @@ Transcript serve_transcript(AppState state, const std::vector<std::string>& piec
         server.admission.add(connection, server.now());
         connection->start();
         // Each piece is taken, every answer written; then the peer ends.
-        do {
-            server.io->run();
+        // Only what is ready runs: an open event stream's timers would
+        // keep the loop busy for ever, and its first delivery is at once.
+        const auto settle = [&] {
+            while (server.io->poll() > 0) {
+            }
             server.io->restart();
+        };
+        do {
+            settle();
         } while (peerSide.end());
         out.ended = connection->closed();
         if (!out.ended) {
             connection->forceClose();
-            server.io->restart();
-            server.io->run();
+            settle();
         }
     }
     out.budgetsReturned = server.bodyPool.used() == 0 && server.headerPool.used() == 0 && server.output.used() == 0;

@@ -3,10 +3,14 @@
 // keeps fetching its snapshot. Deadlines run on a clock the test moves
 // forward; the sizes are small, the bounds those of the real server.
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -181,6 +185,117 @@ private:
     DelayingProxy proxy_;
     PhoneProbe near_;
     PhoneProbe far_;
+};
+
+// The phone as it reconnects for every fetch: it keeps the session ticket
+// the daemon gave it and resumes with it, as a phone's TLS does.
+class ResumingPhone {
+public:
+    ResumingPhone(std::uint16_t port, std::string token) : port_(port), token_(std::move(token)) {
+        ctx_ = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_verify(ctx_, SSL_VERIFY_NONE, nullptr);
+        SSL_CTX_set_session_cache_mode(ctx_, SSL_SESS_CACHE_CLIENT);
+        thread_ = std::jthread([this](std::stop_token stop) {
+            while (!stop.stop_requested()) {
+                record(fetchOnce());
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    ~ResumingPhone() {
+        stop();
+        if (session_) SSL_SESSION_free(session_);
+        SSL_CTX_free(ctx_);
+    }
+    void stop() {
+        if (thread_.joinable()) {
+            thread_.request_stop();
+            thread_.join();
+        }
+    }
+    // Every fetch answered 200 (at least `atLeast`, waited for up to 5 s); `resumed` of them by ticket.
+    ::testing::AssertionResult servedThroughout(int atLeast, int* resumed) {
+        {
+            std::unique_lock lock(mutex_);
+            done_.wait_for(lock, 5s, [&] { return static_cast<int>(statuses_.size()) >= atLeast; });
+        }
+        stop();
+        *resumed = resumed_;
+        const auto lost = std::count_if(statuses_.begin(), statuses_.end(), [](int s) { return s != 200; });
+        if (static_cast<int>(statuses_.size()) < atLeast) return ::testing::AssertionFailure() << "only " << statuses_.size();
+        if (lost > 0) return ::testing::AssertionFailure() << lost << " of " << statuses_.size() << " fetches lost";
+        return ::testing::AssertionSuccess() << statuses_.size() << " fetches, " << resumed_ << " resumed";
+    }
+
+private:
+    void record(int status) {
+        std::lock_guard lock(mutex_);
+        statuses_.push_back(status);
+        done_.notify_all();
+    }
+
+    int fetchOnce() {
+        const int fd = tcp_connect(port_);
+        if (fd < 0) return 0;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+        SSL* ssl = SSL_new(ctx_);
+        SSL_set_fd(ssl, fd);
+        if (session_) SSL_set_session(ssl, session_);
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        const auto wait = [&](int rc) {
+            const int err = SSL_get_error(ssl, rc);
+            if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) return false;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd p{fd, static_cast<short>(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+            return left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0;
+        };
+        int status = 0;
+        int rc;
+        while ((rc = SSL_connect(ssl)) != 1 && wait(rc)) {}
+        const std::string ask = snapshot_request(token_);
+        if (rc == 1) {
+            if (SSL_session_reused(ssl)) ++resumed_;
+            while ((rc = SSL_write(ssl, ask.data(), static_cast<int>(ask.size()))) <= 0 && wait(rc)) {}
+        }
+        std::string got;
+        char buf[16384];
+        while (rc > 0) {
+            const std::size_t head = got.find("\r\n\r\n");
+            const std::size_t at = got.find("content-length: ");
+            if (head != std::string::npos && at != std::string::npos && at < head &&
+                got.size() >= head + 4 + std::stoul(got.substr(at + 16))) {
+                break;
+            }
+            const int n = SSL_read(ssl, buf, sizeof buf);
+            if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+            else if (!wait(n)) break;
+        }
+        if (got.rfind("HTTP/1.1 ", 0) == 0) status = std::stoi(got.substr(9, 3));
+        // The ticket came with the answer: the next connection resumes by it.
+        if (SSL_SESSION* fresh = SSL_get1_session(ssl)) {
+            if (SSL_SESSION_is_resumable(fresh)) {
+                if (session_) SSL_SESSION_free(session_);
+                session_ = fresh;
+            } else {
+                SSL_SESSION_free(fresh);
+            }
+        }
+        // Its close_notify: a session whose connection ended without one is not resumed.
+        if (rc > 0) SSL_shutdown(ssl);
+        SSL_free(ssl);
+        ::close(fd);
+        return status;
+    }
+
+    std::uint16_t port_;
+    std::string token_;
+    SSL_CTX* ctx_ = nullptr;
+    SSL_SESSION* session_ = nullptr;  // the thread's own
+    int resumed_ = 0;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<int> statuses_;
+    std::jthread thread_;
 };
 
 // `count` hosts on the loopback network, 127.0.<net>.1 upwards.
@@ -423,6 +538,78 @@ TEST_F(HostileNetworkTest, SlowReadersWithAValidSessionAreBoundedAndCut) {
     EXPECT_EQ(server_->queuedBytes(), 0u);
 }
 
+// Connections with the phone's own token grant no window (initial window
+// 0), ask for a hundred snapshots each, then let one byte a stream out now
+// and then: every stream they hold, its prepared answer and its state,
+// counts against the daemon's budgets, so past them new streams are refused
+// while each connection's first is always served. Scaled down to a hundred
+// connections and budgets of a quarter: the state the streams held
+// uncounted (about 2 KB each, 10,000 of them) came to more than the bound.
+// Once the write limit has cut them the memory is given back. The phone
+// loses nothing.
+TEST_F(HostileNetworkTest, ZeroWindowGamesWithAValidSessionStayWithinTheDaemonsBudget) {
+    std::string state = kDeliverableState;
+    state.insert(1, "\"padding\":\"" + std::string(16'000, 'p') + "\",");
+    write_file(config_.statePath, state);
+    ServerOptions o = options();
+    o.outputTotalLimit = 4 * kMiB;
+    o.streamPoolBytes = 1 * kMiB;
+    start(o);
+    const std::string token = pairPhone();
+    ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
+    std::this_thread::sleep_for(100ms);
+    const std::size_t before = corvane::testing::residentBytes();
+    const std::string block =
+        hpack_request("GET", "/v1/snapshot", {{"authorization", "Bearer " + token}, {"x-corvane-wire-version", "3"}});
+    // SETTINGS_INITIAL_WINDOW_SIZE 0.
+    std::string asks = std::string(kH2ClientPreface) +
+                       h2_frame(NGHTTP2_SETTINGS, 0, 0, std::string("\0\x04\0\0\0\0", 6)) + h2_settings_ack();
+    for (std::uint32_t i = 0; i < 100; ++i) asks += h2_headers(2 * i + 1, block, true);
+    std::string trickle;
+    for (std::uint32_t i = 0; i < 100; ++i) {
+        trickle += h2_frame(NGHTTP2_WINDOW_UPDATE, 0, 2 * i + 1, std::string("\0\0\0\x01", 4));
+    }
+    std::vector<std::unique_ptr<TlsClient>> players;
+    const std::vector<std::string> from = hosts(7, 10);
+    for (int k = 0; k < 100; ++k) {
+        auto player = TlsClient::open(port(), "h2", from[k % 10].c_str(), 4096);
+        ASSERT_TRUE(player) << k;
+        player->send(asks, 1s);
+        players.push_back(std::move(player));
+    }
+    int refused = 0;
+    for (int round = 0; round < 4; ++round) {
+        std::this_thread::sleep_for(200ms);
+        for (auto& player : players) {
+            std::string bytes = player->read(0ms);
+            for (const H2Frame& f : h2_frames(bytes)) {
+                if (f.type == NGHTTP2_RST_STREAM && f.payload == std::string("\0\0\0\x07", 4)) ++refused;
+            }
+            player->send(trickle, 100ms);
+        }
+        EXPECT_TRUE(residentWithin(before, 32 * kMiB)) << "round " << round;
+        // Each connection's first answer, and the total.
+        EXPECT_LE(server_->queuedBytes(), 100 * 17'000 + 4 * kMiB);
+    }
+    EXPECT_GT(refused, 5'000) << "streams past the pool were refused";
+    EXPECT_TRUE(phones.servedThroughout());
+
+    // A byte a stream is not the share they owe: cut within two write limits.
+    for (int round = 0; round < 2 && server_->openConnections() > 0; ++round) {
+        skipPast(30s);
+        openFallsTo(0);
+    }
+    EXPECT_TRUE(openFallsTo(0)) << server_->openConnections();
+    EXPECT_EQ(server_->queuedBytes(), 0u);
+    EXPECT_EQ(server_->streamPoolUsed(), 0u);
+    players.clear();
+    // The players' side of it, in this process too, goes before the look.
+    ::malloc_trim(0);
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(residentWithin(before, 8 * kMiB));
+}
+
 // Headers are counted as they are decoded: a small block that names one large
 // table entry thousands of times ends the connection with
 // GOAWAY(ENHANCE_YOUR_CALM) at the first block, the rest of it never decoded.
@@ -545,6 +732,11 @@ TEST_F(HostileNetworkTest, EveryPhaseOfAConnectionHasADeadline) {
         std::unique_ptr<TlsClient> client = c.open(tcp);
         ASSERT_TRUE(client || tcp >= 0);
         const int fd = client ? client->fd() : tcp;
+        // The server's SETTINGS: through its side of the handshake too, so on
+        // a loaded machine its handshake deadline is not what the skip meets.
+        if (std::string_view(c.name).starts_with("HTTP/2")) {
+            EXPECT_FALSE(client->read(3s, [](const std::string& got) { return got.size() >= 9; }).empty());
+        }
         std::this_thread::sleep_for(50ms);
         skip(c.limit - 1s);
         std::this_thread::sleep_for(50ms);
@@ -722,6 +914,87 @@ TEST_F(HostileNetworkTest, ConnectionsThatEachSendOneByteNeverCutThePhone) {
         for (int fd : held) ::close(fd);
         EXPECT_TRUE(openFallsTo(1)) << server_->openConnections();
     }
+}
+
+// An attacker on the near phone's address, which showed a valid session,
+// reopening connections as fast as one thread can (silent TCP, TLS without a
+// request, a head that never ends): that address holds its share of
+// untrusted connections like any other, so neither phone loses a fetch, and
+// the near phone's new connections, their hello sent at once, outrank the
+// attacker's there. A connection that completed a request with the token
+// stays whatever the flood.
+TEST_F(HostileNetworkTest, AnAttackerOnAnAddressThatShowedASessionHoldsOnlyItsShare) {
+    rlimit low = savedLimit_;
+    low.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    auto kept = TlsClient::open(port(), "http/1.1", "127.0.0.2");
+    ASSERT_TRUE(kept);
+    ASSERT_EQ(fetch(*kept, token), 200);
+    enum class Kind { Silent, Tls, Slowloris };
+    for (const Kind kind : {Kind::Silent, Kind::Tls, Kind::Slowloris}) {
+        SCOPED_TRACE(kind == Kind::Silent ? "silent TCP" : kind == Kind::Tls ? "TLS" : "slowloris");
+        Phones phones(port(), token);
+        std::deque<int> held;
+        std::deque<std::unique_ptr<TlsClient>> heldTls;
+        long opened = 0;
+        const auto end = std::chrono::steady_clock::now() + 1500ms;
+        while (std::chrono::steady_clock::now() < end && opened < 1'100) {
+            const char* from = "127.0.0.1";
+            if (kind == Kind::Silent) {
+                const int fd = tcp_connect(port(), from);
+                if (fd < 0) continue;
+                held.push_back(fd);
+                if (held.size() > 600) {
+                    ::close(held.front());
+                    held.pop_front();
+                }
+            } else {
+                auto c = TlsClient::open(port(), "http/1.1", from);
+                if (!c) continue;
+                if (kind == Kind::Slowloris) c->send("GET /v1/health HTTP/1.1\r\nHost: desk\r\nX-Slow: a");
+                heldTls.push_back(std::move(c));
+                if (heldTls.size() > 600) heldTls.pop_front();
+            }
+            ++opened;
+        }
+        EXPECT_GT(opened, static_cast<long>(server_->connectionCap() / 8)) << "the address's share was filled";
+        EXPECT_LE(server_->openConnections(), server_->connectionCap());
+        EXPECT_TRUE(phones.servedThroughout());
+        EXPECT_EQ(fetch(*kept, token), 200) << "the connection that showed the session stayed";
+        for (int fd : held) ::close(fd);
+    }
+}
+
+// Strangers from hundreds of addresses complete handshakes as fast as they
+// can and leave, while the phone reconnects for every fetch: it resumes by
+// the ticket its last fetch earned, so its handshakes go ahead of theirs,
+// and it loses nothing.
+TEST_F(HostileNetworkTest, HandshakeChurnBesideAPhoneThatReconnects) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    ResumingPhone phone(port(), token);
+    std::atomic<long> handshakes{0};
+    {
+        std::vector<std::jthread> churn;
+        for (int w = 0; w < 6; ++w) {
+            churn.emplace_back([&, from = hosts(8 + w, 100)](std::stop_token stop) {
+                for (std::size_t i = 0; !stop.stop_requested(); ++i) {
+                    if (TlsClient::open(port(), "http/1.1", from[i % from.size()].c_str())) ++handshakes;
+                }
+            });
+        }
+        // Two seconds at least, and on a loaded machine until the strangers
+        // made two hundred handshakes.
+        const auto until = std::chrono::steady_clock::now() + 20s;
+        std::this_thread::sleep_for(2s);
+        while (handshakes.load() <= 200 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(100ms);
+        int resumed = 0;
+        EXPECT_TRUE(phone.servedThroughout(10, &resumed));
+        EXPECT_GT(resumed, 5) << "the phone's reconnects resumed by ticket";
+    }
+    EXPECT_GT(handshakes.load(), 200);
 }
 
 // As wrk -c256 with the phone's own token: keep-alive connections that all

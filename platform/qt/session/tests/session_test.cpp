@@ -2,13 +2,13 @@
 #include "platform/qt/session/session_handover.h"
 #include "platform/qt/session/widget_host_login_item.h"
 #include "testing/fake_systemd_manager.h"
+#include "testing/spawned_tool.h"
 #include "testing/test_root.h"
 
 #include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -143,11 +143,9 @@ TEST_F(LoginItemsTest, WidgetHostEntryFollowsThePlacedWidgets) {
     const std::string text = slurp(entry);
     EXPECT_NE(text.find("\nExec=\"/opt/Corvane Apps/bin/corvane-widget\"\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nTryExec=/opt/Corvane Apps/bin/corvane-widget\n"), std::string::npos) << text;
-    QProcess validate;
-    validate.start(QStringLiteral("desktop-file-validate"), {QString::fromStdString(entry.string())});
-    ASSERT_TRUE(validate.waitForFinished(20000));
-    EXPECT_EQ(validate.exitCode(), 0) << validate.readAllStandardOutput().toStdString();
-    EXPECT_FALSE(validate.readAllStandardOutput().contains("error"));
+    const auto validate = corvane::testing::runTool({"desktop-file-validate", entry.string()});
+    EXPECT_EQ(validate.code, 0) << validate.output;
+    EXPECT_EQ(validate.output.find("error"), std::string::npos) << validate.output;
     EXPECT_EQ(fs::status(entry).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
 
@@ -328,19 +326,16 @@ TEST_F(LoginItemsTest, AProgramThatWasRemovedIsNotStartedAtLoginNorByTheBackgrou
     const fs::path noSystemEntries = makeTempDir("xdg-config-dirs"), runtime = makeTempDir("runtime");
     fs::permissions(runtime, fs::perms::owner_all);
     auto run = [&](const QString& tool, const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(config.string()));
-        environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), QString::fromStdString(noSystemEntries.string()));
-        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), QString::fromStdString(runtime.string()));
-        // The unit's folder first, then the manager's usual ones (the trailing colon).
-        environment.insert(QStringLiteral("SYSTEMD_UNIT_PATH"),
-                           QString::fromStdString(unit.parent_path().string()) + QLatin1Char(':'));
-        process.setProcessEnvironment(environment);
-        process.start(tool, arguments);
-        EXPECT_TRUE(process.waitForFinished(30000)) << tool.toStdString();
-        return std::pair{process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() +
-                                                              process.readAllStandardError())};
+        std::vector<std::string> argv{tool.toStdString()};
+        for (const QString& a : arguments) argv.push_back(a.toStdString());
+        const auto ran = corvane::testing::runTool(
+            argv, {{"XDG_CONFIG_HOME", config.string()},
+                   {"XDG_CONFIG_DIRS", noSystemEntries.string()},
+                   {"XDG_RUNTIME_DIR", runtime.string()},
+                   // The unit's folder first, then the manager's usual ones (the trailing colon).
+                   {"SYSTEMD_UNIT_PATH", unit.parent_path().string() + ":"}});
+        EXPECT_NE(ran.code, -1) << tool.toStdString() << " did not finish";
+        return std::pair{ran.code, QString::fromStdString(ran.output)};
     };
     auto startedAtLogin = [&](const fs::path& entry) {
         const auto [code, out] = run(QStringLiteral("dex"), {"--autostart", "--dry-run", "--verbose"});
