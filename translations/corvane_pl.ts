@@ -1490,6 +1490,10 @@
     <context>
         <name>MenuBarPopover</name>
         <message>
+            <source>All</source>
+            <translation>Wszystkie</translation>
+        </message>
+        <message>
             <source>Sign-in expired</source>
             <translation>Logowanie wygasło</translation>
         </message>
