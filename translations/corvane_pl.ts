@@ -1498,6 +1498,10 @@
     <context>
         <name>MenuBarPopover</name>
         <message>
+            <source>All</source>
+            <translation>Wszystkie</translation>
+        </message>
+        <message>
             <source>Sign-in expired</source>
             <translation>Logowanie wygasło</translation>
         </message>

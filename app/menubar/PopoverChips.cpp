@@ -1,15 +1,19 @@
 #include "app/menubar/PopoverParts.h"
 
 // The provider filter strip: one chip per visible provider after "All", each
-// with its usage bar; one of them is chosen.
+// with its usage bar; one of them is chosen. The chips run on as lines of
+// text do, onto a second line where the column has no room for them all, so
+// every chip is whole and in reach without scrolling.
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "shared/kitwidgets/InPlace.h"
 #include "shared/kitwidgets/KitPalette.h"
@@ -18,6 +22,78 @@
 namespace corvane::popover_parts {
 
 namespace {
+
+// Its items left to right in their order, each at its preferred width (at
+// most the line's), a new line where the next does not fit; its height
+// follows its width.
+class FlowLayout final : public QLayout {
+public:
+    FlowLayout(QWidget* parent, int spacing) : QLayout(parent) { setSpacing(spacing); }
+    ~FlowLayout() override {
+        while (QLayoutItem* item = takeAt(0)) delete item;
+    }
+    void addItem(QLayoutItem* item) override { items_.push_back(item); }
+    int count() const override { return int(items_.size()); }
+    QLayoutItem* itemAt(int index) const override {
+        return index >= 0 && index < count() ? items_[std::size_t(index)] : nullptr;
+    }
+    QLayoutItem* takeAt(int index) override {
+        if (index < 0 || index >= count()) return nullptr;
+        QLayoutItem* item = items_[std::size_t(index)];
+        items_.erase(items_.begin() + index);
+        invalidate();
+        return item;
+    }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return place(QRect(0, 0, width, 0), false); }
+    // All on one line, as where the room allows.
+    QSize sizeHint() const override {
+        const QMargins m = contentsMargins();
+        int width = 0, height = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty()) continue;
+            width += (width ? spacing() : 0) + item->sizeHint().width();
+            height = std::max(height, item->sizeHint().height());
+        }
+        return {width + m.left() + m.right(), height + m.top() + m.bottom()};
+    }
+    // The widest item alone on a line.
+    QSize minimumSize() const override {
+        const QMargins m = contentsMargins();
+        QSize least;
+        for (QLayoutItem* item : items_)
+            if (!item->isEmpty()) least = least.expandedTo(item->minimumSize());
+        return least + QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        place(rect, true);
+    }
+
+private:
+    // The height the items take in `rect`'s width; laid there when `lay`.
+    int place(const QRect& rect, bool lay) const {
+        const QRect room = rect.marginsRemoved(contentsMargins());
+        int x = room.x(), y = room.y(), lineHeight = 0;
+        for (QLayoutItem* item : items_) {
+            if (item->isEmpty()) continue;
+            const QSize hint = item->sizeHint();
+            const int width = std::min(hint.width(), std::max(room.width(), item->minimumSize().width()));
+            if (x > room.x() && x + width > room.x() + room.width()) {
+                x = room.x();
+                y += lineHeight + spacing();
+                lineHeight = 0;
+            }
+            if (lay) item->setGeometry(QRect(QPoint(x, y), QSize(width, hint.height())));
+            x += width + spacing();
+            lineHeight = std::max(lineHeight, hint.height());
+        }
+        return y + lineHeight - rect.y() + contentsMargins().bottom();
+    }
+
+    std::vector<QLayoutItem*> items_;
+};
 
 // A chip of the filter strip: a checkable button among its siblings (one is
 // chosen), face with symbol, title and usage bar. Tab reaches the chosen
@@ -96,14 +172,6 @@ protected:
         for (FilterChip* chip : chips) chip->setFocusPolicy(chip == chips[to] ? Qt::StrongFocus : Qt::ClickFocus);
         chips[to]->setFocus(to < at ? Qt::BacktabFocusReason : Qt::TabFocusReason);
     }
-    void focusInEvent(QFocusEvent* event) override {
-        QAbstractButton::focusInEvent(event);
-        for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-            if (auto* strip = qobject_cast<QScrollArea*>(w)) {
-                strip->ensureWidgetVisible(this, 0, 0);
-                break;
-            }
-    }
 
 private:
     QList<FilterChip*> siblings() const {
@@ -122,9 +190,10 @@ private:
 
 QWidget* filterStrip(const std::vector<PopoverFilterChip>& chips, const QPalette& pal, const ChooseProviders& choose) {
     auto* row = new QWidget;
-    auto* layout = new QHBoxLayout(row);
+    row->setObjectName(QStringLiteral("providerFilterStrip"));
+    row->setAccessibleName(trText("Provider filter"));
+    auto* layout = new FlowLayout(row, 7);
     layout->setContentsMargins(ringRoom, ringRoom, ringRoom, ringRoom);
-    layout->setSpacing(7);
     for (const auto& chip : chips) {
         auto selection = chip.slug ? MenuBarProviderSelection::provider(*chip.slug) : MenuBarProviderSelection::all();
         auto* face = new FilterChip(chip, pal);
@@ -132,7 +201,7 @@ QWidget* filterStrip(const std::vector<PopoverFilterChip>& chips, const QPalette
         in_place::on(face, &QAbstractButton::clicked, [choose, selection] { choose(selection); });
         layout->addWidget(face);
     }
-    return horizontalScroller(QStringLiteral("providerFilterStrip"), row, trText("Provider filter"));
+    return row;
 }
 
 }  // namespace corvane::popover_parts

@@ -7,8 +7,6 @@
 #include "app/tests/accessibility_fixture.h"
 #include "app/tests/app_test_support.h"
 
-#include <iostream>
-
 #include <QButtonGroup>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -237,15 +235,6 @@ TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
                                 settle();
                                 return std::unique_ptr<QWidget>(std::move(w));
                             }});
-    // Cuts on surfaces whose fixes are under way in their own branches: the
-    // popup's last provider chip runs past the strip's edge (the strip scrolls
-    // by wheel and arrow keys only), the widgets elide provider names with no
-    // hover text. Printed, not failed, until those land; remove an entry once
-    // it is fixed.
-    const std::vector<std::pair<QString, QString>> underWay = {
-        {"Popup", "#providerFilterTitle: "},
-        {"Widget", "SpendWidgetView: "},
-    };
     for (const auto& s : surfaces) {
         SCOPED_TRACE(s.name.toStdString());
         auto root = s.open();
@@ -255,15 +244,7 @@ TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
         // whole; the popup and the widgets may shorten a name, shown whole on hover.
         testing::CutTextOptions options;
         options.noElision = !s.name.startsWith(QLatin1String("Popup")) && !s.name.startsWith(QLatin1String("Widget"));
-        QStringList faults = testing::cutTextFaults(root.get(), options);
-        faults.removeIf([&](const QString& fault) {
-            for (const auto& [surface, part] : underWay)
-                if (s.name.startsWith(surface) && fault.contains(part)) {
-                    std::cerr << "under way elsewhere, " << s.name.toStdString() << ": " << fault.toStdString() << "\n";
-                    return true;
-                }
-            return false;
-        });
+        const QStringList faults = testing::cutTextFaults(root.get(), options);
         EXPECT_TRUE(faults.isEmpty()) << s.name.toStdString() << " at " << root->width() << "\u00d7" << root->height()
                                       << ":\n  " << faults.join("\n  ").toStdString();
     }

@@ -159,9 +159,19 @@ public:
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         if (!holder_ || !holder_->face.parts) return QAccessibleWidget::childAt(x, y);
+        // The part drawn there: the smallest that holds the point, as a
+        // part with no place of its own spans the whole face.
+        QAccessibleInterface* found = nullptr;
+        qint64 area = 0;
         for (int i = 0; i < childCount(); ++i)
-            if (auto* c = child(i); c && c->rect().contains(x, y)) return c;
-        return nullptr;
+            if (auto* c = child(i); c && c->rect().contains(x, y)) {
+                const QRect r = c->rect();
+                if (!found || qint64(r.width()) * r.height() < area) {
+                    found = c;
+                    area = qint64(r.width()) * r.height();
+                }
+            }
+        return found;
     }
 
     QVariant currentValue() const override { return holder_ && holder_->face.range ? holder_->face.range->current() : 0; }

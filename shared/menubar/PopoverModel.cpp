@@ -144,7 +144,7 @@ std::vector<PopoverFilterChip> filterChips(const PopoverInput& input, const Menu
     const double budget = input.store.monthlyBudgetUSD;
     std::vector<PopoverFilterChip> chips;
     const double all = usageFraction(visible, on, budget);
-    chips.push_back({"square.grid.2x2", "All", std::nullopt, input.selection.isAll(), all, usageTint(all),
+    chips.push_back({"square.grid.2x2", tr("All"), std::nullopt, input.selection.isAll(), all, usageTint(all),
                      visible.empty() ? std::string() : filled("Highest %@", "%@", percentOf(all))});
     for (const auto& p : visible) {
         const double f = usageFraction({p}, on, budget);

@@ -4,11 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPicture>
 #include <QPainterPath>
+#include <QToolTip>
 
 #include "shared/kit/DeepLinkRoute.h"
 #include "shared/kit/WidgetTexts.h"
@@ -143,7 +145,9 @@ struct SpendWidgetView::Painter {
             view.elidedTexts_ << value;
         }
         p.setFont(shown);
-        p.drawText(QRect(rect.left(), rect.top(), rect.width(), fm.height()), int(align) | Qt::AlignVCenter, drawn);
+        const QRect line(rect.left(), rect.top(), rect.width(), fm.height());
+        if (drawn != value) view.elidedAt_.push_back({p.transform().mapRect(line), value});
+        p.drawText(line, int(align) | Qt::AlignVCenter, drawn);
         return fm.height();
     }
 
@@ -889,6 +893,7 @@ void SpendWidgetView::draw(QPainter& p) {
         stops_.clear();
         allFitted_ = true;
         elidedTexts_.clear();
+        elidedAt_.clear();
     };
     forgetLayout();
     partsStale_ = false;
@@ -933,6 +938,26 @@ void SpendWidgetView::draw(QPainter& p) {
     // Fewer stops than before (a row gone): the last one keeps the keyboard.
     if (focusedStop_ >= int(stops_.size())) focusedStop_ = int(stops_.size()) - 1;
     drawFocusRing(p);
+}
+
+// A text cut short is whole on hover; a screen reader reads it whole in
+// the row's sentence.
+bool SpendWidgetView::event(QEvent* event) {
+    if (event->type() != QEvent::ToolTip) return QWidget::event(event);
+    if (partsStale_) {
+        QPicture dry;
+        QPainter p(&dry);
+        draw(p);
+    }
+    const auto* help = static_cast<QHelpEvent*>(event);
+    for (const auto& [rect, whole] : elidedAt_)
+        if (rect.contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), whole, this, rect);
+            return true;
+        }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }
 
 void SpendWidgetView::mouseReleaseEvent(QMouseEvent* event) {

@@ -73,6 +73,7 @@ signals:
     void linkActivated(const QUrl& url);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -91,6 +92,7 @@ private:
     QStringList arrangements_;
     bool allFitted_ = true;
     QStringList elidedTexts_;
+    std::vector<std::pair<QRect, QString>> elidedAt_;  // where each was drawn, with its whole text
     std::vector<std::pair<QRect, QUrl>> links_;
     struct Stop {
         QRect rect;

@@ -43,6 +43,7 @@
 #include "shared/kitwidgets/PaceProgressBar.h"
 #include "shared/surfaces/ProviderSortPreferenceStore.h"
 #include "testing/accessibility_walk.h"
+#include "testing/cut_texts.h"
 #include "testing/english_locale.h"
 #include "testing/polish_lookup_probe.h"
 #include "testing/event_wait.h"
@@ -419,27 +420,44 @@ TEST_F(PopoverViewTest, AnExpiredSignInHasALineThatLeadsToSigningInAgain) {
     EXPECT_EQ(section[0][0].toString(), QStringLiteral("providers"));
 }
 
-// The chips past the column's edge come into view with a mouse's ordinary
-// (vertical) wheel, as the strip shows no scroll bar.
-TEST_F(PopoverViewTest, VerticalWheelMovesTheFilterStripSideways) {
+// Chips that do not fit the column's width run on onto another line: each
+// whole inside the strip, in the order the arrow keys go through them, and
+// the popup as tall as its content with them (here with four accounts, one
+// of a long name, and in the suite's Polish run with Polish texts).
+TEST_F(PopoverViewTest, TheFilterChipsWrapOntoAnotherLineEachWhole) {
     fixture();
-    auto v = view();
-    auto* strip = v->findChild<QScrollArea*>("providerFilterStrip");
+    MenuBarPopoverContent content(sources());
+    MenuBarPopup popup(content, *router);
+    popup.showNear({});
+    drain();
+    auto* column = popup.findChild<MenuBarContentView*>();
+    auto* strip = column->findChild<QWidget*>("providerFilterStrip");
     ASSERT_NE(strip, nullptr);
-    QScrollBar* bar = strip->horizontalScrollBar();
-    ASSERT_GT(bar->maximum(), 0) << "the fixture's chips fit the column; the case needs more";
-    const QPointF at(strip->viewport()->width() / 2.0, strip->viewport()->height() / 2.0);
-    auto wheel = [&](int dy) {
-        QWheelEvent event(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(strip->viewport(), &event);
-    };
-    wheel(-120);  // down: on to the later chips
-    EXPECT_GT(bar->value(), 0);
-    for (int i = 0; i < 50; ++i) wheel(-120);
-    EXPECT_EQ(bar->value(), bar->maximum());
-    for (int i = 0; i < 50; ++i) wheel(120);
-    EXPECT_EQ(bar->value(), 0);
+    const auto chips = strip->findChildren<QAbstractButton*>("providerFilterChip");
+    ASSERT_EQ(chips.size(), 5);
+    QSet<int> lines;
+    QPoint last(-1, -1);
+    for (QAbstractButton* chip : chips) {
+        SCOPED_TRACE(chip->accessibleName().toStdString());
+        EXPECT_TRUE(strip->rect().contains(chip->geometry())) << "runs past the strip";
+        EXPECT_GE(chip->width(), chip->sizeHint().width()) << "squeezed";
+        // Reading order: on along the line, then down to the next.
+        EXPECT_TRUE(chip->y() > last.y() || (chip->y() == last.y() && chip->x() > last.x()));
+        last = chip->pos();
+        lines.insert(chip->y());
+    }
+    EXPECT_GE(lines.size(), 2) << "the fixture's chips fit on one line; the case needs more";
+    // A name too long for a chip ends in "…" and is whole on hover.
+    const QStringList cut = testing::cutTextFaults(strip);
+    EXPECT_TRUE(cut.isEmpty()) << cut.join("\n").toStdString();
+    expectFitted(popup, *column);
+    // The arrows go through them in that order.
+    chips.front()->setFocus(Qt::TabFocusReason);
+    for (int i = 1; i < chips.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(QApplication::focusWidget(), chips[i]);
+    }
+    saveShot(popup, QStringLiteral("popup-chips-wrapped"));
 }
 
 // The quota rail holds figures, not controls, so it is a Tab stop of its
@@ -483,19 +501,15 @@ TEST_F(PopoverViewTest, TheQuotaRailIsReachedAndScrolledByKeyboard) {
     saveShot(*v, "quota-rail-focused");
 }
 
-// The strip scrolled sideways and the control with the focus stay through a
-// refresh with the same figures (nothing is made or changed) and one with new
-// figures (shown in the same widgets).
-TEST_F(PopoverViewTest, ARefreshKeepsTheStripScrolledAndTheWidgetsInPlace) {
+// The strip and the control with the focus stay through a refresh with the
+// same figures (nothing is made or changed) and one with new figures (shown
+// in the same widgets).
+TEST_F(PopoverViewTest, ARefreshKeepsTheStripAndTheWidgetsInPlace) {
     fixture();
     auto v = view();
     QApplication::setActiveWindow(v.get());
-    auto* strip = v->findChild<QScrollArea*>("providerFilterStrip");
+    auto* strip = v->findChild<QWidget*>("providerFilterStrip");
     ASSERT_NE(strip, nullptr);
-    QScrollBar* bar = strip->horizontalScrollBar();
-    ASSERT_GT(bar->maximum(), 0);
-    bar->setValue(bar->maximum() / 2);
-    const int scrolled = bar->value();
     auto* refreshButton = v->findChild<QPushButton*>("popoverRefresh");
     ASSERT_NE(refreshButton, nullptr);
     refreshButton->setFocus(Qt::TabFocusReason);
@@ -513,15 +527,13 @@ TEST_F(PopoverViewTest, ARefreshKeepsTheStripScrolledAndTheWidgetsInPlace) {
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(widgets(), before);
-    EXPECT_EQ(bar->value(), scrolled);
 
     providers[1].windowStates["Codex weekly"].directPercent = 0.75;
     useProviders();
     QApplication::processEvents();
     QApplication::processEvents();
     EXPECT_EQ(v->findChild<QWidget*>("popoverBody"), body);
-    EXPECT_EQ(v->findChild<QScrollArea*>("providerFilterStrip"), strip);
-    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(v->findChild<QWidget*>("providerFilterStrip"), strip);
     EXPECT_EQ(QApplication::focusWidget(), refreshButton);
     bool shown = false;
     for (auto* l : body->findChildren<QLabel*>()) shown = shown || l->text().contains(QStringLiteral("25%"));
