@@ -273,8 +273,14 @@ TEST_F(BotCheckFallbackTest, AProfileASheetShowsStaysOpenAndKeepsOnlyWhatTheServ
     refreshOnce();
     EXPECT_FALSE(claude().claudeAiUsageError) << *claude().claudeAiUsageError << "\n" << logText();
     EXPECT_EQ(browser_->openedPersistentSession(), session.get());
-    spinUntil([&] { return names().count("sessionKey") == 0 && names().count("cv_clearance") == 1; });
+    // The pasted cookies go one by one: each is awaited, not only the first.
+    spinUntil([&] {
+        const auto now = names();
+        return now.count("sessionKey") == 0 && now.count("lastActiveOrg") == 0 && now.count("cv_clearance") == 1;
+    });
+    EXPECT_EQ(names().count("sessionKey"), 0u);
     EXPECT_EQ(names().count("lastActiveOrg"), 0u);
+    EXPECT_EQ(names().count("cv_clearance"), 1u);
 
     server.onHandler("GET", kUsagePath, [](const RecordedRequest& request) {
         if (request.header("Cookie").value_or("").find(kClearance) == std::string::npos)
