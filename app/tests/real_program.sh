@@ -154,7 +154,8 @@ clock_at() {  # clock_at "YYYY-MM-DD HH:MM" ZONE
   [ -n "$faketime_library" ] || fail "libfaketime is missing"
   # A sanitizer's run-time, where the program has one, must come first.
   local first
-  first=$(ldd "$program" 2>/dev/null | awk '/lib[at]san\.so/ {print $3; exit}')
+  # (awk reads all of ldd's output: an early exit would end ldd by SIGPIPE.)
+  first=$(ldd "$program" 2>/dev/null | awk '/lib[at]san\.so/ && !found {print $3; found = 1}') || true
   clock=("TZ=$2" "LD_PRELOAD=${first:+$first:}$faketime_library" "FAKETIME=@$1:00" FAKETIME_DONT_FAKE_MONOTONIC=1)
 }
 # SIGTERM ends the program with status 0 within a few seconds.

@@ -39,10 +39,13 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <optional>
 #include <set>
+
+extern char** environ;
 
 namespace corvane {
 namespace {
@@ -165,8 +168,21 @@ TEST_F(PrivacySettingsPageTest, SwitchesWriteTheirFlagAndTheCrashOptInAtOnce) {
 }
 
 // Opted in at launch (the handlers are installed), then the switch is
-// flipped in the same run and the process dies of a signal.
+// flipped in the same run and the process dies of a signal. The dying run is
+// this case again in a process started afresh: a fork of this one could
+// inherit a lock another of its threads held (the allocator's, under the
+// address sanitizer) and hang.
 TEST_F(PrivacySettingsPageTest, TheCrashFileSwitchActsOnASignalCrashInTheSameRun) {
+    constexpr const char* kFlips = "CORVANE_TEST_CRASH_SWITCH_FLIPS";
+    if (const char* flips = std::getenv(kFlips)) {
+        PrivacySettingsPage page(services_);
+        auto* crash = page.findChild<SettingsToggleControl*>(QStringLiteral("settings-privacy-crash-files"));
+        if (crash == nullptr || !crash->isOn()) ::_exit(3);
+        CrashLogWriter::installIfOptedIn();
+        for (int i = 0; i < std::atoi(flips); ++i) crash->toggle()->click();
+        ::raise(SIGSEGV);
+        ::_exit(0);
+    }
     const fs::path crashes = CorvaneStorageContext::current().applicationSupportURL(
         {std::string(CorvaneStorageContext::programFolderName), "crashes"});
     auto crashFiles = [&] {
@@ -179,21 +195,20 @@ TEST_F(PrivacySettingsPageTest, TheCrashFileSwitchActsOnASignalCrashInTheSameRun
         int flips;
         int files;
     };
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string filter = "--gtest_filter=PrivacySettingsPageTest.TheCrashFileSwitchActsOnASignalCrashInTheSameRun";
     for (const Case c : {Case{1, 0}, Case{2, 1}}) {
         fs::remove_all(crashes);
         CorvaneStorageContext::current().standardDefaults().setBool(QString::fromLatin1(CrashLogWriter::optInKey), true);
-        PrivacySettingsPage page(services_);
-        auto* crash = page.findChild<SettingsToggleControl*>(QStringLiteral("settings-privacy-crash-files"));
-        ASSERT_NE(crash, nullptr);
-        ASSERT_TRUE(crash->isOn());
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            CrashLogWriter::installIfOptedIn();
-            for (int i = 0; i < c.flips; ++i) crash->toggle()->click();
-            ::raise(SIGSEGV);
-            ::_exit(0);
-        }
+        // The same storage: the test root and session are in the environment it inherits.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.emplace_back(*e);
+        env.push_back(std::string(kFlips) + "=" + std::to_string(c.flips));
+        std::vector<char*> envp, argv{const_cast<char*>(self.c_str()), const_cast<char*>(filter.c_str()), nullptr};
+        for (auto& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t child = -1;
+        ASSERT_EQ(::posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
