@@ -276,6 +276,7 @@ void passTabThrough(QScrollArea* area) {
 namespace {
 
 const char* const kBusyProperty = "_corvane_busy";
+const char* const kBusyFilterProperty = "_corvane_busy_filter";
 
 // Eats what would act on a control that is waiting; Tab still moves on.
 class BusyInput : public QObject {
@@ -307,7 +308,12 @@ void setBusy(QWidget* control, bool busy) {
     std::vector<QWidget*> all{control};
     for (QWidget* child : control->findChildren<QWidget*>()) all.push_back(child);
     for (QWidget* w : all) {
-        if (!w->findChild<BusyInput*>(QString(), Qt::FindDirectChildrenOnly)) w->installEventFilter(new BusyInput(w));
+        // Marked by a property: the filter has no meta-object of its own, so
+        // a cast could not tell it from the widget's other children.
+        if (!w->property(kBusyFilterProperty).toBool()) {
+            w->installEventFilter(new BusyInput(w));
+            w->setProperty(kBusyFilterProperty, true);
+        }
         w->setProperty(kBusyProperty, busy && holdsFocus);
     }
     if (!busy) control->setEnabled(true);

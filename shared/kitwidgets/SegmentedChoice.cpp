@@ -53,8 +53,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Only these two: others come while the segment is being destroyed,
+        // when it is no longer a button.
+        if (watched != segment_ || (event->type() != QEvent::FocusIn && event->type() != QEvent::KeyPress))
+            return false;
         QButtonGroup* group = segment_->group();
-        if (watched != segment_ || !group) return false;
+        if (!group) return false;
         if (event->type() == QEvent::FocusIn) {
             // Tab came to a segment that is not the choice (the choice moved
             // since the group was drawn): the choice takes it.
