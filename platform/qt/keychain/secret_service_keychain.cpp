@@ -287,6 +287,7 @@ public:
 
     bool timedOut() const { return state_->timedOut; }
     bool ending() const { return state_->ending; }
+    GMainContext* context() const { return state_->context; }
 
     // The prompt still out, for whoever asks after it; this call no longer
     // waits for it, nor is woken by the end of the process.
@@ -349,9 +350,27 @@ std::int32_t statusFrom(GError* error, bool timedOut) {
 
 // The prompt out at the limit, and how its answer reads, until someone asks
 // after it. Only touched under the health mutex.
+// The request holds the objects it unlocks, made in the context of the call
+// that asked (`origin`): the last of them, dropped with it, leaves there
+// the data its signal handlers free, so that context runs once more after.
 struct PendingPrompt {
     std::unique_ptr<RequestState> state;
     std::function<std::int32_t(GAsyncResult*)> finish;
+    GMainContext* origin;
+
+    PendingPrompt(std::unique_ptr<RequestState> s, std::function<std::int32_t(GAsyncResult*)> f, GMainContext* o)
+        : state(std::move(s)), finish(std::move(f)), origin(g_main_context_ref(o)) {}
+    ~PendingPrompt() {
+        state.reset();
+        finish = nullptr;
+        g_main_context_push_thread_default(origin);
+        for (int i = 0; i < RequestState::kDrainLimit && g_main_context_iteration(origin, FALSE); ++i) {
+        }
+        g_main_context_pop_thread_default(origin);
+        g_main_context_unref(origin);
+    }
+    PendingPrompt(const PendingPrompt&) = delete;
+    PendingPrompt& operator=(const PendingPrompt&) = delete;
 };
 
 // A service that stopped: the next call starts afresh with the one that may
@@ -404,7 +423,7 @@ void waitingForPerson() { tlsLastError = "the unlock prompt waits for the person
 // result into a status. A prompt left past the limit stays out, and every
 // call until its answer comes answers `unlockWaiting` at once.
 template <class Start>
-std::int32_t askOnce(Start start, std::function<std::int32_t(GAsyncResult*)> finish) {
+std::int32_t askOnce(GMainContext* origin, Start start, std::function<std::int32_t(GAsyncResult*)> finish) {
     Health& h = health();
     const std::chrono::milliseconds promptLimit = SecretServiceKeychain::timeLimits().prompt;
     {
@@ -443,19 +462,19 @@ std::int32_t askOnce(Start start, std::function<std::int32_t(GAsyncResult*)> fin
     if (status == ks::serviceStopped) secret_service_disconnect();
     std::lock_guard lock(h.mutex);
     h.asking = false;
-    if (status == ks::unlockWaiting) h.pending = new PendingPrompt{requests.release(), std::move(finish)};
+    if (status == ks::unlockWaiting) h.pending = new PendingPrompt(requests.release(), std::move(finish), origin);
     answerLocked(h, status);
     return status;
 }
 
-std::int32_t unlockOnce(SecretService* service, GList* lockedObjects) {
+std::int32_t unlockOnce(GMainContext* origin, SecretService* service, GList* lockedObjects) {
     // The service and the objects stay with a prompt left out.
     g_object_ref(service);
     GList* copied = g_list_copy(lockedObjects);
     for (GList* l = copied; l; l = l->next) g_object_ref(l->data);
     std::shared_ptr<GList> objects(copied, [](GList* l) { g_list_free_full(l, g_object_unref); });
     return askOnce(
-        [&](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+        origin, [&](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
             secret_service_unlock(service, objects.get(), c, done, data);
         },
         [service = std::shared_ptr<SecretService>(service, g_object_unref), objects](GAsyncResult* result) {
@@ -556,7 +575,7 @@ public:
         if (const std::int32_t s = search(attributes, flags, out); s != ks::success) return s;
         GList* locked = lockedToAsk(out.items);
         if (!locked) return ks::success;
-        const std::int32_t s = unlockOnce(service_, locked);
+        const std::int32_t s = unlockOnce(requests_.context(), service_, locked);
         g_list_free(locked);
         if (s != ks::success) return s;
         // Found anew: the items found before still show their locked state.
@@ -626,7 +645,7 @@ public:
         std::int32_t status = createItem(collection, attributes, label, data);
         if (status == ks::interactionNotAllowed) {
             GList* objects = g_list_append(nullptr, collection);
-            status = unlockOnce(service_, objects);
+            status = unlockOnce(requests_.context(), service_, objects);
             g_list_free(objects);
             if (status == ks::success) status = createItem(collection, attributes, label, data);
         }
@@ -725,7 +744,7 @@ private:
 
     std::int32_t createDefaultCollection() {
         return askOnce(
-            [this](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            requests_.context(), [this](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
                 secret_collection_create(service_, "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE,
                                          c, done, data);
             },
