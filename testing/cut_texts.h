@@ -15,6 +15,8 @@
 // for. A widget behind a graphics effect is drawn through a picture and its
 // texts go unseen. Header only, for tests.
 
+#include "testing/painted_texts.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -68,56 +70,17 @@ struct Run {
     std::optional<QRectF> clip;
 };
 
-class RunRecorder final : public QPaintDevice {
-public:
-    explicit RunRecorder(QSize size) : size_(size) {}
-    QPaintEngine* paintEngine() const override { return &engine_; }
-    const std::vector<Run>& runs() const { return engine_.runs; }
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-            case PdmWidth: return size_.width();
-            case PdmHeight: return size_.height();
-            case PdmWidthMM: return size_.width() * 254 / 960;
-            case PdmHeightMM: return size_.height() * 254 / 960;
-            case PdmNumColors: return INT_MAX;
-            case PdmDepth: return 32;
-            case PdmDpiX: case PdmDpiY: case PdmPhysicalDpiX: case PdmPhysicalDpiY: return 96;
-            case PdmDevicePixelRatio: return 1;
-            case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-            default: return 0;
-        }
-    }
-
-private:
-    struct Engine final : QPaintEngine {
-        Engine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-        bool begin(QPaintDevice*) override { return true; }
-        bool end() override { return true; }
-        void updateState(const QPaintEngineState&) override {}
-        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
-        void drawPath(const QPainterPath&) override {}
-        void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF& p, const QTextItem& item) override {
-            const QTransform t = state->transform();
-            Run run{item.text(), t.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(),
-                                                  item.ascent() + item.descent())),
-                    std::nullopt};
-            if (QPainter* pa = painter(); pa && pa->hasClipping()) run.clip = t.mapRect(pa->clipBoundingRect());
-            runs.push_back(run);
-        }
-        Type type() const override { return QPaintEngine::User; }
-        std::vector<Run> runs;
-    };
-    QSize size_;
-    mutable Engine engine_;
-};
-
 inline std::vector<Run> runsOf(QWidget* w) {
-    RunRecorder device(w->size());
+    std::vector<Run> runs;
+    TextCapture device(w->size(), [&runs](const QPointF& p, const QTextItem& item, const QTransform& t, QPainter* pa) {
+        Run run{item.text(),
+                t.mapRect(QRectF(p.x(), p.y() - item.ascent(), item.width(), item.ascent() + item.descent())),
+                std::nullopt};
+        if (pa && pa->hasClipping()) run.clip = t.mapRect(pa->clipBoundingRect());
+        runs.push_back(run);
+    });
     w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
-    return device.runs();
+    return runs;
 }
 
 // Spaces, line breaks and marks of format left out: a wrapped text draws its

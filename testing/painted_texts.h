@@ -5,18 +5,22 @@
 
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainter>
 #include <QStringList>
 #include <QWidget>
 
 #include <climits>
+#include <functional>
 
 namespace corvane::testing {
 
-class PaintedTexts final : public QPaintDevice {
+// A device that draws nothing and hands each text run painted on it, with
+// the painter's transform then, to `onText`.
+class TextCapture final : public QPaintDevice {
 public:
-    explicit PaintedTexts(QSize size) : size_(size) {}
+    using OnText = std::function<void(const QPointF&, const QTextItem&, const QTransform&, QPainter*)>;
+    TextCapture(QSize size, OnText onText) : size_(size) { engine_.onText = std::move(onText); }
     QPaintEngine* paintEngine() const override { return &engine_; }
-    QStringList texts() const { return engine_.texts; }
 
 protected:
     int metric(PaintDeviceMetric m) const override {
@@ -43,18 +47,23 @@ private:
         void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
         void drawPath(const QPainterPath&) override {}
         void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF&, const QTextItem& item) override { texts << item.text(); }
+        void drawTextItem(const QPointF& p, const QTextItem& item) override {
+            if (onText) onText(p, item, state->transform(), painter());
+        }
         Type type() const override { return QPaintEngine::User; }
-        QStringList texts;
+        OnText onText;
     };
     QSize size_;
     mutable Engine engine_;
 };
 
 inline QStringList paintedTexts(QWidget* root) {
-    PaintedTexts device(root->size());
+    QStringList texts;
+    TextCapture device(root->size(), [&texts](const QPointF&, const QTextItem& item, const QTransform&, QPainter*) {
+        texts << item.text();
+    });
     root->render(&device);
-    return device.texts();
+    return texts;
 }
 
 }  // namespace corvane::testing
