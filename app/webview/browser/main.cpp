@@ -4,6 +4,7 @@
 // lets it end once the sheet has closed or the reading has ended; the
 // program itself never maps the engine.
 #include "app/webview/browser/BrowserServer.h"
+#include "app/webview/browser/EngineSizedDelete.h"
 #include "app/webview/browser/EngineApplication.h"
 
 #include <QSocketNotifier>
@@ -18,16 +19,12 @@
 #include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
-// Only the engine runs here, and its own code (Chromium's, built without the
-// sanitizer) frees some of its objects with a sized delete of another size
-// than they were made with: a new-delete-type-mismatch no suppression file
-// covers, so that one check is off in this process. Each allocation keeps
-// two frames, itself and its caller: lsan.supp's entry for the engine
-// library then matches only what the engine's code allocated (and what that
-// holds), while a leak made by this process's own code, also one called from
-// inside the engine (a signal's slot, an overridden virtual), names that code
-// and is reported.
-extern "C" const char* __asan_default_options() { return "malloc_context_size=2:new_delete_type_mismatch=0"; }
+// Each allocation keeps two frames, itself and its caller: lsan.supp's entry
+// for the engine library then matches only what the engine's code allocated
+// (and what that holds), while a leak made by this process's own code, also
+// one called from inside the engine (a signal's slot, an overridden
+// virtual), names that code and is reported.
+extern "C" const char* __asan_default_options() { return "malloc_context_size=2"; }
 #endif
 
 namespace {
@@ -42,6 +39,9 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Chromium's code frees some of its objects with a sized delete of
+    // another size than they were made with; only its deletes go unchecked.
+    corvane::webview::uncheckSizedDeletesFrom("libQt6WebEngineCore.so");
     // The channel keeps descriptors of its own that no child inherits; the
     // engine's processes get nothing to read and standard error to write to,
     // so nothing they print can be taken for a message.
