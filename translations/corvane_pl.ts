@@ -3291,8 +3291,8 @@
             <translation>Dane o użyciu są nieaktualne — ponowienie nastąpi automatycznie.</translation>
         </message>
         <message>
-            <source>Waiting for you to unlock the keyring — its prompt is open; Corvane reads your keys at the next refresh after you unlock it.</source>
-            <translation>Czekam, aż odblokujesz pęk kluczy — jego okno jest otwarte; Corvane odczyta Twoje klucze przy pierwszym odświeżeniu po odblokowaniu.</translation>
+            <source>Waiting for you to unlock the keyring — its prompt is open; Corvane reads your keys as soon as you unlock it.</source>
+            <translation>Czekam, aż odblokujesz pęk kluczy — jego okno jest otwarte; Corvane odczyta Twoje klucze, gdy tylko go odblokujesz.</translation>
         </message>
         <message>
             <source>automated request refused</source>

@@ -161,8 +161,8 @@ QString ProviderFailure::text() const {
         case Kind::keyringNotAnswering:
             return tr("The keyring did not answer in time \u2014 Corvane could not read your keys. Click Retry.");
         case Kind::keyringWaiting:
-            return tr("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane reads your keys at the "
-                      "next refresh after you unlock it.");
+            return tr("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane reads your keys as soon "
+                      "as you unlock it.");
         case Kind::keyringStopped:
             return tr("The keyring service stopped \u2014 Corvane could not read your keys. Start it again or log in "
                       "anew, then click Retry.");
@@ -253,6 +253,20 @@ std::optional<ProviderFailure> ProviderFailure::keyringProblem(const std::vector
     for (const auto& p : providers)
         if (auto failure = of(p); failure && failure->isKeyringProblem()) return failure;
     return std::nullopt;
+}
+
+bool ProviderFailure::answerKeyringWait(std::vector<Provider>& providers,
+                                        const std::optional<KeychainVault::KeychainError>& failure) {
+    bool changed = false;
+    for (auto& p : providers) {
+        for (auto* field : {&p.claudeAiUsageError, &p.chatgptUsageError, &p.apiSpendError}) {
+            if (!*field || of(**field).kind != Kind::keyringWaiting) continue;
+            if (failure) *field = "Keyring: " + failure->describe();
+            else field->reset();
+            changed = true;
+        }
+    }
+    return changed;
 }
 
 QString providerFailureHeadline(const std::vector<ProviderFailure::Named>& failing) {

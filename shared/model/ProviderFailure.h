@@ -78,6 +78,12 @@ struct ProviderFailure {
 
     // The first enabled provider whose refresh found the keyring unreadable.
     static std::optional<ProviderFailure> keyringProblem(const std::vector<Provider>& providers);
+    // The person answered the unlock prompt the refresh stopped waiting for:
+    // what it stored as waiting now reads as `failure` (as the refresh
+    // stores a keyring failure), or goes when the keyring was unlocked.
+    // True when anything changed.
+    static bool answerKeyringWait(std::vector<Provider>& providers,
+                                  const std::optional<KeychainVault::KeychainError>& failure);
 };
 
 struct ProviderFailure::Named {

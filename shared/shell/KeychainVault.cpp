@@ -150,6 +150,19 @@ bool KeychainVault::unlockPromptOpen() {
     return Keychain::unlockPromptOpen();
 }
 
+bool KeychainVault::unlockPromptLeftOut() { return Keychain::promptLeftOut(); }
+
+std::optional<KeychainVault::UnlockAnswer> KeychainVault::takeUnlockAnswer() {
+    const auto status = Keychain::takeLeftOutAnswer();
+    if (!status) return std::nullopt;
+    if (*status == ks::success) return UnlockAnswer{};
+    return UnlockAnswer{KeychainError::unhandled(*status)};
+}
+
+void KeychainVault::setUnlockLeftOutListener(std::function<void()> listener) {
+    Keychain::setPromptLeftOutListener(std::move(listener));
+}
+
 std::string KeychainVault::label(std::string_view key) { return "Corvane - " + std::string(key); }
 
 std::optional<std::string> KeychainVault::read(const std::string& key) {

@@ -3,6 +3,7 @@
 // "dev.fennory.corvane" and generic passwords with explicit service/account.
 // Isolated test storage keeps everything in process memory instead.
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <stdexcept>
@@ -119,6 +120,19 @@ public:
     static void askAgain();
     // Whether the keyring's unlock prompt is open, waiting for the person.
     static bool unlockPromptOpen();
+
+    // The unlock prompt a call stopped waiting for at its limit, which stays
+    // with the person: whether one is out, and the answer it got since,
+    // given once. Neither waits on the keyring. No call reaches the keyring
+    // under isolated test storage, so none is ever out there.
+    static bool unlockPromptLeftOut();
+    struct UnlockAnswer {
+        std::optional<KeychainError> failure;  // none: unlocked
+    };
+    static std::optional<UnlockAnswer> takeUnlockAnswer();
+    // Called on the thread of the call that stopped waiting each time one
+    // is left out; empty: nobody is told.
+    static void setUnlockLeftOutListener(std::function<void()> listener);
     // While one lives, calls on this thread never ask for an unlock (copies
     // kept in the background): a locked keyring fails at once.
     using NoUnlockPrompt = platform::SecretServiceKeychain::NoUnlockPrompt;

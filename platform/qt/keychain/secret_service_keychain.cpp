@@ -112,6 +112,8 @@ struct Health {
     std::uint64_t answers = 0;
     std::int32_t lastAnswer = ks::success;
     PendingPrompt* pending = nullptr;  // an unlock prompt left to the person
+    // The answer that prompt got, kept for takeLeftOutAnswer() until taken.
+    std::optional<std::int32_t> leftOutAnswer;
 };
 
 Health& health() {
@@ -353,14 +355,32 @@ std::int32_t statusFrom(GError* error, bool timedOut) {
 // The request holds the objects it unlocks, made in the context of the call
 // that asked (`origin`): the last of them, dropped with it, leaves there
 // the data its signal handlers free, so that context runs once more after.
+// A service that leaves the bus never completes the prompt it showed: its
+// name losing that owner, heard in the prompt's own context, is the answer.
 struct PendingPrompt {
     std::unique_ptr<RequestState> state;
     std::function<std::int32_t(GAsyncResult*)> finish;
     GMainContext* origin;
+    GDBusConnection* bus;
+    guint ownerWatch = 0;
+    std::atomic<bool>* ownerGone = new std::atomic<bool>(false);  // freed with the subscription
 
-    PendingPrompt(std::unique_ptr<RequestState> s, std::function<std::int32_t(GAsyncResult*)> f, GMainContext* o)
-        : state(std::move(s)), finish(std::move(f)), origin(g_main_context_ref(o)) {}
+    PendingPrompt(std::unique_ptr<RequestState> s, std::function<std::int32_t(GAsyncResult*)> f, GMainContext* o,
+                  SecretService* service)
+        : state(std::move(s)),
+          finish(std::move(f)),
+          origin(g_main_context_ref(o)),
+          bus(G_DBUS_CONNECTION(g_object_ref(g_dbus_proxy_get_connection(G_DBUS_PROXY(service))))) {
+        g_main_context_push_thread_default(state->context);
+        ownerWatch = g_dbus_connection_signal_subscribe(
+            bus, "org.freedesktop.DBus", "org.freedesktop.DBus", "NameOwnerChanged", "/org/freedesktop/DBus",
+            "org.freedesktop.secrets", G_DBUS_SIGNAL_FLAGS_NONE, ownerChanged, ownerGone,
+            [](gpointer flag) { delete static_cast<std::atomic<bool>*>(flag); });
+        g_main_context_pop_thread_default(state->context);
+    }
     ~PendingPrompt() {
+        g_dbus_connection_signal_unsubscribe(bus, ownerWatch);
+        g_object_unref(bus);
         state.reset();
         finish = nullptr;
         g_main_context_push_thread_default(origin);
@@ -371,6 +391,17 @@ struct PendingPrompt {
     }
     PendingPrompt(const PendingPrompt&) = delete;
     PendingPrompt& operator=(const PendingPrompt&) = delete;
+
+    bool serviceGone() const { return ownerGone->load(); }
+
+private:
+    static void ownerChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
+                             GVariant* parameters, gpointer flag) {
+        // Gone, or replaced by another daemon, which knows nothing of it.
+        const gchar* oldOwner = nullptr;
+        g_variant_get(parameters, "(&s&s&s)", nullptr, &oldOwner, nullptr);
+        if (oldOwner && *oldOwner) static_cast<std::atomic<bool>*>(flag)->store(true);
+    }
 };
 
 // A service that stopped: the next call starts afresh with the one that may
@@ -380,7 +411,10 @@ struct PendingPrompt {
 void forgetStoppedService() {
     secret_service_disconnect();
     std::lock_guard lock(health().mutex);
-    delete std::exchange(health().pending, nullptr);
+    if (PendingPrompt* pending = std::exchange(health().pending, nullptr)) {
+        delete pending;
+        health().leftOutAnswer = ks::serviceStopped;
+    }
 }
 
 // A prompt's answer, the way every caller takes it.
@@ -406,12 +440,41 @@ void settlePendingLocked(Health& h) {
     if (!h.pending) return;
     RequestState& state = *h.pending->state;
     state.pump(RequestState::kDrainLimit);
-    if (!state.result) return;
+    if (!state.result) {
+        if (!h.pending->serviceGone()) return;
+        // Dropped, never cancelled, as for any service that stopped; the
+        // next call starts afresh with the one that may take its place.
+        tlsLastError = "the keyring service went away with its prompt open";
+        delete std::exchange(h.pending, nullptr);
+        secret_service_disconnect();
+        answerLocked(h, ks::serviceStopped);
+        h.leftOutAnswer = ks::serviceStopped;
+        return;
+    }
     GAsyncResult* result = std::exchange(state.result, nullptr);
     const std::int32_t status = promptAnswer(h.pending->finish(result));
     g_object_unref(result);
     delete std::exchange(h.pending, nullptr);
     answerLocked(h, status);
+    h.leftOutAnswer = status;
+}
+
+// Told when a prompt is left out; called outside the health mutex, so that
+// what it does may ask the keychain again.
+struct LeftOutListener {
+    std::mutex mutex;
+    std::function<void()> listener;
+};
+
+LeftOutListener& leftOutListener() {
+    static auto* l = new LeftOutListener;
+    return *l;
+}
+
+void tellPromptLeftOut() {
+    LeftOutListener& l = leftOutListener();
+    std::lock_guard lock(l.mutex);
+    if (l.listener) l.listener();
 }
 
 void waitingForPerson() { tlsLastError = "the unlock prompt waits for the person"; }
@@ -423,7 +486,8 @@ void waitingForPerson() { tlsLastError = "the unlock prompt waits for the person
 // result into a status. A prompt left past the limit stays out, and every
 // call until its answer comes answers `unlockWaiting` at once.
 template <class Start>
-std::int32_t askOnce(GMainContext* origin, Start start, std::function<std::int32_t(GAsyncResult*)> finish) {
+std::int32_t askOnce(GMainContext* origin, SecretService* service, Start start,
+                     std::function<std::int32_t(GAsyncResult*)> finish) {
     Health& h = health();
     const std::chrono::milliseconds promptLimit = SecretServiceKeychain::timeLimits().prompt;
     {
@@ -460,10 +524,16 @@ std::int32_t askOnce(GMainContext* origin, Start start, std::function<std::int32
         status = ks::unlockWaiting;
     }
     if (status == ks::serviceStopped) secret_service_disconnect();
-    std::lock_guard lock(h.mutex);
-    h.asking = false;
-    if (status == ks::unlockWaiting) h.pending = new PendingPrompt(requests.release(), std::move(finish), origin);
-    answerLocked(h, status);
+    {
+        std::lock_guard lock(h.mutex);
+        h.asking = false;
+        if (status == ks::unlockWaiting) {
+            h.pending = new PendingPrompt(requests.release(), std::move(finish), origin, service);
+            h.leftOutAnswer.reset();
+        }
+        answerLocked(h, status);
+    }
+    if (status == ks::unlockWaiting) tellPromptLeftOut();
     return status;
 }
 
@@ -474,7 +544,7 @@ std::int32_t unlockOnce(GMainContext* origin, SecretService* service, GList* loc
     for (GList* l = copied; l; l = l->next) g_object_ref(l->data);
     std::shared_ptr<GList> objects(copied, [](GList* l) { g_list_free_full(l, g_object_unref); });
     return askOnce(
-        origin, [&](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+        origin, service, [&](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
             secret_service_unlock(service, objects.get(), c, done, data);
         },
         [service = std::shared_ptr<SecretService>(service, g_object_unref), objects](GAsyncResult* result) {
@@ -744,7 +814,7 @@ private:
 
     std::int32_t createDefaultCollection() {
         return askOnce(
-            requests_.context(), [this](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
+            requests_.context(), service_, [this](GCancellable* c, GAsyncReadyCallback done, gpointer data) {
                 secret_collection_create(service_, "Login", SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_CREATE_NONE,
                                          c, done, data);
             },
@@ -926,6 +996,24 @@ bool SecretServiceKeychain::unlockPromptOpen() {
     std::lock_guard lock(health().mutex);
     settlePendingLocked(health());
     return health().asking || health().pending;
+}
+
+bool SecretServiceKeychain::promptLeftOut() {
+    std::lock_guard lock(health().mutex);
+    settlePendingLocked(health());
+    return health().pending != nullptr;
+}
+
+std::optional<std::int32_t> SecretServiceKeychain::takeLeftOutAnswer() {
+    std::lock_guard lock(health().mutex);
+    settlePendingLocked(health());
+    return std::exchange(health().leftOutAnswer, std::nullopt);
+}
+
+void SecretServiceKeychain::setPromptLeftOutListener(std::function<void()> listener) {
+    LeftOutListener& l = leftOutListener();
+    std::lock_guard lock(l.mutex);
+    l.listener = std::move(listener);
 }
 
 SecretServiceKeychain::NoUnlockPrompt::NoUnlockPrompt() : previous_(tlsNoUnlockPrompt) { tlsNoUnlockPrompt = true; }

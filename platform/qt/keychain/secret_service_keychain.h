@@ -25,6 +25,7 @@
 // call, or after it answered this process once, answers `serviceStopped`.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,19 @@ public:
     // Whether an unlock prompt is out now, waiting for the person (an answer
     // that came since is taken first). Never waits on the keyring.
     static bool unlockPromptOpen();
+
+    // The prompt a call stopped waiting for: whether one is out now, and
+    // the answer it got since (success, `interactionNotAllowed` for a
+    // refusal, `serviceStopped`), each answer given once. Both take an
+    // answer that came and never wait on the keyring: cheap enough to be
+    // asked every second while a prompt is out.
+    static bool promptLeftOut();
+    static std::optional<std::int32_t> takeLeftOutAnswer();
+    // Called, on the thread of the call that stopped waiting, each time a
+    // prompt is left out; empty: nobody is told. Never called while the
+    // listener is being replaced, so a listener set empty is not called
+    // after this returns.
+    static void setPromptLeftOutListener(std::function<void()> listener);
 
     // While one lives, calls on this thread never ask for an unlock, nor
     // wait for one that is asked: a locked item answers

@@ -8,19 +8,24 @@
 #include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/shell/KeychainVault.h"
+#include "shared/shell/KeyringPromptWatch.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "testing/build_paths.h"
 #include "testing/english_locale.h"
+#include "testing/event_wait.h"
 #include "testing/keyring_setups.h"
 #include "testing/private_keyring.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
 
 #include <chrono>
 #include <cstdlib>
 #include <future>
 #include <string>
 #include <thread>
+#include <csignal>
 #include <unistd.h>
 
 namespace corvane {
@@ -30,6 +35,11 @@ using Vault = KeychainVault;
 using Reason = Vault::KeychainError::Reason;
 using Clock = std::chrono::steady_clock;
 using platform::SecretServiceKeychain;
+
+// For the cases that watch a prompt, which tells on an event loop.
+int appArgc = 1;
+char appName[] = "keyring-setups";
+char* appArgv[] = {appName, nullptr};
 
 class KeyringSetups : public ::testing::Test {
 protected:
@@ -118,12 +128,18 @@ TEST_F(KeyringSetups, LockedKeyringAsksOnceAndItsRefusalStandsUntilAskedAgain) {
 // waiting and says so, the prompt stays on screen (withdrawing it makes
 // gnome-keyring 42 abort, taking every program's keyring along), later calls
 // and a Retry answer the same at once without a second prompt, and the
-// password typed into it, when it comes, is what the next read finds.
+// password typed into it, when it comes, is taken by the watch on its own
+// (no call asks for it) and is what the next read finds.
 TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
     const testing::ScopedEnglishLocale english;
     const corvane::testing::PromptDisplay display;
     if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    QCoreApplication app(appArgc, appArgv);
+    KeyringPromptWatch watch;
+    std::vector<Vault::UnlockAnswer> answers;
+    QObject::connect(&watch, &KeyringPromptWatch::answered, [&](const Vault::UnlockAnswer& a) { answers.push_back(a); });
+    EXPECT_FALSE(watch.watching());
     Vault::write("openai_api_key", "sk-kept");
     const std::string daemon = corvane::testing::secretServiceOwner();
     ASSERT_FALSE(daemon.empty());
@@ -136,9 +152,11 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     EXPECT_EQ(first.failure, Reason::waitingForUnlock);
     EXPECT_GE(first.took, std::chrono::milliseconds(1'500));
     EXPECT_LT(first.took, std::chrono::seconds(8));
+    // Told by the read that stopped waiting; nothing is looked at before.
+    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return watch.watching(); }, std::chrono::seconds(5)));
     EXPECT_EQ(ProviderFailure::ofKeyring(Reason::waitingForUnlock).text(),
               QStringLiteral("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane reads your keys "
-                             "at the next refresh after you unlock it."));
+                             "as soon as you unlock it."));
     try {
         Vault::read("openai_api_key");
     } catch (const Vault::KeychainError& e) {
@@ -163,13 +181,25 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     EXPECT_EQ(unlocks.count(), 1);
     EXPECT_EQ(display.windows(kPrompt), 1);
 
+    EXPECT_TRUE(answers.empty());
+    EXPECT_TRUE(watch.watching());
+
+    // The answer is taken about a second after it comes, with no call made;
+    // the bound is only for a loaded machine.
     ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 10));
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (corvane::testing::defaultKeyringLocked() && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return !answers.empty(); }, std::chrono::seconds(10)))
+        << "the password typed was not noticed";
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_FALSE(answers[0].failure) << answers[0].failure->describe();
+    EXPECT_FALSE(watch.watching());
+    EXPECT_FALSE(corvane::testing::defaultKeyringLocked());
+    EXPECT_FALSE(Vault::unlockPromptOpen());
     EXPECT_EQ(readKey("openai_api_key").value, "sk-kept");  // the save that was told to wait changed nothing
     EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
     EXPECT_EQ(display.windows(kPrompt), 0);
+    EXPECT_EQ(unlocks.count(), 1);
+    corvane::testing::runEventsFor(std::chrono::milliseconds(1'200));
+    EXPECT_EQ(answers.size(), 1u);  // given once
     SecretServiceKeychain::setTimeLimits(limits);
 }
 
@@ -186,14 +216,21 @@ TEST_F(KeyringSetups, APromptCancelledAfterItsLimitIsAskedAgainByRetry) {
     const auto limits = SecretServiceKeychain::timeLimits();
     SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
 
+    QCoreApplication app(appArgc, appArgv);
+    KeyringPromptWatch watch;
+    std::optional<Vault::UnlockAnswer> answer;
+    QObject::connect(&watch, &KeyringPromptWatch::answered, [&](const Vault::UnlockAnswer& a) { answer = a; });
+
     EXPECT_EQ(readKey("openai_api_key").failure, Reason::waitingForUnlock);
     ASSERT_TRUE(display.answer(kPrompt, "", "Escape", 20));
-    // Told it waits, at once, until the answer has come over the bus.
-    Answer after = readKey("openai_api_key");
-    for (const auto end = Clock::now() + std::chrono::seconds(10);
-         after.failure == Reason::waitingForUnlock && Clock::now() < end; after = readKey("openai_api_key"))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The watch takes the refusal; the next call is told at once, unasked.
+    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return answer.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(answer->failure);
+    EXPECT_EQ(answer->failure->reason(), Reason::locked);
+    EXPECT_FALSE(watch.watching());
+    const Answer after = readKey("openai_api_key");
     EXPECT_EQ(after.failure, Reason::locked);
+    EXPECT_LT(after.took, std::chrono::seconds(1));
     EXPECT_EQ(unlocks.count(), 1);
 
     SecretServiceKeychain::setTimeLimits(limits);
@@ -204,6 +241,35 @@ TEST_F(KeyringSetups, APromptCancelledAfterItsLimitIsAskedAgainByRetry) {
     EXPECT_EQ(again.get().value, "sk-kept");
     EXPECT_EQ(unlocks.count(), 2);
     EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
+}
+
+// The keyring service goes away while its prompt is left out (gnome-keyring
+// aborting, say): the watch tells the service stopped, never a refusal, and
+// so does the next call, not that this desktop has no keyring service.
+TEST_F(KeyringSetups, AServiceGoneWithAPromptLeftOutReadsAsStopped) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    const corvane::testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    Vault::write("openai_api_key", "sk-kept");
+    ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
+    const auto limits = SecretServiceKeychain::timeLimits();
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
+    QCoreApplication app(appArgc, appArgv);
+    KeyringPromptWatch watch;
+    std::optional<Vault::UnlockAnswer> answer;
+    QObject::connect(&watch, &KeyringPromptWatch::answered, [&](const Vault::UnlockAnswer& a) { answer = a; });
+
+    EXPECT_EQ(readKey("openai_api_key").failure, Reason::waitingForUnlock);
+    const char* daemon = std::getenv("CORVANE_TEST_KEYRING_PID");
+    ASSERT_TRUE(daemon && std::atoi(daemon) > 0) << "no daemon started by scripts/with-keyring";
+    ASSERT_EQ(::kill(std::atoi(daemon), SIGKILL), 0);
+    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return answer.has_value(); }, std::chrono::seconds(10)))
+        << "the service's end was not noticed";
+    ASSERT_TRUE(answer->failure);
+    EXPECT_EQ(answer->failure->reason(), Reason::stopped) << answer->failure->describe();
+    EXPECT_FALSE(watch.watching());
+    EXPECT_EQ(readKey("openai_api_key").failure, Reason::stopped);
+    SecretServiceKeychain::setTimeLimits(limits);
 }
 
 // The program quits while the prompt is open: the read stops waiting at

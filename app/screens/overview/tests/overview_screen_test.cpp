@@ -1114,7 +1114,7 @@ TEST_F(OverviewScreenTest, TheKeyringLineSaysAnOpenUnlockPromptWhileItIsOpen) {
     open = true;
     nextWatch();
     EXPECT_EQ(keyringText(), QStringLiteral("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane "
-                                            "reads your keys at the next refresh after you unlock it."));
+                                            "reads your keys as soon as you unlock it."));
     EXPECT_NE(find<QPushButton>(*screen, "overview-keyring-retry"), nullptr);
     EXPECT_TRUE(find<QToolButton>(*screen, "overview-customize")->hasFocus());
 
