@@ -172,6 +172,7 @@ AppServices::AppServices(StoredFileResets& resets)
         .browserDocuments = browserDocuments.get(),
     });
     refresh = std::make_unique<GatedRefresh>(*refresher);
+    keyringUnlock = std::make_unique<KeyringUnlockFollow>(store, *refresh);
     changes = std::make_unique<ChangeRepublisher>(ChangeRepublisher::Sources{
         .store = store,
         .windows = windowPreferences.get(),

@@ -24,6 +24,7 @@
 #include "app/refresh/RefreshServices.h"
 #include "app/relay/CloudSnapshotPublisher.h"
 #include "app/refresh/UsageRefresher.h"
+#include "app/services/KeyringUnlockFollow.h"
 #include "app/services/NotAvailable.h"
 #include "app/services/StandardServices.h"
 #include "app/sync/SyncDaemonController.h"
@@ -135,6 +136,8 @@ public:
     std::unique_ptr<refresh::PauseTimer> pauses;
     std::unique_ptr<UsageRefresher> refresher;
     std::unique_ptr<StandardRefresh> refresh;
+    // The answer to an unlock prompt a refresh stopped waiting for.
+    std::unique_ptr<KeyringUnlockFollow> keyringUnlock;
     // A person's changes reach the widget and the phone without a refresh.
     std::unique_ptr<ChangeRepublisher> changes;
     std::unique_ptr<RefreshReadings> readings;

@@ -7,12 +7,18 @@
 // keyring did, and the refresh that follows an unlock reads the key.
 #include "app/refresh/tests/refresh_test_support.h"
 
+#include "app/refresh/UsageRefreshSingleFlight.h"
+#include "app/services/KeyringUnlockFollow.h"
+#include "app/services/StandardServices.h"
 #include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/model/ProviderFailure.h"
 #include "testing/build_paths.h"
+#include "testing/event_wait.h"
 #include "testing/keyring_setups.h"
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <cstdlib>
 #include <thread>
 #include <unistd.h>
@@ -111,41 +117,81 @@ TEST_F(KeyringRefreshTest, ALockedKeyringIsSaidAndTheRefreshAfterItsUnlockReadsT
 // The person leaves the keyring's unlock prompt open past its limit: the
 // refresh ends saying the prompt waits, the API row keeps its month's figure
 // and the time it was read, and the header keeps the time of the figures it
-// shows; the refresh after the person typed the password reads the key.
-TEST_F(KeyringRefreshTest, APromptLeftOpenKeepsTheFiguresAndTheirTimeUntilTheUnlock) {
-    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
-    const testing::PromptDisplay display;
-    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
-    desktopKeyring.write("openai_admin_key", "sk-admin");
-    // Only the key the keyring holds: nothing else is read in the walk.
-    Provider claudeOff = claude();
-    claudeOff.enabled = false;
-    store->setProviders({claudeOff, openai()});
-    const Date first = refreshOnce();
-    ASSERT_EQ(openai().apiSpendMTD, 1.25);
-    ASSERT_EQ(store->lastRefreshedAt(), first);
+// shows. The password typed into the prompt starts the refresh that reads
+// the key at once, nobody clicking anything; Escape says the keyring stays
+// locked and asks nobody again.
+class KeyringPromptLeftOpen : public KeyringRefreshTest {
+protected:
+    void SetUp() override {
+        KeyringRefreshTest::SetUp();
+        if (IsSkipped()) return;
+        if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+        display = std::make_unique<testing::PromptDisplay>();
+        if (display->display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+        desktopKeyring.write("openai_admin_key", "sk-admin");
+        // Only the key the keyring holds: nothing else is read in the walk.
+        Provider claudeOff = claude();
+        claudeOff.enabled = false;
+        store->setProviders({claudeOff, openai()});
+        first = refreshOnce();
+        ASSERT_EQ(openai().apiSpendMTD, 1.25);
+        ASSERT_EQ(store->lastRefreshedAt(), first);
+        gated = std::make_unique<GatedRefresh>(*refresher);
+        follow = std::make_unique<KeyringUnlockFollow>(*store, *gated);
 
-    ASSERT_TRUE(testing::lockDefaultKeyring());
-    const auto limits = SecretServiceKeychain::timeLimits();
-    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    refreshOnce();
-    EXPECT_EQ(openaiFailure(), ProviderFailureKind::keyringWaiting);
+        ASSERT_TRUE(testing::lockDefaultKeyring());
+        limits = SecretServiceKeychain::timeLimits();
+        SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        refreshOnce();
+        EXPECT_EQ(openaiFailure(), ProviderFailureKind::keyringWaiting);
+        EXPECT_EQ(openai().apiSpendMTD, 1.25);
+        EXPECT_EQ(openai().apiSpendFetchedAt, first);
+        EXPECT_EQ(store->lastRefreshedAt(), first);
+        EXPECT_EQ(server.requestsFor("/v1/organization/costs").size(), 1u);
+        EXPECT_TRUE(follow->watch().watching());
+    }
+    void TearDown() override {
+        follow.reset();
+        gated.reset();
+        if (limits) SecretServiceKeychain::setTimeLimits(*limits);
+        KeyringRefreshTest::TearDown();
+    }
+
+    std::unique_ptr<testing::PromptDisplay> display;
+    std::unique_ptr<GatedRefresh> gated;
+    std::unique_ptr<KeyringUnlockFollow> follow;
+    std::optional<SecretServiceKeychain::TimeLimits> limits;
+    Date first{};
+};
+
+TEST_F(KeyringPromptLeftOpen, ThePasswordTypedStartsTheRefreshThatReadsTheKey) {
+    ASSERT_TRUE(display->answer("Unlock Login Keyring", testing::kKeyringPassword, "Return", 10));
+    // No refresh is started here: the answer starts it.
+    spinUntil([&] { return server.requestsFor("/v1/organization/costs").size() == 2 && !follow->watch().watching(); });
+    settle();
+    EXPECT_FALSE(openaiFailure());
+    EXPECT_EQ(openai().apiSpendMTD, 1.25);
+    EXPECT_GT(openai().apiSpendFetchedAt, first);
+    EXPECT_EQ(store->lastRefreshedAt(), openai().apiSpendFetchedAt);
+    EXPECT_EQ(server.requestsFor("/v1/organization/costs")[1].header("Authorization"), "Bearer sk-admin");
+}
+
+TEST_F(KeyringPromptLeftOpen, ARefusalIsSaidAsLockedAndAsksNobodyAgain) {
+    const testing::UnlockRequests unlocks;
+    ASSERT_TRUE(display->answer("Unlock Login Keyring", "", "Escape", 10));
+    spinUntil([&] { return openaiFailure() != ProviderFailureKind::keyringWaiting; });
+    EXPECT_EQ(openaiFailure(), ProviderFailureKind::keyringLocked);
+    EXPECT_FALSE(follow->watch().watching());
+    // The figures and their time stay; no refresh, no second prompt.
+    testing::runEventsFor(std::chrono::milliseconds(1'500));
+    EXPECT_FALSE(UsageRefreshSingleFlight::shared().isBusy());
+    EXPECT_EQ(server.requestsFor("/v1/organization/costs").size(), 1u);
     EXPECT_EQ(openai().apiSpendMTD, 1.25);
     EXPECT_EQ(openai().apiSpendFetchedAt, first);
     EXPECT_EQ(store->lastRefreshedAt(), first);
-    EXPECT_EQ(server.requestsFor("/v1/organization/costs").size(), 1u);
-
-    ASSERT_TRUE(display.answer("Unlock Login Keyring", testing::kKeyringPassword, "Return", 10));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (testing::defaultKeyringLocked() && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const Date after = refreshOnce();
-    EXPECT_FALSE(openai().apiSpendError);
-    EXPECT_EQ(openai().apiSpendFetchedAt, after);
-    EXPECT_EQ(store->lastRefreshedAt(), after);
-    EXPECT_EQ(server.requestsFor("/v1/organization/costs").size(), 2u);
-    SecretServiceKeychain::setTimeLimits(limits);
+    EXPECT_EQ(unlocks.count(), 0);
+    EXPECT_EQ(display->windows("Unlock Login Keyring"), 0);
 }
 
 TEST_F(KeyringRefreshTest, NoSecretServiceIsSaidAndTheOthersAreRefreshed) {

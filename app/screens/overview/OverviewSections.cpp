@@ -41,7 +41,7 @@ namespace {
 using overview_kit::label;
 using TS = today_kit::TextStyle;
 
-using detail::trOverview;
+using corvane::detail::trOverview;
 using overview_detail::column;
 using overview_detail::q;
 using overview_detail::row;
