@@ -5329,6 +5329,10 @@
     <context>
         <name>TodayCards</name>
         <message>
+            <source>Keyring waiting to be unlocked</source>
+            <translation>Pęk kluczy czeka na odblokowanie</translation>
+        </message>
+        <message>
             <source>%1% left</source>
             <translation>Zostało %1%</translation>
         </message>

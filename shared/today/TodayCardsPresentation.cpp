@@ -82,6 +82,23 @@ KitTint tint(TodayAttentionKind kind) {
     return {KitColor::secondary, 1};
 }
 
+namespace {
+bool waitsForUnlock(const TodayAttentionItem& item) {
+    return item.kind == TodayAttentionKind::refreshFailed && item.failure &&
+           ProviderFailure::of(*item.failure).kind == ProviderFailureKind::keyringWaiting;
+}
+}  // namespace
+
+QString heading(const TodayAttentionItem& item) {
+    if (waitsForUnlock(item)) return trTodayCards("Keyring waiting to be unlocked");
+    return today_attention_kind::title(item.kind);
+}
+
+KitTint tint(const TodayAttentionItem& item) {
+    if (waitsForUnlock(item)) return {KitColor::warning, 1};
+    return tint(item.kind);
+}
+
 bool isSelectable(const TodayAttentionItem& item, bool hasAction) { return hasAction && !item.providerKey.empty(); }
 
 std::string rowIdentifier(const TodayAttentionItem& item) { return "today-attention-" + item.providerKey; }

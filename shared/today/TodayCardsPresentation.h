@@ -42,6 +42,10 @@ std::optional<QString> dueText(const TodayAttentionItem& item, Date clockNow, co
 // What became of a failed refresh, in the words the Providers screen uses.
 std::optional<QString> failureText(const TodayAttentionItem& item);
 KitTint tint(TodayAttentionKind kind);
+// The row's heading and tint: its kind's, except for a refresh that waits at
+// the keyring's unlock prompt, which waits for the person and did not fail.
+QString heading(const TodayAttentionItem& item);
+KitTint tint(const TodayAttentionItem& item);
 // A row is a button only with an action and a provider to select.
 bool isSelectable(const TodayAttentionItem& item, bool hasAction);
 std::string rowIdentifier(const TodayAttentionItem& item);

@@ -66,8 +66,8 @@ TodayAttentionCard::TodayAttentionCard(const std::vector<TodayAttentionItem>& it
     const Date clockNow = dateNow();  // the reset line counts from the clock, as the attention list does
     for (const auto& item : items) {
         auto* row = new TodayRow(3, this);
-        const KitTint tint = today_attention_card::tint(item.kind);
-        auto* kind = new KitLabel(today_attention_kind::title(item.kind), TextStyle::caption, QFont::Bold, tint, true, row);
+        const KitTint tint = today_attention_card::tint(item);
+        auto* kind = new KitLabel(today_attention_card::heading(item), TextStyle::caption, QFont::Bold, tint, true, row);
         KitLabel* percent = nullptr;
         if (item.usedBasisPoints)
             percent = new KitLabel(today_attention_card::percentText(*item.usedBasisPoints), TextStyle::caption,

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "shared/analytics/WindowForecast.h"
 #include "shared/kit/WidgetTexts.h"
+#include "shared/model/Localization.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 #include "shared/today/TodayCardsPresentation.h"
 #include "shared/today/TodayScreenPresentation.h"
 #include "today_test_support.h"
+#include "translations/Translations.h"
 
 using namespace corvane;
 using namespace corvane::today_testing;
@@ -76,6 +80,40 @@ TEST(TodayCardsPresentationTest, AttentionRows) {
         {K::expiringReset, KitColor::warning},            {K::stale, KitColor::warning},
         {K::waitingForDesktop, KitColor::accent}};
     for (const auto& [kind, color] : tints) EXPECT_EQ(today_attention_card::tint(kind), tint(color));
+}
+
+// A refresh that waits at the keyring's unlock prompt waits for the person:
+// headed as that, in the warning tint, in both languages; every other failed
+// refresh stays "Refresh failed".
+TEST(TodayCardsPresentationTest, AWaitAtTheKeyringPromptIsNoFailedRefresh) {
+    int argc = 1;
+    char name[] = "shared_today_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+    struct Case {
+        std::optional<std::string> failure;
+        const char* english;
+        const char* polish;
+        KitColor color;
+    };
+    const std::vector<Case> cases = {
+        {"Keyring: waiting for the unlock prompt (Keyring status -25315)", "Keyring waiting to be unlocked",
+         "P\u0119k kluczy czeka na odblokowanie", KitColor::warning},
+        {"Keyring: locked (Keyring status -25308)", "Refresh failed", "Od\u015bwie\u017canie nie powiod\u0142o si\u0119",
+         KitColor::systemRed},
+        {std::nullopt, "Refresh failed", "Od\u015bwie\u017canie nie powiod\u0142o si\u0119", KitColor::systemRed},
+    };
+    const auto item = [](const Case& c) {
+        return TodayAttentionItem{K::refreshFailed, "p", std::nullopt, std::nullopt, std::nullopt, c.failure};
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(today_attention_card::heading(item(c)), QString::fromUtf8(c.english));
+        EXPECT_EQ(today_attention_card::tint(item(c)), tint(c.color));
+    }
+    setPolishLanguageOverride(true);
+    ASSERT_TRUE(installTranslations(app));
+    for (const Case& c : cases) EXPECT_EQ(today_attention_card::heading(item(c)), QString::fromUtf8(c.polish));
+    setPolishLanguageOverride(std::nullopt);
 }
 
 TEST(TodayCardsPresentationTest, SectionHeaderBadgeFromTwoOn) {
