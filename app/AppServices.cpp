@@ -290,6 +290,7 @@ MainWindowServices AppServices::mainWindowServices(UpdaterController* updater) {
                 .statsSelection = statsSelection.get(),
                 .vendorStatus = vendorStatus.get(),
                 .tray = tray.get(),
+                .keyringPrompt = &keyringUnlock->watch(),
             },
     };
 }

@@ -16,6 +16,7 @@ class CorvaneWindowRouter;
 class DailySummaryController;
 class DiagnosticsLogStore;
 class HourlyUsageStore;
+class KeyringPromptWatch;
 class MenuBarPreferences;
 class OverviewLayoutStore;
 class ProviderSortPreferenceStore;
@@ -62,6 +63,8 @@ struct ScreenServices {
     ProviderStatusService* vendorStatus = nullptr;
     // Whether the tray shows the program's icon; none: a tray is assumed.
     TrayPresence* tray = nullptr;
+    // The keyring's unlock prompt, as it opens, closes and is answered.
+    KeyringPromptWatch* keyringPrompt = nullptr;
 };
 
 }  // namespace corvane

@@ -21,6 +21,7 @@ public:
     KeyringUnlockFollow(ProviderStore& store, StandardRefresh& refresh,
                         std::chrono::milliseconds interval = std::chrono::seconds(1), QObject* parent = nullptr);
 
+    KeyringPromptWatch& watch() { return watch_; }
     const KeyringPromptWatch& watch() const { return watch_; }
 
 private:

@@ -159,8 +159,8 @@ std::optional<KeychainVault::UnlockAnswer> KeychainVault::takeUnlockAnswer() {
     return UnlockAnswer{KeychainError::unhandled(*status)};
 }
 
-void KeychainVault::setUnlockLeftOutListener(std::function<void()> listener) {
-    Keychain::setPromptLeftOutListener(std::move(listener));
+void KeychainVault::setUnlockPromptListener(std::function<void()> listener) {
+    Keychain::setPromptListener(std::move(listener));
 }
 
 std::string KeychainVault::label(std::string_view key) { return "Corvane - " + std::string(key); }

@@ -130,9 +130,9 @@ public:
         std::optional<KeychainError> failure;  // none: unlocked
     };
     static std::optional<UnlockAnswer> takeUnlockAnswer();
-    // Called on the thread of the call that stopped waiting each time one
-    // is left out; empty: nobody is told.
-    static void setUnlockLeftOutListener(std::function<void()> listener);
+    // Called on the thread of the call that asks each time a prompt opens
+    // and each time that call stops waiting for it; empty: nobody is told.
+    static void setUnlockPromptListener(std::function<void()> listener);
     // While one lives, calls on this thread never ask for an unlock (copies
     // kept in the background): a locked keyring fails at once.
     using NoUnlockPrompt = platform::SecretServiceKeychain::NoUnlockPrompt;

@@ -10,21 +10,26 @@ KeyringPromptWatch::KeyringPromptWatch(std::chrono::milliseconds interval, QObje
     timer_->setObjectName(QStringLiteral("keyring-prompt-watch"));
     timer_->setInterval(interval);
     connect(timer_, &QTimer::timeout, this, &KeyringPromptWatch::look);
-    // Told on the worker thread that stopped waiting; looked after here.
-    KeychainVault::setUnlockLeftOutListener([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { if (!timer_->isActive()) timer_->start(); }, Qt::QueuedConnection);
-    });
-    // One left out before the watch was made.
-    if (KeychainVault::unlockPromptLeftOut()) timer_->start();
+    // Told on the thread of the call that asks; looked after here.
+    KeychainVault::setUnlockPromptListener(
+        [this] { QMetaObject::invokeMethod(this, &KeyringPromptWatch::follow, Qt::QueuedConnection); });
+    // One opened or left out before the watch was made.
+    follow();
 }
 
 KeyringPromptWatch::~KeyringPromptWatch() {
     // Returns once no call tells the watch any more; what was queued goes with it.
-    KeychainVault::setUnlockLeftOutListener({});
+    KeychainVault::setUnlockPromptListener({});
 }
 
 bool KeyringPromptWatch::watching() const { return timer_->isActive(); }
+
+void KeyringPromptWatch::follow() {
+    // A look now, and every interval while a prompt is left out; an answer
+    // another call took in meanwhile is told all the same.
+    if (!timer_->isActive()) timer_->start();
+    look();
+}
 
 void KeyringPromptWatch::look() {
     // Whether one is out first: an answer that comes between the two is then
@@ -32,7 +37,15 @@ void KeyringPromptWatch::look() {
     const bool out = KeychainVault::unlockPromptLeftOut();
     const auto answer = KeychainVault::takeUnlockAnswer();
     if (!out) timer_->stop();
+    noteOpen();
     if (answer) emit answered(*answer);
+}
+
+void KeyringPromptWatch::noteOpen() {
+    const bool open = KeychainVault::unlockPromptOpen();
+    if (open == open_) return;
+    open_ = open;
+    emit openChanged();
 }
 
 }  // namespace corvane

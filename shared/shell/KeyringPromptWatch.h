@@ -1,9 +1,10 @@
 #pragma once
-// Follows the keyring's unlock prompt that a call stopped waiting for at its
-// limit: while one is out, looks for the person's answer every interval (a
-// look never waits on the keyring) and tells it once, on the thread the
-// watch lives on. No timer runs while none is out. One watch per process:
-// it is what the keychain tells when a prompt is left out.
+// Follows the keyring's unlock prompt: whether one is open, waiting for the
+// person (told when that changes), and, for one a call stopped waiting for
+// at its limit, the person's answer, looked for every interval while it is
+// out (a look never waits on the keyring) and told once. Everything is told
+// on the thread the watch lives on; no timer runs while no prompt is left
+// out. One watch per process: it is what the keychain tells of its prompts.
 #include <chrono>
 
 #include <QObject>
@@ -23,16 +24,22 @@ public:
     KeyringPromptWatch(const KeyringPromptWatch&) = delete;
     KeyringPromptWatch& operator=(const KeyringPromptWatch&) = delete;
 
-    // Whether it looks for an answer now (a prompt is out).
+    // Whether a prompt is open now, as last told.
+    bool open() const { return open_; }
+    // Whether it looks for an answer now (a prompt is left out).
     bool watching() const;
 
 signals:
+    void openChanged();
     void answered(const corvane::KeychainVault::UnlockAnswer& answer);
 
 private:
+    void follow();
     void look();
+    void noteOpen();
 
     QTimer* timer_;
+    bool open_ = false;
 };
 
 }  // namespace corvane

@@ -42,6 +42,7 @@
 #include "shared/providers/ProviderStatusService.h"
 #include "shared/shell/KeychainVault.h"
 #include "app/screens/today/TodayView.h"
+#include "shared/shell/KeyringPromptWatch.h"
 #include "app/services/ShellServices.h"
 #include "platform/qt/kit/symbols.h"
 #include "shared/kitwidgets/KeyboardFocus.h"
@@ -116,19 +117,16 @@ OverviewScreen::OverviewScreen(Services services, Date now, QWidget* parent)
     connect(ticker_, &QTimer::timeout, this, &OverviewScreen::tick);
     ticker_->start();
     if (services_.keyringPromptOpen) {
-        // Cheap, and never waits on the keyring: the line follows the prompt
-        // within a second, drawn only when it opens or closes.
+        // Never waits on the keyring: the line follows the prompt as it opens
+        // and closes, drawn only then.
         promptOpen_ = services_.keyringPromptOpen();
-        promptWatch_ = new QTimer(this);
-        promptWatch_->setObjectName(QStringLiteral("overview-keyring-prompt-watch"));
-        promptWatch_->setInterval(1'000);
-        connect(promptWatch_, &QTimer::timeout, this, [this] {
-            const bool open = services_.keyringPromptOpen();
-            if (open == promptOpen_) return;
-            promptOpen_ = open;
-            scheduleRebuild();
-        });
-        promptWatch_->start();
+        if (services_.followKeyringPrompt)
+            services_.followKeyringPrompt(this, [this] {
+                const bool open = services_.keyringPromptOpen();
+                if (open == promptOpen_) return;
+                promptOpen_ = open;
+                scheduleRebuild();
+            });
     }
 
     // A refresh sets its time after its snapshot's write has queued the day
@@ -762,7 +760,12 @@ QWidget* makeOverviewScreen(const ScreenServices& s, QWidget* parent) {
                 sheet.exec();
             },
         .readSecret = [](const std::string& key) { return KeychainVault::read(key); },
-        .keyringPromptOpen = [] { return KeychainVault::unlockPromptOpen(); },
+        .keyringPromptOpen = s.keyringPrompt ? std::function<bool()>([w = s.keyringPrompt] { return w->open(); })
+                                             : std::function<bool()>(),
+        .followKeyringPrompt =
+            [w = s.keyringPrompt](QObject* receiver, std::function<void()> changed) {
+                if (w) QObject::connect(w, &KeyringPromptWatch::openChanged, receiver, std::move(changed));
+            },
         .makeLocalCard = [] { return new ClaudeCodeLocalCard; },
         .checksAutostartPrompt = true,
         .enableAutostart = {},

@@ -60,9 +60,11 @@ public:
         // Reads a keychain account for the presence probe when shown.
         provider_connection::SecretReader readSecret;
         // Whether the keyring's unlock prompt is open, waiting for the person:
-        // said on the keyring line while a refresh waits there. Asked every
-        // second; none: never said.
+        // said on the keyring line while a refresh waits there. Asked when
+        // `followKeyringPrompt` calls back (each time it may have changed,
+        // until the receiver goes); none: never said.
         std::function<bool()> keyringPromptOpen;
+        std::function<void(QObject* receiver, std::function<void()> changed)> followKeyringPrompt;
         // The local coding-assistant card, made once; none: no card.
         std::function<QWidget*()> makeLocalCard;
         // Whether the start-at-login offer may appear (never under a test host).
@@ -114,7 +116,6 @@ private:
     Services services_;
     std::unique_ptr<OverviewViewModel> model_;
     QTimer* ticker_;
-    QTimer* promptWatch_ = nullptr;
     bool promptOpen_ = false;
     in_place::QueuedDraw draw_{this, [this] { rebuild(); }};
     in_place::Outcome lastDraw_;

@@ -459,20 +459,21 @@ void settlePendingLocked(Health& h) {
     h.leftOutAnswer = status;
 }
 
-// Told when a prompt is left out; called outside the health mutex, so that
-// what it does may ask the keychain again.
-struct LeftOutListener {
+// Told when a prompt opens, and when the call that asked stops waiting for
+// it (answered or left out); called outside the health mutex, so that what
+// it does may ask the keychain again.
+struct PromptListener {
     std::mutex mutex;
     std::function<void()> listener;
 };
 
-LeftOutListener& leftOutListener() {
-    static auto* l = new LeftOutListener;
+PromptListener& promptListener() {
+    static auto* l = new PromptListener;
     return *l;
 }
 
-void tellPromptLeftOut() {
-    LeftOutListener& l = leftOutListener();
+void tellPromptChanged() {
+    PromptListener& l = promptListener();
     std::lock_guard lock(l.mutex);
     if (l.listener) l.listener();
 }
@@ -508,6 +509,7 @@ std::int32_t askOnce(GMainContext* origin, SecretService* service, Start start,
         }
         h.asking = true;
     }
+    tellPromptChanged();
     // Stops waiting at once at the end of the process: the prompt stays
     // with the person, and nothing it answers is lost with this process.
     Requests requests(promptLimit, CallKind::read, Requests::Mode::prompt);
@@ -533,7 +535,7 @@ std::int32_t askOnce(GMainContext* origin, SecretService* service, Start start,
         }
         answerLocked(h, status);
     }
-    if (status == ks::unlockWaiting) tellPromptLeftOut();
+    tellPromptChanged();
     return status;
 }
 
@@ -1010,8 +1012,8 @@ std::optional<std::int32_t> SecretServiceKeychain::takeLeftOutAnswer() {
     return std::exchange(health().leftOutAnswer, std::nullopt);
 }
 
-void SecretServiceKeychain::setPromptLeftOutListener(std::function<void()> listener) {
-    LeftOutListener& l = leftOutListener();
+void SecretServiceKeychain::setPromptListener(std::function<void()> listener) {
+    PromptListener& l = promptListener();
     std::lock_guard lock(l.mutex);
     l.listener = std::move(listener);
 }

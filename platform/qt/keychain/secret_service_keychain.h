@@ -109,11 +109,11 @@ public:
     // asked every second while a prompt is out.
     static bool promptLeftOut();
     static std::optional<std::int32_t> takeLeftOutAnswer();
-    // Called, on the thread of the call that stopped waiting, each time a
-    // prompt is left out; empty: nobody is told. Never called while the
-    // listener is being replaced, so a listener set empty is not called
-    // after this returns.
-    static void setPromptLeftOutListener(std::function<void()> listener);
+    // Called, on the thread of the call that asks, each time a prompt opens
+    // and each time that call stops waiting for it (answered or left out);
+    // empty: nobody is told. Never called while the listener is being
+    // replaced, so a listener set empty is not called after this returns.
+    static void setPromptListener(std::function<void()> listener);
 
     // While one lives, calls on this thread never ask for an unlock, nor
     // wait for one that is asked: a locked item answers

@@ -154,6 +154,7 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     EXPECT_LT(first.took, std::chrono::seconds(8));
     // Told by the read that stopped waiting; nothing is looked at before.
     EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return watch.watching(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(watch.open());
     EXPECT_EQ(ProviderFailure::ofKeyring(Reason::waitingForUnlock).text(),
               QStringLiteral("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane reads your keys "
                              "as soon as you unlock it."));
@@ -192,6 +193,7 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].failure) << answers[0].failure->describe();
     EXPECT_FALSE(watch.watching());
+    EXPECT_FALSE(watch.open());
     EXPECT_FALSE(corvane::testing::defaultKeyringLocked());
     EXPECT_FALSE(Vault::unlockPromptOpen());
     EXPECT_EQ(readKey("openai_api_key").value, "sk-kept");  // the save that was told to wait changed nothing
@@ -282,18 +284,26 @@ TEST_F(KeyringSetups, TheEndOfTheProcessLeavesAnOpenPromptToThePerson) {
     Vault::write("openai_api_key", "sk-kept");
     const std::string daemon = corvane::testing::secretServiceOwner();
     ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
+    QCoreApplication app(appArgc, appArgv);
+    KeyringPromptWatch watch;
 
     auto read = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
     const auto shown = Clock::now() + std::chrono::seconds(20);
     while (display.windows(kPrompt) == 0 && Clock::now() < shown)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(display.windows(kPrompt), 1) << "the keyring showed no prompt";
+    // Told open by the read that asks, with no look of its own.
+    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return watch.open(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(watch.watching());
     const auto quit = Clock::now();
     const platform::BackgroundFinish report = platform::finishProcessBackgroundWork(quit + std::chrono::seconds(3));
     ASSERT_EQ(read.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "the read still waits";
     EXPECT_TRUE(report.clean());
     EXPECT_LT(Clock::now() - quit, std::chrono::seconds(2));
     EXPECT_FALSE(read.get().value);
+    // The read stopped at the end of the process: nothing is left to look for.
+    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return !watch.open(); }, std::chrono::seconds(5)));
+    EXPECT_FALSE(watch.watching());
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(display.windows(kPrompt), 1);

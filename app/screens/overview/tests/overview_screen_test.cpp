@@ -1087,15 +1087,19 @@ TEST_F(OverviewScreenTest, CustomizeKeepsTheFocusAndScrollThroughEachChange) {
 }
 
 // While a refresh waits at the keyring's unlock prompt the keyring line says
-// so, within a second of the prompt opening, and goes when it closes; what
-// the last refresh found stands again then. The focus stays where it was.
+// so, as soon as the prompt is told open, and goes when it closes; what the
+// last refresh found stands again then. The focus stays where it was, and
+// no timer looks at the keyring meanwhile.
 TEST_F(OverviewScreenTest, TheKeyringLineSaysAnOpenUnlockPromptWhileItIsOpen) {
     const testing::ScopedEnglishLocale english;
     bool open = false;
-    auto screen = makeScreen(false, [&open](OverviewScreen::Services& s) { s.keyringPromptOpen = [&open] { return open; }; });
-    auto* watch = screen->findChild<QTimer*>(QStringLiteral("overview-keyring-prompt-watch"));
-    ASSERT_NE(watch, nullptr);
-    EXPECT_EQ(watch->interval(), 1'000);
+    std::function<void()> told;
+    auto screen = makeScreen(false, [&](OverviewScreen::Services& s) {
+        s.keyringPromptOpen = [&] { return open; };
+        s.followKeyringPrompt = [&](QObject*, std::function<void()> changed) { told = std::move(changed); };
+    });
+    ASSERT_TRUE(told);
+    EXPECT_EQ(screen->findChildren<QTimer*>(QStringLiteral("overview-keyring-prompt-watch")).size(), 0);
     EXPECT_EQ(find<QWidget>(*screen, "overview-keyring"), nullptr);
     auto* customize = find<QToolButton>(*screen, "overview-customize");
     ASSERT_NE(customize, nullptr);
@@ -1105,10 +1109,9 @@ TEST_F(OverviewScreenTest, TheKeyringLineSaysAnOpenUnlockPromptWhileItIsOpen) {
         return text ? text->text() : QString();
     };
     const auto nextWatch = [&] {
-        watch->start(1);  // the next look, now rather than in a second
         const QString before = keyringText();
+        told();
         testing::runEventsUntil([&] { return keyringText() != before; }, std::chrono::seconds(5));
-        watch->setInterval(1'000);
     };
 
     open = true;
