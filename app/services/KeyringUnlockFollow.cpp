@@ -1,5 +1,7 @@
 #include "app/services/KeyringUnlockFollow.h"
 
+#include <QPointer>
+
 #include "app/services/ShellServices.h"
 #include "shared/model/ProviderFailure.h"
 #include "shared/store/ProviderStore.h"
@@ -19,7 +21,15 @@ void KeyringUnlockFollow::take(const KeychainVault::UnlockAnswer& answer) {
     if (ProviderFailure::answerKeyringWait(providers, answer.failure)) store_.setProviders(std::move(providers));
     // A refusal stands until the person asks again: a refresh now would ask
     // them a second time.
-    if (!answer.failure) refresh_.run();
+    if (answer.failure) return;
+    QPointer<KeyringUnlockFollow> self(this);
+    refresh_.run([self] {
+        // One already walking was joined, and may have met the prompt before
+        // its answer came: then once more, unless a new prompt is out.
+        if (!self || KeychainVault::unlockPromptLeftOut()) return;
+        const auto problem = ProviderFailure::keyringProblem(self->store_.providers());
+        if (problem && problem->kind == ProviderFailureKind::keyringWaiting) self->refresh_.run();
+    });
 }
 
 }  // namespace corvane
