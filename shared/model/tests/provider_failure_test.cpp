@@ -188,6 +188,38 @@ TEST(ProviderFailureTest, TheFailingProvidersAndTheirHeadline) {
     EXPECT_EQ(named[1].providerName, "OpenAI API");
 }
 
+// The person answered the unlock prompt a refresh waited at: each wait it
+// stored reads as the answer (the session's field and the API one alike),
+// or goes with an unlock; every other failure stays as it was.
+TEST(ProviderFailureTest, AnAnsweredUnlockPromptReplacesTheStoredWait) {
+    using Error = KeychainVault::KeychainError;
+    const std::string waiting = "Keyring: " + Error::unhandled(platform::keychain_status::unlockWaiting).describe();
+    const struct Case {
+        std::optional<Error> answer;
+        std::optional<K> reads;  // none: no failure left
+    } cases[] = {
+        {Error::unhandled(platform::keychain_status::interactionNotAllowed), K::keyringLocked},
+        {Error::unhandled(platform::keychain_status::serviceStopped), K::keyringStopped},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto api = failureProvider("OpenAI API");
+        api.apiSpendError = waiting;
+        auto session = failureProvider("Claude");
+        session.claudeAiUsageError = waiting;
+        auto other = failureProvider("Anthropic API");
+        other.apiSpendError = "rate limited: 429";
+        std::vector<Provider> providers{api, session, other};
+        EXPECT_TRUE(ProviderFailure::answerKeyringWait(providers, c.answer));
+        for (const Provider& p : {providers[0], providers[1]}) {
+            const auto failure = ProviderFailure::of(p);
+            EXPECT_EQ(failure ? std::optional<K>(failure->kind) : std::nullopt, c.reads) << p.displayName;
+        }
+        EXPECT_EQ(providers[2].apiSpendError, "rate limited: 429");
+        EXPECT_FALSE(ProviderFailure::answerKeyringWait(providers, c.answer));  // nothing waits any more
+    }
+}
+
 // Every sentence and phrase has its Polish; the status stays as the provider sent it.
 TEST(ProviderFailureTest, PolishForEveryWording) {
     auto& app = application();
