@@ -7,27 +7,49 @@ namespace corvane_syncd {
 namespace {
 
 // Ranks of the young: owing the peer's next step; waiting for the server.
-constexpr int kOwes = 2;
-constexpr int kServersTurn = 3;
+constexpr int kOverShare = 2;  // idle, of an address holding more than its share
+constexpr int kOwes = 3;
+constexpr int kServersTurn = 4;
 // Owing the hello counts this many times as long as owing a later step, and
 // a tenth of the grace more: a flood of connections that never speak is
 // accepted in bursts and turns over fast, while one whose handshake is done
 // and no request follows has been stalling the longest.
 constexpr std::int64_t kHelloWeight = 8;
 constexpr std::int64_t kHelloPenaltyPart = 10;
+// A peer's request follows its handshake's end or the last answer within
+// this part of the grace, or it waits idle.
+constexpr std::int64_t kIdlePart = 200;
+
+// Owing a step that comes at once from a peer that goes on: the end of its
+// handshake once its hello was answered, its request just after the
+// handshake or the answer before. A keep-alive client that opens many
+// connections at once from one host (wrk -c256) has most of them here; had
+// a newcomer of the same host pushed one of them out, each reconnect would
+// cut another and none would ever reach its request.
+bool progressing(Admitted::Progress p, std::int64_t owed, std::int64_t grace) {
+    if (p == Admitted::Progress::Answered) return true;
+    return (p == Admitted::Progress::Handshake || p == Admitted::Progress::Replied) && owed < grace / kIdlePart;
+}
 
 }  // namespace
 
-bool Admission::admit(const std::string& address, std::int64_t now) {
+bool Admission::admit(const std::string& address, std::int64_t now, Admitted::Progress first) {
     std::lock_guard lock(mutex_);
     const auto held = untrusted_.find(address);
-    if (held != untrusted_.end() && held->second >= limits_.addressShare) {
+    // A newcomer with nothing to show yet may wait over its address's share
+    // and over the cap, up to half the cap more, and makes its room when it
+    // speaks (spoke()): of many connections a client opened at once most are
+    // still silent, each about to send its hello, and pushing those out for
+    // silent newcomers would cut each reconnect in turn before it spoke.
+    const bool silent = first < Admitted::Progress::Hello;
+    const std::size_t limit = silent ? room() : limits_.cap;
+    if (!silent && held != untrusted_.end() && held->second >= limits_.addressShare) {
         // The host makes room among its own connections, or waits.
         if (!makeRoom(&address, now)) return false;
         open_.fetch_add(1);
         return true;
     }
-    if (open_.load() >= limits_.cap && !makeRoom(nullptr, now)) return false;
+    if (open_.load() >= limit && !makeRoom(nullptr, now)) return false;
     open_.fetch_add(1);
     return true;
 }
@@ -39,6 +61,28 @@ void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t no
     connections_.push_back(connection);
     connection->inShare_ = true;
     ++untrusted_[connection->address()];
+}
+
+bool Admission::spoke(Admitted& connection, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    if (!connection.inShare_) return true;
+    const auto held = untrusted_.find(connection.address());
+    if (held != untrusted_.end() && held->second > limits_.addressShare &&
+        !makeRoom(&connection.address(), now, &connection)) {
+        return false;
+    }
+    return open_.load() <= limits_.cap || makeRoom(nullptr, now, &connection);
+}
+
+void Admission::shed(std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    while (open_.load() > limits_.cap && makeRoom(nullptr, now, nullptr, 1)) {
+    }
+}
+
+bool Admission::overShare(const std::string& address) const {
+    const auto it = untrusted_.find(address);
+    return it != untrusted_.end() && it->second > limits_.addressShare;
 }
 
 void Admission::leaveShare(Admitted& connection) {
@@ -73,26 +117,29 @@ std::size_t Admission::heldBy(const std::string& address) {
     return it == untrusted_.end() ? 0 : it->second;
 }
 
-bool Admission::makeRoom(const std::string* address, std::int64_t now) {
+bool Admission::makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker, int worst) {
     std::erase_if(connections_, [](const auto& w) { return w.expired(); });
     std::vector<Seen>& live = scratch_;
     live.clear();
     bool sessions = false;
     for (const auto& weak : connections_) {
         std::shared_ptr<Admitted> c = weak.lock();
-        if (!c || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
+        if (!c || c.get() == speaker || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
         const std::int64_t lastValidAt = c->lastValidAt_, progressAt = c->progressAt_;
         const auto progress = static_cast<Admitted::Progress>(c->progress_.load());
         // Those closing already and a session's excess go first; then the
         // ones whose peer owes the next step and made no progress within the
-        // grace; then the other young ones that owe a step, the one that owed
-        // it longest first (owing the hello weighs more); then those waiting
-        // for the server, the oldest first.
+        // grace; then the other idle young ones, the one that owed it
+        // longest first (owing the hello weighs more); then those under way
+        // (waiting for the server, or owing a step that comes at once), the
+        // oldest first.
         int rank = 0;
         std::int64_t owed = now - progressAt;
         if (!c->ending_ && lastValidAt == 0) {
             if (Admitted::serversTurn(progress)) rank = kServersTurn;
             else if (owed >= limits_.grace) rank = 1;
+            else if (progressing(progress, owed, limits_.grace)) rank = kServersTurn;
+            else if (!address && overShare(c->address())) rank = kOverShare;
             else rank = kOwes;
             if (progress < Admitted::Progress::Hello) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
         }
@@ -127,13 +174,15 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now) {
     // A silent one whose whole hello came meanwhile waits for the server,
     // however busy it is: a phone's connection was often accepted a moment
     // before its hello. Looked at for the chosen few only.
-    for (int looked = 0; chosen && chosen->rank == kOwes && looked < 8; ++looked) {
+    for (int looked = 0; chosen && (chosen->rank == kOwes || chosen->rank == kOverShare) && looked < 8; ++looked) {
         if (chosen->c->progress() >= Admitted::Progress::Hello || !chosen->c->helloWaiting()) break;
         chosen->c->progressed(Admitted::Progress::Hello, now);
         chosen->rank = kServersTurn;
         chosen = pick();
     }
-    if (!chosen) {
+    // Among its host's own, a newcomer takes the place of one that is stalled
+    // or idle only; else it is the one turned away.
+    if (!chosen || (address && chosen->rank >= kServersTurn) || chosen->rank > worst) {
         live.clear();
         return false;
     }

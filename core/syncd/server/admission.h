@@ -7,15 +7,19 @@
 // its share of untrusted connections. At the cap, and when an address holds
 // its share, an untrusted connection goes: one closing already, then one
 // whose peer owes the next step (its hello, its handshake's end, a request)
-// and made no progress within the grace, then another that owes one, the
-// one that owed it longest first (owing the hello weighs more), then one
-// waiting for the server (its whole hello or a request in, unanswered). A
-// peer that does its part at once, as a phone does, never owes a step long.
+// and made no progress within the grace, then another idle one (owing its
+// hello, or a request well after its handshake or last answer), the one that
+// owed it longest first (owing the hello weighs more), then, at the cap
+// only, one under way (waiting for the server, or for a step its peer makes
+// at once). When its address holds its share and none of that address's is
+// stalled or idle, the newcomer is turned away. A peer that does its part at
+// once, as a phone does, never owes a step long.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -97,14 +101,23 @@ public:
 
     // At an accept from `address`: true when the newcomer may stay, room made
     // by evicting where needed; false to turn it away.
-    bool admit(const std::string& address, std::int64_t now);
+    // `first`: what already waits on its socket.
+    bool admit(const std::string& address, std::int64_t now, Admitted::Progress first = Admitted::Progress::Silent);
     // `first`: what already waited on its socket when it was accepted.
     void add(const std::shared_ptr<Admitted>& connection, std::int64_t now,
              Admitted::Progress first = Admitted::Progress::Silent);
+    // Its first bytes came: one admitted over its address's share makes room
+    // there now; false when none of that address's may go for it (it goes).
+    bool spoke(Admitted& connection, std::int64_t now);
     // After validRequest: the connection no longer counts against its address's share.
     void trusted(Admitted& connection);
     // After invalidRequest: it counts again.
     void distrusted(Admitted& connection);
+
+    // Those held over the cap that stalled (silent past the grace) go, down to the cap.
+    void shed(std::int64_t now);
+    // The most connections held at once: silent newcomers wait over the cap, up to half of it more.
+    std::size_t room() const { return limits_.cap + limits_.cap / 2; }
 
     void closed(Admitted& connection);
     // Admitted and neither closed nor being evicted (whose descriptor goes at its next turn).
@@ -119,9 +132,12 @@ public:
 
 private:
     // Evicts the untrusted connection that goes first (of `address` when given); false when none may go.
-    bool makeRoom(const std::string* address, std::int64_t now);
+    // `speaker`: the one making room, never chosen; `worst`: the highest rank that may go.
+    bool makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker = nullptr,
+                  int worst = std::numeric_limits<int>::max());
     // Under mutex_.
     void leaveShare(Admitted& connection);
+    bool overShare(const std::string& address) const;
     void uncount(Admitted& connection) {
         if (connection.counted_.exchange(false)) open_.fetch_sub(1);
     }

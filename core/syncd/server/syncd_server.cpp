@@ -7,12 +7,14 @@
 #include "core/syncd/syncd_server.h"
 
 #include <malloc.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -71,6 +73,20 @@ Admitted::Progress waiting_on(int fd) {
     return Admitted::Progress::Spoke;
 }
 
+Start peek_start(int fd) {
+    // The peer's end, behind bytes still unread.
+    pollfd end{fd, POLLRDHUP, 0};
+    if (::poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR))) return Start::Gone;
+    unsigned char head[5];
+    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) return Start::Gone;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Start::Nothing : Start::Gone;
+    // A handshake record of TLS 1.x no longer than the protocol allows.
+    if (head[0] != 0x16 || (n >= 2 && head[1] != 3)) return Start::NotTls;
+    if (n == 5 && ((head[3] << 8) | head[4]) > 16384 + 2048) return Start::NotTls;
+    return Start::PartOfARecord;
+}
+
 SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
     : options(std::move(opts)),
       router(std::move(state), options.carriers),
@@ -82,6 +98,7 @@ SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
       headerPool(options.headerPoolBytes),
       output(options.outputTotalLimit),
       streamPool(options.streamPoolBytes),
+      tickets(std::chrono::hours(1), [this](std::uint64_t tag) { return session_live(router.state(), tag); }),
       handshakes(std::max(2u, options.networkThreads)) {
     if (options.blockingThreads > 0) pool = std::make_unique<asio::thread_pool>(options.blockingThreads);
     // One event loop per network thread, each connection on one of them:
@@ -112,6 +129,7 @@ void SyncdServer::Impl::armSweep() {
 void SyncdServer::Impl::sweep() {
     const std::int64_t at = now();
     const std::size_t live = admission.forEach([at](Admitted& c) { static_cast<Connection&>(c).sweep(at); });
+    admission.shed(at);
     trimIfQuiet(live);
     sweeping = false;
     if (live > 0) armSweep();
@@ -169,7 +187,10 @@ void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
     error_code peerEc;
     const tcp::endpoint remote = socket.remote_endpoint(peerEc);
     if (!peerEc) peer = {remote.address().to_string(), remote.port(), true};
-    if (!admission.admit(peer.ip, now())) {
+    // A phone's connection is often accepted with its hello already waiting,
+    // in the same batch as a flood of silent ones.
+    const Admitted::Progress first = waiting_on(socket.native_handle());
+    if (!admission.admit(peer.ip, now(), first)) {
         // Every connection that could go is trusted, or the host holds its share: turned away.
         error_code ignored;
         socket.close(ignored);
@@ -179,10 +200,7 @@ void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto strand = socket.get_executor();
-    // A phone's connection is often accepted with its hello already waiting,
-    // in the same batch as a flood of silent ones.
-    const Admitted::Progress first = waiting_on(socket.native_handle());
-    auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls), std::move(peer));
+    auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls, tlsStates), std::move(peer));
     admission.add(connection, now(), first);
     connection->start();
     armSweep();
@@ -230,6 +248,10 @@ std::uint16_t SyncdServer::port() const { return impl_->port; }
 std::size_t SyncdServer::openConnections() const { return impl_->admission.open(); }
 
 std::size_t SyncdServer::connectionCap() const { return impl_->admission.cap(); }
+
+std::size_t SyncdServer::connectionRoom() const { return impl_->admission.room(); }
+
+std::size_t SyncdServer::tlsStates() const { return impl_->tlsStates.load(); }
 
 std::size_t SyncdServer::queuedBytes() const { return impl_->output.used(); }
 
