@@ -98,11 +98,9 @@ public:
 
     // The port the listener reported.
     std::uint16_t port() const;
-    // Connections open now, and the most that may be past their first bytes.
+    // Connections open now, and the most that may be.
     std::size_t openConnections() const;
     std::size_t connectionCap() const;
-    // The most open at once: newcomers that have sent nothing yet wait over the cap.
-    std::size_t connectionRoom() const;
     // Connections holding TLS state now (a newcomer holds none before its whole hello).
     std::size_t tlsStates() const;
     // Answer bytes waiting for peers on every connection, and held back for answers being prepared.

@@ -36,20 +36,19 @@ bool progressing(Admitted::Progress p, std::int64_t owed, std::int64_t grace) {
 bool Admission::admit(const std::string& address, std::int64_t now, Admitted::Progress first) {
     std::lock_guard lock(mutex_);
     const auto held = untrusted_.find(address);
-    // A newcomer with nothing to show yet may wait over its address's share
-    // and over the cap, up to half the cap more, and makes its room when it
-    // speaks (spoke()): of many connections a client opened at once most are
-    // still silent, each about to send its hello, and pushing those out for
-    // silent newcomers would cut each reconnect in turn before it spoke.
-    const bool silent = first < Admitted::Progress::Hello;
-    const std::size_t limit = silent ? room() : limits_.cap;
-    if (!silent && held != untrusted_.end() && held->second >= limits_.addressShare) {
+    // A newcomer with nothing to show yet may wait over its address's share,
+    // up to a second share, and makes its room there when it speaks
+    // (spoke()): of many connections a client opened at once most are still
+    // silent, each about to send its hello, and pushing those out for silent
+    // newcomers would cut each reconnect in turn before it spoke.
+    const std::size_t share = first < Admitted::Progress::Hello ? 2 * limits_.addressShare : limits_.addressShare;
+    if (held != untrusted_.end() && held->second >= share) {
         // The host makes room among its own connections, or waits.
         if (!makeRoom(&address, now)) return false;
         open_.fetch_add(1);
         return true;
     }
-    if (open_.load() >= limit && !makeRoom(nullptr, now)) return false;
+    if (open_.load() >= limits_.cap && !makeRoom(nullptr, now)) return false;
     open_.fetch_add(1);
     return true;
 }
@@ -72,12 +71,6 @@ bool Admission::spoke(Admitted& connection, std::int64_t now) {
         return false;
     }
     return open_.load() <= limits_.cap || makeRoom(nullptr, now, &connection);
-}
-
-void Admission::shed(std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    while (open_.load() > limits_.cap && makeRoom(nullptr, now, nullptr, 1)) {
-    }
 }
 
 bool Admission::overShare(const std::string& address) const {
@@ -117,7 +110,7 @@ std::size_t Admission::heldBy(const std::string& address) {
     return it == untrusted_.end() ? 0 : it->second;
 }
 
-bool Admission::makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker, int worst) {
+bool Admission::makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker) {
     std::erase_if(connections_, [](const auto& w) { return w.expired(); });
     std::vector<Seen>& live = scratch_;
     live.clear();
@@ -182,7 +175,7 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
     }
     // Among its host's own, a newcomer takes the place of one that is stalled
     // or idle only; else it is the one turned away.
-    if (!chosen || (address && chosen->rank >= kServersTurn) || chosen->rank > worst) {
+    if (!chosen || (address && chosen->rank >= kServersTurn)) {
         live.clear();
         return false;
     }

@@ -12,14 +12,16 @@
 // owed it longest first (owing the hello weighs more), then, at the cap
 // only, one under way (waiting for the server, or for a step its peer makes
 // at once). When its address holds its share and none of that address's is
-// stalled or idle, the newcomer is turned away. A peer that does its part at
-// once, as a phone does, never owes a step long.
+// stalled or idle, the newcomer is turned away; one that has sent nothing
+// yet may wait over the share (up to a second share) and makes its room
+// there once it speaks. At the cap the idle ones of an address over its share
+// go before other idle ones. A peer that does its part at once, as a phone
+// does, never owes a step long.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -114,11 +116,6 @@ public:
     // After invalidRequest: it counts again.
     void distrusted(Admitted& connection);
 
-    // Those held over the cap that stalled (silent past the grace) go, down to the cap.
-    void shed(std::int64_t now);
-    // The most connections held at once: silent newcomers wait over the cap, up to half of it more.
-    std::size_t room() const { return limits_.cap + limits_.cap / 2; }
-
     void closed(Admitted& connection);
     // Admitted and neither closed nor being evicted (whose descriptor goes at its next turn).
     std::size_t open() const { return open_.load(); }
@@ -132,9 +129,8 @@ public:
 
 private:
     // Evicts the untrusted connection that goes first (of `address` when given); false when none may go.
-    // `speaker`: the one making room, never chosen; `worst`: the highest rank that may go.
-    bool makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker = nullptr,
-                  int worst = std::numeric_limits<int>::max());
+    // `speaker`: the one making room, never chosen.
+    bool makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker = nullptr);
     // Under mutex_.
     void leaveShare(Admitted& connection);
     bool overShare(const std::string& address) const;

@@ -52,11 +52,14 @@ void Connection::awaitHello() {
                 case Start::Nothing: return self->awaitHello();
                 case Start::PartOfARecord:
                     if (!self->spoke(first)) return;
+                    wake_for_whole_record(fd);
+                    self->waitsForRecord_ = true;
                     return self->awaitHello();
                 case Start::NotTls: break;  // the library refuses it at once
             }
         }
         if (!self->spoke(first)) return;
+        if (std::exchange(self->waitsForRecord_, false)) wake_for_any_byte(fd);
         // A peer resuming with a ticket of a session still valid goes at
         // once; a whole hello without one waits for a slot.
         if (first != Progress::Hello || fd < 0 || offers_our_ticket(fd, self->server_.tickets)) {

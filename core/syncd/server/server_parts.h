@@ -201,6 +201,9 @@ Admitted::Progress waiting_on(int fd);
 // nothing yet, the start of a TLS handshake record, or bytes no TLS client sends first.
 enum class Start { Gone, Nothing, PartOfARecord, NotTls };
 Start peek_start(int fd);
+// The socket wakes its reader once the record begun on it is whole; then for any byte again.
+void wake_for_whole_record(int fd);
+void wake_for_any_byte(int fd);
 SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, TicketKeys& tickets);
 
 struct SyncdServer::Impl {
@@ -212,16 +215,20 @@ struct SyncdServer::Impl {
     SyncdRouter router;
     // Null in transcripts: handlers and file reads run on the loop.
     std::unique_ptr<asio::thread_pool> pool;
-    std::unique_ptr<asio::io_context> io;  // the first loop; also the listener's
-    // A pending accept on the first loop holds its socket on one of these.
+    std::unique_ptr<asio::io_context> io;  // the first connections' loop
     std::vector<std::unique_ptr<asio::io_context>> moreLoops;
+    // The listener's, the sweep's and admission's own loop, on a thread of
+    // its own: accepts never wait behind connections' work, and the kernel's
+    // queue is drained as fast as it fills. Its pending accept holds a
+    // socket on one of the connections' loops.
+    std::unique_ptr<asio::io_context> acceptIo;
     std::size_t nextLoop = 0;  // touched by the accept handler only
     ssl::context tls;
     // Optional: it must go before the loop it is registered with.
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptPause;
     std::optional<asio::steady_timer> sweepTimer;
-    bool sweeping = false;  // first loop only
+    bool sweeping = false;  // accept loop only
     std::vector<std::thread> threads;
     std::uint16_t port = 0;
     std::mutex stopMutex;
@@ -229,7 +236,7 @@ struct SyncdServer::Impl {
 
     Admission admission;
     std::atomic<std::size_t> closedSinceTrim{0};
-    // What the previous sweep saw; first loop only.
+    // What the previous sweep saw; accept loop only.
     std::size_t closedAtSweep = 0;
     std::size_t liveAtSweep = 0;
     Budget bodyPool;
@@ -408,6 +415,7 @@ private:
     beast::flat_buffer scratch_;
     bool handshakeDone_ = false;
     bool spoke_ = false;
+    bool waitsForRecord_ = false;  // its socket wakes for a whole record only
     bool holdsSlot_ = false;  // of the server's handshake gate
     bool closed_ = false;
     bool closing_ = false;

@@ -31,10 +31,9 @@ namespace {
 // So many closes since the last trim are worth a trim while others go on.
 constexpr std::size_t kTrimBurst = 32;
 // Connections taken from the kernel's queue at one wake-up, after the
-// first; the accept is armed again at once. A backlog's worth at a time
-// held the loop for the whole batch's admissions: the phone's requests on
-// it waited half a second under a flood of connects.
-constexpr int kAcceptBatch = 31;
+// first: all it holds, up to a backlog's worth (the accept loop serves no
+// connection, so nothing waits behind a batch but the sweep).
+constexpr int kAcceptBatch = 1024;
 
 Admission::Limits admission_limits(const ServerOptions& options) {
     // Descriptors are the whole program's: connections take at most a quarter.
@@ -87,12 +86,26 @@ Start peek_start(int fd) {
     return Start::PartOfARecord;
 }
 
+void wake_for_whole_record(int fd) {
+    unsigned char head[5];
+    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    // Readable only once the whole record is in (or the peer ends): no wake per byte.
+    int low = n == 5 ? 5 + ((head[3] << 8) | head[4]) : 5;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &low, sizeof low);
+}
+
+void wake_for_any_byte(int fd) {
+    const int low = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &low, sizeof low);
+}
+
 SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
     : options(std::move(opts)),
       router(std::move(state), options.carriers),
       io(std::make_unique<asio::io_context>(1)),
+      acceptIo(std::make_unique<asio::io_context>(1)),
       tls(ssl::context::tls_server),
-      acceptor(std::in_place, *io),
+      acceptor(std::in_place, *acceptIo),
       admission(admission_limits(options)),
       bodyPool(options.bodyPoolBytes),
       headerPool(options.headerPoolBytes),
@@ -129,7 +142,6 @@ void SyncdServer::Impl::armSweep() {
 void SyncdServer::Impl::sweep() {
     const std::int64_t at = now();
     const std::size_t live = admission.forEach([at](Admitted& c) { static_cast<Connection&>(c).sweep(at); });
-    admission.shed(at);
     trimIfQuiet(live);
     sweeping = false;
     if (live > 0) armSweep();
@@ -210,10 +222,11 @@ void SyncdServer::Impl::stop() {
     std::lock_guard lock(stopMutex);
     if (stopped) return;
     stopped = true;
-    asio::post(*io, [this] {
+    asio::post(*acceptIo, [this] {
         error_code ignored;
         acceptor->close(ignored);
     });
+    acceptIo->stop();
     io->stop();
     for (auto& loop : moreLoops) loop->stop();
     for (std::thread& t : threads) {
@@ -228,12 +241,13 @@ void SyncdServer::Impl::stop() {
         pool->join();
         pool.reset();
     }
-    // I/O objects go before their loops, and the first loop before the
+    // I/O objects go before their loops, and the accept loop before the
     // others: its pending accept holds a socket that belongs to one of them,
     // and destroying the loop destroys that socket.
     acceptPause.reset();
     sweepTimer.reset();
     acceptor.reset();
+    acceptIo.reset();
     io.reset();
     // Destroying the contexts drops every connection still open.
     moreLoops.clear();
@@ -248,8 +262,6 @@ std::uint16_t SyncdServer::port() const { return impl_->port; }
 std::size_t SyncdServer::openConnections() const { return impl_->admission.open(); }
 
 std::size_t SyncdServer::connectionCap() const { return impl_->admission.cap(); }
-
-std::size_t SyncdServer::connectionRoom() const { return impl_->admission.room(); }
 
 std::size_t SyncdServer::tlsStates() const { return impl_->tlsStates.load(); }
 
@@ -291,10 +303,10 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
         if (ec) return SyncdError::notListening();
         impl->port = local.port();
     }
-    impl->acceptPause.emplace(*impl->io);
-    impl->sweepTimer.emplace(*impl->io);
+    impl->acceptPause.emplace(*impl->acceptIo);
+    impl->sweepTimer.emplace(*impl->acceptIo);
     impl->acceptNext();
-    std::vector<asio::io_context*> loops{impl->io.get()};
+    std::vector<asio::io_context*> loops{impl->acceptIo.get(), impl->io.get()};
     for (auto& loop : impl->moreLoops) loops.push_back(loop.get());
     for (asio::io_context* io : loops) {
         impl->threads.emplace_back([io] {

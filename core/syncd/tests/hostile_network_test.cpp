@@ -870,7 +870,7 @@ TEST_F(HostileNetworkTest, DISABLED_SilentAndReconnectingInAFreshProcess) {
         silent.push_back(fd);
     }
     std::this_thread::sleep_for(200ms);
-    EXPECT_LE(server_->openConnections(), server_->connectionRoom() + 1);
+    EXPECT_LE(server_->openConnections(), server_->connectionCap() + 1);
     EXPECT_TRUE(residentWithin(before, 16 * kMiB));
     for (int fd : silent) ::close(fd);
 
@@ -961,7 +961,7 @@ TEST_F(HostileNetworkTest, AnAttackerOnAnAddressThatShowedASessionHoldsOnlyItsSh
             ++opened;
         }
         EXPECT_GT(opened, static_cast<long>(server_->connectionCap() / 8)) << "the address's share was filled";
-        EXPECT_LE(server_->openConnections(), server_->connectionRoom());
+        EXPECT_LE(server_->openConnections(), server_->connectionCap());
         EXPECT_TRUE(phones.servedThroughout());
         EXPECT_EQ(fetch(*kept, token), 200) << "the connection that showed the session stayed";
         for (int fd : held) ::close(fd);
