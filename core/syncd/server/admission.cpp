@@ -19,6 +19,8 @@ constexpr std::int64_t kHelloPenaltyPart = 10;
 // A peer's request follows its handshake's end or the last answer within
 // this part of the grace, or it waits idle.
 constexpr std::int64_t kIdlePart = 200;
+// At the cap, this part of it goes at once when that many are idle.
+constexpr std::size_t kEvictPart = 16;
 
 // Owing a step that comes at once from a peer that goes on: the end of its
 // handshake once its hello was answered, its request just after the
@@ -48,7 +50,9 @@ bool Admission::admit(const std::string& address, std::int64_t now, Admitted::Pr
         open_.fetch_add(1);
         return true;
     }
-    if (open_.load() >= limits_.cap && !makeRoom(nullptr, now)) return false;
+    if (open_.load() >= limits_.cap && !makeRoom(nullptr, now, nullptr, std::max<std::size_t>(1, limits_.cap / kEvictPart))) {
+        return false;
+    }
     open_.fetch_add(1);
     return true;
 }
@@ -73,9 +77,11 @@ bool Admission::spoke(Admitted& connection, std::int64_t now) {
     return open_.load() <= limits_.cap || makeRoom(nullptr, now, &connection);
 }
 
-bool Admission::overShare(const std::string& address) const {
+bool Admission::overShare(const std::string& address) const { return heldUntrusted(address) > limits_.addressShare; }
+
+std::size_t Admission::heldUntrusted(const std::string& address) const {
     const auto it = untrusted_.find(address);
-    return it != untrusted_.end() && it->second > limits_.addressShare;
+    return it == untrusted_.end() ? 0 : it->second;
 }
 
 void Admission::leaveShare(Admitted& connection) {
@@ -110,7 +116,7 @@ std::size_t Admission::heldBy(const std::string& address) {
     return it == untrusted_.end() ? 0 : it->second;
 }
 
-bool Admission::makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker) {
+bool Admission::makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker, std::size_t batch) {
     std::erase_if(connections_, [](const auto& w) { return w.expired(); });
     std::vector<Seen>& live = scratch_;
     live.clear();
@@ -127,6 +133,7 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         // (waiting for the server, or owing a step that comes at once), the
         // oldest first.
         int rank = 0;
+        std::size_t held = 0;
         std::int64_t owed = now - progressAt;
         if (!c->ending_ && lastValidAt == 0) {
             if (Admitted::serversTurn(progress)) rank = kServersTurn;
@@ -134,11 +141,12 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
             else if (progressing(progress, owed, limits_.grace)) rank = kServersTurn;
             else if (!address && overShare(c->address())) rank = kOverShare;
             else rank = kOwes;
+            if (!address && rank <= kOwes) held = heldUntrusted(c->address());
             if (progress < Admitted::Progress::Hello) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
         }
         sessions = sessions || lastValidAt > 0;
         const std::uint64_t tag = c->sessionTag_;
-        live.push_back({std::move(c), lastValidAt, owed, tag, rank});
+        live.push_back({std::move(c), lastValidAt, owed, tag, rank, held});
     }
     if (sessions) {
         // Each session keeps its most recently used connections trusted.
@@ -157,7 +165,11 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         Seen* chosen = nullptr;
         for (Seen& s : live) {
             if (s.trusted) continue;
-            if (!chosen || s.rank < chosen->rank || (s.rank == chosen->rank && s.owed > chosen->owed)) {
+            // Among the idle, of the address holding the most first: a flood
+            // from many hosts turns over faster than a far phone's hello
+            // takes to come, and its silent connection was the oldest.
+            if (!chosen || s.rank < chosen->rank ||
+                (s.rank == chosen->rank && (s.held > chosen->held || (s.held == chosen->held && s.owed > chosen->owed)))) {
                 chosen = &s;
             }
         }
@@ -179,10 +191,22 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now, const Adm
         live.clear();
         return false;
     }
-    chosen->c->evicted_ = true;
-    uncount(*chosen->c);
-    leaveShare(*chosen->c);
-    chosen->c->evict();
+    const auto evict = [&](Seen& s) {
+        s.c->evicted_ = true;
+        s.trusted = true;  // out of the next pick
+        uncount(*s.c);
+        leaveShare(*s.c);
+        s.c->evict();
+    };
+    evict(*chosen);
+    // A few more idle ones go with it, while the scan is made: under a flood
+    // of connects the next newcomers then find room without a scan each.
+    for (std::size_t more = 1; more < batch; ++more) {
+        Seen* next = pick();
+        if (!next || next->rank > kOwes) break;
+        if (next->c->progress() < Admitted::Progress::Hello && next->c->helloWaiting()) break;
+        evict(*next);
+    }
     live.clear();
     return true;
 }

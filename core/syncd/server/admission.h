@@ -129,11 +129,12 @@ public:
 
 private:
     // Evicts the untrusted connection that goes first (of `address` when given); false when none may go.
-    // `speaker`: the one making room, never chosen.
-    bool makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker = nullptr);
+    // `speaker`: the one making room, never chosen; `batch`: up to so many go, the rest idle ones.
+    bool makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker = nullptr, std::size_t batch = 1);
     // Under mutex_.
     void leaveShare(Admitted& connection);
     bool overShare(const std::string& address) const;
+    std::size_t heldUntrusted(const std::string& address) const;
     void uncount(Admitted& connection) {
         if (connection.counted_.exchange(false)) open_.fetch_sub(1);
     }
@@ -150,6 +151,7 @@ private:
         std::int64_t owed;  // how long its last step was, weighed
         std::uint64_t sessionTag;
         int rank;  // lower goes first
+        std::size_t held = 0;  // untrusted connections of its address, for the idle at the cap
         bool trusted = false;
     };
     std::vector<Seen> scratch_;  // makeRoom's, its capacity kept between calls
