@@ -25,7 +25,7 @@ constexpr std::size_t kEvictPart = 16;
 // Owing a step that comes at once from a peer that goes on: the end of its
 // handshake once its hello was answered, its request just after the
 // handshake or the answer before. A keep-alive client that opens many
-// connections at once from one host (wrk -c256) has most of them here; had
+// connections at once from one host (as wrk does) has most of them here; had
 // a newcomer of the same host pushed one of them out, each reconnect would
 // cut another and none would ever reach its request.
 bool progressing(Admitted::Progress p, std::int64_t owed, std::int64_t grace) {
