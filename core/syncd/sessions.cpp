@@ -89,6 +89,29 @@ std::string mint_session_token(const Bytes& secret, std::string_view clientPubke
 
 std::string session_key(std::string_view bearerToken) { return sha256_hex(bearerToken); }
 
+std::uint64_t session_tag_of_key(std::string_view key) {
+    std::uint64_t tag = 0;
+    for (std::size_t i = 0; i < 16 && i < key.size(); ++i) {
+        const char c = key[i];
+        const unsigned digit = c >= '0' && c <= '9' ? unsigned(c - '0') : c >= 'a' && c <= 'f' ? unsigned(c - 'a' + 10) : 0;
+        tag = (tag << 4) | digit;
+    }
+    return tag | 1;
+}
+
+std::uint64_t session_tag(std::string_view bearerToken) { return session_tag_of_key(session_key(bearerToken)); }
+
+bool session_live(const AppState& state, std::uint64_t tag) {
+    const std::optional<std::uint64_t> now = unix_ts(*state.clock);
+    if (!now || tag == 0) return false;
+    std::shared_lock lock(state.sessions->mutex);
+    for (const auto& [key, record] : state.sessions->value.sessions) {
+        if (session_tag_of_key(key) != tag) continue;
+        if (!record.lastSeen || *record.lastSeen >= *now || *now - *record.lastSeen <= SESSION_TTL_SECONDS) return true;
+    }
+    return false;
+}
+
 bool authenticate_session_at(const Bytes& secret, std::string_view bearerToken, SessionStore& store,
                              std::uint64_t now, bool* changed) {
     const std::optional<Bytes> decoded = base64_decode_strict(bearerToken);

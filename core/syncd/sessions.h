@@ -26,6 +26,14 @@ std::string mint_session_token(const Bytes& secret, std::string_view clientPubke
 // Lower-case hex SHA-256 of the token text as issued or presented.
 std::string session_key(std::string_view bearerToken);
 
+// A session's short name, never 0: the first 64 bits of its key (session_key).
+std::uint64_t session_tag_of_key(std::string_view key);
+std::uint64_t session_tag(std::string_view bearerToken);
+
+// A session of that tag is in the store and was used within SESSION_TTL_SECONDS
+// (not revoked, not expired). Time comes from state.clock.
+bool session_live(const AppState& state, std::uint64_t tag);
+
 // Accepts a well-signed token whose record was used within SESSION_TTL_SECONDS;
 // on acceptance the record's lastSeen becomes now (`changed`, when given, tells
 // whether that altered the record).

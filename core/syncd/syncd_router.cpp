@@ -44,11 +44,6 @@ std::string_view trim(std::string_view s) {
 
 enum class Route { Health, Pair, PairWithPin, Snapshot, SnapshotSse };
 
-// A digest of the session's token, never 0.
-std::uint64_t session_tag(std::string_view token) {
-    return std::hash<std::string_view>{}(token) | 1;
-}
-
 HttpResponse paired(HttpResponse response, std::string_view token) {
     response.authenticated = true;
     response.sessionTag = session_tag(token);

@@ -101,6 +101,8 @@ public:
     // Connections open now, and the most that may be.
     std::size_t openConnections() const;
     std::size_t connectionCap() const;
+    // Connections holding TLS state now (a newcomer holds none before its whole hello).
+    std::size_t tlsStates() const;
     // Answer bytes waiting for peers on every connection, and held back for answers being prepared.
     std::size_t queuedBytes() const;
     // Of the stream pool, what open streams hold now.

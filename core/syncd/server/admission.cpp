@@ -7,27 +7,52 @@ namespace corvane_syncd {
 namespace {
 
 // Ranks of the young: owing the peer's next step; waiting for the server.
-constexpr int kOwes = 2;
-constexpr int kServersTurn = 3;
+constexpr int kOverShare = 2;  // idle, of an address holding more than its share
+constexpr int kOwes = 3;
+constexpr int kServersTurn = 4;
 // Owing the hello counts this many times as long as owing a later step, and
 // a tenth of the grace more: a flood of connections that never speak is
 // accepted in bursts and turns over fast, while one whose handshake is done
 // and no request follows has been stalling the longest.
 constexpr std::int64_t kHelloWeight = 8;
 constexpr std::int64_t kHelloPenaltyPart = 10;
+// A peer's request follows its handshake's end or the last answer within
+// this part of the grace, or it waits idle.
+constexpr std::int64_t kIdlePart = 200;
+// At the cap, this part of it goes at once when that many are idle.
+constexpr std::size_t kEvictPart = 16;
+
+// Owing a step that comes at once from a peer that goes on: the end of its
+// handshake once its hello was answered, its request just after the
+// handshake or the answer before. A keep-alive client that opens many
+// connections at once from one host (as wrk does) has most of them here; had
+// a newcomer of the same host pushed one of them out, each reconnect would
+// cut another and none would ever reach its request.
+bool progressing(Admitted::Progress p, std::int64_t owed, std::int64_t grace) {
+    if (p == Admitted::Progress::Answered) return true;
+    return (p == Admitted::Progress::Handshake || p == Admitted::Progress::Replied) && owed < grace / kIdlePart;
+}
 
 }  // namespace
 
-bool Admission::admit(const std::string& address, std::int64_t now) {
+bool Admission::admit(const std::string& address, std::int64_t now, Admitted::Progress first) {
     std::lock_guard lock(mutex_);
     const auto held = untrusted_.find(address);
-    if (held != untrusted_.end() && held->second >= limits_.addressShare) {
+    // A newcomer with nothing to show yet may wait over its address's share,
+    // up to a second share, and makes its room there when it speaks
+    // (spoke()): of many connections a client opened at once most are still
+    // silent, each about to send its hello, and pushing those out for silent
+    // newcomers would cut each reconnect in turn before it spoke.
+    const std::size_t share = first < Admitted::Progress::Hello ? 2 * limits_.addressShare : limits_.addressShare;
+    if (held != untrusted_.end() && held->second >= share) {
         // The host makes room among its own connections, or waits.
         if (!makeRoom(&address, now)) return false;
         open_.fetch_add(1);
         return true;
     }
-    if (open_.load() >= limits_.cap && !makeRoom(nullptr, now)) return false;
+    if (open_.load() >= limits_.cap && !makeRoom(nullptr, now, nullptr, std::max<std::size_t>(1, limits_.cap / kEvictPart))) {
+        return false;
+    }
     open_.fetch_add(1);
     return true;
 }
@@ -39,6 +64,24 @@ void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t no
     connections_.push_back(connection);
     connection->inShare_ = true;
     ++untrusted_[connection->address()];
+}
+
+bool Admission::spoke(Admitted& connection, std::int64_t now) {
+    std::lock_guard lock(mutex_);
+    if (!connection.inShare_) return true;
+    const auto held = untrusted_.find(connection.address());
+    if (held != untrusted_.end() && held->second > limits_.addressShare &&
+        !makeRoom(&connection.address(), now, &connection)) {
+        return false;
+    }
+    return open_.load() <= limits_.cap || makeRoom(nullptr, now, &connection);
+}
+
+bool Admission::overShare(const std::string& address) const { return heldUntrusted(address) > limits_.addressShare; }
+
+std::size_t Admission::heldUntrusted(const std::string& address) const {
+    const auto it = untrusted_.find(address);
+    return it == untrusted_.end() ? 0 : it->second;
 }
 
 void Admission::leaveShare(Admitted& connection) {
@@ -73,32 +116,37 @@ std::size_t Admission::heldBy(const std::string& address) {
     return it == untrusted_.end() ? 0 : it->second;
 }
 
-bool Admission::makeRoom(const std::string* address, std::int64_t now) {
+bool Admission::makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker, std::size_t batch) {
     std::erase_if(connections_, [](const auto& w) { return w.expired(); });
     std::vector<Seen>& live = scratch_;
     live.clear();
     bool sessions = false;
     for (const auto& weak : connections_) {
         std::shared_ptr<Admitted> c = weak.lock();
-        if (!c || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
+        if (!c || c.get() == speaker || c->gone_ || c->evicted_ || (address && c->address() != *address)) continue;
         const std::int64_t lastValidAt = c->lastValidAt_, progressAt = c->progressAt_;
         const auto progress = static_cast<Admitted::Progress>(c->progress_.load());
         // Those closing already and a session's excess go first; then the
         // ones whose peer owes the next step and made no progress within the
-        // grace; then the other young ones that owe a step, the one that owed
-        // it longest first (owing the hello weighs more); then those waiting
-        // for the server, the oldest first.
+        // grace; then the other idle young ones, the one that owed it
+        // longest first (owing the hello weighs more); then those under way
+        // (waiting for the server, or owing a step that comes at once), the
+        // oldest first.
         int rank = 0;
+        std::size_t held = 0;
         std::int64_t owed = now - progressAt;
         if (!c->ending_ && lastValidAt == 0) {
             if (Admitted::serversTurn(progress)) rank = kServersTurn;
             else if (owed >= limits_.grace) rank = 1;
+            else if (progressing(progress, owed, limits_.grace)) rank = kServersTurn;
+            else if (!address && overShare(c->address())) rank = kOverShare;
             else rank = kOwes;
+            if (!address && rank <= kOwes) held = heldUntrusted(c->address());
             if (progress < Admitted::Progress::Hello) owed = owed * kHelloWeight + limits_.grace / kHelloPenaltyPart;
         }
         sessions = sessions || lastValidAt > 0;
         const std::uint64_t tag = c->sessionTag_;
-        live.push_back({std::move(c), lastValidAt, owed, tag, rank});
+        live.push_back({std::move(c), lastValidAt, owed, tag, rank, held});
     }
     if (sessions) {
         // Each session keeps its most recently used connections trusted.
@@ -117,7 +165,11 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now) {
         Seen* chosen = nullptr;
         for (Seen& s : live) {
             if (s.trusted) continue;
-            if (!chosen || s.rank < chosen->rank || (s.rank == chosen->rank && s.owed > chosen->owed)) {
+            // Among the idle, of the address holding the most first: a flood
+            // from many hosts turns over faster than a far phone's hello
+            // takes to come, and its silent connection was the oldest.
+            if (!chosen || s.rank < chosen->rank ||
+                (s.rank == chosen->rank && (s.held > chosen->held || (s.held == chosen->held && s.owed > chosen->owed)))) {
                 chosen = &s;
             }
         }
@@ -127,20 +179,34 @@ bool Admission::makeRoom(const std::string* address, std::int64_t now) {
     // A silent one whose whole hello came meanwhile waits for the server,
     // however busy it is: a phone's connection was often accepted a moment
     // before its hello. Looked at for the chosen few only.
-    for (int looked = 0; chosen && chosen->rank == kOwes && looked < 8; ++looked) {
+    for (int looked = 0; chosen && (chosen->rank == kOwes || chosen->rank == kOverShare) && looked < 8; ++looked) {
         if (chosen->c->progress() >= Admitted::Progress::Hello || !chosen->c->helloWaiting()) break;
         chosen->c->progressed(Admitted::Progress::Hello, now);
         chosen->rank = kServersTurn;
         chosen = pick();
     }
-    if (!chosen) {
+    // Among its host's own, a newcomer takes the place of one that is stalled
+    // or idle only; else it is the one turned away.
+    if (!chosen || (address && chosen->rank >= kServersTurn)) {
         live.clear();
         return false;
     }
-    chosen->c->evicted_ = true;
-    uncount(*chosen->c);
-    leaveShare(*chosen->c);
-    chosen->c->evict();
+    const auto evict = [&](Seen& s) {
+        s.c->evicted_ = true;
+        s.trusted = true;  // out of the next pick
+        uncount(*s.c);
+        leaveShare(*s.c);
+        s.c->evict();
+    };
+    evict(*chosen);
+    // A few more idle ones go with it, while the scan is made: under a flood
+    // of connects the next newcomers then find room without a scan each.
+    for (std::size_t more = 1; more < batch; ++more) {
+        Seen* next = pick();
+        if (!next || next->rank > kOwes) break;
+        if (next->c->progress() < Admitted::Progress::Hello && next->c->helloWaiting()) break;
+        evict(*next);
+    }
     live.clear();
     return true;
 }

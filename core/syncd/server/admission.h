@@ -7,10 +7,16 @@
 // its share of untrusted connections. At the cap, and when an address holds
 // its share, an untrusted connection goes: one closing already, then one
 // whose peer owes the next step (its hello, its handshake's end, a request)
-// and made no progress within the grace, then another that owes one, the
-// one that owed it longest first (owing the hello weighs more), then one
-// waiting for the server (its whole hello or a request in, unanswered). A
-// peer that does its part at once, as a phone does, never owes a step long.
+// and made no progress within the grace, then another idle one (owing its
+// hello, or a request well after its handshake or last answer), the one that
+// owed it longest first (owing the hello weighs more), then, at the cap
+// only, one under way (waiting for the server, or for a step its peer makes
+// at once). When its address holds its share and none of that address's is
+// stalled or idle, the newcomer is turned away; one that has sent nothing
+// yet may wait over the share (up to a second share) and makes its room
+// there once it speaks. At the cap the idle ones of an address over its share
+// go before other idle ones. A peer that does its part at once, as a phone
+// does, never owes a step long.
 
 #include <atomic>
 #include <cstddef>
@@ -97,10 +103,14 @@ public:
 
     // At an accept from `address`: true when the newcomer may stay, room made
     // by evicting where needed; false to turn it away.
-    bool admit(const std::string& address, std::int64_t now);
+    // `first`: what already waits on its socket.
+    bool admit(const std::string& address, std::int64_t now, Admitted::Progress first = Admitted::Progress::Silent);
     // `first`: what already waited on its socket when it was accepted.
     void add(const std::shared_ptr<Admitted>& connection, std::int64_t now,
              Admitted::Progress first = Admitted::Progress::Silent);
+    // Its first bytes came: one admitted over its address's share makes room
+    // there now; false when none of that address's may go for it (it goes).
+    bool spoke(Admitted& connection, std::int64_t now);
     // After validRequest: the connection no longer counts against its address's share.
     void trusted(Admitted& connection);
     // After invalidRequest: it counts again.
@@ -119,9 +129,12 @@ public:
 
 private:
     // Evicts the untrusted connection that goes first (of `address` when given); false when none may go.
-    bool makeRoom(const std::string* address, std::int64_t now);
+    // `speaker`: the one making room, never chosen; `batch`: up to so many go, the rest idle ones.
+    bool makeRoom(const std::string* address, std::int64_t now, const Admitted* speaker = nullptr, std::size_t batch = 1);
     // Under mutex_.
     void leaveShare(Admitted& connection);
+    bool overShare(const std::string& address) const;
+    std::size_t heldUntrusted(const std::string& address) const;
     void uncount(Admitted& connection) {
         if (connection.counted_.exchange(false)) open_.fetch_sub(1);
     }
@@ -138,6 +151,7 @@ private:
         std::int64_t owed;  // how long its last step was, weighed
         std::uint64_t sessionTag;
         int rank;  // lower goes first
+        std::size_t held = 0;  // untrusted connections of its address, for the idle at the cap
         bool trusted = false;
     };
     std::vector<Seen> scratch_;  // makeRoom's, its capacity kept between calls

@@ -29,21 +29,40 @@ void Connection::sweep(std::int64_t now) {
 
 void Connection::start() {
     descriptor_ = transport_->descriptor();
+    transport_->onHelloAnswered([this] {
+        progressed(Progress::Answered, server_.now());
+        // The costly part of the first flight is done within this turn.
+        leaveGate();
+    });
+    awaitHello();
+}
+
+// No TLS state until the peer's whole hello is in: part of one waits, as a
+// silent connection does, for the rest, and then the hello waits for a
+// handshake slot like any other.
+void Connection::awaitHello() {
     auto self = shared_from_this();
     transport_->awaitFirstBytes([self](error_code ec, std::size_t) {
         if (ec || self->closed_) return self->close();
         const Progress first = self->transport_->waiting();
-        self->progressed(first, self->server_.now());
-        self->transport_->onHelloAnswered([c = self.get()] {
-            c->progressed(Progress::Answered, c->server_.now());
-            // The costly part of the first flight is done within this turn.
-            c->leaveGate();
-        });
-        // A peer resuming with a ticket it earned goes at once; a whole hello
-        // without one waits for a slot. (Part of a hello cannot wait for
-        // the rest there: it would hold the slot while its peer is slow.)
-        if (first != Progress::Hello || self->descriptor_ < 0 ||
-            offers_our_ticket(self->descriptor_, self->server_.tickets)) {
+        const int fd = self->descriptor_;
+        if (first != Progress::Hello && fd >= 0) {
+            switch (peek_start(fd)) {
+                case Start::Gone: return self->close();
+                case Start::Nothing: return self->awaitHello();
+                case Start::PartOfARecord:
+                    if (!self->spoke(first)) return;
+                    wake_for_whole_record(fd);
+                    self->waitsForRecord_ = true;
+                    return self->awaitHello();
+                case Start::NotTls: break;  // the library refuses it at once
+            }
+        }
+        if (!self->spoke(first)) return;
+        if (std::exchange(self->waitsForRecord_, false)) wake_for_any_byte(fd);
+        // A peer resuming with a ticket of a session still valid goes at
+        // once; a whole hello without one waits for a slot.
+        if (first != Progress::Hello || fd < 0 || offers_our_ticket(fd, self->server_.tickets)) {
             return self->beginHandshake();
         }
         const bool now = self->server_.handshakes.enter(self, [self] {
@@ -62,6 +81,14 @@ void Connection::start() {
             self->beginHandshake();
         }
     });
+}
+
+bool Connection::spoke(Progress first) {
+    if (progress() < first) progressed(first, server_.now());
+    if (std::exchange(spoke_, true)) return true;
+    if (server_.admission.spoke(*this, server_.now())) return true;
+    close();
+    return false;
 }
 
 void Connection::beginHandshake() {
@@ -225,7 +252,7 @@ void Connection::answered(const HttpResponse& response) {
     if (!was) {
         server_.admission.trusted(*this);
         // Its next connection resumes by this ticket, ahead of strangers' handshakes.
-        transport_->issueTicket();
+        transport_->issueTicket(response.sessionTag);
     }
     // A trusted connection's heads are bounded by its own budget alone.
     server_.headerPool.give(headerPoolBytes_);

@@ -127,8 +127,9 @@ public:
     // Ends sending (no close_notify), then reads what still comes without decrypting it.
     virtual void closeSending() = 0;
     virtual void readRaw(asio::mutable_buffer into, Handler done) = 0;
-    // The connection earned a session ticket: one is sent with what it is written next.
-    virtual void issueTicket() {}
+    // The connection earned a session ticket by a request of the session
+    // `sessionTag`: one naming that session is sent with what it is written next.
+    virtual void issueTicket(std::uint64_t sessionTag) { (void)sessionTag; }
 };
 
 // Session tickets' keys: made at random, kept in memory only, a new one
@@ -141,7 +142,10 @@ public:
         unsigned char hmac[32];
         Steady::time_point born;
     };
-    explicit TicketKeys(std::chrono::seconds lifetime) : lifetime_(lifetime) {}
+    // `live`: whether the session a ticket names is still valid (not revoked, not expired).
+    TicketKeys(std::chrono::seconds lifetime, std::function<bool(std::uint64_t)> live)
+        : lifetime_(lifetime), live_(std::move(live)) {}
+    bool live(std::uint64_t sessionTag) const { return live_ && live_(sessionTag); }
     // The key new tickets are sealed with; false when none could be made.
     bool current(Key& out);
     // The key named `name`, the current or the one before.
@@ -149,13 +153,15 @@ public:
 
 private:
     const std::chrono::seconds lifetime_;
+    const std::function<bool(std::uint64_t)> live_;
     std::mutex mutex_;
     std::optional<Key> current_;
     std::optional<Key> previous_;
 };
 
 // The peer's whole TLS hello waits on `fd` and offers a ticket these keys
-// sealed: a peer that completed a request with a valid session before.
+// sealed for a session still valid: a peer that completed a request with
+// that session before, and the session was neither revoked nor expired since.
 bool offers_our_ticket(int fd, TicketKeys& keys);
 
 // Full handshakes that may be under way at once. The first flight of one
@@ -186,29 +192,43 @@ private:
     std::deque<Waiting> waiting_;
 };
 
-std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls);
+// `states`: counts the connections holding TLS state.
+std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls, std::atomic<std::size_t>& states);
 // What a peer has sent on `fd` that is not read yet: nothing, part of a TLS
 // record, or a whole one (a client's hello comes in one).
 Admitted::Progress waiting_on(int fd);
+// What waits on `fd` short of a whole record: the peer closed before a byte,
+// nothing yet, the start of a TLS handshake record, or bytes no TLS client sends first.
+enum class Start { Gone, Nothing, PartOfARecord, NotTls };
+Start peek_start(int fd);
+// The socket wakes its reader once the record begun on it is whole; then for any byte again.
+void wake_for_whole_record(int fd);
+void wake_for_any_byte(int fd);
 SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, TicketKeys& tickets);
 
 struct SyncdServer::Impl {
     Impl(AppState state, ServerOptions opts);
 
     ServerOptions options;
+    // Connections holding TLS state; declared before the loops their connections die with.
+    std::atomic<std::size_t> tlsStates{0};
     SyncdRouter router;
     // Null in transcripts: handlers and file reads run on the loop.
     std::unique_ptr<asio::thread_pool> pool;
-    std::unique_ptr<asio::io_context> io;  // the first loop; also the listener's
-    // A pending accept on the first loop holds its socket on one of these.
+    std::unique_ptr<asio::io_context> io;  // the first connections' loop
     std::vector<std::unique_ptr<asio::io_context>> moreLoops;
+    // The listener's, the sweep's and admission's own loop, on a thread of
+    // its own: accepts never wait behind connections' work, and the kernel's
+    // queue is drained as fast as it fills. Its pending accept holds a
+    // socket on one of the connections' loops.
+    std::unique_ptr<asio::io_context> acceptIo;
     std::size_t nextLoop = 0;  // touched by the accept handler only
     ssl::context tls;
     // Optional: it must go before the loop it is registered with.
     std::optional<tcp::acceptor> acceptor;
     std::optional<asio::steady_timer> acceptPause;
     std::optional<asio::steady_timer> sweepTimer;
-    bool sweeping = false;  // first loop only
+    bool sweeping = false;  // accept loop only
     std::vector<std::thread> threads;
     std::uint16_t port = 0;
     std::mutex stopMutex;
@@ -216,14 +236,14 @@ struct SyncdServer::Impl {
 
     Admission admission;
     std::atomic<std::size_t> closedSinceTrim{0};
-    // What the previous sweep saw; first loop only.
+    // What the previous sweep saw; accept loop only.
     std::size_t closedAtSweep = 0;
     std::size_t liveAtSweep = 0;
     Budget bodyPool;
     Budget headerPool;  // decoded heads held by untrusted connections
     Budget output;      // answer bytes waiting on every connection
     Budget streamPool;  // HTTP/2 streams open past each connection's free few
-    TicketKeys tickets{std::chrono::hours(1)};
+    TicketKeys tickets;
     HandshakeGate handshakes;
 
     std::int64_t now() const {
@@ -322,6 +342,9 @@ private:
     };
 
     // ---- life and deadlines (connection.cpp) ----
+    void awaitHello();
+    // Its first bytes came (`first` of them, so far): false when admission turned it away (closed).
+    bool spoke(Progress first);
     void beginHandshake();
     void leaveGate();
     void deadlineIn(Phase phase, std::chrono::milliseconds limit);
@@ -391,6 +414,8 @@ private:
     beast::flat_buffer buffer_;
     beast::flat_buffer scratch_;
     bool handshakeDone_ = false;
+    bool spoke_ = false;
+    bool waitsForRecord_ = false;  // its socket wakes for a whole record only
     bool holdsSlot_ = false;  // of the server's handshake gate
     bool closed_ = false;
     bool closing_ = false;

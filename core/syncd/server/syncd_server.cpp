@@ -7,12 +7,14 @@
 #include "core/syncd/syncd_server.h"
 
 #include <malloc.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -29,10 +31,9 @@ namespace {
 // So many closes since the last trim are worth a trim while others go on.
 constexpr std::size_t kTrimBurst = 32;
 // Connections taken from the kernel's queue at one wake-up, after the
-// first; the accept is armed again at once. A backlog's worth at a time
-// held the loop for the whole batch's admissions: the phone's requests on
-// it waited half a second under a flood of connects.
-constexpr int kAcceptBatch = 31;
+// first: all it holds, up to a backlog's worth (the accept loop serves no
+// connection, so nothing waits behind a batch but the sweep).
+constexpr int kAcceptBatch = 1024;
 
 Admission::Limits admission_limits(const ServerOptions& options) {
     // Descriptors are the whole program's: connections take at most a quarter.
@@ -71,17 +72,46 @@ Admitted::Progress waiting_on(int fd) {
     return Admitted::Progress::Spoke;
 }
 
+Start peek_start(int fd) {
+    // The peer's end, behind bytes still unread.
+    pollfd end{fd, POLLRDHUP, 0};
+    if (::poll(&end, 1, 0) > 0 && (end.revents & (POLLRDHUP | POLLHUP | POLLERR))) return Start::Gone;
+    unsigned char head[5];
+    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0) return Start::Gone;
+    if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? Start::Nothing : Start::Gone;
+    // A handshake record of TLS 1.x no longer than the protocol allows.
+    if (head[0] != 0x16 || (n >= 2 && head[1] != 3)) return Start::NotTls;
+    if (n == 5 && ((head[3] << 8) | head[4]) > 16384 + 2048) return Start::NotTls;
+    return Start::PartOfARecord;
+}
+
+void wake_for_whole_record(int fd) {
+    unsigned char head[5];
+    const ssize_t n = ::recv(fd, head, sizeof head, MSG_PEEK | MSG_DONTWAIT);
+    // Readable only once the whole record is in (or the peer ends): no wake per byte.
+    int low = n == 5 ? 5 + ((head[3] << 8) | head[4]) : 5;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &low, sizeof low);
+}
+
+void wake_for_any_byte(int fd) {
+    const int low = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVLOWAT, &low, sizeof low);
+}
+
 SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
     : options(std::move(opts)),
       router(std::move(state), options.carriers),
       io(std::make_unique<asio::io_context>(1)),
+      acceptIo(std::make_unique<asio::io_context>(1)),
       tls(ssl::context::tls_server),
-      acceptor(std::in_place, *io),
+      acceptor(std::in_place, *acceptIo),
       admission(admission_limits(options)),
       bodyPool(options.bodyPoolBytes),
       headerPool(options.headerPoolBytes),
       output(options.outputTotalLimit),
       streamPool(options.streamPoolBytes),
+      tickets(std::chrono::hours(1), [this](std::uint64_t tag) { return session_live(router.state(), tag); }),
       handshakes(std::max(2u, options.networkThreads)) {
     if (options.blockingThreads > 0) pool = std::make_unique<asio::thread_pool>(options.blockingThreads);
     // One event loop per network thread, each connection on one of them:
@@ -169,7 +199,10 @@ void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
     error_code peerEc;
     const tcp::endpoint remote = socket.remote_endpoint(peerEc);
     if (!peerEc) peer = {remote.address().to_string(), remote.port(), true};
-    if (!admission.admit(peer.ip, now())) {
+    // A phone's connection is often accepted with its hello already waiting,
+    // in the same batch as a flood of silent ones.
+    const Admitted::Progress first = waiting_on(socket.native_handle());
+    if (!admission.admit(peer.ip, now(), first)) {
         // Every connection that could go is trusted, or the host holds its share: turned away.
         error_code ignored;
         socket.close(ignored);
@@ -179,10 +212,7 @@ void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto strand = socket.get_executor();
-    // A phone's connection is often accepted with its hello already waiting,
-    // in the same batch as a flood of silent ones.
-    const Admitted::Progress first = waiting_on(socket.native_handle());
-    auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls), std::move(peer));
+    auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls, tlsStates), std::move(peer));
     admission.add(connection, now(), first);
     connection->start();
     armSweep();
@@ -192,10 +222,11 @@ void SyncdServer::Impl::stop() {
     std::lock_guard lock(stopMutex);
     if (stopped) return;
     stopped = true;
-    asio::post(*io, [this] {
+    asio::post(*acceptIo, [this] {
         error_code ignored;
         acceptor->close(ignored);
     });
+    acceptIo->stop();
     io->stop();
     for (auto& loop : moreLoops) loop->stop();
     for (std::thread& t : threads) {
@@ -210,12 +241,13 @@ void SyncdServer::Impl::stop() {
         pool->join();
         pool.reset();
     }
-    // I/O objects go before their loops, and the first loop before the
+    // I/O objects go before their loops, and the accept loop before the
     // others: its pending accept holds a socket that belongs to one of them,
     // and destroying the loop destroys that socket.
     acceptPause.reset();
     sweepTimer.reset();
     acceptor.reset();
+    acceptIo.reset();
     io.reset();
     // Destroying the contexts drops every connection still open.
     moreLoops.clear();
@@ -230,6 +262,8 @@ std::uint16_t SyncdServer::port() const { return impl_->port; }
 std::size_t SyncdServer::openConnections() const { return impl_->admission.open(); }
 
 std::size_t SyncdServer::connectionCap() const { return impl_->admission.cap(); }
+
+std::size_t SyncdServer::tlsStates() const { return impl_->tlsStates.load(); }
 
 std::size_t SyncdServer::queuedBytes() const { return impl_->output.used(); }
 
@@ -269,10 +303,10 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
         if (ec) return SyncdError::notListening();
         impl->port = local.port();
     }
-    impl->acceptPause.emplace(*impl->io);
-    impl->sweepTimer.emplace(*impl->io);
+    impl->acceptPause.emplace(*impl->acceptIo);
+    impl->sweepTimer.emplace(*impl->acceptIo);
     impl->acceptNext();
-    std::vector<asio::io_context*> loops{impl->io.get()};
+    std::vector<asio::io_context*> loops{impl->acceptIo.get(), impl->io.get()};
     for (auto& loop : impl->moreLoops) loops.push_back(loop.get());
     for (asio::io_context* io : loops) {
         impl->threads.emplace_back([io] {

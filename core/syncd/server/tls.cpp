@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <cstring>
+#include <vector>
 
 #include <boost/asio/write.hpp>
 #include <openssl/core_names.h>
@@ -70,7 +71,11 @@ int transport_index() {
 
 class TlsTransport final : public Transport {
 public:
-    TlsTransport(tcp::socket socket, ssl::context& tls) : socket_(std::move(socket)), context_(tls) {}
+    TlsTransport(tcp::socket socket, ssl::context& tls, std::atomic<std::size_t>& states)
+        : socket_(std::move(socket)), context_(tls), states_(states) {}
+    ~TlsTransport() override {
+        if (tls_) states_.fetch_sub(1);
+    }
 
     void awaitFirstBytes(Handler done) override {
         socket_.async_wait(tcp::socket::wait_read, [done = std::move(done)](error_code ec) { done(ec, 0); });
@@ -85,8 +90,9 @@ public:
     }
 
     void handshake(Handler done) override {
-        // No TLS state before the peer's first bytes: a silent connection costs a socket.
+        // No TLS state before the peer's whole hello: a silent connection costs a socket.
         tls_.emplace(std::move(socket_), context_);
+        states_.fetch_add(1);
         SSL_set_ex_data(tls_->native_handle(), transport_index(), this);
         tls_->async_handshake(ssl::stream_base::server, [done = std::move(done)](error_code ec) { done(ec, 0); });
     }
@@ -124,22 +130,27 @@ public:
 
     void readRaw(asio::mutable_buffer into, Handler done) override { lowest().async_read_some(into, std::move(done)); }
 
-    void issueTicket() override {
-        if (ticketEarned_ || !tls_) return;
+    void issueTicket(std::uint64_t sessionTag) override {
+        if (ticketEarned_ || !tls_ || sessionTag == 0) return;
         ticketEarned_ = true;
+        ticketSession_ = sessionTag;
         SSL* ssl = tls_->native_handle();
         if (SSL_version(ssl) == TLS1_3_VERSION) SSL_new_session_ticket(ssl);
     }
     // Only a connection that earned one is sealed a ticket.
     bool ticketEarned() const { return ticketEarned_; }
+    // The session its ticket names.
+    std::uint64_t ticketSession() const { return ticketSession_; }
 
 private:
     tcp::socket& lowest() { return tls_ ? tls_->next_layer() : socket_; }
 
     std::function<void()> helloAnswered_;
     bool ticketEarned_ = false;
+    std::uint64_t ticketSession_ = 0;
     tcp::socket socket_;  // until the TLS stream takes it
     ssl::context& context_;
+    std::atomic<std::size_t>& states_;
     std::optional<ssl::stream<tcp::socket>> tls_;
 };
 
@@ -182,14 +193,66 @@ int ticket_key(SSL* ssl, unsigned char name[16], unsigned char* iv, EVP_CIPHER_C
     return 1;
 }
 
-// A ticket as ticket_key seals it: key name, IV, ciphertext, HMAC over the rest.
+// A ticket names the session whose request earned it, sealed inside it.
+int ticket_made(SSL* ssl, void*) {
+    auto* transport = static_cast<TlsTransport*>(SSL_get_ex_data(ssl, transport_index()));
+    SSL_SESSION* session = SSL_get0_session(ssl);
+    // Nothing to name (a stranger's TLS 1.2 handshake, whose ticket ticket_key leaves empty).
+    if (!transport || !session || transport->ticketSession() == 0) return 1;
+    const std::uint64_t tag = transport->ticketSession();
+    return SSL_SESSION_set1_ticket_appdata(session, &tag, sizeof tag);
+}
+
+// The session a ticket's state names, 0 when it names none.
+std::uint64_t named_session(SSL_SESSION* session) {
+    void* data = nullptr;
+    std::size_t size = 0;
+    std::uint64_t tag = 0;
+    if (!session || SSL_SESSION_get0_ticket_appdata(session, &data, &size) != 1 || size != sizeof tag) return 0;
+    std::memcpy(&tag, data, sizeof tag);
+    return tag;
+}
+
+// A ticket resumes only while its session is valid: one revoked or expired
+// since gets a full handshake (and, before it, no place ahead of strangers).
+SSL_TICKET_RETURN ticket_opened(SSL*, SSL_SESSION* session, const unsigned char*, std::size_t, SSL_TICKET_STATUS status,
+                                void* arg) {
+    switch (status) {
+        case SSL_TICKET_SUCCESS:
+        case SSL_TICKET_SUCCESS_RENEW:
+            if (!static_cast<TicketKeys*>(arg)->live(named_session(session))) return SSL_TICKET_RETURN_IGNORE;
+            return status == SSL_TICKET_SUCCESS ? SSL_TICKET_RETURN_USE : SSL_TICKET_RETURN_USE_RENEW;
+        case SSL_TICKET_EMPTY:
+        case SSL_TICKET_NO_DECRYPT: return SSL_TICKET_RETURN_IGNORE_RENEW;
+        default: return SSL_TICKET_RETURN_ABORT;
+    }
+}
+
+// A ticket as ticket_key seals it (key name, IV, ciphertext, HMAC over the
+// rest) whose session is still valid.
 bool ours(const unsigned char* ticket, std::size_t size, TicketKeys& keys) {
     if (size < 16 + 16 + 16 + 32) return false;
     TicketKeys::Key key{};
     if (!keys.find(ticket, key)) return false;
     const Bytes mac = hmac_sha256(Bytes(key.hmac, key.hmac + sizeof key.hmac),
                                   std::string_view(reinterpret_cast<const char*>(ticket), size - 32));
-    return mac.size() == 32 && CRYPTO_memcmp(mac.data(), ticket + size - 32, 32) == 0;
+    if (mac.size() != 32 || CRYPTO_memcmp(mac.data(), ticket + size - 32, 32) != 0) return false;
+    // Opened as the library opens it, to read the session it names.
+    const unsigned char* sealed = ticket + 32;
+    const int sealedSize = static_cast<int>(size - 32 - 32);
+    std::vector<unsigned char> plain(static_cast<std::size_t>(sealedSize) + 32);
+    EVP_CIPHER_CTX* cipher = EVP_CIPHER_CTX_new();
+    int n = 0, last = 0;
+    const bool opened = cipher && EVP_DecryptInit_ex(cipher, EVP_aes_256_cbc(), nullptr, key.aes, ticket + 16) == 1 &&
+                        EVP_DecryptUpdate(cipher, plain.data(), &n, sealed, sealedSize) == 1 &&
+                        EVP_DecryptFinal_ex(cipher, plain.data() + n, &last) == 1;
+    EVP_CIPHER_CTX_free(cipher);
+    if (!opened) return false;
+    const unsigned char* p = plain.data();
+    SSL_SESSION* session = d2i_SSL_SESSION(nullptr, &p, n + last);
+    const bool live = session && keys.live(named_session(session));
+    SSL_SESSION_free(session);
+    return live;
 }
 
 }  // namespace
@@ -296,8 +359,8 @@ void HandshakeGate::leave() {
     wake();
 }
 
-std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls) {
-    return std::make_unique<TlsTransport>(std::move(socket), tls);
+std::unique_ptr<Transport> tls_transport(tcp::socket socket, ssl::context& tls, std::atomic<std::size_t>& states) {
+    return std::make_unique<TlsTransport>(std::move(socket), tls, states);
 }
 
 SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, TicketKeys& tickets) {
@@ -329,6 +392,7 @@ SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, Ti
     SSL_CTX_set_ex_data(native, tickets_index(), &tickets);
     SSL_CTX_set_num_tickets(native, 0);
     SSL_CTX_set_tlsext_ticket_key_evp_cb(native, ticket_key);
+    SSL_CTX_set_session_ticket_cb(native, ticket_made, ticket_opened, &tickets);
     // A ticket is worth two key lifetimes at most.
     SSL_CTX_set_timeout(native, 2 * 3600);
     return {};

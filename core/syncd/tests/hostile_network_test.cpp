@@ -17,6 +17,7 @@
 #include <deque>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <map>
 #include <mutex>
@@ -1030,6 +1031,181 @@ TEST_F(HostileNetworkTest, OneSessionHoldsNoMoreThanItsShareOfTheCap) {
         EXPECT_TRUE(phones.servedThroughout());
     }
     EXPECT_GT(served.load(), static_cast<long>(server_->connectionCap())) << "the holders filled the cap";
+}
+
+SSL_CTX* client_context() {
+    static SSL_CTX* ctx = [] {
+        SSL_CTX* c = SSL_CTX_new(TLS_client_method());
+        SSL_CTX_set_verify(c, SSL_VERIFY_NONE, nullptr);
+        return c;
+    }();
+    return ctx;
+}
+
+// What a fetch resumed by, and the ticket it ended with.
+struct Resumption {
+    SSL_SESSION* offer = nullptr;  // offered, when set
+    bool resumed = false;
+    SSL_SESSION* kept = nullptr;   // the caller's to free
+};
+
+// One snapshot fetch over TLS on a socket connected before (`fd`, closed
+// here), by `ssl` when given (its handshake begun): the status, 0 when the
+// handshake or the answer failed.
+int fetch_on(int fd, const std::string& token, SSL* ssl = nullptr, Resumption* resumption = nullptr) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL, 0) | O_NONBLOCK);
+    if (!ssl) ssl = SSL_new(client_context());
+    SSL_set_fd(ssl, fd);
+    if (resumption && resumption->offer) SSL_set_session(ssl, resumption->offer);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    const auto wait = [&](int rc) {
+        const int err = SSL_get_error(ssl, rc);
+        if (err != SSL_ERROR_WANT_READ && err != SSL_ERROR_WANT_WRITE) return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd p{fd, static_cast<short>(err == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+        return left.count() > 0 && ::poll(&p, 1, static_cast<int>(left.count())) > 0;
+    };
+    int rc;
+    while ((rc = SSL_connect(ssl)) != 1 && wait(rc)) {}
+    const std::string ask = snapshot_request(token);
+    if (rc == 1) {
+        while ((rc = SSL_write(ssl, ask.data(), static_cast<int>(ask.size()))) <= 0 && wait(rc)) {}
+    }
+    std::string got;
+    char buf[4096];
+    while (rc > 0 && got.find("\r\n") == std::string::npos) {
+        const int n = SSL_read(ssl, buf, sizeof buf);
+        if (n > 0) got.append(buf, static_cast<std::size_t>(n));
+        else if (!wait(n)) break;
+    }
+    if (resumption) {
+        resumption->resumed = SSL_session_reused(ssl) == 1;
+        resumption->kept = SSL_get1_session(ssl);
+        // Its close_notify: a session whose connection ended without one is not resumed.
+        if (rc > 0) SSL_shutdown(ssl);
+    }
+    SSL_free(ssl);
+    ::close(fd);
+    return got.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(got.substr(9, 3)) : 0;
+}
+
+// A client's hello as its TLS writes it first, and the client, waiting for the answer.
+std::pair<std::string, SSL*> client_hello() {
+    SSL* ssl = SSL_new(client_context());
+    BIO* in = BIO_new(BIO_s_mem());
+    BIO* out = BIO_new(BIO_s_mem());
+    SSL_set_bio(ssl, in, out);
+    SSL_connect(ssl);
+    std::string hello(static_cast<std::size_t>(BIO_pending(out)), '\0');
+    BIO_read(out, hello.data(), static_cast<int>(hello.size()));
+    return {hello, ssl};
+}
+
+// A hello that comes in pieces (its first byte, its record's header, half of
+// it) holds no TLS state until the rest is in, so it waits for a handshake
+// slot like any whole hello; then the handshake and the fetch go on as usual.
+TEST_F(HostileNetworkTest, AHelloInPiecesHoldsNoTlsStateUntilItIsWhole) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    ASSERT_TRUE(openFallsTo(0));
+    auto [hello, ssl] = client_hello();
+    ASSERT_GT(hello.size(), 100u);
+    std::vector<std::pair<int, std::size_t>> pieces;  // socket, bytes sent
+    for (const std::size_t part : {std::size_t(1), std::size_t(5), hello.size() / 2}) {
+        for (int i = 0; i < 8; ++i) {  // within one host's share
+            const int fd = tcp_connect(port());
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::send(fd, hello.data(), part, MSG_NOSIGNAL), static_cast<ssize_t>(part));
+            pieces.emplace_back(fd, part);
+        }
+    }
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(server_->openConnections(), pieces.size()) << "all of them wait";
+    EXPECT_EQ(server_->tlsStates(), 0u);
+    // The rest of one, in two more pieces.
+    auto [fd, sent] = pieces.back();
+    pieces.pop_back();
+    const std::size_t third = sent + (hello.size() - sent) / 2;
+    ASSERT_GT(::send(fd, hello.data() + sent, third - sent, MSG_NOSIGNAL), 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(server_->tlsStates(), 0u);
+    ASSERT_GT(::send(fd, hello.data() + third, hello.size() - third, MSG_NOSIGNAL), 0);
+    EXPECT_EQ(fetch_on(fd, token, ssl), 200);
+    for (const auto& [waiting, part] : pieces) ::close(waiting);
+    EXPECT_TRUE(openFallsTo(0));
+}
+
+// A ticket is worth what its session still is: the phone's next connection
+// resumes by the ticket its fetch earned while that session is valid; once
+// the session is revoked, or has expired, the ticket resumes nothing (a full
+// handshake, which waits for a slot behind strangers' like any) and the
+// request is refused.
+TEST_F(HostileNetworkTest, ATicketResumesOnlyWhileItsSessionIsValid) {
+    auto clock = std::make_shared<ManualClock>(1'800'000'000);
+    start(options(), clock);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool resumes;
+        int status;
+    };
+    const Case cases[] = {
+        {"valid", [] {}, true, 200},
+        {"revoked",
+         [&] {
+             std::unique_lock lock(server_->state().sessions->mutex);
+             server_->state().sessions->value.sessions.clear();
+         },
+         false, 401},
+        {"expired", [&] { clock->set(unix_ts_or_zero(*clock) + static_cast<std::int64_t>(SESSION_TTL_SECONDS) + 60); }, false,
+         401},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string token = pairPhone();
+        ASSERT_FALSE(token.empty());
+        Resumption first;
+        ASSERT_EQ(fetch_on(tcp_connect(port()), token, nullptr, &first), 200);
+        ASSERT_TRUE(first.kept && SSL_SESSION_is_resumable(first.kept)) << "the fetch earned a ticket";
+        c.change();
+        Resumption next{first.kept};
+        EXPECT_EQ(fetch_on(tcp_connect(port()), token, nullptr, &next), c.status);
+        EXPECT_EQ(next.resumed, c.resumes);
+        SSL_SESSION_free(first.kept);
+        if (next.kept) SSL_SESSION_free(next.kept);
+    }
+}
+
+// As wrk -c64 with the phone's token: one host connects twice its share of
+// sockets at once, then makes their handshakes one after another,
+// reconnecting any that was cut. Meanwhile most of them wait silent, each
+// about to send its hello; none is pushed out for a silent newcomer, so
+// every one is served in the end (had they been, each reconnect would have
+// cut the next before it spoke, and none would ever be), and the phones
+// beside lose nothing.
+TEST_F(HostileNetworkTest, ManyConnectionsOpenedAtOnceFromOneHostAreAllServed) {
+    const std::string token = startAndPair();
+    ASSERT_FALSE(token.empty());
+    Phones phones(port(), token);
+    std::vector<int> fds;
+    for (std::size_t i = 0; i < 64; ++i) fds.push_back(tcp_connect(port()));
+    int served = 0;
+    for (int attempt = 0; attempt < 1'000 && served < static_cast<int>(fds.size()); ++attempt) {
+        int& fd = fds[static_cast<std::size_t>(attempt) % fds.size()];
+        if (fd == -2) continue;  // served
+        const int status = fd < 0 ? 0 : fetch_on(fd, token);
+        if (status == 200) {
+            ++served;
+            fd = -2;
+        } else {
+            fd = tcp_connect(port());
+        }
+    }
+    EXPECT_EQ(served, static_cast<int>(fds.size()));
+    EXPECT_TRUE(phones.servedThroughout());
+    for (int fd : fds) {
+        if (fd >= 0) ::close(fd);
+    }
 }
 
 // A body over the limit is answered 413 from its Content-Length before any
