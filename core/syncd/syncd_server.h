@@ -25,7 +25,10 @@ struct ServerOptions {
     std::chrono::milliseconds streamTick{15'000};
     std::chrono::milliseconds keepAlive{15'000};
     std::chrono::milliseconds acceptPause{50};
-    unsigned networkThreads = 2;
+    // Strangers' full handshakes are spread over as many loops: with fewer,
+    // a trusted connection's next step often waited behind a few of them.
+    // An idle loop costs a sleeping thread.
+    unsigned networkThreads = 6;
     unsigned blockingThreads = 4;
 
     // Anyone on the network can connect without a token, so every phase of a
