@@ -231,6 +231,9 @@ TEST_F(ClaudeWebSheet, PushStateIsReportedAndOtherOriginsAreIgnored) {
     corvane::testing::screenShot("claude-sheet-waiting");
     sheet.browserView()->load(QUrl(QString::fromStdString(url("/spa"))));
     spinUntil([&] { return logged("JS nav: reason=pushState"); });
+    // The frame's own page (its certificate accepted first) and then its
+    // push a moment after it loads, which must not be reported.
+    spinUntil([&] { return !server_->requestsFor("/frame").empty(); });
     QTest::qWait(1500);
     EXPECT_TRUE(logged("claude-webview: JS nav: reason=pushState host=claude.test:" + std::to_string(server_->port()) +
                        " path=/spa/next"));
