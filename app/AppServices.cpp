@@ -49,6 +49,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 namespace corvane {
 
@@ -235,11 +236,18 @@ void AppServices::finishBackgroundWork(int exitStatus) {
     // The saves queued so far only write files, so they are waited for whole
     // rather than within the allowance (which a burst of them on a slow disk
     // could outlast): the last edits are kept even when the process has to
-    // leave at once below.
+    // leave at once below. Reads nothing at the end is owed are cut first,
+    // so a keyring that does not answer waits out none of that time.
+    std::set<std::string> cutShort;
+    const auto sayCut = [&cutShort](const std::vector<std::string>& calls) {
+        for (const auto& call : calls)
+            if (cutShort.insert(call).second) AppLog::notice("quit cut short " + call, "app");
+    };
+    sayCut(platform::cutAtOnceBackgroundCalls());
     waitForQueuedSaves();
     const auto report =
         platform::finishProcessBackgroundWork(std::chrono::steady_clock::now() + kBackgroundWorkAllowance);
-    for (const auto& call : report.cancelled) AppLog::notice("quit cut short " + call, "app");
+    sayCut(report.cancelled);
     if (report.dropped > 0)
         AppLog::notice("quit dropped background jobs that had not started count=" + std::to_string(report.dropped),
                        "app");

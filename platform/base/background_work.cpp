@@ -214,6 +214,24 @@ void addBackgroundCanceller(BackgroundCanceller canceller, CancelAt when) {
 
 bool backgroundWorkCancelled() { return gCancelled.load(std::memory_order_acquire); }
 
+std::vector<std::string> cutAtOnceBackgroundCalls() {
+    std::vector<BackgroundCanceller> atOnce;
+    {
+        std::lock_guard lock(registry().mutex);
+        atOnce = registry().atOnce;
+    }
+    std::vector<std::string> cut;
+    for (const auto& cancel : atOnce) {
+        try {
+            append(cut, cancel());
+        } catch (const std::exception& e) {
+            SystemLog::write(LogLevel::Error, "dev.fennory.corvane", "app",
+                             std::string("a canceller at quit threw: ") + e.what());
+        }
+    }
+    return cut;
+}
+
 BackgroundFinish finishProcessBackgroundWork(Deadline deadline) {
     const auto now = std::chrono::steady_clock::now();
     const Deadline patience = now + (deadline > now ? (deadline - now) / 2 : Deadline::duration::zero());

@@ -91,6 +91,12 @@ void addBackgroundCanceller(BackgroundCanceller canceller, CancelAt when = Cance
 // True once the end of the process has run its cancellers.
 bool backgroundWorkCancelled();
 
+// Runs the at-once cancellers now, ahead of the rest of the end (so nothing
+// the end waits for first lets those calls spend its time), and says which
+// calls they cut; finishProcessBackgroundWork runs them again for calls
+// made since.
+std::vector<std::string> cutAtOnceBackgroundCalls();
+
 // The steps at the top, for every pool and serial queue of the process.
 // Called once, from the thread that ends the process.
 BackgroundFinish finishProcessBackgroundWork(Deadline deadline);
