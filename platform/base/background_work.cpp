@@ -214,14 +214,12 @@ void addBackgroundCanceller(BackgroundCanceller canceller, CancelAt when) {
 
 bool backgroundWorkCancelled() { return gCancelled.load(std::memory_order_acquire); }
 
-std::vector<std::string> cutAtOnceBackgroundCalls() {
-    std::vector<BackgroundCanceller> atOnce;
-    {
-        std::lock_guard lock(registry().mutex);
-        atOnce = registry().atOnce;
-    }
+namespace {
+
+// Runs each canceller and says what they cut; one that throws cuts nothing.
+std::vector<std::string> runCancellers(const std::vector<BackgroundCanceller>& all) {
     std::vector<std::string> cut;
-    for (const auto& cancel : atOnce) {
+    for (const auto& cancel : all) {
         try {
             append(cut, cancel());
         } catch (const std::exception& e) {
@@ -230,6 +228,17 @@ std::vector<std::string> cutAtOnceBackgroundCalls() {
         }
     }
     return cut;
+}
+
+}  // namespace
+
+std::vector<std::string> cutAtOnceBackgroundCalls() {
+    std::vector<BackgroundCanceller> atOnce;
+    {
+        std::lock_guard lock(registry().mutex);
+        atOnce = registry().atOnce;
+    }
+    return runCancellers(atOnce);
 }
 
 BackgroundFinish finishProcessBackgroundWork(Deadline deadline) {
@@ -254,14 +263,7 @@ BackgroundFinish finishProcessBackgroundWork(Deadline deadline) {
     }
     BackgroundFinish report;
     const auto runAll = [&report](const std::vector<BackgroundCanceller>& all) {
-        for (const auto& cancel : all) {
-            try {
-                append(report.cancelled, cancel());
-            } catch (const std::exception& e) {
-                SystemLog::write(LogLevel::Error, "dev.fennory.corvane", "app",
-                                 std::string("a canceller at quit threw: ") + e.what());
-            }
-        }
+        append(report.cancelled, runCancellers(all));
     };
     runAll(atOnce);
 
