@@ -8,9 +8,9 @@
 namespace corvane_syncd {
 
 Connection::Connection(SyncdServer::Impl& server, asio::any_io_executor strand, std::unique_ptr<Transport> transport,
-                       Peer peer)
-    : Admitted(peer.ip), server_(server), strand_(std::move(strand)), transport_(std::move(transport)),
-      peer_(std::move(peer)) {
+                       Peer peer, std::shared_ptr<ConnectionPlace> place)
+    : Admitted(peer.ip), server_(server), strand_(std::move(strand)), place_(std::move(place)),
+      transport_(std::move(transport)), peer_(std::move(peer)) {
     deadlineIn(Phase::Handshake, server_.options.handshakeLimit);
 }
 
@@ -73,12 +73,12 @@ void Connection::awaitHello() {
                     return;
                 }
                 c->holdsSlot_ = true;
-                c->beginHandshake();
+                c->beginHandshake(true);
             });
         });
         if (now) {
             self->holdsSlot_ = true;
-            self->beginHandshake();
+            self->beginHandshake(true);
         }
     });
 }
@@ -91,8 +91,11 @@ bool Connection::spoke(Progress first) {
     return false;
 }
 
-void Connection::beginHandshake() {
+void Connection::beginHandshake(bool full) {
+    // Its next handler, the one that reads the hello into TLS, runs there already.
+    if (full && place_) place_->away.store(true, std::memory_order_release);
     transport_->handshake([self = shared_from_this()](error_code ec, std::size_t) {
+        if (self->place_) self->place_->away.store(false, std::memory_order_release);
         self->leaveGate();
         if (ec || self->closed_) return self->close();
         self->handshakeDone_ = true;

@@ -20,8 +20,10 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/execution.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/require.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
@@ -66,6 +68,57 @@ inline constexpr std::size_t kFreeStreams = 1;
 inline constexpr std::size_t kTrustedFreeStreams = 4;
 inline constexpr std::string_view kHeadersTooLarge = "Request header fields too large";
 inline constexpr std::string_view kH2Preface = "PRI * HTTP/2.0\r\n\r\nSM\r\n\r\n";
+
+// Where a connection's handlers run. Its I/O stays with its home loop; its
+// work runs there too, except while a full handshake's key exchange runs on
+// the handshake threads, so a trusted connection's turn on a loop never
+// waits behind a stranger's handshake. The strand over it keeps the
+// handlers one at a time, wherever each runs.
+struct ConnectionPlace {
+    ConnectionPlace(asio::io_context& home, asio::io_context* handshakes) : home(home), handshakes(handshakes) {}
+    asio::io_context& home;
+    asio::io_context* const handshakes;  // null: always at home
+    std::atomic<bool> away{false};
+};
+
+class ConnectionExecutor {
+public:
+    explicit ConnectionExecutor(std::shared_ptr<ConnectionPlace> place) noexcept : place_(std::move(place)) {}
+
+    // Its sockets and timers belong to the home loop.
+    asio::execution_context& query(asio::execution::context_t) const noexcept { return place_->home; }
+    asio::execution::blocking_t query(asio::execution::blocking_t) const noexcept {
+        return possibly_ ? asio::execution::blocking_t(asio::execution::blocking.possibly)
+                         : asio::execution::blocking_t(asio::execution::blocking.never);
+    }
+    ConnectionExecutor require(asio::execution::blocking_t::never_t) const noexcept { return with(false); }
+    // As a loop's own executor: a completion on the loop where the work runs
+    // runs at once, not after another turn of the loop.
+    ConnectionExecutor require(asio::execution::blocking_t::possibly_t) const noexcept { return with(true); }
+
+    template <typename Function>
+    void execute(Function&& f) const {
+        asio::io_context& loop =
+            place_->handshakes && place_->away.load(std::memory_order_acquire) ? *place_->handshakes : place_->home;
+        if (possibly_) loop.get_executor().execute(std::forward<Function>(f));
+        else asio::require(loop.get_executor(), asio::execution::blocking.never).execute(std::forward<Function>(f));
+    }
+
+    friend bool operator==(const ConnectionExecutor& a, const ConnectionExecutor& b) noexcept {
+        return a.place_ == b.place_ && a.possibly_ == b.possibly_;
+    }
+    friend bool operator!=(const ConnectionExecutor& a, const ConnectionExecutor& b) noexcept { return !(a == b); }
+
+private:
+    ConnectionExecutor with(bool possibly) const noexcept {
+        ConnectionExecutor out(*this);
+        out.possibly_ = possibly;
+        return out;
+    }
+
+    std::shared_ptr<ConnectionPlace> place_;
+    bool possibly_ = false;
+};
 
 // A daemon-wide allowance of bytes, taken and given from any thread.
 class Budget {
@@ -222,6 +275,10 @@ struct SyncdServer::Impl {
     // queue is drained as fast as it fills. Its pending accept holds a
     // socket on one of the connections' loops.
     std::unique_ptr<asio::io_context> acceptIo;
+    // Full handshakes' key exchanges, on threads of their own (as many as
+    // the handshake gate lets run at once).
+    std::unique_ptr<asio::io_context> handshakeIo;
+    unsigned handshakeThreads = 0;
     std::size_t nextLoop = 0;  // touched by the accept handler only
     ssl::context tls;
     // Optional: it must go before the loop it is registered with.
@@ -264,8 +321,10 @@ struct SyncdServer::Impl {
     void sweep();
     void trimIfQuiet(std::size_t live);
     void acceptNext();
-    void admitAccepted(tcp::socket socket);
-    asio::io_context& nextHome();
+    void admitAccepted(tcp::socket socket, std::shared_ptr<ConnectionPlace> place);
+    // The next accepted connection's place, on the loops in turn.
+    std::shared_ptr<ConnectionPlace> nextPlace();
+    static asio::any_io_executor executorAt(const std::shared_ptr<ConnectionPlace>& place);
     void stop();
 };
 
@@ -313,7 +372,9 @@ public:
         bool known = false;
     };
 
-    Connection(SyncdServer::Impl& server, asio::any_io_executor strand, std::unique_ptr<Transport> transport, Peer peer);
+    // `place`: where its work runs (null: always on the strand's loop).
+    Connection(SyncdServer::Impl& server, asio::any_io_executor strand, std::unique_ptr<Transport> transport, Peer peer,
+               std::shared_ptr<ConnectionPlace> place = nullptr);
     ~Connection() override;
 
     void start();
@@ -345,7 +406,8 @@ private:
     void awaitHello();
     // Its first bytes came (`first` of them, so far): false when admission turned it away (closed).
     bool spoke(Progress first);
-    void beginHandshake();
+    // `full`: no ticket of ours, so its key exchange runs on the handshake threads.
+    void beginHandshake(bool full = false);
     void leaveGate();
     void deadlineIn(Phase phase, std::chrono::milliseconds limit);
     void noDeadline(Phase phase);
@@ -409,6 +471,7 @@ private:
 
     SyncdServer::Impl& server_;
     asio::any_io_executor strand_;
+    std::shared_ptr<ConnectionPlace> place_;
     std::unique_ptr<Transport> transport_;
     Peer peer_;
     beast::flat_buffer buffer_;

@@ -113,6 +113,8 @@ SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
       streamPool(options.streamPoolBytes),
       tickets(std::chrono::hours(1), [this](std::uint64_t tag) { return session_live(router.state(), tag); }),
       handshakes(std::max(2u, options.networkThreads)) {
+    handshakeThreads = std::max(2u, options.networkThreads);
+    handshakeIo = std::make_unique<asio::io_context>(static_cast<int>(handshakeThreads));
     if (options.blockingThreads > 0) pool = std::make_unique<asio::thread_pool>(options.blockingThreads);
     // One event loop per network thread, each connection on one of them:
     // a connection's work never wakes another network thread.
@@ -163,13 +165,18 @@ void SyncdServer::Impl::trimIfQuiet(std::size_t live) {
     offload([] { ::malloc_trim(0); });
 }
 
-asio::io_context& SyncdServer::Impl::nextHome() {
+std::shared_ptr<ConnectionPlace> SyncdServer::Impl::nextPlace() {
     const std::size_t loop = nextLoop++ % (moreLoops.size() + 1);
-    return loop == 0 ? *io : *moreLoops[loop - 1];
+    return std::make_shared<ConnectionPlace>(loop == 0 ? *io : *moreLoops[loop - 1], handshakeIo.get());
+}
+
+asio::any_io_executor SyncdServer::Impl::executorAt(const std::shared_ptr<ConnectionPlace>& place) {
+    return asio::make_strand(ConnectionExecutor(place));
 }
 
 void SyncdServer::Impl::acceptNext() {
-    acceptor->async_accept(asio::make_strand(nextHome()), [this](error_code ec, tcp::socket socket) {
+    auto place = nextPlace();
+    acceptor->async_accept(executorAt(place), [this, place](error_code ec, tcp::socket socket) {
         if (!acceptor->is_open()) return;
         if (ec) {
             // Out of descriptors and the like: pause, then go on accepting.
@@ -179,22 +186,23 @@ void SyncdServer::Impl::acceptNext() {
             });
             return;
         }
-        admitAccepted(std::move(socket));
+        admitAccepted(std::move(socket), place);
         // What else waits in the kernel's queue is taken now, a few at a
         // time, so a flood of connects does not overflow it (a phone's
         // connection there would wait for a retransmission).
         for (int more = 0; more < kAcceptBatch; ++more) {
-            tcp::socket next(asio::make_strand(nextHome()));
+            auto nextAt = nextPlace();
+            tcp::socket next(executorAt(nextAt));
             error_code moreEc;
             acceptor->accept(next, moreEc);
             if (moreEc) break;
-            admitAccepted(std::move(next));
+            admitAccepted(std::move(next), std::move(nextAt));
         }
         acceptNext();
     });
 }
 
-void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
+void SyncdServer::Impl::admitAccepted(tcp::socket socket, std::shared_ptr<ConnectionPlace> place) {
     Connection::Peer peer;
     error_code peerEc;
     const tcp::endpoint remote = socket.remote_endpoint(peerEc);
@@ -212,7 +220,8 @@ void SyncdServer::Impl::admitAccepted(tcp::socket socket) {
     error_code ignored;
     socket.set_option(tcp::no_delay(true), ignored);
     auto strand = socket.get_executor();
-    auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls, tlsStates), std::move(peer));
+    auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls, tlsStates),
+                                                   std::move(peer), std::move(place));
     admission.add(connection, now(), first);
     connection->start();
     armSweep();
@@ -229,6 +238,7 @@ void SyncdServer::Impl::stop() {
     acceptIo->stop();
     io->stop();
     for (auto& loop : moreLoops) loop->stop();
+    handshakeIo->stop();
     for (std::thread& t : threads) {
         if (t.joinable()) t.join();
     }
@@ -241,6 +251,8 @@ void SyncdServer::Impl::stop() {
         pool->join();
         pool.reset();
     }
+    // Its queue holds turns of strands that live in the connections' loops.
+    handshakeIo.reset();
     // I/O objects go before their loops, and the accept loop before the
     // others: its pending accept holds a socket that belongs to one of them,
     // and destroying the loop destroys that socket.
@@ -308,6 +320,7 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
     impl->acceptNext();
     std::vector<asio::io_context*> loops{impl->acceptIo.get(), impl->io.get()};
     for (auto& loop : impl->moreLoops) loops.push_back(loop.get());
+    for (unsigned i = 0; i < impl->handshakeThreads; ++i) loops.push_back(impl->handshakeIo.get());
     for (asio::io_context* io : loops) {
         impl->threads.emplace_back([io] {
             pthread_setname_np(pthread_self(), "corvane-syncd");
