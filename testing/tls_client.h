@@ -41,8 +41,14 @@ using namespace std::chrono_literals;
 inline int tcp_connect(std::uint16_t port, const char* source = nullptr, int receiveBuffer = 0) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
+    const int one = 1;
     if (receiveBuffer > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
     if (source) {
+        // The port is chosen at connect, for this destination only: otherwise
+        // every server on the machine shares one pool of ports per source,
+        // and one attack's closed connections (waiting out their close)
+        // starve the next server's of the same source.
+        ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &one, sizeof one);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         ::inet_pton(AF_INET, source, &local.sin_addr);
@@ -59,7 +65,6 @@ inline int tcp_connect(std::uint16_t port, const char* source = nullptr, int rec
         ::close(fd);
         return -1;
     }
-    const int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     return fd;
 }
