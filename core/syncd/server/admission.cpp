@@ -47,14 +47,21 @@ bool Admission::admit(const std::string& address, std::int64_t now, Admitted::Pr
     if (held != untrusted_.end() && held->second >= share) {
         // The host makes room among its own connections, or waits.
         if (!makeRoom(&address, now)) return false;
-        open_.fetch_add(1);
-        return true;
-    }
-    if (open_.load() >= limits_.cap && !makeRoom(nullptr, now, nullptr, std::max<std::size_t>(1, limits_.cap / kEvictPart))) {
+    } else if (open_.load() >= limits_.cap &&
+               !makeRoom(nullptr, now, nullptr, std::max<std::size_t>(1, limits_.cap / kEvictPart))) {
         return false;
     }
+    // Counted now: another thread's accept from the same host sees it before add().
     open_.fetch_add(1);
+    ++untrusted_[address];
     return true;
+}
+
+void Admission::withdraw(const std::string& address) {
+    std::lock_guard lock(mutex_);
+    open_.fetch_sub(1);
+    const auto held = untrusted_.find(address);
+    if (held != untrusted_.end() && --held->second == 0) untrusted_.erase(held);
 }
 
 void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t now, Admitted::Progress first) {
@@ -62,8 +69,7 @@ void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t no
     connection->progressAt_ = now;
     std::lock_guard lock(mutex_);
     connections_.push_back(connection);
-    connection->inShare_ = true;
-    ++untrusted_[connection->address()];
+    connection->inShare_ = true;  // counted by admit()
 }
 
 bool Admission::spoke(Admitted& connection, std::int64_t now) {

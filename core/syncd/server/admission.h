@@ -105,6 +105,8 @@ public:
     // by evicting where needed; false to turn it away.
     // `first`: what already waits on its socket.
     bool admit(const std::string& address, std::int64_t now, Admitted::Progress first = Admitted::Progress::Silent);
+    // One admitted that never came to be added (its socket could not be set up).
+    void withdraw(const std::string& address);
     // `first`: what already waited on its socket when it was accepted.
     void add(const std::shared_ptr<Admitted>& connection, std::int64_t now,
              Admitted::Progress first = Admitted::Progress::Silent);

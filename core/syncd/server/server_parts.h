@@ -5,6 +5,8 @@
 // HTTP/1.1 and HTTP/2 halves, and the event stream. Included by the
 // server/*.cpp files only: it pulls in Asio, Beast and nghttp2.
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstddef>
@@ -261,6 +263,7 @@ SyncdResult<void> configure_tls(ssl::context& ctx, const SyncdConfig& config, Ti
 
 struct SyncdServer::Impl {
     Impl(AppState state, ServerOptions opts);
+    ~Impl();
 
     ServerOptions options;
     // Connections holding TLS state; declared before the loops their connections die with.
@@ -270,22 +273,23 @@ struct SyncdServer::Impl {
     std::unique_ptr<asio::thread_pool> pool;
     std::unique_ptr<asio::io_context> io;  // the first connections' loop
     std::vector<std::unique_ptr<asio::io_context>> moreLoops;
-    // The listener's, the sweep's and admission's own loop, on a thread of
-    // its own: accepts never wait behind connections' work, and the kernel's
-    // queue is drained as fast as it fills. Its pending accept holds a
-    // socket on one of the connections' loops.
+    // The listener's and the sweep's own loop, on a thread of its own.
     std::unique_ptr<asio::io_context> acceptIo;
+    // Threads of their own take connections from the kernel's queue, so
+    // accepts never wait behind connections' work and the queue is drained
+    // as fast as it fills; the event ends them.
+    std::vector<std::thread> acceptThreads;
+    std::vector<int> acceptPollers;
+    int acceptStop = -1;
     // Full handshakes' key exchanges, on threads of their own (as many as
     // the handshake gate lets run at once).
     std::unique_ptr<asio::io_context> handshakeIo;
     unsigned handshakeThreads = 0;
-    std::size_t nextLoop = 0;  // touched by the accept handler only
+    std::atomic<std::size_t> nextLoop{0};
     ssl::context tls;
-    // Optional: it must go before the loop it is registered with.
-    std::optional<tcp::acceptor> acceptor;
-    std::optional<asio::steady_timer> acceptPause;
+    int listener = -1;  // non-blocking
     std::optional<asio::steady_timer> sweepTimer;
-    bool sweeping = false;  // accept loop only
+    std::atomic<bool> sweeping{false};  // a sweep is due
     std::vector<std::thread> threads;
     std::uint16_t port = 0;
     std::mutex stopMutex;
@@ -317,11 +321,17 @@ struct SyncdServer::Impl {
         closedSinceTrim.fetch_add(1);
     }
 
+    // From any thread.
     void armSweep();
+    void startSweepTimer();
     void sweep();
     void trimIfQuiet(std::size_t live);
-    void acceptNext();
-    void admitAccepted(tcp::socket socket, std::shared_ptr<ConnectionPlace> place);
+    // One epoll set for one accept thread: the listener and the stop event.
+    bool addAcceptPoller();
+    void acceptLoop(int poller);
+    void closeListener();
+    // From an accept thread.
+    void admitAccepted(int fd, const sockaddr_storage& from, socklen_t size);
     // The next accepted connection's place, on the loops in turn.
     std::shared_ptr<ConnectionPlace> nextPlace();
     static asio::any_io_executor executorAt(const std::shared_ptr<ConnectionPlace>& place);

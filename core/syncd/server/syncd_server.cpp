@@ -7,7 +7,11 @@
 #include "core/syncd/syncd_server.h"
 
 #include <malloc.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -15,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <mutex>
 
 #include <boost/asio/executor_work_guard.hpp>
@@ -30,10 +35,14 @@ namespace {
 
 // So many closes since the last trim are worth a trim while others go on.
 constexpr std::size_t kTrimBurst = 32;
-// Connections taken from the kernel's queue at one wake-up, after the
-// first: all it holds, up to a backlog's worth (the accept loop serves no
-// connection, so nothing waits behind a batch but the sweep).
+// Connections taken from the kernel's queue at one wake-up: all it holds,
+// up to a backlog's worth (the accept threads serve no connection).
 constexpr int kAcceptBatch = 1024;
+// Threads taking connections from the kernel's queue. Accepting one costs
+// some 50 us (the descriptor, its registration, admission): one thread fell
+// behind a single host's flood of connects, and the phone's waited in the
+// queue behind them.
+constexpr unsigned kAcceptThreads = 3;
 
 Admission::Limits admission_limits(const ServerOptions& options) {
     // Descriptors are the whole program's: connections take at most a quarter.
@@ -105,7 +114,6 @@ SyncdServer::Impl::Impl(AppState state, ServerOptions opts)
       io(std::make_unique<asio::io_context>(1)),
       acceptIo(std::make_unique<asio::io_context>(1)),
       tls(ssl::context::tls_server),
-      acceptor(std::in_place, *acceptIo),
       admission(admission_limits(options)),
       bodyPool(options.bodyPoolBytes),
       headerPool(options.headerPoolBytes),
@@ -129,8 +137,12 @@ void SyncdServer::Impl::offload(std::function<void()> work) {
 }
 
 void SyncdServer::Impl::armSweep() {
-    if (sweeping) return;
-    sweeping = true;
+    if (sweeping.exchange(true)) return;
+    // The timer is the accept loop's.
+    asio::post(*acceptIo, [this] { startSweepTimer(); });
+}
+
+void SyncdServer::Impl::startSweepTimer() {
     sweepTimer->expires_after(options.sweepInterval);
     sweepTimer->async_wait([this](error_code ec) {
         if (ec) {
@@ -166,7 +178,7 @@ void SyncdServer::Impl::trimIfQuiet(std::size_t live) {
 }
 
 std::shared_ptr<ConnectionPlace> SyncdServer::Impl::nextPlace() {
-    const std::size_t loop = nextLoop++ % (moreLoops.size() + 1);
+    const std::size_t loop = nextLoop.fetch_add(1, std::memory_order_relaxed) % (moreLoops.size() + 1);
     return std::make_shared<ConnectionPlace>(loop == 0 ? *io : *moreLoops[loop - 1], handshakeIo.get());
 }
 
@@ -174,51 +186,78 @@ asio::any_io_executor SyncdServer::Impl::executorAt(const std::shared_ptr<Connec
     return asio::make_strand(ConnectionExecutor(place));
 }
 
-void SyncdServer::Impl::acceptNext() {
-    auto place = nextPlace();
-    acceptor->async_accept(executorAt(place), [this, place](error_code ec, tcp::socket socket) {
-        if (!acceptor->is_open()) return;
-        if (ec) {
-            // Out of descriptors and the like: pause, then go on accepting.
-            acceptPause->expires_after(options.acceptPause);
-            acceptPause->async_wait([this](error_code waitEc) {
-                if (!waitEc) acceptNext();
-            });
-            return;
-        }
-        admitAccepted(std::move(socket), place);
-        // What else waits in the kernel's queue is taken now, a few at a
-        // time, so a flood of connects does not overflow it (a phone's
-        // connection there would wait for a retransmission).
-        for (int more = 0; more < kAcceptBatch; ++more) {
-            auto nextAt = nextPlace();
-            tcp::socket next(executorAt(nextAt));
-            error_code moreEc;
-            acceptor->accept(next, moreEc);
-            if (moreEc) break;
-            admitAccepted(std::move(next), std::move(nextAt));
-        }
-        acceptNext();
-    });
+bool SyncdServer::Impl::addAcceptPoller() {
+    const int poller = ::epoll_create1(EPOLL_CLOEXEC);
+    if (poller < 0) return false;
+    acceptPollers.push_back(poller);
+    epoll_event listen{};
+    listen.events = EPOLLIN | EPOLLEXCLUSIVE;
+    listen.data.fd = listener;
+    epoll_event stopping{};
+    stopping.events = EPOLLIN;
+    stopping.data.fd = acceptStop;
+    return ::epoll_ctl(poller, EPOLL_CTL_ADD, listener, &listen) == 0 &&
+           ::epoll_ctl(poller, EPOLL_CTL_ADD, acceptStop, &stopping) == 0;
 }
 
-void SyncdServer::Impl::admitAccepted(tcp::socket socket, std::shared_ptr<ConnectionPlace> place) {
+// One of the accept threads: each wakes alone for what the kernel queued
+// and takes it all; the stop event wakes them all.
+void SyncdServer::Impl::acceptLoop(int poller) {
+    const auto pause = [&] {
+        // Out of descriptors and the like: pause, then go on accepting.
+        pollfd stop{acceptStop, POLLIN, 0};
+        ::poll(&stop, 1, static_cast<int>(options.acceptPause.count()));
+    };
+    for (;;) {
+        epoll_event ready[2];
+        const int n = ::epoll_wait(poller, ready, 2, -1);
+        if (n < 0 && errno != EINTR) break;
+        bool stop = false;
+        for (int i = 0; i < n; ++i) stop = stop || ready[i].data.fd == acceptStop;
+        if (stop) break;
+        for (int more = 0; more < kAcceptBatch; ++more) {
+            sockaddr_storage from{};
+            socklen_t size = sizeof from;
+            const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&from), &size, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd >= 0) {
+                admitAccepted(fd, from, size);
+                continue;
+            }
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK) pause();
+            break;
+        }
+    }
+}
+
+void SyncdServer::Impl::admitAccepted(int fd, const sockaddr_storage& from, socklen_t size) {
     Connection::Peer peer;
-    error_code peerEc;
-    const tcp::endpoint remote = socket.remote_endpoint(peerEc);
-    if (!peerEc) peer = {remote.address().to_string(), remote.port(), true};
+    tcp::endpoint remote;
+    if (size <= remote.capacity() && (from.ss_family == AF_INET || from.ss_family == AF_INET6)) {
+        std::memcpy(remote.data(), &from, size);
+        remote.resize(size);
+        peer = {remote.address().to_string(), remote.port(), true};
+    }
     // A phone's connection is often accepted with its hello already waiting,
     // in the same batch as a flood of silent ones.
-    const Admitted::Progress first = waiting_on(socket.native_handle());
+    const Admitted::Progress first = waiting_on(fd);
     if (!admission.admit(peer.ip, now(), first)) {
         // Every connection that could go is trusted, or the host holds its share: turned away.
-        error_code ignored;
-        socket.close(ignored);
+        ::close(fd);
         return;
     }
     // Answers go out as soon as they are written, not held for the peer's acknowledgement.
-    error_code ignored;
-    socket.set_option(tcp::no_delay(true), ignored);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto place = nextPlace();
+    tcp::socket socket(executorAt(place));
+    error_code ec;
+    socket.assign(from.ss_family == AF_INET6 ? tcp::v6() : tcp::v4(), fd, ec);
+    if (ec) {
+        ::close(fd);
+        admission.withdraw(peer.ip);
+        return;
+    }
     auto strand = socket.get_executor();
     auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls, tlsStates),
                                                    std::move(peer), std::move(place));
@@ -231,10 +270,12 @@ void SyncdServer::Impl::stop() {
     std::lock_guard lock(stopMutex);
     if (stopped) return;
     stopped = true;
-    asio::post(*acceptIo, [this] {
-        error_code ignored;
-        acceptor->close(ignored);
-    });
+    const std::uint64_t one = 1;
+    if (acceptStop >= 0) (void)!::write(acceptStop, &one, sizeof one);
+    for (std::thread& t : acceptThreads) {
+        if (t.joinable()) t.join();
+    }
+    closeListener();
     acceptIo->stop();
     io->stop();
     for (auto& loop : moreLoops) loop->stop();
@@ -253,17 +294,24 @@ void SyncdServer::Impl::stop() {
     }
     // Its queue holds turns of strands that live in the connections' loops.
     handshakeIo.reset();
-    // I/O objects go before their loops, and the accept loop before the
-    // others: its pending accept holds a socket that belongs to one of them,
-    // and destroying the loop destroys that socket.
-    acceptPause.reset();
+    // I/O objects go before their loops.
     sweepTimer.reset();
-    acceptor.reset();
     acceptIo.reset();
     io.reset();
     // Destroying the contexts drops every connection still open.
     moreLoops.clear();
 }
+
+void SyncdServer::Impl::closeListener() {
+    for (int poller : acceptPollers) ::close(poller);
+    acceptPollers.clear();
+    for (int* fd : {&listener, &acceptStop}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+}
+
+SyncdServer::Impl::~Impl() { closeListener(); }
 
 SyncdServer::SyncdServer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -300,24 +348,20 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
 
     SyncdResult<int> fd = bind_dual_stack_listener(config.port);
     if (!fd) return fd.error();
+    impl->listener = fd.value();
     {
         sockaddr_storage addr{};
         socklen_t len = sizeof addr;
-        const bool v6 = ::getsockname(fd.value(), reinterpret_cast<sockaddr*>(&addr), &len) == 0 && addr.ss_family == AF_INET6;
-        error_code ec;
-        impl->acceptor->assign(v6 ? tcp::v6() : tcp::v4(), fd.value(), ec);
-        if (!ec) impl->acceptor->non_blocking(true, ec);
-        if (ec) {
-            ::close(fd.value());
-            return SyncdError::notListening();
-        }
-        const tcp::endpoint local = impl->acceptor->local_endpoint(ec);
-        if (ec) return SyncdError::notListening();
-        impl->port = local.port();
+        if (::getsockname(impl->listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return SyncdError::notListening();
+        impl->port = ntohs(addr.ss_family == AF_INET6 ? reinterpret_cast<const sockaddr_in6&>(addr).sin6_port
+                                                      : reinterpret_cast<const sockaddr_in&>(addr).sin_port);
     }
-    impl->acceptPause.emplace(*impl->acceptIo);
     impl->sweepTimer.emplace(*impl->acceptIo);
-    impl->acceptNext();
+    impl->acceptStop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (impl->acceptStop < 0) return SyncdError::notListening();
+    for (unsigned i = 0; i < kAcceptThreads; ++i) {
+        if (!impl->addAcceptPoller()) return SyncdError::notListening();
+    }
     std::vector<asio::io_context*> loops{impl->acceptIo.get(), impl->io.get()};
     for (auto& loop : impl->moreLoops) loops.push_back(loop.get());
     for (unsigned i = 0; i < impl->handshakeThreads; ++i) loops.push_back(impl->handshakeIo.get());
@@ -327,6 +371,12 @@ SyncdResult<std::unique_ptr<SyncdServer>> SyncdServer::start(AppState state, Ser
             // Kept running while it has no connection yet.
             auto work = asio::make_work_guard(*io);
             io->run();
+        });
+    }
+    for (int poller : impl->acceptPollers) {
+        impl->acceptThreads.emplace_back([raw = impl.get(), poller] {
+            pthread_setname_np(pthread_self(), "corvane-syncd");
+            raw->acceptLoop(poller);
         });
     }
     return std::unique_ptr<SyncdServer>(new SyncdServer(std::move(impl)));
