@@ -101,8 +101,9 @@ public:
 
     explicit Admission(Limits limits) : limits_(limits) {}
 
-    // At an accept from `address`: true when the newcomer may stay, room made
-    // by evicting where needed; false to turn it away.
+    // At an accept from `address`: true when the newcomer may stay (counted
+    // against the address from now), room made by evicting where needed;
+    // false to turn it away.
     // `first`: what already waits on its socket.
     bool admit(const std::string& address, std::int64_t now, Admitted::Progress first = Admitted::Progress::Silent);
     // One admitted that never came to be added (its socket could not be set up).

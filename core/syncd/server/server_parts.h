@@ -273,7 +273,7 @@ struct SyncdServer::Impl {
     std::unique_ptr<asio::thread_pool> pool;
     std::unique_ptr<asio::io_context> io;  // the first connections' loop
     std::vector<std::unique_ptr<asio::io_context>> moreLoops;
-    // The listener's and the sweep's own loop, on a thread of its own.
+    // The sweep's own loop, on a thread of its own.
     std::unique_ptr<asio::io_context> acceptIo;
     // Threads of their own take connections from the kernel's queue, so
     // accepts never wait behind connections' work and the queue is drained
