@@ -11,11 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 
-#include "core/syncd/server/server_parts.h"
+#include "core/syncd/server/connection_executor.h"
 
 namespace corvane_syncd::testing {
 namespace {
