@@ -48,6 +48,11 @@ protected:
         ASSERT_EQ(CorvaneStorageContext::current().keychainBackend(),
                   CorvaneStorageContext::KeychainBackend::securityFramework);
     }
+    // A case that shortens the keyring's time limits leaves the next case
+    // the usual ones, even when it stops at a failed assertion.
+    void TearDown() override { SecretServiceKeychain::setTimeLimits(usualLimits_); }
+
+    const SecretServiceKeychain::TimeLimits usualLimits_ = SecretServiceKeychain::timeLimits();
 };
 
 // What a read answered: its value, or the reason it failed.
@@ -145,7 +150,6 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     ASSERT_FALSE(daemon.empty());
     ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
     const corvane::testing::UnlockRequests unlocks;
-    const auto limits = SecretServiceKeychain::timeLimits();
     SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'500)});
 
     const Answer first = readKey("openai_api_key");
@@ -202,7 +206,6 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     EXPECT_EQ(unlocks.count(), 1);
     corvane::testing::runEventsFor(std::chrono::milliseconds(1'200));
     EXPECT_EQ(answers.size(), 1u);  // given once
-    SecretServiceKeychain::setTimeLimits(limits);
 }
 
 // The prompt left open is cancelled later: the next call reads the keyring
@@ -215,7 +218,6 @@ TEST_F(KeyringSetups, APromptCancelledAfterItsLimitIsAskedAgainByRetry) {
     const std::string daemon = corvane::testing::secretServiceOwner();
     ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
     const corvane::testing::UnlockRequests unlocks;
-    const auto limits = SecretServiceKeychain::timeLimits();
     SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
 
     QCoreApplication app(appArgc, appArgv);
@@ -235,7 +237,7 @@ TEST_F(KeyringSetups, APromptCancelledAfterItsLimitIsAskedAgainByRetry) {
     EXPECT_LT(after.took, std::chrono::seconds(1));
     EXPECT_EQ(unlocks.count(), 1);
 
-    SecretServiceKeychain::setTimeLimits(limits);
+    SecretServiceKeychain::setTimeLimits(usualLimits_);
     Vault::askAgain();
     auto again = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
     ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 20));
@@ -254,7 +256,6 @@ TEST_F(KeyringSetups, AServiceGoneWithAPromptLeftOutReadsAsStopped) {
     if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
     Vault::write("openai_api_key", "sk-kept");
     ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
-    const auto limits = SecretServiceKeychain::timeLimits();
     SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::milliseconds(1'000)});
     QCoreApplication app(appArgc, appArgv);
     KeyringPromptWatch watch;
@@ -271,7 +272,6 @@ TEST_F(KeyringSetups, AServiceGoneWithAPromptLeftOutReadsAsStopped) {
     EXPECT_EQ(answer->failure->reason(), Reason::stopped) << answer->failure->describe();
     EXPECT_FALSE(watch.watching());
     EXPECT_EQ(readKey("openai_api_key").failure, Reason::stopped);
-    SecretServiceKeychain::setTimeLimits(limits);
 }
 
 // The program quits while the prompt is open: the read stops waiting at
@@ -347,7 +347,6 @@ TEST_F(KeyringSetups, AServiceThatNeverAnswersIsGivenUpOnAtItsLimit) {
     corvane::testing::BusWithoutServices bus;
     ASSERT_TRUE(bus.startService(corvane::testing::buildPath("silent_secret_service")));
     ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
-    const auto limits = SecretServiceKeychain::timeLimits();
     SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(1'000), std::chrono::milliseconds(2'000)});
 
     const Answer first = readKey("openai_api_key");
@@ -372,7 +371,6 @@ TEST_F(KeyringSetups, AServiceThatNeverAnswersIsGivenUpOnAtItsLimit) {
         EXPECT_GE(again.took, std::chrono::milliseconds(200));
         EXPECT_LT(again.took, std::chrono::seconds(7));
     }
-    SecretServiceKeychain::setTimeLimits(limits);
 }
 
 // The keyring service goes away with a call still out (gnome-keyring
