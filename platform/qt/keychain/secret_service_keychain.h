@@ -23,6 +23,13 @@
 // until the person answers it, and the calls after that answer find the
 // keyring as the person left it. A Secret Service that goes away during a
 // call, or after it answered this process once, answers `serviceStopped`.
+//
+// Every call, and a prompt left to the person, follows the owner of the
+// service's name: when that owner leaves the name, or another takes it, the
+// wait ends at once as `serviceStopped` (the prompt with it), and later
+// calls say so at once, starting no service, until askAgain() or another
+// owner holds the name; then the next call asks the owner there now, for an
+// unlock as of any keyring.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -93,9 +100,10 @@ public:
     static TimeLimits timeLimits();
     static void setTimeLimits(TimeLimits limits);
 
-    // The next call that needs an unlock asks for one again, and a keyring
-    // that did not answer is asked again: for the person's next refresh,
-    // save or Retry.
+    // The next call that needs an unlock asks for one again, a keyring that
+    // did not answer is asked again, and one that stopped is looked for
+    // again (a bus that starts services on demand then starts it): for the
+    // person's next refresh, save or Retry.
     static void askAgain();
 
     // Whether an unlock prompt is out now, waiting for the person (an answer
