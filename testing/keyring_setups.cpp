@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -29,7 +30,7 @@ using Clock = std::chrono::steady_clock;
 // ("NAME=VALUE") in its environment, in place of the same names; -1 when it
 // could not start.
 pid_t spawn(const std::vector<std::string>& argv, int out = -1, const std::vector<std::string>& extra = {},
-            int keepFd = -1) {
+            int keepFd = -1, int in = -1) {
     std::vector<std::string> env(extra);
     auto named = [](const std::string& entry) { return entry.substr(0, entry.find('=') + 1); };
     for (char** e = environ; *e; ++e) {
@@ -48,7 +49,7 @@ pid_t spawn(const std::vector<std::string>& argv, int out = -1, const std::vecto
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    posix_spawn_file_actions_adddup2(&actions, devnull, 0);
+    posix_spawn_file_actions_adddup2(&actions, in >= 0 ? in : devnull, 0);
     posix_spawn_file_actions_adddup2(&actions, out >= 0 ? out : devnull, 1);
     posix_spawn_file_actions_adddup2(&actions, devnull, 2);
     if (keepFd >= 0) posix_spawn_file_actions_adddup2(&actions, keepFd, 3);
@@ -108,59 +109,212 @@ std::string gdbusCall(const std::vector<std::string>& rest) {
 
 constexpr const char* kLogin = "/org/freedesktop/secrets/collection/login";
 
-}  // namespace
+// The keyring's processes speak English, whatever locale the test runs in:
+// the prompt is found by its English title.
+const std::vector<std::string> kEnglish = {"LANG=C.UTF-8", "LC_ALL=C.UTF-8", "LANGUAGE=en"};
 
-BusWithoutServices::BusWithoutServices() {
-    char folder[] = "/tmp/corvane-bus.XXXXXX";
-    if (!::mkdtemp(folder)) return;
-    folder_ = folder;
-    const std::string config = folder_ + "/bus.conf";
+std::vector<std::string> inEnglish(std::vector<std::string> env) {
+    env.insert(env.end(), kEnglish.begin(), kEnglish.end());
+    return env;
+}
+
+
+// A session bus in a new folder, its services (if any) in `services`,
+// started with `extra` in its environment (which the services it starts
+// inherit); its address, or empty.
+std::string startBus(const std::string& folder, const std::string& services, const std::vector<std::string>& extra,
+                     pid_t& daemon) {
+    const std::string config = folder + "/bus.conf";
     std::ofstream(config) << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                              " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
                              "<busconfig><type>session</type><listen>unix:dir="
-                          << folder_
-                          << "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                          << folder << "</listen><auth>EXTERNAL</auth>"
+                          << (services.empty() ? std::string() : "<servicedir>" + services + "</servicedir>")
+                          << "<policy context=\"default\">"
                              "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
                              "<allow own=\"*\"/></policy></busconfig>\n";
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return;
-    daemon_ = spawn({"dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"}, fds[1]);
+    if (::pipe2(fds, O_CLOEXEC) != 0) return {};
+    daemon = spawn({"dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"}, fds[1], extra);
     ::close(fds[1]);
-    if (daemon_ > 0) address_ = lineFrom(fds[0], std::chrono::seconds(10));
+    std::string address;
+    if (daemon > 0) address = lineFrom(fds[0], std::chrono::seconds(10));
     ::close(fds[0]);
+    return address;
+}
+
+std::string newFolder(const char* pattern) {
+    std::string folder = pattern;
+    return ::mkdtemp(folder.data()) ? folder : std::string();
+}
+
+void removeFolder(const std::string& folder) {
+    if (!folder.empty()) std::system(("rm -rf '" + folder + "'").c_str());
+}
+
+// A process on this machine ended as a crash does; waited for when it is a child.
+void killHard(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+pid_t secretServiceOwnerPid() {
+    const std::string owner = secretServiceOwner();
+    if (owner.empty()) return -1;
+    // (uint32 1234,)
+    const std::string answer = gdbusCall({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
+                                          "--method", "org.freedesktop.DBus.GetConnectionUnixProcessID", owner});
+    const auto number = answer.find("uint32 ");
+    return number == std::string::npos ? -1 : static_cast<pid_t>(std::atol(answer.c_str() + number + 7));
+}
+
+}  // namespace
+
+BusWithoutServices::BusWithoutServices() {
+    folder_ = newFolder("/tmp/corvane-bus.XXXXXX");
+    if (!folder_.empty()) address_ = startBus(folder_, {}, {}, daemon_);
 }
 
 BusWithoutServices::~BusWithoutServices() {
-    stop(service_);
+    for (pid_t& service : services_) stop(service);
     stop(daemon_);
-    if (!folder_.empty()) std::system(("rm -rf '" + folder_ + "'").c_str());
+    removeFolder(folder_);
 }
 
-bool BusWithoutServices::startService(const std::string& program) {
+bool BusWithoutServices::startService(const std::string& program, const std::vector<std::string>& args) {
     if (address_.empty()) return false;
-    const std::string log = folder_ + "/service.log";
+    const std::size_t which = services_.size();
+    const std::string log = folder_ + "/service" + std::to_string(which) + ".log";
     const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    service_ = spawn({program}, fd, {"DBUS_SESSION_BUS_ADDRESS=" + address_, "QT_QPA_PLATFORM=offscreen"});
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    services_.push_back(spawn(argv, fd, {"DBUS_SESSION_BUS_ADDRESS=" + address_, "QT_QPA_PLATFORM=offscreen"}));
     ::close(fd);
     const auto end = Clock::now() + std::chrono::seconds(10);
-    while (service_ > 0 && Clock::now() < end) {
-        if (serviceOutput().rfind("ready\n", 0) == 0) return true;
+    while (services_.back() > 0 && Clock::now() < end) {
+        if (serviceOutput(which).rfind("ready\n", 0) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return false;
 }
 
 void BusWithoutServices::killService() {
-    if (service_ <= 0) return;
-    ::kill(service_, SIGKILL);
-    ::waitpid(service_, nullptr, 0);
-    service_ = -1;
+    for (pid_t& service : services_) {
+        killHard(service);
+        service = -1;
+    }
 }
 
-std::string BusWithoutServices::serviceOutput() const {
-    std::ifstream in(folder_ + "/service.log");
+std::string BusWithoutServices::serviceOutput(std::size_t which) const {
+    std::ifstream in(folder_ + "/service" + std::to_string(which) + ".log");
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+BusStartingKeyring::BusStartingKeyring() {
+    folder_ = newFolder("/tmp/corvane-keyring-bus.XXXXXX");
+    if (folder_.empty()) return;
+    const std::string services = folder_ + "/services";
+    ::mkdir(services.c_str(), 0700);
+    ::mkdir((folder_ + "/run").c_str(), 0700);
+    ::mkdir((folder_ + "/data").c_str(), 0700);
+    ::mkdir((folder_ + "/data/keyrings").c_str(), 0700);
+    // The desktop's own service files: the keyring as the session starts it
+    // on demand, and its prompter.
+    for (const char* name : {"org.freedesktop.secrets", "org.gnome.keyring.SystemPrompter",
+                             "org.gnome.keyring.PrivatePrompter"}) {
+        for (const char* folder : {"/usr/share/dbus-1/services", "/usr/local/share/dbus-1/services"}) {
+            std::ifstream in(std::string(folder) + "/" + name + ".service");
+            if (!in) continue;
+            std::ofstream(services + "/" + name + ".service") << in.rdbuf();
+            break;
+        }
+    }
+    address_ = startBus(folder_, services,
+                        inEnglish({"XDG_RUNTIME_DIR=" + folder_ + "/run", "XDG_DATA_HOME=" + folder_ + "/data"}),
+                        daemon_);
+}
+
+BusStartingKeyring::~BusStartingKeyring() {
+    // The keyring the bus started last, and the one started here.
+    if (!address_.empty()) {
+        const char* before = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        const std::string kept = before ? before : "";
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+        killHard(secretServiceOwnerPid());
+        if (before) ::setenv("DBUS_SESSION_BUS_ADDRESS", kept.c_str(), 1);
+        else ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    }
+    killHard(keyring_);
+    stop(daemon_);
+    removeFolder(folder_);
+}
+
+bool BusStartingKeyring::startUnlocked(const std::string& password) {
+    if (address_.empty()) return false;
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return false;
+    keyring_ = spawn({"gnome-keyring-daemon", "--foreground", "--unlock", "--components=secrets"}, -1,
+                     inEnglish({"DBUS_SESSION_BUS_ADDRESS=" + address_, "XDG_RUNTIME_DIR=" + folder_ + "/run",
+                                "XDG_DATA_HOME=" + folder_ + "/data"}),
+                     -1, in[0]);
+    ::close(in[0]);
+    const ssize_t written = ::write(in[1], password.data(), password.size());
+    ::close(in[1]);
+    if (keyring_ <= 0 || written != static_cast<ssize_t>(password.size())) return false;
+    // Only the bus is asked until the daemon owns the name: a call naming the
+    // service before would make the bus start another one.
+    const std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + address_};
+    const auto end = Clock::now() + std::chrono::seconds(30);
+    bool owned = false;
+    while (Clock::now() < end) {
+        if (!owned) {
+            owned = output({"gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                            "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner",
+                            "org.freedesktop.secrets"},
+                           env)
+                        .find("true") != std::string::npos;
+        } else if (output({"gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path",
+                           "/org/freedesktop/secrets/aliases/default", "--method",
+                           "org.freedesktop.DBus.Properties.Get", "org.freedesktop.Secret.Collection", "Locked"},
+                          env)
+                       .find("false") != std::string::npos) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+KeyringStartedAgain::KeyringStartedAgain() {
+    const std::string before = secretServiceOwner();
+    keyring_ = spawn({"gnome-keyring-daemon", "--foreground", "--replace", "--components=secrets"}, -1, kEnglish);
+    started_ = keyring_ > 0 && !awaitSecretServiceOwner(before, 20).empty();
+}
+
+KeyringStartedAgain::~KeyringStartedAgain() { stop(keyring_); }
+
+bool killSecretServiceOwner() {
+    const std::string owner = secretServiceOwner();
+    const pid_t pid = secretServiceOwnerPid();
+    if (owner.empty() || pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end) {
+        if (secretServiceOwner() != owner) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::string awaitSecretServiceOwner(const std::string& other, double seconds) {
+    const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    while (Clock::now() < end) {
+        const std::string owner = secretServiceOwner();
+        if (!owner.empty() && owner != other) return owner;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return {};
 }
 
 void keepSessionBusConnection() {

@@ -7,7 +7,9 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace corvane::testing {
 
@@ -23,21 +25,74 @@ public:
 
     // Empty when the bus did not start.
     const std::string& address() const { return address_; }
-    // Starts `program` on this bus and waits (10 s) for the line "ready" it
-    // prints once it owns its name; false when none came.
-    bool startService(const std::string& program);
-    // What the service printed since (testing/silent_secret_service: one
+    // Starts `program` with `args` on this bus and waits (10 s) for the line
+    // "ready" it prints once it owns its name; false when none came. Each
+    // service started here is numbered from 0 in the order started.
+    bool startService(const std::string& program, const std::vector<std::string>& args = {});
+    // What service `which` printed since (testing/silent_secret_service: one
     // "call MEMBER PATH" line for each call it swallowed).
-    std::string serviceOutput() const;
-    // Ends the service started here, as a crash does (SIGKILL).
+    std::string serviceOutput(std::size_t which = 0) const;
+    // Ends the services started here, as a crash does (SIGKILL).
     void killService();
 
 private:
     std::string folder_;
     std::string address_;
     pid_t daemon_ = -1;
-    pid_t service_ = -1;
+    std::vector<pid_t> services_;
 };
+
+// A session bus of the test's own on which the only services are
+// gnome-keyring's, as a desktop's bus has them: the Secret Service is started
+// by the bus when a call names it and nobody owns the name (without a
+// password, so its login keyring stays locked until unlocked), and the
+// keyring's prompter. The daemons keep their keyrings and sockets in a
+// folder of this bus's own. Point DBUS_SESSION_BUS_ADDRESS at address()
+// before the process first uses the bus.
+class BusStartingKeyring {
+public:
+    BusStartingKeyring();
+    ~BusStartingKeyring();
+    BusStartingKeyring(const BusStartingKeyring&) = delete;
+    BusStartingKeyring& operator=(const BusStartingKeyring&) = delete;
+
+    // Empty when the bus did not start.
+    const std::string& address() const { return address_; }
+    // The first daemon, unlocked with `password` as a login does (which
+    // makes the login keyring); true once it owns the name and that keyring
+    // answers unlocked (30 s at most).
+    bool startUnlocked(const std::string& password);
+
+private:
+    std::string folder_;
+    std::string address_;
+    pid_t daemon_ = -1;
+    pid_t keyring_ = -1;
+};
+
+// gnome-keyring started again by hand on the session bus, without its
+// password (the login keyring it finds stays locked); ended with this.
+class KeyringStartedAgain {
+public:
+    KeyringStartedAgain();
+    ~KeyringStartedAgain();
+    KeyringStartedAgain(const KeyringStartedAgain&) = delete;
+    KeyringStartedAgain& operator=(const KeyringStartedAgain&) = delete;
+    // Whether it owns the Secret Service's name (waited for, 20 s at most).
+    bool started() const { return started_; }
+
+private:
+    pid_t keyring_ = -1;
+    bool started_ = false;
+};
+
+// Ends the process that owns the Secret Service's name now, as a crash does
+// (SIGKILL), and waits (10 s) until the bus says it no longer owns it. False
+// when nobody owned it or it did not go.
+bool killSecretServiceOwner();
+// Waits up to `seconds` for an owner other than `other` (empty: any) of the
+// Secret Service's name; its unique name, or empty when none came.
+std::string awaitSecretServiceOwner(const std::string& other, double seconds);
 
 // Connects this process to the session bus DBUS_SESSION_BUS_ADDRESS names
 // now and keeps that connection for the process, without the end GLib gives

@@ -11,6 +11,7 @@
 #include "shared/shell/KeyringPromptWatch.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "testing/build_paths.h"
+#include "testing/build_slowdown.h"
 #include "testing/english_locale.h"
 #include "testing/event_wait.h"
 #include "testing/keyring_setups.h"
@@ -20,7 +21,13 @@
 
 #include <QCoreApplication>
 
+#include <glib.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <cstdlib>
 #include <future>
 #include <string>
@@ -408,6 +415,232 @@ TEST_F(KeyringSetups, AServiceThatGoesAwayMidCallReadsAsStopped) {
         EXPECT_TRUE(told.isKeyringProblem());
     }
 }
+
+
+// GLib's criticals while one lives: a request GLib refused to end is one.
+class GlibCriticals {
+public:
+    GlibCriticals() : handler_(g_log_set_handler("GLib-GIO", G_LOG_LEVEL_CRITICAL, count, &count_)) {}
+    ~GlibCriticals() { g_log_remove_handler("GLib-GIO", handler_); }
+    GlibCriticals(const GlibCriticals&) = delete;
+    GlibCriticals& operator=(const GlibCriticals&) = delete;
+    int count() const { return count_.load(); }
+
+private:
+    static void count(const gchar*, GLogLevelFlags, const gchar* message, gpointer counter) {
+        std::fprintf(stderr, "GLib-GIO critical: %s\n", message);
+        ++*static_cast<std::atomic<int>*>(counter);
+    }
+    std::atomic<int> count_{0};
+    guint handler_;
+};
+
+// The keyring's own read of a key, as the vault makes it after its first
+// call in a process (which looks for items to copy).
+Answer readKeyOnly(const std::string& key) {
+    return answerOf([&]() -> std::optional<std::string> {
+        std::vector<std::uint8_t> data;
+        const std::int32_t status = SecretServiceKeychain::copyData(Vault::service, key, data);
+        if (status == platform::keychain_status::itemNotFound) return std::nullopt;
+        if (status != platform::keychain_status::success) throw Vault::KeychainError::unhandled(status);
+        return std::string(data.begin(), data.end());
+    });
+}
+
+// A read made on another thread, and when it ended.
+struct ReadOut {
+    std::future<Answer> answer;
+    std::shared_ptr<std::atomic<Clock::rep>> endedAt = std::make_shared<std::atomic<Clock::rep>>(0);
+    explicit ReadOut(Answer (*read)(const std::string&) = readKey) {
+        answer = std::async(std::launch::async, [ended = endedAt, read] {
+            Answer a = read("openai_api_key");
+            *ended = Clock::now().time_since_epoch().count();
+            return a;
+        });
+    }
+    Clock::time_point ended() const { return Clock::time_point(Clock::duration(endedAt->load())); }
+};
+
+bool waitForWindows(const corvane::testing::PromptDisplay& display, int count, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (display.windows(kPrompt) != count && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    return display.windows(kPrompt) == count;
+}
+
+// gnome-keyring killed while its unlock prompt is open: while a call waits
+// at it, or after the call left it to the person. The prompt goes with it;
+// the wait ends at once, said as the service stopped (never a prompt still
+// open), and so does the next call without starting anything. Once a
+// keyring is back (started again by the person, or by the bus at the
+// Retry, as a desktop's bus does), the Retry asks it once to unlock, and
+// the password typed into its one prompt gives the key: no restart.
+struct KilledUnderPrompt {
+    const char* name;
+    bool busStartsKeyring;
+    bool afterTheLimit;
+};
+
+class KeyringKilledUnderItsPrompt : public KeyringSetups, public ::testing::WithParamInterface<KilledUnderPrompt> {};
+
+TEST_P(KeyringKilledUnderItsPrompt, IsSaidStoppedAtOnceAndAskedOnceWhenBack) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    using corvane::testing::forThisBuild;
+    const KilledUnderPrompt& c = GetParam();
+    const testing::ScopedEnglishLocale english;
+    std::optional<corvane::testing::BusStartingKeyring> bus;
+    if (c.busStartsKeyring) {
+        bus.emplace();
+        ASSERT_FALSE(bus->address().empty()) << "dbus-daemon did not start";
+        ::setenv("DBUS_SESSION_BUS_ADDRESS", bus->address().c_str(), 1);
+        corvane::testing::keepSessionBusConnection();
+        ASSERT_TRUE(bus->startUnlocked(corvane::testing::kKeyringPassword));
+    }
+    const corvane::testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    QCoreApplication app(appArgc, appArgv);
+    KeyringPromptWatch watch;
+    std::vector<Vault::UnlockAnswer> answers;
+    QObject::connect(&watch, &KeyringPromptWatch::answered, [&](const Vault::UnlockAnswer& a) { answers.push_back(a); });
+    const GlibCriticals criticals;
+    Vault::write("openai_api_key", "sk-kept");
+    const std::string daemon = corvane::testing::secretServiceOwner();
+    ASSERT_TRUE(corvane::testing::lockDefaultKeyring());
+    // A wait at the prompt long enough that only the keyring's end ends it,
+    // or short, to leave the prompt to the person.
+    SecretServiceKeychain::setTimeLimits(
+        {std::chrono::milliseconds(10'000), c.afterTheLimit ? std::chrono::milliseconds(1'000) : std::chrono::minutes(2)});
+
+    ReadOut read;
+    if (c.afterTheLimit) {
+        ASSERT_EQ(read.answer.wait_for(forThisBuild(std::chrono::seconds(20))), std::future_status::ready);
+        ASSERT_EQ(read.answer.get().failure, Reason::waitingForUnlock);
+        ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return watch.watching(); }, std::chrono::seconds(5)));
+    }
+    ASSERT_TRUE(waitForWindows(display, 1, std::chrono::seconds(20))) << "the keyring showed no prompt";
+    const auto killed = Clock::now();
+    ASSERT_TRUE(corvane::testing::killSecretServiceOwner());
+
+    if (c.afterTheLimit) {
+        // The watch looks every second while a prompt is left out.
+        ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return !answers.empty(); }, forThisBuild(std::chrono::seconds(5))))
+            << "the keyring's end was not noticed";
+        EXPECT_LT(Clock::now() - killed, forThisBuild(std::chrono::milliseconds(2'000)));
+        ASSERT_TRUE(answers[0].failure);
+        EXPECT_EQ(answers[0].failure->reason(), Reason::stopped) << answers[0].failure->describe();
+        EXPECT_FALSE(watch.watching());
+    } else {
+        ASSERT_EQ(read.answer.wait_for(forThisBuild(std::chrono::seconds(5))), std::future_status::ready)
+            << "the read still waits at a prompt that is gone";
+        EXPECT_LT(read.ended() - killed, forThisBuild(std::chrono::milliseconds(1'000)));
+        const Answer a = read.answer.get();
+        EXPECT_EQ(a.failure, Reason::stopped) << a.detail;
+        EXPECT_EQ(a.detail, "the keyring service went away with its prompt open");
+        EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return !watch.open(); }, std::chrono::seconds(2)));
+    }
+    EXPECT_EQ(criticals.count(), 0);
+    EXPECT_FALSE(Vault::unlockPromptOpen());
+    EXPECT_TRUE(waitForWindows(display, 0, std::chrono::seconds(10))) << "the prompt outlived its keyring";
+    EXPECT_EQ(ProviderFailure::ofKeyring(Reason::stopped).text(),
+              QStringLiteral("The keyring service stopped \u2014 Corvane could not read your keys. Start it again or "
+                             "log in anew, then click Retry."));
+
+    // Told at once, and the bus is not made to start a keyring unasked.
+    ReadOut next;
+    ASSERT_EQ(next.answer.wait_for(forThisBuild(std::chrono::seconds(3))), std::future_status::ready)
+        << "the call after the keyring's end waits";
+    EXPECT_EQ(next.answer.get().failure, Reason::stopped);
+    EXPECT_EQ(corvane::testing::secretServiceOwner(), "");
+
+    std::optional<corvane::testing::KeyringStartedAgain> startedAgain;
+    if (!c.busStartsKeyring) {
+        startedAgain.emplace();
+        ASSERT_TRUE(startedAgain->started()) << "gnome-keyring-daemon did not start again";
+    }
+    const corvane::testing::UnlockRequests unlocks;
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::minutes(2)});
+    Vault::askAgain();  // Retry
+    ReadOut retry;
+    ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 30))
+        << "the keyring back showed no prompt";
+    ASSERT_EQ(retry.answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const Answer read2 = retry.answer.get();
+    EXPECT_EQ(read2.value, "sk-kept") << read2.detail;
+    EXPECT_EQ(unlocks.count(), 1);
+    const std::string back = corvane::testing::secretServiceOwner();
+    EXPECT_FALSE(back.empty());
+    EXPECT_NE(back, daemon);
+    EXPECT_EQ(criticals.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyring, KeyringKilledUnderItsPrompt,
+                         ::testing::Values(KilledUnderPrompt{"WhileACallWaits", false, false},
+                                           KilledUnderPrompt{"WhileACallWaitsOnABusThatStartsIt", true, false},
+                                           KilledUnderPrompt{"AfterTheCallLeftItOnABusThatStartsIt", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The Secret Service's name is taken by another owner while a call waits on
+// the one that held it, which stays on the bus and never answers (as a
+// keyring being replaced may): the wait ends within a moment, said as the
+// service stopped, whether the call waited for an answer, at the unlock
+// prompt, or after it left that prompt to the person.
+struct TakenOver {
+    const char* name;
+    bool atItsPrompt;
+    bool afterTheLimit;
+};
+
+class KeyringNameTakenOver : public KeyringSetups, public ::testing::WithParamInterface<TakenOver> {};
+
+TEST_P(KeyringNameTakenOver, EndsTheWaitAsStopped) {
+    using corvane::testing::forThisBuild;
+    const TakenOver& c = GetParam();
+    corvane::testing::BusWithoutServices bus;
+    const std::string program = corvane::testing::buildPath("silent_secret_service");
+    std::vector<std::string> first = {"--replaceable"};
+    if (c.atItsPrompt) first.push_back("--locked-item");
+    ASSERT_TRUE(bus.startService(program, first));
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.address().c_str(), 1);
+    // Limits far off: only the name's new owner ends a wait.
+    SecretServiceKeychain::setTimeLimits(
+        {std::chrono::seconds(60), c.afterTheLimit ? std::chrono::milliseconds(1'000) : std::chrono::minutes(2)});
+
+    ReadOut read(readKeyOnly);
+    if (c.afterTheLimit) {
+        ASSERT_EQ(read.answer.wait_for(forThisBuild(std::chrono::seconds(10))), std::future_status::ready);
+        ASSERT_EQ(read.answer.get().failure, Reason::waitingForUnlock);
+        ASSERT_TRUE(SecretServiceKeychain::promptLeftOut());
+    } else {
+        const std::string awaited = c.atItsPrompt ? "prompt shown" : "call ";
+        const auto asked = Clock::now() + forThisBuild(std::chrono::seconds(5));
+        while (bus.serviceOutput().find(awaited) == std::string::npos && Clock::now() < asked)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_NE(bus.serviceOutput().find(awaited), std::string::npos) << bus.serviceOutput();
+    }
+    const auto takenOver = Clock::now();
+    ASSERT_TRUE(bus.startService(program, {"--replace"}));
+
+    if (c.afterTheLimit) {
+        std::optional<std::int32_t> told;
+        while (!(told = SecretServiceKeychain::takeLeftOutAnswer()) && Clock::now() - takenOver < std::chrono::seconds(5))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_TRUE(told) << "the prompt's keyring was replaced unnoticed";
+        EXPECT_EQ(*told, platform::keychain_status::serviceStopped);
+        EXPECT_FALSE(SecretServiceKeychain::promptLeftOut());
+    } else {
+        ASSERT_EQ(read.answer.wait_for(forThisBuild(std::chrono::seconds(3))), std::future_status::ready)
+            << "the read still waits on the keyring that gave up its name";
+        const Answer a = read.answer.get();
+        EXPECT_EQ(a.failure, Reason::stopped) << a.detail;
+    }
+    EXPECT_LT(Clock::now() - takenOver, forThisBuild(std::chrono::milliseconds(1'500)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keyring, KeyringNameTakenOver,
+                         ::testing::Values(TakenOver{"ForAnAnswer", false, false},
+                                           TakenOver{"AtItsUnlockPrompt", true, false},
+                                           TakenOver{"AfterTheCallLeftItsPrompt", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace corvane
