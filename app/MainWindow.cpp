@@ -182,7 +182,7 @@ void MainWindow::buildToolbar() {
     refreshButton_->setIcon(symbolIcon("view-refresh", QStyle::SP_BrowserReload));
     refreshButton_->setToolTip(tr("Refresh provider usage and cost data"));
     refreshButton_->setAccessibleName(tr("Refresh"));
-    connect(refreshButton_, &QToolButton::clicked, this, &MainWindow::refreshFromToolbar);
+    connect(refreshButton_, &QToolButton::clicked, this, &MainWindow::refreshNow);
     toolbar->addWidget(refreshButton_);
 
     // While refreshing, the icon turns once a second.
@@ -249,7 +249,9 @@ void MainWindow::buildMenus() {
     view->setObjectName(QStringLiteral("viewMenu"));  // the shell adds the popover's command
     refreshNowAction_ = view->addAction(tr("Refresh Now"));
     refreshNowAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_R));
-    connect(refreshNowAction_, &QAction::triggered, this, [this] { services_.refresh.run(); });
+    // As the toolbar's button: the button turns until the refresh ends, one
+    // Ctrl+R joined included, so the press is seen to act.
+    connect(refreshNowAction_, &QAction::triggered, this, &MainWindow::refreshNow);
     view->addSeparator();
     // The commands follow their shortcut digits (the sidebar's order differs:
     // History is last here); sections without a digit come after them.
@@ -356,7 +358,7 @@ void MainWindow::setRefreshing(bool on) {
     }
 }
 
-void MainWindow::refreshFromToolbar() {
+void MainWindow::refreshNow() {
     setRefreshing(true);
     QPointer<MainWindow> self(this);
     services_.refresh.run([self] {

@@ -84,8 +84,9 @@ public:
     QAction* sectionAction(Section section) const;
     QAction* sectionAction(const QString& rawValue) const;
 
-    // The toolbar button's action.
-    void refreshFromToolbar();
+    // The toolbar button's action, and Ctrl+R's: a refresh, the button
+    // turning until it ends.
+    void refreshNow();
     // Shows the onboarding sheet; dismissal starts the local network services.
     void showOnboarding();
     void updateLastRefreshText();

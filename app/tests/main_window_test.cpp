@@ -196,17 +196,28 @@ TEST_F(MainWindowTest, ClickingTheSidebarStoresTheSection) {
     EXPECT_EQ(defaults.stringValue(QString::fromLatin1(kMainSelectionKey), {}), QStringLiteral("history"));
 }
 
-TEST_F(MainWindowTest, ToolbarRefreshSpinsUntilTheRefreshEnds) {
+// The toolbar's button and Ctrl+R alike: the button turns until the
+// refresh ends, a second press joining it.
+TEST_F(MainWindowTest, ToolbarRefreshAndCtrlRSpinUntilTheRefreshEnds) {
     MainWindow window(services());
     EXPECT_EQ(window.lastRefreshText(), QStringLiteral("Local data — press Refresh to read"));
-    window.refreshFromToolbar();
-    EXPECT_TRUE(window.isRefreshing());
-    window.refreshFromToolbar();  // joins: the hook decides; the window just asks again
-    EXPECT_EQ(refreshes(), 2);
-    shell->readings.last = std::chrono::system_clock::now();
-    shell->refresh.pendingDone();
-    EXPECT_FALSE(window.isRefreshing());
-    EXPECT_TRUE(window.lastRefreshText().startsWith(QStringLiteral("Last refresh "))) << window.lastRefreshText().toStdString();
+    const std::pair<const char*, std::function<void()>> presses[] = {
+        {"the toolbar button", [&] { window.findChild<QToolButton*>(QStringLiteral("refreshButton"))->click(); }},
+        {"Ctrl+R", [&] { window.refreshNowAction()->trigger(); }},
+    };
+    for (const auto& [name, press] : presses) {
+        SCOPED_TRACE(name);
+        const int before = refreshes();
+        press();
+        EXPECT_TRUE(window.isRefreshing());
+        press();  // joins: the hook decides; the window just asks again
+        EXPECT_EQ(refreshes(), before + 2);
+        shell->readings.last = std::chrono::system_clock::now();
+        shell->refresh.pendingDone();
+        EXPECT_FALSE(window.isRefreshing());
+        EXPECT_TRUE(window.lastRefreshText().startsWith(QStringLiteral("Last refresh ")))
+            << window.lastRefreshText().toStdString();
+    }
 }
 
 // Whoever starts a refresh, the toolbar shows the time the store committed
@@ -226,7 +237,7 @@ TEST_F(MainWindowTest, LastRefreshFollowsEveryCommittedRefresh) {
     const std::vector<Starter> starters = {
         {"Ctrl+R", [&] { window.refreshNowAction()->trigger(); }},
         {"another surface", [&] { shell->refresh.run(); }},
-        {"the toolbar button", [&] { window.refreshFromToolbar(); }},
+        {"the toolbar button", [&] { window.refreshNow(); }},
     };
     QDateTime clock(QDate(2026, 3, 10), QTime(9, 58, 11));
     for (const auto& starter : starters) {
