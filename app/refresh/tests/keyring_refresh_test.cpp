@@ -13,6 +13,7 @@
 #include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/model/ProviderFailure.h"
 #include "testing/build_paths.h"
+#include "testing/build_slowdown.h"
 #include "testing/event_wait.h"
 #include "testing/keyring_setups.h"
 
@@ -192,6 +193,39 @@ TEST_F(KeyringPromptLeftOpen, ARefusalIsSaidAsLockedAndAsksNobodyAgain) {
     EXPECT_EQ(store->lastRefreshedAt(), first);
     EXPECT_EQ(unlocks.count(), 0);
     EXPECT_EQ(display->windows("Unlock Login Keyring"), 0);
+}
+
+// gnome-keyring is killed with the prompt still open: within a second or two
+// the wait reads as the keyring service stopped, the figures and their time
+// stay, and nothing asks again by itself. Started again, the Retry's refresh
+// asks it once, and the password typed into its prompt reads the key.
+TEST_F(KeyringPromptLeftOpen, AKeyringKilledUnderThePromptIsSaidStoppedAndTheRetryAfterItsRestartReadsTheKey) {
+    ASSERT_EQ(display->windows("Unlock Login Keyring"), 1);
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(testing::killSecretServiceOwner());
+    spinUntil([&] { return openaiFailure() != ProviderFailureKind::keyringWaiting; });
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, testing::forThisBuild(std::chrono::seconds(3)));
+    EXPECT_EQ(openaiFailure(), ProviderFailureKind::keyringStopped);
+    EXPECT_FALSE(follow->watch().watching());
+    EXPECT_FALSE(follow->watch().open());
+    EXPECT_EQ(openai().apiSpendMTD, 1.25);
+    EXPECT_EQ(openai().apiSpendFetchedAt, first);
+    EXPECT_EQ(store->lastRefreshedAt(), first);
+    testing::runEventsFor(std::chrono::milliseconds(1'200));
+    EXPECT_FALSE(UsageRefreshSingleFlight::shared().isBusy());
+
+    const testing::KeyringStartedAgain again;
+    ASSERT_TRUE(again.started());
+    const testing::UnlockRequests unlocks;
+    SecretServiceKeychain::setTimeLimits({std::chrono::milliseconds(10'000), std::chrono::minutes(2)});
+    std::thread person([&] { display->answer("Unlock Login Keyring", testing::kKeyringPassword, "Return", 30); });
+    refreshOnce();  // Retry
+    person.join();
+    EXPECT_FALSE(openaiFailure());
+    EXPECT_GT(openai().apiSpendFetchedAt, first);
+    ASSERT_EQ(server.requestsFor("/v1/organization/costs").size(), 2u);
+    EXPECT_EQ(server.requestsFor("/v1/organization/costs")[1].header("Authorization"), "Bearer sk-admin");
+    EXPECT_EQ(unlocks.count(), 1);
 }
 
 TEST_F(KeyringRefreshTest, NoSecretServiceIsSaidAndTheOthersAreRefreshed) {
