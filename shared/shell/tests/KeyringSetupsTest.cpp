@@ -579,6 +579,29 @@ INSTANTIATE_TEST_SUITE_P(Keyring, KeyringKilledUnderItsPrompt,
                                            KilledUnderPrompt{"AfterTheCallLeftItOnABusThatStartsIt", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// gnome-keyring goes away between two calls and is started again before the
+// next (its login keyring then locked): the next call asks the keyring that
+// runs now, in one prompt, and reads, never saying the service stopped.
+TEST_F(KeyringSetups, AKeyringStartedAgainBetweenTwoCallsIsAskedByTheNextOne) {
+    if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
+    const corvane::testing::PromptDisplay display;
+    if (display.display().empty()) GTEST_SKIP() << "no Xvfb, or the bus took no display";
+    Vault::write("openai_api_key", "sk-kept");
+    ASSERT_EQ(readKey("openai_api_key").value, "sk-kept");
+    ASSERT_TRUE(corvane::testing::killSecretServiceOwner());
+    const corvane::testing::KeyringStartedAgain again;
+    ASSERT_TRUE(again.started()) << "gnome-keyring-daemon did not start again";
+    const corvane::testing::UnlockRequests unlocks;
+
+    ReadOut read;
+    ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 30))
+        << "the keyring started again showed no prompt";
+    ASSERT_EQ(read.answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    const Answer a = read.answer.get();
+    EXPECT_EQ(a.value, "sk-kept") << a.detail;
+    EXPECT_EQ(unlocks.count(), 1);
+}
+
 // The Secret Service's name is taken by another owner while a call waits on
 // the one that held it, which stays on the bus and never answers (as a
 // keyring being replaced may): the wait ends within a moment, said as the
