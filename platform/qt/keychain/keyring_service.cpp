@@ -31,12 +31,12 @@ Kept& kept() {
 
 }  // namespace
 
-// libsecret's service with its prompt answered the same way, except for a
-// prompt whose service left the bus: libsecret hears that (it watches the
-// prompt's owner) and ends the prompt with neither a result nor an error,
-// and its own prompt step then returns that as an error that is null, which
-// GLib refuses ("g_task_return_error: assertion 'error != NULL' failed"),
-// so the unlock never ends. Here it ends with an error.
+// The service as the layer opens it: libsecret's own, but for its prompt
+// step. A prompt whose service leaves the bus is heard by libsecret (it
+// watches the prompt's owner), which ends the prompt with neither a result
+// nor an error; its own prompt step then returns a null error, which GLib
+// refuses ("g_task_return_error: assertion 'error != NULL' failed"), so the
+// unlock waiting on it never ends. This step ends it with an error.
 struct CorvaneSecretService {
     SecretService parent;
 };
