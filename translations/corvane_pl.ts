@@ -4,6 +4,10 @@
     <context>
         <name>AlertsSettings</name>
         <message>
+            <source>Alerts only — overview visibility is configured separately.</source>
+            <translation>Tylko alerty — widoczność w przeglądzie ustawia się osobno.</translation>
+        </message>
+        <message>
             <source>Held for quiet hours at %1: it comes at the first check after they end.</source>
             <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie przy pierwszym sprawdzeniu po jej końcu.</translation>
         </message>
@@ -653,6 +657,10 @@
     <context>
         <name>CorvaneMoney</name>
         <message>
+            <source>%1, %2</source>
+            <translation>%1, %2</translation>
+        </message>
+        <message>
             <source>Credit balance</source>
             <translation>Saldo kredytów</translation>
         </message>
@@ -691,6 +699,22 @@
         <message>
             <source>Subscription price</source>
             <translation>Cena subskrypcji</translation>
+        </message>
+        <message>
+            <source>extra usage</source>
+            <translation>dodatkowe użycie</translation>
+        </message>
+        <message>
+            <source>fixed price</source>
+            <translation>stała cena</translation>
+        </message>
+        <message>
+            <source>metered spend</source>
+            <translation>naliczane wydatki</translation>
+        </message>
+        <message>
+            <source>remaining balance</source>
+            <translation>pozostałe saldo</translation>
         </message>
     </context>
     <context>
@@ -745,6 +769,10 @@
         <message>
             <source>no reset time</source>
             <translation>brak czasu resetu</translation>
+        </message>
+        <message>
+            <source>now</source>
+            <translation>teraz</translation>
         </message>
         <message>
             <source>resets in %1 d %2 h, %3</source>
@@ -1356,10 +1384,6 @@
             <source>Showing %1 of %2 observations</source>
             <translation>Pokazano %1 z %2 pomiarów</translation>
         </message>
-        <message>
-            <source>from 1 sample in this reset cycle</source>
-            <translation>z 1 próbki w tym cyklu resetu</translation>
-        </message>
         <message numerus="yes">
             <source>from %n samples in this reset cycle</source>
             <translation>
@@ -1367,6 +1391,10 @@
                 <numerusform>z %n próbek w tym cyklu resetu</numerusform>
                 <numerusform>z %n próbek w tym cyklu resetu</numerusform>
             </translation>
+        </message>
+        <message>
+            <source>from 1 sample in this reset cycle</source>
+            <translation>z 1 próbki w tym cyklu resetu</translation>
         </message>
         <message>
             <source>lasts until the reset</source>
@@ -1498,22 +1526,6 @@
     <context>
         <name>MenuBarPopover</name>
         <message>
-            <source>All</source>
-            <translation>Wszystkie</translation>
-        </message>
-        <message>
-            <source>Sign-in expired</source>
-            <translation>Logowanie wygasło</translation>
-        </message>
-        <message>
-            <source>Sign in again</source>
-            <translation>Zaloguj się ponownie</translation>
-        </message>
-        <message>
-            <source>Sign in to %@ again</source>
-            <translation>Zaloguj się ponownie do %@</translation>
-        </message>
-        <message>
             <source>% used · ↻ time until reset</source>
             <translation>% zużycia · ↻ czas do odnowienia</translation>
         </message>
@@ -1548,6 +1560,14 @@
         <message>
             <source>API %@</source>
             <translation>API %@</translation>
+        </message>
+        <message>
+            <source>API key</source>
+            <translation>klucz API</translation>
+        </message>
+        <message>
+            <source>All</source>
+            <translation>Wszystkie</translation>
         </message>
         <message>
             <source>All providers up to date</source>
@@ -1646,6 +1666,18 @@
             <translation>Pokaż dostawców: %@</translation>
         </message>
         <message>
+            <source>Sign in again</source>
+            <translation>Zaloguj się ponownie</translation>
+        </message>
+        <message>
+            <source>Sign in to %@ again</source>
+            <translation>Zaloguj się ponownie do %@</translation>
+        </message>
+        <message>
+            <source>Sign-in expired</source>
+            <translation>Logowanie wygasło</translation>
+        </message>
+        <message>
             <source>Some providers need attention</source>
             <translation>Niektórzy dostawcy wymagają uwagi</translation>
         </message>
@@ -1676,10 +1708,6 @@
         <message>
             <source>View style</source>
             <translation>Styl widoku</translation>
-        </message>
-        <message>
-            <source>API key</source>
-            <translation>klucz API</translation>
         </message>
         <message>
             <source>no key</source>
@@ -1751,6 +1779,10 @@
             <translation>„Aplikacja chce uzyskać dostęp do pęku kluczy 'Login', ale jest on zablokowany.”</translation>
         </message>
         <message>
+            <source>%1 and %2</source>
+            <translation>%1 i %2</translation>
+        </message>
+        <message>
             <source>API</source>
             <translation>API</translation>
         </message>
@@ -1769,10 +1801,6 @@
         <message>
             <source>Back</source>
             <translation>Wstecz</translation>
-        </message>
-        <message>
-            <source>%1 and %2</source>
-            <translation>%1 i %2</translation>
         </message>
         <message>
             <source>Cache the parsed numbers locally as JSON files under %1.</source>
@@ -2002,6 +2030,14 @@
             <translation>%1 / bez limitu</translation>
         </message>
         <message>
+            <source>%1 at %2% — approaching the limit</source>
+            <translation>%1: %2% — blisko limitu</translation>
+        </message>
+        <message>
+            <source>%1 at %2% — pace +%3% ahead</source>
+            <translation>%1: %2% — tempo +%3% przed czasem</translation>
+        </message>
+        <message>
             <source>%1 banked</source>
             <translation>%1 w zapasie</translation>
         </message>
@@ -2056,6 +2092,10 @@
         <message>
             <source>Budget</source>
             <translation>Budżet</translation>
+        </message>
+        <message>
+            <source>Budget / monthly spend</source>
+            <translation>Budżet / wydatki miesięczne</translation>
         </message>
         <message>
             <source>Connect Claude.ai</source>
@@ -2142,6 +2182,10 @@
             <translation>Dodatkowe środki</translation>
         </message>
         <message>
+            <source>Hero gauge</source>
+            <translation>Główny wskaźnik</translation>
+        </message>
+        <message>
             <source>Keep paid or referral credits separate from spend, and see banked usage resets without treating missing data as zero.</source>
             <translation>Trzymaj środki płatne i z poleceń osobno od wydatków i widź zapasowe resety, nie traktując braku danych jak zera.</translation>
         </message>
@@ -2152,6 +2196,10 @@
         <message>
             <source>Manage monitoring</source>
             <translation>Zarządzaj monitorowaniem</translation>
+        </message>
+        <message>
+            <source>Month to date</source>
+            <translation>Od początku miesiąca</translation>
         </message>
         <message>
             <source>Month-end forecast</source>
@@ -2260,6 +2308,10 @@
         <message>
             <source>Provider has no keyring slot defined.</source>
             <translation>Ten dostawca nie ma określonego miejsca w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Provider status</source>
+            <translation>Stan dostawców</translation>
         </message>
         <message>
             <source>Real per-subscription limits appear once you connect the official endpoint (Claude.ai or OpenAI).</source>
@@ -3168,12 +3220,24 @@
             <translation>Zaktualizowano %1</translation>
         </message>
         <message>
-            <source>Updated --</source>
-            <translation>Zaktualizowano --</translation>
+            <source>Updated —</source>
+            <translation>Zaktualizowano —</translation>
         </message>
         <message>
             <source>Waiting for the first refresh</source>
             <translation>Czeka na pierwsze odświeżenie</translation>
+        </message>
+        <message>
+            <source>daily peak usage</source>
+            <translation>dzienne szczyty użycia</translation>
+        </message>
+        <message>
+            <source>intraday usage by window</source>
+            <translation>użycie w ciągu dnia według okien</translation>
+        </message>
+        <message>
+            <source>monthly peak usage</source>
+            <translation>miesięczne szczyty użycia</translation>
         </message>
     </context>
     <context>
@@ -3402,12 +3466,12 @@
     <context>
         <name>ProviderHowTo</name>
         <message>
-            <source>Admin keys can read billing across the org -- treat as a strong secret.</source>
-            <translation>Klucze Admin odczytują rozliczenia całej organizacji -- chroń je jak ważne hasło.</translation>
+            <source>Admin keys can read billing across the org — treat as a strong secret.</source>
+            <translation>Klucze Admin odczytują rozliczenia całej organizacji — chroń je jak ważne hasło.</translation>
         </message>
         <message>
-            <source>Admin keys can read billing across the organization -- treat as a strong secret.</source>
-            <translation>Klucze Admin odczytują rozliczenia całej organizacji -- chroń je jak ważne hasło.</translation>
+            <source>Admin keys can read billing across the organization — treat as a strong secret.</source>
+            <translation>Klucze Admin odczytują rozliczenia całej organizacji — chroń je jak ważne hasło.</translation>
         </message>
         <message>
             <source>Capture your Claude.ai session</source>
@@ -3426,8 +3490,8 @@
             <translation>Połącz OpenAI</translation>
         </message>
         <message>
-            <source>Copy the key (starts with sk-admin-) -- you can only view it once.</source>
-            <translation>Skopiuj klucz (zaczyna się od sk-admin-) -- zobaczysz go tylko raz.</translation>
+            <source>Copy the key (starts with sk-admin-) — you can only view it once.</source>
+            <translation>Skopiuj klucz (zaczyna się od sk-admin-) — zobaczysz go tylko raz.</translation>
         </message>
         <message>
             <source>Copy the key (starts with sk-ant-admin).</source>
@@ -3490,8 +3554,8 @@
             <translation>Używa Twojego tokenu logowania OpenAI. Token zostaje w systemowym pęku kluczy.</translation>
         </message>
         <message>
-            <source>We auto-detect the sessionKey + lastActiveOrg cookies once the page loads -- no copy/paste needed.</source>
-            <translation>Po wczytaniu strony sami wykryjemy cookies sessionKey + lastActiveOrg -- nie trzeba nic kopiować.</translation>
+            <source>We auto-detect the sessionKey + lastActiveOrg cookies once the page loads — no copy/paste needed.</source>
+            <translation>Po wczytaniu strony sami wykryjemy cookies sessionKey + lastActiveOrg — nie trzeba nic kopiować.</translation>
         </message>
         <message>
             <source>When you see 'Captured' below, you can close this sheet.</source>
@@ -3511,6 +3575,17 @@
         <message>
             <source>Open official docs</source>
             <translation>Otwórz oficjalną dokumentację</translation>
+        </message>
+    </context>
+    <context>
+        <name>ProviderMetricDescriptor</name>
+        <message>
+            <source>Provider label unavailable.</source>
+            <translation>Brak etykiety dostawcy.</translation>
+        </message>
+        <message>
+            <source>Provider label: “%1”.</source>
+            <translation>Etykieta dostawcy: „%1”.</translation>
         </message>
     </context>
     <context>
@@ -3627,8 +3702,48 @@
     <context>
         <name>ProviderWindowDetail</name>
         <message>
+            <source>%1% left</source>
+            <translation>zostało %1%</translation>
+        </message>
+        <message>
+            <source>%1% used</source>
+            <translation>użyto %1%</translation>
+        </message>
+        <message>
+            <source>+%1pp recently</source>
+            <translation>+%1 pp ostatnio</translation>
+        </message>
+        <message>
+            <source>reset due</source>
+            <translation>reset teraz</translation>
+        </message>
+        <message>
+            <source>reset unavailable</source>
+            <translation>reset niedostępny</translation>
+        </message>
+        <message>
             <source>resets %1</source>
             <translation>reset %1</translation>
+        </message>
+        <message>
+            <source>resets in %1d</source>
+            <translation>reset za %1 d</translation>
+        </message>
+        <message>
+            <source>resets in %1d %2h</source>
+            <translation>reset za %1 d %2 godz.</translation>
+        </message>
+        <message>
+            <source>resets in %1h %2m</source>
+            <translation>reset za %1 godz. %2 min</translation>
+        </message>
+        <message>
+            <source>resets in %1m</source>
+            <translation>reset za %1 min</translation>
+        </message>
+        <message>
+            <source>resets in &lt;1m</source>
+            <translation>reset za &lt;1 min</translation>
         </message>
         <message>
             <source>resets unavailable</source>
@@ -4458,6 +4573,10 @@
             <translation>%1 min temu</translation>
         </message>
         <message>
+            <source>%1 · build %2</source>
+            <translation>%1 · kompilacja %2</translation>
+        </message>
+        <message>
             <source>%1d ago</source>
             <translation>%1 dn. temu</translation>
         </message>
@@ -4484,30 +4603,6 @@
     </context>
     <context>
         <name>SettingsGlanceMenuBarCard</name>
-        <message>
-            <source>The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje kolorową kropkę dla każdego okna; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje pierwszą wartość w jej kolorze; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only: the dots and the first figure. The short label is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Krótką etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only, with no room for words: the dots and the first figure, as for the short label. The long label is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę, bez miejsca na słowa: kropki i pierwszą wartość, jak przy krótkiej etykiecie. Długą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>The tray icon shows the provider's symbol and the first figure; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje symbol dostawcy i pierwszą wartość; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only: the dots and the first figure. The template's text is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Tekst szablonu pokazuje podpowiedź ikony.</translation>
-        </message>
         <message>
             <source>API spend total ($)</source>
             <translation>Łączne wydatki API ($)</translation>
@@ -4563,6 +4658,30 @@
         <message>
             <source>Sum of all enabled subscription monthly fees.</source>
             <translation>Suma miesięcznych opłat za wszystkie włączone subskrypcje.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje kolorową kropkę dla każdego okna; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje pierwszą wartość w jej kolorze; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the provider's symbol and the first figure; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje symbol dostawcy i pierwszą wartość; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only, with no room for words: the dots and the first figure, as for the short label. The long label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę, bez miejsca na słowa: kropki i pierwszą wartość, jak przy krótkiej etykiecie. Długą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The short label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Krótką etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The template's text is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Tekst szablonu pokazuje podpowiedź ikony.</translation>
         </message>
         <message>
             <source>Total monthly AI spend in dollars across every enabled provider.</source>
@@ -5000,20 +5119,20 @@
             <translation>Brak danych</translation>
         </message>
         <message>
-            <source>Open Corvane</source>
-            <translation>Otwórz Corvane</translation>
-        </message>
-        <message>
-            <source>Open Corvane to connect</source>
-            <translation>Otwórz Corvane, aby połączyć</translation>
-        </message>
-        <message>
             <source>No windows chosen — choose them in Corvane</source>
             <translation>Nie wybrano okien — wybierz je w Corvane</translation>
         </message>
         <message>
             <source>Nothing to show — switch on or connect a provider in Corvane</source>
             <translation>Nic do pokazania — włącz lub podłącz dostawcę w Corvane</translation>
+        </message>
+        <message>
+            <source>Open Corvane</source>
+            <translation>Otwórz Corvane</translation>
+        </message>
+        <message>
+            <source>Open Corvane to connect</source>
+            <translation>Otwórz Corvane, aby połączyć</translation>
         </message>
         <message>
             <source>Privacy mode is on</source>
@@ -5054,6 +5173,61 @@
         <message>
             <source>of %1 monthly budget · %2</source>
             <translation>z miesięcznego budżetu %1 · %2</translation>
+        </message>
+    </context>
+    <context>
+        <name>StatisticsSummary</name>
+        <message>
+            <source>%1 /mo</source>
+            <translation>%1 / mies.</translation>
+        </message>
+        <message>
+            <source>%1 of %2 cap</source>
+            <translation>%1 z limitu %2</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n windows · %1 need attention</source>
+            <translation>
+                <numerusform>%n okno · wymaga uwagi: %1</numerusform>
+                <numerusform>%n okna · wymaga uwagi: %1</numerusform>
+                <numerusform>%n okien · wymaga uwagi: %1</numerusform>
+            </translation>
+        </message>
+        <message numerus="yes">
+            <source>%n windows · all normal</source>
+            <translation>
+                <numerusform>%n okno · wszystko w normie</numerusform>
+                <numerusform>%n okna · wszystko w normie</numerusform>
+                <numerusform>%n okien · wszystko w normie</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>Daily average</source>
+            <translation>Średnio dziennie</translation>
+        </message>
+        <message>
+            <source>Extra usage</source>
+            <translation>Dodatkowe użycie</translation>
+        </message>
+        <message>
+            <source>No windows</source>
+            <translation>Brak okien</translation>
+        </message>
+        <message>
+            <source>Plan cost</source>
+            <translation>Koszt planu</translation>
+        </message>
+        <message>
+            <source>Projected month</source>
+            <translation>Prognoza na miesiąc</translation>
+        </message>
+        <message>
+            <source>Spend so far</source>
+            <translation>Wydano do tej pory</translation>
+        </message>
+        <message>
+            <source>Unavailable</source>
+            <translation>Niedostępne</translation>
         </message>
     </context>
     <context>
@@ -5329,10 +5503,6 @@
     <context>
         <name>TodayCards</name>
         <message>
-            <source>Keyring waiting to be unlocked</source>
-            <translation>Pęk kluczy czeka na odblokowanie</translation>
-        </message>
-        <message>
             <source>%1% left</source>
             <translation>Zostało %1%</translation>
         </message>
@@ -5343,6 +5513,10 @@
         <message>
             <source>Expires %1</source>
             <translation>Wygasa %1</translation>
+        </message>
+        <message>
+            <source>Keyring waiting to be unlocked</source>
+            <translation>Pęk kluczy czeka na odblokowanie</translation>
         </message>
         <message>
             <source>Last read %1</source>
@@ -5430,12 +5604,80 @@
     <context>
         <name>WidgetEditorDialog</name>
         <message>
+            <source>%1 (legacy, soon)</source>
+            <translation>%1 (starszy, wkrótce)</translation>
+        </message>
+        <message>
+            <source>%1 (soon)</source>
+            <translation>%1 (wkrótce)</translation>
+        </message>
+        <message>
+            <source>3h session</source>
+            <translation>Sesja 3 h</translation>
+        </message>
+        <message>
+            <source>5h session</source>
+            <translation>Sesja 5 h</translation>
+        </message>
+        <message>
             <source>A widget lists up to %1 providers: untick one to pick another.</source>
             <translation>Widżet pokazuje najwyżej %1 dostawców: odznacz jednego, aby wybrać innego.</translation>
         </message>
         <message>
+            <source>API spend</source>
+            <translation>Wydatki API</translation>
+        </message>
+        <message>
+            <source>All models week</source>
+            <translation>Tydzień wszystkich modeli</translation>
+        </message>
+        <message>
+            <source>Amount</source>
+            <translation>Kwota</translation>
+        </message>
+        <message>
+            <source>Auto</source>
+            <translation>Automatycznie</translation>
+        </message>
+        <message>
+            <source>Budget/Costs</source>
+            <translation>Budżet/koszty</translation>
+        </message>
+        <message>
             <source>Choose…</source>
             <translation>Wybierz…</translation>
+        </message>
+        <message>
+            <source>Claude Design week</source>
+            <translation>Tydzień Claude Design</translation>
+        </message>
+        <message>
+            <source>Combined cost</source>
+            <translation>Łączny koszt</translation>
+        </message>
+        <message>
+            <source>Compact</source>
+            <translation>Zwarty</translation>
+        </message>
+        <message>
+            <source>Custom windows</source>
+            <translation>Własne okna</translation>
+        </message>
+        <message>
+            <source>Customize windows</source>
+            <translation>Dostosuj okna</translation>
+        </message>
+        <message>
+            <source>Daily</source>
+            <translation>Dzienne</translation>
+        </message>
+        <message>
+            <source>Dollars</source>
+            <translation>Dolary</translation>
+        </message>
+        <message>
+            <source>Dollars and percent</source>
+            <translation>Dolary i procent</translation>
         </message>
         <message>
             <source>Done</source>
@@ -5446,8 +5688,160 @@
             <translation>Edytuj widżet</translation>
         </message>
         <message>
+            <source>Gauge</source>
+            <translation>Wskaźnik</translation>
+        </message>
+        <message>
+            <source>Last refresh</source>
+            <translation>Ostatnie odświeżenie</translation>
+        </message>
+        <message>
+            <source>Layout</source>
+            <translation>Układ</translation>
+        </message>
+        <message>
+            <source>Monochrome</source>
+            <translation>Jednobarwny</translation>
+        </message>
+        <message>
+            <source>Monthly</source>
+            <translation>Miesięczne</translation>
+        </message>
+        <message>
             <source>None</source>
             <translation>Brak</translation>
+        </message>
+        <message>
+            <source>Open on click</source>
+            <translation>Po kliknięciu otwórz</translation>
+        </message>
+        <message>
+            <source>Opus week</source>
+            <translation>Tydzień Opus</translation>
+        </message>
+        <message>
+            <source>Overview</source>
+            <translation>Przegląd</translation>
+        </message>
+        <message>
+            <source>Percent</source>
+            <translation>Procent</translation>
+        </message>
+        <message>
+            <source>Pick the exact usage windows to show (up to 6).</source>
+            <translation>Wybierz dokładnie, które okna użycia pokazać (najwyżej 6).</translation>
+        </message>
+        <message>
+            <source>Pick the providers to show together (up to 5).</source>
+            <translation>Wybierz dostawców pokazywanych razem (najwyżej 5).</translation>
+        </message>
+        <message>
+            <source>Pick what this Corvane widget shows. Window selection, privacy, refresh, and global appearance live in Corvane Settings.</source>
+            <translation>Wybierz, co pokazuje ten widżet Corvane. Wybór okien, prywatność, odświeżanie i ogólny wygląd są w Ustawieniach Corvane.</translation>
+        </message>
+        <message>
+            <source>Provider (for Provider window)</source>
+            <translation>Dostawca (dla okna dostawcy)</translation>
+        </message>
+        <message>
+            <source>Provider detail</source>
+            <translation>Szczegóły dostawcy</translation>
+        </message>
+        <message>
+            <source>Provider to open</source>
+            <translation>Dostawca do otwarcia</translation>
+        </message>
+        <message>
+            <source>Providers</source>
+            <translation>Dostawcy</translation>
+        </message>
+        <message>
+            <source>Providers (for Provider list)</source>
+            <translation>Dostawcy (dla listy dostawców)</translation>
+        </message>
+        <message>
+            <source>Relaxed</source>
+            <translation>Swobodny</translation>
+        </message>
+        <message>
+            <source>Row metric (for Provider list)</source>
+            <translation>Wartość w wierszu (dla listy dostawców)</translation>
+        </message>
+        <message>
+            <source>Rows</source>
+            <translation>Wiersze</translation>
+        </message>
+        <message>
+            <source>Session %</source>
+            <translation>% sesji</translation>
+        </message>
+        <message>
+            <source>Show the top three spenders under the main number on larger widgets.</source>
+            <translation>Pokazuj trzech dostawców o największych wydatkach pod główną liczbą w większych widżetach.</translation>
+        </message>
+        <message>
+            <source>Show when this widget snapshot was written.</source>
+            <translation>Pokazuj, kiedy zapisano migawkę tego widżetu.</translation>
+        </message>
+        <message>
+            <source>Shows</source>
+            <translation>Pokazuje</translation>
+        </message>
+        <message>
+            <source>Sonnet week</source>
+            <translation>Tydzień Sonnet</translation>
+        </message>
+        <message>
+            <source>Style</source>
+            <translation>Styl</translation>
+        </message>
+        <message>
+            <source>Subscription price</source>
+            <translation>Cena subskrypcji</translation>
+        </message>
+        <message>
+            <source>Teal</source>
+            <translation>Morski</translation>
+        </message>
+        <message>
+            <source>The number shown next to each provider.</source>
+            <translation>Liczba pokazywana obok każdego dostawcy.</translation>
+        </message>
+        <message>
+            <source>The provider to show for provider-window widgets.</source>
+            <translation>Dostawca pokazywany w widżetach z oknem dostawcy.</translation>
+        </message>
+        <message>
+            <source>The usage bucket to show for the selected provider.</source>
+            <translation>Pula użycia pokazywana dla wybranego dostawcy.</translation>
+        </message>
+        <message>
+            <source>Theme</source>
+            <translation>Motyw</translation>
+        </message>
+        <message>
+            <source>Top providers</source>
+            <translation>Najwięksi dostawcy</translation>
+        </message>
+        <message>
+            <source>Usage colors</source>
+            <translation>Kolory użycia</translation>
+        </message>
+        <message>
+            <source>Usage window (for Provider window)</source>
+            <translation>Okno użycia (dla okna dostawcy)</translation>
+        </message>
+        <message>
+            <source>Used when Open on click is Provider.</source>
+            <translation>Używane, gdy po kliknięciu otwierają się szczegóły dostawcy.</translation>
+        </message>
+        <message>
+            <source>Weekly</source>
+            <translation>Tygodniowe</translation>
+        </message>
+        <message>
+            <source>Windows</source>
+            <translation>Okna</translation>
         </message>
         <message>
             <source>Windows picked in Corvane</source>
@@ -5608,10 +6002,84 @@
         </message>
     </context>
     <context>
+        <name>WindowBurnRate</name>
+        <message>
+            <source>%1h</source>
+            <translation>%1 godz.</translation>
+        </message>
+        <message>
+            <source>%1h %2m</source>
+            <translation>%1 godz. %2 min</translation>
+        </message>
+        <message>
+            <source>%1m</source>
+            <translation>%1 min</translation>
+        </message>
+        <message>
+            <source>Burn rate unavailable</source>
+            <translation>Tempo zużycia niedostępne</translation>
+        </message>
+        <message>
+            <source>comfortable</source>
+            <translation>spokojnie</translation>
+        </message>
+        <message>
+            <source>idle</source>
+            <translation>bezczynne</translation>
+        </message>
+        <message>
+            <source>idle - no meaningful burn</source>
+            <translation>bezczynne — brak istotnego zużycia</translation>
+        </message>
+        <message>
+            <source>lasts until the reset</source>
+            <translation>wystarczy do resetu</translation>
+        </message>
+        <message>
+            <source>limit reached</source>
+            <translation>limit osiągnięty</translation>
+        </message>
+        <message>
+            <source>out %1</source>
+            <translation>koniec %1</translation>
+        </message>
+        <message>
+            <source>out %1 (%2 early)</source>
+            <translation>koniec %1 (%2 przed resetem)</translation>
+        </message>
+        <message>
+            <source>tight - near reset</source>
+            <translation>na styk — blisko resetu</translation>
+        </message>
+        <message>
+            <source>~%1 left</source>
+            <translation>zostało ~%1</translation>
+        </message>
+    </context>
+    <context>
         <name>WindowLabelTaxonomy</name>
         <message>
             <source>Scope not provided</source>
             <translation>Nie podano zakresu</translation>
+        </message>
+    </context>
+    <context>
+        <name>WindowPace</name>
+        <message>
+            <source>%1% behind</source>
+            <translation>%1% za czasem</translation>
+        </message>
+        <message>
+            <source>+%1% ahead</source>
+            <translation>+%1% przed czasem</translation>
+        </message>
+        <message>
+            <source>Pace: </source>
+            <translation>Tempo: </translation>
+        </message>
+        <message>
+            <source>on track</source>
+            <translation>zgodnie z planem</translation>
         </message>
     </context>
     <context>
@@ -6009,6 +6477,10 @@
             <source>Track your AI limits across subscriptions, extra credits, and API spend.</source>
             <translation>Śledź limity AI w subskrypcjach, dodatkowych środkach i wydatkach API.</translation>
         </message>
+        <message>
+            <source>· inactive</source>
+            <translation>· nieaktywna</translation>
+        </message>
     </context>
     <context>
         <name>corvane::PaceProgressBar</name>
@@ -6063,8 +6535,12 @@
     <context>
         <name>corvane::ProviderDetailSheet</name>
         <message>
-            <source>1 window</source>
-            <translation>1 okno</translation>
+            <source>%1, %2: %3</source>
+            <translation>%1, %2: %3</translation>
+        </message>
+        <message>
+            <source>%1: %2 peak</source>
+            <translation>%1: szczyt %2</translation>
         </message>
         <message numerus="yes">
             <source>%n windows</source>
@@ -6075,12 +6551,8 @@
             </translation>
         </message>
         <message>
-            <source>%1, %2: %3</source>
-            <translation>%1, %2: %3</translation>
-        </message>
-        <message>
-            <source>%1: %2 peak</source>
-            <translation>%1: szczyt %2</translation>
+            <source>1 window</source>
+            <translation>1 okno</translation>
         </message>
         <message>
             <source>Activity</source>
@@ -6342,6 +6814,10 @@
             <translation>Identyfikator</translation>
         </message>
         <message>
+            <source>Subscription</source>
+            <translation>Subskrypcja</translation>
+        </message>
+        <message>
             <source>The real key is stored in the system keyring; this field is only the id the connectors look it up by.</source>
             <translation>Właściwy klucz jest w systemowym pęku kluczy; to pole to tylko identyfikator, po którym szukają go łączniki.</translation>
         </message>
@@ -6549,6 +7025,10 @@
             <translation>Rodzaje alertów na tym komputerze</translation>
         </message>
         <message>
+            <source>Alerts that are not urgent wait until quiet hours end, then come.</source>
+            <translation>Alerty, które nie są pilne, czekają do końca ciszy nocnej i wtedy przychodzą.</translation>
+        </message>
+        <message>
             <source>Alerts waiting to be shown: %1</source>
             <translation>Alerty czekające na wyświetlenie: %1</translation>
         </message>
@@ -6607,10 +7087,6 @@
         <message>
             <source>If you see this, notifications work. Click it to open Corvane.</source>
             <translation>Jeśli to widzisz, powiadomienia działają. Kliknij je, aby otworzyć Corvane.</translation>
-        </message>
-        <message>
-            <source>Alerts that are not urgent wait until quiet hours end, then come.</source>
-            <translation>Alerty, które nie są pilne, czekają do końca ciszy nocnej i wtedy przychodzą.</translation>
         </message>
         <message>
             <source>No notification server is running</source>
@@ -6724,6 +7200,10 @@
     <context>
         <name>corvane::SettingsAlertsV2Card</name>
         <message>
+            <source>Alert rules</source>
+            <translation>Zasady alertów</translation>
+        </message>
+        <message>
             <source>Alerts &amp; digests</source>
             <translation>Alerty i podsumowania</translation>
         </message>
@@ -6732,16 +7212,8 @@
             <translation>Alerty: %1</translation>
         </message>
         <message>
-            <source>Alert rules</source>
-            <translation>Zasady alertów</translation>
-        </message>
-        <message>
             <source>Choose individual limits independently from what is visible on the overview. Leaving a limit on preserves its existing alert policy.</source>
             <translation>Wybierz limity niezależnie od tego, co widać w przeglądzie. Pozostawienie limitu włączonego zachowuje jego dotychczasowe zasady alertów.</translation>
-        </message>
-        <message>
-            <source>Daily cap: 1 alert</source>
-            <translation>Dzienny limit: 1 alert</translation>
         </message>
         <message numerus="yes">
             <source>Daily cap: %n alerts</source>
@@ -6752,16 +7224,16 @@
             </translation>
         </message>
         <message>
+            <source>Daily cap: 1 alert</source>
+            <translation>Dzienny limit: 1 alert</translation>
+        </message>
+        <message>
             <source>Default: off</source>
             <translation>Domyślnie: wył.</translation>
         </message>
         <message>
             <source>Default: on</source>
             <translation>Domyślnie: wł.</translation>
-        </message>
-        <message>
-            <source>Send alerts by these rules</source>
-            <translation>Wysyłaj alerty według tych zasad</translation>
         </message>
         <message>
             <source>Delivery</source>
@@ -6790,6 +7262,10 @@
         <message>
             <source>Recent notification decisions</source>
             <translation>Ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>Send alerts by these rules</source>
+            <translation>Wysyłaj alerty według tych zasad</translation>
         </message>
         <message>
             <source>The alert settings could not be read: another Corvane process is using them. Open this page again in a moment.</source>
@@ -6898,12 +7374,12 @@
     <context>
         <name>corvane::WidgetHostController</name>
         <message>
-            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
-            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
-        </message>
-        <message>
             <source>The window manager did not put a widget where Corvane asked it to. Drag a widget to move it for now; the places you chose are kept and used again where the desktop allows it.</source>
             <translation>Menedżer okien nie umieścił widżetu tam, gdzie prosił Corvane. Na razie przeciągnij widżet, aby go przesunąć; wybrane miejsca zostają zapisane i użyte ponownie tam, gdzie pulpit na to pozwala.</translation>
+        </message>
+        <message>
+            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
+            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
         </message>
         <message>
             <source>This desktop places Corvane's widgets itself</source>
