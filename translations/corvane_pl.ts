@@ -3466,6 +3466,14 @@
     <context>
         <name>ProviderHowTo</name>
         <message>
+            <source>API keys count against the same Pro quota — the Sonar API tier has separate billing.</source>
+            <translation>Klucze API zużywają tę samą pulę Pro — plan Sonar API jest rozliczany osobno.</translation>
+        </message>
+        <message>
+            <source>Account credit shows on the dashboard; usage endpoint exists but is undocumented.</source>
+            <translation>Kredyty konta widać na pulpicie; punkt końcowy użycia istnieje, ale nie jest opisany.</translation>
+        </message>
+        <message>
             <source>Admin keys can read billing across the org — treat as a strong secret.</source>
             <translation>Klucze Admin odczytują rozliczenia całej organizacji — chroń je jak ważne hasło.</translation>
         </message>
@@ -3478,16 +3486,140 @@
             <translation>Przechwyć sesję Claude.ai</translation>
         </message>
         <message>
+            <source>Click 'Add API key', name it 'Corvane'.</source>
+            <translation>Kliknij 'Add API key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create API Key', name it 'Corvane'.</source>
+            <translation>Kliknij 'Create API Key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create API key' &gt; pick or create a Google Cloud project.</source>
+            <translation>Kliknij 'Create API key' i wybierz lub utwórz projekt Google Cloud.</translation>
+        </message>
+        <message>
             <source>Click 'Create Admin Key', name it 'Corvane Cost Report'.</source>
             <translation>Kliknij 'Create Admin Key' i nazwij klucz 'Corvane Cost Report'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create Key', set a name + optional credit limit.</source>
+            <translation>Kliknij 'Create Key', podaj nazwę i opcjonalny limit kredytów.</translation>
         </message>
         <message>
             <source>Click 'Create new admin key', name it 'Corvane'.</source>
             <translation>Kliknij 'Create new admin key' i nazwij klucz 'Corvane'.</translation>
         </message>
         <message>
+            <source>Click 'Create new key', name it 'Corvane'.</source>
+            <translation>Kliknij 'Create new key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create production key' (or 'Trial key'), name it 'Corvane'.</source>
+            <translation>Kliknij 'Create production key' (lub 'Trial key') i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Click 'Create token'.</source>
+            <translation>Kliknij 'Create token'.</translation>
+        </message>
+        <message>
+            <source>Click 'Generate API key'.</source>
+            <translation>Kliknij 'Generate API key'.</translation>
+        </message>
+        <message>
+            <source>Click 'New token' — pick 'Read' scope unless you need write.</source>
+            <translation>Kliknij 'New token' — wybierz zakres 'Read', chyba że potrzebujesz zapisu.</translation>
+        </message>
+        <message>
+            <source>Codeium uses next-auth; we look for next-auth.session-token.</source>
+            <translation>Codeium używa next-auth; szukamy ciasteczka next-auth.session-token.</translation>
+        </message>
+        <message>
+            <source>Confirm you see your active Copilot Pro / Business / Enterprise plan on the page.</source>
+            <translation>Sprawdź, czy na stronie widać Twój aktywny plan Copilot Pro / Business / Enterprise.</translation>
+        </message>
+        <message>
+            <source>Connect Cursor</source>
+            <translation>Połącz Cursor</translation>
+        </message>
+        <message>
+            <source>Connect DeepSeek</source>
+            <translation>Połącz DeepSeek</translation>
+        </message>
+        <message>
+            <source>Connect GitHub Copilot</source>
+            <translation>Połącz GitHub Copilot</translation>
+        </message>
+        <message>
+            <source>Connect Google AI Pro / Ultra</source>
+            <translation>Połącz Google AI Pro / Ultra</translation>
+        </message>
+        <message>
+            <source>Connect Grok (X Premium+ / SuperGrok)</source>
+            <translation>Połącz Grok (X Premium+ / SuperGrok)</translation>
+        </message>
+        <message>
+            <source>Connect Lovable (BETA)</source>
+            <translation>Połącz Lovable (BETA)</translation>
+        </message>
+        <message>
+            <source>Connect Microsoft Copilot Pro</source>
+            <translation>Połącz Microsoft Copilot Pro</translation>
+        </message>
+        <message>
+            <source>Connect Mistral Le Chat Pro</source>
+            <translation>Połącz Mistral Le Chat Pro</translation>
+        </message>
+        <message>
             <source>Connect OpenAI</source>
             <translation>Połącz OpenAI</translation>
+        </message>
+        <message>
+            <source>Connect Perplexity Pro</source>
+            <translation>Połącz Perplexity Pro</translation>
+        </message>
+        <message>
+            <source>Connect Replit (BETA)</source>
+            <translation>Połącz Replit (BETA)</translation>
+        </message>
+        <message>
+            <source>Connect Windsurf (Codeium) (BETA)</source>
+            <translation>Połącz Windsurf (Codeium) (BETA)</translation>
+        </message>
+        <message>
+            <source>Connect You.com Pro (BETA)</source>
+            <translation>Połącz You.com Pro (BETA)</translation>
+        </message>
+        <message>
+            <source>Connect v0 by Vercel (BETA)</source>
+            <translation>Połącz v0 by Vercel (BETA)</translation>
+        </message>
+        <message>
+            <source>Copilot Pro is $20/mo (consumer); Copilot for Microsoft 365 is $30/user/mo (business).</source>
+            <translation>Copilot Pro kosztuje 20 $ / mies. (dla klientów indywidualnych); Copilot dla Microsoft 365 kosztuje 30 $ / użytkownika / mies. (dla firm).</translation>
+        </message>
+        <message>
+            <source>Copy the 64-character hex key.</source>
+            <translation>Skopiuj 64-znakowy klucz szesnastkowy.</translation>
+        </message>
+        <message>
+            <source>Copy the key (plain alphanumeric, no prefix).</source>
+            <translation>Skopiuj klucz (same litery i cyfry, bez przedrostka).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with AIza).</source>
+            <translation>Skopiuj klucz (zaczyna się od AIza).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with gsk_).</source>
+            <translation>Skopiuj klucz (zaczyna się od gsk_).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with pplx-).</source>
+            <translation>Skopiuj klucz (zaczyna się od pplx-).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with sk-).</source>
+            <translation>Skopiuj klucz (zaczyna się od sk-).</translation>
         </message>
         <message>
             <source>Copy the key (starts with sk-admin-) — you can only view it once.</source>
@@ -3498,8 +3630,68 @@
             <translation>Skopiuj klucz (zaczyna się od sk-ant-admin).</translation>
         </message>
         <message>
+            <source>Copy the key (starts with sk-or-).</source>
+            <translation>Skopiuj klucz (zaczyna się od sk-or-).</translation>
+        </message>
+        <message>
+            <source>Copy the key (starts with xai-).</source>
+            <translation>Skopiuj klucz (zaczyna się od xai-).</translation>
+        </message>
+        <message>
+            <source>Copy the key.</source>
+            <translation>Skopiuj klucz.</translation>
+        </message>
+        <message>
+            <source>Copy the token (starts with hf_).</source>
+            <translation>Skopiuj token (zaczyna się od hf_).</translation>
+        </message>
+        <message>
+            <source>Copy the token (starts with r8_).</source>
+            <translation>Skopiuj token (zaczyna się od r8_).</translation>
+        </message>
+        <message>
             <source>Corvane waits for the secure browser callback and saves the sign-in token in the keyring.</source>
             <translation>Corvane czeka na bezpieczną odpowiedź z przeglądarki i zapisuje token logowania w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Create a Cohere API key</source>
+            <translation>Utwórz klucz API Cohere</translation>
+        </message>
+        <message>
+            <source>Create a DeepSeek API key</source>
+            <translation>Utwórz klucz API DeepSeek</translation>
+        </message>
+        <message>
+            <source>Create a Fireworks AI API key (BETA)</source>
+            <translation>Utwórz klucz API Fireworks AI (BETA)</translation>
+        </message>
+        <message>
+            <source>Create a Google Gemini API key</source>
+            <translation>Utwórz klucz API Google Gemini</translation>
+        </message>
+        <message>
+            <source>Create a Groq API key (BETA)</source>
+            <translation>Utwórz klucz API Groq (BETA)</translation>
+        </message>
+        <message>
+            <source>Create a Hugging Face token (BETA)</source>
+            <translation>Utwórz token Hugging Face (BETA)</translation>
+        </message>
+        <message>
+            <source>Create a Mistral API key</source>
+            <translation>Utwórz klucz API Mistral</translation>
+        </message>
+        <message>
+            <source>Create a Perplexity API key</source>
+            <translation>Utwórz klucz API Perplexity</translation>
+        </message>
+        <message>
+            <source>Create a Replicate API token (BETA)</source>
+            <translation>Utwórz token API Replicate (BETA)</translation>
+        </message>
+        <message>
+            <source>Create a Together AI API key (BETA)</source>
+            <translation>Utwórz klucz API Together AI (BETA)</translation>
         </message>
         <message>
             <source>Create an Anthropic Admin key</source>
@@ -3510,40 +3702,324 @@
             <translation>Utwórz klucz Admin OpenAI</translation>
         </message>
         <message>
+            <source>Create an OpenRouter API key</source>
+            <translation>Utwórz klucz API OpenRouter</translation>
+        </message>
+        <message>
+            <source>Create an xAI (Grok) API key</source>
+            <translation>Utwórz klucz API xAI (Grok)</translation>
+        </message>
+        <message>
+            <source>Cursor's usage view is the source of truth — we mirror it once the cookie is detected.</source>
+            <translation>Widok użycia w Cursor jest źródłem prawdy — odwzorowujemy go, gdy tylko wykryjemy ciasteczko.</translation>
+        </message>
+        <message>
+            <source>DeepSeek's free tier covers most consumer use; paid tier is metered by request volume.</source>
+            <translation>Darmowy plan DeepSeek wystarcza do większości zastosowań; plan płatny rozlicza liczbę zapytań.</translation>
+        </message>
+        <message>
+            <source>For richer metrics, also generate a PAT via the API tab and paste it.</source>
+            <translation>Aby mieć dokładniejsze dane, wygeneruj też token PAT na karcie API i wklej go.</translation>
+        </message>
+        <message>
+            <source>Free tier is generous; paid tier unlocks higher RPM + longer context.</source>
+            <translation>Darmowy plan jest hojny; plan płatny odblokowuje wyższy limit zapytań na minutę i dłuższy kontekst.</translation>
+        </message>
+        <message>
+            <source>Free tier is generous; pay-per-token tier unlocks higher RPM.</source>
+            <translation>Darmowy plan jest hojny; płatność za tokeny odblokowuje wyższy limit zapytań na minutę.</translation>
+        </message>
+        <message>
+            <source>Gemini doesn't publish a usage endpoint; we'll fall back to estimates until Google ships one.</source>
+            <translation>Gemini nie udostępnia punktu końcowego użycia; do czasu, aż Google go udostępni, pokazujemy szacunki.</translation>
+        </message>
+        <message>
+            <source>Go to API Keys &gt; 'Create API key', name it 'Corvane'.</source>
+            <translation>Przejdź do API Keys &gt; 'Create API key' i nazwij klucz 'Corvane'.</translation>
+        </message>
+        <message>
+            <source>Google / GitHub / email sign-in all work; we wait for the chat view to load.</source>
+            <translation>Działa logowanie przez Google, GitHub i e-mail; czekamy, aż wczyta się widok czatu.</translation>
+        </message>
+        <message>
+            <source>Groq's usage endpoint isn't fully documented for read-back; report any 404s via the button below.</source>
+            <translation>Punkt końcowy użycia Groq nie jest w pełni opisany dla odczytu; zgłaszaj błędy 404 przyciskiem poniżej.</translation>
+        </message>
+        <message>
+            <source>If Google asks for 2FA, complete it in the same window.</source>
+            <translation>Jeśli Google poprosi o weryfikację dwuetapową, dokończ ją w tym samym oknie.</translation>
+        </message>
+        <message>
             <source>If browser sign-in cannot finish, use Advanced manual recovery.</source>
             <translation>Jeśli logowanie w przeglądarce nie może się zakończyć, użyj zaawansowanego ręcznego odzyskiwania.</translation>
+        </message>
+        <message>
+            <source>If capture fails, use Report Issue to share the cookie NAME you observed (not the value).</source>
+            <translation>Jeśli przechwycenie się nie uda, użyj przycisku Zgłoś problem, aby podać zauważoną NAZWĘ ciasteczka (nie wartość).</translation>
         </message>
         <message>
             <source>If sign-in stalls on Google SSO, the popup will open in a new window automatically.</source>
             <translation>Jeśli logowanie przez Google SSO utknie, okno logowania otworzy się samo w nowym oknie.</translation>
         </message>
         <message>
+            <source>If the capture stalls, try refreshing the page once you're signed in.</source>
+            <translation>Jeśli przechwytywanie stoi w miejscu, po zalogowaniu odśwież raz stronę.</translation>
+        </message>
+        <message>
+            <source>If the cookie isn't detected, check that you're on the .com (not the .cn) domain.</source>
+            <translation>Jeśli ciasteczko nie zostało wykryte, sprawdź, czy jesteś w domenie .com (a nie .cn).</translation>
+        </message>
+        <message>
+            <source>If you log in via Google, complete the OAuth round-trip in the popup window.</source>
+            <translation>Jeśli logujesz się przez Google, dokończ logowanie OAuth w wyskakującym oknie.</translation>
+        </message>
+        <message>
+            <source>If you use X Premium, sign in to X first, then grok.com inherits the session.</source>
+            <translation>Jeśli używasz X Premium, najpierw zaloguj się do X; grok.com przejmie tę sesję.</translation>
+        </message>
+        <message>
+            <source>Inference API is free with limits; PRO ($9/mo) raises them.</source>
+            <translation>Inference API jest darmowe z limitami; PRO (9 $ / mies.) je podnosi.</translation>
+        </message>
+        <message>
+            <source>Lovable uses Supabase auth; expected cookies start with sb-.</source>
+            <translation>Lovable używa logowania Supabase; oczekiwane ciasteczka zaczynają się od sb-.</translation>
+        </message>
+        <message>
+            <source>Microsoft does NOT publish a usage endpoint — Corvane shows subscription status only.</source>
+            <translation>Microsoft NIE udostępnia punktu końcowego użycia — Corvane pokazuje tylko stan subskrypcji.</translation>
+        </message>
+        <message>
+            <source>No public usage endpoint — currently subscription-only display.</source>
+            <translation>Brak publicznego punktu końcowego użycia — na razie pokazujemy tylko subskrypcję.</translation>
+        </message>
+        <message>
+            <source>No public usage endpoint — currently subscription-only.</source>
+            <translation>Brak publicznego punktu końcowego użycia — na razie tylko subskrypcja.</translation>
+        </message>
+        <message>
+            <source>Open aistudio.google.com/app/apikey.</source>
+            <translation>Otwórz aistudio.google.com/app/apikey.</translation>
+        </message>
+        <message>
+            <source>Open api.together.ai/settings/api-keys.</source>
+            <translation>Otwórz api.together.ai/settings/api-keys.</translation>
+        </message>
+        <message>
             <source>Open console.anthropic.com/settings/admin-keys.</source>
             <translation>Otwórz console.anthropic.com/settings/admin-keys.</translation>
+        </message>
+        <message>
+            <source>Open console.groq.com/keys.</source>
+            <translation>Otwórz console.groq.com/keys.</translation>
+        </message>
+        <message>
+            <source>Open console.mistral.ai/api-keys.</source>
+            <translation>Otwórz console.mistral.ai/api-keys.</translation>
+        </message>
+        <message>
+            <source>Open console.x.ai.</source>
+            <translation>Otwórz console.x.ai.</translation>
+        </message>
+        <message>
+            <source>Open dashboard.cohere.com/api-keys.</source>
+            <translation>Otwórz dashboard.cohere.com/api-keys.</translation>
+        </message>
+        <message>
+            <source>Open fireworks.ai/account/api-keys.</source>
+            <translation>Otwórz fireworks.ai/account/api-keys.</translation>
+        </message>
+        <message>
+            <source>Open huggingface.co/settings/tokens.</source>
+            <translation>Otwórz huggingface.co/settings/tokens.</translation>
+        </message>
+        <message>
+            <source>Open openrouter.ai/keys.</source>
+            <translation>Otwórz openrouter.ai/keys.</translation>
+        </message>
+        <message>
+            <source>Open platform.deepseek.com/api_keys.</source>
+            <translation>Otwórz platform.deepseek.com/api_keys.</translation>
+        </message>
+        <message>
+            <source>Open replicate.com/account/api-tokens.</source>
+            <translation>Otwórz replicate.com/account/api-tokens.</translation>
+        </message>
+        <message>
+            <source>Open www.perplexity.ai/settings/api.</source>
+            <translation>Otwórz www.perplexity.ai/settings/api.</translation>
         </message>
         <message>
             <source>Ordinary sk- and sk-proj- keys from /api-keys cannot read costs (HTTP 403).</source>
             <translation>Zwykłe klucze sk- i sk-proj- z /api-keys nie odczytują kosztów (HTTP 403).</translation>
         </message>
         <message>
+            <source>Pay-per-token; usage endpoint exposed via /v1/usage on enterprise plans only.</source>
+            <translation>Płatność za tokeny; punkt końcowy użycia /v1/usage jest dostępny tylko w planach Enterprise.</translation>
+        </message>
+        <message>
+            <source>Plan price is auto-set to $15/mo; adjust in Edit if you're on the team plan.</source>
+            <translation>Cena planu jest ustawiana na 15 $ / mies.; jeśli masz plan zespołowy, zmień ją w edycji.</translation>
+        </message>
+        <message>
+            <source>Premium ($8) gives limited Grok; Premium+ ($40) and SuperGrok ($30) unlock the full quota.</source>
+            <translation>Premium (8 $) daje ograniczony dostęp do Groka; Premium+ (40 $) i SuperGrok (30 $) odblokowują pełną pulę.</translation>
+        </message>
+        <message>
+            <source>Pro is $14.99/mo; Team is $25/user/mo with shared workspace.</source>
+            <translation>Pro kosztuje 14,99 $ / mies.; Team kosztuje 25 $ / użytkownika / mies. ze wspólną przestrzenią roboczą.</translation>
+        </message>
+        <message>
+            <source>Pro is $20/mo (500 fast requests + unlimited slow); Business is $40/mo with team controls.</source>
+            <translation>Pro kosztuje 20 $ / mies. (500 szybkich zapytań i nielimitowane wolne); Business kosztuje 40 $ / mies. z zarządzaniem zespołem.</translation>
+        </message>
+        <message>
+            <source>Pro is $20/mo; Enterprise plans require admin invite (paste the token via API tab instead).</source>
+            <translation>Pro kosztuje 20 $ / mies.; plany Enterprise wymagają zaproszenia od administratora (zamiast tego wklej token na karcie API).</translation>
+        </message>
+        <message>
+            <source>Production keys require a billing setup; Trial keys are free + rate-limited.</source>
+            <translation>Klucze produkcyjne wymagają ustawienia rozliczeń; klucze próbne są darmowe i mają ograniczoną liczbę zapytań.</translation>
+        </message>
+        <message>
             <source>Regular sk-ant-api keys from /settings/keys WILL NOT return cost data (HTTP 403).</source>
             <translation>Zwykłe klucze sk-ant-api z /settings/keys NIE zwrócą danych o kosztach (HTTP 403).</translation>
+        </message>
+        <message>
+            <source>Replicate bills per prediction; account.predictions endpoint returns last 100.</source>
+            <translation>Replicate rozlicza każde uruchomienie modelu; punkt końcowy account.predictions zwraca ostatnie 100.</translation>
+        </message>
+        <message>
+            <source>Replit Core gives 1500 monthly checkpoints; no public usage endpoint yet.</source>
+            <translation>Replit Core daje 1500 punktów kontrolnych miesięcznie; publicznego punktu końcowego użycia jeszcze nie ma.</translation>
+        </message>
+        <message>
+            <source>Replit uses Express sessions; cookie name is connect.sid.</source>
+            <translation>Replit używa sesji Express; ciasteczko nazywa się connect.sid.</translation>
+        </message>
+        <message>
+            <source>Sign in below at chat.deepseek.com (email or Google).</source>
+            <translation>Zaloguj się poniżej na chat.deepseek.com (e-mailem lub kontem Google).</translation>
+        </message>
+        <message>
+            <source>Sign in below at chat.mistral.ai with your Pro account.</source>
+            <translation>Zaloguj się poniżej na chat.mistral.ai kontem Pro.</translation>
         </message>
         <message>
             <source>Sign in below at claude.ai with your Pro / Max account.</source>
             <translation>Zaloguj się na claude.ai kontem Pro / Max.</translation>
         </message>
         <message>
+            <source>Sign in below at copilot.microsoft.com with your Microsoft 365 / Outlook account.</source>
+            <translation>Zaloguj się poniżej na copilot.microsoft.com kontem Microsoft 365 / Outlook.</translation>
+        </message>
+        <message>
+            <source>Sign in below at cursor.com with the same account you use in the Cursor app.</source>
+            <translation>Zaloguj się poniżej na cursor.com tym samym kontem, którego używasz w aplikacji Cursor.</translation>
+        </message>
+        <message>
+            <source>Sign in below at gemini.google.com with your AI Pro or AI Ultra account.</source>
+            <translation>Zaloguj się poniżej na gemini.google.com kontem AI Pro lub AI Ultra.</translation>
+        </message>
+        <message>
+            <source>Sign in below at github.com/settings/copilot with your account.</source>
+            <translation>Zaloguj się poniżej na github.com/settings/copilot swoim kontem.</translation>
+        </message>
+        <message>
+            <source>Sign in below at grok.com with your X Premium+ or SuperGrok account.</source>
+            <translation>Zaloguj się poniżej na grok.com kontem X Premium+ lub SuperGrok.</translation>
+        </message>
+        <message>
+            <source>Sign in below at lovable.dev.</source>
+            <translation>Zaloguj się poniżej na lovable.dev.</translation>
+        </message>
+        <message>
+            <source>Sign in below at replit.com with your Core / Hacker account.</source>
+            <translation>Zaloguj się poniżej na replit.com kontem Core / Hacker.</translation>
+        </message>
+        <message>
+            <source>Sign in below at v0.dev with your Vercel account.</source>
+            <translation>Zaloguj się poniżej na v0.dev kontem Vercel.</translation>
+        </message>
+        <message>
+            <source>Sign in below at windsurf.com/account with your Windsurf account.</source>
+            <translation>Zaloguj się poniżej na windsurf.com/account kontem Windsurf.</translation>
+        </message>
+        <message>
+            <source>Sign in below at www.perplexity.ai with your Pro account.</source>
+            <translation>Zaloguj się poniżej na www.perplexity.ai kontem Pro.</translation>
+        </message>
+        <message>
+            <source>Sign in below at you.com with your Pro account.</source>
+            <translation>Zaloguj się poniżej na you.com kontem Pro.</translation>
+        </message>
+        <message>
+            <source>Sign in with GitHub.</source>
+            <translation>Zaloguj się kontem GitHub.</translation>
+        </message>
+        <message>
+            <source>Sign in with Google or GitHub.</source>
+            <translation>Zaloguj się kontem Google lub GitHub.</translation>
+        </message>
+        <message>
+            <source>Sign in with email / Google / GitHub.</source>
+            <translation>Zaloguj się e-mailem, kontem Google lub GitHub.</translation>
+        </message>
+        <message>
+            <source>Sign in with email or Google.</source>
+            <translation>Zaloguj się e-mailem lub kontem Google.</translation>
+        </message>
+        <message>
+            <source>Sign in with the Google account that holds the project.</source>
+            <translation>Zaloguj się kontem Google, do którego należy projekt.</translation>
+        </message>
+        <message>
             <source>Sign in with the OpenAI account you use for ChatGPT Plus or Pro.</source>
             <translation>Zaloguj się kontem OpenAI, którego używasz do ChatGPT Plus lub Pro.</translation>
+        </message>
+        <message>
+            <source>Sign in with your Mistral account (the same email as Le Chat).</source>
+            <translation>Zaloguj się kontem Mistral (tym samym adresem e-mail co w Le Chat).</translation>
+        </message>
+        <message>
+            <source>Sign in with your Pro or API-only account.</source>
+            <translation>Zaloguj się kontem Pro lub kontem tylko do API.</translation>
+        </message>
+        <message>
+            <source>Sign in with your X account.</source>
+            <translation>Zaloguj się kontem X.</translation>
+        </message>
+        <message>
+            <source>Sign in.</source>
+            <translation>Zaloguj się.</translation>
         </message>
         <message>
             <source>Spend is read with an Admin key: open platform.openai.com/settings/organization/admin-keys (an organization owner can create one).</source>
             <translation>Wydatki są odczytywane kluczem Admin: otwórz platform.openai.com/settings/organization/admin-keys (może go utworzyć właściciel organizacji).</translation>
         </message>
         <message>
+            <source>Subscribe to a plan or set a pay-as-you-go billing method first.</source>
+            <translation>Najpierw wykup plan lub ustaw płatność za użycie.</translation>
+        </message>
+        <message>
+            <source>Switch accounts via the avatar before signing in if you have multiple.</source>
+            <translation>Jeśli masz kilka kont, przed zalogowaniem przełącz konto w menu awatara.</translation>
+        </message>
+        <message>
             <source>Switch back here; we detect the key on your clipboard and save it to the keyring.</source>
             <translation>Wróć tutaj; wykryjemy klucz w schowku i zapiszemy go w pęku kluczy.</translation>
+        </message>
+        <message>
+            <source>Top up your account once and OpenRouter routes to any model with auto-fallback.</source>
+            <translation>Doładuj konto raz, a OpenRouter skieruje zapytania do dowolnego modelu z automatycznym zastępstwem.</translation>
+        </message>
+        <message>
+            <source>Top-up a balance under Billing; DeepSeek pricing is ~$0.27 / 1M input tokens (very cheap).</source>
+            <translation>Doładuj saldo w sekcji Billing; DeepSeek kosztuje ok. 0,27 $ za 1 mln tokenów wejściowych (bardzo tanio).</translation>
+        </message>
+        <message>
+            <source>Top-up a credit balance under Billing before first request.</source>
+            <translation>Przed pierwszym zapytaniem doładuj saldo kredytów w sekcji Billing.</translation>
         </message>
         <message>
             <source>Usage refreshes automatically after the connection is saved.</source>
@@ -3554,8 +4030,44 @@
             <translation>Używa Twojego tokenu logowania OpenAI. Token zostaje w systemowym pęku kluczy.</translation>
         </message>
         <message>
+            <source>We attempt to capture the authjs.session-token cookie.</source>
+            <translation>Próbujemy przechwycić ciasteczko authjs.session-token.</translation>
+        </message>
+        <message>
             <source>We auto-detect the sessionKey + lastActiveOrg cookies once the page loads — no copy/paste needed.</source>
             <translation>Po wczytaniu strony sami wykryjemy cookies sessionKey + lastActiveOrg — nie trzeba nic kopiować.</translation>
+        </message>
+        <message>
+            <source>We capture the MUID + _U cookies.</source>
+            <translation>Przechwytujemy ciasteczka MUID i _U.</translation>
+        </message>
+        <message>
+            <source>We capture the WorkosCursorSessionToken cookie from the billing page.</source>
+            <translation>Przechwytujemy ciasteczko WorkosCursorSessionToken ze strony rozliczeń.</translation>
+        </message>
+        <message>
+            <source>We capture the __Secure-1PSID + __Secure-1PSIDTS cookies once you land on the chat.</source>
+            <translation>Przechwytujemy ciasteczka __Secure-1PSID i __Secure-1PSIDTS, gdy otworzy się czat.</translation>
+        </message>
+        <message>
+            <source>We capture the __Secure-next-auth.session-token cookie after the home page loads.</source>
+            <translation>Przechwytujemy ciasteczko __Secure-next-auth.session-token, gdy wczyta się strona główna.</translation>
+        </message>
+        <message>
+            <source>We capture the __Secure-next-auth.session-token cookie.</source>
+            <translation>Przechwytujemy ciasteczko __Secure-next-auth.session-token.</translation>
+        </message>
+        <message>
+            <source>We capture the auth_token + ct0 cookies after the home view loads.</source>
+            <translation>Przechwytujemy ciasteczka auth_token i ct0, gdy wczyta się strona główna.</translation>
+        </message>
+        <message>
+            <source>We capture the userToken cookie once the chat loads.</source>
+            <translation>Przechwytujemy ciasteczko userToken, gdy wczyta się czat.</translation>
+        </message>
+        <message>
+            <source>We capture the user_session + _gh_sess cookies for usage display.</source>
+            <translation>Przechwytujemy ciasteczka user_session i _gh_sess, aby pokazać użycie.</translation>
         </message>
         <message>
             <source>When you see 'Captured' below, you can close this sheet.</source>
@@ -3566,8 +4078,24 @@
             <translation>Potrzebujesz roli Organization &gt; Admin; jeśli nie widzisz /admin-keys, poproś właściciela organizacji.</translation>
         </message>
         <message>
+            <source>You.com uses Stytch auth; cookie names are stytch_session*.</source>
+            <translation>You.com używa logowania Stytch; ciasteczka nazywają się stytch_session*.</translation>
+        </message>
+        <message>
             <source>sessionKey lives only in the system keyring; we never leave the device.</source>
             <translation>sessionKey jest przechowywany tylko w systemowym pęku kluczy; nie opuszcza tego urządzenia.</translation>
+        </message>
+        <message>
+            <source>v0 doesn't publish a usage endpoint — Corvane currently surfaces the flat $20/$30 plan price only.</source>
+            <translation>v0 nie udostępnia punktu końcowego użycia — Corvane pokazuje na razie tylko stałą cenę planu 20 $ / 30 $.</translation>
+        </message>
+        <message>
+            <source>v0 inherits the Vercel session; complete SSO if prompted.</source>
+            <translation>v0 przejmuje sesję Vercel; jeśli pojawi się prośba o SSO, dokończ je.</translation>
+        </message>
+        <message>
+            <source>xAI doesn't publish a consumer usage endpoint; numbers will be estimates.</source>
+            <translation>xAI nie udostępnia punktu końcowego użycia dla klientów; liczby będą szacunkowe.</translation>
         </message>
     </context>
     <context>
