@@ -428,7 +428,7 @@ PopoverBentoTile bentoTile(const Provider& provider, const MenuBarPreferences& p
                                                    ? std::optional<double>(w.percent)
                                                    : std::nullopt,
                                                resetAt, now, length);
-        if (auto text = pace.displayText()) w.paceText = removingAll(*text, "Pace: ");
+        if (auto text = pace.displayText()) w.paceText = removingAll(*text, WindowPace::paceLead().toStdString());
         w.paceTint = paceTint(pace);
         w.elapsed = WindowPace::elapsedFraction(resetAt, now, length);
         w.resetText = resetCountdownText(resetAt, now, ResetCountdownStyle::withClock).toStdString();

@@ -118,7 +118,7 @@ WindowPace::Result gaugePace(const CorvaneBento::RiskWindow& window, Date now) {
 std::optional<QString> paceBadgeText(const WindowPace::Result& pace) {
     const auto text = pace.displayText();
     if (!text) return std::nullopt;
-    return QString::fromStdString(*text).remove(QStringLiteral("Pace: "));
+    return QString::fromStdString(*text).remove(WindowPace::paceLead());
 }
 
 std::string rowProviderName(const std::string& providerName, const std::string& providerSlug,
