@@ -222,18 +222,39 @@ frame_of() {  # frame_of WINDOW
   [ -z "$extents" ] || read -r l r t b <<<"$extents"
   echo "$(( x - l )) $(( y - t )) $(( w + l + r )) $(( h + t + b ))"
 }
-# Whether the window's frame lies inside the screen.
+# "X Y W H" of what the panels leave of the screen, as the window manager
+# tells it (_NET_WORKAREA), else the whole screen.
+free_area() {
+  local area
+  area=$(xprop -root _NET_WORKAREA 2>/dev/null | grep -o '= .*' | tr -d '=,' | awk '{print $1, $2, $3, $4}') || true
+  if [ -n "$area" ]; then echo "$area"; else echo "0 0 $(screen_size)"; fi
+}
+# Whether the window's frame lies inside the screen's free area.
 inside_screen() {  # inside_screen WINDOW
-  local sw sh x y w h
-  read -r sw sh < <(screen_size)
+  local ax ay aw ah x y w h
+  read -r ax ay aw ah < <(free_area)
   read -r x y w h < <(frame_of "$1")
-  [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $(( x + w )) -le "$sw" ] && [ $(( y + h )) -le "$sh" ]
+  [ "$x" -ge "$ax" ] && [ "$y" -ge "$ay" ] && [ $(( x + w )) -le $(( ax + aw )) ] && [ $(( y + h )) -le $(( ay + ah )) ]
+}
+# A panel along the top edge that reserves its height, as a desktop's does.
+start_panel() {  # start_panel HEIGHT
+  command -v trayer >/dev/null || fail "trayer is missing"
+  trayer --edge top --align left --widthtype percent --width 100 --heighttype pixel --height "$1" \
+    --SetDockType true --SetPartialStrut true >"$logs/panel.log" 2>&1 &
+  stand_ins+=("$!")
+  wait_for 10 sh -c "[ \"\$(xprop -root _NET_WORKAREA 2>/dev/null | grep -o '= .*' | tr -d '=,' | awk '{print \$2}')\" = $1 ]" ||
+    fail "the panel reserves no room: $(xprop -root _NET_WORKAREA)"
 }
 # The program's shown windows (the main window, sheets, the popup) and the
 # browser helper's, by their class.
+# The window manager's: the tray icon, embedded in a panel's tray, is none
+# of them.
 program_windows() {
-  { xdotool search --onlyvisible --class '^Corvane$' 2>/dev/null || true
-    xdotool search --onlyvisible --class '^corvane-browser$' 2>/dev/null || true; } | sort -u
+  local w
+  for w in $({ xdotool search --onlyvisible --class '^Corvane$' 2>/dev/null || true
+              xdotool search --onlyvisible --class '^corvane-browser$' 2>/dev/null || true; } | sort -u); do
+    ! xprop -id "$w" WM_STATE 2>/dev/null | grep -q 'window state' || echo "$w"
+  done
 }
 # Those of them not among BEFORE (a list of windows), newest last.
 new_windows() {  # new_windows BEFORE
