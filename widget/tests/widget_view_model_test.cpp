@@ -85,8 +85,30 @@ TEST(WidgetViewGauge, MostAtRiskSkipsWindowsResetMoreThanAMinuteAgo) {
     EXPECT_EQ(gaugeProviderName("ChatGPT Subscription"), QStringLiteral("Codex"));
     EXPECT_EQ(gaugeProviderName("Anthropic API"), QStringLiteral("Anthropic"));
     EXPECT_EQ(gaugeProviderName("chatgpt"), QStringLiteral("Codex"));
-    EXPECT_EQ(compactGaugeLine(CorvaneBento::RiskWindow("claude-subscription", "Claude Subscription", "Weekly", 0.3)),
+    EXPECT_EQ(compactGaugeLine(CorvaneBento::RiskWindow("claude-subscription", "Claude Subscription", "Weekly", 0.3),
+                               entry({})),
               QStringLiteral("Claude · wk"));
+    // Beside another window of its provider that shortens alike, the gauge's
+    // window keeps the word its name carries; the other stays plain.
+    const auto openai = entry({.allWindows = {
+                                   WindowChip::make("chatgpt-subscription", "OpenAI", "Codex Spark (5h)", std::nullopt,
+                                                    std::nullopt, 0.7, kNow + 1h, std::nullopt, "codex_other", 18000),
+                                   WindowChip::make("chatgpt-subscription", "OpenAI", "Current session (5h)",
+                                                    std::nullopt, std::nullopt, 0.4, kNow + 1h, std::nullopt, "primary",
+                                                    18000),
+                                   WindowChip::make("claude-subscription", "Claude", "Current session (5h)",
+                                                    std::nullopt, std::nullopt, 0.2, kNow + 1h, std::nullopt,
+                                                    "five_hour", 18000),
+                               }});
+    const auto fullest = mostAtRiskWindow(openai);
+    ASSERT_TRUE(fullest);
+    EXPECT_EQ(compactGaugeLine(*fullest, openai), QStringLiteral("OpenAI · Spark 5h"));
+    EXPECT_EQ(compactGaugeLine(CorvaneBento::RiskWindow("chatgpt-subscription", "OpenAI", "Current session (5h)", 0.4),
+                               openai),
+              QStringLiteral("OpenAI · 5h"));
+    EXPECT_EQ(compactGaugeLine(CorvaneBento::RiskWindow("claude-subscription", "Claude", "Current session (5h)", 0.2),
+                               openai),
+              QStringLiteral("Claude · 5h"));
 
     const double week = 7 * 86400.0;
     const auto halfway = kNow + std::chrono::seconds(std::int64_t(week / 2));

@@ -561,7 +561,7 @@ struct SpendWidgetView::Painter {
         if (compact) {
             say(gaugeSentence(*window, entry.date), r);
             int y = ring.bottom() + 7;
-            y += text(QRect(r.left(), y, r.width(), 20), compactGaugeLine(*window), pxFont(caption, QFont::DemiBold),
+            y += text(QRect(r.left(), y, r.width(), 20), compactGaugeLine(*window, entry), pxFont(caption, QFont::DemiBold),
                       color(KitColor::primary), Qt::AlignHCenter, 0.7);
             text(QRect(r.left(), y, r.width(), 20), countdown, pxFont(caption2), color(KitColor::secondary),
                  Qt::AlignHCenter);

@@ -10,6 +10,7 @@
 #include "shared/kit/WidgetTexts.h"
 #include "shared/model/CurrencyFX.h"
 #include "shared/naming/MicroLabels.h"
+#include "shared/naming/ShortWindowLabels.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
 namespace corvane {
@@ -106,9 +107,16 @@ QString gaugeProviderName(const std::string& name) {
     return text.compare(QStringLiteral("ChatGPT"), Qt::CaseInsensitive) == 0 ? QStringLiteral("Codex") : text;
 }
 
-QString compactGaugeLine(const CorvaneBento::RiskWindow& window) {
+QString compactGaugeLine(const CorvaneBento::RiskWindow& window, const SpendEntry& entry) {
+    ShortWindowLabels::Window own{window.label, std::nullopt, std::nullopt};
+    std::vector<ShortWindowLabels::Window> siblings;
+    for (const auto& chip : entry.allWindows) {
+        if (chip.providerSlug != window.providerSlug) continue;
+        siblings.push_back({chip.windowLabel, chip.windowKey, chip.limitWindowSeconds});
+        if (chip.windowLabel == window.label) own = siblings.back();
+    }
     return gaugeProviderName(window.providerName) + QStringLiteral(" · ") +
-           QString::fromStdString(shortWindowLabel(window.label));
+           QString::fromStdString(ShortWindowLabels::of(own, siblings));
 }
 
 WindowPace::Result gaugePace(const CorvaneBento::RiskWindow& window, Date now) {

@@ -57,8 +57,9 @@ KitColor gaugeTint(double fraction);
 
 std::optional<CorvaneBento::RiskWindow> mostAtRiskWindow(const SpendEntry& entry);
 QString gaugeProviderName(const std::string& name);
-// "Claude · wk".
-QString compactGaugeLine(const CorvaneBento::RiskWindow& window);
+// "Claude · wk"; the window's short label among its provider's windows of
+// the entry ("Claude · Sonnet wk" beside a weekly window of all models).
+QString compactGaugeLine(const CorvaneBento::RiskWindow& window, const SpendEntry& entry);
 WindowPace::Result gaugePace(const CorvaneBento::RiskWindow& window, Date now);
 // "+25% ahead", "on track", "-20% behind"; none when unavailable.
 std::optional<QString> paceBadgeText(const WindowPace::Result& pace);
