@@ -70,7 +70,9 @@ std::string rowShortWindowLabel(const std::string& label);
 std::string customWindowRowTitle(const std::string& providerName, const std::string& providerSlug,
                                  const std::optional<std::string>& windowLabel);
 int titleMaxLength(WidgetRowSize size);
-QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size);
+// `windows`: the entry's windows; on the small widget a row whose micro
+// label another window of its provider shares reads by its short label.
+QString displayedRowTitle(const CustomWindowRow& row, WidgetRowSize size, const std::vector<WindowChip>& windows = {});
 WidgetWindowUsagePresentation rowPresentation(const CustomWindowRow& row, Date now);
 // A row as a screen reader reads it: "Claude, 5-hour session limit, 9% used,
 // resets in 4 h 0 min at 19:59".
