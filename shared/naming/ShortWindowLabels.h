@@ -1,14 +1,15 @@
 #pragma once
 // The short name of a usage window where room is tight ("5h", "wk"): the
 // tray's label and tooltip, the popup's burn-rate line, bento tiles and
-// gauge rows, the Overview's gauge, the widget's small gauge. Every surface
-// that shortens a window's name takes it from here.
+// gauge rows, the Overview's gauge, the widget's small gauge and its small
+// rows. Every surface that shortens a window's name takes it from here.
 //
 // The short form alone can name two windows of one provider ("Current
 // session (5h)" and "Codex Spark (5h)" both read "5h"; the weekly and the
 // Sonnet weekly window both "wk"). Such windows keep the word their own
 // name carries ("Spark 5h" beside "5h", "Sonnet wk" beside "wk"); where no
-// two windows of the provider shorten alike, the short form stands as it is.
+// two windows of the provider shorten alike, the short form stands as it is,
+// and where even the words are one, each window reads by its raw label.
 // The word is the window's scope as the label taxonomy reads it from the
 // window's key and label, so it does not depend on the language shown.
 //
