@@ -5566,6 +5566,13 @@
         </message>
     </context>
     <context>
+        <name>ShortWindowLabels</name>
+        <message>
+            <source>%1 %2</source>
+            <translation>%1 %2</translation>
+        </message>
+    </context>
+    <context>
         <name>SpendEntries</name>
         <message>
             <source>Awaiting refresh</source>
