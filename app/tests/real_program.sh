@@ -59,11 +59,7 @@ fail() {
   done
   exit 1
 }
-wait_for() {  # wait_for SECONDS CMD...
-  local n=$(( $1 * 10 )); shift
-  for _ in $(seq 1 "$n"); do "$@" && return 0; sleep 0.1; done
-  return 1
-}
+. "$real_program_root/testing/test_time.sh"
 shot() { [ -z "${CORVANE_SHOTS:-}" ] || import -window root "$CORVANE_SHOTS/$1.png" 2>/dev/null || true; }
 has() { grep -qF -- "$2" "$1"; }
 
@@ -176,7 +172,7 @@ quit_program() {
 # starts with PREFIX, once it holds EXPECTED, or the last one read.
 report() {  # report COMMAND PREFIX EXPECTED
   local line=
-  for _ in $(seq 1 20); do
+  for _ in $(seq 1 $(( 20 * time_scale ))); do
     say "$1"
     sleep 0.5
     line=$({ grep "^$2" "$logs/texts.log" || true; } | tail -n 1)
