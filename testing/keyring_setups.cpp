@@ -1,5 +1,7 @@
 #include "testing/keyring_setups.h"
 
+#include "testing/time_scale.h"
+
 #include <gio/gio.h>
 
 #include <fcntl.h>
@@ -138,7 +140,7 @@ std::string startBus(const std::string& folder, const std::string& services, con
     daemon = spawn({"dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"}, fds[1], extra);
     ::close(fds[1]);
     std::string address;
-    if (daemon > 0) address = lineFrom(fds[0], std::chrono::seconds(10));
+    if (daemon > 0) address = lineFrom(fds[0], scaled(std::chrono::seconds(10)));
     ::close(fds[0]);
     return address;
 }
@@ -192,7 +194,7 @@ bool BusWithoutServices::startService(const std::string& program, const std::vec
     argv.insert(argv.end(), args.begin(), args.end());
     services_.push_back(spawn(argv, fd, {"DBUS_SESSION_BUS_ADDRESS=" + address_, "QT_QPA_PLATFORM=offscreen"}));
     ::close(fd);
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + scaled(std::chrono::seconds(10));
     while (services_.back() > 0 && Clock::now() < end) {
         if (serviceOutput(which).rfind("ready\n", 0) == 0) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -266,7 +268,7 @@ bool BusStartingKeyring::startUnlocked(const std::string& password) {
     // Only the bus is asked until the daemon owns the name: a call naming the
     // service before would make the bus start another one.
     const std::vector<std::string> env = {"DBUS_SESSION_BUS_ADDRESS=" + address_};
-    const auto end = Clock::now() + std::chrono::seconds(30);
+    const auto end = Clock::now() + scaled(std::chrono::seconds(30));
     bool owned = false;
     while (Clock::now() < end) {
         if (!owned) {
@@ -299,7 +301,7 @@ bool killSecretServiceOwner() {
     const std::string owner = secretServiceOwner();
     const pid_t pid = secretServiceOwnerPid();
     if (owner.empty() || pid <= 0 || ::kill(pid, SIGKILL) != 0) return false;
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + scaled(std::chrono::seconds(10));
     while (Clock::now() < end) {
         if (secretServiceOwner() != owner) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -308,7 +310,7 @@ bool killSecretServiceOwner() {
 }
 
 std::string awaitSecretServiceOwner(const std::string& other, double seconds) {
-    const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    const auto end = Clock::now() + scaled(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
     while (Clock::now() < end) {
         const std::string owner = secretServiceOwner();
         if (!owner.empty() && owner != other) return owner;
@@ -331,7 +333,7 @@ PromptDisplay::PromptDisplay() {
     if (::pipe2(fds, O_CLOEXEC) != 0) return;
     server_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, -1, {}, fds[1]);
     ::close(fds[1]);
-    const std::string number = server_ > 0 ? lineFrom(fds[0], std::chrono::seconds(10)) : std::string();
+    const std::string number = server_ > 0 ? lineFrom(fds[0], scaled(std::chrono::seconds(10))) : std::string();
     ::close(fds[0]);
     if (number.empty()) return;
     // The keyring's prompter is started by the bus: from now on on this display.
@@ -357,7 +359,7 @@ int PromptDisplay::windows(const std::string& name) const {
 bool PromptDisplay::answer(const std::string& name, const std::string& text, const std::string& key,
                            double seconds) const {
     if (display_.empty()) return false;
-    const auto end = Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    const auto end = Clock::now() + scaled(std::chrono::milliseconds(static_cast<long long>(seconds * 1000)));
     const std::vector<std::string> env = {"DISPLAY=" + display_};
     while (Clock::now() < end) {
         std::string id = output({"xdotool", "search", "--onlyvisible", "--name", "^" + name + "$"}, env);
@@ -441,7 +443,7 @@ UnlockRequests::UnlockRequests() {
                      fd);
     ::close(fd);
     // Monitoring once it sees a call of its own.
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + scaled(std::chrono::seconds(10));
     while (monitor_ > 0 && Clock::now() < end) {
         gdbusCall({"--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus", "--method",
                    "org.freedesktop.DBus.Peer.Ping"});

@@ -13,7 +13,7 @@
 #include "platform/qt/keychain/secret_service_keychain.h"
 #include "shared/model/ProviderFailure.h"
 #include "testing/build_paths.h"
-#include "testing/build_slowdown.h"
+#include "testing/time_scale.h"
 #include "testing/event_wait.h"
 #include "testing/keyring_setups.h"
 
@@ -204,7 +204,7 @@ TEST_F(KeyringPromptLeftOpen, AKeyringKilledUnderThePromptIsSaidStoppedAndTheRet
     const auto killed = std::chrono::steady_clock::now();
     ASSERT_TRUE(testing::killSecretServiceOwner());
     spinUntil([&] { return openaiFailure() != ProviderFailureKind::keyringWaiting; });
-    EXPECT_LT(std::chrono::steady_clock::now() - killed, testing::forThisBuild(std::chrono::seconds(3)));
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, testing::scaled(std::chrono::seconds(3)));
     EXPECT_EQ(openaiFailure(), ProviderFailureKind::keyringStopped);
     EXPECT_FALSE(follow->watch().watching());
     EXPECT_FALSE(follow->watch().open());
@@ -248,7 +248,7 @@ TEST_F(KeyringRefreshTest, AKeyringThatNeverAnswersHoldsTheRefreshNoLongerThanIt
     const auto started = std::chrono::steady_clock::now();
     refreshOnce();
     // The limit, its cancellation's grace, the rest of the refresh on a loaded machine.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, testing::scaled(std::chrono::seconds(10)));
     expectClaudeRefreshed();
     EXPECT_EQ(openaiFailure(), ProviderFailureKind::keyringNotAnswering);
     const std::string asked = bus.serviceOutput();

@@ -11,7 +11,7 @@
 #include "shared/shell/KeyringPromptWatch.h"
 #include "shared/storage/CorvaneStorageContext.h"
 #include "testing/build_paths.h"
-#include "testing/build_slowdown.h"
+#include "testing/time_scale.h"
 #include "testing/english_locale.h"
 #include "testing/event_wait.h"
 #include "testing/keyring_setups.h"
@@ -42,6 +42,7 @@ using Vault = KeychainVault;
 using Reason = Vault::KeychainError::Reason;
 using Clock = std::chrono::steady_clock;
 using platform::SecretServiceKeychain;
+using testing::scaled;
 
 // For the cases that watch a prompt, which tells on an event loop.
 int appArgc = 1;
@@ -115,7 +116,7 @@ TEST_F(KeyringSetups, LockedKeyringAsksOnceAndItsRefusalStandsUntilAskedAgain) {
     for (int i = 0; i < 3; ++i) callers.push_back(std::async(std::launch::async, [] { return readKey("openai_api_key"); }));
     ASSERT_TRUE(display.answer(kPrompt, "", "Escape", 30)) << "the keyring showed no prompt";
     for (auto& caller : callers) {
-        ASSERT_EQ(caller.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "a caller still waits";
+        ASSERT_EQ(caller.wait_for(scaled(std::chrono::seconds(20))), std::future_status::ready) << "a caller still waits";
         const Answer a = caller.get();
         EXPECT_EQ(a.failure, Reason::locked);
         EXPECT_FALSE(a.value);
@@ -131,7 +132,7 @@ TEST_F(KeyringSetups, LockedKeyringAsksOnceAndItsRefusalStandsUntilAskedAgain) {
     Vault::askAgain();
     auto again = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
     ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 30));
-    ASSERT_EQ(again.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(again.wait_for(scaled(std::chrono::seconds(20))), std::future_status::ready);
     EXPECT_EQ(again.get().value, "sk-kept");  // the refused save changed nothing
     EXPECT_EQ(unlocks.count(), 2);
 }
@@ -162,9 +163,9 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     const Answer first = readKey("openai_api_key");
     EXPECT_EQ(first.failure, Reason::waitingForUnlock);
     EXPECT_GE(first.took, std::chrono::milliseconds(1'500));
-    EXPECT_LT(first.took, std::chrono::seconds(8));
+    EXPECT_LT(first.took, scaled(std::chrono::seconds(8)));
     // Told by the read that stopped waiting; nothing is looked at before.
-    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return watch.watching(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return watch.watching(); }, scaled(std::chrono::seconds(5))));
     EXPECT_TRUE(watch.open());
     EXPECT_EQ(ProviderFailure::ofKeyring(Reason::waitingForUnlock).text(),
               QStringLiteral("Waiting for you to unlock the keyring \u2014 its prompt is open; Corvane reads your keys "
@@ -177,7 +178,7 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     }
     // The prompt is there (a loaded machine may show it after the limit),
     // a moment later still, and so is the daemon.
-    const auto shown = Clock::now() + std::chrono::seconds(20);
+    const auto shown = Clock::now() + scaled(std::chrono::seconds(20));
     while (display.windows(kPrompt) == 0 && Clock::now() < shown)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -188,7 +189,7 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     Vault::askAgain();
     for (const Answer& a : {readKey("openai_api_key"), writeKey("openai_api_key", "sk-typed")}) {
         EXPECT_EQ(a.failure, Reason::waitingForUnlock);
-        EXPECT_LT(a.took, std::chrono::seconds(1));
+        EXPECT_LT(a.took, scaled(std::chrono::seconds(1)));
     }
     EXPECT_EQ(unlocks.count(), 1);
     EXPECT_EQ(display.windows(kPrompt), 1);
@@ -199,7 +200,7 @@ TEST_F(KeyringSetups, AnUnlockPromptLeftPastItsLimitStaysWithThePerson) {
     // The answer is taken about a second after it comes, with no call made;
     // the bound is only for a loaded machine.
     ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 10));
-    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return !answers.empty(); }, std::chrono::seconds(10)))
+    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return !answers.empty(); }, scaled(std::chrono::seconds(10))))
         << "the password typed was not noticed";
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_FALSE(answers[0].failure) << answers[0].failure->describe();
@@ -235,20 +236,20 @@ TEST_F(KeyringSetups, APromptCancelledAfterItsLimitIsAskedAgainByRetry) {
     EXPECT_EQ(readKey("openai_api_key").failure, Reason::waitingForUnlock);
     ASSERT_TRUE(display.answer(kPrompt, "", "Escape", 20));
     // The watch takes the refusal; the next call is told at once, unasked.
-    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return answer.has_value(); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return answer.has_value(); }, scaled(std::chrono::seconds(10))));
     ASSERT_TRUE(answer->failure);
     EXPECT_EQ(answer->failure->reason(), Reason::locked);
     EXPECT_FALSE(watch.watching());
     const Answer after = readKey("openai_api_key");
     EXPECT_EQ(after.failure, Reason::locked);
-    EXPECT_LT(after.took, std::chrono::seconds(1));
+    EXPECT_LT(after.took, scaled(std::chrono::seconds(1)));
     EXPECT_EQ(unlocks.count(), 1);
 
     SecretServiceKeychain::setTimeLimits(usualLimits_);
     Vault::askAgain();
     auto again = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
     ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 20));
-    ASSERT_EQ(again.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(again.wait_for(scaled(std::chrono::seconds(20))), std::future_status::ready);
     EXPECT_EQ(again.get().value, "sk-kept");
     EXPECT_EQ(unlocks.count(), 2);
     EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
@@ -273,7 +274,7 @@ TEST_F(KeyringSetups, AServiceGoneWithAPromptLeftOutReadsAsStopped) {
     const char* daemon = std::getenv("CORVANE_TEST_KEYRING_PID");
     ASSERT_TRUE(daemon && std::atoi(daemon) > 0) << "no daemon started by scripts/with-keyring";
     ASSERT_EQ(::kill(std::atoi(daemon), SIGKILL), 0);
-    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return answer.has_value(); }, std::chrono::seconds(10)))
+    ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return answer.has_value(); }, scaled(std::chrono::seconds(10))))
         << "the service's end was not noticed";
     ASSERT_TRUE(answer->failure);
     EXPECT_EQ(answer->failure->reason(), Reason::stopped) << answer->failure->describe();
@@ -295,28 +296,28 @@ TEST_F(KeyringSetups, TheEndOfTheProcessLeavesAnOpenPromptToThePerson) {
     KeyringPromptWatch watch;
 
     auto read = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
-    const auto shown = Clock::now() + std::chrono::seconds(20);
+    const auto shown = Clock::now() + scaled(std::chrono::seconds(20));
     while (display.windows(kPrompt) == 0 && Clock::now() < shown)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ASSERT_EQ(display.windows(kPrompt), 1) << "the keyring showed no prompt";
     // Told open by the read that asks, with no look of its own.
-    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return watch.open(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return watch.open(); }, scaled(std::chrono::seconds(5))));
     EXPECT_FALSE(watch.watching());
     const auto quit = Clock::now();
     const platform::BackgroundFinish report = platform::finishProcessBackgroundWork(quit + std::chrono::seconds(3));
-    ASSERT_EQ(read.wait_for(std::chrono::seconds(2)), std::future_status::ready) << "the read still waits";
+    ASSERT_EQ(read.wait_for(scaled(std::chrono::seconds(2))), std::future_status::ready) << "the read still waits";
     EXPECT_TRUE(report.clean());
-    EXPECT_LT(Clock::now() - quit, std::chrono::seconds(2));
+    EXPECT_LT(Clock::now() - quit, scaled(std::chrono::seconds(2)));
     EXPECT_FALSE(read.get().value);
     // The read stopped at the end of the process: nothing is left to look for.
-    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return !watch.open(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return !watch.open(); }, scaled(std::chrono::seconds(5))));
     EXPECT_FALSE(watch.watching());
 
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     EXPECT_EQ(display.windows(kPrompt), 1);
     EXPECT_EQ(corvane::testing::secretServiceOwner(), daemon);
     ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 10));
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + scaled(std::chrono::seconds(10));
     while (corvane::testing::defaultKeyringLocked() && Clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(corvane::testing::defaultKeyringLocked());
@@ -333,7 +334,7 @@ TEST_F(KeyringSetups, NoSecretServiceOnTheBusSaysSoAtOnce) {
 
     for (const Answer& a : {readKey("openai_api_key"), writeKey("openai_api_key", "sk-typed")}) {
         EXPECT_EQ(a.failure, Reason::noService);
-        EXPECT_LT(a.took, std::chrono::seconds(5));
+        EXPECT_LT(a.took, scaled(std::chrono::seconds(5)));
     }
     try {
         Vault::read("openai_api_key");
@@ -359,7 +360,7 @@ TEST_F(KeyringSetups, AServiceThatNeverAnswersIsGivenUpOnAtItsLimit) {
     const Answer first = readKey("openai_api_key");
     EXPECT_EQ(first.failure, Reason::notAnswering);
     EXPECT_GE(first.took, std::chrono::milliseconds(1'000));
-    EXPECT_LT(first.took, std::chrono::seconds(8));  // the limit, its cancellation's grace, a loaded machine
+    EXPECT_LT(first.took, scaled(std::chrono::seconds(8)));  // the limit, its cancellation's grace, a loaded machine
     const std::string asked = bus.serviceOutput();
     EXPECT_NE(asked.find("call "), std::string::npos) << asked;
 
@@ -376,7 +377,7 @@ TEST_F(KeyringSetups, AServiceThatNeverAnswersIsGivenUpOnAtItsLimit) {
         const Answer again = readKey("openai_api_key");
         EXPECT_EQ(again.failure, Reason::notAnswering);
         EXPECT_GE(again.took, std::chrono::milliseconds(200));
-        EXPECT_LT(again.took, std::chrono::seconds(7));
+        EXPECT_LT(again.took, scaled(std::chrono::seconds(7)));
     }
 }
 
@@ -392,19 +393,19 @@ TEST_F(KeyringSetups, AServiceThatGoesAwayMidCallReadsAsStopped) {
     corvane::testing::keepSessionBusConnection();
 
     auto read = std::async(std::launch::async, [] { return readKey("openai_api_key"); });
-    const auto asked = Clock::now() + std::chrono::seconds(5);
+    const auto asked = Clock::now() + scaled(std::chrono::seconds(5));
     while (bus.serviceOutput().find("call ") == std::string::npos && Clock::now() < asked)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_NE(bus.serviceOutput().find("call "), std::string::npos) << "the read never reached the service";
     bus.killService();
-    ASSERT_EQ(read.wait_for(std::chrono::seconds(3)), std::future_status::ready) << "the read waits for its limit";
+    ASSERT_EQ(read.wait_for(scaled(std::chrono::seconds(3))), std::future_status::ready) << "the read waits for its limit";
     const Answer first = read.get();
     EXPECT_EQ(first.failure, Reason::stopped) << first.detail;
 
     Vault::askAgain();  // Retry
     const Answer again = readKey("openai_api_key");
     EXPECT_EQ(again.failure, Reason::stopped) << again.detail;
-    EXPECT_LT(again.took, std::chrono::seconds(3));
+    EXPECT_LT(again.took, scaled(std::chrono::seconds(3)));
     try {
         Vault::read("openai_api_key");
         FAIL() << "read without a Secret Service";
@@ -485,7 +486,6 @@ class KeyringKilledUnderItsPrompt : public KeyringSetups, public ::testing::With
 
 TEST_P(KeyringKilledUnderItsPrompt, IsSaidStoppedAtOnceAndAskedOnceWhenBack) {
     if (::access("/usr/libexec/gcr-prompter", X_OK) != 0) GTEST_SKIP() << "no gcr-prompter (package gcr)";
-    using corvane::testing::forThisBuild;
     const KilledUnderPrompt& c = GetParam();
     const testing::ScopedEnglishLocale english;
     std::optional<corvane::testing::BusStartingKeyring> bus;
@@ -513,9 +513,9 @@ TEST_P(KeyringKilledUnderItsPrompt, IsSaidStoppedAtOnceAndAskedOnceWhenBack) {
 
     ReadOut read;
     if (c.afterTheLimit) {
-        ASSERT_EQ(read.answer.wait_for(forThisBuild(std::chrono::seconds(20))), std::future_status::ready);
+        ASSERT_EQ(read.answer.wait_for(scaled(std::chrono::seconds(20))), std::future_status::ready);
         ASSERT_EQ(read.answer.get().failure, Reason::waitingForUnlock);
-        ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return watch.watching(); }, std::chrono::seconds(5)));
+        ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return watch.watching(); }, scaled(std::chrono::seconds(5))));
     }
     ASSERT_TRUE(waitForWindows(display, 1, std::chrono::seconds(20))) << "the keyring showed no prompt";
     const auto killed = Clock::now();
@@ -523,20 +523,20 @@ TEST_P(KeyringKilledUnderItsPrompt, IsSaidStoppedAtOnceAndAskedOnceWhenBack) {
 
     if (c.afterTheLimit) {
         // The watch looks every second while a prompt is left out.
-        ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return !answers.empty(); }, forThisBuild(std::chrono::seconds(5))))
+        ASSERT_TRUE(corvane::testing::runEventsUntil([&] { return !answers.empty(); }, scaled(std::chrono::seconds(5))))
             << "the keyring's end was not noticed";
-        EXPECT_LT(Clock::now() - killed, forThisBuild(std::chrono::milliseconds(2'000)));
+        EXPECT_LT(Clock::now() - killed, scaled(std::chrono::milliseconds(2'000)));
         ASSERT_TRUE(answers[0].failure);
         EXPECT_EQ(answers[0].failure->reason(), Reason::stopped) << answers[0].failure->describe();
         EXPECT_FALSE(watch.watching());
     } else {
-        ASSERT_EQ(read.answer.wait_for(forThisBuild(std::chrono::seconds(5))), std::future_status::ready)
+        ASSERT_EQ(read.answer.wait_for(scaled(std::chrono::seconds(5))), std::future_status::ready)
             << "the read still waits at a prompt that is gone";
-        EXPECT_LT(read.ended() - killed, forThisBuild(std::chrono::milliseconds(1'000)));
+        EXPECT_LT(read.ended() - killed, scaled(std::chrono::milliseconds(1'000)));
         const Answer a = read.answer.get();
         EXPECT_EQ(a.failure, Reason::stopped) << a.detail;
         EXPECT_EQ(a.detail, "the keyring service went away with its prompt open");
-        EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return !watch.open(); }, std::chrono::seconds(2)));
+        EXPECT_TRUE(corvane::testing::runEventsUntil([&] { return !watch.open(); }, scaled(std::chrono::seconds(2))));
     }
     EXPECT_EQ(criticals.count(), 0);
     EXPECT_FALSE(Vault::unlockPromptOpen());
@@ -547,7 +547,7 @@ TEST_P(KeyringKilledUnderItsPrompt, IsSaidStoppedAtOnceAndAskedOnceWhenBack) {
 
     // Told at once, and the bus is not made to start a keyring unasked.
     ReadOut next;
-    ASSERT_EQ(next.answer.wait_for(forThisBuild(std::chrono::seconds(3))), std::future_status::ready)
+    ASSERT_EQ(next.answer.wait_for(scaled(std::chrono::seconds(3))), std::future_status::ready)
         << "the call after the keyring's end waits";
     EXPECT_EQ(next.answer.get().failure, Reason::stopped);
     EXPECT_EQ(corvane::testing::secretServiceOwner(), "");
@@ -563,7 +563,7 @@ TEST_P(KeyringKilledUnderItsPrompt, IsSaidStoppedAtOnceAndAskedOnceWhenBack) {
     ReadOut retry;
     ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 30))
         << "the keyring back showed no prompt";
-    ASSERT_EQ(retry.answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(retry.answer.wait_for(scaled(std::chrono::seconds(20))), std::future_status::ready);
     const Answer read2 = retry.answer.get();
     EXPECT_EQ(read2.value, "sk-kept") << read2.detail;
     EXPECT_EQ(unlocks.count(), 1);
@@ -596,7 +596,7 @@ TEST_F(KeyringSetups, AKeyringStartedAgainBetweenTwoCallsIsAskedByTheNextOne) {
     ReadOut read;
     ASSERT_TRUE(display.answer(kPrompt, corvane::testing::kKeyringPassword, "Return", 30))
         << "the keyring started again showed no prompt";
-    ASSERT_EQ(read.answer.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+    ASSERT_EQ(read.answer.wait_for(scaled(std::chrono::seconds(20))), std::future_status::ready);
     const Answer a = read.answer.get();
     EXPECT_EQ(a.value, "sk-kept") << a.detail;
     EXPECT_EQ(unlocks.count(), 1);
@@ -616,7 +616,6 @@ struct TakenOver {
 class KeyringNameTakenOver : public KeyringSetups, public ::testing::WithParamInterface<TakenOver> {};
 
 TEST_P(KeyringNameTakenOver, EndsTheWaitAsStopped) {
-    using corvane::testing::forThisBuild;
     const TakenOver& c = GetParam();
     corvane::testing::BusWithoutServices bus;
     const std::string program = corvane::testing::buildPath("silent_secret_service");
@@ -630,12 +629,12 @@ TEST_P(KeyringNameTakenOver, EndsTheWaitAsStopped) {
 
     ReadOut read(readKeyOnly);
     if (c.afterTheLimit) {
-        ASSERT_EQ(read.answer.wait_for(forThisBuild(std::chrono::seconds(10))), std::future_status::ready);
+        ASSERT_EQ(read.answer.wait_for(scaled(std::chrono::seconds(10))), std::future_status::ready);
         ASSERT_EQ(read.answer.get().failure, Reason::waitingForUnlock);
         ASSERT_TRUE(SecretServiceKeychain::promptLeftOut());
     } else {
         const std::string awaited = c.atItsPrompt ? "prompt shown" : "call ";
-        const auto asked = Clock::now() + forThisBuild(std::chrono::seconds(5));
+        const auto asked = Clock::now() + scaled(std::chrono::seconds(5));
         while (bus.serviceOutput().find(awaited) == std::string::npos && Clock::now() < asked)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_NE(bus.serviceOutput().find(awaited), std::string::npos) << bus.serviceOutput();
@@ -651,12 +650,12 @@ TEST_P(KeyringNameTakenOver, EndsTheWaitAsStopped) {
         EXPECT_EQ(*told, platform::keychain_status::serviceStopped);
         EXPECT_FALSE(SecretServiceKeychain::promptLeftOut());
     } else {
-        ASSERT_EQ(read.answer.wait_for(forThisBuild(std::chrono::seconds(3))), std::future_status::ready)
+        ASSERT_EQ(read.answer.wait_for(scaled(std::chrono::seconds(3))), std::future_status::ready)
             << "the read still waits on the keyring that gave up its name";
         const Answer a = read.answer.get();
         EXPECT_EQ(a.failure, Reason::stopped) << a.detail;
     }
-    EXPECT_LT(Clock::now() - takenOver, forThisBuild(std::chrono::milliseconds(1'500)));
+    EXPECT_LT(Clock::now() - takenOver, scaled(std::chrono::milliseconds(1'500)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Keyring, KeyringNameTakenOver,
