@@ -90,7 +90,7 @@ private:
 // (SIGKILL), and waits (10 s) until the bus says it no longer owns it. False
 // when nobody owned it or it did not go.
 bool killSecretServiceOwner();
-// Waits up to `seconds` for an owner other than `other` (empty: any) of the
+// Waits up to `seconds` (of the plain build, scaled) for an owner other than `other` (empty: any) of the
 // Secret Service's name; its unique name, or empty when none came.
 std::string awaitSecretServiceOwner(const std::string& other, double seconds);
 
@@ -111,7 +111,7 @@ public:
 
     // ":N", or empty when Xvfb did not start or the bus refused the display.
     const std::string& display() const { return display_; }
-    // Waits up to `seconds` for a window named `name`, types `text` into it
+    // Waits up to `seconds` (of the plain build, scaled) for a window named `name`, types `text` into it
     // and then presses `key` ("Escape", "Return"). False when no such
     // window came.
     bool answer(const std::string& name, const std::string& text, const std::string& key, double seconds) const;
