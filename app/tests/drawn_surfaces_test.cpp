@@ -409,7 +409,7 @@ TEST_F(DrawnSurfacesTest, ProvidersWithAProviderSwitchedOffOrAnErrorThatComes) {
 
 DrawnSurface DrawnSurfacesTest::customizeSheet() {
     return DrawnSurface{
-        .make = [this] { return std::unique_ptr<QWidget>(new OverviewCustomizeSheet(store->providers(), *layout_)); },
+        .make = [this] { return std::unique_ptr<QWidget>(new OverviewCustomizeSheet(*store, *layout_)); },
         .takeEffects = [this] { return takeLog(); },
         .world = [this] { return layoutText(); },
         .size = QSize(420, 700),
