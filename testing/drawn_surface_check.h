@@ -6,8 +6,16 @@
 // the fresh one, clicked with a real mouse event (a button's menu entries
 // triggered), does what the same control of the one that went from A to B
 // does. What a control does is what the surface's services were asked for
-// (which sheet, which provider, which mode) and the dialogs, menus and
-// windows it opened. Header only, for the tests.
+// (which sheet, which provider, which mode), what of the world it changed
+// and the dialogs, menus and windows it opened.
+//
+// A kept control that still runs the handlers of the drawing it was made in
+// shows only where those do something else in B. So a pair names the kinds
+// of kept control it catches that way (`catches`), and the check proves it:
+// on a third surface drawn from A to B, the kept controls of that kind get
+// their handlers of A back before each click, as if the drawing had not
+// handed them over, and at least one click must then do something else than
+// on the one made in B. Header only, for the tests.
 
 #include <QAbstractButton>
 #include <QAbstractEventDispatcher>
@@ -20,8 +28,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QMenu>
+#include <QMetaMethod>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -39,13 +48,11 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "shared/kitwidgets/InPlace.h"
 #include "testing/painted_texts.h"
-#include "testing/widget_creations.h"
 
 namespace corvane::testing {
 
@@ -85,6 +92,10 @@ struct SurfaceState {
 struct StatePair {
     std::string name;
     SurfaceState a, b;
+    // Kinds of kept control (class names, "QToolButton", "corvane::TodayRow")
+    // whose handlers of the drawing in A do something else in B: kept with
+    // those, one of them fails the pair.
+    std::vector<std::string> catches = {};
 };
 
 namespace detail {
@@ -274,39 +285,55 @@ inline void show(const DrawnSurface& s, QWidget* w) {
     if (s.ready) s.ready(w);
 }
 
-// The handler objects each widget of `root` runs for its signals, as the
-// builders attached them (in_place::on): a kept control that took a new
-// drawing runs that drawing's.
-inline std::map<QWidget*, std::set<const void*>> handlersByWidget(QWidget* root) {
-    std::map<QWidget*, std::set<const void*>> out;
-    QList<QWidget*> widgets = root->findChildren<QWidget*>();
-    widgets.prepend(root);
-    for (QWidget* w : widgets) {
-        const QMetaObject* meta = w->metaObject();
+inline QMenu* menuOf(QWidget* w) {
+    if (auto* b = qobject_cast<QPushButton*>(w)) return b->menu();
+    if (auto* b = qobject_cast<QToolButton*>(w)) return b->menu();
+    return nullptr;
+}
+
+// The handlers each object of `root` runs for its signals (its widgets, their
+// menus and menu entries), as the builders attached them (in_place::on).
+// An object is held by a guard as well: one made later at the same address is
+// not the one it was.
+struct ObjectHandlers {
+    QPointer<QObject> object;
+    std::map<int, std::vector<std::shared_ptr<void>>> bySignal;
+};
+using Handlers = std::map<const QObject*, ObjectHandlers>;
+inline Handlers handlersIn(QWidget* root) {
+    Handlers out;
+    QList<QObject*> objects = root->findChildren<QObject*>();
+    objects.prepend(root);
+    for (QObject* o : objects) {
+        const QMetaObject* meta = o->metaObject();
         for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
             if (meta->method(i).methodType() != QMetaMethod::Signal) continue;
-            if (const auto set = in_place::detail::handlersOf(w, i))
-                for (const auto& h : set->handlers) out[w].insert(h.get());
+            if (const auto set = in_place::detail::handlersOf(o, i); set && !set->handlers.empty()) {
+                out[o].object = o;
+                out[o].bySignal[i] = set->handlers;
+            }
         }
     }
     return out;
 }
+// The same object as in `before`, not one at its address since.
+inline bool heldIn(const Handlers& before, const QObject* o) {
+    const auto was = before.find(o);
+    return was != before.end() && was->second.object == o;
+}
 
-// Of the controls kept from `before` (same widgets) that run handlers now:
-// how many run handlers of a later drawing, and how many only those they ran before.
-struct HandlersTaken {
-    int renewed = 0;
-    int same = 0;
-};
-inline HandlersTaken handlersTaken(const std::map<QWidget*, std::set<const void*>>& before,
-                                   const std::map<QWidget*, std::set<const void*>>& after) {
-    HandlersTaken out;
-    for (const auto& [w, now] : after) {
-        const auto was = before.find(w);
-        if (was == before.end() || now.empty()) continue;
-        ++(now == was->second ? out.same : out.renewed);
+// Gives the objects of `kind` still in `root` the handlers they ran in
+// `before`, where they run others now: as if the drawing since had kept
+// its own from them.
+inline void putBackHandlers(const Handlers& before, const std::string& kind, QWidget* root) {
+    QList<QObject*> objects = root->findChildren<QObject*>();
+    objects.prepend(root);
+    for (QObject* o : objects) {
+        if (!heldIn(before, o) || !o->inherits(kind.c_str())) continue;
+        for (const auto& [index, handlers] : before.at(o).bySignal)
+            if (const auto set = in_place::detail::handlersOf(o, index); set && set->handlers != handlers)
+                set->handlers = handlers;
     }
-    return out;
 }
 
 }  // namespace detail
@@ -322,15 +349,16 @@ struct Reading {
     std::vector<std::pair<QString, std::string>> effects;
 };
 
-inline QMenu* menuOf(QWidget* w) {
-    if (auto* b = qobject_cast<QPushButton*>(w)) return b->menu();
-    if (auto* b = qobject_cast<QToolButton*>(w)) return b->menu();
-    return nullptr;
-}
+// How a reading clicks: `before` runs before each click, and no click comes
+// after one that `enough` says was enough.
+struct Clicks {
+    std::function<void()> before;
+    std::function<bool(const QString& control, const std::string& what)> enough;
+};
 
 // Reads a surface in state `b` and clicks each of its enabled controls, a
 // click at a time, putting the state back after one that changed it.
-inline Reading read(const DrawnSurface& surface, QWidget* w, const SurfaceState& b) {
+inline Reading read(const DrawnSurface& surface, QWidget* w, const SurfaceState& b, const Clicks& how = {}) {
     Reading r;
     r.shown = describe(w);
     r.painted = paintedSorted(w);
@@ -345,6 +373,7 @@ inline Reading read(const DrawnSurface& surface, QWidget* w, const SurfaceState&
         if (scrollIntoView(now.find(path)->second.widget)) now = describe(w);
         const auto found = now.find(path);
         const std::string worldBefore = surface.world ? surface.world() : std::string();
+        if (how.before) how.before();
         Opened opened;
         act(found->second.widget);
         std::string what = opened.take();
@@ -352,10 +381,16 @@ inline Reading read(const DrawnSurface& surface, QWidget* w, const SurfaceState&
         if (surface.takeEffects) what = surface.takeEffects() + what;
         const std::string worldAfter = surface.world ? surface.world() : std::string();
         if (worldAfter != worldBefore) what += " world: " + worldAfter;
+        // A surface the click closed (a sheet's Done) is shown again for the next one.
+        const bool closed = !w->isVisible();
+        if (closed) {
+            what += " (closed)";
+            show(surface, w);
+        }
         // What the surface itself shows after it (edit mode, a part opened) is part of what it did.
         auto after = describe(w);
-        const bool shownChanged = !sameShown(after, now);
-        if (shownChanged) what += " (the surface shows another drawing)";
+        const bool shownChanged = closed || !sameShown(after, now);
+        if (shownChanged && !closed) what += " (the surface shows another drawing)";
         // Put back what the click changed, and only then: drawing again costs.
         if (!surface.renew && (worldAfter != worldBefore || shownChanged)) {
             apply(surface, b, {w});
@@ -365,14 +400,17 @@ inline Reading read(const DrawnSurface& surface, QWidget* w, const SurfaceState&
         }
         return what;
     };
+    const auto done = [&] { return how.enough && how.enough(r.effects.back().first, r.effects.back().second); };
     if (surface.points) {
         QWidget* face = w;
         const QString root = r.shown.begin()->first;
         for (int y = 8; y < face->height(); y += 24)
-            for (int x = 8; x < face->width(); x += 48)
+            for (int x = 8; x < face->width(); x += 48) {
                 r.effects.emplace_back(root + QString::asprintf(" at %d,%d", x, y), effect(root, [x, y](QWidget* target) {
                     QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(x, y));
                 }));
+                if (done()) return r;
+            }
     }
     // The controls as first shown, with their menus' entries: a click may draw
     // the surface again, so each is found again by its path when its turn comes.
@@ -394,13 +432,52 @@ inline Reading read(const DrawnSurface& surface, QWidget* w, const SurfaceState&
         r.effects.emplace_back(c.path, effect(c.path, [](QWidget* target) {
             if (const auto p = clickPoint(target)) QTest::mouseClick(target, Qt::LeftButton, {}, *p);
         }));
-        for (const auto& [i, text] : c.entries)
+        if (done()) return r;
+        for (const auto& [i, text] : c.entries) {
             r.effects.emplace_back(c.path + QStringLiteral(" > ") + text, effect(c.path, [i = i](QWidget* target) {
                 QMenu* m = menuOf(target);
                 if (m && i < int(m->actions().size())) m->actions()[i]->trigger();
             }));
+            if (done()) return r;
+        }
     }
     return r;
+}
+
+// A surface made in A and drawn again in B; `inA` sees it in A.
+inline std::unique_ptr<QWidget> drawnFromAToB(const DrawnSurface& surface, const StatePair& pair,
+                                              const std::function<void(QWidget*)>& inA = {}) {
+    if (surface.renew) surface.renew();
+    apply(surface, pair.a, {});
+    std::unique_ptr<QWidget> kept = surface.make();
+    if (pair.a.onto) pair.a.onto(kept.get());
+    show(surface, kept.get());
+    if (surface.takeEffects) surface.takeEffects();
+    if (inA) inA(kept.get());
+    apply(surface, pair.b, {kept.get()});
+    if (surface.takeEffects) surface.takeEffects();
+    return kept;
+}
+
+// Whether the pair catches a kept control of `kind` left with the handlers
+// of the drawing in A: drawn from A to B with those put back on every such
+// control before each click, one of them does something else than on the
+// surface made in B (`made`).
+inline bool catchesOldHandlers(const DrawnSurface& surface, const StatePair& pair, const std::string& kind,
+                               const Reading& made) {
+    Handlers inA;
+    std::unique_ptr<QWidget> kept = drawnFromAToB(surface, pair, [&](QWidget* w) { inA = handlersIn(w); });
+    const std::map<QString, std::string> expected(made.effects.begin(), made.effects.end());
+    bool caught = false;
+    read(surface, kept.get(), pair.b,
+         {.before = [&] { putBackHandlers(inA, kind, kept.get()); },
+          .enough =
+              [&](const QString& control, const std::string& what) {
+                  const auto it = expected.find(control);
+                  caught = it != expected.end() && it->second != what;
+                  return caught;
+              }});
+    return caught;
 }
 
 }  // namespace detail
@@ -421,24 +498,14 @@ inline void checkStatePair(const DrawnSurface& surface, const StatePair& pair) {
         if (surface.takeEffects) surface.takeEffects();
         made = read(surface, fresh.get(), pair.b);
     }
-    if (surface.renew) surface.renew();
-    apply(surface, pair.a, {});
-    std::unique_ptr<QWidget> kept = surface.make();
-    if (pair.a.onto) pair.a.onto(kept.get());
-    show(surface, kept.get());
-    if (surface.takeEffects) surface.takeEffects();
-    const auto handlersBefore = handlersByWidget(kept.get());
-    WidgetCreations drafts;
-    apply(surface, pair.b, {kept.get()});
-    const int drawn = drafts.count();
-    if (surface.takeEffects) surface.takeEffects();
-    // Drawn again in B (widgets were made for it), the controls it kept run
-    // the new drawing's handlers: a control kept with the handlers of the
-    // drawing it was made in does what that drawing said, whatever it shows
-    // now.
-    const HandlersTaken taken = handlersTaken(handlersBefore, handlersByWidget(kept.get()));
-    EXPECT_TRUE(drawn == 0 || taken.same == 0 || taken.renewed > 0)
-        << taken.same << " kept controls run only the handlers of the drawing they were made in";
+    // The pair can tell a kept control of each kind it names that kept its handlers of A.
+    for (const std::string& kind : pair.catches)
+        EXPECT_TRUE(catchesOldHandlers(surface, pair, kind, made))
+            << "no kept " << kind << " given back its handlers of the drawing in A does anything else when clicked"
+            << " than on the one made in B: the pair cannot tell whether they were handed over (or the one made"
+            << " in B, drawn again for its own state, kept its first drawing's as well)";
+    // Every kept control does what the same control of the one made in B does.
+    std::unique_ptr<QWidget> kept = drawnFromAToB(surface, pair);
     const Reading inPlace = read(surface, kept.get(), pair.b);
 
     // The one drawn in place also sizes itself as the fresh one did.

@@ -183,7 +183,7 @@ protected:
              {.sameActions = {QCoreApplication::translate("ConnectApiKeyGuidedSheet", "Close")}}},
             {"Provider edit sheet", [=, this] { return shown(std::make_unique<ProviderEditSheet>(*store, claude, false)); }},
             {"Overview layout sheet",
-             [=, this] { return shown(std::make_unique<OverviewCustomizeSheet>(store->providers(), *layout_)); },
+             [=, this] { return shown(std::make_unique<OverviewCustomizeSheet>(*store, *layout_)); },
              {OverviewCustomizeSheet::tr("Move %1 up").arg("Claude")}},
             {"Connection log",
              [=, this] {

@@ -197,7 +197,7 @@ TEST_F(CutTextsTest, EveryScreenAndSheetReadsWholeAtItsFirstSize) {
         {"Provider details, monthly", [&] { return detail(openai, G::monthly); }},
         {"Provider edit sheet", [&] { return shown(std::make_unique<ProviderEditSheet>(*store, claude, false)); }},
         {"Overview layout sheet",
-         [&] { return shown(std::make_unique<OverviewCustomizeSheet>(store->providers(), *layout_)); }},
+         [&] { return shown(std::make_unique<OverviewCustomizeSheet>(*store, *layout_)); }},
         {"Unofficial connector notice", [&] { return shown(std::make_unique<ConnectClaudeAiSheet>(sheetServices())); }},
         {"Claude cookie walkthrough", [&] { return shown(std::make_unique<PasteClaudeAiCookieSheet>(sheetServices())); }},
         {"ChatGPT token sheet", [&] { return shown(std::make_unique<PasteChatGptTokenSheet>(sheetServices())); }},

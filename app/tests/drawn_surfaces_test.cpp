@@ -3,29 +3,40 @@
 // shows and does what one made in B shows and does. A table of state pairs
 // per surface: a provider added or removed, an error that comes or goes, a
 // connect state that switches, a chip, style or window choice changed, a
-// longer text; under C and, in the pl_PL run, with the Polish texts.
+// longer text; under C and, in the pl_PL run, with the Polish texts. A pair
+// in which a kept control left with its first drawing's handlers would do
+// something else names the control's kind, and the check proves it would
+// fail then.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QLabel>
 #include <QLocale>
+#include <QPointer>
+#include <QToolButton>
 #include <QTranslator>
+#include <QVBoxLayout>
 
 #include <cstdlib>
 #include <fstream>
 
 #include "app/WindowRouter.h"
 #include "app/menubar/MenuBarContentView.h"
+#include "app/menubar/PopoverParts.h"
 #include "app/refresh/tests/refresh_test_support.h"
 #include "app/screens/ScreenServices.h"
 #include "app/screens/history/HistoryScreen.h"
 #include "app/screens/overview/OverviewCustomizeSheet.h"
 #include "app/screens/overview/OverviewScreen.h"
+#include "app/screens/overview/OverviewTiles.h"
 #include "app/screens/overview/tests/connect_sheet_names.h"
+#include "app/screens/providers/ProviderRowWidget.h"
 #include "app/screens/providers/ProvidersScreen.h"
 #include "app/screens/providers/detail/ProviderDetailSheet.h"
 #include "app/screens/settings/SettingsScreen.h"
+#include "app/screens/today/TodayWidgetKit.h"
 #include "platform/base/background_work.h"
 #include "shared/detail/StatsSelection.h"
 #include "shared/history/UsageHistoryProjection.h"
@@ -311,7 +322,9 @@ TEST_F(DrawnSurfacesTest, OverviewWithAProviderAdded) {
 
 TEST_F(DrawnSurfacesTest, OverviewWithAProviderRemoved) {
     testing::checkStatePairs(overview(), {
-        {"a provider removed", providers({claude(), codex(), kOpenAi}), providers({codex(), kOpenAi})},
+        // The gauge card over the most at risk opens another provider's details.
+        {"a provider removed", providers({claude(), codex(), kOpenAi}), providers({codex(), kOpenAi}),
+         {"corvane::OverviewClickableCard"}},
     });
 }
 
@@ -328,7 +341,8 @@ TEST_F(DrawnSurfacesTest, OverviewWithTheConnectPromptBecomingTheReconnectRow) {
     testing::checkStatePairs(overview(), {
         {"the connect prompt becomes the reconnect row",
          providers({needsConnect("claude-subscription", "Claude"), expired("chatgpt-subscription", "Codex")}),
-         providers({expired("claude-subscription", "Claude"), needsConnect("chatgpt-subscription", "Codex")})},
+         providers({expired("claude-subscription", "Claude"), needsConnect("chatgpt-subscription", "Codex")}),
+         {"QPushButton"}},
     });
 }
 
@@ -336,7 +350,8 @@ TEST_F(DrawnSurfacesTest, OverviewWithTheReconnectRowBecomingTheConnectPrompt) {
     testing::checkStatePairs(overview(), {
         {"the reconnect row becomes the connect prompt",
          providers({expired("claude-subscription", "Claude"), expired("chatgpt-subscription", "Codex")}),
-         providers({needsConnect("claude-subscription", "Claude"), needsConnect("chatgpt-subscription", "Codex")})},
+         providers({needsConnect("claude-subscription", "Claude"), needsConnect("chatgpt-subscription", "Codex")}),
+         {"QPushButton"}},
     });
 }
 
@@ -363,6 +378,13 @@ TEST_F(DrawnSurfacesTest, OverviewWithAnotherColumnChoice) {
     });
 }
 
+// Opens or closes the Providers screen's group of switched-off subscriptions
+// by its disclosure, as a person does.
+void openDisabledGroup(QWidget* screen, bool open) {
+    auto* toggle = screen->findChild<QToolButton*>(QStringLiteral("subscriptionDisabledGroup"));
+    if (toggle && toggle->isChecked() != open) toggle->setChecked(open);
+}
+
 // The Providers screen with sheets that say which they are instead of opening.
 DrawnSurface DrawnSurfacesTest::providersScreen() {
     return DrawnSurface{
@@ -373,6 +395,7 @@ DrawnSurface DrawnSurfacesTest::providersScreen() {
                     return static_cast<QDialog*>(nullptr);
                 };
                 ProviderSheets sheets{
+                    .retryKeyring = [this](const std::function<void()>&) { log("keyring asked again"); },
                     .claudeAi = [sheet](QWidget*) { return sheet("claude.ai sign-in"); },
                     .chatGpt = [sheet](QWidget*) { return sheet("chatgpt sign-in"); },
                     .apiKey = [sheet](const std::string& base, QWidget*) { return sheet("key " + base); },
@@ -385,6 +408,8 @@ DrawnSurface DrawnSurfacesTest::providersScreen() {
             },
         .takeEffects = [this] { return takeLog(); },
         .world = [this] { return storeText(); },
+        // A disclosure opened is the screen's own.
+        .back = [](QWidget* w) { openDisabledGroup(w, false); },
         .size = QSize(900, 1000),
     };
 }
@@ -411,23 +436,100 @@ TEST_F(DrawnSurfacesTest, ProvidersWithAProviderSwitchedOffOrAnErrorThatComes) {
     });
 }
 
+// The group of switched-off providers opened, and a keyring that would not
+// give a provider's keys reading again: the group's arrow closes what it
+// opened, the row's pill connects instead of asking the keyring again.
+TEST_F(DrawnSurfacesTest, ProvidersWithTheSwitchedOffGroupOpenedOrTheKeyringBack) {
+    Provider off = codex();
+    off.enabled = false;
+    Provider locked = claude();
+    locked.claudeAiUsageError = "keychain: locked (the login keyring is locked)";
+    auto grouped = [this, off](bool open) {
+        return SurfaceState{[this, off] { setProviders({claude(), off, kOpenAi}); },
+                            [open](QWidget* w) { openDisabledGroup(w, open); }};
+    };
+    testing::checkStatePairs(providersScreen(), {
+        {"the switched-off group opened", grouped(false), grouped(true), {"QToolButton"}},
+        {"the keyring reads again", providers({locked, kOpenAi}), providers({claude(), kOpenAi}),
+         {"corvane::ProviderRowWidget"}},
+    });
+}
+
+// Our own kinds of control, each kept by a second drawing whose handlers say
+// something else: clicked, it runs the second drawing's. (In the pairs above
+// a kept row, chip or card of the same key mostly does the same either way.)
+TEST_F(DrawnSurfacesTest, OurOwnKindsOfKeptControlRunTheSecondDrawingsHandlers) {
+    using Say = std::function<void()>;
+    struct Kind {
+        const char* name;
+        std::function<QWidget*(Say say)> draw;  // the control, its handler `say`
+    };
+    const Kind kinds[] = {
+        {"a Today row",
+         [](Say say) {
+             auto* row = new today_kit::TodayRow(3);
+             row->lines()->addWidget(new QLabel(QStringLiteral("Claude 5h")));
+             row->setAction(say);
+             return row;
+         }},
+        {"a popup filter chip",
+         [](Say say) {
+             PopoverFilterChip chip{.symbol = "circle.fill", .title = "Claude", .slug = "claude-subscription"};
+             return popover_parts::filterStrip({chip}, QApplication::palette(), [say](const MenuBarProviderSelection&) { say(); });
+         }},
+        {"an Overview card", [](Say say) { return new OverviewClickableCard(say); }},
+        {"a provider row", [](Say say) { return new ProviderRowWidget(RowInputs{claude()}, {.onTap = say}); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<std::string> done;
+        const auto drawing = [&](std::string which) {
+            auto* root = new QWidget;
+            auto* v = new QVBoxLayout(root);
+            v->addWidget(kind.draw([&done, which] { done.push_back(which); }));
+            return root;
+        };
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        QPointer<QWidget> shown;
+        in_place::show(shown, layout, 0, drawing("first"));
+        window.resize(360, 160);
+        window.show();
+        testing::detail::settleSurface();
+        const auto control = [&]() -> QWidget* {
+            for (QWidget* w : shown->findChildren<QWidget*>())
+                if (testing::detail::clickable(w)) return w;
+            return nullptr;
+        };
+        QWidget* kept = control();
+        ASSERT_TRUE(kept);
+        in_place::show(shown, layout, 0, drawing("second"));
+        testing::detail::settleSurface();
+        ASSERT_EQ(control(), kept) << "kept";
+        QTest::mouseClick(kept, Qt::LeftButton, {}, testing::detail::clickPoint(kept).value_or(QPoint(4, 4)));
+        EXPECT_EQ(done, std::vector<std::string>{"second"});
+    }
+}
+
 // ---- the Customize sheet ----
 
 DrawnSurface DrawnSurfacesTest::customizeSheet() {
     return DrawnSurface{
-        .make = [this] { return std::unique_ptr<QWidget>(new OverviewCustomizeSheet(store->providers(), *layout_)); },
+        .make = [this] { return std::unique_ptr<QWidget>(new OverviewCustomizeSheet(*store, *layout_)); },
         .takeEffects = [this] { return takeLog(); },
         .world = [this] { return layoutText(); },
+        .reset = [this, initial = layoutNow()] { restoreLayout(initial, [this] { layout_->resetToDefault(); }); },
         .size = QSize(420, 700),
     };
 }
 
-TEST_F(DrawnSurfacesTest, CustomizeSheetWithAnotherLayout) {
+TEST_F(DrawnSurfacesTest, CustomizeSheetWithAnotherLayoutOrAProviderConnected) {
     setProviders({claude(), codex(), kOpenAi});
     // A layout made from the default one once, and put back to after a click.
     auto layout = [this](std::function<void()> change) {
         auto target = std::make_shared<std::optional<Layout>>();
         return SurfaceState{[this, change, target] {
+                                setProviders({claude(), codex(), kOpenAi});
                                 auto remake = [this, change] {
                                     layout_->resetToDefault();
                                     change();
@@ -439,6 +541,9 @@ TEST_F(DrawnSurfacesTest, CustomizeSheetWithAnotherLayout) {
                             {}};
     };
     testing::checkStatePairs(customizeSheet(), {
+        // The arrows move among the providers the sheet lists now.
+        {"a provider connected while it is open", providers({claude(), codex()}), providers({claude(), codex(), kOpenAi}),
+         {"QToolButton"}},
         {"a section hidden and moved, three columns and a provider moved", layout([] {}), layout([this] {
              layout_->setVisible(false, OverviewSection::budget);
              layout_->move(OverviewSection::apiSpend, -1);
@@ -524,6 +629,13 @@ DrawnSurface DrawnSurfacesTest::popup() {
                 if (!menuBar->pinnedWindows().empty()) menuBar->setPinnedWindows({});
                 if (menuBar->displayMode() != MenuBarDisplayMode::budgetTotal)
                     menuBar->setDisplayMode(MenuBarDisplayMode::budgetTotal);
+            },
+        // A chip clicked chooses on the popup itself.
+        .back =
+            [](QWidget* w) {
+                auto* view = static_cast<MenuBarContentView*>(w);
+                if (view->providerSelection() != MenuBarProviderSelection::all())
+                    view->setProviderSelection(MenuBarProviderSelection::all());
             },
         // A change of style fades the old column out over a fifth of a second.
         .ready =
@@ -690,6 +802,8 @@ TEST_F(DrawnSurfacesTest, WindowPickerWithWindowsChosenAndMoved) {
     testing::checkStatePairs(windowPicker(), {
         {"a window added", picked({a}), picked({a, b})},
         {"windows in another order, one taken out", picked({a, b, c}), picked({c, a})},
+        // The rows kept move up a place: their arrows move them from there.
+        {"the first window taken out", picked({a, b, c}), picked({b, c}), {"QPushButton"}},
     });
 }
 

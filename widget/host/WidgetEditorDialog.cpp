@@ -8,6 +8,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -179,6 +181,31 @@ WidgetEditorDialog::WidgetEditorDialog(WidgetDisplayIntent configuration, Widget
     previewColumn->addStretch(1);
     root->addLayout(previewColumn);
     refreshCustomWindowsSummary();
+    // Watched on the application: the window picker over the editor is a
+    // window of its own, which the editor's shortcuts do not reach.
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+bool WidgetEditorDialog::eventFilter(QObject* watched, QEvent* event) {
+    const bool key = event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress;
+    if (!key || !watched->isWidgetType()) return QDialog::eventFilter(watched, event);
+    const auto* press = static_cast<QKeyEvent*>(event);
+    if (QKeySequence(press->keyCombination()) != QKeySequence(Qt::CTRL | Qt::Key_Q) || press->isAutoRepeat())
+        return QDialog::eventFilter(watched, event);
+    // Only a key pressed in the editor or a window over it; a widget's own
+    // window leaves it alone.
+    bool ours = false;
+    for (QWidget* up = static_cast<QWidget*>(watched); up && !ours; up = up->parentWidget()) ours = up == this;
+    if (!ours) return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress) {
+        // The picker first, so nothing is left over the widget.
+        for (auto* sheet : findChildren<QDialog*>())
+            if (sheet->isVisible()) sheet->reject();
+        reject();
+    }
+    // Taken as a plain key, so no shortcut of a window answers it too.
+    event->accept();
+    return true;
 }
 
 QComboBox* WidgetEditorDialog::picker(const std::string& parameter) const {

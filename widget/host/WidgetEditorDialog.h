@@ -5,7 +5,8 @@
 // entry the choices give. The amount style, density, top-providers and
 // refresh-time parameters change no entry, so they are not offered (their
 // stored values are kept). Nothing is stored until Done; the host then saves
-// and reloads.
+// and reloads. Ctrl+Q, from the editor or the window picker over it, quits
+// the editor as Cancel does: the widgets stay on the desktop.
 #include <functional>
 #include <map>
 #include <string>
@@ -42,6 +43,9 @@ public:
 
 signals:
     void configurationChosen(const WidgetDisplayIntent& configuration);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void changed();

@@ -17,7 +17,9 @@
 
 #include <QAccessible>
 #include <QDBusConnection>
+#include <QPointer>
 #include <QProcess>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QMenu>
@@ -42,7 +44,9 @@
 #include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 #include "platform/qt/session/widget_host_login_item.h"
+#include "widget/host/WidgetEditorDialog.h"
 #include "widget/host/WidgetHostSession.h"
+#include "widget/views/CustomWindowPickerSheet.h"
 #include "widget/tests/widget_test_app.h"
 
 namespace corvane {
@@ -473,6 +477,53 @@ TEST_F(WidgetReaderTest, TabGoesRoundAWidgetsLinksWithARingAndTheReaderHearsLive
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(4, 4));
     EXPECT_FALSE(view->showsFocusRing());
     QAccessible::installUpdateHandler(nullptr);
+}
+
+// Ctrl+Q in a widget's editor, and in the window picker over it, quits the
+// editor as Cancel does: nothing chosen there is stored, and the widget
+// stays on the desktop with what it showed. In the widget itself the key
+// does nothing.
+TEST_F(WidgetHostTest, CtrlQQuitsTheWidgetEditorAndLeavesTheWidget) {
+    auto* window = place("medium-1", WidgetFamily::systemMedium);
+    const auto shown = host->shownEntry("medium-1")->mode;
+    const auto openEditor = [&]() -> WidgetEditorDialog* {
+        emit window->editRequested();
+        WidgetEditorDialog* editor = nullptr;
+        EXPECT_TRUE(waitFor([&] { return (editor = window->findChild<WidgetEditorDialog*>()) && editor->isVisible(); }));
+        if (editor) EXPECT_TRUE(QTest::qWaitForWindowActive(editor));
+        return editor;
+    };
+    const auto quitsTheEditor = [&](QPointer<WidgetEditorDialog> editor, QWidget* focused) {
+        QTest::keyClick(focused, Qt::Key_Q, Qt::ControlModifier);
+        EXPECT_TRUE(waitFor([&] { return editor.isNull(); })) << "the editor is still there";
+        for (QWidget* top : QApplication::topLevelWidgets())
+            EXPECT_FALSE(top->isVisible() && qobject_cast<QDialog*>(top)) << top->metaObject()->className();
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_EQ(host->widgetCount(), 1u);
+        EXPECT_EQ(host->shownEntry("medium-1")->mode, shown);
+        const auto stored = WidgetInstance::loadAll(host->configFolder(), SpendSnapshot::load());
+        EXPECT_TRUE(stored.empty() || stored[0].configuration == WidgetDisplayIntent{}) << "the editor's choice was stored";
+    };
+
+    WidgetEditorDialog* editor = openEditor();
+    ASSERT_TRUE(editor);
+    QComboBox* mode = editor->picker("mode");
+    mode->setCurrentIndex(mode->findData(QString::fromStdString(widget_option::rawValue(WidgetDisplayMode::budgetTotal))));
+    mode->setFocus();
+    quitsTheEditor(editor, mode);
+
+    editor = openEditor();
+    ASSERT_TRUE(editor);
+    CustomWindowPickerSheet* picker = editor->openCustomWindowPicker();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
+    quitsTheEditor(editor, picker->windowsList());
+
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->view(), Qt::Key_Q, Qt::ControlModifier);
+    settle(100);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->findChild<WidgetEditorDialog*>());
 }
 
 TEST_F(WidgetHostTest, AConfigurationChangeIsSavedAndAsksForOneTimeline) {

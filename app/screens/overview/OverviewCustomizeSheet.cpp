@@ -21,6 +21,7 @@
 #include "shared/kitwidgets/KitPalette.h"
 #include "shared/kitwidgets/SegmentedChoice.h"
 #include "shared/overview/OverviewLayout.h"
+#include "shared/store/ProviderStore.h"
 
 namespace corvane {
 
@@ -55,9 +56,9 @@ QToolButton* moveButton(bool up, bool enabled, const QString& what) {
 
 }  // namespace
 
-OverviewCustomizeSheet::OverviewCustomizeSheet(std::vector<Provider> providers, OverviewLayoutStore& layout,
+OverviewCustomizeSheet::OverviewCustomizeSheet(const ProviderStore& providers, OverviewLayoutStore& layout,
                                                QWidget* parent)
-    : QDialog(parent), providers_(std::move(providers)), layout_(layout) {
+    : QDialog(parent), providers_(providers), layout_(layout) {
     setObjectName(QStringLiteral("overview-customize-sheet"));
     setWindowTitle(tr("Customize Overview"));
     setWindowModality(Qt::WindowModal);
@@ -81,6 +82,7 @@ OverviewCustomizeSheet::OverviewCustomizeSheet(std::vector<Provider> providers, 
     outer_->addWidget(buttons);
     // After the change's event: the control that made it is laid over, not replaced.
     connect(&layout_, &OverviewLayoutStore::changed, this, [this] { draw_.request(); });
+    connect(&providers_, &ProviderStore::providersChanged, this, [this] { draw_.request(); });
     body_ = scroll;
     rebuild();
 }
@@ -157,15 +159,16 @@ void OverviewCustomizeSheet::rebuild() {
 
     // Provider order.
     v->addWidget(heading(tr("Provider order")));
+    const std::vector<Provider>& providers = providers_.providers();
     std::vector<std::string> slugs;
-    for (const auto& p : providers_) slugs.push_back(p.slug);
+    for (const auto& p : providers) slugs.push_back(p.slug);
     const auto ordered = layout_.resolvedProviderOrder(slugs);
     if (ordered.empty())
         v->addWidget(new today_kit::KitLabel(tr("Connect a provider to arrange its position."), TS::caption,
                                              QFont::Normal, {KitColor::secondary, 1}, true));
     for (const auto& slug : ordered) {
         const Provider* p = nullptr;
-        for (const auto& candidate : providers_)
+        for (const auto& candidate : providers)
             if (candidate.slug == slug) {
                 p = &candidate;
                 break;

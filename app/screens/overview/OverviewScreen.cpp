@@ -651,7 +651,7 @@ QWidget* OverviewScreen::footer() {
 }
 
 void OverviewScreen::openCustomize() {
-    OverviewCustomizeSheet sheet(model_->store().providers(), model_->layout(), this);
+    OverviewCustomizeSheet sheet(model_->store(), model_->layout(), this);
     kit::returnFocusOnClose(&sheet, this);
     sheet.exec();
 }

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
@@ -25,6 +27,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "shared/kitwidgets/SettingsKit.h"
 #include "shared/kitwidgets/tests/kit_widgets_test_support.h"
 #include "testing/keeps_place.h"
 #include "testing/widget_creations.h"
@@ -578,6 +581,95 @@ TEST(InPlaceTest, AKeptControlRunsTheHandlersOfTheDrawingOnScreen) {
     QTest::mouseClick(buttons[1], Qt::LeftButton);
     menu->actions()[0]->trigger();
     EXPECT_EQ(done, std::vector<QString>{"paste"}) << "no handler in the drawing, none on screen";
+}
+
+// The control of a drawing in the kind test below.
+template <class T>
+T* control(QWidget* root) {
+    return root->findChild<T*>(QStringLiteral("control"));
+}
+template <class T>
+T* named(T* w) {
+    w->setObjectName(QStringLiteral("control"));
+    return w;
+}
+void press(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+// Every kind of control a screen draws, kept by a second drawing whose
+// handlers say something else: used as a person uses it, it runs the second
+// drawing's, not the first's.
+TEST(InPlaceTest, EveryKindOfKeptControlRunsTheSecondDrawingsHandlers) {
+    kit_test::App app;
+    using Say = std::function<void()>;
+    struct Kind {
+        const char* name;
+        std::function<void(QWidget* root, Say say)> draw;  // the control, its handler `say`
+        std::function<void(QWidget* root)> use;
+    };
+    const auto number = [](auto v) { return QString::number(v); };
+    const Kind kinds[] = {
+        {"QPushButton",
+         [](QWidget* r, Say say) { in_place::on(named(new QPushButton(QStringLiteral("Go"), r)), &QPushButton::clicked, say); },
+         [](QWidget* r) { press(control<QPushButton>(r)); }},
+        {"QToolButton",
+         [](QWidget* r, Say say) { in_place::on(named(new QToolButton(r)), &QToolButton::clicked, say); },
+         [](QWidget* r) { press(control<QToolButton>(r)); }},
+        {"QCheckBox",
+         [](QWidget* r, Say say) { in_place::on(named(new QCheckBox(QStringLiteral("On"), r)), &QCheckBox::toggled, say); },
+         [](QWidget* r) { press(control<QCheckBox>(r)); }},
+        {"QAction in a menu",
+         [](QWidget* r, Say say) {
+             auto* button = named(new QToolButton(r));
+             button->setMenu(new QMenu(button));
+             in_place::on(button->menu()->addAction(QStringLiteral("Order")), &QAction::triggered, say);
+         },
+         [](QWidget* r) { control<QToolButton>(r)->menu()->actions()[0]->trigger(); }},
+        {"SettingsDisclosureRow",
+         [](QWidget* r, Say say) { named(new SettingsDisclosureRow(QStringLiteral("Windows"), {}, {}, {}, say, r)); },
+         [](QWidget* r) { QTest::mouseClick(control<SettingsDisclosureRow>(r), Qt::LeftButton); }},
+        {"SettingsToggleControl",
+         [](QWidget* r, Say say) {
+             in_place::on(named(new SettingsToggleControl(QStringLiteral("Alerts"), {}, false, false, r)),
+                          &SettingsToggleControl::toggled, say);
+         },
+         [](QWidget* r) { press(control<SettingsToggleControl>(r)->toggle()); }},
+        {"SettingsStepper",
+         [number](QWidget* r, Say say) {
+             in_place::on(named(new SettingsStepper(5, 0, 10, 1, number, {}, r)), &SettingsStepper::valueChanged, say);
+         },
+         [](QWidget* r) { press(control<SettingsStepper>(r)->upButton()); }},
+        {"SettingsSliderControl",
+         [number](QWidget* r, Say say) {
+             in_place::on(named(new SettingsSliderControl(QStringLiteral("Every"), 5, 1, 10, 1, 5, {}, false, number, r)),
+                          &SettingsSliderControl::valueChanged, say);
+         },
+         [](QWidget* r) { QTest::keyClick(control<SettingsSliderControl>(r)->slider(), Qt::Key_Right); }},
+        {"SettingsChoiceControl",
+         [](QWidget* r, Say say) {
+             in_place::on(named(new SettingsChoiceControl(QStringLiteral("Sound"), 1,
+                                                          {{1, QStringLiteral("One")}, {2, QStringLiteral("Two")}}, {}, r)),
+                          &SettingsChoiceControl::selectionChanged, say);
+         },
+         [](QWidget* r) { press(control<SettingsChoiceControl>(r)->segments()->buttons().back()); }},
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        std::vector<QString> done;
+        const auto drawing = [&](const QString& which) {
+            auto* root = new QWidget;
+            kind.draw(root, [&done, which] { done.push_back(which); });
+            auto* v = new QVBoxLayout(root);
+            v->addWidget(control<QWidget>(root));
+            return root;
+        };
+        Host host(drawing(QStringLiteral("first")));
+        QWidget* kept = control<QWidget>(host.content);
+        ASSERT_TRUE(kept);
+        host.show(drawing(QStringLiteral("second")));
+        ASSERT_EQ(control<QWidget>(host.content), kept) << "kept";
+        kind.use(host.content);
+        EXPECT_EQ(done, std::vector<QString>{QStringLiteral("second")});
+    }
 }
 
 // A handler connected past `on` cannot be carried over, so its widget is

@@ -1009,12 +1009,33 @@ TEST_F(OverviewScreenTest, SortButtonDrawsEachOrdersOwnSymbolInItsTint) {
     }
 }
 
+// A provider connected while the sheet is open gets its row, and the arrows
+// move among the providers listed now.
+TEST_F(OverviewScreenTest, CustomizeListsTheProvidersTheStoreHasNow) {
+    store_->setProviders({claude()});
+    OverviewCustomizeSheet sheet(*store_, *layout_);
+    sheet.show();
+    settle();
+    auto* claudeRow = sheet.findChild<QWidget*>("provider-claude-subscription");
+    ASSERT_NE(claudeRow, nullptr);
+    EXPECT_FALSE(claudeRow->findChild<QToolButton*>("move-down")->isEnabled());
+    store_->setProviders({claude(), openai()});
+    settle();
+    EXPECT_EQ(sheet.findChild<QWidget*>("provider-claude-subscription"), claudeRow) << "the row is kept";
+    ASSERT_NE(sheet.findChild<QWidget*>("provider-openai-api"), nullptr);
+    auto* down = claudeRow->findChild<QToolButton*>("move-down");
+    ASSERT_TRUE(down->isEnabled());
+    QTest::mouseClick(down, Qt::LeftButton, {}, down->rect().center());
+    settle();
+    EXPECT_EQ(layout_->providerOrder(), (std::vector<std::string>{"openai-api", "claude-subscription"}));
+}
+
 TEST_F(OverviewScreenTest, CustomizeResetsAndMovesProviders) {
     store_->setProviders({claude(), openai()});
     layout_->move(OverviewSection::budget, -1);
     layout_->setVisible(false, OverviewSection::apiSpend);
     layout_->setLayoutOption(OverviewLayoutOption::twoColumns);
-    OverviewCustomizeSheet sheet(store_->providers(), *layout_);
+    OverviewCustomizeSheet sheet(*store_, *layout_);
     sheet.show();
     settle();
     auto* down = sheet.findChild<QWidget*>("provider-claude-subscription")->findChild<QToolButton*>("move-down");
@@ -1036,7 +1057,7 @@ TEST_F(OverviewScreenTest, CustomizeResetsAndMovesProviders) {
 // scrolled; the moved rows are the same widgets in their new places.
 TEST_F(OverviewScreenTest, CustomizeKeepsTheFocusAndScrollThroughEachChange) {
     store_->setProviders({claude(), openai()});
-    OverviewCustomizeSheet sheet(store_->providers(), *layout_);
+    OverviewCustomizeSheet sheet(*store_, *layout_);
     sheet.resize(420, 360);
     sheet.show();
     settle();
