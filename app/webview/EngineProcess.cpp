@@ -60,8 +60,16 @@ std::vector<BrowserCookieRecord> cookiesFrom(const QJsonValue& value) {
 // In the child between fork and exec: a process group of its own, so the
 // engine's processes can be ended with it, and none of the program's
 // descriptors (the daemon's sockets, files) beyond the three standard ones.
+// SIGTERM and SIGINT wait, blocked, until the browser process's handler is
+// in place (it unblocks them): one that came earlier would end it before it
+// could close its pages and profiles.
 void prepareChild() {
     ::setpgid(0, 0);
+    sigset_t terminating;
+    sigemptyset(&terminating);
+    sigaddset(&terminating, SIGTERM);
+    sigaddset(&terminating, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &terminating, nullptr);
     if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
     rlimit limit{};
     const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? int(limit.rlim_cur) : 65536;

@@ -47,6 +47,8 @@ BrowserServer::BrowserServer(int in, int out, std::function<void(int)> done)
 }
 
 BrowserServer::~BrowserServer() {
+    // Ended without shutDown() (the application quit by itself): the pages
+    // still go before their profiles.
     views_.clear();
     sessions_.clear();
 }
@@ -279,6 +281,9 @@ void BrowserServer::shutDown() {
     held_.clear();
     views_.clear();
     viewSessions_.clear();
+    // A reading under way is of no use any more: it ends now, so its page
+    // goes and the profiles close within the allowance.
+    for (const auto& [id, session] : sessions_) session->endReadings(QStringLiteral("the browser process is closing"));
     closeNextSession();
 }
 

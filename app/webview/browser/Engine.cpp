@@ -162,6 +162,7 @@ Session::Session(const QString& storagePath, Log log) : storagePath_(storagePath
     });
     QTimer::singleShot(5000, &context_, [this] { markLoaded(); });
     auto* blank = new QWebEnginePage(profile_, &context_);
+    adoptPage(blank);
     QObject::connect(blank, &QWebEnginePage::loadFinished, &context_, [this, blank, store] {
         started_ = true;
         store->loadAllCookies();
@@ -172,9 +173,19 @@ Session::Session(const QString& storagePath, Log log) : storagePath_(storagePath
 }
 
 Session::~Session() {
-    // Pages deleted later still hold the profile; they go first.
+    // Pages deleted later still hold the profile; they go first, then the
+    // readings with theirs, then any page still there (the blank one of a
+    // profile closed before it had loaded).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qDeleteAll(readings_.children());
+    for (const QPointer<QWebEnginePage>& page : std::exchange(pages_, {}))
+        if (page) delete page.data();
     delete profile_;
+}
+
+void Session::adoptPage(QWebEnginePage* page) {
+    std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
+    pages_.emplace_back(page);
 }
 
 std::vector<Cookie> Session::cookies() const {
@@ -420,6 +431,7 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     view_ = new QWebEngineView(this);
     view_->setAccessibleName(options_.title);
     page_ = new Page(this, session_.profile(), view_);
+    session_.adoptPage(page_);
     setUp(page_);
     view_->setPage(page_);
     layout->addWidget(view_);
@@ -597,6 +609,7 @@ QWebEnginePage* PageWindow::makePopup() {
     layout->setContentsMargins(0, 0, 0, 0);
     auto* popupView = new QWebEngineView(window);
     auto* page = new Page(this, session_.profile(), popupView);
+    session_.adoptPage(page);
     setUp(page);
     popupView->setPage(page);
     layout->addWidget(popupView);
@@ -690,7 +703,8 @@ public:
     // profile from here on, so the profile cannot be closed under it.
     DocumentReader(Session& session, DocumentRequest request, QByteArray testCaPem,
                    std::function<void(DocumentReading)> done)
-        : session_(session), request_(std::move(request)), testCaPem_(std::move(testCaPem)), done_(std::move(done)) {
+        : QObject(session.readings()), session_(session), request_(std::move(request)), testCaPem_(std::move(testCaPem)),
+          done_(std::move(done)) {
         reading_.bodies.resize(request_.urls.size());
         // Cookies of other sites stay home while nothing else shows the
         // profile (a sign-in in a sheet may need its frames' cookies).
@@ -733,6 +747,7 @@ public:
                 finish(QStringLiteral("the page was sent to another address (%1%2)").arg(url.host(), url.path()));
             },
             this);
+        session_.adoptPage(page_);
         auto* settings = page_->settings();
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
         settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -747,6 +762,24 @@ public:
             else error.rejectCertificate();
         });
         loadNext();
+    }
+
+    void finish(QString problem) {
+        if (finished_) return;
+        finished_ = true;
+        deadline_.stop();
+        reading_.problem = std::move(problem);
+        if (filtered_) session_.profile()->cookieStore()->setCookieFilter(nullptr);
+        takeBackSetCookies();
+        // The page goes first, then the answer: the profile may be closed
+        // right after it.
+        QTimer::singleShot(0, this, [this] {
+            delete page_.data();
+            --session_.openViews;
+            auto done = std::move(done_);
+            done(std::move(reading_));
+            deleteLater();
+        });
     }
 
 private:
@@ -806,25 +839,6 @@ private:
         });
     }
 
-    void finish(QString problem) {
-        if (finished_) return;
-        finished_ = true;
-        deadline_.stop();
-        reading_.problem = std::move(problem);
-        if (filtered_) session_.profile()->cookieStore()->setCookieFilter(nullptr);
-        takeBackSetCookies();
-        // The page goes first, then the answer: the profile may be closed
-        // right after it.
-        QTimer::singleShot(0, this, [this] {
-            delete page_;
-            page_ = nullptr;
-            --session_.openViews;
-            auto done = std::move(done_);
-            done(std::move(reading_));
-            deleteLater();
-        });
-    }
-
     // The cookies set for the reading go again: a session pasted elsewhere
     // must not stay in the profile, where it would count as the browser's
     // sign-in and win over a later paste. When the service has replaced one
@@ -852,7 +866,7 @@ private:
     DocumentReading reading_;
     QUrl origin_;
     std::vector<QNetworkCookie> setCookies_;
-    DocumentPage* page_ = nullptr;
+    QPointer<DocumentPage> page_;
     QTimer deadline_;
     std::size_t index_ = 0;
     bool sawCheck_ = false;
@@ -866,7 +880,13 @@ void readDocuments(Session& session, DocumentRequest request, QByteArray testCaP
                    std::function<void(DocumentReading)> done) {
     auto* reader = new DocumentReader(session, std::move(request), std::move(testCaPem), std::move(done));
     // The stored cookies are in the mirror (and the engine) first.
-    session.whenCookiesLoaded([reader] { reader->start(); });
+    session.whenCookiesLoaded([reader = QPointer<DocumentReader>(reader)] {
+        if (reader) reader->start();
+    });
+}
+
+void Session::endReadings(const QString& why) {
+    for (auto* reader : readings_.findChildren<DocumentReader*>(Qt::FindDirectChildrenOnly)) reader->finish(why);
 }
 
 // ---- Closing the persistent profile ----

@@ -90,6 +90,16 @@ public:
     // Pages and readings open on this profile: it may not go before them.
     int openViews = 0;
 
+    // Every page made on the profile (a sheet's, a pop-up's, a reading's,
+    // the first blank one) is handed here: the profile deletes whichever is
+    // still there before itself, whatever way the process ends. (Released
+    // under a live page, the engine warns and the page is left broken.)
+    void adoptPage(QWebEnginePage* page);
+    // What a reading of the profile hangs on: it goes with the profile.
+    QObject* readings() { return &readings_; }
+    // Ends every reading under way at once, with `why` as its problem.
+    void endReadings(const QString& why);
+
 private:
     using Key = std::tuple<QString, QString, QString>;
     void markLoaded();
@@ -97,6 +107,8 @@ private:
     void whenRemoved(std::chrono::steady_clock::time_point until, std::function<void()> done);
 
     QObject context_;
+    QObject readings_;
+    std::vector<QPointer<QWebEnginePage>> pages_;
     QString storagePath_;
     Log log_;
     QWebEngineProfile* profile_ = nullptr;

@@ -12,15 +12,31 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "app/webview/EngineProcess.h"
 #include "testing/build_paths.h"
 #include "testing/event_wait.h"
 
 namespace corvane::testing {
+
+// How much slower this build runs than the plain one: the instrumented
+// code of a sanitizer build, the thread sanitizer's most (as the suite's
+// own time limits take it). Every limit a test sets or waits by grows with it.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr int kBuildSlowness = 4;
+#elif defined(__SANITIZE_ADDRESS__)
+inline constexpr int kBuildSlowness = 2;
+#else
+inline constexpr int kBuildSlowness = 1;
+#endif
 
 inline webview::EngineProcess::Options browserOptions(const std::string& caPem, const QString& hostRules) {
     webview::EngineProcess::Options options;
@@ -87,6 +103,40 @@ inline void expectEndedCleanly(webview::EngineProcess& browser) {
     spinFor([&] { return processesOfGroup(group).empty(); }, 5'000);
     EXPECT_EQ(processesOfGroup(group), std::vector<int>{});
 }
+
+// What this process and the children it starts meanwhile (a browser
+// process inherits it) write to standard error while this lives, kept in
+// `file`; the test's own output goes on as before afterwards.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(std::string file) : file_(std::move(file)) {
+        std::fflush(stderr);
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, STDERR_FILENO);
+            ::close(fd);
+        }
+    }
+    ~StandardErrorCapture() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+    std::string text() const {
+        std::fflush(stderr);
+        std::ifstream in(file_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::string file_;
+    int saved_ = -1;
+};
 
 // With CORVANE_SHEET_SHOTS set: the whole display as a person sees it (the
 // sheet and the browser process's windows), as NAME.png in that folder.

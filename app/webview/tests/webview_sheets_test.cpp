@@ -573,6 +573,74 @@ TEST_F(ClaudeWebSheet, ABrowserThatCrashesOrHangsIsSaidInTheSheet) {
     browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(server_->caCertificatePem(), {}));
 }
 
+// However the browser process ends, just started or with its page loaded or
+// a reading under way, the engine's pages go before their profile: the
+// engine's warning of a profile released under a live page never shows,
+// and the process ends by itself with status 0, its engine with it.
+TEST_F(ClaudeWebSheet, EveryEndOfTheBrowserDeletesItsPagesBeforeTheirProfile) {
+    enum class Way { sheetCloses, programQuits, terminated, interrupted };
+    enum class Moment { atOnce, pageLoaded, reading };
+    struct Case {
+        const char* name;
+        Way way;
+        Moment moment;
+    };
+    const Case cases[] = {
+        {"sheet closed at once", Way::sheetCloses, Moment::atOnce},
+        {"program quits at once", Way::programQuits, Moment::atOnce},
+        {"SIGTERM at once", Way::terminated, Moment::atOnce},
+        {"SIGINT at once", Way::interrupted, Moment::atOnce},
+        {"sheet closed with its page loaded", Way::sheetCloses, Moment::pageLoaded},
+        {"SIGTERM with its page loaded", Way::terminated, Moment::pageLoaded},
+        {"program quits during a reading", Way::programQuits, Moment::reading},
+    };
+    server_->on("GET", "/login", html("<p>login</p>"));
+    // A check that never passes: a reading of it waits for its limit.
+    server_->on("GET", "/api/usage", ScriptedResponse::botCheck());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.emplace();
+        std::string printed;
+        {
+            corvane::testing::StandardErrorCapture captured((testDirectory() / "browser-stderr.txt").string());
+            browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
+                server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1")));
+            auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+            sheet->show();
+            spinUntil([&] { return browser->running(); });
+            if (c.moment == Moment::pageLoaded) spinUntil([&] { return logged("didFinish: claude.test/login"); });
+            if (c.moment == Moment::reading) {
+                webview::DocumentRequest request;
+                request.urls = {QUrl(QString::fromStdString(url("/api/usage")))};
+                browser->readDocuments(browser->persistentSession(services.webProfilePath), request,
+                                       [](const webview::DocumentReading&) {});
+                spinUntil([&] { return !server_->requestsFor("/api/usage").empty(); });
+            }
+            const qint64 group = browser->processId();
+            ASSERT_GT(group, 0);
+            switch (c.way) {
+                case Way::sheetCloses: sheet.reset(); break;
+                // Within the allowance: the browser's own last resort (a
+                // reading left to its limit outlasts it) ends it otherwise.
+                case Way::programQuits: EXPECT_TRUE(browser->shutDown(corvane::testing::kBuildSlowness * 10s)); break;
+                case Way::terminated: ::kill(pid_t(group), SIGTERM); break;
+                case Way::interrupted: ::kill(pid_t(group), SIGINT); break;
+            }
+            spinUntil([&] { return !browser->running(); });
+            ASSERT_FALSE(browser->running());
+            sheet.reset();
+            spinUntil([&] { return corvane::testing::processesOfGroup(group).empty(); }, 5000);
+            EXPECT_EQ(corvane::testing::processesOfGroup(group), std::vector<int>{});
+            printed = captured.text();
+        }
+        ASSERT_TRUE(browser->lastEnding());
+        EXPECT_TRUE(browser->lastEnding()->clean) << browser->lastEnding()->description.toStdString() << "\n" << printed;
+        EXPECT_EQ(printed.find("WebEnginePage still not deleted"), std::string::npos) << printed;
+    }
+    // The signalled ones ended unasked, on purpose.
+    browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(server_->caCertificatePem(), {}));
+}
+
 }  // namespace
 }  // namespace corvane
 
