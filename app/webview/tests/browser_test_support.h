@@ -42,12 +42,17 @@ inline webview::EngineProcess::Options browserOptions(const std::string& caPem, 
     webview::EngineProcess::Options options;
     options.executable = QString::fromUtf8(buildPath("corvane-browser"));
     options.testCaPem = QByteArray::fromStdString(caPem);
+    // The program's allowances, as this build runs: a case that tests one
+    // sets its own.
+    options.answerAllowance = kBuildSlowness * std::chrono::milliseconds(15'000);
+    options.readingGrace = kBuildSlowness * std::chrono::milliseconds(5'000);
     // The engine takes its arguments whole (the environment's flag list
     // would split the rule at its spaces).
     if (!hostRules.isEmpty()) options.engineArguments = {QStringLiteral("--host-resolver-rules=") + hostRules};
     return options;
 }
 
+// Until `done` holds, or `ms` (grown with the build) have passed.
 inline void spinFor(const std::function<bool()>& done, int ms = 30'000) {
     testing::runEventsUntil(
         [&] {
@@ -56,7 +61,7 @@ inline void spinFor(const std::function<bool()>& done, int ms = 30'000) {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return done();
         },
-        std::chrono::milliseconds(ms));
+        kBuildSlowness * std::chrono::milliseconds(ms));
 }
 
 // A reading of `session`'s cookies, waited for.
