@@ -170,6 +170,8 @@ void BrowserServer::handle(const QJsonObject& command) {
         if (g.size() == 4) options.sheetGeometry = QRect(g[0].toInt(), g[1].toInt(), g[2].toInt(), g[3].toInt());
         views_[view] = std::make_unique<PageWindow>(*s, std::move(options), testCaPem_, viewReport(view), logTo);
         viewSessions_[view] = command.value(QStringLiteral("profile")).toInt();
+        // Its first page loads while the window is drawn for the first time.
+        if (const QString url = command.value(QStringLiteral("url")).toString(); !url.isEmpty()) views_[view]->load(QUrl(url));
         views_[view]->present();
     } else if (kind == QLatin1String("load") || kind == QLatin1String("present") || kind == QLatin1String("hide")) {
         auto it = views_.find(command.value(QStringLiteral("view")).toInt());

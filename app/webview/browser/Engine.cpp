@@ -107,6 +107,24 @@ bool acceptsCertificate(const QByteArray& caPem, const QWebEngineCertificateErro
 
 // ---- Session ----
 
+namespace {
+// The page of a sheet's window or of one of its pop-ups: `open` makes the
+// window a page asks for (none until a window has the page).
+class SheetPage final : public QWebEnginePage {
+public:
+    SheetPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+    void setOpener(std::function<QWebEnginePage*()> open) { open_ = std::move(open); }
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType) override { return open_ ? open_() : nullptr; }
+    // What a page writes to its console (its own cookies, perhaps) goes nowhere.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    std::function<QWebEnginePage*()> open_;
+};
+}  // namespace
+
 Session::Session(const QString& storagePath, Log log) : storagePath_(storagePath), log_(std::move(log)) {
     if (persistent()) {
         // The engine tells of the cookies set while it runs, not of those it
@@ -154,22 +172,26 @@ Session::Session(const QString& storagePath, Log log) : storagePath_(storagePath
     // What loadAllCookies() reports arrives in one burst; the mirror counts
     // as loaded once it has been quiet for a moment. The engine's cookie
     // store acts (a deletion included) only once a page of the profile has
-    // started its network side: a blank page that no window shows, first.
+    // started its network side: a blank page that no window shows, first,
+    // kept for the first sheet's window (takeSparePage).
     settle_.setSingleShot(true);
     settle_.setInterval(250);
     QObject::connect(&settle_, &QTimer::timeout, &context_, [this] {
         if (started_) markLoaded();
     });
     QTimer::singleShot(5000, &context_, [this] { markLoaded(); });
-    auto* blank = new QWebEnginePage(profile_, &context_);
+    auto* blank = new SheetPage(profile_, &context_);
     adoptPage(blank);
-    QObject::connect(blank, &QWebEnginePage::loadFinished, &context_, [this, blank, store] {
-        started_ = true;
-        store->loadAllCookies();
-        settle_.start();
-        blank->deleteLater();
-    });
+    QObject::connect(
+        blank, &QWebEnginePage::loadFinished, &context_,
+        [this, store] {
+            started_ = true;
+            store->loadAllCookies();
+            settle_.start();
+        },
+        Qt::SingleShotConnection);
     blank->load(QUrl(QStringLiteral("about:blank")));
+    spare_ = blank;
 }
 
 Session::~Session() {
@@ -181,6 +203,13 @@ Session::~Session() {
     for (const QPointer<QWebEnginePage>& page : std::exchange(pages_, {}))
         if (page) delete page.data();
     delete profile_;
+}
+
+QWebEnginePage* Session::takeSparePage() {
+    if (!started_ || !spare_) return nullptr;
+    QWebEnginePage* page = spare_;
+    spare_ = nullptr;
+    return page;
 }
 
 void Session::adoptPage(QWebEnginePage* page) {
@@ -198,7 +227,13 @@ std::vector<Cookie> Session::cookies() const {
 }
 
 void Session::clearDomains(const QStringList& domains, std::function<void()> done) {
-    whenCookiesLoaded([this, domains, done = std::move(done)] {
+    ++clearing_;
+    auto cleared = [this, done = std::move(done)] {
+        if (done) done();
+        if (--clearing_ > 0) return;
+        for (auto& then : std::exchange(afterClearing_, {})) then();
+    };
+    whenCookiesLoaded([this, domains, done = std::move(cleared)] {
         std::vector<Key> doomed;
         for (const auto& key : order_)
             for (const QString& d : domains)
@@ -225,6 +260,11 @@ void Session::clearDomains(const QStringList& domains, std::function<void()> don
         // would still send them), or after three seconds at most.
         whenRemoved(std::chrono::steady_clock::now() + std::chrono::seconds(3), done);
     });
+}
+
+void Session::afterClearing(std::function<void()> then) {
+    if (clearing_ == 0) return then();
+    afterClearing_.push_back(std::move(then));
 }
 
 void Session::whenRemoved(std::chrono::steady_clock::time_point until, std::function<void()> done) {
@@ -408,19 +448,6 @@ private:
 };
 }  // namespace
 
-class PageWindow::Page final : public QWebEnginePage {
-public:
-    Page(PageWindow* owner, QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent), owner_(owner) {}
-
-protected:
-    QWebEnginePage* createWindow(WebWindowType) override { return owner_->makePopup(); }
-    // What a page writes to its console (its own cookies, perhaps) goes nowhere.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-
-private:
-    PageWindow* owner_;
-};
-
 PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, Report report, Log log)
     : QWidget(nullptr, Qt::Window), session_(session), options_(std::move(options)), testCaPem_(std::move(testCaPem)),
       report_(std::move(report)), log_(std::move(log)) {
@@ -430,8 +457,15 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QWebEngineView(this);
     view_->setAccessibleName(options_.title);
-    page_ = new Page(this, session_.profile(), view_);
-    session_.adoptPage(page_);
+    auto* page = static_cast<SheetPage*>(session_.takeSparePage());
+    if (page) {
+        page->setParent(view_);
+    } else {
+        page = new SheetPage(session_.profile(), view_);
+        session_.adoptPage(page);
+    }
+    page->setOpener([this] { return makePopup(); });
+    page_ = page;
     setUp(page_);
     view_->setPage(page_);
     layout->addWidget(view_);
@@ -509,7 +543,11 @@ PageWindow::~PageWindow() {
     --session_.openViews;
 }
 
-void PageWindow::load(const QUrl& url) { page_->load(url); }
+void PageWindow::load(const QUrl& url) {
+    session_.afterClearing([page = QPointer<QWebEnginePage>(page_), url] {
+        if (page) page->load(url);
+    });
+}
 
 void PageWindow::present() {
     show();
@@ -608,7 +646,8 @@ QWebEnginePage* PageWindow::makePopup() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* popupView = new QWebEngineView(window);
-    auto* page = new Page(this, session_.profile(), popupView);
+    auto* page = new SheetPage(session_.profile(), popupView);
+    page->setOpener([this] { return makePopup(); });
     session_.adoptPage(page);
     setUp(page);
     popupView->setPage(page);
