@@ -313,6 +313,72 @@ TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheShee
     EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), page}));
 }
 
+// The sheet opens on its notice: meanwhile the browser process starts and
+// opens the profile the sign-in uses, but clears and loads nothing (a
+// session stored by an earlier run is still there). Once the notice is
+// accepted the page comes from that same process, without the session. A
+// declined notice, like a closed sheet, ends the process.
+TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) {
+    ScriptedResponse seed = html("<p>old</p>");
+    seed.headers.push_back({"Set-Cookie", "sessionKey=stale-session; Path=/; Max-Age=86400; Secure"});
+    server_->on("GET", "/seed", seed);
+    {
+        auto session = browser->persistentSession(services.webProfilePath);
+        QWidget holder;
+        auto view = openPage(session, holder, "/seed");
+        spinUntil([&] { return !corvane::testing::cookiesOf(*session).empty(); });
+    }
+    ASSERT_TRUE(browser->shutDown(corvane::testing::kBuildSlowness * 10s));
+    server_->on("GET", "/login", html("<p>login</p>"));
+    const auto notice = [](ConnectClaudeAiSheet& sheet, const char* button) {
+        for (auto* b : sheet.findChildren<QPushButton*>(QString::fromLatin1(button)))
+            if (b->isVisible()) return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted ? "accepted" : "declined");
+        services.disclosureDefaults =
+            platform::UserDefaults::open("standard", QString::fromStdString(makeTempDir("unanswered").string()));
+        browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
+            server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1")));
+        server_->clearRequests();
+        auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+        sheet->show();
+        ASSERT_FALSE(sheet->disclosureAccepted());
+        EXPECT_TRUE(browser->running());
+        webview::BrowserSession* warm = browser->openedPersistentSession();
+        ASSERT_TRUE(warm);
+        // The stored session is read into the profile, and left there.
+        const auto sessionKeys = [&] {
+            int n = 0;
+            for (const auto& c : corvane::testing::cookiesOf(*warm)) n += c.name == "sessionKey";
+            return n;
+        };
+        EXPECT_EQ(sessionKeys(), 1);
+        EXPECT_TRUE(server_->requests().empty());
+        EXPECT_FALSE(sheet->browserView());
+        if (accepted) {
+            QPushButton* connectAnyway = notice(*sheet, "connectAnyway");
+            ASSERT_TRUE(connectAnyway);
+            connectAnyway->click();
+            spinUntil([&] { return logged("didFinish: claude.test/login"); });
+            ASSERT_FALSE(server_->requestsFor("/login").empty());
+            const auto cookie = server_->requestsFor("/login").front().header("Cookie");
+            EXPECT_TRUE(!cookie || cookie->find("stale") == std::string::npos) << *cookie;
+            EXPECT_EQ(browser->processesStarted(), 1);
+        } else {
+            QPushButton* cancel = notice(*sheet, "footerCancel");
+            ASSERT_TRUE(cancel);
+            cancel->click();
+            EXPECT_FALSE(sheet->isVisible());
+            EXPECT_TRUE(server_->requests().empty());
+        }
+        // Gone with the sheet, as its screen deletes it once closed.
+        sheet.reset();
+        corvane::testing::expectEndedCleanly(*browser);
+    }
+}
+
 // The sign-in page from the click on: the sheet says the page is opening,
 // the page's window says it is loading until its page has come (never a
 // blank field), it stands beside the sheet so "Paste the cookie instead"
