@@ -54,7 +54,7 @@ protected:
         // The reading's limit is the test's, grown with the build: a reading
         // of the check through a browser process under the sanitizers took
         // the program's own 20 s whole.
-        setReadingLimit(kReadingLimit);
+        setReadingLimit(readingLimit());
         log_.emplace();
         useBrowser(testing::browserOptions(server.caCertificatePem(), {}));
         // A cookie pasted in the paste sheet: the keyring has it, the profile not.
@@ -97,7 +97,8 @@ protected:
     static void setReadingLimit(std::chrono::milliseconds limit) {
         ::setenv("CORVANE_TEST_BROWSER_READ_MS", std::to_string(limit.count()).c_str(), 1);
     }
-    static constexpr std::chrono::milliseconds kReadingLimit = testing::kBuildSlowness * std::chrono::milliseconds(20'000);
+    // The program's 20 s, as long as this build runs slower.
+    static std::chrono::milliseconds readingLimit() { return testing::scaled(std::chrono::milliseconds(20'000)); }
 
     // The service: the figures for a request carrying the clearance cookie,
     // else the check's page with `script`.
@@ -203,7 +204,7 @@ TEST_F(BotCheckFallbackTest, AClosedReadingAnswersOnceItsRemovalsAreStored) {
         });
         BrowserDocumentReader::Request request;
         request.urls = {server.baseUrl() + kUsagePath};
-        request.timeLimit = kReadingLimit;
+        request.timeLimit = readingLimit();
         request.cookies = {{"sessionKey", kPastedSession, "127.0.0.1"}, {"lastActiveOrg", "org-1", "127.0.0.1"}};
         std::optional<std::multiset<std::string>> atAnswer;
         std::string problem;
@@ -231,7 +232,7 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
     };
     // Long enough for a browser process started on a loaded machine to load
     // the check's page within it.
-    const auto limit = testing::kBuildSlowness * 4000ms;
+    const auto limit = testing::scaled(4000ms);
     setReadingLimit(limit);
     const std::string notPassed =
         "embedded browser read failed: the bot check did not pass within " + std::to_string(limit.count()) + " ms";
@@ -248,7 +249,7 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
         refreshOnce();
         // The limit, the profile's close (2 s at most) and the refresh around
         // them; instrumented, the browser process starts and loads slower.
-        EXPECT_LT(std::chrono::steady_clock::now() - started, limit + testing::kBuildSlowness * 5s);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, limit + testing::scaled(5s));
         ASSERT_TRUE(claude().claudeAiUsageError);
         const auto failure = ProviderFailure::of(*claude().claudeAiUsageError);
         EXPECT_EQ(failure.text(), QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));

@@ -24,19 +24,9 @@
 #include "app/webview/EngineProcess.h"
 #include "testing/build_paths.h"
 #include "testing/event_wait.h"
+#include "testing/time_scale.h"
 
 namespace corvane::testing {
-
-// How much slower this build runs than the plain one: the instrumented
-// code of a sanitizer build, the thread sanitizer's most (as the suite's
-// own time limits take it). Every limit a test sets or waits by grows with it.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr int kBuildSlowness = 4;
-#elif defined(__SANITIZE_ADDRESS__)
-inline constexpr int kBuildSlowness = 2;
-#else
-inline constexpr int kBuildSlowness = 1;
-#endif
 
 inline webview::EngineProcess::Options browserOptions(const std::string& caPem, const QString& hostRules) {
     webview::EngineProcess::Options options;
@@ -44,8 +34,8 @@ inline webview::EngineProcess::Options browserOptions(const std::string& caPem, 
     options.testCaPem = QByteArray::fromStdString(caPem);
     // The program's allowances, as this build runs: a case that tests one
     // sets its own.
-    options.answerAllowance = kBuildSlowness * std::chrono::milliseconds(15'000);
-    options.readingGrace = kBuildSlowness * std::chrono::milliseconds(5'000);
+    options.answerAllowance = scaled(std::chrono::milliseconds(15'000));
+    options.readingGrace = scaled(std::chrono::milliseconds(5'000));
     // The engine takes its arguments whole (the environment's flag list
     // would split the rule at its spaces).
     if (!hostRules.isEmpty()) options.engineArguments = {QStringLiteral("--host-resolver-rules=") + hostRules};
@@ -61,7 +51,7 @@ inline void spinFor(const std::function<bool()>& done, int ms = 30'000) {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return done();
         },
-        kBuildSlowness * std::chrono::milliseconds(ms));
+        scaled(std::chrono::milliseconds(ms)));
 }
 
 // A reading of `session`'s cookies, waited for.

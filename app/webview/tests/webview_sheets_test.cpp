@@ -328,7 +328,7 @@ TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) 
         auto view = openPage(session, holder, "/seed");
         spinUntil([&] { return !corvane::testing::cookiesOf(*session).empty(); });
     }
-    ASSERT_TRUE(browser->shutDown(corvane::testing::kBuildSlowness * 10s));
+    ASSERT_TRUE(browser->shutDown(corvane::testing::scaled(10s)));
     server_->on("GET", "/login", html("<p>login</p>"));
     const auto notice = [](ConnectClaudeAiSheet& sheet, const char* button) {
         for (auto* b : sheet.findChildren<QPushButton*>(QString::fromLatin1(button)))
@@ -688,7 +688,7 @@ TEST_F(ClaudeWebSheet, EveryEndOfTheBrowserDeletesItsPagesBeforeTheirProfile) {
                 case Way::sheetCloses: sheet.reset(); break;
                 // Within the allowance: the browser's own last resort (a
                 // reading left to its limit outlasts it) ends it otherwise.
-                case Way::programQuits: EXPECT_TRUE(browser->shutDown(corvane::testing::kBuildSlowness * 10s)); break;
+                case Way::programQuits: EXPECT_TRUE(browser->shutDown(corvane::testing::scaled(10s))); break;
                 case Way::terminated: ::kill(pid_t(group), SIGTERM); break;
                 case Way::interrupted: ::kill(pid_t(group), SIGINT); break;
             }
