@@ -97,8 +97,8 @@ protected:
     static void setReadingLimit(std::chrono::milliseconds limit) {
         ::setenv("CORVANE_TEST_BROWSER_READ_MS", std::to_string(limit.count()).c_str(), 1);
     }
-    // The program's 20 s, as long as this build runs slower.
-    static std::chrono::milliseconds readingLimit() { return testing::scaled(std::chrono::milliseconds(20'000)); }
+    // The program's own limit, as much longer as this build runs slower.
+    static std::chrono::milliseconds readingLimit() { return testing::scaled(refresh::claudeBrowserReadLimit); }
 
     // The service: the figures for a request carrying the clearance cookie,
     // else the check's page with `script`.
@@ -134,6 +134,9 @@ protected:
 };
 
 TEST_F(BotCheckFallbackTest, TheConnectorMeetsTheCheckAndTheBrowserReadsTheFigures) {
+    // The refresh reads by the limit this build's cases are given, not by the
+    // program's plain one (under the sanitizers that one ran out mid-read).
+    EXPECT_EQ(refresh::claudeBrowserReadTimeLimit(), testing::scaled(refresh::claudeBrowserReadLimit));
     const testing::ScopedEnglishLocale english;
     serveBehindTheCheck(kPassingScript);
 
