@@ -61,8 +61,16 @@ std::vector<BrowserCookieRecord> cookiesFrom(const QJsonValue& value) {
 // In the child between fork and exec: a process group of its own, so the
 // engine's processes can be ended with it, and none of the program's
 // descriptors (the daemon's sockets, files) beyond the three standard ones.
+// SIGTERM and SIGINT wait, blocked, until the browser process's handler is
+// in place (it unblocks them): one that came earlier would end it before it
+// could close its pages and profiles.
 void prepareChild() {
     ::setpgid(0, 0);
+    sigset_t terminating;
+    sigemptyset(&terminating);
+    sigaddset(&terminating, SIGTERM);
+    sigaddset(&terminating, SIGINT);
+    ::sigprocmask(SIG_BLOCK, &terminating, nullptr);
     if (::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
     rlimit limit{};
     const int top = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < 65536 ? int(limit.rlim_cur) : 65536;
@@ -269,8 +277,15 @@ private:
         // Only X11 lets one process's window name another's as its parent.
         if (QGuiApplication::platformName() == QLatin1String("xcb"))
             fields.insert(QStringLiteral("sheetWindow"), QString::number(quint64(sheet->winId())));
+        // The page it opens on comes with it: the browser starts loading it
+        // before it draws the window, which on a busy machine takes a while.
+        auto loads = std::exchange(pendingLoads_, {});
+        if (!loads.empty()) {
+            fields.insert(QStringLiteral("url"), loads.front().toString(QUrl::FullyEncoded));
+            loads.erase(loads.begin());
+        }
         command(QStringLiteral("view"), std::move(fields));
-        for (const auto& url : std::exchange(pendingLoads_, {})) load(url);
+        for (const auto& url : loads) load(url);
         if (!panel_->isVisible()) putAway();
     }
 
@@ -343,16 +358,26 @@ void EngineProcess::start() {
     process_->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process_->setChildProcessModifier(prepareChild);
     QProcess* process = process_.get();
-    connect(process, &QProcess::readyReadStandardOutput, this, [this] { receive(); });
-    connect(process, &QProcess::errorOccurred, this, [this, process](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart || process != process_.get()) return;
-        processEnded(false, QStringLiteral("could not be started: ") + process->errorString());
+    // What comes while a command is being written (write(), below) waits
+    // for the event loop: the caller is half-way through its own step.
+    const auto when = [this](std::function<void()> step) {
+        if (writing_) QTimer::singleShot(0, this, std::move(step));
+        else step();
+    };
+    connect(process, &QProcess::readyReadStandardOutput, this, [this, when] { when([this] { receive(); }); });
+    connect(process, &QProcess::errorOccurred, this, [this, process, when](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;
+        when([this, process, why = process->errorString()] {
+            if (process == process_.get()) processEnded(false, QStringLiteral("could not be started: ") + why);
+        });
     });
-    connect(process, &QProcess::finished, this, [this, process](int code, QProcess::ExitStatus status) {
-        if (process != process_.get()) return;
-        receive();
-        processEnded(status == QProcess::NormalExit && code == 0,
-                     status == QProcess::NormalExit ? QStringLiteral("status %1").arg(code) : QStringLiteral("crashed"));
+    connect(process, &QProcess::finished, this, [this, process, when](int code, QProcess::ExitStatus status) {
+        when([this, process, code, status] {
+            if (process != process_.get()) return;
+            receive();
+            processEnded(status == QProcess::NormalExit && code == 0,
+                         status == QProcess::NormalExit ? QStringLiteral("status %1").arg(code) : QStringLiteral("crashed"));
+        });
     });
     process_->start(QIODevice::ReadWrite);
     // Kept: once it has ended, QProcess no longer tells it.
@@ -365,7 +390,15 @@ void EngineProcess::start() {
 }
 
 void EngineProcess::write(const QByteArray& bytes) {
-    if (process_) process_->write(bytes);
+    if (!process_) return;
+    process_->write(bytes);
+    // Out now, not once the event loop comes round to the pipe: a sheet
+    // that asks for its page and then draws itself would hold the command
+    // back for as long as its drawing takes on a busy machine. (Where the
+    // pipe is full, the wait reads the process's output meanwhile.)
+    writing_ = true;
+    process_->waitForBytesWritten(0);
+    writing_ = false;
 }
 
 void EngineProcess::send(int epoch, QJsonObject command) {

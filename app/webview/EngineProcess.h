@@ -121,6 +121,7 @@ private:
     int nextId_ = 1;
     bool quitting_ = false;
     bool shuttingDown_ = false;
+    bool writing_ = false;  // inside write()
     std::chrono::steady_clock::time_point quitAt_;
     std::vector<QByteArray> waiting_;  // commands for the next process
     QByteArray inbox_;

@@ -1,10 +1,13 @@
-// claude.ai for the idle-memory run's sign-in row, with a certificate for
-// claude.ai: the sign-in page signs in by itself (a form its own script
-// sends), setting the session and organisation cookies, and the usage
-// document and the organisation list stand behind a bot check that a
-// browser passes (its script sets a clearance cookie and reloads), so the
-// refresh reads them through the embedded browser.
+// claude.ai for the idle-memory run's sign-in row and the sign-in page's
+// timing (bench/signin-page), with a certificate for claude.ai: the sign-in
+// page signs in by itself (a form its own script sends), setting the session
+// and organisation cookies, and the usage document and the organisation list
+// stand behind a bot check that a browser passes (its script sets a
+// clearance cookie and reloads), so the refresh reads them through the
+// embedded browser. Each request for the sign-in page is told on standard
+// output: "login requested at MS" (milliseconds of the Unix epoch).
 //   idle_signin_service PORT CA_FILE ORG_ID
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +42,16 @@ int main(int argc, char** argv) {
         return ScriptedResponse::with(200, {{"Content-Type", "text/html; charset=utf-8"}},
                                       "<!doctype html><html><body>" + body + "</body></html>");
     };
-    server.on("GET", "/login",
-              page("<form method=post action=/login/submit></form><script>setTimeout(function(){document.forms[0]"
-                   ".submit()}, 300)</script>"));
+    const ScriptedResponse login =
+        page("<form method=post action=/login/submit></form><script>setTimeout(function(){document.forms[0]"
+             ".submit()}, 300)</script>");
+    server.onHandler("GET", "/login", [login](const RecordedRequest&) {
+        const auto now = std::chrono::system_clock::now().time_since_epoch();
+        std::printf("login requested at %lld\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+        std::fflush(stdout);
+        return login;
+    });
     server.on("POST", "/login/submit",
               ScriptedResponse::with(302, {{"Location", "/new"},
                                            {"Set-Cookie", "sessionKey=sk-ant-sid01-bench; Path=/; Max-Age=86400; Secure; HttpOnly"},

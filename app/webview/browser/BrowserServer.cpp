@@ -48,6 +48,8 @@ BrowserServer::BrowserServer(int in, int out, std::function<void(int)> done)
 }
 
 BrowserServer::~BrowserServer() {
+    // Ended without shutDown() (the application quit by itself): the pages
+    // still go before their profiles.
     views_.clear();
     sessions_.clear();
 }
@@ -175,6 +177,8 @@ void BrowserServer::handle(const QJsonObject& command) {
                 QMargins(frame[0].toInt(), frame[1].toInt(), frame[2].toInt(), frame[3].toInt()));
         views_[view] = std::make_unique<PageWindow>(*s, std::move(options), testCaPem_, viewReport(view), logTo);
         viewSessions_[view] = command.value(QStringLiteral("profile")).toInt();
+        // Its first page loads while the window is drawn for the first time.
+        if (const QString url = command.value(QStringLiteral("url")).toString(); !url.isEmpty()) views_[view]->load(QUrl(url));
         views_[view]->present();
     } else if (kind == QLatin1String("load") || kind == QLatin1String("present") || kind == QLatin1String("hide")) {
         auto it = views_.find(command.value(QStringLiteral("view")).toInt());
@@ -286,6 +290,9 @@ void BrowserServer::shutDown() {
     held_.clear();
     views_.clear();
     viewSessions_.clear();
+    // A reading under way is of no use any more: it ends now, so its page
+    // goes and the profiles close within the allowance.
+    for (const auto& [id, session] : sessions_) session->endReadings(QStringLiteral("the browser process is closing"));
     closeNextSession();
 }
 

@@ -108,6 +108,24 @@ bool acceptsCertificate(const QByteArray& caPem, const QWebEngineCertificateErro
 
 // ---- Session ----
 
+namespace {
+// The page of a sheet's window or of one of its pop-ups: `open` makes the
+// window a page asks for (none until a window has the page).
+class SheetPage final : public QWebEnginePage {
+public:
+    SheetPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent) {}
+    void setOpener(std::function<QWebEnginePage*()> open) { open_ = std::move(open); }
+
+protected:
+    QWebEnginePage* createWindow(WebWindowType) override { return open_ ? open_() : nullptr; }
+    // What a page writes to its console (its own cookies, perhaps) goes nowhere.
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+
+private:
+    std::function<QWebEnginePage*()> open_;
+};
+}  // namespace
+
 Session::Session(const QString& storagePath, Log log) : storagePath_(storagePath), log_(std::move(log)) {
     if (persistent()) {
         // The engine tells of the cookies set while it runs, not of those it
@@ -155,27 +173,49 @@ Session::Session(const QString& storagePath, Log log) : storagePath_(storagePath
     // What loadAllCookies() reports arrives in one burst; the mirror counts
     // as loaded once it has been quiet for a moment. The engine's cookie
     // store acts (a deletion included) only once a page of the profile has
-    // started its network side: a blank page that no window shows, first.
+    // started its network side: a blank page that no window shows, first,
+    // kept for the first sheet's window (takeSparePage).
     settle_.setSingleShot(true);
     settle_.setInterval(250);
     QObject::connect(&settle_, &QTimer::timeout, &context_, [this] {
         if (started_) markLoaded();
     });
     QTimer::singleShot(5000, &context_, [this] { markLoaded(); });
-    auto* blank = new QWebEnginePage(profile_, &context_);
-    QObject::connect(blank, &QWebEnginePage::loadFinished, &context_, [this, blank, store] {
-        started_ = true;
-        store->loadAllCookies();
-        settle_.start();
-        blank->deleteLater();
-    });
+    auto* blank = new SheetPage(profile_, &context_);
+    adoptPage(blank);
+    QObject::connect(
+        blank, &QWebEnginePage::loadFinished, &context_,
+        [this, store] {
+            started_ = true;
+            store->loadAllCookies();
+            settle_.start();
+        },
+        Qt::SingleShotConnection);
     blank->load(QUrl(QStringLiteral("about:blank")));
+    spare_ = blank;
 }
 
 Session::~Session() {
-    // Pages deleted later still hold the profile; they go first.
+    // Pages deleted later still hold the profile; they go first, then the
+    // readings with theirs, then any page still there (the blank one of a
+    // profile closed before it had loaded).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    qDeleteAll(readings_.children());
+    for (const QPointer<QWebEnginePage>& page : std::exchange(pages_, {}))
+        if (page) delete page.data();
     delete profile_;
+}
+
+QWebEnginePage* Session::takeSparePage() {
+    if (!started_ || !spare_) return nullptr;
+    QWebEnginePage* page = spare_;
+    spare_ = nullptr;
+    return page;
+}
+
+void Session::adoptPage(QWebEnginePage* page) {
+    std::erase_if(pages_, [](const QPointer<QWebEnginePage>& p) { return p.isNull(); });
+    pages_.emplace_back(page);
 }
 
 std::vector<Cookie> Session::cookies() const {
@@ -188,7 +228,13 @@ std::vector<Cookie> Session::cookies() const {
 }
 
 void Session::clearDomains(const QStringList& domains, std::function<void()> done) {
-    whenCookiesLoaded([this, domains, done = std::move(done)] {
+    ++clearing_;
+    auto cleared = [this, done = std::move(done)] {
+        if (done) done();
+        if (--clearing_ > 0) return;
+        for (auto& then : std::exchange(afterClearing_, {})) then();
+    };
+    whenCookiesLoaded([this, domains, done = std::move(cleared)] {
         std::vector<Key> doomed;
         for (const auto& key : order_)
             for (const QString& d : domains)
@@ -215,6 +261,11 @@ void Session::clearDomains(const QStringList& domains, std::function<void()> don
         // would still send them), or after three seconds at most.
         whenRemoved(std::chrono::steady_clock::now() + std::chrono::seconds(3), done);
     });
+}
+
+void Session::afterClearing(std::function<void()> then) {
+    if (clearing_ == 0) return then();
+    afterClearing_.push_back(std::move(then));
 }
 
 void Session::whenRemoved(std::chrono::steady_clock::time_point until, std::function<void()> done) {
@@ -399,19 +450,6 @@ private:
 };
 }  // namespace
 
-class PageWindow::Page final : public QWebEnginePage {
-public:
-    Page(PageWindow* owner, QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(profile, parent), owner_(owner) {}
-
-protected:
-    QWebEnginePage* createWindow(WebWindowType) override { return owner_->makePopup(); }
-    // What a page writes to its console (its own cookies, perhaps) goes nowhere.
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
-
-private:
-    PageWindow* owner_;
-};
-
 PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, Report report, Log log)
     : QWidget(nullptr, Qt::Window), session_(session), options_(std::move(options)), testCaPem_(std::move(testCaPem)),
       report_(std::move(report)), log_(std::move(log)) {
@@ -421,7 +459,15 @@ PageWindow::PageWindow(Session& session, Options options, QByteArray testCaPem, 
     layout->setContentsMargins(0, 0, 0, 0);
     view_ = new QWebEngineView(this);
     view_->setAccessibleName(options_.title);
-    page_ = new Page(this, session_.profile(), view_);
+    auto* page = static_cast<SheetPage*>(session_.takeSparePage());
+    if (page) {
+        page->setParent(view_);
+    } else {
+        page = new SheetPage(session_.profile(), view_);
+        session_.adoptPage(page);
+    }
+    page->setOpener([this] { return makePopup(); });
+    page_ = page;
     setUp(page_);
     view_->setPage(page_);
     layout->addWidget(view_);
@@ -499,7 +545,11 @@ PageWindow::~PageWindow() {
     --session_.openViews;
 }
 
-void PageWindow::load(const QUrl& url) { page_->load(url); }
+void PageWindow::load(const QUrl& url) {
+    session_.afterClearing([page = QPointer<QWebEnginePage>(page_), url] {
+        if (page) page->load(url);
+    });
+}
 
 void PageWindow::present() {
     show();
@@ -598,7 +648,9 @@ QWebEnginePage* PageWindow::makePopup() {
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* popupView = new QWebEngineView(window);
-    auto* page = new Page(this, session_.profile(), popupView);
+    auto* page = new SheetPage(session_.profile(), popupView);
+    page->setOpener([this] { return makePopup(); });
+    session_.adoptPage(page);
     setUp(page);
     popupView->setPage(page);
     layout->addWidget(popupView);
@@ -692,7 +744,8 @@ public:
     // profile from here on, so the profile cannot be closed under it.
     DocumentReader(Session& session, DocumentRequest request, QByteArray testCaPem,
                    std::function<void(DocumentReading)> done)
-        : session_(session), request_(std::move(request)), testCaPem_(std::move(testCaPem)), done_(std::move(done)) {
+        : QObject(session.readings()), session_(session), request_(std::move(request)), testCaPem_(std::move(testCaPem)),
+          done_(std::move(done)) {
         reading_.bodies.resize(request_.urls.size());
         // Cookies of other sites stay home while nothing else shows the
         // profile (a sign-in in a sheet may need its frames' cookies).
@@ -735,6 +788,7 @@ public:
                 finish(QStringLiteral("the page was sent to another address (%1%2)").arg(url.host(), url.path()));
             },
             this);
+        session_.adoptPage(page_);
         auto* settings = page_->settings();
         settings->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
         settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
@@ -749,6 +803,24 @@ public:
             else error.rejectCertificate();
         });
         loadNext();
+    }
+
+    void finish(QString problem) {
+        if (finished_) return;
+        finished_ = true;
+        deadline_.stop();
+        reading_.problem = std::move(problem);
+        if (filtered_) session_.profile()->cookieStore()->setCookieFilter(nullptr);
+        takeBackSetCookies();
+        // The page goes first, then the answer: the profile may be closed
+        // right after it.
+        QTimer::singleShot(0, this, [this] {
+            delete page_.data();
+            --session_.openViews;
+            auto done = std::move(done_);
+            done(std::move(reading_));
+            deleteLater();
+        });
     }
 
 private:
@@ -808,25 +880,6 @@ private:
         });
     }
 
-    void finish(QString problem) {
-        if (finished_) return;
-        finished_ = true;
-        deadline_.stop();
-        reading_.problem = std::move(problem);
-        if (filtered_) session_.profile()->cookieStore()->setCookieFilter(nullptr);
-        takeBackSetCookies();
-        // The page goes first, then the answer: the profile may be closed
-        // right after it.
-        QTimer::singleShot(0, this, [this] {
-            delete page_;
-            page_ = nullptr;
-            --session_.openViews;
-            auto done = std::move(done_);
-            done(std::move(reading_));
-            deleteLater();
-        });
-    }
-
     // The cookies set for the reading go again: a session pasted elsewhere
     // must not stay in the profile, where it would count as the browser's
     // sign-in and win over a later paste. When the service has replaced one
@@ -854,7 +907,7 @@ private:
     DocumentReading reading_;
     QUrl origin_;
     std::vector<QNetworkCookie> setCookies_;
-    DocumentPage* page_ = nullptr;
+    QPointer<DocumentPage> page_;
     QTimer deadline_;
     std::size_t index_ = 0;
     bool sawCheck_ = false;
@@ -868,7 +921,13 @@ void readDocuments(Session& session, DocumentRequest request, QByteArray testCaP
                    std::function<void(DocumentReading)> done) {
     auto* reader = new DocumentReader(session, std::move(request), std::move(testCaPem), std::move(done));
     // The stored cookies are in the mirror (and the engine) first.
-    session.whenCookiesLoaded([reader] { reader->start(); });
+    session.whenCookiesLoaded([reader = QPointer<DocumentReader>(reader)] {
+        if (reader) reader->start();
+    });
+}
+
+void Session::endReadings(const QString& why) {
+    for (auto* reader : readings_.findChildren<DocumentReader*>(Qt::FindDirectChildrenOnly)) reader->finish(why);
 }
 
 // ---- Closing the persistent profile ----

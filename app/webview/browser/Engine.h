@@ -74,6 +74,9 @@ public:
     // (equal, ends with it, or a dotted entry without its dot); `done` runs
     // afterwards, always.
     void clearDomains(const QStringList& domains, std::function<void()> done);
+    // Runs `then` once every clearing asked for so far is done: a page's
+    // load asked for after a clearing never sends what it took out.
+    void afterClearing(std::function<void()> then);
     // Runs `done` once the stored cookies have been read into the mirror.
     void whenCookiesLoaded(std::function<void()> done);
     // Called after every change of the mirror, once it has loaded.
@@ -90,6 +93,21 @@ public:
     // Pages and readings open on this profile: it may not go before them.
     int openViews = 0;
 
+    // Every page made on the profile (a sheet's, a pop-up's, a reading's,
+    // the first blank one) is handed here: the profile deletes whichever is
+    // still there before itself, whatever way the process ends. (Released
+    // under a live page, the engine warns and the page is left broken.)
+    void adoptPage(QWebEnginePage* page);
+    // What a reading of the profile hangs on: it goes with the profile.
+    QObject* readings() { return &readings_; }
+    // Ends every reading under way at once, with `why` as its problem.
+    void endReadings(const QString& why);
+    // The profile's first page, blank, once loaded: a sheet's window takes
+    // it for its own page, whose first document then loads in a renderer
+    // that already runs (on a busy machine its start took seconds). None
+    // once taken or while it loads; the caller owns it.
+    QWebEnginePage* takeSparePage();
+
 private:
     using Key = std::tuple<QString, QString, QString>;
     void markLoaded();
@@ -97,6 +115,9 @@ private:
     void whenRemoved(std::chrono::steady_clock::time_point until, std::function<void()> done);
 
     QObject context_;
+    QObject readings_;
+    std::vector<QPointer<QWebEnginePage>> pages_;
+    QPointer<QWebEnginePage> spare_;
     QString storagePath_;
     Log log_;
     QWebEngineProfile* profile_ = nullptr;
@@ -108,6 +129,8 @@ private:
     bool started_ = false;  // the engine's network side runs
     bool loaded_ = false;
     std::vector<std::function<void()>> waiting_;
+    int clearing_ = 0;
+    std::vector<std::function<void()>> afterClearing_;
     std::function<void()> changed_;
 };
 
@@ -142,7 +165,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    class Page;
     void setUp(QWebEnginePage* page);
     QWebEnginePage* makePopup();
     void popupGone(QWidget* window, int serial, bool wasActive);

@@ -40,6 +40,22 @@ void onTerminate(int) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program starts this process with SIGTERM and SIGINT blocked: one
+    // sent before here waits for the handler, which closes the engine's
+    // pages and profiles in order, rather than ending the process outright.
+    if (::pipe2(terminatePipe, O_CLOEXEC) != 0) return 2;
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigset_t terminating;
+    sigemptyset(&terminating);
+    sigaddset(&terminating, SIGTERM);
+    sigaddset(&terminating, SIGINT);
+    ::sigprocmask(SIG_UNBLOCK, &terminating, nullptr);
+
     // Chromium's code frees some of its objects with a sized delete of
     // another size than they were made with; only its deletes go unchecked.
     corvane::webview::uncheckSizedDeletesFrom("libQt6WebEngineCore.so");
@@ -56,13 +72,6 @@ int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // It ends with the program, also when the program could not say so.
     ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::pipe2(terminatePipe, O_CLOEXEC) != 0) return 2;
-    struct sigaction action = {};
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
 
     // The engine's sandbox refuses to start as root and takes the process
     // down with it; only then is it turned off, as Chromium itself asks.

@@ -51,6 +51,10 @@ protected:
     }
     void SetUp() override {
         RefreshTest::SetUp();
+        // The reading's limit is the test's, grown with the build: a reading
+        // of the check through a browser process under the sanitizers took
+        // the program's own 20 s whole.
+        setReadingLimit(readingLimit());
         log_.emplace();
         useBrowser(testing::browserOptions(server.caCertificatePem(), {}));
         // A cookie pasted in the paste sheet: the keyring has it, the profile not.
@@ -90,6 +94,11 @@ protected:
         RefreshTest::TearDown();
     }
     QString profilePath() const { return QString::fromStdString((testDirectory() / "webview").string()); }
+    static void setReadingLimit(std::chrono::milliseconds limit) {
+        ::setenv("CORVANE_TEST_BROWSER_READ_MS", std::to_string(limit.count()).c_str(), 1);
+    }
+    // The program's own limit, as much longer as this build runs slower.
+    static std::chrono::milliseconds readingLimit() { return testing::scaled(refresh::claudeBrowserReadLimit); }
 
     // The service: the figures for a request carrying the clearance cookie,
     // else the check's page with `script`.
@@ -125,6 +134,9 @@ protected:
 };
 
 TEST_F(BotCheckFallbackTest, TheConnectorMeetsTheCheckAndTheBrowserReadsTheFigures) {
+    // The refresh reads by the limit this build's cases are given, not by the
+    // program's plain one (under the sanitizers that one ran out mid-read).
+    EXPECT_EQ(refresh::claudeBrowserReadTimeLimit(), testing::scaled(refresh::claudeBrowserReadLimit));
     const testing::ScopedEnglishLocale english;
     serveBehindTheCheck(kPassingScript);
 
@@ -195,6 +207,7 @@ TEST_F(BotCheckFallbackTest, AClosedReadingAnswersOnceItsRemovalsAreStored) {
         });
         BrowserDocumentReader::Request request;
         request.urls = {server.baseUrl() + kUsagePath};
+        request.timeLimit = readingLimit();
         request.cookies = {{"sessionKey", kPastedSession, "127.0.0.1"}, {"lastActiveOrg", "org-1", "127.0.0.1"}};
         std::optional<std::multiset<std::string>> atAnswer;
         std::string problem;
@@ -220,14 +233,17 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
         std::string script;
         const char* why;
     };
+    // Long enough for a browser process started on a loaded machine to load
+    // the check's page within it.
+    const auto limit = testing::scaled(4000ms);
+    setReadingLimit(limit);
+    const std::string notPassed =
+        "embedded browser read failed: the bot check did not pass within " + std::to_string(limit.count()) + " ms";
     const Case cases[] = {
-        {"no answer to the check", "", "embedded browser read failed: the bot check did not pass within 4000 ms"},
+        {"no answer to the check", "", notPassed.c_str()},
         {"sent to another page", "location.href = '/login';",
          "embedded browser read failed: the page was sent to another address (127.0.0.1/login)"},
     };
-    // Long enough for a browser process started on a loaded machine to load
-    // the check's page within it.
-    ::setenv("CORVANE_TEST_BROWSER_READ_MS", "4000", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         serveBehindTheCheck(c.script);
@@ -236,11 +252,7 @@ TEST_F(BotCheckFallbackTest, ACheckThatNeverPassesEndsWithinTheTimeLimit) {
         refreshOnce();
         // The limit, the profile's close (2 s at most) and the refresh around
         // them; instrumented, the browser process starts and loads slower.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 18s);
-#else
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 9s);
-#endif
+        EXPECT_LT(std::chrono::steady_clock::now() - started, limit + testing::scaled(5s));
         ASSERT_TRUE(claude().claudeAiUsageError);
         const auto failure = ProviderFailure::of(*claude().claudeAiUsageError);
         EXPECT_EQ(failure.text(), QStringLiteral("Claude.ai refused the automated request; Corvane will try again later."));
@@ -324,7 +336,6 @@ TEST_F(BotCheckFallbackTest, ABrowserThatCrashesOrHangsEndsTheReadingWithinItsLi
         std::chrono::milliseconds allowance;
     };
     const Case cases[] = {{"crashed", SIGKILL, 15s}, {"stuck", SIGSTOP, 2500ms}};
-    ::setenv("CORVANE_TEST_BROWSER_READ_MS", "20000", 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto options = testing::browserOptions(server.caCertificatePem(), {});

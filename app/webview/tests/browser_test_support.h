@@ -12,13 +12,19 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "app/webview/EngineProcess.h"
 #include "testing/build_paths.h"
 #include "testing/event_wait.h"
+#include "testing/time_scale.h"
 
 namespace corvane::testing {
 
@@ -26,12 +32,17 @@ inline webview::EngineProcess::Options browserOptions(const std::string& caPem, 
     webview::EngineProcess::Options options;
     options.executable = QString::fromUtf8(buildPath("corvane-browser"));
     options.testCaPem = QByteArray::fromStdString(caPem);
+    // The program's allowances, as this build runs: a case that tests one
+    // sets its own.
+    options.answerAllowance = scaled(std::chrono::milliseconds(15'000));
+    options.readingGrace = scaled(std::chrono::milliseconds(5'000));
     // The engine takes its arguments whole (the environment's flag list
     // would split the rule at its spaces).
     if (!hostRules.isEmpty()) options.engineArguments = {QStringLiteral("--host-resolver-rules=") + hostRules};
     return options;
 }
 
+// Until `done` holds, or `ms` (grown with the build) have passed.
 inline void spinFor(const std::function<bool()>& done, int ms = 30'000) {
     testing::runEventsUntil(
         [&] {
@@ -40,7 +51,7 @@ inline void spinFor(const std::function<bool()>& done, int ms = 30'000) {
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             return done();
         },
-        std::chrono::milliseconds(ms));
+        scaled(std::chrono::milliseconds(ms)));
 }
 
 // A reading of `session`'s cookies, waited for.
@@ -87,6 +98,40 @@ inline void expectEndedCleanly(webview::EngineProcess& browser) {
     spinFor([&] { return processesOfGroup(group).empty(); }, 5'000);
     EXPECT_EQ(processesOfGroup(group), std::vector<int>{});
 }
+
+// What this process and the children it starts meanwhile (a browser
+// process inherits it) write to standard error while this lives, kept in
+// `file`; the test's own output goes on as before afterwards.
+class StandardErrorCapture {
+public:
+    explicit StandardErrorCapture(std::string file) : file_(std::move(file)) {
+        std::fflush(stderr);
+        saved_ = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::dup2(fd, STDERR_FILENO);
+            ::close(fd);
+        }
+    }
+    ~StandardErrorCapture() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, STDERR_FILENO);
+            ::close(saved_);
+        }
+    }
+    StandardErrorCapture(const StandardErrorCapture&) = delete;
+    StandardErrorCapture& operator=(const StandardErrorCapture&) = delete;
+    std::string text() const {
+        std::fflush(stderr);
+        std::ifstream in(file_);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+private:
+    std::string file_;
+    int saved_ = -1;
+};
 
 // With CORVANE_SHEET_SHOTS set: the whole display as a person sees it (the
 // sheet and the browser process's windows), as NAME.png in that folder.

@@ -313,6 +313,72 @@ TEST_F(ClaudeWebSheet, PopUpsAreSignInWindowsThatShareCookiesAndCloseWithTheShee
     EXPECT_FALSE(corvane::testing::xdotool({QStringLiteral("getwindowname"), page}));
 }
 
+// The sheet opens on its notice: meanwhile the browser process starts and
+// opens the profile the sign-in uses, but clears and loads nothing (a
+// session stored by an earlier run is still there). Once the notice is
+// accepted the page comes from that same process, without the session. A
+// declined notice, like a closed sheet, ends the process.
+TEST_F(ClaudeWebSheet, TheBrowserWarmsUpWhileTheNoticeShowsAndEndsWithTheSheet) {
+    ScriptedResponse seed = html("<p>old</p>");
+    seed.headers.push_back({"Set-Cookie", "sessionKey=stale-session; Path=/; Max-Age=86400; Secure"});
+    server_->on("GET", "/seed", seed);
+    {
+        auto session = browser->persistentSession(services.webProfilePath);
+        QWidget holder;
+        auto view = openPage(session, holder, "/seed");
+        spinUntil([&] { return !corvane::testing::cookiesOf(*session).empty(); });
+    }
+    ASSERT_TRUE(browser->shutDown(corvane::testing::scaled(10s)));
+    server_->on("GET", "/login", html("<p>login</p>"));
+    const auto notice = [](ConnectClaudeAiSheet& sheet, const char* button) {
+        for (auto* b : sheet.findChildren<QPushButton*>(QString::fromLatin1(button)))
+            if (b->isVisible()) return b;
+        return static_cast<QPushButton*>(nullptr);
+    };
+    for (const bool accepted : {false, true}) {
+        SCOPED_TRACE(accepted ? "accepted" : "declined");
+        services.disclosureDefaults =
+            platform::UserDefaults::open("standard", QString::fromStdString(makeTempDir("unanswered").string()));
+        browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
+            server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1")));
+        server_->clearRequests();
+        auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+        sheet->show();
+        ASSERT_FALSE(sheet->disclosureAccepted());
+        EXPECT_TRUE(browser->running());
+        webview::BrowserSession* warm = browser->openedPersistentSession();
+        ASSERT_TRUE(warm);
+        // The stored session is read into the profile, and left there.
+        const auto sessionKeys = [&] {
+            int n = 0;
+            for (const auto& c : corvane::testing::cookiesOf(*warm)) n += c.name == "sessionKey";
+            return n;
+        };
+        EXPECT_EQ(sessionKeys(), 1);
+        EXPECT_TRUE(server_->requests().empty());
+        EXPECT_FALSE(sheet->browserView());
+        if (accepted) {
+            QPushButton* connectAnyway = notice(*sheet, "connectAnyway");
+            ASSERT_TRUE(connectAnyway);
+            connectAnyway->click();
+            spinUntil([&] { return logged("didFinish: claude.test/login"); });
+            ASSERT_FALSE(server_->requestsFor("/login").empty());
+            const auto cookie = server_->requestsFor("/login").front().header("Cookie");
+            EXPECT_TRUE(!cookie || cookie->find("stale") == std::string::npos) << *cookie;
+            EXPECT_EQ(browser->processesStarted(), 1);
+        } else {
+            QPushButton* cancel = notice(*sheet, "footerCancel");
+            ASSERT_TRUE(cancel);
+            cancel->click();
+            EXPECT_FALSE(sheet->isVisible());
+            EXPECT_TRUE(server_->requests().empty());
+        }
+        // Gone with the sheet, as its screen deletes it once closed.
+        sheet.reset();
+        corvane::testing::expectEndedCleanly(*browser);
+    }
+}
+
 // The sign-in page from the click on: the sheet says the page is opening,
 // the page's window says it is loading until its page has come (never a
 // blank field), it stands beside the sheet so "Paste the cookie instead"
@@ -570,6 +636,74 @@ TEST_F(ClaudeWebSheet, ABrowserThatCrashesOrHangsIsSaidInTheSheet) {
         EXPECT_EQ(sheet->status().kind, ConnectStatus::Kind::error);
     }
     // These ended badly on purpose.
+    browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(server_->caCertificatePem(), {}));
+}
+
+// However the browser process ends, just started or with its page loaded or
+// a reading under way, the engine's pages go before their profile: the
+// engine's warning of a profile released under a live page never shows,
+// and the process ends by itself with status 0, its engine with it.
+TEST_F(ClaudeWebSheet, EveryEndOfTheBrowserDeletesItsPagesBeforeTheirProfile) {
+    enum class Way { sheetCloses, programQuits, terminated, interrupted };
+    enum class Moment { atOnce, pageLoaded, reading };
+    struct Case {
+        const char* name;
+        Way way;
+        Moment moment;
+    };
+    const Case cases[] = {
+        {"sheet closed at once", Way::sheetCloses, Moment::atOnce},
+        {"program quits at once", Way::programQuits, Moment::atOnce},
+        {"SIGTERM at once", Way::terminated, Moment::atOnce},
+        {"SIGINT at once", Way::interrupted, Moment::atOnce},
+        {"sheet closed with its page loaded", Way::sheetCloses, Moment::pageLoaded},
+        {"SIGTERM with its page loaded", Way::terminated, Moment::pageLoaded},
+        {"program quits during a reading", Way::programQuits, Moment::reading},
+    };
+    server_->on("GET", "/login", html("<p>login</p>"));
+    // A check that never passes: a reading of it waits for its limit.
+    server_->on("GET", "/api/usage", ScriptedResponse::botCheck());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.emplace();
+        std::string printed;
+        {
+            corvane::testing::StandardErrorCapture captured((testDirectory() / "browser-stderr.txt").string());
+            browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(
+                server_->caCertificatePem(), QStringLiteral("MAP claude.test 127.0.0.1")));
+            auto sheet = std::make_unique<ConnectClaudeAiSheet>(services);
+            sheet->show();
+            spinUntil([&] { return browser->running(); });
+            if (c.moment == Moment::pageLoaded) spinUntil([&] { return logged("didFinish: claude.test/login"); });
+            if (c.moment == Moment::reading) {
+                webview::DocumentRequest request;
+                request.urls = {QUrl(QString::fromStdString(url("/api/usage")))};
+                browser->readDocuments(browser->persistentSession(services.webProfilePath), request,
+                                       [](const webview::DocumentReading&) {});
+                spinUntil([&] { return !server_->requestsFor("/api/usage").empty(); });
+            }
+            const qint64 group = browser->processId();
+            ASSERT_GT(group, 0);
+            switch (c.way) {
+                case Way::sheetCloses: sheet.reset(); break;
+                // Within the allowance: the browser's own last resort (a
+                // reading left to its limit outlasts it) ends it otherwise.
+                case Way::programQuits: EXPECT_TRUE(browser->shutDown(corvane::testing::scaled(10s))); break;
+                case Way::terminated: ::kill(pid_t(group), SIGTERM); break;
+                case Way::interrupted: ::kill(pid_t(group), SIGINT); break;
+            }
+            spinUntil([&] { return !browser->running(); });
+            ASSERT_FALSE(browser->running());
+            sheet.reset();
+            spinUntil([&] { return corvane::testing::processesOfGroup(group).empty(); }, 5000);
+            EXPECT_EQ(corvane::testing::processesOfGroup(group), std::vector<int>{});
+            printed = captured.text();
+        }
+        ASSERT_TRUE(browser->lastEnding());
+        EXPECT_TRUE(browser->lastEnding()->clean) << browser->lastEnding()->description.toStdString() << "\n" << printed;
+        EXPECT_EQ(printed.find("WebEnginePage still not deleted"), std::string::npos) << printed;
+    }
+    // The signalled ones ended unasked, on purpose.
     browser = std::make_unique<webview::EngineProcess>(corvane::testing::browserOptions(server_->caCertificatePem(), {}));
 }
 

@@ -33,6 +33,13 @@ ConnectClaudeAiSheet::ConnectClaudeAiSheet(ConnectSheetServices services, QWidge
     connect(&pollTimer_, &QTimer::timeout, this, [this] {
         if (!captured_ && view_) checkCookies(view_->url());
     });
+    // The browser starts with the sheet, its notice answered or not: the
+    // engine and the profile the sign-in page uses are ready by the time
+    // the page is asked for, not started then (on a busy machine that took
+    // seconds). Nothing is cleared or loaded before the notice is accepted;
+    // the browser ends as ever once the sheet has gone.
+    if (webview::Module* module = services_.webView ? services_.webView() : nullptr)
+        session_ = module->persistentSession(services_.webProfilePath);
     reloadDisclosure();
 }
 
@@ -119,6 +126,7 @@ void ConnectClaudeAiSheet::buildWebView() {
                                                        "paste sheet instead.")));
         return;
     }
+    // The one held since the sheet opened, unless the browser has ended since.
     session_ = module->persistentSession(services_.webProfilePath);
     webview::ViewOptions options;
     options.scriptOrigin = services_.claudeWeb.origin();
@@ -162,16 +170,20 @@ void ConnectClaudeAiSheet::buildWebView() {
     session_->clearDomains(services_.claudeWeb.clearingList(), [self] {
         if (self) self->loadLogin();
     });
+    // Asked for at once, not once the clearing has answered: the browser
+    // loads a page only after the clearings asked for before it, so the page
+    // still comes after the site data has gone, a round trip sooner.
+    const QUrl login = services_.claudeWeb.loginURL();
+    if (login.isValid()) view_->load(login);
 }
 
+// The site data is cleared, and the browser loads the sign-in page now.
 void ConnectClaudeAiSheet::loadLogin() {
     if (!view_) return;
     if (!pollTimer_.isActive()) pollTimer_.start();
-    const QUrl login = services_.claudeWeb.loginURL();
-    if (!login.isValid()) return;
+    if (!services_.claudeWeb.loginURL().isValid()) return;
     if (services_.audit)
         services_.audit->record(services_.claudeWeb.host.toStdString(), "Claude.ai sign-in opened", "opened", std::nullopt);
-    view_->load(login);
 }
 
 void ConnectClaudeAiSheet::checkCookies(const QUrl& at) {
