@@ -211,7 +211,9 @@ screen_size() { xdpyinfo 2>/dev/null | awk '/dimensions:/ && !seen {split($2, d,
 # window manager draws around it (_NET_FRAME_EXTENTS: left right top bottom).
 frame_of() {  # frame_of WINDOW
   local x y w h l=0 r=0 t=0 b=0 extents
-  read -r x y w h < <(xwininfo -id "$1" 2>/dev/null | awk '
+  # Without an id xwininfo waits for a click on a window, which nobody gives.
+  if [ -z "$1" ]; then echo "0 0 0 0"; return 1; fi
+  read -r x y w h < <(timeout 10 xwininfo -id "$1" 2>/dev/null | awk '
     /Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
     /Width:/ {w = $NF} /Height:/ {h = $NF} END {print x, y, w, h}')
   extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep -o '= .*' | tr -d '=,') || true
