@@ -5902,12 +5902,20 @@
             <translation>Odcisk certyfikatu</translation>
         </message>
         <message>
+            <source>Getting the current PIN…</source>
+            <translation>Pobieranie aktualnego PIN-u…</translation>
+        </message>
+        <message>
             <source>If this keeps happening, open Diagnostics log from Settings → Privacy &amp; visibility.</source>
             <translation>Jeśli to się powtarza, otwórz Dziennik diagnostyczny w Ustawienia → Prywatność i widoczność.</translation>
         </message>
         <message>
             <source>Manual PIN</source>
             <translation>PIN do ręcznego wpisania</translation>
+        </message>
+        <message>
+            <source>No PIN is ready — click Refresh PIN to make one.</source>
+            <translation>Żaden PIN nie jest gotowy — kliknij Odśwież PIN, aby go utworzyć.</translation>
         </message>
         <message>
             <source>Previously paired devices will need to pair again.</source>
