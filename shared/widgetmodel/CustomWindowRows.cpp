@@ -79,12 +79,21 @@ Rows pickedRows(const SpendSnapshot& snapshot, const WidgetDisplayIntent& intent
 
     auto picks = CustomWindowSelection::customWindowEntities(snapshot, intent, store, now);
     if (picks.empty()) return fallback(chips, sortOrder, now);
+    std::vector<std::string> switchedOff;
     std::erase_if(picks, [&](const WindowOptionEntity& pick) {
         const std::string slug = pickProviderSlug(pick);
         for (const auto& p : snapshot.providers())
-            if (p.slug() == slug) return !p.isActive();
+            if (p.slug() == slug) {
+                if (!p.isEnabled() && std::find(switchedOff.begin(), switchedOff.end(), p.displayName()) ==
+                                          switchedOff.end())
+                    switchedOff.push_back(p.displayName());
+                return !p.isActive();
+            }
         return false;  // a provider absent from the snapshot keeps its pick
     });
+    // Every window chosen is of a provider switched off: the widget says so
+    // rather than show windows nobody chose.
+    if (picks.empty() && !switchedOff.empty()) return {{}, false, std::move(switchedOff)};
     if (picks.empty()) return fallback(chips, sortOrder, now);
 
     const auto candidates = CustomWindowSelection::customWindowCandidates(snapshot);
@@ -117,6 +126,31 @@ Rows pickedRows(const SpendSnapshot& snapshot, const WidgetDisplayIntent& intent
 }
 
 }  // namespace
+
+std::vector<std::string> switchedOffSelection(const SpendSnapshot& snapshot, const WindowDisplaySelection& selection) {
+    const std::set<std::string> hidden(selection.hiddenIDs.begin(), selection.hiddenIDs.end());
+    const std::set<std::string> shown = [&] {
+        std::set<std::string> ids;
+        for (const auto& id : selection.orderedIDs)
+            if (!hidden.count(id)) ids.insert(id);
+        return ids;
+    }();
+    std::vector<std::string> names;
+    for (const auto& p : snapshot.providers()) {
+        if (p.isEnabled()) continue;
+        for (const auto& w : p.windows()) {
+            const auto& stable = w.usageTruthStableWindowID();
+            const std::string id = stable ? *stable
+                                          : WidgetWindowLabelFormatter::stableKey(p.slug(), w.label(), w.windowKey(),
+                                                                                   w.limitWindowSeconds());
+            if (shown.count(id)) {
+                names.push_back(p.displayName());
+                break;
+            }
+        }
+    }
+    return names;
+}
 
 std::optional<std::string> windowLabel(const std::optional<WidgetWindowOption>& option) {
     if (!option) return std::nullopt;
