@@ -2456,6 +2456,18 @@
             <source>%1 chars</source>
             <translation>%1 znaków</translation>
         </message>
+        <message numerus="yes">
+            <source>%n chars</source>
+            <translation>
+                <numerusform>%n znak</numerusform>
+                <numerusform>%n znaki</numerusform>
+                <numerusform>%n znaków</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>1 char</source>
+            <translation>1 znak</translation>
+        </message>
         <message>
             <source>Account ID must be a UUID (8-4-4-4-12 hex) or left empty.</source>
             <translation>Identyfikator konta musi być identyfikatorem UUID (8-4-4-4-12 znaków szesnastkowych) albo pozostać pusty.</translation>
@@ -2654,6 +2666,18 @@
         <message>
             <source>%1 chars</source>
             <translation>%1 znaków</translation>
+        </message>
+        <message numerus="yes">
+            <source>%n chars</source>
+            <translation>
+                <numerusform>%n znak</numerusform>
+                <numerusform>%n znaki</numerusform>
+                <numerusform>%n znaków</numerusform>
+            </translation>
+        </message>
+        <message>
+            <source>1 char</source>
+            <translation>1 znak</translation>
         </message>
         <message>
             <source>1. Open %1 in your browser, sign in.</source>
@@ -5563,6 +5587,13 @@
         <message>
             <source>What's hidden on each surface</source>
             <translation>Co jest ukryte na każdej powierzchni</translation>
+        </message>
+    </context>
+    <context>
+        <name>ShortWindowLabels</name>
+        <message>
+            <source>%1 %2</source>
+            <translation>%1 %2</translation>
         </message>
     </context>
     <context>

@@ -542,8 +542,9 @@ TEST_F(ConnectSheets, TheTokenSheetIsWhatItsButtonSays) {
 }
 
 // Each connect sheet has one button that leaves it, and one "Technical
-// details".
-TEST_F(ConnectSheets, EachSheetHasOneWayOutAndOneTechnicalDetails) {
+// details"; at its smallest it fits what a 32-px panel leaves of a 1280×720
+// screen, with a window manager's frame (25 px) around it.
+TEST_F(ConnectSheets, EachSheetHasOneWayOutAndOneTechnicalDetailsAndFitsASmallLaptop) {
     testing::FakeWebViewModule engine;
     services.webView = [&engine] { return &engine; };
     services.claudeWeb.host = "claude.test";
@@ -571,6 +572,9 @@ TEST_F(ConnectSheets, EachSheetHasOneWayOutAndOneTechnicalDetails) {
             if (t->text() == "Technical details") details << t->text();
         EXPECT_EQ(exits.size(), 1) << exits.join(", ").toStdString();
         EXPECT_LE(details.size(), 1);
+        const QSize least = sheet->minimumSize().expandedTo(sheet->minimumSizeHint());
+        EXPECT_LE(least.height(), 720 - 32 - 25) << least.width() << "x" << least.height();
+        EXPECT_LE(least.width(), 1280 - 2);
     }
 }
 
