@@ -5610,6 +5610,14 @@
             <translation>%1 w tym mies.</translation>
         </message>
         <message>
+            <source>%1 are switched off — switch them on in Corvane</source>
+            <translation>Dostawcy %1 są wyłączeni — włącz ich w Corvane</translation>
+        </message>
+        <message>
+            <source>%1 is switched off — switch it on in Corvane</source>
+            <translation>Dostawca %1 jest wyłączony — włącz go w Corvane</translation>
+        </message>
+        <message>
             <source>%1 over</source>
             <translation>+%1</translation>
         </message>

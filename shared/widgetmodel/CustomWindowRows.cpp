@@ -64,6 +64,17 @@ Rows fallback(const std::vector<WindowChip>& chips, ProviderSortOrder sortOrder,
     return {std::move(all), true};
 }
 
+// The names of the providers of `slugs` that are switched off, once each.
+std::vector<std::string> switchedOffNames(const SpendSnapshot& snapshot, const std::vector<std::string>& slugs) {
+    std::vector<std::string> names;
+    for (const auto& slug : slugs)
+        for (const auto& p : snapshot.providers())
+            if (p.slug() == slug && !p.isEnabled() &&
+                std::find(names.begin(), names.end(), p.displayName()) == names.end())
+                names.push_back(p.displayName());
+    return names;
+}
+
 // The provider a pick belongs to: the slug in its key, else its own slug.
 std::string pickProviderSlug(const WindowOptionEntity& pick) {
     if (auto parsed = WidgetWindowLabelFormatter::parseStableKey(pick.id)) return parsed->providerSlug;
@@ -178,8 +189,12 @@ Rows customWindowRows(const SpendSnapshot& snapshot, const WidgetDisplayIntent& 
                       const WidgetCustomWindowSelectionStore& store, const std::vector<WindowChip>& chips,
                       bool highestUsageFirst, ProviderSortOrder sortOrder, Date now) {
     switch (intent.mode) {
-        case WidgetDisplayMode::specificWindow:
+        case WidgetDisplayMode::specificWindow: {
+            // The provider asked for switched off: no other provider's window in its place.
+            if (const auto wanted = providerSlug(intent.providerSlug))
+                if (auto off = switchedOffNames(snapshot, {*wanted}); !off.empty()) return {{}, false, std::move(off)};
             return {specificWindowRows(snapshot, intent), false};
+        }
         case WidgetDisplayMode::mostRecentChange: {
             auto changed = mostRecentChangeRows(snapshot);
             if (!changed.empty()) return {std::move(changed), false};
@@ -187,10 +202,12 @@ Rows customWindowRows(const SpendSnapshot& snapshot, const WidgetDisplayIntent& 
         }
         case WidgetDisplayMode::allWindowsCompact:
             return {ordered(rows(chips), highestUsageFirst, sortOrder, now), false};
-        case WidgetDisplayMode::multiProvider:
-            return {ordered(providerWindowRows(snapshot, multiProviderSlugs(snapshot, intent)), highestUsageFirst,
-                            sortOrder, now),
-                    false};
+        case WidgetDisplayMode::multiProvider: {
+            const auto slugs = multiProviderSlugs(snapshot, intent);
+            auto found = ordered(providerWindowRows(snapshot, slugs), highestUsageFirst, sortOrder, now);
+            if (found.empty()) return {{}, false, switchedOffNames(snapshot, slugs)};
+            return {std::move(found), false};
+        }
         default:
             return pickedRows(snapshot, intent, store, chips, highestUsageFirst, sortOrder, now);
     }

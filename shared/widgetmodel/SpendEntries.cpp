@@ -149,7 +149,7 @@ SpendEntry windowEntry(const SpendSnapshot& snapshot, const WidgetDisplayIntent&
         in.windowForecastEtaSeconds = first.forecastEtaSeconds;
     }
     // A selection that shows only windows of providers switched off.
-    if (rows.empty() && preferences.windowSelection)
+    if (rows.empty() && found.switchedOffChoice.empty() && preferences.windowSelection)
         found.switchedOffChoice = CustomWindowRows::switchedOffSelection(snapshot, *preferences.windowSelection);
     in.customWindowRows = std::move(rows);
     in.showsPickHint = found.showsPickHint;
