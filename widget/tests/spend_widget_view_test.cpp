@@ -466,6 +466,48 @@ TEST(SpendWidgetView, NothingToShowSaysWhyAndOffersTheWay) {
     }
 }
 
+// A provider's name too long for its line in the list of top providers is
+// elided at the size of the other names there, not shrunk to a few pixels
+// beside them; the whole name stays in its tooltip.
+TEST(SpendWidgetView, AnElidedNameIsDrawnAtTheSizeOfTheNamesBesideIt) {
+    useBundledFont();
+    auto longCost = fixture(WidgetDisplayMode::budgetTotal, WidgetStyle::rows);
+    longCost.topProviders[1].provider = "OpenAI API of the research organisation in Warsaw and Krakow";
+    const struct {
+        const char* name;
+        SpendEntry entry;
+        WidgetFamily family;
+        std::vector<QString> names;
+    } lists[] = {
+        {"top providers, medium", longCost, WidgetFamily::systemMedium,
+         {QStringLiteral("OpenAI API of the research organisation in Warsaw and Krakow"), QStringLiteral("Gemini")}},
+        {"top providers, large", longCost, WidgetFamily::systemLarge,
+         {QStringLiteral("OpenAI API of the research organisation in Warsaw and Krakow"), QStringLiteral("Gemini")}},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        SpendWidgetView view(list.entry, list.family, {});
+        view.grab();
+        const QString& longName = list.names[0];
+        const QString& shortName = list.names[1];
+        int longPx = 0, shortPx = 0;
+        QString drawnLong;
+        corvane::testing::TextCapture device(view.size(), [&](const QPointF&, const QTextItem& item, const QTransform&,
+                                                             QPainter*) {
+            const QString text = item.text();
+            if (text == shortName) shortPx = item.font().pixelSize();
+            if (text.size() > 3 && longName.startsWith(text.left(text.size() - 1)) && text != shortName) {
+                longPx = item.font().pixelSize();
+                drawnLong = text;
+            }
+        });
+        view.render(&device);
+        ASSERT_GT(shortPx, 0);
+        EXPECT_EQ(longPx, shortPx) << drawnLong.toStdString();
+        EXPECT_TRUE(view.elidedTexts().contains(longName)) << view.elidedTexts().join('|').toStdString();
+    }
+}
+
 // One to three windows leave no half of a medium or large widget empty: the
 // rows go a size up and spread over the height, the data's age at the bottom;
 // so does one window waiting for its refresh.

@@ -668,8 +668,10 @@ struct SpendWidgetView::Painter {
             const QFont costFont = record.costUSD ? pxFont(caption2, QFont::Bold) : pxFont(caption2);
             const int cw = QFontMetrics(costFont).horizontalAdvance(cost);
             say(trSpendWidget("%1: %2").arg(QString::fromStdString(record.provider), cost), QRect(r.left(), y, r.width(), h));
+            // A name too long is elided at the size of the names above and
+            // below it, never shrunk to a few pixels among them.
             text(QRect(r.left() + 9, y, r.width() - 9 - cw - 4, h), QString::fromStdString(record.provider),
-                 pxFont(caption2), color(KitColor::primary), Qt::AlignLeft, 0.75);
+                 pxFont(caption2), color(KitColor::primary));
             text(QRect(r.right() - cw, y, cw + 1, h), cost, costFont,
                  record.costUSD ? color(KitColor::primary) : secondary, Qt::AlignRight);
             y += h + 3;
