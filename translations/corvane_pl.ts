@@ -5610,6 +5610,14 @@
             <translation>%1 w tym mies.</translation>
         </message>
         <message>
+            <source>%1 are switched off — switch them on in Corvane</source>
+            <translation>Dostawcy %1 są wyłączeni — włącz ich w Corvane</translation>
+        </message>
+        <message>
+            <source>%1 is switched off — switch it on in Corvane</source>
+            <translation>Dostawca %1 jest wyłączony — włącz go w Corvane</translation>
+        </message>
+        <message>
             <source>%1 over</source>
             <translation>+%1</translation>
         </message>
@@ -5933,12 +5941,20 @@
             <translation>Odcisk certyfikatu</translation>
         </message>
         <message>
+            <source>Getting the current PIN…</source>
+            <translation>Pobieranie aktualnego PIN-u…</translation>
+        </message>
+        <message>
             <source>If this keeps happening, open Diagnostics log from Settings → Privacy &amp; visibility.</source>
             <translation>Jeśli to się powtarza, otwórz Dziennik diagnostyczny w Ustawienia → Prywatność i widoczność.</translation>
         </message>
         <message>
             <source>Manual PIN</source>
             <translation>PIN do ręcznego wpisania</translation>
+        </message>
+        <message>
+            <source>No PIN is ready — click Refresh PIN to make one.</source>
+            <translation>Żaden PIN nie jest gotowy — kliknij Odśwież PIN, aby go utworzyć.</translation>
         </message>
         <message>
             <source>Previously paired devices will need to pair again.</source>

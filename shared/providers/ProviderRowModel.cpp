@@ -62,6 +62,26 @@ std::optional<QString> liveWindowLine(const Provider& p, Date now, const QLocale
 
 bool looksSwitchedOff(const Provider& p) { return !p.enabled && !p.awaitsConnection(); }
 
+namespace {
+// "$12.50 this month · refreshed 14:05".
+std::optional<QString> monthFigureLine(const Provider& p, const QLocale& locale) {
+    if (!p.apiSpendMTD) return std::nullopt;
+    QString line = trRow("%1 this month").arg(cents(*p.apiSpendMTD, "USD", locale));
+    if (p.apiSpendFetchedAt) line += kDot + trRow("refreshed %1").arg(shortTime(*p.apiSpendFetchedAt, locale));
+    return line;
+}
+}  // namespace
+
+std::optional<QString> storedFiguresLine(const Provider& p, Date now, const QLocale& locale) {
+    if (p.kind == ProviderKind::api) return monthFigureLine(p, locale);
+    auto line = liveWindowLine(p, now, locale);
+    if (!line) return std::nullopt;
+    std::optional<Date> readAt;
+    for (const auto& [label, state] : p.windowStates)
+        if (!readAt || state.lastReadAt > *readAt) readAt = state.lastReadAt;
+    return *line + kDot + trRow("refreshed %1").arg(shortTime(*readAt, locale));
+}
+
 std::optional<QString> statusLine(const Provider& p, bool hasStoredKey, Date now, const QLocale& locale) {
     if (looksSwitchedOff(p)) return std::nullopt;
     if (p.betaReason == ProviderBetaReason::noConnectorYet)
@@ -75,11 +95,7 @@ std::optional<QString> statusLine(const Provider& p, bool hasStoredKey, Date now
     if (stored && !(*stored)->empty()) return errorText(QString::fromStdString(**stored));
     const bool hasNote = p.note && !p.note->empty();
     if (p.kind == ProviderKind::api) {
-        if (p.apiSpendMTD) {
-            QString line = trRow("%1 this month").arg(cents(*p.apiSpendMTD, "USD", locale));
-            if (p.apiSpendFetchedAt) line += kDot + trRow("refreshed %1").arg(shortTime(*p.apiSpendFetchedAt, locale));
-            return line;
-        }
+        if (auto line = monthFigureLine(p, locale)) return line;
         if (p.vaultKey)
             return hasStoredKey ? trRow("Connector ready — press Refresh to fetch spend.")
                                 : trRow("No API key stored yet.");
@@ -141,12 +157,16 @@ std::optional<QString> betaHelpText(const Provider& p) {
 
 namespace {
 // What the keyring did, as the row says it: with no keyring service at all
-// the row offers Connect, not the Retry the other surfaces offer.
-QString keyringRowText(const ProviderFailure& problem) {
-    if (problem.kind == ProviderFailureKind::keyringAbsent)
-        return trRow("No keyring service is running on this desktop, so Corvane cannot read or keep your keys \u2014 "
-                     "install or start GNOME Keyring or KDE Wallet.");
-    return problem.text();
+// the row offers Connect, not the Retry the other surfaces offer. The
+// figures read before stay in front of it, with the time they were read.
+QString keyringRowText(const Provider& p, const ProviderFailure& problem) {
+    const QString said =
+        problem.kind == ProviderFailureKind::keyringAbsent
+            ? trRow("No keyring service is running on this desktop, so Corvane cannot read or keep your keys \u2014 "
+                    "install or start GNOME Keyring or KDE Wallet.")
+            : problem.text();
+    if (const auto figures = storedFiguresLine(p)) return *figures + kDot + said;
+    return said;
 }
 }  // namespace
 
@@ -163,7 +183,7 @@ RenderSignature renderSignature(const RowInputs& r) {
         planBadgeText(p),
         planValue(r),
         r.compactDensity   ? std::nullopt
-        : r.keyringProblem ? std::optional<QString>(keyringRowText(*r.keyringProblem))
+        : r.keyringProblem ? std::optional<QString>(keyringRowText(p, *r.keyringProblem))
                            : statusLine(p, r.hasStoredKey),
         0,
         r.connectionState,

@@ -113,6 +113,11 @@ std::optional<QString> statusLine(const Provider& provider, bool hasStoredKey, D
 QString errorText(const QString& raw);
 std::optional<QString> liveWindowLine(const Provider& provider, Date now = dateNow(),
                                       const QLocale& locale = QLocale());
+// The figures a provider holds from its last reading, with the time they
+// were read: the month's spend of an API account, the busiest window of a
+// subscription. None without figures.
+std::optional<QString> storedFiguresLine(const Provider& provider, Date now = dateNow(),
+                                         const QLocale& locale = QLocale());
 // The short time of the "refreshed" suffix.
 QString shortTime(Date at, const QLocale& locale);
 

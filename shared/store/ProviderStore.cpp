@@ -81,6 +81,8 @@ void ProviderStore::startUp(const fs::path& stateURL) {
 void ProviderStore::apply(const CorvanePersistedState& d) {
     coordinator_->seedUsageTruthV2(d.usageTruthV2);
     setProviders(migrateStoredProviders(d.providers));
+    // The figures read before the restart are still the last reading.
+    setLastRefreshedAt(SnapshotFreshness::latestEnabledContentReadAt(providers_));
     setMonthlyBudgetUSD(d.monthlyBudgetUSD);
     setBudgetMonitoringEnabled(d.budgetMonitoringEnabled);
     setPrivacy(d.resolvedPrivacy());

@@ -76,7 +76,9 @@ public:
     void setPrivacyMode(bool value);
 
     const std::vector<CorvaneLimitRenewalEvent>& recentLimitRenewals() const { return recentLimitRenewals_; }
-    // Not saved.
+    // Not saved: a start takes the time of the newest stored reading of an
+    // enabled provider, so the figures it shows keep their time until the
+    // first refresh ends (one waiting at a locked keyring may take long).
     const std::optional<Date>& lastRefreshedAt() const { return lastRefreshedAt_; }
     // When the last refresh walk ran, whether or not it read anything; set
     // before its results are applied, so what they make shows it.

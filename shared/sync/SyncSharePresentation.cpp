@@ -19,6 +19,8 @@ QString scanInstructions() {
 QString resetButton() { return text("Reset pairing code"); }
 QString manualPinLabel() { return text("Manual PIN"); }
 QString refreshPinButton() { return text("Refresh PIN"); }
+QString gettingCurrentPin() { return text("Getting the current PIN…"); }
+QString noCurrentPin() { return text("No PIN is ready — click Refresh PIN to make one."); }
 QString notRunningTitle() { return text("Desktop sharing is not running"); }
 QString notRunningDetail() {
     return text("Restart sharing, then pair from Corvane on your phone while both devices are on the same Wi-Fi "
@@ -71,6 +73,8 @@ QString pairingSaveFailureText(const QString& reason) {
     return text("A phone could not be paired: the desktop could not save its session (%1)").arg(reason);
 }
 
+bool pinExpired(const QDateTime& expiresAt, const QDateTime& now) { return expiresAt.isValid() && expiresAt <= now; }
+
 bool shouldAskForFreshStatus(const QDateTime& expiresAt, const QDateTime& now,
                              const std::optional<QDateTime>& lastAskedAt) {
     if (!expiresAt.isValid()) return false;
@@ -94,8 +98,15 @@ SyncSharePanelPresentation make(const SyncSharePanelState& state, const QDateTim
     p.face = SyncSharePanelPresentation::Face::pairing;
     p.hostLine = state.displayHostName + QLatin1Char(':') + QString::number(state.port);
     p.fingerprint = shortFingerprint(state.fingerprintHex);
-    p.pin = formattedPin(state.pairPin);
-    if (state.pairPinExpiresAt.isValid()) p.expiry = expiryText(state.pairPinExpiresAt, now);
+    if (pinExpired(state.pairPinExpiresAt, now)) {
+        // The daemon has replaced it by now; the panel asks for that one.
+        const bool waiting = !state.currentPinAskedSince.isValid() ||
+                             now < state.currentPinAskedSince.addSecs(kCurrentPinWaitSecs);
+        p.expiry = waiting ? gettingCurrentPin() : noCurrentPin();
+    } else {
+        p.pin = formattedPin(state.pairPin);
+        if (state.pairPinExpiresAt.isValid()) p.expiry = expiryText(state.pairPinExpiresAt, now);
+    }
     if (!state.nativeBonjourError.isNull()) {
         p.discovery = SyncShareDiscoveryLine{QStringLiteral("wifi.exclamationmark"), state.nativeBonjourError, true};
     } else if (!state.mdnsActive && !state.nativeBonjourActive) {

@@ -34,6 +34,9 @@ struct SyncSharePanelState {
     QString pairingSaveFailure;
     // Why the sharing service could not be set up; null: it was.
     QString setUpFailure;
+    // Since when the panel has been asking the daemon for the PIN that
+    // replaced an expired one (invalid: it is not).
+    QDateTime currentPinAskedSince;
 };
 
 struct SyncShareDiscoveryLine {
@@ -49,7 +52,7 @@ struct SyncSharePanelPresentation {
     // Pairing face.
     QString hostLine;  // "Corvane · Studio:7642"
     QString fingerprint;
-    QString pin;
+    QString pin;  // empty: no PIN to give (the shown one expired)
     std::optional<QString> expiry;
     std::optional<SyncShareDiscoveryLine> discovery;
     QString qrCacheKey;  // the pair link text itself
@@ -76,8 +79,16 @@ inline constexpr int kStatusAskRepeatSecs = 10; // while the daemon still report
 // While shown the panel also asks every few seconds: guessing can replace the
 // PIN and pause PIN pairing at any moment.
 inline constexpr int kStatusPollSecs = 5;
+// How long the panel waits for the daemon's new PIN after an expiry before
+// it offers to make one.
+inline constexpr int kCurrentPinWaitSecs = 10;
 
+// An expired PIN is never shown (nobody asked for it): while the panel asks
+// the daemon for the one that replaced it, "Getting the current PIN…"; when
+// none comes, the offer to make one with Refresh PIN.
 SyncSharePanelPresentation make(const SyncSharePanelState& state, const QDateTime& now);
+// Whether the PIN of `expiresAt` has expired at `now` (an expiry equal to now has).
+bool pinExpired(const QDateTime& expiresAt, const QDateTime& now);
 
 // More than 15 characters: the first 8, "..." and the last 8.
 QString shortFingerprint(const QString& fingerprintHex);
@@ -105,6 +116,8 @@ QString scanInstructions();
 QString resetButton();
 QString manualPinLabel();
 QString refreshPinButton();
+QString gettingCurrentPin();
+QString noCurrentPin();
 QString notRunningTitle();
 QString notRunningDetail();
 QString diagnosticsHint();

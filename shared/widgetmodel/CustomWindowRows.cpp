@@ -64,6 +64,17 @@ Rows fallback(const std::vector<WindowChip>& chips, ProviderSortOrder sortOrder,
     return {std::move(all), true};
 }
 
+// The names of the providers of `slugs` that are switched off, once each.
+std::vector<std::string> switchedOffNames(const SpendSnapshot& snapshot, const std::vector<std::string>& slugs) {
+    std::vector<std::string> names;
+    for (const auto& slug : slugs)
+        for (const auto& p : snapshot.providers())
+            if (p.slug() == slug && !p.isEnabled() &&
+                std::find(names.begin(), names.end(), p.displayName()) == names.end())
+                names.push_back(p.displayName());
+    return names;
+}
+
 // The provider a pick belongs to: the slug in its key, else its own slug.
 std::string pickProviderSlug(const WindowOptionEntity& pick) {
     if (auto parsed = WidgetWindowLabelFormatter::parseStableKey(pick.id)) return parsed->providerSlug;
@@ -79,12 +90,21 @@ Rows pickedRows(const SpendSnapshot& snapshot, const WidgetDisplayIntent& intent
 
     auto picks = CustomWindowSelection::customWindowEntities(snapshot, intent, store, now);
     if (picks.empty()) return fallback(chips, sortOrder, now);
+    std::vector<std::string> switchedOff;
     std::erase_if(picks, [&](const WindowOptionEntity& pick) {
         const std::string slug = pickProviderSlug(pick);
         for (const auto& p : snapshot.providers())
-            if (p.slug() == slug) return !p.isActive();
+            if (p.slug() == slug) {
+                if (!p.isEnabled() && std::find(switchedOff.begin(), switchedOff.end(), p.displayName()) ==
+                                          switchedOff.end())
+                    switchedOff.push_back(p.displayName());
+                return !p.isActive();
+            }
         return false;  // a provider absent from the snapshot keeps its pick
     });
+    // Every window chosen is of a provider switched off: the widget says so
+    // rather than show windows nobody chose.
+    if (picks.empty() && !switchedOff.empty()) return {{}, false, std::move(switchedOff)};
     if (picks.empty()) return fallback(chips, sortOrder, now);
 
     const auto candidates = CustomWindowSelection::customWindowCandidates(snapshot);
@@ -118,6 +138,31 @@ Rows pickedRows(const SpendSnapshot& snapshot, const WidgetDisplayIntent& intent
 
 }  // namespace
 
+std::vector<std::string> switchedOffSelection(const SpendSnapshot& snapshot, const WindowDisplaySelection& selection) {
+    const std::set<std::string> hidden(selection.hiddenIDs.begin(), selection.hiddenIDs.end());
+    const std::set<std::string> shown = [&] {
+        std::set<std::string> ids;
+        for (const auto& id : selection.orderedIDs)
+            if (!hidden.count(id)) ids.insert(id);
+        return ids;
+    }();
+    std::vector<std::string> names;
+    for (const auto& p : snapshot.providers()) {
+        if (p.isEnabled()) continue;
+        for (const auto& w : p.windows()) {
+            const auto& stable = w.usageTruthStableWindowID();
+            const std::string id = stable ? *stable
+                                          : WidgetWindowLabelFormatter::stableKey(p.slug(), w.label(), w.windowKey(),
+                                                                                   w.limitWindowSeconds());
+            if (shown.count(id)) {
+                names.push_back(p.displayName());
+                break;
+            }
+        }
+    }
+    return names;
+}
+
 std::optional<std::string> windowLabel(const std::optional<WidgetWindowOption>& option) {
     if (!option) return std::nullopt;
     return widget_option::rawValue(*option);
@@ -144,8 +189,12 @@ Rows customWindowRows(const SpendSnapshot& snapshot, const WidgetDisplayIntent& 
                       const WidgetCustomWindowSelectionStore& store, const std::vector<WindowChip>& chips,
                       bool highestUsageFirst, ProviderSortOrder sortOrder, Date now) {
     switch (intent.mode) {
-        case WidgetDisplayMode::specificWindow:
+        case WidgetDisplayMode::specificWindow: {
+            // The provider asked for switched off: no other provider's window in its place.
+            if (const auto wanted = providerSlug(intent.providerSlug))
+                if (auto off = switchedOffNames(snapshot, {*wanted}); !off.empty()) return {{}, false, std::move(off)};
             return {specificWindowRows(snapshot, intent), false};
+        }
         case WidgetDisplayMode::mostRecentChange: {
             auto changed = mostRecentChangeRows(snapshot);
             if (!changed.empty()) return {std::move(changed), false};
@@ -153,10 +202,12 @@ Rows customWindowRows(const SpendSnapshot& snapshot, const WidgetDisplayIntent& 
         }
         case WidgetDisplayMode::allWindowsCompact:
             return {ordered(rows(chips), highestUsageFirst, sortOrder, now), false};
-        case WidgetDisplayMode::multiProvider:
-            return {ordered(providerWindowRows(snapshot, multiProviderSlugs(snapshot, intent)), highestUsageFirst,
-                            sortOrder, now),
-                    false};
+        case WidgetDisplayMode::multiProvider: {
+            const auto slugs = multiProviderSlugs(snapshot, intent);
+            auto found = ordered(providerWindowRows(snapshot, slugs), highestUsageFirst, sortOrder, now);
+            if (found.empty()) return {{}, false, switchedOffNames(snapshot, slugs)};
+            return {std::move(found), false};
+        }
         default:
             return pickedRows(snapshot, intent, store, chips, highestUsageFirst, sortOrder, now);
     }

@@ -34,7 +34,14 @@ struct PickedWindow {
 struct Rows {
     std::vector<CustomWindowRow> rows;
     bool showsPickHint = false;
+    // The names of the switched-off providers of the only windows chosen:
+    // the widget shows none of them, and no window nobody chose either.
+    std::vector<std::string> switchedOffChoice;
 };
+
+// The switched-off providers whose windows the selection shows and nothing
+// else it shows is on offer: the widget's list is empty because of them.
+std::vector<std::string> switchedOffSelection(const SpendSnapshot& snapshot, const WindowDisplaySelection& selection);
 
 // The configured window's label ("5h session", "Weekly · All models"...).
 std::optional<std::string> windowLabel(const std::optional<WidgetWindowOption>& option);

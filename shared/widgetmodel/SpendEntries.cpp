@@ -148,8 +148,12 @@ SpendEntry windowEntry(const SpendSnapshot& snapshot, const WidgetDisplayIntent&
         in.windowResetAt = first.resetAt;
         in.windowForecastEtaSeconds = first.forecastEtaSeconds;
     }
+    // A selection that shows only windows of providers switched off.
+    if (rows.empty() && found.switchedOffChoice.empty() && preferences.windowSelection)
+        found.switchedOffChoice = CustomWindowRows::switchedOffSelection(snapshot, *preferences.windowSelection);
     in.customWindowRows = std::move(rows);
     in.showsPickHint = found.showsPickHint;
+    in.switchedOffChoice = std::move(found.switchedOffChoice);
     in.windowSelection = preferences.windowSelection;
     in.rotatesWindows = preferences.rotatesWindows();
     if (intent.mode == WidgetDisplayMode::multiProvider) in.multiProviderRows = multiProviderRows(snapshot, intent, date);

@@ -151,6 +151,7 @@ SpendEntry::SpendEntry(Init in)
       customWindowRows(std::move(in.customWindowRows)),
       windowSelection(std::move(in.windowSelection)),
       showsPickHint(in.showsPickHint),
+      switchedOffChoice(std::move(in.switchedOffChoice)),
       cycleResetAt(in.cycleResetAt),
       colorTheme(in.colorTheme),
       amountStyle(in.amountStyle),

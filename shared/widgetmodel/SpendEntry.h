@@ -112,6 +112,7 @@ struct SpendEntry {
         std::vector<MultiProviderRow> multiProviderRows;
         std::vector<CustomWindowRow> customWindowRows;
         bool showsPickHint = false;
+        std::vector<std::string> switchedOffChoice;
         std::optional<Date> cycleResetAt;
         WidgetColorTheme colorTheme = WidgetColorTheme::automatic;
         WidgetAmountStyle amountStyle = WidgetAmountStyle::dollarAndPercent;
@@ -156,6 +157,9 @@ struct SpendEntry {
     std::vector<CustomWindowRow> customWindowRows;
     std::optional<WindowDisplaySelection> windowSelection;
     bool showsPickHint;
+    // The names of the switched-off providers whose windows were chosen for
+    // this widget and so show no row; empty otherwise.
+    std::vector<std::string> switchedOffChoice;
     std::optional<Date> cycleResetAt;
     WidgetColorTheme colorTheme;
     WidgetAmountStyle amountStyle;

@@ -190,3 +190,38 @@ TEST(CustomWindowPickerSheet, AChangeKeepsTheFocusTheCurrentWindowAndTheScrollPo
     EXPECT_EQ(bar->value(), scrolled);
     EXPECT_EQ(QApplication::focusWidget(), windows);
 }
+
+// The windows' marks stand left of the list's scroll bar: the sheet opens
+// with a few windows and its scroll bar comes when the rest arrive, and the
+// rows narrow with it; so they do in the chosen list.
+TEST(CustomWindowPickerSheet, NoMarkOrButtonLiesUnderAScrollBar) {
+    widgetTestApp();
+    std::vector<WindowOptionEntity> options;
+    for (int i = 0; i < 30; ++i) options.push_back(option("W" + std::to_string(i)));
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 12; ++i) chosen.push_back("W" + std::to_string(i));
+    CustomWindowPickerSheet sheet(chosen, {options[0]}, nullptr, [options] { return options; });
+    QSignalSpy loaded(&sheet, &CustomWindowPickerSheet::optionsLoaded);
+    sheet.resize(420, 520);
+    sheet.show();
+    ASSERT_TRUE(loaded.wait(5000));
+    QApplication::processEvents();
+    for (QListWidget* list : {sheet.windowsList(), sheet.selectedList()}) {
+        SCOPED_TRACE(list->accessibleName().toStdString());
+        ASSERT_TRUE(list->verticalScrollBar()->isVisible());
+        const int right = list->viewport()->width();
+        int rows = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            QWidget* row = list->itemWidget(list->item(i));
+            if (!row) continue;
+            ++rows;
+            for (QWidget* part : row->findChildren<QWidget*>()) {
+                if (!part->isVisibleTo(row)) continue;
+                const int partRight = part->mapTo(list->viewport(), QPoint(part->width(), 0)).x();
+                EXPECT_LE(partRight, right) << "row " << i << " ends at " << partRight << " beside a viewport of "
+                                            << right;
+            }
+        }
+        EXPECT_GT(rows, 0);
+    }
+}

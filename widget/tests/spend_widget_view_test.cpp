@@ -118,7 +118,7 @@ TEST(SpendWidgetView, EveryFamilyModeAndStyleFitsWithTheCommittedArrangements) {
         {WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemMedium,
          "list:5 row0:1 row1:1 row2:3 row3:1 row4:1 footer:1"},
         {WidgetDisplayMode::customWindows, WidgetStyle::rows, WidgetFamily::systemLarge,
-         "list:7 row0:1 row1:2 row2:4c row3:2 row4:4c row5:1 row6:2 footer:1"},
+         "list:7 row0:1 row1:2 row2:4c row3:2 row4:3 row5:1 row6:2 footer:1"},
         {WidgetDisplayMode::customWindows, WidgetStyle::gauge, WidgetFamily::systemSmall, "gauge:compact"},
         {WidgetDisplayMode::customWindows, WidgetStyle::gauge, WidgetFamily::systemMedium, "gauge:medium"},
         {WidgetDisplayMode::budgetTotal, WidgetStyle::rows, WidgetFamily::systemSmall, ""},
@@ -250,6 +250,11 @@ TEST(SpendWidgetView, EveryPaintedTextIsPolishUnderAPolishInterface) {
                 bare.customWindowRows.clear();
                 bare.allWindows.clear();
                 render(bare, family, name + QStringLiteral("-bare"));
+                // The one provider chosen switched off.
+                auto off = fixture(mode, style);
+                off.customWindowRows.clear();
+                off.switchedOffChoice = {"Claude"};
+                render(off, family, name + QStringLiteral("-switched-off"));
                 SpendWidgetView view(bare, family, {});
                 view.grab();
                 EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
@@ -393,6 +398,13 @@ TEST(SpendWidgetView, NothingToShowSaysWhyAndOffersTheWay) {
     ASSERT_FALSE(noneChosen.allWindows.empty());
     auto hinted = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
     hinted.showsPickHint = true;
+    // The only windows chosen are of a provider since switched off.
+    auto switchedOff = noneChosen;
+    switchedOff.switchedOffChoice = {"Claude"};
+    auto twoOff = noneChosen;
+    twoOff.switchedOffChoice = {"Claude", "Gemini"};
+    const QString off = QStringLiteral("Claude is switched off \u2014 switch it on in Corvane");
+    const QString bothOff = QStringLiteral("Claude, Gemini are switched off \u2014 switch them on in Corvane");
     const QString providers = QStringLiteral("Nothing to show \u2014 switch on or connect a provider in Corvane");
     const QString choose = QStringLiteral("No windows chosen \u2014 choose them in Corvane");
     const QUrl toProviders = CorvaneDeepLinkRoute::providersURL();
@@ -414,6 +426,10 @@ TEST(SpendWidgetView, NothingToShowSaysWhyAndOffersTheWay) {
         {"none-chosen-small", noneChosen, WidgetFamily::systemSmall, "pick:alone", choose, toChoice},
         {"none-chosen-medium", noneChosen, WidgetFamily::systemMedium, "pick:alone", choose, toChoice},
         {"none-chosen-large", noneChosen, WidgetFamily::systemLarge, "pick:alone", choose, toChoice},
+        {"switched-off-small", switchedOff, WidgetFamily::systemSmall, "switchedOff:alone", off, toProviders},
+        {"switched-off-medium", switchedOff, WidgetFamily::systemMedium, "switchedOff:alone", off, toProviders},
+        {"switched-off-large", switchedOff, WidgetFamily::systemLarge, "switchedOff:alone", off, toProviders},
+        {"two-switched-off-medium", twoOff, WidgetFamily::systemMedium, "switchedOff:alone", bothOff, toProviders},
         {"hinted-medium", hinted, WidgetFamily::systemMedium, "pick", choose, toChoice},
         {"hinted-large", hinted, WidgetFamily::systemLarge, "pick", choose, toChoice},
     };
@@ -450,15 +466,68 @@ TEST(SpendWidgetView, NothingToShowSaysWhyAndOffersTheWay) {
     }
 }
 
-// Three windows leave no half of a medium or large widget empty: the rows
-// go a size up and spread over the height, the data's age at the bottom.
+// A provider's name too long for its line in the list of top providers is
+// elided at the size of the other names there, not shrunk to a few pixels
+// beside them; the whole name stays in its tooltip.
+TEST(SpendWidgetView, AnElidedNameIsDrawnAtTheSizeOfTheNamesBesideIt) {
+    useBundledFont();
+    auto longCost = fixture(WidgetDisplayMode::budgetTotal, WidgetStyle::rows);
+    longCost.topProviders[1].provider = "OpenAI API of the research organisation in Warsaw and Krakow";
+    const struct {
+        const char* name;
+        SpendEntry entry;
+        WidgetFamily family;
+        std::vector<QString> names;
+    } lists[] = {
+        {"top providers, medium", longCost, WidgetFamily::systemMedium,
+         {QStringLiteral("OpenAI API of the research organisation in Warsaw and Krakow"), QStringLiteral("Gemini")}},
+        {"top providers, large", longCost, WidgetFamily::systemLarge,
+         {QStringLiteral("OpenAI API of the research organisation in Warsaw and Krakow"), QStringLiteral("Gemini")}},
+    };
+    for (const auto& list : lists) {
+        SCOPED_TRACE(list.name);
+        SpendWidgetView view(list.entry, list.family, {});
+        view.grab();
+        const QString& longName = list.names[0];
+        const QString& shortName = list.names[1];
+        int longPx = 0, shortPx = 0;
+        QString drawnLong;
+        corvane::testing::TextCapture device(view.size(), [&](const QPointF&, const QTextItem& item, const QTransform&,
+                                                             QPainter*) {
+            const QString text = item.text();
+            if (text == shortName) shortPx = item.font().pixelSize();
+            if (text.size() > 3 && longName.startsWith(text.left(text.size() - 1)) && text != shortName) {
+                longPx = item.font().pixelSize();
+                drawnLong = text;
+            }
+        });
+        view.render(&device);
+        ASSERT_GT(shortPx, 0);
+        EXPECT_EQ(longPx, shortPx) << drawnLong.toStdString();
+        EXPECT_TRUE(view.elidedTexts().contains(longName)) << view.elidedTexts().join('|').toStdString();
+    }
+}
+
+// One to three windows leave no half of a medium or large widget empty: the
+// rows go a size up and spread over the height, the data's age at the bottom;
+// so does one window waiting for its refresh.
 TEST(SpendWidgetView, AFewRowsFillTheWidgetsHeight) {
     useBundledFont();
     auto three = fixture(WidgetDisplayMode::customWindows, WidgetStyle::rows);
     three.customWindowRows.resize(3);
+    auto one = three;
+    one.customWindowRows.resize(1);
+    auto waiting = three;
+    waiting.customWindowRows = {fixtureRows()[5]};  // its reset passed five minutes ago
+    const struct {
+        const char* name;
+        const SpendEntry& entry;
+    } lists[] = {{"three", three}, {"one", one}, {"one-waiting", waiting}};
+    for (const auto& list : lists)
     for (const auto family : {WidgetFamily::systemMedium, WidgetFamily::systemLarge}) {
-        SCOPED_TRACE(familyName(family));
-        SpendWidgetView view(three, family, {});
+        SCOPED_TRACE(std::string(list.name) + " " + familyName(family));
+        render(list.entry, family, QStringLiteral("few-%1-%2").arg(QLatin1String(list.name), QLatin1String(familyName(family))));
+        SpendWidgetView view(list.entry, family, {});
         const QImage image = view.grab().toImage();
         const QColor fill = image.pixelColor(image.width() / 2, 4);
         auto inked = [&](int y) {
@@ -470,12 +539,40 @@ TEST(SpendWidgetView, AFewRowsFillTheWidgetsHeight) {
             }
             return false;
         };
-        int band = 0, longest = 0;
+        // The bands: empty runs of lines, top to bottom.
+        std::vector<int> bands{0};
         for (int y = 8; y < image.height() - 8; ++y) {
-            band = inked(y) ? 0 : band + 1;
-            longest = std::max(longest, band);
+            if (!inked(y)) ++bands.back();
+            else if (bands.back() > 0) bands.push_back(0);
         }
-        EXPECT_LT(longest, image.height() / 5) << "an empty band of " << longest << " px";
+        const int longest = *std::max_element(bands.begin(), bands.end());
+        if (list.entry.customWindowRows.size() >= 3) {
+            EXPECT_LT(longest, image.height() / 5) << "an empty band of " << longest << " px";
+        } else {
+            // One row stands large in the middle, between the heading (or
+            // the top) and the bottom line, not at the top over an empty widget.
+            ASSERT_GE(bands.size(), 3u);
+            const int above = family == WidgetFamily::systemLarge ? bands[1] : bands[0];
+            const int below = bands[bands.size() - 2];
+            EXPECT_LT(std::abs(above - below), image.height() / 8) << above << " px above, " << below << " below";
+            EXPECT_LT(longest, image.height() * 2 / 5) << "an empty band of " << longest << " px";
+        }
+        // Words in a figure's place are drawn at the countdown's size, not a percentage's.
+        int figure = 0, words = 0, countdown = 0;
+        corvane::testing::TextCapture device(view.size(), [&](const QPointF&, const QTextItem& item, const QTransform&,
+                                                             QPainter*) {
+            const int px = item.font().pixelSize();
+            if (item.text().endsWith(QLatin1Char('%'))) figure = std::max(figure, px);
+            if (item.text() == QStringLiteral("Awaiting refresh")) words = px;
+            if (item.text().startsWith(QChar(0x21ba))) countdown = std::max(countdown, px);
+        });
+        view.render(&device);
+        if (words > 0) EXPECT_LE(words, countdown + 1) << "Awaiting refresh at " << words << " px";
+        else EXPECT_GT(figure, 0);
+        // One window with its figure: a size larger still.
+        if (list.entry.customWindowRows.size() == 1 && words == 0)
+            EXPECT_TRUE(view.arrangements().contains(QStringLiteral("largest")))
+                << view.arrangements().join(' ').toStdString();
         EXPECT_TRUE(view.allFitted());
         EXPECT_TRUE(view.elidedTexts().isEmpty()) << view.elidedTexts().join('|').toStdString();
     }

@@ -240,6 +240,10 @@ void CustomWindowPickerSheet::rebuild() {
                        Qt::ItemIsEnabled, row});
     }
     in_place::show(windows_, std::move(all));
+    // New rows take the viewport's width, which the scroll bar the rows
+    // brought has narrowed: no mark under the bar.
+    fitRows(selected_);
+    fitRows(windows_);
 }
 
 }  // namespace corvane

@@ -195,7 +195,12 @@ struct SpendWidgetView::Painter {
     };
     // The rows a size up: a list of a few rows fills a medium or large widget.
     bool larger = false;
+    // One or two rows alone on a widget: larger still, the figure first.
+    bool largest = false;
     DetailedMetrics detailed(WidgetRowSize size) const {
+        if (largest)
+            return {13, 110, 19, 8, 8, 8, pxFont(callout + 6, QFont::DemiBold), pxFont(36, QFont::Bold),
+                    pxFont(subheadline + 1)};
         if (larger && size == WidgetRowSize::large)
             return {11, 84, 17, 4, 6, 6, pxFont(callout + 3, QFont::DemiBold), pxFont(24, QFont::Bold),
                     pxFont(subheadline - 1)};
@@ -203,6 +208,13 @@ struct SpendWidgetView::Painter {
         if (size == WidgetRowSize::large)
             return {9, 66, 15, 3, 4, 3, pxFont(subheadline, QFont::DemiBold), pxFont(callout, QFont::Bold), pxFont(caption)};
         return {7, 42, 13, 1, 3, 0, pxFont(caption, QFont::DemiBold), pxFont(caption, QFont::Bold), pxFont(caption2)};
+    }
+
+    // A figure at the figures' size; "Awaiting refresh", words in a
+    // figure's place, at the countdown's size and weight, not as large as 42%.
+    static QFont percentFont(const DetailedMetrics& m, const WidgetWindowUsagePresentation& presentation) {
+        if (presentation.kind != WidgetWindowUsagePresentation::Kind::awaitingRefresh) return m.percent;
+        return pxFont(m.countdown.pixelSize(), QFont::DemiBold);
     }
 
     // The rows, by index, whose one line cannot hold the clock time and that
@@ -213,10 +225,11 @@ struct SpendWidgetView::Painter {
 
     // The first of the four arrangements whose line fits `width`.
     int detailedArrangement(const CustomWindowRow& row, int index, WidgetRowSize size, int width, const QString& title,
-                            const QString& percent) const {
+                            const WidgetWindowUsagePresentation& presentation) const {
         const auto m = detailed(size);
         const int titleW = QFontMetrics(m.title).horizontalAdvance(title);
-        const int pctW = std::max(m.percentMin, QFontMetrics(m.percent).horizontalAdvance(percent));
+        const int pctW =
+            std::max(m.percentMin, QFontMetrics(percentFont(m, presentation)).horizontalAdvance(presentation.percentText()));
         const QFontMetrics cfm(m.countdown);
         const int clockW = cfm.horizontalAdvance(resetCountdownText(row.resetAt, entry.date, ResetCountdownStyle::withClock));
         const int dayW = cfm.horizontalAdvance(resetCountdownText(row.resetAt, entry.date, ResetCountdownStyle::withWeekday));
@@ -233,8 +246,7 @@ struct SpendWidgetView::Painter {
         const auto m = detailed(size);
         const auto presentation = rowPresentation(row, entry.date);
         const int arrangement = detailedArrangement(row, index, size, width,
-                                                    displayedRowTitle(row, size, entry.allWindows),
-                                                    presentation.percentText());
+                                                    displayedRowTitle(row, size, entry.allWindows), presentation);
         int h = std::max(QFontMetrics(m.title).height(), QFontMetrics(m.percent).height());
         if (arrangement >= 3) h += 1 + QFontMetrics(m.countdown).height();
         if (presentation.kind == WidgetWindowUsagePresentation::Kind::live) h += m.gap + m.barHeight;
@@ -279,7 +291,8 @@ struct SpendWidgetView::Painter {
         const QColor c = live ? tint(fraction) : color(KitColor::secondary);
         const QString title = displayedRowTitle(row, size, entry.allWindows);
         const QString pct = presentation.percentText();
-        const int arrangement = detailedArrangement(row, index, size, r.width(), title, pct);
+        const int arrangement = detailedArrangement(row, index, size, r.width(), title, presentation);
+        const QFont pctFont = percentFont(m, presentation);
         r.adjust(0, m.padding, 0, -m.padding);
         const int lineH = std::max(QFontMetrics(m.title).height(), QFontMetrics(m.percent).height());
         // On a line of its own the countdown keeps the clock time whenever that fits.
@@ -292,7 +305,7 @@ struct SpendWidgetView::Painter {
         // "4c": the fourth arrangement with the clock time on its own line.
         view.arrangements_ << QStringLiteral("row%1:%2%3").arg(index).arg(arrangement).arg(clockFits ? "c" : "");
         const int cdW = QFontMetrics(m.countdown).horizontalAdvance(countdown);
-        const int pctW = std::max(m.percentMin, QFontMetrics(m.percent).horizontalAdvance(pct));
+        const int pctW = std::max(m.percentMin, QFontMetrics(pctFont).horizontalAdvance(pct));
         p.setPen(Qt::NoPen);
         p.setBrush(c);
         p.drawEllipse(QRectF(r.left(), r.top() + (lineH - m.dot) / 2.0, m.dot, m.dot));
@@ -303,7 +316,7 @@ struct SpendWidgetView::Painter {
                  Qt::AlignRight);
             right -= cdW + 6;
         }
-        text(QRect(right - pctW, r.top(), pctW + 1, lineH), pct, m.percent, c, Qt::AlignRight);
+        text(QRect(right - pctW, r.top(), pctW + 1, lineH), pct, pctFont, c, Qt::AlignRight);
         right -= pctW + 6;
         const int titleLeft = r.left() + m.dot + 6;
         text(QRect(titleLeft, r.top(), std::max(1, right - titleLeft), lineH), title, m.title,
@@ -375,6 +388,17 @@ struct SpendWidgetView::Painter {
     static Way providers() {
         return {trSpendWidget("Nothing to show \u2014 switch on or connect a provider in Corvane"),
                 CorvaneDeepLinkRoute::providersURL(), QStringLiteral("providers")};
+    }
+    // Every window chosen is of a provider switched off: the Providers
+    // screen switches it on; no other window stands in for the choice.
+    static Way switchedOff(const std::vector<std::string>& names) {
+        QStringList shown;
+        for (const auto& name : names) shown << QString::fromStdString(name);
+        const QString text = shown.size() == 1
+                                 ? trSpendWidget("%1 is switched off \u2014 switch it on in Corvane")
+                                 : trSpendWidget("%1 are switched off \u2014 switch them on in Corvane");
+        return {text.arg(shown.join(QStringLiteral(", "))), CorvaneDeepLinkRoute::providersURL(),
+                QStringLiteral("switchedOff")};
     }
     static QFont pickFont() { return pxFont(caption, QFont::DemiBold); }
     static int pickButtonHeight() { return QFontMetrics(pickFont()).height() + 8; }
@@ -484,8 +508,24 @@ struct SpendWidgetView::Painter {
                 roomyRows = kept;
             }
         }
+        if (larger && list.rows.size() <= (size == WidgetRowSize::large ? 2u : 1u)) {
+            const auto kept = roomyRows;
+            largest = true;
+            roomyRows.assign(list.rows.size(), true);
+            // Only where every title stays whole at that size.
+            bool whole = fits();
+            for (std::size_t i = 0; whole && i < list.rows.size(); ++i)
+                whole = detailedArrangement(list.rows[i], int(i), size, r.width(),
+                                            displayedRowTitle(list.rows[i], size, entry.allWindows),
+                                            rowPresentation(list.rows[i], entry.date)) < 4;
+            if (!whole) {
+                largest = false;
+                roomyRows = kept;
+            }
+        }
         view.arrangements_ << QStringLiteral("list:%1").arg(chosen);
-        if (larger) view.arrangements_ << QStringLiteral("larger");
+        if (largest) view.arrangements_ << QStringLiteral("largest");
+        else if (larger) view.arrangements_ << QStringLiteral("larger");
         int y = r.top();
         if (size == WidgetRowSize::large) {
             const QFont hf = pxFont(headline, QFont::DemiBold);
@@ -500,7 +540,9 @@ struct SpendWidgetView::Painter {
             // Nothing to show: why, and the way to mend it, in the middle;
             // the data's age stays at the bottom.
             pickButton(QRect(r.left(), y, r.width(), r.bottom() - fh - 4 - y), true,
-                       entry.allWindows.empty() ? providers() : windowChoice());
+                       !entry.switchedOffChoice.empty() ? switchedOff(entry.switchedOffChoice)
+                       : entry.allWindows.empty()       ? providers()
+                                                        : windowChoice());
             footer(QRect(r.left(), r.bottom() - fh, r.width(), fh), size, 0);
             return;
         }
@@ -510,6 +552,9 @@ struct SpendWidgetView::Painter {
         if (size != WidgetRowSize::small && fitted) {
             const int left = area.height() - listHeight(list, size, r.width());
             extra = std::clamp(left / int(list.rows.size() + 1), 0, size == WidgetRowSize::large ? 32 : 12);
+            // What the spacing cannot take (a row or two): the rows stand
+            // in the middle of the room between the heading and the bottom line.
+            y += std::max(0, (left - extra * int(list.rows.size() - 1)) / 2);
         }
         for (std::size_t i = 0; i < list.rows.size(); ++i) {
             const int h = rowHeight(list.rows[i], int(i), size, r.width());
@@ -623,8 +668,10 @@ struct SpendWidgetView::Painter {
             const QFont costFont = record.costUSD ? pxFont(caption2, QFont::Bold) : pxFont(caption2);
             const int cw = QFontMetrics(costFont).horizontalAdvance(cost);
             say(trSpendWidget("%1: %2").arg(QString::fromStdString(record.provider), cost), QRect(r.left(), y, r.width(), h));
+            // A name too long is elided at the size of the names above and
+            // below it, never shrunk to a few pixels among them.
             text(QRect(r.left() + 9, y, r.width() - 9 - cw - 4, h), QString::fromStdString(record.provider),
-                 pxFont(caption2), color(KitColor::primary), Qt::AlignLeft, 0.75);
+                 pxFont(caption2), color(KitColor::primary));
             text(QRect(r.right() - cw, y, cw + 1, h), cost, costFont,
                  record.costUSD ? color(KitColor::primary) : secondary, Qt::AlignRight);
             y += h + 3;

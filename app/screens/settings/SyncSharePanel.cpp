@@ -263,11 +263,25 @@ SyncSharePanelState SyncSharePanel::state() const {
     }
     s.pairingSaveFailure = QString::fromStdString(status.pairingSaveFailure);
     s.setUpFailure = controller_.setUpFailure();
+    if (askedPastExpiry_.isValid() && askedPastExpiry_ == s.pairPinExpiresAt) s.currentPinAskedSince = currentPinAskedSince_;
     return s;
 }
 
+QDateTime SyncSharePanel::now() const { return clock_ ? clock_() : QDateTime::currentDateTimeUtc(); }
+
+void SyncSharePanel::askForStatus(const QDateTime& now) {
+    const QDateTime expiry = controller_.pairPinExpiresAt();
+    if (SP::pinExpired(expiry, now) && askedPastExpiry_ != expiry) {
+        askedPastExpiry_ = expiry;
+        currentPinAskedSince_ = now;
+    }
+    lastStatusAsk_ = now;
+    ticksSincePoll_ = 0;
+    controller_.refreshStatus();
+}
+
 void SyncSharePanel::refresh() {
-    const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = this->now();
     const auto p = SP::make(state(), now);
     const bool pairing = p.face == SyncSharePanelPresentation::Face::pairing;
     pairingFace_->setVisible(pairing);
@@ -284,6 +298,7 @@ void SyncSharePanel::refresh() {
     host_->setText(p.hostLine);
     fingerprint_->setText(p.fingerprint);
     pin_->setText(p.pin);
+    pin_->setVisible(!p.pin.isEmpty());
     expiry_->setVisible(p.expiry.has_value());
     expiry_->setText(p.expiry.value_or(QString()));
     pinPause_->setVisible(p.pinPause.has_value());
@@ -337,19 +352,20 @@ void SyncSharePanel::showQr(const QString& pairUrl) {
 }
 
 void SyncSharePanel::tick() {
-    const QDateTime now = clock_ ? clock_() : QDateTime::currentDateTimeUtc();
+    const QDateTime now = this->now();
     const QDateTime expiry = controller_.pairPinExpiresAt();
     const bool polled = ++ticksSincePoll_ >= SP::kStatusPollSecs;
-    if (controller_.status().running && (polled || SP::shouldAskForFreshStatus(expiry, now, lastStatusAsk_))) {
-        lastStatusAsk_ = now;
-        ticksSincePoll_ = 0;
-        controller_.refreshStatus();
-    }
+    if (controller_.status().running && (polled || SP::shouldAskForFreshStatus(expiry, now, lastStatusAsk_)))
+        askForStatus(now);
     refresh();
 }
 
 void SyncSharePanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // Opened over a PIN that expired while nobody looked: the daemon's
+    // current one is asked for at once.
+    const QDateTime now = this->now();
+    if (controller_.status().running && SP::pinExpired(controller_.pairPinExpiresAt(), now)) askForStatus(now);
     refresh();
     ticker_->start();
 }

@@ -5,8 +5,9 @@
 // refresh the PIN and reset the pairing code (after a confirmation); while
 // it does not, why, and a button to start sharing again. It follows the
 // controller's published state; while shown it redraws the expiry every
-// second and asks for a fresh status a second after the PIN expired, so the
-// daemon's new PIN replaces the old one without a click.
+// second and asks for a fresh status a second after the PIN expired (and at
+// once when it opens over an expired one), so the daemon's new PIN replaces
+// the old one without a click; an expired PIN is never shown.
 //
 // The pair link carries the pairing secret: it is drawn, never logged.
 
@@ -51,6 +52,9 @@ private:
     void tick();
     void confirmReset();
     void showQr(const QString& pairUrl);
+    QDateTime now() const;
+    // Asks the daemon for its status now, noting an ask past an expired PIN.
+    void askForStatus(const QDateTime& now);
 
     sync::SyncDaemonController& controller_;
     Clock clock_;
@@ -78,6 +82,9 @@ private:
     QString qrKey_;
     QImage qrShown_;
     std::optional<QDateTime> lastStatusAsk_;
+    // The expired PIN's expiry the panel asks the daemon past, and since when.
+    QDateTime askedPastExpiry_;
+    QDateTime currentPinAskedSince_;
     int ticksSincePoll_ = 0;
     bool resetInFlight_ = false;
     QString fingerprintAtReset_;

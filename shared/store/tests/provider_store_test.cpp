@@ -174,6 +174,7 @@ TEST_F(ProviderStoreTest, LoadedDocumentIsAppliedAndRewrittenOnce) {
     EXPECT_EQ(store.refreshIntervalMin(), 15);
     EXPECT_EQ(store.recentLimitRenewals().size(), 1u);
     EXPECT_EQ(handedToMenuBar.at("a|b"), 0.5);
+    EXPECT_FALSE(store.lastRefreshedAt()) << "no figure was ever read";
     EXPECT_EQ(CorvaneStorageContext::current().standardDefaults().doubleValue(ProviderStore::refreshIntervalDefaultsKey), 15);
 
     json file = fileJson();
@@ -183,6 +184,27 @@ TEST_F(ProviderStoreTest, LoadedDocumentIsAppliedAndRewrittenOnce) {
     EXPECT_EQ(file["displayCurrency"], "USD");
     std::string raw = platform::readFile(stateURL()).value();
     EXPECT_NE(raw.find(R"("usageTruthV2":{"a":[],"n":0.1})"), std::string::npos) << raw;
+}
+
+// After a restart the figures on screen are those read before it, and so
+// is their time: the newest reading of a provider that is switched on
+// (window, API spend), until the first refresh ends.
+TEST_F(ProviderStoreTest, ARestartKeepsTheTimeOfTheFiguresItShows) {
+    const Date spendAt = at("2026-03-02T09:00:00Z"), windowAt = at("2026-03-02T09:04:00Z");
+    {
+        auto store = makeStore();
+        Provider spend = store_test::api("openai-api", 12.5);
+        spend.apiSpendFetchedAt = spendAt;
+        Provider claude = store_test::subscription("claude-subscription");
+        claude.windowStates["5h"] = store_test::window(0.4, windowAt);
+        Provider off = store_test::subscription("chatgpt-subscription");
+        off.windowStates["5h"] = store_test::window(0.2, at("2026-03-02T09:30:00Z"));
+        off.enabled = false;
+        store->setProviders({spend, claude, off});
+        store->persistenceCoordinator().drain();
+    }
+    auto restarted = makeStore();
+    EXPECT_EQ(restarted->lastRefreshedAt(), windowAt);
 }
 
 TEST_F(ProviderStoreTest, ExistingIntervalPreferenceIsLeftAlone) {

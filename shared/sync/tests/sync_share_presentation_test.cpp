@@ -84,6 +84,26 @@ TEST(SyncSharePresentationTest, ChoosesTheFaceTheDiscoveryLineAndTheButtons) {
     EXPECT_TRUE(SharePresentation::make(stopped, kShareNow).showDiagnosticsHint);
 }
 
+// A PIN that ran out while nobody looked is never shown: the panel waits for
+// the daemon's new one, then offers to make one.
+TEST(SyncSharePresentationTest, AnExpiredPinIsNeverShown) {
+    auto s = running();
+    for (const int past : {0, 1, 240}) {
+        s.pairPinExpiresAt = kShareNow.addSecs(-past);
+        s.currentPinAskedSince = QDateTime();
+        auto p = SharePresentation::make(s, kShareNow);
+        EXPECT_EQ(p.pin, QString()) << past;
+        EXPECT_EQ(p.expiry, QStringLiteral("Getting the current PIN…")) << past;
+        EXPECT_TRUE(p.refreshPinEnabled);
+        s.currentPinAskedSince = kShareNow.addSecs(-(SharePresentation::kCurrentPinWaitSecs - 1));
+        EXPECT_EQ(SharePresentation::make(s, kShareNow).expiry, QStringLiteral("Getting the current PIN…")) << past;
+        s.currentPinAskedSince = kShareNow.addSecs(-SharePresentation::kCurrentPinWaitSecs);
+        p = SharePresentation::make(s, kShareNow);
+        EXPECT_EQ(p.pin, QString()) << past;
+        EXPECT_EQ(p.expiry, QStringLiteral("No PIN is ready — click Refresh PIN to make one.")) << past;
+    }
+}
+
 TEST(SyncSharePresentationTest, AsksForAFreshStatusASecondAfterThePinExpired) {
     const QDateTime expiry = kShareNow;
     EXPECT_FALSE(SharePresentation::shouldAskForFreshStatus(QDateTime(), kShareNow.addSecs(100), std::nullopt));

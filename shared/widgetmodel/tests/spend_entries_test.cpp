@@ -155,6 +155,63 @@ TEST_F(SpendEntriesTest, CustomWindowRowsOfTheWindowModes) {
     EXPECT_FALSE(groupStamp().exists);  // nothing was written on the way
 }
 
+// A widget whose windows were all chosen from a provider since switched off
+// shows no other window in their place and no "none chosen" hint: the entry
+// names the provider, whichever way the choice was made.
+TEST_F(SpendEntriesTest, AChoiceOfASwitchedOffProviderShowsNoOtherWindow) {
+    auto snapshotWith = [](bool claudeOn) {
+        auto claude = SnapProvider({.slug = "claude-subscription", .displayName = "Claude", .kind = "subscription",
+                                    .isActive = claudeOn, .isEnabled = claudeOn,
+                                    .windows = {spendWindow("Weekly · All models (Claude)", 0.4)}});
+        return SpendSnapshot({.writtenAt = kEntriesNow,
+                              .providers = {claude, spendProvider("chatgpt-subscription", "OpenAI",
+                                                                  {spendWindow("Codex session (5h)", 0.7)})}});
+    };
+    const auto on = snapshotWith(true), off = snapshotWith(false);
+    const auto ids = chipIDs(on);
+    ASSERT_EQ(ids.size(), 2u);
+    const std::string claudeWindow = ids[0];
+
+    WidgetDisplayIntent picked;
+    picked.customWindows = picks(on, {claudeWindow});
+    WidgetDisplayIntent specific;
+    specific.mode = WidgetDisplayMode::specificWindow;
+    specific.providerSlug = WidgetProviderOption::claude;
+    specific.windowLabel = WidgetWindowOption::allModels;
+    WidgetDisplayIntent list;
+    list.mode = WidgetDisplayMode::multiProvider;
+    list.multiProviders = std::vector<WidgetProviderOption>{WidgetProviderOption::claude};
+    const WidgetDisplayIntent selected;  // the choice in the surfaces' window selection
+    const struct {
+        const char* name;
+        const WidgetDisplayIntent& intent;
+        bool bySelection;
+    } cases[] = {{"picked in the widget", picked, false},
+                 {"chosen in the window selection", selected, true},
+                 {"a configured window", specific, false},
+                 {"a provider list", list, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SurfacePreferences preferences;
+        if (c.bySelection) {
+            WindowDisplaySelection selection;
+            selection.select({claudeWindow}, ids);
+            preferences.windowSelection = selection;
+        }
+        SurfacePreferencesStore(group()).save(preferences);
+        // Switched on, the chosen window is the widget's only row.
+        const auto shown = E::entry(on, c.intent, kEntriesNow, 30, store());
+        ASSERT_EQ(shown.customWindowRows.size(), 1u);
+        EXPECT_EQ(shown.customWindowRows[0].providerSlug, "claude-subscription");
+        EXPECT_TRUE(shown.switchedOffChoice.empty());
+        // Switched off: no OpenAI window in its place, no hint, Claude named.
+        const auto gone = E::entry(off, c.intent, kEntriesNow, 30, store());
+        EXPECT_TRUE(rowIds(gone.customWindowRows).empty()) << rowIds(gone.customWindowRows).front();
+        EXPECT_FALSE(gone.showsPickHint);
+        EXPECT_EQ(gone.switchedOffChoice, KeyList{"Claude"});
+    }
+}
+
 TEST_F(SpendEntriesTest, BudgetAndWindowEntryFigures) {
     using S = MonthlyPriceSource;
     auto snapshotWith = [](double budget, bool monitoring, std::vector<SnapProvider> providers, double spend = 40) {

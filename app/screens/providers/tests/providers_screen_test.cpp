@@ -773,6 +773,66 @@ TEST_F(ProvidersScreenTest, TheFocusStaysOnItsStopWhenTheRowsAreBuiltAgain) {
     }
 }
 
+// The Claude sign-in sheet opened from the row's Connect button closes
+// itself once signed in; the row then has no Connect button any more, and
+// the keyboard goes back to the Claude row that opened it, not to the next
+// row's "Open OpenAI details".
+TEST_F(ProvidersScreenTest, TheFocusGoesBackToTheRowWhoseSignInClosedItself) {
+    const testing::ScopedEnglishLocale english;
+    // As a new person has it: offered by the catalogue, waiting for its sign-in.
+    Provider claude = make(ProviderKind::subscription, "Claude", false);
+    claude.catalogueOffer = true;
+    Provider openai = make(ProviderKind::api, "OpenAI API");
+    openai.vaultKey = "openai_admin_api_key";
+    store->setProviders({claude, openai});
+    KeychainVault::resetInMemoryStores();
+    ProviderSheets s = sheets();
+    QPointer<QDialog> signIn;
+    s.claudeAi = [&signIn](QWidget* parent) -> QDialog* { return signIn = new QDialog(parent); };
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(new QPushButton(QStringLiteral("Sidebar")));
+    auto* screen = new ProvidersScreen(*store, std::move(s), [](const std::string& k) { return KeychainVault::read(k); });
+    layout->addWidget(screen, 1);
+    int probes = 0;
+    QObject::connect(screen, &ProvidersScreen::presenceRefreshed, [&] { ++probes; });
+    window.resize(900, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    spin([&] { return probes == 1 && screen->row(claude.id()) && screen->row(claude.id())->isVisible(); });
+    ASSERT_EQ(probes, 1);
+
+    QPushButton* connect = screen->row(claude.id())->connectButton();
+    ASSERT_TRUE(connect && connect->isVisible());
+    connect->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(connect, Qt::Key_Return);
+    ASSERT_TRUE(signIn);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(signIn));
+    // Signed in: the cookie and the organisation are stored, and the sheet closes itself.
+    KeychainVault::write("claude_ai_session_cookie", "sessionKey=sk-ant-sid");
+    KeychainVault::write("claude_ai_org_id", "org-1");
+    // The refresh the sheet runs before it closes switches the provider on
+    // and draws the rows again while the sheet still has the keyboard.
+    Provider on = store->providers()[0];
+    on.enabled = true;
+    store->setProviders({on, store->providers()[1]});
+    QTest::qWait(100);
+    signIn->accept();
+    spin([&] { return probes == 2; });
+    ASSERT_EQ(probes, 2);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QTest::qWait(50);
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    ProviderRowWidget* claudeRow = screen->row(claude.id());
+    EXPECT_TRUE(focus == claudeRow || claudeRow->isAncestorOf(focus))
+        << "the focus is on " << focus->accessibleName().toStdString() << " ("
+        << focus->metaObject()->className() << ")";
+    EXPECT_FALSE(screen->row(openai.id())->isAncestorOf(focus) || focus == screen->row(openai.id()));
+}
+
 // A row reached with Tab on a page scrolled half way: a refresh with the same
 // figures changes nothing, one with new figures shows them in the same row,
 // and a provider added above leaves the focus and the part in view alone.

@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTimeZone>
+#include <QTest>
 #include <QTimer>
 
 #include <mutex>
@@ -283,23 +284,59 @@ TEST_F(SyncSharePanelTest, ResetAsksFirstAndOnlyTheConfirmationChangesTheFingerp
     c->stop();
 }
 
-TEST_F(SyncSharePanelTest, TheDaemonsRotatedPinReplacesAnExpiredOneWithoutAClick) {
-    const auto expiry = QDateTime::fromSecsSinceEpoch(1741079702, QTimeZone::utc());
-    auto c = controller(std::make_unique<RotatingPinDaemon>(expiry.toSecsSinceEpoch()));
-    // A second after the expiry, as the panel's clock tells it.
-    SyncSharePanel panel(*c, nullptr, [expiry] { return expiry.addSecs(1); });
-    panel.show();
-    child<QPushButton>(panel, "sync-restart-sharing")->click();
-    ASSERT_TRUE(runUntil([&] { return !c->pairPin().isEmpty(); }));
-    if (c->pairPin() == QStringLiteral("111111")) {  // the first tick may already have replaced it
-        EXPECT_EQ(child<QLabel>(panel, "sync-share-expiry")->text(), QStringLiteral("Expired 1 s ago"));
-    }
+// A daemon whose PIN 111111 ran out at `expiresAt` and that has made no
+// other (its status keeps reporting it).
+class StuckPinDaemon : public RotatingPinDaemon {
+public:
+    using RotatingPinDaemon::RotatingPinDaemon;
+    SyncDaemonStatus status() override { return start(); }
+};
 
-    auto* pin = child<QLabel>(panel, "sync-share-pin");
-    ASSERT_TRUE(runUntil([&] { return pin->text() == QStringLiteral("222 222"); }));
-    EXPECT_EQ(child<QLabel>(panel, "sync-share-expiry")->text(), QStringLiteral("Expires in 9 min"));
-    EXPECT_EQ(recorder_->count("status"), 1) << "asked once; the new PIN is not due";
-    EXPECT_EQ(recorder_->count("refreshPin"), 0);
+// Settings › Connection opened for the first time minutes after the PIN the
+// controller last heard of ran out: that PIN is never shown; the panel asks
+// the daemon at once for the one that replaced it and shows that, without a
+// click. A daemon with none offers Refresh PIN, which makes one.
+TEST_F(SyncSharePanelTest, AFirstOpenNeverShowsAnExpiredPin) {
+    const auto expiry = QDateTime::fromSecsSinceEpoch(1741079702, QTimeZone::utc());
+    for (const bool rotates : {true, false}) {
+        SCOPED_TRACE(rotates ? "the daemon rotated its PIN" : "the daemon has no current PIN");
+        auto c = rotates ? controller(std::make_unique<RotatingPinDaemon>(expiry.toSecsSinceEpoch()))
+                         : controller(std::make_unique<StuckPinDaemon>(expiry.toSecsSinceEpoch()));
+        c->start();
+        ASSERT_TRUE(runUntil([&] { return c->pairPin() == QStringLiteral("111111"); }));
+        QDateTime now = expiry.addSecs(4 * 60);
+        SyncSharePanel panel(*c, nullptr, [&now] { return now; });
+        auto* pin = child<QLabel>(panel, "sync-share-pin");
+        auto* expiryLine = child<QLabel>(panel, "sync-share-expiry");
+        QStringList shown;
+        const auto look = [&] {
+            if (pin->isVisibleTo(&panel)) shown << pin->text();
+            shown << expiryLine->text();
+        };
+        QObject::connect(c.get(), &sync::SyncDaemonController::pairPinChanged, &panel, look);
+        panel.show();
+        look();
+        EXPECT_EQ(shown.first(), QStringLiteral("Getting the current PIN…"));
+        if (rotates) {
+            ASSERT_TRUE(runUntil([&] { return pin->text() == QStringLiteral("222 222"); }));
+            EXPECT_TRUE(pin->isVisibleTo(&panel));
+            EXPECT_EQ(expiryLine->text(), QStringLiteral("Expires in 6 min"));
+            EXPECT_EQ(recorder_->count("status"), 1) << "asked once, at the opening; the new PIN is not due";
+        } else {
+            ASSERT_TRUE(runUntil([&] { return recorder_->count("status") == 1; }));
+            settle(*c);
+            now = now.addSecs(SyncSharePresentation::kCurrentPinWaitSecs);
+            QTest::qWait(1100);  // a tick of the panel
+            EXPECT_EQ(expiryLine->text(), QStringLiteral("No PIN is ready — click Refresh PIN to make one."));
+            EXPECT_FALSE(pin->isVisibleTo(&panel));
+            child<QPushButton>(panel, "sync-refresh-pin")->click();
+            ASSERT_TRUE(runUntil([&] { return pin->text() == QStringLiteral("333 333"); }));
+            EXPECT_TRUE(pin->isVisibleTo(&panel));
+        }
+        EXPECT_FALSE(shown.contains(QStringLiteral("111 111"))) << shown.join(" | ").toStdString();
+        for (const QString& text : shown) EXPECT_FALSE(text.startsWith(QStringLiteral("Expired"))) << text.toStdString();
+        EXPECT_EQ(recorder_->count("refreshPin"), rotates ? 0 : 1);
+    }
 }
 
 // Guessing replaces the PIN and pauses PIN pairing at any moment: the open
