@@ -153,8 +153,10 @@ refresh::Task<void> UsageRefresher::finishRefresh(std::vector<Provider> results,
     if (!keyringKeptEverything(results, observedAt)) {
         store.setLastRefreshedAt(observedAt);
     } else if (const auto shown = SnapshotFreshness::latestEnabledContentReadAt(store.providers());
-               shown && (!store.lastRefreshedAt() || *shown > *store.lastRefreshedAt())) {
-        // The time of the figures still shown (a start gives none yet).
+               shown && (!store.lastRefreshedAt() || *shown >= *store.lastRefreshedAt())) {
+        // The time of the figures still shown (a start gives none yet); set
+        // again when it is the same, so the end of the walk is announced
+        // like any other.
         store.setLastRefreshedAt(shown);
     }
 }
