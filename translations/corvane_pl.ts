@@ -1356,10 +1356,6 @@
             <source>Showing %1 of %2 observations</source>
             <translation>Pokazano %1 z %2 pomiarów</translation>
         </message>
-        <message>
-            <source>from 1 sample in this reset cycle</source>
-            <translation>z 1 próbki w tym cyklu resetu</translation>
-        </message>
         <message numerus="yes">
             <source>from %n samples in this reset cycle</source>
             <translation>
@@ -1367,6 +1363,10 @@
                 <numerusform>z %n próbek w tym cyklu resetu</numerusform>
                 <numerusform>z %n próbek w tym cyklu resetu</numerusform>
             </translation>
+        </message>
+        <message>
+            <source>from 1 sample in this reset cycle</source>
+            <translation>z 1 próbki w tym cyklu resetu</translation>
         </message>
         <message>
             <source>lasts until the reset</source>
@@ -1498,22 +1498,6 @@
     <context>
         <name>MenuBarPopover</name>
         <message>
-            <source>All</source>
-            <translation>Wszystkie</translation>
-        </message>
-        <message>
-            <source>Sign-in expired</source>
-            <translation>Logowanie wygasło</translation>
-        </message>
-        <message>
-            <source>Sign in again</source>
-            <translation>Zaloguj się ponownie</translation>
-        </message>
-        <message>
-            <source>Sign in to %@ again</source>
-            <translation>Zaloguj się ponownie do %@</translation>
-        </message>
-        <message>
             <source>% used · ↻ time until reset</source>
             <translation>% zużycia · ↻ czas do odnowienia</translation>
         </message>
@@ -1548,6 +1532,14 @@
         <message>
             <source>API %@</source>
             <translation>API %@</translation>
+        </message>
+        <message>
+            <source>API key</source>
+            <translation>klucz API</translation>
+        </message>
+        <message>
+            <source>All</source>
+            <translation>Wszystkie</translation>
         </message>
         <message>
             <source>All providers up to date</source>
@@ -1646,6 +1638,18 @@
             <translation>Pokaż dostawców: %@</translation>
         </message>
         <message>
+            <source>Sign in again</source>
+            <translation>Zaloguj się ponownie</translation>
+        </message>
+        <message>
+            <source>Sign in to %@ again</source>
+            <translation>Zaloguj się ponownie do %@</translation>
+        </message>
+        <message>
+            <source>Sign-in expired</source>
+            <translation>Logowanie wygasło</translation>
+        </message>
+        <message>
             <source>Some providers need attention</source>
             <translation>Niektórzy dostawcy wymagają uwagi</translation>
         </message>
@@ -1678,10 +1682,6 @@
             <translation>Styl widoku</translation>
         </message>
         <message>
-            <source>API key</source>
-            <translation>klucz API</translation>
-        </message>
-        <message>
             <source>no key</source>
             <translation>brak klucza</translation>
         </message>
@@ -1699,6 +1699,13 @@
         <message>
             <source>Usage data has stopped updating</source>
             <translation>Dane o zużyciu przestały się aktualizować</translation>
+        </message>
+    </context>
+    <context>
+        <name>NotificationsV2SettingsCatalog</name>
+        <message>
+            <source>Skipped %1: no notification server was running.</source>
+            <translation>Pominięte %1: nie działał żaden serwer powiadomień.</translation>
         </message>
     </context>
     <context>
@@ -1751,6 +1758,10 @@
             <translation>„Aplikacja chce uzyskać dostęp do pęku kluczy 'Login', ale jest on zablokowany.”</translation>
         </message>
         <message>
+            <source>%1 and %2</source>
+            <translation>%1 i %2</translation>
+        </message>
+        <message>
             <source>API</source>
             <translation>API</translation>
         </message>
@@ -1769,10 +1780,6 @@
         <message>
             <source>Back</source>
             <translation>Wstecz</translation>
-        </message>
-        <message>
-            <source>%1 and %2</source>
-            <translation>%1 i %2</translation>
         </message>
         <message>
             <source>Cache the parsed numbers locally as JSON files under %1.</source>
@@ -4485,30 +4492,6 @@
     <context>
         <name>SettingsGlanceMenuBarCard</name>
         <message>
-            <source>The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje kolorową kropkę dla każdego okna; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje pierwszą wartość w jej kolorze; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only: the dots and the first figure. The short label is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Krótką etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only, with no room for words: the dots and the first figure, as for the short label. The long label is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę, bez miejsca na słowa: kropki i pierwszą wartość, jak przy krótkiej etykiecie. Długą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>The tray icon shows the provider's symbol and the first figure; the whole label is in the icon's tooltip.</source>
-            <translation>Ikona w zasobniku pokazuje symbol dostawcy i pierwszą wartość; całą etykietę pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
-            <source>This desktop's tray shows an icon only: the dots and the first figure. The template's text is in the icon's tooltip.</source>
-            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Tekst szablonu pokazuje podpowiedź ikony.</translation>
-        </message>
-        <message>
             <source>API spend total ($)</source>
             <translation>Łączne wydatki API ($)</translation>
         </message>
@@ -4563,6 +4546,30 @@
         <message>
             <source>Sum of all enabled subscription monthly fees.</source>
             <translation>Suma miesięcznych opłat za wszystkie włączone subskrypcje.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows a coloured dot for each window; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje kolorową kropkę dla każdego okna; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the first figure in its colour; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje pierwszą wartość w jej kolorze; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>The tray icon shows the provider's symbol and the first figure; the whole label is in the icon's tooltip.</source>
+            <translation>Ikona w zasobniku pokazuje symbol dostawcy i pierwszą wartość; całą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only, with no room for words: the dots and the first figure, as for the short label. The long label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę, bez miejsca na słowa: kropki i pierwszą wartość, jak przy krótkiej etykiecie. Długą etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The short label is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Krótką etykietę pokazuje podpowiedź ikony.</translation>
+        </message>
+        <message>
+            <source>This desktop's tray shows an icon only: the dots and the first figure. The template's text is in the icon's tooltip.</source>
+            <translation>Zasobnik tego pulpitu pokazuje tylko ikonę: kropki i pierwszą wartość. Tekst szablonu pokazuje podpowiedź ikony.</translation>
         </message>
         <message>
             <source>Total monthly AI spend in dollars across every enabled provider.</source>
@@ -5000,20 +5007,20 @@
             <translation>Brak danych</translation>
         </message>
         <message>
-            <source>Open Corvane</source>
-            <translation>Otwórz Corvane</translation>
-        </message>
-        <message>
-            <source>Open Corvane to connect</source>
-            <translation>Otwórz Corvane, aby połączyć</translation>
-        </message>
-        <message>
             <source>No windows chosen — choose them in Corvane</source>
             <translation>Nie wybrano okien — wybierz je w Corvane</translation>
         </message>
         <message>
             <source>Nothing to show — switch on or connect a provider in Corvane</source>
             <translation>Nic do pokazania — włącz lub podłącz dostawcę w Corvane</translation>
+        </message>
+        <message>
+            <source>Open Corvane</source>
+            <translation>Otwórz Corvane</translation>
+        </message>
+        <message>
+            <source>Open Corvane to connect</source>
+            <translation>Otwórz Corvane, aby połączyć</translation>
         </message>
         <message>
             <source>Privacy mode is on</source>
@@ -5329,10 +5336,6 @@
     <context>
         <name>TodayCards</name>
         <message>
-            <source>Keyring waiting to be unlocked</source>
-            <translation>Pęk kluczy czeka na odblokowanie</translation>
-        </message>
-        <message>
             <source>%1% left</source>
             <translation>Zostało %1%</translation>
         </message>
@@ -5343,6 +5346,10 @@
         <message>
             <source>Expires %1</source>
             <translation>Wygasa %1</translation>
+        </message>
+        <message>
+            <source>Keyring waiting to be unlocked</source>
+            <translation>Pęk kluczy czeka na odblokowanie</translation>
         </message>
         <message>
             <source>Last read %1</source>
@@ -6063,8 +6070,12 @@
     <context>
         <name>corvane::ProviderDetailSheet</name>
         <message>
-            <source>1 window</source>
-            <translation>1 okno</translation>
+            <source>%1, %2: %3</source>
+            <translation>%1, %2: %3</translation>
+        </message>
+        <message>
+            <source>%1: %2 peak</source>
+            <translation>%1: szczyt %2</translation>
         </message>
         <message numerus="yes">
             <source>%n windows</source>
@@ -6075,12 +6086,8 @@
             </translation>
         </message>
         <message>
-            <source>%1, %2: %3</source>
-            <translation>%1, %2: %3</translation>
-        </message>
-        <message>
-            <source>%1: %2 peak</source>
-            <translation>%1: szczyt %2</translation>
+            <source>1 window</source>
+            <translation>1 okno</translation>
         </message>
         <message>
             <source>Activity</source>
@@ -6549,6 +6556,10 @@
             <translation>Rodzaje alertów na tym komputerze</translation>
         </message>
         <message>
+            <source>Alerts that are not urgent wait until quiet hours end, then come.</source>
+            <translation>Alerty, które nie są pilne, czekają do końca ciszy nocnej i wtedy przychodzą.</translation>
+        </message>
+        <message>
             <source>Alerts waiting to be shown: %1</source>
             <translation>Alerty czekające na wyświetlenie: %1</translation>
         </message>
@@ -6607,10 +6618,6 @@
         <message>
             <source>If you see this, notifications work. Click it to open Corvane.</source>
             <translation>Jeśli to widzisz, powiadomienia działają. Kliknij je, aby otworzyć Corvane.</translation>
-        </message>
-        <message>
-            <source>Alerts that are not urgent wait until quiet hours end, then come.</source>
-            <translation>Alerty, które nie są pilne, czekają do końca ciszy nocnej i wtedy przychodzą.</translation>
         </message>
         <message>
             <source>No notification server is running</source>
@@ -6724,6 +6731,10 @@
     <context>
         <name>corvane::SettingsAlertsV2Card</name>
         <message>
+            <source>Alert rules</source>
+            <translation>Zasady alertów</translation>
+        </message>
+        <message>
             <source>Alerts &amp; digests</source>
             <translation>Alerty i podsumowania</translation>
         </message>
@@ -6732,16 +6743,8 @@
             <translation>Alerty: %1</translation>
         </message>
         <message>
-            <source>Alert rules</source>
-            <translation>Zasady alertów</translation>
-        </message>
-        <message>
             <source>Choose individual limits independently from what is visible on the overview. Leaving a limit on preserves its existing alert policy.</source>
             <translation>Wybierz limity niezależnie od tego, co widać w przeglądzie. Pozostawienie limitu włączonego zachowuje jego dotychczasowe zasady alertów.</translation>
-        </message>
-        <message>
-            <source>Daily cap: 1 alert</source>
-            <translation>Dzienny limit: 1 alert</translation>
         </message>
         <message numerus="yes">
             <source>Daily cap: %n alerts</source>
@@ -6752,16 +6755,16 @@
             </translation>
         </message>
         <message>
+            <source>Daily cap: 1 alert</source>
+            <translation>Dzienny limit: 1 alert</translation>
+        </message>
+        <message>
             <source>Default: off</source>
             <translation>Domyślnie: wył.</translation>
         </message>
         <message>
             <source>Default: on</source>
             <translation>Domyślnie: wł.</translation>
-        </message>
-        <message>
-            <source>Send alerts by these rules</source>
-            <translation>Wysyłaj alerty według tych zasad</translation>
         </message>
         <message>
             <source>Delivery</source>
@@ -6790,6 +6793,10 @@
         <message>
             <source>Recent notification decisions</source>
             <translation>Ostatnie decyzje o powiadomieniach</translation>
+        </message>
+        <message>
+            <source>Send alerts by these rules</source>
+            <translation>Wysyłaj alerty według tych zasad</translation>
         </message>
         <message>
             <source>The alert settings could not be read: another Corvane process is using them. Open this page again in a moment.</source>
@@ -6898,12 +6905,12 @@
     <context>
         <name>corvane::WidgetHostController</name>
         <message>
-            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
-            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
-        </message>
-        <message>
             <source>The window manager did not put a widget where Corvane asked it to. Drag a widget to move it for now; the places you chose are kept and used again where the desktop allows it.</source>
             <translation>Menedżer okien nie umieścił widżetu tam, gdzie prosił Corvane. Na razie przeciągnij widżet, aby go przesunąć; wybrane miejsca zostają zapisane i użyte ponownie tam, gdzie pulpit na to pozwala.</translation>
+        </message>
+        <message>
+            <source>This Wayland session has no XWayland, so Corvane can neither put its widgets where you left them nor keep them below other windows. Drag a widget to move it for now. The places you chose are kept for a session with XWayland or an X11 session.</source>
+            <translation>Ta sesja Wayland nie ma XWayland, więc Corvane nie może ani umieścić widżetów tam, gdzie je zostawiono, ani trzymać ich pod innymi oknami. Na razie przeciągnij widżet, aby go przesunąć. Wybrane miejsca zostają zapisane na sesję z XWayland albo sesję X11.</translation>
         </message>
         <message>
             <source>This desktop places Corvane's widgets itself</source>

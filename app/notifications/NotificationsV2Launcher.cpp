@@ -72,10 +72,12 @@ void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2
                                      AccountSource accountSource, bool needsPairingRepair, Date now) {
     ++launchesStarted_;
     auto posts = NotificationsV2LegacyPost::posts(deps_.notifications->takeRecentLegacyShadowObservations());
-    const bool permission = permits(deps_.notifications->authorizationStatus());
+    const auto status = deps_.notifications->authorizationStatus();
+    const bool permission = permits(status);
+    const bool noServer = status == platform::NotificationAuthorizationStatus::noServer;
     QPointer<NotificationsV2Launcher> self(this);
     worker_.start([this, self, carrier = std::move(carrier), entryPoint, accountSource = std::move(accountSource),
-                   needsPairingRepair, now, permission, posts = std::move(posts)]() mutable {
+                   needsPairingRepair, now, permission, noServer, posts = std::move(posts)]() mutable {
         std::optional<NotificationEngineV2::Outcome> outcome;
         const auto account = accountSource ? accountSource() : std::nullopt;
         const auto identity =
@@ -91,6 +93,7 @@ void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2
             input.legacyPosts = std::move(posts);
             input.now = now;
             input.utcOffsetMinutes = utcOffsetMinutes(dateNow());
+            input.noNotificationServer = noServer;
             // Posting waits for the GUI thread; the run delivers nothing itself.
             outcome = NotificationEngineV2::run(input, makeStore(), {}, deps_.evaluate);
             logSkippedWindows(*outcome);
@@ -126,6 +129,8 @@ std::optional<NotificationEngineV2::Outcome> NotificationsV2Launcher::runNow(
     input.identity = *identity;
     input.legacyPosts = NotificationsV2LegacyPost::posts(deps_.notifications->takeRecentLegacyShadowObservations());
     input.permissionGranted = permits(deps_.notifications->authorizationStatus());
+    input.noNotificationServer =
+        deps_.notifications->authorizationStatus() == platform::NotificationAuthorizationStatus::noServer;
     input.needsPairingRepair = needsPairingRepair;
     input.now = now;
     input.utcOffsetMinutes = utcOffsetMinutes(dateNow());

@@ -41,7 +41,8 @@ bool isSelectedForDelivery(const NotificationsV2Decision& decision, const Notifi
 }
 
 std::vector<NotificationsV2AuditRow> auditRows(const std::vector<NotificationsV2Decision>& decisions,
-                                               bool deliveryEnabled, const NotificationsV2Preferences& preferences) {
+                                               bool deliveryEnabled, const NotificationsV2Preferences& preferences,
+                                               bool noNotificationServer) {
     std::vector<NotificationsV2AuditRow> rows;
     rows.reserve(decisions.size());
     for (const auto& decision : decisions) {
@@ -55,6 +56,8 @@ std::vector<NotificationsV2AuditRow> auditRows(const std::vector<NotificationsV2
         row.shadow = decision.shadow;
         row.escalationLevel = NotificationsV2Outcomes::escalationLevel(decision.outcome);
         row.deferredUntil = NotificationsV2Outcomes::deferredUntil(decision.outcome);
+        row.noNotificationServer =
+            noNotificationServer && row.outcome == NotificationsV2AuditRow::Outcome::permissionDenied;
         rows.push_back(std::move(row));
     }
     return rows;
@@ -101,7 +104,8 @@ std::optional<Outcome> evaluate(const Prepared& prepared, NotificationsV2Documen
     outcome.preferencesRead = true;
     outcome.catalogDigest = evaluated.catalogDigest;
     outcome.skippedWindows = evaluated.skippedWindows;
-    outcome.auditRows = auditRows(evaluated.decisions, deliveryEnabled, prepared.preferences);
+    outcome.auditRows =
+        auditRows(evaluated.decisions, deliveryEnabled, prepared.preferences, input.noNotificationServer);
     document.appendAudit(outcome.auditRows);
     if (evaluated.shadowComparison) {
         outcome.shadow = NotificationsV2LegacyBridge::shadowRecord(*evaluated.shadowComparison, evaluated.decisions,

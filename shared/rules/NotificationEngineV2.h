@@ -45,6 +45,8 @@ struct Input {
     std::vector<NotificationsV2LegacyPost> legacyPosts;  // newest first
     Date now{};
     std::int32_t utcOffsetMinutes = 0;  // within ±1080
+    // Permission was withheld because no notification server runs.
+    bool noNotificationServer = false;
 };
 
 struct Status {
@@ -121,8 +123,10 @@ bool isSelectedForDelivery(const NotificationsV2Decision& decision, const Notifi
 
 // One row per decision. `delivered` is true only for what the run really
 // hands to delivery: delivery on, a deliverable post, its window not muted.
+// A decision without permission says whether no notification server ran.
 std::vector<NotificationsV2AuditRow> auditRows(const std::vector<NotificationsV2Decision>& decisions,
                                                bool deliveryEnabled,
-                                               const NotificationsV2Preferences& preferences = {});
+                                               const NotificationsV2Preferences& preferences = {},
+                                               bool noNotificationServer = false);
 
 }  // namespace corvane::NotificationEngineV2

@@ -159,6 +159,28 @@ TEST_F(EngineRunTest, WithDeliveryOnThePostsAreRenderedAfterTheWriteAndOnlyOnce)
     EXPECT_EQ(delivered.size(), 1u);
 }
 
+// A decision without permission says when no notification server ran,
+// also in the file the recent decisions are read from.
+TEST_F(EngineRunTest, ADecisionWithoutPermissionSaysWhenNoServerRan) {
+    savePreferences(true);
+    auto in = input(rules_testing::carrier({{"5h", 0.85}}));
+    in.permissionGranted = false;
+    in.noNotificationServer = true;
+    const auto outcome = run(in);
+    ASSERT_EQ(outcome.status, Engine::Status::evaluated());
+    bool denied = false;
+    for (const auto& row : outcome.auditRows) {
+        EXPECT_EQ(row.noNotificationServer, row.outcome == NotificationsV2AuditRow::Outcome::permissionDenied);
+        denied = denied || row.noNotificationServer;
+    }
+    EXPECT_TRUE(denied) << "the threshold is decided without permission";
+    EXPECT_TRUE(document().audit.front().noNotificationServer);
+    // A server that refuses is not a missing one.
+    in.noNotificationServer = false;
+    in.now += std::chrono::hours(1);
+    for (const auto& row : run(in).auditRows) EXPECT_FALSE(row.noNotificationServer);
+}
+
 TEST_F(EngineRunTest, AMutedWindowsPostIsNeitherRenderedNorRecordedAsDelivered) {
     savePreferences(true, {{weekly, false}});
     const auto outcome = run(input(rules_testing::carrier({{"5h", 0.85}, {"7d", 0.85}})));

@@ -8,6 +8,7 @@
 #include "app/screens/settings/tests/settings_test_support.h"
 #include "platform/base/notification_center.h"
 #include "platform/qt/notifications/tests/fake_notification_server.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/Localization.h"
 #include "shared/snapshot/tests/child_process.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -160,7 +161,8 @@ TEST_F(AlertsSectionTest, TheCardIsLockedUntilLoadedAndEditsTheStoredPreferences
 
 // With this device's decisions on file: the row counts them, and the sheet
 // lists each as its name over its sentence with a rule under it (the last
-// one too), newest first; a long sentence wraps inside the sheet.
+// one too), newest first; a long sentence wraps inside the sheet. Three runs
+// that deferred one digest are one decision, from the first.
 TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     const NotificationsV2Identity identity{"scope", std::string(64, 'd')};
     using O = NotificationsV2AuditRow::Outcome;
@@ -175,6 +177,7 @@ TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     ASSERT_TRUE(rules->commit(identity.deviceDigest, [&](NotificationsV2Document& document, bool) {
                          document.ledger = "L";
                          document.appendAudit({row("usage.threshold", O::deduped, std::chrono::minutes(90))});
+                         for (int minutes : {30, 20, 10}) document.appendAudit({row("digest.daily", O::quietHours, std::chrono::minutes(minutes))});
                          document.appendAudit({row("budget.threshold", O::capped, std::chrono::minutes(2))});
                          return std::optional<int>(1);
                      }).isCommitted());
@@ -190,11 +193,12 @@ TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     QApplication::processEvents();
     auto* card = s.alertsCard();
     const auto entries = card->model()->recentDecisions();
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].sentence.rfind("Deferred 30 min ago", 0), 0u) << entries[1].sentence;
 
     auto* recent = find<SettingsDisclosureRow>(*card, "alerts-recent-decisions");
     ASSERT_NE(recent, nullptr);
-    EXPECT_EQ(recent->value(), QStringLiteral("2"));
+    EXPECT_EQ(recent->value(), QStringLiteral("3"));
     recent->activate();
     ASSERT_TRUE(card->isShowingDecisions());
     auto* sheet = card->decisionsView();
@@ -202,7 +206,7 @@ TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     QApplication::processEvents();
     EXPECT_EQ(find<QLabel>(*sheet, "notifications-v2-decisions-empty"), nullptr);
     const auto lines = sheet->findChildren<QWidget*>(QStringLiteral("notifications-v2-decision"));
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     for (int i = 0; i < lines.size(); ++i) {
         const auto labels = lines[i]->findChildren<QLabel*>();
         ASSERT_EQ(labels.size(), 2);
@@ -264,8 +268,9 @@ TEST_F(AlertsSectionTest, OneQuietHoursSwitchServesBothCardsAndWhatItHoldsIsList
     const auto labels = lines[0]->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[0]->text(), QStringLiteral("Budget at 80%"));
-    EXPECT_TRUE(labels[1]->text().contains(QLocale().toString(QTime(23, 5), QLocale::ShortFormat)))
-        << labels[1]->text().toStdString();
+    // When it was held, without seconds.
+    EXPECT_TRUE(labels[1]->text().contains(clockTimeText(night, QLocale(), warsaw))) << labels[1]->text().toStdString();
+    EXPECT_FALSE(labels[1]->text().contains(QStringLiteral(":05:00")));
     sheet->doneButton()->click();
 
     // Switched off: both kinds of alert leave quiet hours.
@@ -457,7 +462,9 @@ TEST_F(AlertsSectionTest, SendTestSaysWhatBecameOfTheTest) {
         std::function<void(NotificationPrefs&)> change;
         std::string note;
     };
-    const std::string tenFifteen = QLocale().toString(QTime(10, 15), QLocale::ShortFormat).toStdString();
+    // The clock time alone, without seconds.
+    const std::string tenFifteen = clockTimeText(now + std::chrono::hours(2), QLocale(), warsaw).toStdString();
+    EXPECT_EQ(tenFifteen.find("10:15:00"), std::string::npos);
     const Case cases[] = {
         {"snoozed for two hours",
          [&](NotificationPrefs& p) { p.snoozedUntil["budget_threshold"] = now + std::chrono::hours(2); },
