@@ -7,6 +7,7 @@
 #include "app/notifications/LegacyRefreshDispatch.h"
 #include "app/notifications/NotificationsV2AfterRefresh.h"
 #include "app/notifications/NotificationsV2Launcher.h"
+#include "app/notifications/QuietHoursAtLoad.h"
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/refresh/ChangeRepublisher.h"
@@ -157,6 +158,10 @@ AppServices::AppServices(StoredFileResets& resets)
     installSnapshotHistoryRecorders(
         {.days = UsageHistoryStore::shared(), .hourly = hourlyUsage, .repository = UsageHistoryRepository::shared()});
     hourlyUsage.prefetch();
+    // One quiet-hours setting: the copy the person set last wins, in both places.
+    reconcileQuietHoursAtLoad(
+        static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
+        NotificationsV2Store(NotificationsV2Store::defaultLedgerURL(), NotificationsV2Store::defaultPreferencesURL()));
 
     refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
         .store = store,

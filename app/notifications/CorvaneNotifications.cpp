@@ -43,7 +43,19 @@ CorvaneNotifications::~CorvaneNotifications() = default;
 // ---- preferences ----
 
 void CorvaneNotifications::setPrefs(NotificationPrefs prefs) {
+    // A change of quiet hours is dated, so that the alert rules' copy of
+    // them can tell which of the two was set last. A record that brings a
+    // date of its own keeps it.
+    if (!prefs.quietHours().sameHours(prefs_.quietHours()) && prefs.quietHoursChangedAt == prefs_.quietHoursChangedAt)
+        prefs.quietHoursChangedAt = deps_.now();
     prefs_ = std::move(prefs);
+    emit prefsChanged();
+    savePrefs();
+}
+
+void CorvaneNotifications::adoptQuietHours(const QuietHoursSetting& setting) {
+    if (prefs_.quietHours() == setting) return;
+    prefs_.setQuietHours(setting);
     emit prefsChanged();
     savePrefs();
 }

@@ -138,6 +138,10 @@ Outcome run(const Input& input, const NotificationsV2Store& store, const Deliver
     prepared.sidecarText = std::move(*admission.sidecarJSON);
     prepared.snapshot = *admission.admission.snapshot();
     prepared.preferences = preferences.value_or(NotificationsV2Preferences{});
+    const auto quietHours = input.quietHours
+                                ? QuietHours::reconciled(*input.quietHours, QuietHours::of(prepared.preferences))
+                                : QuietHours::of(prepared.preferences);
+    QuietHours::apply(quietHours, prepared.preferences);
     prepared.shadow = !prepared.preferences.deliveryEnabled;
     prepared.settings =
         NotificationsV2SettingsBuilder::settings(prepared.preferences, notificationsV2Catalog(), input.utcOffsetMinutes);
@@ -147,13 +151,18 @@ Outcome run(const Input& input, const NotificationsV2Store& store, const Deliver
     auto committed = store.commit(input.identity.deviceDigest, [&](NotificationsV2Document& document, bool) {
         return evaluate(prepared, document, evaluateInCore);
     });
+    const auto decidedBy = [&](Outcome outcome) {
+        outcome.quietHours = quietHours;
+        return outcome;
+    };
     if (auto outcome = committed.committedResult()) {
         if (!outcome->rendered.empty() && deliver) deliver(outcome->rendered);
-        return std::move(*outcome);
+        return decidedBy(std::move(*outcome));
     }
-    if (auto refusal = committed.refusal()) return emptyOutcome(Status::storeRefused(*refusal), deliveryEnabled);
-    if (committed.isAbandoned()) return emptyOutcome(Status::absentSnapshot(), deliveryEnabled);
-    return emptyOutcome(Status::notPersisted(), deliveryEnabled);
+    if (auto refusal = committed.refusal())
+        return decidedBy(emptyOutcome(Status::storeRefused(*refusal), deliveryEnabled));
+    if (committed.isAbandoned()) return decidedBy(emptyOutcome(Status::absentSnapshot(), deliveryEnabled));
+    return decidedBy(emptyOutcome(Status::notPersisted(), deliveryEnabled));
 }
 
 }  // namespace corvane::NotificationEngineV2

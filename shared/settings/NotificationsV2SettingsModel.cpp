@@ -167,6 +167,12 @@ void NotificationsV2SettingsModel::setQuietHours(int start, int end) {
     commit();
 }
 
+void NotificationsV2SettingsModel::setQuietHours(const QuietHoursSetting& setting) {
+    if (QuietHours::of(preferences_) == setting) return;
+    QuietHours::apply(setting, preferences_);
+    commit();
+}
+
 void NotificationsV2SettingsModel::setDailyCap(int count) {
     if (count < 1)
         preferences_.dailyCap.reset();

@@ -280,6 +280,69 @@ TEST_F(AlertsSectionTest, OneQuietHoursSwitchServesBothCardsAndWhatItHoldsIsList
     EXPECT_FALSE(rules->loadPreferencesOrDefault().quietHoursEnabled);
 }
 
+// Quiet hours kept apart by an older build (the rules' set to 23-6, the
+// alerts' never changed): the page's load joins them, the one switch shows
+// the hours in force, and those hours hold a notice. Set on the switch
+// later, they reach the rules' document with their date.
+TEST_F(AlertsSectionTest, QuietHoursKeptApartAreJoinedWhenThePageLoads) {
+    const QTimeZone warsaw("Europe/Warsaw");
+    const auto local = [&](int hour, int minute) {
+        return Date(std::chrono::milliseconds(QDateTime(QDate(2026, 1, 9), QTime(hour, minute), warsaw).toMSecsSinceEpoch()));
+    };
+    Date now = local(22, 30);
+    NotificationsV2Preferences apart;
+    apart.quietHoursStartHour = 23;
+    apart.quietHoursEndHour = 6;
+    ASSERT_TRUE(rules->savePreferences(apart));
+    platform::NotificationCenter inProcess;
+    testing::RecordingNotificationCenter service;
+    CorvaneNotifications n{CorvaneNotifications::Dependencies{
+        .center = &service,
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .now = [&now] { return now; },
+        .timeZone = warsaw,
+        .underTestHost = true,
+    }};
+    n.refreshAuthorizationStatus();
+
+    auto s = section(&n);
+    s->show();
+    ASSERT_TRUE(waitLoaded(*s));
+    ASSERT_TRUE(testing::spinUntil([&] { return n.prefs().quietHoursStartHour == 23; }));
+    QApplication::processEvents();
+    QStringList hours;
+    for (auto* stepper : s->notificationsCard()->findChildren<SettingsStepper*>())
+        if (stepper->isVisibleTo(s.get()) && (stepper->label()->text().startsWith(QStringLiteral("From ")) ||
+                                              stepper->label()->text().startsWith(QStringLiteral("To "))))
+            hours << stepper->label()->text();
+    EXPECT_EQ(hours, (QStringList{QStringLiteral("From 23:00"), QStringLiteral("To 6:00")}));
+    const auto budget = [&] {
+        n.post(NotificationCategory::budgetThreshold, "Budget at 80%", "b", std::nullopt, {}, false,
+               NoticeSettled{"budget_threshold", {}, true});
+    };
+    budget();  // 22:30 is not quiet by the hours in force
+    EXPECT_TRUE(n.heldNotices().empty());
+    EXPECT_EQ(service.added.size(), 1u);
+    now = local(23, 30);
+    budget();
+    EXPECT_EQ(n.heldNotices().size(), 1u);
+    EXPECT_EQ(service.added.size(), 1u);
+
+    // The end stepped down to 5:00: dated, and the rules' document takes it.
+    auto* to = [&]() -> SettingsStepper* {
+        for (auto* stepper : s->notificationsCard()->findChildren<SettingsStepper*>())
+            if (stepper->label()->text() == QStringLiteral("To 6:00")) return stepper;
+        return nullptr;
+    }();
+    ASSERT_NE(to, nullptr);
+    to->downButton()->click();
+    s->alertsCard()->model()->waitForPendingSaves();
+    EXPECT_EQ(n.prefs().quietHoursChangedAt, now);
+    const auto stored = rules->loadPreferencesOrDefault();
+    EXPECT_EQ(QuietHours::of(stored), (QuietHoursSetting{true, 23, 5, std::chrono::floor<std::chrono::seconds>(now)}));
+}
+
 // The background instance keeps the app-group lock while the person switches
 // delivery on: the card says the change was not saved, in Polish too.
 TEST_F(AlertsSectionTest, AChangeAnotherProcessKeptFromTheFileSaysSoOnTheCard) {
