@@ -4,8 +4,12 @@
     <context>
         <name>AlertsSettings</name>
         <message>
-            <source>Held for quiet hours at %1: it comes at the first check after they end.</source>
-            <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie przy pierwszym sprawdzeniu po jej końcu.</translation>
+            <source>Held for quiet hours at %1: it comes now.</source>
+            <translation>Wstrzymane na czas ciszy nocnej o %1: przychodzi teraz.</translation>
+        </message>
+        <message>
+            <source>Held for quiet hours at %1: it comes when they end, at %2.</source>
+            <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie, gdy się skończy, o %2.</translation>
         </message>
         <message>
             <source>Test kept for the hourly digest: Grouping collects notifications.</source>

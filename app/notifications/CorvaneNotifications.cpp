@@ -125,8 +125,8 @@ Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory categ
     const auto gate = Rules::gate(prefs_, category, slug, criticalAlert, now, localHour(now));
     if (!settled.key.empty()) postedSinceOffer_.insert(settled.key);
     if (gate == Rules::Gate::quietHours && !settled.key.empty()) {
-        // Quiet hours only delay it: it waits, and the first check after
-        // them offers it (the sender's new post, or this one).
+        // Quiet hours only delay it: it waits, and the check run when they
+        // end offers it (the sender's new post, or this one).
         const bool replaced = held_.contains(settled.key);
         const auto before = held_;
         held_.hold({settled.key, category, title, body, slug, windowPercent, criticalAlert, settled.rechecked, now});

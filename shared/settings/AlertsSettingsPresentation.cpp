@@ -107,13 +107,18 @@ QString testPostNote(const CentralPostRules::PostResult& result, const Notificat
 }
 
 std::vector<NotificationsV2DecisionEntry> heldDecisions(const std::vector<HeldNotice>& held,
+                                                        const NotificationPrefs& prefs, Date now,
                                                         const QTimeZone& timeZone, const QLocale& locale) {
     std::vector<NotificationsV2DecisionEntry> rows;
+    const auto end = CentralPostRules::quietHoursEnd(prefs, now, timeZone);
     for (std::size_t i = held.size(); i-- > 0;) {
         const auto& notice = held[i];
+        const QString at = clockTimeText(notice.heldAt, locale, timeZone);
+        // Over (switched off, or their end just passed): it is on its way.
         const QString sentence =
-            alertsText("Held for quiet hours at %1: it comes at the first check after they end.")
-                .arg(clockTimeText(notice.heldAt, locale, timeZone));
+            end ? alertsText("Held for quiet hours at %1: it comes when they end, at %2.")
+                      .arg(at, clockTimeText(*end, locale, timeZone))
+                : alertsText("Held for quiet hours at %1: it comes now.").arg(at);
         rows.push_back({-static_cast<int>(i) - 1, notice.title, sentence.toStdString()});
     }
     return rows;

@@ -1,8 +1,9 @@
-// Quiet hours as one setting: the shell's notification centre on a fixed
-// clock in Warsaw, the first-generation checks over a real store, a rules
-// store on a temporary folder and a fake notification server on the private
-// session bus.
+// Quiet hours as one setting and what they hold coming when they end: the
+// shell's notification centre on a fixed clock in Warsaw, the first-
+// generation checks over a real store, a rules store on a temporary folder
+// and a fake notification server on the private session bus.
 
+#include "app/notifications/HeldNoticeRelease.h"
 #include "app/notifications/LegacyRefreshDispatch.h"
 #include "app/notifications/QuietHoursAtLoad.h"
 #include "app/notifications/tests/refresh_notifications_support.h"
@@ -15,6 +16,7 @@ namespace {
 
 using testing::localDate;
 using testing::testZone;
+using Outcome = NotificationsV2AuditRow::Outcome;
 
 class QuietHoursTest : public testing::RefreshNotificationsTest {
 protected:
@@ -50,10 +52,21 @@ protected:
         now = localDate(2026, 1, 9, 22, 30);
     }
     void TearDown() override {
+        release.reset();
         dispatch.reset();
         RefreshNotificationsTest::TearDown();
     }
     CorvaneNotifications& notifications() { return centre->notifications(); }
+    void makeRelease() {
+        release = std::make_unique<HeldNoticeRelease>(HeldNoticeRelease::Dependencies{
+            .notifications = &notifications(),
+            .checkAlerts = [this] {
+                ++alertChecks;
+                dispatch->checkWithoutReading(*store);
+            },
+            .runRules = [this] { ++rulesRuns; },
+        });
+    }
     // The notices the server has shown, title and body.
     std::vector<std::pair<std::string, std::string>> shown() {
         centre->service().finishDeliveries(std::chrono::seconds(20));
@@ -65,10 +78,107 @@ protected:
         dispatch->evaluateAfterRefresh(*store, {});
         dispatch->checkStaleData(std::nullopt, false, now, 300);
     }
+    void setSpend(double dollars) {
+        providers.front().apiSpendMTD = dollars;
+        useProviders();
+    }
 
     Date now = localDate(2026, 1, 9, 21, 30);
     std::unique_ptr<LegacyRefreshDispatch> dispatch;
+    std::unique_ptr<HeldNoticeRelease> release;
+    int alertChecks = 0;
+    int rulesRuns = 0;
 };
+
+// A budget crossing held at 22:30 comes at 23:00, when quiet hours end,
+// with the spend of 23:00, once, and no refresh brings it.
+TEST_F(QuietHoursTest, ANoticeHeldUntil23ComesAt23WithThatMomentsFigures) {
+    const testing::ScopedEnglishLocale english;
+    makeRelease();
+    refreshPass();
+    ASSERT_EQ(notifications().heldNotices().size(), 1u);
+    EXPECT_TRUE(shown().empty());
+    EXPECT_EQ(release->pendingRelease(), localDate(2026, 1, 9, 23, 0));
+
+    setSpend(90);
+    now = localDate(2026, 1, 9, 22, 59);
+    release->systemResumed();  // looks at the clock again
+    QCoreApplication::processEvents();
+    EXPECT_EQ(alertChecks, 0);
+
+    now = localDate(2026, 1, 9, 23, 0);
+    release->systemResumed();
+    ASSERT_TRUE(testing::spinUntil([&] { return !shown().empty(); }));
+    const auto notices = shown();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "Budget at 80%");
+    EXPECT_TRUE(notices[0].second.starts_with("Monthly spend $90 of $100")) << notices[0].second;
+    EXPECT_EQ(alertChecks, 1);
+    EXPECT_TRUE(notifications().heldNotices().empty());
+    EXPECT_FALSE(release->pendingRelease());
+    // The next refresh has nothing more to bring.
+    refreshPass();
+    EXPECT_EQ(shown().size(), 1u);
+}
+
+// Switched off at night, what they held comes at once; the alert rules,
+// while they send alerts, run again the moment their hold ends: quiet
+// hours at their end, the daily cap with the next day. In shadow they
+// hold nothing of their own.
+TEST_F(QuietHoursTest, SwitchedOffTheyComeAtOnceAndTheRulesRunWhenTheirHoldEnds) {
+    const testing::ScopedEnglishLocale english;
+    makeRelease();
+    refreshPass();
+    ASSERT_EQ(notifications().heldNotices().size(), 1u);
+    notifications().modifyPrefs([](NotificationPrefs& p) { p.quietHoursEnabled = false; });
+    ASSERT_TRUE(testing::spinUntil([&] { return !shown().empty(); }));
+    EXPECT_EQ(shown().size(), 1u);
+    EXPECT_EQ(alertChecks, 1);
+    notifications().modifyPrefs([](NotificationPrefs& p) { p.quietHoursEnabled = true; });
+
+    const auto ran = [](bool delivering, Outcome held) {
+        NotificationEngineV2::Outcome outcome;
+        outcome.status = NotificationEngineV2::Status::evaluated();
+        outcome.deliveryEnabled = delivering;
+        NotificationsV2AuditRow row;
+        row.outcome = held;
+        outcome.auditRows = {row};
+        return std::optional(outcome);
+    };
+    release->rulesRan(ran(false, Outcome::quietHours));
+    EXPECT_FALSE(release->pendingRelease()) << "in shadow the rules deliver nothing";
+    release->rulesRan(ran(true, Outcome::quietHours));
+    EXPECT_EQ(release->pendingRelease(), localDate(2026, 1, 9, 23, 0));
+    release->rulesRan(std::nullopt);  // a run that decided nothing changes nothing
+    now = localDate(2026, 1, 9, 23, 0);
+    release->systemResumed();
+    EXPECT_EQ(rulesRuns, 1);
+    EXPECT_FALSE(release->pendingRelease());
+
+    release->rulesRan(ran(true, Outcome::capped));
+    EXPECT_EQ(release->pendingRelease(), localDate(2026, 1, 10, 0, 0));
+    now = localDate(2026, 1, 10, 0, 0);
+    release->systemResumed();
+    EXPECT_EQ(rulesRuns, 2);
+    EXPECT_EQ(alertChecks, 1);
+}
+
+// Held when the program last ran, over before it started: nothing is
+// brought with the figures kept from then; the launch refresh, which reads
+// what holds now, offers it.
+TEST_F(QuietHoursTest, AHoldThatEndedBeforeTheStartIsLeftToTheLaunchRefresh) {
+    refreshPass();
+    ASSERT_EQ(notifications().heldNotices().size(), 1u);
+    now = localDate(2026, 1, 10, 12, 0);
+    makeRelease();
+    EXPECT_FALSE(release->pendingRelease());
+    setSpend(95);
+    refreshPass();
+    const auto notices = shown();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].first, "Budget at 95%");
+    EXPECT_EQ(alertChecks, 0);
+}
 
 // Quiet hours kept apart by an older build: at the load the copy set last
 // is the setting in both places, and it is what holds a notice.

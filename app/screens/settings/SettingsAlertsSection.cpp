@@ -323,7 +323,8 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
             }
         });
         // What quiet hours hold is a decision too: listed until it comes.
-        v2Card_->setWaitingDecisions([n] { return AlertsSettings::heldDecisions(n->heldNotices(), n->timeZone()); });
+        v2Card_->setWaitingDecisions(
+            [n] { return AlertsSettings::heldDecisions(n->heldNotices(), n->prefs(), n->now(), n->timeZone()); });
         connect(n, &CorvaneNotifications::heldNoticesChanged, v2Card_, &SettingsAlertsV2Card::rebuild,
                 Qt::QueuedConnection);
     }

@@ -319,7 +319,8 @@ TEST(AlertsSettingsPresentationTest, LimitTitlesCategoriesSoundsAndSteppers) {
 
 // What "Recent notification decisions" says in each state, in English
 // (under the C locale, whose short time carries seconds) and in Polish: no
-// notification server, a server that refused, a rules deferral.
+// notification server, a server that refused, a rules deferral, a notice
+// the alerts hold.
 TEST(DecisionSentencesTest, EachStateSaysWhatHeldInEnglishAndPolish) {
     App app;
     using O = NotificationsV2AuditRow::Outcome;
@@ -340,20 +341,25 @@ TEST(DecisionSentencesTest, EachStateSaysWhatHeldInEnglishAndPolish) {
     noServer.noNotificationServer = true;
     auto deferred = row(O::quietHours);
     deferred.deferredUntil = local(day.addDays(1), 7, 0);
+    NotificationPrefs prefs;  // quiet from 22 to 7
+    const std::vector<HeldNotice> held = {{"budget_threshold", NotificationCategory::budgetThreshold, "Budget at 80%",
+                                           "b", {}, {}, false, true, local(day, 23, 5)}};
     struct Language {
         bool polish;
         QLocale locale;
-        std::vector<std::string> sentences;  // no server, refused, deferred
+        std::vector<std::string> sentences;  // no server, refused, deferred, held
     };
     const std::vector<Language> languages = {
         {false, QLocale::c(),
          {"Skipped 5 min ago: no notification server was running.",
           "Skipped 5 min ago: notifications are turned off in system settings.",
-          "Deferred 5 min ago for quiet hours until 07:00."}},
+          "Deferred 5 min ago for quiet hours until 07:00.",
+          "Held for quiet hours at 23:05: it comes when they end, at 07:00."}},
         {true, QLocale(QLocale::Polish, QLocale::Poland),
          {"Pominięte 5 min temu: nie działał żaden serwer powiadomień.",
           "Pominięte 5 min temu: powiadomienia są wyłączone w systemie.",
-          "Odłożone 5 min temu na czas ciszy nocnej do 07:00."}},
+          "Odłożone 5 min temu na czas ciszy nocnej do 07:00.",
+          "Wstrzymane na czas ciszy nocnej o 23:05: przyjdzie, gdy się skończy, o 07:00."}},
     };
     for (const auto& language : languages) {
         SCOPED_TRACE(language.polish ? "Polish" : "English");
@@ -365,6 +371,7 @@ TEST(DecisionSentencesTest, EachStateSaysWhatHeldInEnglishAndPolish) {
             NotificationsV2SettingsCatalog::decisionSentence(noServer, now),
             NotificationsV2SettingsCatalog::decisionSentence(row(O::permissionDenied), now),
             NotificationsV2SettingsCatalog::decisionSentence(deferred, now),
+            AlertsSettings::heldDecisions(held, prefs, now, zone, language.locale).at(0).sentence,
         };
         EXPECT_EQ(sentences, language.sentences);
         if (probe) EXPECT_TRUE(probe->unanswered().isEmpty()) << probe->unanswered().join(u'\n').toStdString();

@@ -268,9 +268,11 @@ TEST_F(AlertsSectionTest, OneQuietHoursSwitchServesBothCardsAndWhatItHoldsIsList
     const auto labels = lines[0]->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[0]->text(), QStringLiteral("Budget at 80%"));
-    // When it was held, without seconds.
-    EXPECT_TRUE(labels[1]->text().contains(clockTimeText(night, QLocale(), warsaw))) << labels[1]->text().toStdString();
-    EXPECT_FALSE(labels[1]->text().contains(QStringLiteral(":05:00")));
+    // When it was held and when it comes, without seconds.
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("Held for quiet hours at %1: it comes when they end, at %2.")
+                                     .arg(clockTimeText(night, QLocale(), warsaw),
+                                          clockTimeText(night + std::chrono::minutes(475), QLocale(), warsaw)));
+    EXPECT_FALSE(labels[1]->text().contains(QStringLiteral(":00:00")));
     sheet->doneButton()->click();
 
     // Switched off: both kinds of alert leave quiet hours.
