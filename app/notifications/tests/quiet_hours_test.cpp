@@ -108,6 +108,9 @@ TEST_F(QuietHoursTest, ANoticeHeldUntil23ComesAt23WithThatMomentsFigures) {
 
     now = localDate(2026, 1, 9, 23, 0);
     release->systemResumed();
+    // Seconds later, before that check has run: it is not started again.
+    now += std::chrono::seconds(2);
+    release->systemResumed();
     ASSERT_TRUE(testing::spinUntil([&] { return !shown().empty(); }));
     const auto notices = shown();
     ASSERT_EQ(notices.size(), 1u);
@@ -167,6 +170,7 @@ TEST_F(QuietHoursTest, SwitchedOffTheyComeAtOnceAndTheRulesRunWhenTheirHoldEnds)
 // brought with the figures kept from then; the launch refresh, which reads
 // what holds now, offers it.
 TEST_F(QuietHoursTest, AHoldThatEndedBeforeTheStartIsLeftToTheLaunchRefresh) {
+    const testing::ScopedEnglishLocale english;
     refreshPass();
     ASSERT_EQ(notifications().heldNotices().size(), 1u);
     now = localDate(2026, 1, 10, 12, 0);
