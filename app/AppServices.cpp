@@ -4,9 +4,11 @@
 #include "app/UpdaterController.h"
 #include "app/menubar/MenuBarContentView.h"
 #include "app/notifications/DesktopNotificationCentre.h"
+#include "app/notifications/HeldNoticeRelease.h"
 #include "app/notifications/LegacyRefreshDispatch.h"
 #include "app/notifications/NotificationsV2AfterRefresh.h"
 #include "app/notifications/NotificationsV2Launcher.h"
+#include "app/notifications/QuietHoursAtLoad.h"
 #include "app/onboarding/OnboardingDialog.h"
 #include "app/relay/RelayAccountIdentity.h"
 #include "app/refresh/ChangeRepublisher.h"
@@ -20,6 +22,7 @@
 #include "app/webview/EngineProcess.h"
 #include "platform/base/background_work.h"
 #include "platform/qt/kit/appearance.h"
+#include "platform/qt/system_sleep_monitor.h"
 #include "shared/kitwidgets/KeyboardFocus.h"
 #include "platform/qt/session/session_handover.h"
 #include "shared/bindings/CoreFunctions.h"
@@ -157,6 +160,10 @@ AppServices::AppServices(StoredFileResets& resets)
     installSnapshotHistoryRecorders(
         {.days = UsageHistoryStore::shared(), .hourly = hourlyUsage, .repository = UsageHistoryRepository::shared()});
     hourlyUsage.prefetch();
+    // One quiet-hours setting: the copy the person set last wins, in both places.
+    reconcileQuietHoursAtLoad(
+        static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
+        NotificationsV2Store(NotificationsV2Store::defaultLedgerURL(), NotificationsV2Store::defaultPreferencesURL()));
 
     refresher = std::make_unique<UsageRefresher>(RefreshDependencies{
         .store = store,
@@ -173,6 +180,17 @@ AppServices::AppServices(StoredFileResets& resets)
         .browserDocuments = browserDocuments.get(),
     });
     refresh = std::make_unique<GatedRefresh>(*refresher);
+    heldNotices = std::make_unique<HeldNoticeRelease>(HeldNoticeRelease::Dependencies{
+        .notifications = &static_cast<DesktopNotificationCentre&>(*notifications).notifications(),
+        .checkAlerts = [this] { static_cast<LegacyRefreshDispatch&>(*refreshChecks).checkWithoutReading(store); },
+        .runRules =
+            [this] { rulesAfterRefresh->stateCommitted(store, store.persistenceCoordinator().lastCommittedGeneration()); },
+    });
+    QObject::connect(rulesLauncher.get(), &NotificationsV2Launcher::runFinished, heldNotices.get(),
+                     [this](const std::optional<NotificationEngineV2::Outcome>& outcome) { heldNotices->rulesRan(outcome); });
+    if (QCoreApplication::instance())
+        QObject::connect(&platform::SystemSleepMonitor::processMonitor(), &platform::SystemSleepMonitor::resumed,
+                         heldNotices.get(), [this] { heldNotices->systemResumed(); });
     keyringUnlock = std::make_unique<KeyringUnlockFollow>(store, *refresh);
     changes = std::make_unique<ChangeRepublisher>(ChangeRepublisher::Sources{
         .store = store,

@@ -44,6 +44,7 @@ class ComputerNameCache;
 class HourlyUsageStore;
 class OverviewLayoutStore;
 class MenuBarPreferences;
+class HeldNoticeRelease;
 class NotificationsV2AfterRefresh;
 class NotificationsV2Launcher;
 class ChangeRepublisher;
@@ -103,6 +104,8 @@ public:
     // The second-generation rules after each refresh's commit.
     std::unique_ptr<NotificationsV2Launcher> rulesLauncher;
     std::unique_ptr<NotificationsV2AfterRefresh> rulesAfterRefresh;
+    // What quiet hours or the rules' cap held, brought when they end.
+    std::unique_ptr<HeldNoticeRelease> heldNotices;
     // Every connection the program makes for the user; the refresh records
     // through `auditLog`, the sign-in and the relay upload directly.
     std::shared_ptr<PrivacyAuditLog> privacyAudit;

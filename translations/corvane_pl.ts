@@ -8,8 +8,12 @@
             <translation>Tylko alerty — widoczność w przeglądzie ustawia się osobno.</translation>
         </message>
         <message>
-            <source>Held for quiet hours at %1: it comes at the first check after they end.</source>
-            <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie przy pierwszym sprawdzeniu po jej końcu.</translation>
+            <source>Held for quiet hours at %1: it comes now.</source>
+            <translation>Wstrzymane na czas ciszy nocnej o %1: przychodzi teraz.</translation>
+        </message>
+        <message>
+            <source>Held for quiet hours at %1: it comes when they end, at %2.</source>
+            <translation>Wstrzymane na czas ciszy nocnej o %1: przyjdzie, gdy się skończy, o %2.</translation>
         </message>
         <message>
             <source>Test kept for the hourly digest: Grouping collects notifications.</source>
@@ -1727,6 +1731,13 @@
         <message>
             <source>Usage data has stopped updating</source>
             <translation>Dane o zużyciu przestały się aktualizować</translation>
+        </message>
+    </context>
+    <context>
+        <name>NotificationsV2SettingsCatalog</name>
+        <message>
+            <source>Skipped %1: no notification server was running.</source>
+            <translation>Pominięte %1: nie działał żaden serwer powiadomień.</translation>
         </message>
     </context>
     <context>

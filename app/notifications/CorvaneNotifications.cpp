@@ -43,7 +43,19 @@ CorvaneNotifications::~CorvaneNotifications() = default;
 // ---- preferences ----
 
 void CorvaneNotifications::setPrefs(NotificationPrefs prefs) {
+    // A change of quiet hours is dated, so that the alert rules' copy of
+    // them can tell which of the two was set last. A record that brings a
+    // date of its own keeps it.
+    if (!prefs.quietHours().sameHours(prefs_.quietHours()) && prefs.quietHoursChangedAt == prefs_.quietHoursChangedAt)
+        prefs.quietHoursChangedAt = deps_.now();
     prefs_ = std::move(prefs);
+    emit prefsChanged();
+    savePrefs();
+}
+
+void CorvaneNotifications::adoptQuietHours(const QuietHoursSetting& setting) {
+    if (prefs_.quietHours() == setting) return;
+    prefs_.setQuietHours(setting);
     emit prefsChanged();
     savePrefs();
 }
@@ -113,8 +125,8 @@ Rules::PostResult CorvaneNotifications::postReporting(NotificationCategory categ
     const auto gate = Rules::gate(prefs_, category, slug, criticalAlert, now, localHour(now));
     if (!settled.key.empty()) postedSinceOffer_.insert(settled.key);
     if (gate == Rules::Gate::quietHours && !settled.key.empty()) {
-        // Quiet hours only delay it: it waits, and the first check after
-        // them offers it (the sender's new post, or this one).
+        // Quiet hours only delay it: it waits, and the check run when they
+        // end offers it (the sender's new post, or this one).
         const bool replaced = held_.contains(settled.key);
         const auto before = held_;
         held_.hold({settled.key, category, title, body, slug, windowPercent, criticalAlert, settled.rechecked, now});

@@ -64,6 +64,9 @@ public:
     // Stores the record, then savePrefs().
     void setPrefs(NotificationPrefs prefs) override;
     void modifyPrefs(const std::function<void(NotificationPrefs&)>& change);
+    // Takes over the alert rules' copy of quiet hours, which was set last:
+    // stored with the date it came with (none for an older build's).
+    void adoptQuietHours(const QuietHoursSetting& setting);
     // Writes the document, announces the change, re-plans the digest timer
     // (delivering what a digest mode collected when it is left) and, with
     // reminders off, withdraws pending reminders.

@@ -1,10 +1,15 @@
 #include "app/notifications/LegacyRefreshDispatch.h"
 
 #include "shared/model/JsonCoding.h"
+#include "shared/shell/OffGuiThread.h"
+#include "shared/store/UsageTruthAdapter.h"
 #include "shared/store/ProviderStore.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace corvane {
 
@@ -21,6 +26,11 @@ void LegacyRefreshDispatch::readBeforeChecks() {
 
 void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
                                                  const std::map<std::string, double>& previousPercents) {
+    runChecks(store, previousPercents, true);
+}
+
+void LegacyRefreshDispatch::runChecks(ProviderStore& store, const std::map<std::string, double>& previousPercents,
+                                      bool afterReading) {
     {
         std::lock_guard guard(readLock_);
         if (read_) state_.prepareV2Preferences(std::exchange(read_, std::nullopt));
@@ -38,7 +48,7 @@ void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
     };
     // The refresh sets its own time only after this pass, so the store still
     // holds the previous one: the real spacing of the two readings.
-    if (const auto& last = store.lastRefreshedAt())
+    if (const auto& last = store.lastRefreshedAt(); last && afterReading)
         inputs.secondsBetweenReadings = secondsSince1970(now) - secondsSince1970(*last);
     // At a refresh every few minutes the previous refresh is too close for a
     // speed: the window's own history has a reading far enough back.
@@ -52,7 +62,7 @@ void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
         }
     }
     std::function<void(std::vector<D::WindowResetReminder>)> reminders;
-    if (!options_.underTestHost && options_.reconcileReminders) {
+    if (afterReading && !options_.underTestHost && options_.reconcileReminders) {
         reminders = [this, now](std::vector<D::WindowResetReminder> candidates) {
             // A separate turn of the event loop, after this pass has ended.
             QTimer::singleShot(0, [this, now, candidates = std::move(candidates)] {
@@ -61,6 +71,23 @@ void LegacyRefreshDispatch::evaluateAfterRefresh(ProviderStore& store,
         };
     }
     D::evaluateLegacyChecks(state_, inputs, options_.prefs(), now, *options_.notifications, reminders);
+}
+
+void LegacyRefreshDispatch::checkWithoutReading(ProviderStore& store) {
+    // The rules preferences (the windows switched off) are read under the
+    // app-group lock: on a worker, as before a refresh's checks.
+    QPointer<ProviderStore> target(&store);
+    runOffGuiThread("notification checks without a reading", &store, [this] { readBeforeChecks(); }, [this, target] {
+        if (!target) return;
+        // No reading since the last: each window's previous figure is its current one.
+        std::map<std::string, double> current;
+        for (const auto& provider : target->providers())
+            for (const auto& [label, state] : provider.windowStates)
+                if (state.directPercent) current[D::previousPercentKey(provider.slug, label)] = *state.directPercent;
+        runChecks(*target, current, false);
+        checkStaleData(SnapshotFreshness::latestEnabledContentReadAt(target->providers()), false, options_.now(),
+                       std::max(target->refreshIntervalMin() * 60, 60.0));
+    });
 }
 
 void LegacyRefreshDispatch::checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now,

@@ -35,10 +35,19 @@ public:
     void readBeforeChecks() override;
     void evaluateAfterRefresh(ProviderStore& store, const std::map<std::string, double>& previousPercents) override;
     void checkStaleData(std::optional<Date> lastSuccessAt, bool suppressed, Date now, double staleAfter) override;
+    // Outside a refresh, at the moment held notices may come: the checks
+    // over the figures the store holds (nothing read since, so nothing
+    // crossed or renewed anew), then the stale-data check and the offer of
+    // what was held. The rules preferences are read on a worker first.
+    void checkWithoutReading(ProviderStore& store);
 
     NotificationDispatcher::State& state() { return state_; }
 
 private:
+    // `afterReading`: a refresh read new figures (reminders are handed over,
+    // the time since the previous refresh counts).
+    void runChecks(ProviderStore& store, const std::map<std::string, double>& previousPercents, bool afterReading);
+
     Options options_;
     NotificationDispatcher::State state_;
     std::mutex readLock_;

@@ -72,10 +72,13 @@ void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2
                                      AccountSource accountSource, bool needsPairingRepair, Date now) {
     ++launchesStarted_;
     auto posts = NotificationsV2LegacyPost::posts(deps_.notifications->takeRecentLegacyShadowObservations());
-    const bool permission = permits(deps_.notifications->authorizationStatus());
+    const auto status = deps_.notifications->authorizationStatus();
+    const bool permission = permits(status);
+    const bool noServer = status == platform::NotificationAuthorizationStatus::noServer;
+    const auto quietHours = deps_.notifications->prefs().quietHours();
     QPointer<NotificationsV2Launcher> self(this);
     worker_.start([this, self, carrier = std::move(carrier), entryPoint, accountSource = std::move(accountSource),
-                   needsPairingRepair, now, permission, posts = std::move(posts)]() mutable {
+                   needsPairingRepair, now, permission, noServer, quietHours, posts = std::move(posts)]() mutable {
         std::optional<NotificationEngineV2::Outcome> outcome;
         const auto account = accountSource ? accountSource() : std::nullopt;
         const auto identity =
@@ -91,6 +94,8 @@ void NotificationsV2Launcher::launch(CarrierSource carrier, NotificationEngineV2
             input.legacyPosts = std::move(posts);
             input.now = now;
             input.utcOffsetMinutes = utcOffsetMinutes(dateNow());
+            input.quietHours = quietHours;
+            input.noNotificationServer = noServer;
             // Posting waits for the GUI thread; the run delivers nothing itself.
             outcome = NotificationEngineV2::run(input, makeStore(), {}, deps_.evaluate);
             logSkippedWindows(*outcome);
@@ -108,7 +113,19 @@ void NotificationsV2Launcher::deliver(const NotificationEngineV2::Outcome& outco
     // A run that never knew the preferences leaves the switch as it was:
     // turning it off would let the first generation post beside the second.
     if (outcome.preferencesRead) setCachedV2DeliveryEnabled(outcome.deliveryEnabled);
+    adoptQuietHours(outcome);
     for (const auto& rendered : outcome.rendered) deps_.notifications->post(rendered);
+}
+
+void NotificationsV2Launcher::adoptQuietHours(const NotificationEngineV2::Outcome& outcome) {
+    // The rules' quiet hours were set after the alerts' (in another
+    // process, or a save of the switch that did not reach them): the
+    // alerts take them, so both hold the one setting.
+    if (!outcome.quietHours) return;
+    const auto alerts = deps_.notifications->prefs().quietHours();
+    if (*outcome.quietHours == alerts || QuietHours::lastSet(alerts, *outcome.quietHours) != QuietHours::Side::rules)
+        return;
+    deps_.notifications->adoptQuietHours(*outcome.quietHours);
 }
 
 std::optional<NotificationEngineV2::Outcome> NotificationsV2Launcher::runNow(
@@ -126,12 +143,16 @@ std::optional<NotificationEngineV2::Outcome> NotificationsV2Launcher::runNow(
     input.identity = *identity;
     input.legacyPosts = NotificationsV2LegacyPost::posts(deps_.notifications->takeRecentLegacyShadowObservations());
     input.permissionGranted = permits(deps_.notifications->authorizationStatus());
+    input.noNotificationServer =
+        deps_.notifications->authorizationStatus() == platform::NotificationAuthorizationStatus::noServer;
     input.needsPairingRepair = needsPairingRepair;
     input.now = now;
     input.utcOffsetMinutes = utcOffsetMinutes(dateNow());
+    input.quietHours = deps_.notifications->prefs().quietHours();
     auto outcome = NotificationEngineV2::run(input, makeStore(), {}, deps_.evaluate);
     logSkippedWindows(outcome);
     if (outcome.preferencesRead) setCachedV2DeliveryEnabled(outcome.deliveryEnabled);
+    adoptQuietHours(outcome);
     return outcome;
 }
 

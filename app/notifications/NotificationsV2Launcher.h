@@ -77,6 +77,7 @@ private:
     NotificationsV2Store makeStore() const;
     std::int32_t utcOffsetMinutes(Date at) const;
     void deliver(const NotificationEngineV2::Outcome& outcome);
+    void adoptQuietHours(const NotificationEngineV2::Outcome& outcome);
 
     Dependencies deps_;
     QThreadPool worker_;

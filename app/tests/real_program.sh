@@ -149,13 +149,15 @@ for f in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaketime.so.1
   [ -f "$f" ] && { faketime_library=$f; break; }
 done
 clock=()
-clock_at() {  # clock_at "YYYY-MM-DD HH:MM" ZONE
+clock_at() {  # clock_at "YYYY-MM-DD HH:MM[:SS]" ZONE
   [ -n "$faketime_library" ] || fail "libfaketime is missing"
   # A sanitizer's run-time, where the program has one, must come first.
   local first
   # (awk reads all of ldd's output: an early exit would end ldd by SIGPIPE.)
   first=$(ldd "$program" 2>/dev/null | awk '/lib[at]san\.so/ && !found {print $3; found = 1}') || true
-  clock=("TZ=$2" "LD_PRELOAD=${first:+$first:}$faketime_library" "FAKETIME=@$1:00" FAKETIME_DONT_FAKE_MONOTONIC=1)
+  local at=$1
+  case $at in *:*:*) ;; *) at="$at:00" ;; esac
+  clock=("TZ=$2" "LD_PRELOAD=${first:+$first:}$faketime_library" "FAKETIME=@$at" FAKETIME_DONT_FAKE_MONOTONIC=1)
 }
 # SIGTERM ends the program with status 0 within a few seconds.
 quit_program() {

@@ -142,6 +142,10 @@ QString resetMomentText(Date at, Date now, const QLocale& locale, const QTimeZon
     return resetClockLabel(kind, at, locale, timeZone);
 }
 
+QString clockTimeText(Date at, const QLocale& locale, const QTimeZone& timeZone) {
+    return resetClockLabel(ResetClockKind::time, at, locale, timeZone);
+}
+
 std::size_t resetClockLabelCacheCount() {
     std::lock_guard guard(clockCache().lock);
     return clockCache().labels.size();

@@ -44,6 +44,10 @@ inline constexpr std::size_t resetClockLabelCacheLimit = 512;
 // ("Tue 14:05"), and the date too a week or more away ("Tue 13 Jan 14:05").
 QString resetMomentText(Date at, Date now, const QLocale& locale = QLocale(),
                         const QTimeZone& timeZone = QTimeZone::systemTimeZone());
+// The clock time alone, hours and minutes in the locale's form, never
+// seconds (the C locale's short form carries them): "07:00", "7:00 AM".
+QString clockTimeText(Date at, const QLocale& locale = QLocale(),
+                      const QTimeZone& timeZone = QTimeZone::systemTimeZone());
 std::size_t resetClockLabelCacheCount();  // for tests
 void clearResetClockLabelCache();         // for tests
 

@@ -2,10 +2,12 @@
 
 #include "shared/notifications/NotificationActions.h"
 
+#include <QDateTime>
 #include <QString>
 #include <QTextBoundaryFinder>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane::CentralPostRules {
@@ -26,6 +28,16 @@ std::string cutTitle(const std::string& title) {
 bool isQuietHour(int hour, int startHour, int endHour) {
     if (endHour < startHour) return hour >= startHour || hour < endHour;
     return startHour <= hour && hour < endHour;
+}
+
+std::optional<Date> quietHoursEnd(const NotificationPrefs& prefs, Date now, const QTimeZone& timeZone) {
+    if (!prefs.quietHoursEnabled) return std::nullopt;
+    const QDateTime local = QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count(), timeZone);
+    if (!isQuietHour(local.time().hour(), prefs.quietHoursStartHour, prefs.quietHoursEndHour)) return std::nullopt;
+    const QTime end(std::clamp(prefs.quietHoursEndHour, 0, 23), 0);
+    QDateTime at(local.date(), end, timeZone);
+    if (at <= local) at = QDateTime(local.date().addDays(1), end, timeZone);
+    return Date(std::chrono::milliseconds(at.toMSecsSinceEpoch()));
 }
 
 Gate gate(const NotificationPrefs& prefs, NotificationCategory category, const std::optional<std::string>& slug,

@@ -7,6 +7,8 @@
 #include "shared/notifications/NotificationPrefs.h"
 #include "shared/notifications/NotificationsV2Rendered.h"
 
+#include <QTimeZone>
+
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -52,6 +54,9 @@ std::string cutTitle(const std::string& title);
 
 // A start after the end spans midnight; equal hours mean no quiet period.
 bool isQuietHour(int hour, int startHour, int endHour);
+// When the quiet hours in force at `now` end: the next local end hour, on
+// the hour. None while they are off or `now` lies outside them.
+std::optional<Date> quietHoursEnd(const NotificationPrefs& prefs, Date now, const QTimeZone& timeZone);
 
 enum class Gate { passed, disabledCategory, snoozed, quietHours, providerSilenced };
 

@@ -1,7 +1,8 @@
 #pragma once
 // Notices that quiet hours held back. A held notice is not delivered and not
 // forgotten: it waits in this list (kept in the standard suite, so a restart
-// keeps it) and is offered at the first check after its hold is over.
+// keeps it) and is offered by the check that runs the moment its hold is
+// over (HeldNoticeRelease), or by an earlier refresh's.
 //
 // Two kinds wait here. A notice its sender works out afresh at every check
 // (a budget crossing, an expired sign-in) stays the sender's: the sender

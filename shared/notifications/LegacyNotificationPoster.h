@@ -17,8 +17,8 @@ namespace corvane {
 // names the notice: a newer post with the same key replaces one still
 // waiting for a server or for quiet hours to end.
 //
-// Quiet hours hold a notice instead: it waits and is offered at the first
-// check after they end. `rechecked`: the sender works the notice out afresh
+// Quiet hours hold a notice instead: it waits and is offered by the check
+// run the moment they end. `rechecked`: the sender works the notice out afresh
 // at every check, so while it is held nothing is recorded and the sender's
 // own next post, with the figures of then, is the offer. Otherwise the
 // notice is recorded when held and offered later as it was.

@@ -252,7 +252,7 @@ std::string nearLimitTitle(const std::string& name, long long percent);
 std::string nearLimitBody(long long percent);
 std::string paceTitle(const std::string& name, long long percent);
 std::string paceBody(Date eta);
-// Short time of the current locale and zone ("15:45", "3:45 PM").
+// Hours and minutes in the current locale and zone ("15:45", "3:45 PM").
 std::string timeOfDayText(Date date);
 
 // ---- renewals and early resets ----

@@ -1,5 +1,6 @@
 #include "shared/notifications/NotificationPrefs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -205,6 +206,7 @@ nlohmann::ordered_json NotificationPrefs::toJSON() const {
     out["quietHoursEnabled"] = quietHoursEnabled;
     out["quietHoursStartHour"] = quietHoursStartHour;
     out["quietHoursEndHour"] = quietHoursEndHour;
+    if (quietHoursChangedAt) out["quietHoursChangedAt"] = secondsSinceReferenceDate(*quietHoursChangedAt);
     out["dailySummaryHour"] = dailySummaryHour;
     auto snoozes = nlohmann::ordered_json::object();
     for (const auto& [key, until] : snoozedUntil) snoozes[key] = secondsSinceReferenceDate(until);
@@ -236,6 +238,18 @@ bool allFinite(const nlohmann::ordered_json& value) {
 }
 }  // namespace
 
+QuietHoursSetting NotificationPrefs::quietHours() const {
+    return {quietHoursEnabled, quietHoursStartHour, quietHoursEndHour, quietHoursChangedAt};
+}
+
+void NotificationPrefs::setQuietHours(const QuietHoursSetting& setting) {
+    quietHoursEnabled = setting.enabled;
+    // Held to the hours of a day, as the rules' settings take them.
+    quietHoursStartHour = static_cast<int>(std::clamp<std::int64_t>(setting.startHour, 0, 23));
+    quietHoursEndHour = static_cast<int>(std::clamp<std::int64_t>(setting.endHour, 0, 23));
+    quietHoursChangedAt = setting.changedAt;
+}
+
 std::optional<std::string> NotificationPrefs::encoded() const {
     auto document = toJSON();
     if (!allFinite(document)) return std::nullopt;
@@ -266,6 +280,9 @@ NotificationPrefs NotificationPrefs::fromJSON(const nlohmann::json& d) {
     readIfPresent(d, "quietHoursEnabled", p.quietHoursEnabled, jc::asBool);
     readIfPresent(d, "quietHoursStartHour", p.quietHoursStartHour, asInt);
     readIfPresent(d, "quietHoursEndHour", p.quietHoursEndHour, asInt);
+    if (jc::has(d, "quietHoursChangedAt"))
+        p.quietHoursChangedAt =
+            dateFromSecondsSinceReferenceDate(jc::asDouble(d.at("quietHoursChangedAt"), "quietHoursChangedAt"));
     readIfPresent(d, "dailySummaryHour", p.dailySummaryHour, asInt);
     readIfPresent(d, "snoozedUntil", p.snoozedUntil, [](const json& v, const char* key) {
         return readMap<Date>(v, key,

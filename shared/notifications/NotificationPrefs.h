@@ -4,6 +4,7 @@
 // "halvorin.notifications.prefs"; dates as seconds since 1 January 2001).
 
 #include "shared/model/JsonCoding.h"
+#include "shared/rules/QuietHoursSetting.h"
 
 #include <array>
 #include <cstdint>
@@ -88,6 +89,8 @@ struct NotificationPrefs {
     bool quietHoursEnabled = true;
     int quietHoursStartHour = 22;
     int quietHoursEndHour = 7;  // exclusive
+    // When the person last changed quiet hours; none in older documents.
+    std::optional<Date> quietHoursChangedAt;
     int dailySummaryHour = 9;
     std::map<std::string, Date> snoozedUntil;  // by category raw value
     std::map<std::string, bool> perProviderEnabled;
@@ -102,12 +105,17 @@ struct NotificationPrefs {
 
     bool operator==(const NotificationPrefs&) const = default;
 
+    // The three quiet-hour fields and their change time, as one setting.
+    QuietHoursSetting quietHours() const;
+    void setQuietHours(const QuietHoursSetting& setting);
+
     // The ten categories on by default, in case order.
     static std::set<NotificationCategory> defaultEnabledCategories();
     // Added to documents written before the version existed.
     static const std::array<NotificationCategory, 7>& migratedCategories();
 
-    // Keys in coding order; "soundName" only when there is a sound name.
+    // Keys in coding order; "soundName" only when there is a sound name,
+    // "quietHoursChangedAt" only when known.
     nlohmann::ordered_json toJSON() const;
     // None when a number is not finite: JSON has no form for it.
     std::optional<std::string> encoded() const;

@@ -41,7 +41,8 @@ bool isSelectedForDelivery(const NotificationsV2Decision& decision, const Notifi
 }
 
 std::vector<NotificationsV2AuditRow> auditRows(const std::vector<NotificationsV2Decision>& decisions,
-                                               bool deliveryEnabled, const NotificationsV2Preferences& preferences) {
+                                               bool deliveryEnabled, const NotificationsV2Preferences& preferences,
+                                               bool noNotificationServer) {
     std::vector<NotificationsV2AuditRow> rows;
     rows.reserve(decisions.size());
     for (const auto& decision : decisions) {
@@ -55,6 +56,8 @@ std::vector<NotificationsV2AuditRow> auditRows(const std::vector<NotificationsV2
         row.shadow = decision.shadow;
         row.escalationLevel = NotificationsV2Outcomes::escalationLevel(decision.outcome);
         row.deferredUntil = NotificationsV2Outcomes::deferredUntil(decision.outcome);
+        row.noNotificationServer =
+            noNotificationServer && row.outcome == NotificationsV2AuditRow::Outcome::permissionDenied;
         rows.push_back(std::move(row));
     }
     return rows;
@@ -101,7 +104,8 @@ std::optional<Outcome> evaluate(const Prepared& prepared, NotificationsV2Documen
     outcome.preferencesRead = true;
     outcome.catalogDigest = evaluated.catalogDigest;
     outcome.skippedWindows = evaluated.skippedWindows;
-    outcome.auditRows = auditRows(evaluated.decisions, deliveryEnabled, prepared.preferences);
+    outcome.auditRows =
+        auditRows(evaluated.decisions, deliveryEnabled, prepared.preferences, input.noNotificationServer);
     document.appendAudit(outcome.auditRows);
     if (evaluated.shadowComparison) {
         outcome.shadow = NotificationsV2LegacyBridge::shadowRecord(*evaluated.shadowComparison, evaluated.decisions,
@@ -134,6 +138,10 @@ Outcome run(const Input& input, const NotificationsV2Store& store, const Deliver
     prepared.sidecarText = std::move(*admission.sidecarJSON);
     prepared.snapshot = *admission.admission.snapshot();
     prepared.preferences = preferences.value_or(NotificationsV2Preferences{});
+    const auto quietHours = input.quietHours
+                                ? QuietHours::reconciled(*input.quietHours, QuietHours::of(prepared.preferences))
+                                : QuietHours::of(prepared.preferences);
+    QuietHours::apply(quietHours, prepared.preferences);
     prepared.shadow = !prepared.preferences.deliveryEnabled;
     prepared.settings =
         NotificationsV2SettingsBuilder::settings(prepared.preferences, notificationsV2Catalog(), input.utcOffsetMinutes);
@@ -143,13 +151,18 @@ Outcome run(const Input& input, const NotificationsV2Store& store, const Deliver
     auto committed = store.commit(input.identity.deviceDigest, [&](NotificationsV2Document& document, bool) {
         return evaluate(prepared, document, evaluateInCore);
     });
+    const auto decidedBy = [&](Outcome outcome) {
+        outcome.quietHours = quietHours;
+        return outcome;
+    };
     if (auto outcome = committed.committedResult()) {
         if (!outcome->rendered.empty() && deliver) deliver(outcome->rendered);
-        return std::move(*outcome);
+        return decidedBy(std::move(*outcome));
     }
-    if (auto refusal = committed.refusal()) return emptyOutcome(Status::storeRefused(*refusal), deliveryEnabled);
-    if (committed.isAbandoned()) return emptyOutcome(Status::absentSnapshot(), deliveryEnabled);
-    return emptyOutcome(Status::notPersisted(), deliveryEnabled);
+    if (auto refusal = committed.refusal())
+        return decidedBy(emptyOutcome(Status::storeRefused(*refusal), deliveryEnabled));
+    if (committed.isAbandoned()) return decidedBy(emptyOutcome(Status::absentSnapshot(), deliveryEnabled));
+    return decidedBy(emptyOutcome(Status::notPersisted(), deliveryEnabled));
 }
 
 }  // namespace corvane::NotificationEngineV2

@@ -26,6 +26,7 @@
 #include "shared/rules/NotificationsV2LegacyBridge.h"
 #include "shared/rules/NotificationsV2Preferences.h"
 #include "shared/rules/NotificationsV2Store.h"
+#include "shared/rules/QuietHoursSetting.h"
 
 namespace corvane::NotificationEngineV2 {
 
@@ -45,6 +46,11 @@ struct Input {
     std::vector<NotificationsV2LegacyPost> legacyPosts;  // newest first
     Date now{};
     std::int32_t utcOffsetMinutes = 0;  // within ±1080
+    // The alerts' quiet hours: joined with the rules' own by the one set
+    // last (none: the rules' alone).
+    std::optional<QuietHoursSetting> quietHours;
+    // Permission was withheld because no notification server runs.
+    bool noNotificationServer = false;
 };
 
 struct Status {
@@ -79,6 +85,8 @@ struct Outcome {
     // them may set the process-wide delivery switch.
     bool preferencesRead = false;
     std::optional<std::string> catalogDigest;
+    // The quiet hours the run decided by, once the preferences were read.
+    std::optional<QuietHoursSetting> quietHours;
     // Windows the engine left out of the main evaluation because their
     // identifier breaks the key rules (the others were evaluated).
     std::uint32_t skippedWindows = 0;
@@ -121,8 +129,10 @@ bool isSelectedForDelivery(const NotificationsV2Decision& decision, const Notifi
 
 // One row per decision. `delivered` is true only for what the run really
 // hands to delivery: delivery on, a deliverable post, its window not muted.
+// A decision without permission says whether no notification server ran.
 std::vector<NotificationsV2AuditRow> auditRows(const std::vector<NotificationsV2Decision>& decisions,
                                                bool deliveryEnabled,
-                                               const NotificationsV2Preferences& preferences = {});
+                                               const NotificationsV2Preferences& preferences = {},
+                                               bool noNotificationServer = false);
 
 }  // namespace corvane::NotificationEngineV2

@@ -52,6 +52,7 @@ ordered_json auditRowJson(const NotificationsV2AuditRow& row) {
     o["shadow"] = row.shadow;
     if (row.escalationLevel) o["escalationLevel"] = *row.escalationLevel;
     if (row.deferredUntil) o["deferredUntil"] = notifications_v2_coding::dateString(*row.deferredUntil);
+    if (row.noNotificationServer) o["noNotificationServer"] = true;
     return o;
 }
 
@@ -66,6 +67,7 @@ NotificationsV2AuditRow auditRowFromJson(const json& o) {
     row.shadow = requireBool(o, "shadow");
     row.escalationLevel = optInt64(o, "escalationLevel");
     row.deferredUntil = optStrictDate(o, "deferredUntil");
+    row.noNotificationServer = optBool(o, "noNotificationServer").value_or(false);
     return row;
 }
 

@@ -33,6 +33,9 @@ struct NotificationsV2AuditRow {
     bool shadow = false;
     std::optional<std::int64_t> escalationLevel;  // posted decisions only
     std::optional<Date> deferredUntil;            // quiet-hours decisions only
+    // A decision without permission because no notification server ran
+    // (written only when true).
+    bool noNotificationServer = false;
 
     // The first 12 characters of a key digest (all of it when shorter).
     static std::string keyDigestPrefixOf(std::string_view keyDigest);

@@ -5,6 +5,7 @@
 
 #include "shared/bindings/NotificationsFunctions.h"
 #include "shared/model/JsonCoding.h"
+#include "shared/rules/NotificationsV2Document.h"
 
 namespace corvane {
 
@@ -83,6 +84,7 @@ ordered_json NotificationsV2Preferences::toJson() const {
     o["quietHoursEnabled"] = quietHoursEnabled;
     o["quietHoursStartHour"] = quietHoursStartHour;
     o["quietHoursEndHour"] = quietHoursEndHour;
+    if (quietHoursChangedAt) o["quietHoursChangedAt"] = notifications_v2_coding::dateString(*quietHoursChangedAt);
     // No cap is written as 0, so that it does not read back as the default.
     o["dailyCap"] = dailyCap.value_or(0);
     o["deliveryEnabled"] = deliveryEnabled;
@@ -99,6 +101,8 @@ NotificationsV2Preferences NotificationsV2Preferences::fromJson(const json& valu
     p.quietHoursEnabled = optBool(value, "quietHoursEnabled").value_or(true);
     p.quietHoursStartHour = optInt64(value, "quietHoursStartHour").value_or(22);
     p.quietHoursEndHour = optInt64(value, "quietHoursEndHour").value_or(7);
+    if (const auto changed = optString(value, "quietHoursChangedAt"))
+        p.quietHoursChangedAt = notifications_v2_coding::parseDate(*changed);
     if (has(value, "dailyCap")) {
         const std::int64_t cap = asInt64(value.at("dailyCap"), "dailyCap");
         p.dailyCap = cap > 0 ? std::optional<std::int64_t>(cap) : std::nullopt;

@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "shared/bindings/BridgeMirrors.h"
+#include "shared/model/JsonCoding.h"
 
 namespace corvane {
 
@@ -38,6 +39,9 @@ struct NotificationsV2Preferences {
     bool quietHoursEnabled = true;
     std::int64_t quietHoursStartHour = 22;
     std::int64_t quietHoursEndHour = 7;
+    // When the person last changed quiet hours ("quietHoursChangedAt", written
+    // only when known; text that is no date reads as unknown).
+    std::optional<Date> quietHoursChangedAt;
     std::optional<std::int64_t> dailyCap = defaultDailyCap;  // none, 0 or less: no cap
     bool deliveryEnabled = false;
     std::optional<std::int64_t> usageBaseThresholdBasisPoints;  // none: the core's default

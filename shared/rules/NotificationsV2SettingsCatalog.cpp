@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <chrono>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 
+#include <map>
+#include <utility>
+
 #include "shared/bindings/NotificationsFunctions.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/Localization.h"
 
 namespace corvane {
@@ -104,6 +109,7 @@ std::vector<NotificationsV2SettingsRow> rows(const std::vector<NotificationsV2Ca
                                              const NotificationsV2Document* document, Date now) {
     std::vector<NotificationsV2SettingsRow> out;
     out.reserve(catalog.size());
+    const auto taken = document ? decisions(document->audit) : std::vector<Decision>{};
     for (const auto& entry : catalog) {
         NotificationsV2SettingsRow row;
         row.id = entry.id;
@@ -113,12 +119,10 @@ std::vector<NotificationsV2SettingsRow> rows(const std::vector<NotificationsV2Ca
         row.explanation = explanation(entry.event);
         row.isEnabled = preferences.isEnabled(entry);
         row.defaultEnabled = entry.defaultEnabled;
-        if (document && !document->audit.empty()) {
-            // The audit list is newest first.
-            const auto it = std::find_if(document->audit.begin(), document->audit.end(),
-                                         [&](const NotificationsV2AuditRow& a) { return a.eventID == entry.id; });
-            if (it != document->audit.end()) row.lastDecision = decisionSentence(*it, now);
-        }
+        // Newest first: the event's latest decision, from when it was first taken.
+        const auto it = std::find_if(taken.begin(), taken.end(),
+                                     [&](const Decision& d) { return d.row.eventID == entry.id; });
+        if (it != taken.end()) row.lastDecision = decisionSentence(it->row, now);
         out.push_back(std::move(row));
     }
     return out;
@@ -148,10 +152,30 @@ std::string relativeTime(Date date, Date now) {
     return std::to_string(age / 86400) + (pl ? " dni temu" : " d ago");
 }
 
-std::string timeOfDay(Date date) {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(date.time_since_epoch()).count();
-    const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
-    return QLocale().toString(local.time(), QLocale::ShortFormat).toStdString();
+std::string timeOfDay(Date date) { return clockTimeText(date).toStdString(); }
+
+std::vector<Decision> decisions(const std::vector<NotificationsV2AuditRow>& audit) {
+    std::vector<Decision> out;
+    // Per event key, the decision its older rows may still belong to.
+    std::map<std::pair<std::string, std::string>, std::size_t> open;
+    const auto sameDecision = [](const NotificationsV2AuditRow& a, const NotificationsV2AuditRow& b) {
+        return a.outcome == b.outcome && a.delivered == b.delivered && a.shadow == b.shadow &&
+               a.escalationLevel == b.escalationLevel && a.deferredUntil == b.deferredUntil &&
+               a.noNotificationServer == b.noNotificationServer;
+    };
+    for (std::size_t i = 0; i < audit.size(); ++i) {
+        const auto& row = audit[i];
+        const auto key = std::make_pair(row.eventID, row.keyDigestPrefix);
+        // A row without a key digest cannot be told from another event's.
+        if (const auto found = open.find(key); found != open.end() && !row.keyDigestPrefix.empty() &&
+                                               sameDecision(out[found->second].row, row)) {
+            out[found->second].row.decidedAt = row.decidedAt;
+            continue;
+        }
+        open[key] = out.size();
+        out.push_back({i, row});
+    }
+    return out;
 }
 
 std::string decisionSentence(const NotificationsV2AuditRow& row, Date now) {
@@ -175,6 +199,11 @@ std::string decisionSentence(const NotificationsV2AuditRow& row, Date now) {
             return localized("Skipped " + ago + ": the data was stale, so usage advice would have been invented.",
                              "Pominięte " + ago + ": dane były nieaktualne, więc porada o zużyciu byłaby zmyślona.");
         case O::permissionDenied:
+            if (row.noNotificationServer)
+                return QCoreApplication::translate("NotificationsV2SettingsCatalog",
+                                                   "Skipped %1: no notification server was running.")
+                    .arg(QString::fromStdString(ago))
+                    .toStdString();
             return localized("Skipped " + ago + ": notifications are turned off in system settings.",
                              "Pominięte " + ago + ": powiadomienia są wyłączone w systemie.");
         case O::capped:

@@ -63,8 +63,19 @@ std::vector<NotificationsV2SettingsSection> sections(const std::vector<Notificat
 
 std::string decisionSentence(const NotificationsV2AuditRow& row, Date now);
 std::string relativeTime(Date date, Date now);
-// The time of day of a deferral, short style, in the current locale.
+// The time of day of a deferral, hours and minutes in the current locale.
 std::string timeOfDay(Date date);
+
+// The audit rows as decisions: a run checks again what it held, so one
+// decision is the same outcome told of one event key run after run. Each
+// keeps the newest row's place in the list (`position`) and is dated from
+// its oldest row, when it was first taken; newest first.
+struct Decision {
+    std::size_t position = 0;
+    NotificationsV2AuditRow row;
+    bool operator==(const Decision&) const = default;
+};
+std::vector<Decision> decisions(const std::vector<NotificationsV2AuditRow>& audit);
 
 std::vector<NotificationsV2CatalogEntry> coreCatalog();
 std::string coreCatalogDigest();

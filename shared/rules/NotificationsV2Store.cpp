@@ -176,10 +176,10 @@ bool NotificationsV2Store::savePreferences(const NotificationsV2Preferences& pre
 }
 
 std::optional<NotificationsV2Preferences> NotificationsV2Store::updatePreferences(
-    const std::function<void(NotificationsV2Preferences&)>& transform) const {
+    const std::function<void(NotificationsV2Preferences&)>& transform, std::chrono::milliseconds patience) const {
     const auto directory = lockDirectoryURL();
     if (!directory) return std::nullopt;
-    auto saved = withAppGroupStateLock(*directory, [&]() -> std::optional<NotificationsV2Preferences> {
+    auto saved = withAppGroupStateLockWaiting(*directory, patience, [&]() -> std::optional<NotificationsV2Preferences> {
         NotificationsV2Preferences preferences = readPreferences();
         if (transform) transform(preferences);
         preferences.schemaVersion = NotificationsV2Preferences::currentSchemaVersion;

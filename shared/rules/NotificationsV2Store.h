@@ -176,7 +176,8 @@ public:
     bool savePreferences(const NotificationsV2Preferences& preferences, std::chrono::milliseconds patience = {}) const;
     // Read, transform, set schemaVersion to 1, write; the saved record or none.
     std::optional<NotificationsV2Preferences> updatePreferences(
-        const std::function<void(NotificationsV2Preferences&)>& transform) const;
+        const std::function<void(NotificationsV2Preferences&)>& transform,
+        std::chrono::milliseconds patience = {}) const;
     std::optional<NotificationsV2StoreLoad> load(const std::string& deviceDigest) const;
     NotificationsV2StoreLoad loadOrRefuse(const std::string& deviceDigest) const;
     // Deletes the ledger file (an absent one too); false without a ledger location.

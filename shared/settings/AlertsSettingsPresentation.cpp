@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 
+#include "shared/kit/WidgetTexts.h"
 #include "shared/naming/CanonicalWindowIdentity.h"
 #include "shared/naming/WindowLabelTaxonomy.h"
 
@@ -96,13 +97,8 @@ QString testPostNote(const CentralPostRules::PostResult& result, const Notificat
             return alertsText("Test not sent: the test uses \u201c%1\u201d, which is turned off below.").arg(category);
         case Gate::snoozed: {
             const auto until = prefs.snoozedUntil.find(NotificationCategories::rawValue(testPostCategory));
-            QString at;
-            if (until != prefs.snoozedUntil.end()) {
-                const auto end = QDateTime::fromMSecsSinceEpoch(until->second.time_since_epoch().count(), timeZone);
-                const auto today = QDateTime::fromMSecsSinceEpoch(now.time_since_epoch().count(), timeZone).date();
-                at = end.date() == today ? locale.toString(end.time(), QLocale::ShortFormat)
-                                         : locale.toString(end, QLocale::ShortFormat);
-            }
+            const QString at =
+                until != prefs.snoozedUntil.end() ? resetMomentText(until->second, now, locale, timeZone) : QString();
             return alertsText("Test not sent: \u201c%1\u201d is snoozed until %2.").arg(category, at);
         }
         case Gate::providerSilenced:
@@ -112,14 +108,18 @@ QString testPostNote(const CentralPostRules::PostResult& result, const Notificat
 }
 
 std::vector<NotificationsV2DecisionEntry> heldDecisions(const std::vector<HeldNotice>& held,
+                                                        const NotificationPrefs& prefs, Date now,
                                                         const QTimeZone& timeZone, const QLocale& locale) {
     std::vector<NotificationsV2DecisionEntry> rows;
+    const auto end = CentralPostRules::quietHoursEnd(prefs, now, timeZone);
     for (std::size_t i = held.size(); i-- > 0;) {
         const auto& notice = held[i];
-        const auto at = QDateTime::fromMSecsSinceEpoch(notice.heldAt.time_since_epoch().count(), timeZone);
+        const QString at = clockTimeText(notice.heldAt, locale, timeZone);
+        // Over (switched off, or their end just passed): it is on its way.
         const QString sentence =
-            alertsText("Held for quiet hours at %1: it comes at the first check after they end.")
-                .arg(locale.toString(at.time(), QLocale::ShortFormat));
+            end ? alertsText("Held for quiet hours at %1: it comes when they end, at %2.")
+                      .arg(at, clockTimeText(*end, locale, timeZone))
+                : alertsText("Held for quiet hours at %1: it comes now.").arg(at);
         rows.push_back({-static_cast<int>(i) - 1, notice.title, sentence.toStdString()});
     }
     return rows;

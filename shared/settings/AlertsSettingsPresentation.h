@@ -56,9 +56,11 @@ QString testPostNote(const CentralPostRules::PostResult& result, const Notificat
                      const QTimeZone& timeZone, const QLocale& locale = QLocale());
 
 // The rows "Recent notification decisions" shows for the notices quiet hours
-// hold, newest first: each notice's title over when it was held and when it
-// comes. Their ids are negative, apart from the rules' own rows.
+// hold, newest first: each notice's title over when it was held and when the
+// quiet hours in force at `now` end. Their ids are negative, apart from the
+// rules' own rows.
 std::vector<NotificationsV2DecisionEntry> heldDecisions(const std::vector<HeldNotice>& held,
+                                                        const NotificationPrefs& prefs, Date now,
                                                         const QTimeZone& timeZone, const QLocale& locale = QLocale());
 
 struct StepperSpec {

@@ -86,13 +86,14 @@ void NotificationsV2SettingsModel::rebuild(Date now) {
     sections_ = NotificationsV2SettingsCatalog::sections(catalog_, preferences_, doc, now);
     recentDecisions_.clear();
     if (doc) {
-        for (std::size_t i = 0; i < doc->audit.size(); ++i) {
-            const auto& row = doc->audit[i];
+        // One entry per decision, however many runs found it standing.
+        for (const auto& decision : NotificationsV2SettingsCatalog::decisions(doc->audit)) {
+            const auto& row = decision.row;
             std::string name = row.eventID;
             for (const auto& entry : catalog_)
                 if (entry.id == row.eventID) name = NotificationsV2SettingsCatalog::title(entry.event);
-            recentDecisions_.push_back(
-                {static_cast<int>(i), name, NotificationsV2SettingsCatalog::decisionSentence(row, now)});
+            recentDecisions_.push_back({static_cast<int>(decision.position), name,
+                                        NotificationsV2SettingsCatalog::decisionSentence(row, now)});
         }
     }
 }
@@ -163,6 +164,12 @@ void NotificationsV2SettingsModel::setQuietHoursEnabled(bool enabled) {
 void NotificationsV2SettingsModel::setQuietHours(int start, int end) {
     preferences_.quietHoursStartHour = start;
     preferences_.quietHoursEndHour = end;
+    commit();
+}
+
+void NotificationsV2SettingsModel::setQuietHours(const QuietHoursSetting& setting) {
+    if (QuietHours::of(preferences_) == setting) return;
+    QuietHours::apply(setting, preferences_);
     commit();
 }
 

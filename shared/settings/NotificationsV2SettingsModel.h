@@ -20,6 +20,7 @@
 #include "shared/rules/NotificationsV2Identity.h"
 #include "shared/rules/NotificationsV2SettingsCatalog.h"
 #include "shared/rules/NotificationsV2Store.h"
+#include "shared/rules/QuietHoursSetting.h"
 
 namespace corvane {
 
@@ -74,6 +75,9 @@ public:
     void setWindowNotification(bool enabled, const std::string& stableWindowID);
     void setQuietHoursEnabled(bool enabled);
     void setQuietHours(int start, int end);
+    // The one quiet-hours setting as the alerts hold it, change time
+    // included: one save.
+    void setQuietHours(const QuietHoursSetting& setting);
     void setDailyCap(int count);
     void setUsageBasePercent(int percent);
     void setDeliveryEnabled(bool enabled);

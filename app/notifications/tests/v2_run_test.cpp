@@ -161,6 +161,34 @@ TEST_F(V2RunTest, AnEmptyAccountStartsNothingAndAnOutcomeWithDeliveryOffTurnsThe
     EXPECT_FALSE(lastOutcome);
 }
 
+// With no notification server on the bus the run's decisions say so; the
+// rules' quiet hours, set after the alerts' (in another process), come back
+// to the alerts with the run.
+TEST_F(V2RunTest, WithoutAServerTheRunSaysSoAndTheAlertsTakeTheRulesLaterQuietHours) {
+    auto& post = centre->notifications();
+    bus.reset();
+    post.refreshAuthorizationStatus();
+    ASSERT_TRUE(testing::spinUntil(
+        [&] { return post.authorizationStatus() == platform::NotificationAuthorizationStatus::noServer; }));
+    NotificationsV2Preferences later;
+    later.deliveryEnabled = true;
+    later.eventOverrides["digest.daily"] = false;
+    later.quietHoursStartHour = 3;
+    later.quietHoursEndHour = 4;
+    later.quietHoursChangedAt = std::chrono::floor<std::chrono::seconds>(dateNow()) + std::chrono::minutes(1);
+    ASSERT_TRUE(rulesStore().savePreferences(later));
+    ASSERT_FALSE(post.prefs().quietHoursEnabled);
+    launcher->launch(rules_testing::carrier({{"5h", 0.85}}), Engine::EntryPoint::foreground, std::string("account-1"),
+                     false, dateNow());
+    waitForRuns(1);
+    ASSERT_TRUE(lastOutcome);
+    bool named = false;
+    for (const auto& row : lastOutcome->auditRows)
+        named = named || (row.outcome == NotificationsV2AuditRow::Outcome::permissionDenied && row.noNotificationServer);
+    EXPECT_TRUE(named);
+    EXPECT_EQ(post.prefs().quietHours(), QuietHours::of(later));
+}
+
 TEST_F(V2RunTest, TheSynchronousRunnerStandsInTheInstallationForAMissingAccountAndPostsNothing) {
     saveRulesPreferences(true);
     const auto outcome = launcher->runNow(rules_testing::carrier({{"5h", 0.85}}), Engine::EntryPoint::relaunch,

@@ -307,8 +307,24 @@ SettingsAlertsSection::SettingsAlertsSection(Dependencies dependencies, QWidget*
     v2Card_ = new SettingsAlertsV2Card(new NotificationsV2SettingsModel(std::move(rules)), deps_.store, this);
     stack->addWidget(v2Card_);
     if (auto* n = deps_.notifications) {
+        // Each read of the rules' preferences joins their quiet hours with the
+        // alerts': the one set last is the setting, in both.
+        auto* rules = v2Card_->model();
+        connect(rules, &NotificationsV2SettingsModel::loaded, this, [n, rules] {
+            if (!rules->isLoaded() ||
+                rules->storageProblem() == NotificationsV2SettingsModel::StorageProblem::notRead)
+                return;
+            const auto alerts = n->prefs().quietHours();
+            const auto stored = QuietHours::of(rules->preferences());
+            if (QuietHours::lastSet(alerts, stored) == QuietHours::Side::rules) {
+                n->adoptQuietHours(stored);
+            } else {
+                rules->setQuietHours(alerts);
+            }
+        });
         // What quiet hours hold is a decision too: listed until it comes.
-        v2Card_->setWaitingDecisions([n] { return AlertsSettings::heldDecisions(n->heldNotices(), n->timeZone()); });
+        v2Card_->setWaitingDecisions(
+            [n] { return AlertsSettings::heldDecisions(n->heldNotices(), n->prefs(), n->now(), n->timeZone()); });
         connect(n, &CorvaneNotifications::heldNoticesChanged, v2Card_, &SettingsAlertsV2Card::rebuild,
                 Qt::QueuedConnection);
     }
@@ -600,12 +616,11 @@ void SettingsAlertsSection::rebuildNotificationsCard() {
         tr("Quiet hours"), tr("Alerts that are not urgent wait until quiet hours end, then come."), false,
         prefs.quietHoursEnabled, content);
     quiet->setObjectName(QStringLiteral("settings-notification-quiet-hours"));
-    // The alert rules above follow the same quiet hours.
+    // The alert rules above follow the same quiet hours. Before the rules'
+    // preferences are read they are not saved over: the load takes these.
     auto* rules = v2Card_ ? v2Card_->model() : nullptr;
     const auto mirror = [rules](const NotificationPrefs& p) {
-        if (!rules || !rules->isLoaded()) return;
-        rules->setQuietHoursEnabled(p.quietHoursEnabled);
-        rules->setQuietHours(p.quietHoursStartHour, p.quietHoursEndHour);
+        if (rules && rules->isLoaded()) rules->setQuietHours(p.quietHours());
     };
     in_place::on(quiet, &SettingsToggleControl::toggled, [modify, n, mirror](bool on) {
         modify([&](NotificationPrefs& p) { p.quietHoursEnabled = on; });

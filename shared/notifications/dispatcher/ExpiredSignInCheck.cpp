@@ -14,7 +14,7 @@ namespace corvane::NotificationDispatcher {
 // that failed on its way to being tried again (a refused session waiting
 // for its retry, a network outage) neither ends one nor starts one. The
 // episode is marked only once its notice is shown: one quiet hours held is
-// posted again by the first check after them, while the sign-in still fails.
+// posted again by the check run when they end, while the sign-in still fails.
 
 void checkExpiredSignIns(State& state, const std::vector<Provider>& providers, LegacyNotificationPoster& notifications) {
     if (isV2DeliveryEnabled(state)) return;  // the second-generation rules own this notice

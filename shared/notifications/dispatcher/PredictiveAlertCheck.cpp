@@ -131,9 +131,6 @@ std::string paceBody(Date eta) {
                      "W tym tempie osiągniesz limit około " + time + ".");
 }
 
-std::string timeOfDayText(Date date) {
-    const auto local = QDateTime::fromMSecsSinceEpoch(date.time_since_epoch().count(), currentZone());
-    return currentLocale().toString(local.time(), QLocale::ShortFormat).toStdString();
-}
+std::string timeOfDayText(Date date) { return clockTimeText(date, currentLocale(), currentZone()).toStdString(); }
 
 }  // namespace corvane::NotificationDispatcher

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+#include <QTimeZone>
+
 #include <cmath>
 #include <regex>
 
@@ -39,6 +42,42 @@ TEST(CentralPostRules, QuietHoursWrapMidnightAndEqualHoursMeanNone) {
     for (const auto& c : cases) {
         EXPECT_EQ(isQuietHour(c.hour, c.start, c.end), c.quiet) << c.hour << " in " << c.start << "-" << c.end;
     }
+}
+
+// What quiet hours hold comes when they end: the next end hour in the
+// zone, on the hour; nothing is waited for outside them or with them off.
+TEST(CentralPostRules, QuietHoursEndAtTheNextEndHourOfTheDay) {
+    const QTimeZone warsaw("Europe/Warsaw");
+    const auto at = [&](int month, int day, int hour, int minute) {
+        return Date(std::chrono::milliseconds(
+            QDateTime(QDate(2026, month, day), QTime(hour, minute), warsaw).toMSecsSinceEpoch()));
+    };
+    const auto prefs = [](bool on, int start, int end) {
+        NotificationPrefs p;
+        p.quietHoursEnabled = on;
+        p.quietHoursStartHour = start;
+        p.quietHoursEndHour = end;
+        return p;
+    };
+    struct Case {
+        const char* what;
+        NotificationPrefs prefs;
+        Date now;
+        std::optional<Date> end;
+    };
+    const std::vector<Case> cases = {
+        {"late evening: tomorrow morning", prefs(true, 22, 7), at(1, 9, 23, 30), at(1, 10, 7, 0)},
+        {"small hours: this morning", prefs(true, 22, 7), at(1, 10, 3, 0), at(1, 10, 7, 0)},
+        {"a minute before the end", prefs(true, 22, 7), at(1, 10, 6, 59), at(1, 10, 7, 0)},
+        {"up to midnight", prefs(true, 22, 0), at(1, 9, 23, 0), at(1, 10, 0, 0)},
+        {"within the day", prefs(true, 12, 14), at(1, 9, 12, 0), at(1, 9, 14, 0)},
+        {"the night the clocks go forward", prefs(true, 22, 7), at(3, 28, 23, 0), at(3, 29, 7, 0)},
+        {"at the end hour: over", prefs(true, 22, 7), at(1, 10, 7, 0), std::nullopt},
+        {"outside them", prefs(true, 22, 7), at(1, 9, 12, 0), std::nullopt},
+        {"switched off", prefs(false, 22, 7), at(1, 9, 23, 30), std::nullopt},
+        {"equal hours", prefs(true, 5, 5), at(1, 9, 5, 0), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quietHoursEnd(c.prefs, c.now, warsaw), c.end) << c.what;
 }
 
 TEST(CentralPostRules, GatesRunInOrderAndCriticalPostsPassOnlyQuietHours) {

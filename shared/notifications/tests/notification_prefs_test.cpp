@@ -88,6 +88,7 @@ TEST(NotificationPrefsCoding, RoundTripKeepsEveryField) {
     prefs.quietHoursEnabled = false;
     prefs.quietHoursStartHour = 23;
     prefs.quietHoursEndHour = 6;
+    prefs.quietHoursChangedAt = dateFromSecondsSince1970(1767225000);
     prefs.dailySummaryHour = 8;
     prefs.snoozedUntil = {{"budget_threshold", dateFromSecondsSince1970(1767225600.5)}};
     prefs.perProviderEnabled = {{"claude", false}, {"openai", true}};
@@ -106,8 +107,10 @@ TEST(NotificationPrefsCoding, RoundTripKeepsEveryField) {
     const auto document = json::parse(*text);
     EXPECT_DOUBLE_EQ(document["snoozedUntil"]["budget_threshold"].get<double>(), 1767225600.5 - 978307200);
     EXPECT_FALSE(document["perProviderThresholds"]["claude"].contains("greenUntil"));
+    EXPECT_DOUBLE_EQ(document["quietHoursChangedAt"].get<double>(), 1767225000.0 - 978307200);
     NotificationPrefs silent;
     EXPECT_FALSE(json::parse(*silent.encoded()).contains("soundName"));
+    EXPECT_FALSE(json::parse(*silent.encoded()).contains("quietHoursChangedAt"));
     EXPECT_EQ(NotificationPrefs::decode(*silent.encoded()), silent);
 
     // A record of version 0 comes back as version 1 with the migration applied.

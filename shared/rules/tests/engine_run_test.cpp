@@ -159,6 +159,58 @@ TEST_F(EngineRunTest, WithDeliveryOnThePostsAreRenderedAfterTheWriteAndOnlyOnce)
     EXPECT_EQ(delivered.size(), 1u);
 }
 
+// The run decides by the one quiet-hours setting: the alerts' when they were
+// set last, else the rules' own, and says which it took.
+TEST_F(EngineRunTest, TheRunDecidesByTheQuietHoursSetLast) {
+    savePreferences(true);  // the rules' own: quiet hours off, undated
+    auto in = input(rules_testing::carrier({{"5h", 0.85}}));
+    in.quietHours = QuietHoursSetting{true, 22, 0, in.now - std::chrono::hours(1)};
+    const auto outcome = run(in);
+    ASSERT_EQ(outcome.status, Engine::Status::evaluated());
+    ASSERT_EQ(evaluations.size(), 1u);
+    ASSERT_TRUE(evaluations[0].settings.quietHours);
+    EXPECT_EQ(evaluations[0].settings.quietHours->startHour, 22u);
+    EXPECT_EQ(evaluations[0].settings.quietHours->endHour, 0u);
+    EXPECT_EQ(outcome.quietHours, in.quietHours);
+
+    // Rules dated later than the alerts: theirs stand, and the outcome says so.
+    NotificationsV2Preferences later;
+    later.deliveryEnabled = true;
+    later.quietHoursEnabled = false;
+    const Date stamp = std::chrono::floor<std::chrono::seconds>(in.now);  // the file keeps whole seconds
+    later.quietHoursChangedAt = stamp;
+    ASSERT_TRUE(store().savePreferences(later));
+    evaluations.clear();
+    const auto second = run(in);
+    ASSERT_EQ(evaluations.size(), 1u);
+    EXPECT_FALSE(evaluations[0].settings.quietHours);
+    ASSERT_TRUE(second.quietHours);
+    EXPECT_FALSE(second.quietHours->enabled);
+    EXPECT_EQ(second.quietHours->changedAt, stamp);
+}
+
+// A decision without permission says when no notification server ran,
+// also in the file the recent decisions are read from.
+TEST_F(EngineRunTest, ADecisionWithoutPermissionSaysWhenNoServerRan) {
+    savePreferences(true);
+    auto in = input(rules_testing::carrier({{"5h", 0.85}}));
+    in.permissionGranted = false;
+    in.noNotificationServer = true;
+    const auto outcome = run(in);
+    ASSERT_EQ(outcome.status, Engine::Status::evaluated());
+    bool denied = false;
+    for (const auto& row : outcome.auditRows) {
+        EXPECT_EQ(row.noNotificationServer, row.outcome == NotificationsV2AuditRow::Outcome::permissionDenied);
+        denied = denied || row.noNotificationServer;
+    }
+    EXPECT_TRUE(denied) << "the threshold is decided without permission";
+    EXPECT_TRUE(document().audit.front().noNotificationServer);
+    // A server that refuses is not a missing one.
+    in.noNotificationServer = false;
+    in.now += std::chrono::hours(1);
+    for (const auto& row : run(in).auditRows) EXPECT_FALSE(row.noNotificationServer);
+}
+
 TEST_F(EngineRunTest, AMutedWindowsPostIsNeitherRenderedNorRecordedAsDelivered) {
     savePreferences(true, {{weekly, false}});
     const auto outcome = run(input(rules_testing::carrier({{"5h", 0.85}, {"7d", 0.85}})));

@@ -10,6 +10,7 @@
 #include "shared/bindings/NotificationsFunctions.h"
 #include "shared/rules/NotificationsV2Preferences.h"
 #include "shared/rules/NotificationsV2SettingsBuilder.h"
+#include "shared/rules/QuietHoursSetting.h"
 
 namespace corvane {
 namespace {
@@ -89,6 +90,60 @@ TEST(RulesPreferences, QuietHoursAreClampedAndAnEmptySpanIsNone) {
             EXPECT_EQ(std::pair(quiet->startHour, quiet->endHour), *c.expected) << c.start << "/" << c.end;
         }
     }
+}
+
+// When quiet hours were last changed travels with them, only when known.
+TEST(RulesPreferences, TheQuietHoursChangeTimeIsKeptOnlyWhenKnown) {
+    Prefs p;
+    EXPECT_EQ(p.encoded().find("quietHoursChangedAt"), std::string::npos);
+    p.quietHoursChangedAt = Date(std::chrono::seconds(1767992400));  // 2026-01-09T21:00:00Z
+    EXPECT_NE(p.encoded().find(R"("quietHoursChangedAt":"2026-01-09T21:00:00Z")"), std::string::npos) << p.encoded();
+    EXPECT_EQ(Prefs::decode(p.encoded()), p);
+    // A text that is no date leaves the moment unknown and the rest as read.
+    const auto odd = Prefs::decode(R"({"quietHoursEndHour":0,"quietHoursChangedAt":"yesterday"})");
+    EXPECT_FALSE(odd.quietHoursChangedAt);
+    EXPECT_EQ(odd.quietHoursEndHour, 0);
+    EXPECT_ANY_THROW(Prefs::decode(R"({"quietHoursChangedAt":5})"));
+}
+
+// Of the two places quiet hours are kept, the one set last is the setting.
+TEST(QuietHoursSetting, TheOneSetLastWins) {
+    using Side = QuietHours::Side;
+    const auto at = [](int minute) { return std::optional<Date>(Date(std::chrono::minutes(29'000'000 + minute))); };
+    const QuietHoursSetting shipped{};
+    const QuietHoursSetting late{true, 22, 0, {}};
+    const QuietHoursSetting early{true, 23, 6, {}};
+    const QuietHoursSetting off{false, 22, 7, {}};
+    const auto with = [](QuietHoursSetting s, std::optional<Date> changed) {
+        s.changedAt = changed;
+        return s;
+    };
+    struct Case {
+        const char* what;
+        QuietHoursSetting alerts, rules;
+        Side expected;
+    };
+    const std::vector<Case> cases = {
+        {"both dated: the later", with(late, at(1)), with(early, at(2)), Side::rules},
+        {"both dated: the later (alerts)", with(late, at(3)), with(early, at(2)), Side::alerts},
+        {"a tie: the alerts", with(late, at(2)), with(early, at(2)), Side::alerts},
+        {"only the alerts dated", with(shipped, at(1)), early, Side::alerts},
+        {"only the rules dated", late, with(shipped, at(1)), Side::rules},
+        {"undated: the rules set apart", shipped, early, Side::rules},
+        {"undated: the rules switched off", shipped, off, Side::rules},
+        {"undated: the alerts set apart", late, shipped, Side::alerts},
+        {"undated: both set apart", late, early, Side::alerts},
+        {"undated: both shipped", shipped, shipped, Side::alerts},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(QuietHours::lastSet(c.alerts, c.rules), c.expected) << c.what;
+        EXPECT_EQ(QuietHours::reconciled(c.alerts, c.rules), c.expected == Side::alerts ? c.alerts : c.rules) << c.what;
+    }
+    // The rules' document carries the whole setting, its moment too.
+    Prefs p;
+    QuietHours::apply(with(early, at(5)), p);
+    EXPECT_EQ(QuietHours::of(p), with(early, at(5)));
+    EXPECT_EQ(Builder::settings(p, {}, 0).quietHours->startHour, 23u);
 }
 
 TEST(RulesPreferences, CapAndBaseNeverReachTheCoreOutOfRange) {

@@ -74,6 +74,41 @@ TEST_F(SettingsCatalogTest, RowsFollowOverridesAndTheNewestAuditRow) {
         }
 }
 
+// Each run decides again what quiet hours hold: three runs deferring one
+// budget crossing are one decision, dated from the first; another event's
+// rows between them and a new outcome for the same key stay apart.
+TEST_F(SettingsCatalogTest, RepeatedRowsOfOneKeyAreOneDecision) {
+    const auto keyed = [](NotificationsV2AuditRow row, const char* key) {
+        row.keyDigestPrefix = key;
+        if (row.outcome == Outcome::quietHours) row.deferredUntil = kCatalogNow + 7h;
+        return row;
+    };
+    NotificationsV2Document doc;  // newest first
+    doc.audit = {
+        keyed(audit("spend.budgetThreshold", Outcome::posted, 1min, true), "b1"),
+        keyed(audit("spend.budgetThreshold", Outcome::quietHours, 5min), "b1"),
+        keyed(audit("usage.threshold", Outcome::quietHours, 6min), "u1"),
+        keyed(audit("spend.budgetThreshold", Outcome::quietHours, 10min), "b1"),
+        keyed(audit("spend.budgetThreshold", Outcome::quietHours, 15min), "b1"),
+        keyed(audit("usage.threshold", Outcome::quietHours, 16min), "u2"),
+    };
+    const auto taken = Catalog::decisions(doc.audit);
+    ASSERT_EQ(taken.size(), 4u);
+    EXPECT_EQ(taken[0].position, 0u);
+    EXPECT_EQ(taken[0].row.outcome, Outcome::posted);
+    EXPECT_EQ(taken[1].position, 1u);
+    EXPECT_EQ(taken[1].row.decidedAt, kCatalogNow - 15min) << "dated from the first deferral";
+    EXPECT_EQ(taken[2].row.keyDigestPrefix, "u1");
+    EXPECT_EQ(taken[3].row.keyDigestPrefix, "u2");
+    // The event's line under its switch tells the same decision.
+    const auto catalog = Catalog::coreCatalog();
+    for (const auto& r : Catalog::rows(catalog, {}, &doc, kCatalogNow))
+        if (r.id == "usage.threshold") {
+            ASSERT_TRUE(r.lastDecision);
+            EXPECT_EQ(r.lastDecision->rfind("Deferred 6 min ago", 0), 0u) << *r.lastDecision;
+        }
+}
+
 TEST_F(SettingsCatalogTest, SentencesAndAgoPhrases) {
     struct Case { Outcome outcome; bool delivered; std::string sentence; };
     for (const auto& c : std::vector<Case>{

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QEventLoop>
+#include <QLocale>
+#include <QTimeZone>
 #include <QTimer>
 
 #include <filesystem>
@@ -19,6 +22,7 @@
 #include "shared/settings/SettingsFormatting.h"
 #include "shared/rules/NotificationsV2SettingsCatalog.h"
 #include "shared/snapshot/tests/child_process.h"
+#include "testing/polish_lookup_probe.h"
 #include "testing/test_root.h"
 
 namespace corvane {
@@ -311,6 +315,69 @@ TEST(AlertsSettingsPresentationTest, LimitTitlesCategoriesSoundsAndSteppers) {
     EXPECT_EQ(stepped(AlertsSettings::dailyCapStepper, 24, 1), 24);
     EXPECT_EQ(stepped(AlertsSettings::hourStepper, 23, 1), 23);
     EXPECT_EQ(stepped(AlertsSettings::reminderStepper, 60, 1), 60);
+}
+
+// What "Recent notification decisions" says in each state, in English
+// (under the C locale, whose short time carries seconds) and in Polish: no
+// notification server, a server that refused, a rules deferral, a notice
+// the alerts hold.
+TEST(DecisionSentencesTest, EachStateSaysWhatHeldInEnglishAndPolish) {
+    App app;
+    using O = NotificationsV2AuditRow::Outcome;
+    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDate day(2026, 1, 9);
+    const auto local = [&](QDate d, int hour, int minute) {
+        return Date(std::chrono::milliseconds(QDateTime(d, QTime(hour, minute), zone).toMSecsSinceEpoch()));
+    };
+    const Date now = local(day, 23, 10);
+    const auto row = [&](O outcome) {
+        NotificationsV2AuditRow r;
+        r.eventID = "spend.budgetThreshold";
+        r.outcome = outcome;
+        r.decidedAt = now - 5min;
+        return r;
+    };
+    auto noServer = row(O::permissionDenied);
+    noServer.noNotificationServer = true;
+    auto deferred = row(O::quietHours);
+    deferred.deferredUntil = local(day.addDays(1), 7, 0);
+    NotificationPrefs prefs;  // quiet from 22 to 7
+    const std::vector<HeldNotice> held = {{"budget_threshold", NotificationCategory::budgetThreshold, "Budget at 80%",
+                                           "b", {}, {}, false, true, local(day, 23, 5)}};
+    struct Language {
+        bool polish;
+        QLocale locale;
+        std::vector<std::string> sentences;  // no server, refused, deferred, held
+    };
+    const std::vector<Language> languages = {
+        {false, QLocale::c(),
+         {"Skipped 5 min ago: no notification server was running.",
+          "Skipped 5 min ago: notifications are turned off in system settings.",
+          "Deferred 5 min ago for quiet hours until 07:00.",
+          "Held for quiet hours at 23:05: it comes when they end, at 07:00."}},
+        {true, QLocale(QLocale::Polish, QLocale::Poland),
+         {"Pominięte 5 min temu: nie działał żaden serwer powiadomień.",
+          "Pominięte 5 min temu: powiadomienia są wyłączone w systemie.",
+          "Odłożone 5 min temu na czas ciszy nocnej do 07:00.",
+          "Wstrzymane na czas ciszy nocnej o 23:05: przyjdzie, gdy się skończy, o 07:00."}},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.polish ? "Polish" : "English");
+        std::optional<testing::PolishLookupProbe> probe;
+        if (language.polish) probe.emplace();
+        setPolishLanguageOverride(language.polish);
+        QLocale::setDefault(language.locale);
+        const std::vector<std::string> sentences = {
+            NotificationsV2SettingsCatalog::decisionSentence(noServer, now),
+            NotificationsV2SettingsCatalog::decisionSentence(row(O::permissionDenied), now),
+            NotificationsV2SettingsCatalog::decisionSentence(deferred, now),
+            AlertsSettings::heldDecisions(held, prefs, now, zone, language.locale).at(0).sentence,
+        };
+        EXPECT_EQ(sentences, language.sentences);
+        if (probe) EXPECT_TRUE(probe->unanswered().isEmpty()) << probe->unanswered().join(u'\n').toStdString();
+    }
+    QLocale::setDefault(QLocale::system());
+    setPolishLanguageOverride(std::nullopt);
 }
 
 TEST(SettingsFormattingTest, ChoiceKindsAgesAndVersion) {

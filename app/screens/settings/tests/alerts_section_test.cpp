@@ -8,6 +8,7 @@
 #include "app/screens/settings/tests/settings_test_support.h"
 #include "platform/base/notification_center.h"
 #include "platform/qt/notifications/tests/fake_notification_server.h"
+#include "shared/kit/WidgetTexts.h"
 #include "shared/model/Localization.h"
 #include "shared/snapshot/tests/child_process.h"
 #include "shared/storage/CorvaneStorageContext.h"
@@ -160,7 +161,8 @@ TEST_F(AlertsSectionTest, TheCardIsLockedUntilLoadedAndEditsTheStoredPreferences
 
 // With this device's decisions on file: the row counts them, and the sheet
 // lists each as its name over its sentence with a rule under it (the last
-// one too), newest first; a long sentence wraps inside the sheet.
+// one too), newest first; a long sentence wraps inside the sheet. Three runs
+// that deferred one digest are one decision, from the first.
 TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     const NotificationsV2Identity identity{"scope", std::string(64, 'd')};
     using O = NotificationsV2AuditRow::Outcome;
@@ -175,6 +177,7 @@ TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     ASSERT_TRUE(rules->commit(identity.deviceDigest, [&](NotificationsV2Document& document, bool) {
                          document.ledger = "L";
                          document.appendAudit({row("usage.threshold", O::deduped, std::chrono::minutes(90))});
+                         for (int minutes : {30, 20, 10}) document.appendAudit({row("digest.daily", O::quietHours, std::chrono::minutes(minutes))});
                          document.appendAudit({row("budget.threshold", O::capped, std::chrono::minutes(2))});
                          return std::optional<int>(1);
                      }).isCommitted());
@@ -190,11 +193,12 @@ TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     QApplication::processEvents();
     auto* card = s.alertsCard();
     const auto entries = card->model()->recentDecisions();
-    ASSERT_EQ(entries.size(), 2u);
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[1].sentence.rfind("Deferred 30 min ago", 0), 0u) << entries[1].sentence;
 
     auto* recent = find<SettingsDisclosureRow>(*card, "alerts-recent-decisions");
     ASSERT_NE(recent, nullptr);
-    EXPECT_EQ(recent->value(), QStringLiteral("2"));
+    EXPECT_EQ(recent->value(), QStringLiteral("3"));
     recent->activate();
     ASSERT_TRUE(card->isShowingDecisions());
     auto* sheet = card->decisionsView();
@@ -202,7 +206,7 @@ TEST_F(AlertsSectionTest, TheRecentDecisionsSheetListsEachDecision) {
     QApplication::processEvents();
     EXPECT_EQ(find<QLabel>(*sheet, "notifications-v2-decisions-empty"), nullptr);
     const auto lines = sheet->findChildren<QWidget*>(QStringLiteral("notifications-v2-decision"));
-    ASSERT_EQ(lines.size(), 2);
+    ASSERT_EQ(lines.size(), 3);
     for (int i = 0; i < lines.size(); ++i) {
         const auto labels = lines[i]->findChildren<QLabel*>();
         ASSERT_EQ(labels.size(), 2);
@@ -264,8 +268,11 @@ TEST_F(AlertsSectionTest, OneQuietHoursSwitchServesBothCardsAndWhatItHoldsIsList
     const auto labels = lines[0]->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[0]->text(), QStringLiteral("Budget at 80%"));
-    EXPECT_TRUE(labels[1]->text().contains(QLocale().toString(QTime(23, 5), QLocale::ShortFormat)))
-        << labels[1]->text().toStdString();
+    // When it was held and when it comes, without seconds.
+    EXPECT_EQ(labels[1]->text(), QStringLiteral("Held for quiet hours at %1: it comes when they end, at %2.")
+                                     .arg(clockTimeText(night, QLocale(), warsaw),
+                                          clockTimeText(night + std::chrono::minutes(475), QLocale(), warsaw)));
+    EXPECT_FALSE(labels[1]->text().contains(QStringLiteral(":00:00")));
     sheet->doneButton()->click();
 
     // Switched off: both kinds of alert leave quiet hours.
@@ -273,6 +280,69 @@ TEST_F(AlertsSectionTest, OneQuietHoursSwitchServesBothCardsAndWhatItHoldsIsList
     s->alertsCard()->model()->waitForPendingSaves();
     EXPECT_FALSE(n.prefs().quietHoursEnabled);
     EXPECT_FALSE(rules->loadPreferencesOrDefault().quietHoursEnabled);
+}
+
+// Quiet hours kept apart by an older build (the rules' set to 23-6, the
+// alerts' never changed): the page's load joins them, the one switch shows
+// the hours in force, and those hours hold a notice. Set on the switch
+// later, they reach the rules' document with their date.
+TEST_F(AlertsSectionTest, QuietHoursKeptApartAreJoinedWhenThePageLoads) {
+    const QTimeZone warsaw("Europe/Warsaw");
+    const auto local = [&](int hour, int minute) {
+        return Date(std::chrono::milliseconds(QDateTime(QDate(2026, 1, 9), QTime(hour, minute), warsaw).toMSecsSinceEpoch()));
+    };
+    Date now = local(22, 30);
+    NotificationsV2Preferences apart;
+    apart.quietHoursStartHour = 23;
+    apart.quietHoursEndHour = 6;
+    ASSERT_TRUE(rules->savePreferences(apart));
+    platform::NotificationCenter inProcess;
+    testing::RecordingNotificationCenter service;
+    CorvaneNotifications n{CorvaneNotifications::Dependencies{
+        .center = &service,
+        .defaults = CorvaneStorageContext::current().standardDefaults(),
+        .inProcess = &inProcess,
+        .now = [&now] { return now; },
+        .timeZone = warsaw,
+        .underTestHost = true,
+    }};
+    n.refreshAuthorizationStatus();
+
+    auto s = section(&n);
+    s->show();
+    ASSERT_TRUE(waitLoaded(*s));
+    ASSERT_TRUE(testing::spinUntil([&] { return n.prefs().quietHoursStartHour == 23; }));
+    QApplication::processEvents();
+    QStringList hours;
+    for (auto* stepper : s->notificationsCard()->findChildren<SettingsStepper*>())
+        if (stepper->isVisibleTo(s.get()) && (stepper->label()->text().startsWith(QStringLiteral("From ")) ||
+                                              stepper->label()->text().startsWith(QStringLiteral("To "))))
+            hours << stepper->label()->text();
+    EXPECT_EQ(hours, (QStringList{QStringLiteral("From 23:00"), QStringLiteral("To 6:00")}));
+    const auto budget = [&] {
+        n.post(NotificationCategory::budgetThreshold, "Budget at 80%", "b", std::nullopt, {}, false,
+               NoticeSettled{"budget_threshold", {}, true});
+    };
+    budget();  // 22:30 is not quiet by the hours in force
+    EXPECT_TRUE(n.heldNotices().empty());
+    EXPECT_EQ(service.added.size(), 1u);
+    now = local(23, 30);
+    budget();
+    EXPECT_EQ(n.heldNotices().size(), 1u);
+    EXPECT_EQ(service.added.size(), 1u);
+
+    // The end stepped down to 5:00: dated, and the rules' document takes it.
+    auto* to = [&]() -> SettingsStepper* {
+        for (auto* stepper : s->notificationsCard()->findChildren<SettingsStepper*>())
+            if (stepper->label()->text() == QStringLiteral("To 6:00")) return stepper;
+        return nullptr;
+    }();
+    ASSERT_NE(to, nullptr);
+    to->downButton()->click();
+    s->alertsCard()->model()->waitForPendingSaves();
+    EXPECT_EQ(n.prefs().quietHoursChangedAt, now);
+    const auto stored = rules->loadPreferencesOrDefault();
+    EXPECT_EQ(QuietHours::of(stored), (QuietHoursSetting{true, 23, 5, std::chrono::floor<std::chrono::seconds>(now)}));
 }
 
 // The background instance keeps the app-group lock while the person switches
@@ -457,7 +527,9 @@ TEST_F(AlertsSectionTest, SendTestSaysWhatBecameOfTheTest) {
         std::function<void(NotificationPrefs&)> change;
         std::string note;
     };
-    const std::string tenFifteen = QLocale().toString(QTime(10, 15), QLocale::ShortFormat).toStdString();
+    // The clock time alone, without seconds.
+    const std::string tenFifteen = clockTimeText(now + std::chrono::hours(2), QLocale(), warsaw).toStdString();
+    EXPECT_EQ(tenFifteen.find("10:15:00"), std::string::npos);
     const Case cases[] = {
         {"snoozed for two hours",
          [&](NotificationPrefs& p) { p.snoozedUntil["budget_threshold"] = now + std::chrono::hours(2); },
