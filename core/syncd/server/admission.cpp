@@ -64,9 +64,7 @@ void Admission::withdraw(const std::string& address) {
     if (held != untrusted_.end() && --held->second == 0) untrusted_.erase(held);
 }
 
-void Admission::add(const std::shared_ptr<Admitted>& connection, std::int64_t now, Admitted::Progress first) {
-    connection->progress_ = static_cast<int>(first);
-    connection->progressAt_ = now;
+void Admission::add(const std::shared_ptr<Admitted>& connection) {
     std::lock_guard lock(mutex_);
     connections_.push_back(connection);
     connection->inShare_ = true;  // counted by admit()

@@ -108,9 +108,9 @@ public:
     bool admit(const std::string& address, std::int64_t now, Admitted::Progress first = Admitted::Progress::Silent);
     // One admitted that never came to be added (its socket could not be set up).
     void withdraw(const std::string& address);
-    // `first`: what already waited on its socket when it was accepted.
-    void add(const std::shared_ptr<Admitted>& connection, std::int64_t now,
-             Admitted::Progress first = Admitted::Progress::Silent);
+    // One admitted, from now on seen by the others' admission (its progress
+    // so far, what already waited on its socket at the accept, set before).
+    void add(const std::shared_ptr<Admitted>& connection);
     // Its first bytes came: one admitted over its address's share makes room
     // there now; false when none of that address's may go for it (it goes).
     bool spoke(Admitted& connection, std::int64_t now);

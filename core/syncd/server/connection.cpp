@@ -11,6 +11,7 @@ Connection::Connection(SyncdServer::Impl& server, asio::any_io_executor strand, 
                        Peer peer, std::shared_ptr<ConnectionPlace> place)
     : Admitted(peer.ip), server_(server), strand_(std::move(strand)), place_(std::move(place)),
       transport_(std::move(transport)), peer_(std::move(peer)) {
+    descriptor_ = transport_->descriptor();
     deadlineIn(Phase::Handshake, server_.options.handshakeLimit);
 }
 
@@ -28,7 +29,6 @@ void Connection::sweep(std::int64_t now) {
 }
 
 void Connection::start() {
-    descriptor_ = transport_->descriptor();
     transport_->onHelloAnswered([this] {
         progressed(Progress::Answered, server_.now());
         // The costly part of the first flight is done within this turn.
@@ -152,7 +152,6 @@ void Connection::close() {
     ending();
     phaseDeadline_ = kNoDeadline;
     shareDeadline_ = kNoDeadline;
-    descriptor_ = -1;
     leaveGate();
     stopStreams();
     releaseBody(h1Charge_);
@@ -162,7 +161,12 @@ void Connection::close() {
     pending_ = 0;
     // What follows a write holds this connection; the bytes stay, a write in flight may still read them.
     for (Pending& pending : outq_) pending.after = nullptr;
-    transport_->close();
+    {
+        // Admission looks at the socket under this lock.
+        std::lock_guard lock(socketMutex_);
+        descriptor_ = -1;
+        transport_->close();
+    }
     gone();
     server_.connectionClosed(*this);
 }

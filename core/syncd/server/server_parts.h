@@ -340,9 +340,12 @@ public:
     void forceClose() { close(); }
     // At once: a close exchange would keep the descriptor the newcomer needs.
     void evict() override;
+    // Admission's look at its socket, from other threads: under the lock
+    // its close takes, so a look never meets a descriptor closed meanwhile
+    // (or already another connection's).
     bool helloWaiting() const override {
-        const int fd = descriptor_.load();
-        return fd >= 0 && waiting_on(fd) == Progress::Hello;
+        std::lock_guard lock(socketMutex_);
+        return descriptor_ >= 0 && waiting_on(descriptor_) == Progress::Hello;
     }
     void sweep(std::int64_t now);
     // Closed, and every budget it drew on given back.
@@ -444,7 +447,8 @@ private:
     bool readPending_ = false;
     std::atomic<bool> deadlinePosted_{false};
     // The socket's while it is open, for admission's look at it; -1 once closed.
-    std::atomic<int> descriptor_{-1};
+    int descriptor_ = -1;
+    mutable std::mutex socketMutex_;
 
     Phase phase_ = Phase::Handshake;
     std::atomic<std::int64_t> phaseDeadline_{kNoDeadline};

@@ -261,8 +261,11 @@ void SyncdServer::Impl::admitAccepted(int fd, const sockaddr_storage& from, sock
     auto strand = socket.get_executor();
     auto connection = std::make_shared<Connection>(*this, strand, tls_transport(std::move(socket), tls, tlsStates),
                                                    std::move(peer), std::move(place));
-    admission.add(connection, now(), first);
-    connection->start();
+    connection->progressed(first, now());
+    // Started on its strand before admission, and so an eviction, can see
+    // it: whatever another thread then asks of it runs on the strand after.
+    asio::post(strand, [connection] { connection->start(); });
+    admission.add(connection);
     armSweep();
 }
 
